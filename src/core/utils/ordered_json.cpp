@@ -35,7 +35,9 @@ JsonValue JsonObject::value(const QString& key) const {
     return {};
 }
 
-JsonValue JsonObject::operator[](const QString& key) const { return value(key); }
+JsonValue JsonObject::operator[](const QString& key) const {
+    return value(key);
+}
 
 bool JsonObject::remove(const QString& key) {
     for (qsizetype i = 0; i < m_members.size(); ++i) {
@@ -55,12 +57,18 @@ QStringList JsonObject::keys() const {
     return result;
 }
 
-bool JsonObject::operator==(const JsonObject& other) const { return m_members == other.m_members; }
+bool JsonObject::operator==(const JsonObject& other) const {
+    return m_members == other.m_members;
+}
 
-JsonValue::JsonValue(JsonArray a) : m_value(std::make_shared<const JsonArray>(std::move(a))) {}
-JsonValue::JsonValue(JsonObject o) : m_value(std::make_shared<const JsonObject>(std::move(o))) {}
+JsonValue::JsonValue(JsonArray a)
+    : m_value(std::make_shared<const JsonArray>(std::move(a))) {}
+JsonValue::JsonValue(JsonObject o)
+    : m_value(std::make_shared<const JsonObject>(std::move(o))) {}
 
-JsonValue::Type JsonValue::type() const { return static_cast<Type>(m_value.index()); }
+JsonValue::Type JsonValue::type() const {
+    return static_cast<Type>(m_value.index());
+}
 
 bool JsonValue::toBool(bool fallback) const {
     if (auto b = std::get_if<bool>(&m_value))
@@ -301,7 +309,8 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& text) : m_text(text) {}
+    explicit Parser(const QByteArray& text)
+        : m_text(text) {}
 
     JsonValue parseDocument() {
         skipSpace();
@@ -540,7 +549,9 @@ private:
 
 } // namespace
 
-JsonValue parseJson(const QByteArray& text) { return Parser(text).parseDocument(); }
+JsonValue parseJson(const QByteArray& text) {
+    return Parser(text).parseDocument();
+}
 
 std::optional<JsonValue> tryParseJson(const QByteArray& text) {
     try {

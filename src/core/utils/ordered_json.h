@@ -57,12 +57,18 @@ public:
 
     JsonValue() = default; // null
     JsonValue(std::nullptr_t) {}
-    JsonValue(bool b) : m_value(b) {}
-    JsonValue(int i) : m_value(qint64(i)) {}
-    JsonValue(qint64 i) : m_value(i) {}
-    JsonValue(double d) : m_value(d) {}
-    JsonValue(const char* s) : m_value(QString::fromUtf8(s)) {}
-    JsonValue(const QString& s) : m_value(s) {}
+    JsonValue(bool b)
+        : m_value(b) {}
+    JsonValue(int i)
+        : m_value(qint64(i)) {}
+    JsonValue(qint64 i)
+        : m_value(i) {}
+    JsonValue(double d)
+        : m_value(d) {}
+    JsonValue(const char* s)
+        : m_value(QString::fromUtf8(s)) {}
+    JsonValue(const QString& s)
+        : m_value(s) {}
     JsonValue(JsonArray a);
     JsonValue(JsonObject o);
 
@@ -96,16 +102,17 @@ public:
     bool operator==(const JsonValue& other) const;
 
 private:
-    using Storage = std::variant<std::monostate, bool, qint64, double, QString,
-                                 std::shared_ptr<const JsonArray>,
-                                 std::shared_ptr<const JsonObject>>;
+    using Storage =
+        std::variant<std::monostate, bool, qint64, double, QString,
+                     std::shared_ptr<const JsonArray>, std::shared_ptr<const JsonObject>>;
     Storage m_value;
 };
 
 class JsonParseError : public std::runtime_error {
 public:
     JsonParseError(const std::string& what, qsizetype offset)
-        : std::runtime_error(what), offset(offset) {}
+        : std::runtime_error(what)
+        , offset(offset) {}
     qsizetype offset;
 };
 

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/db/result_row.h"
+#include "core/db/table.h"
+
+#include <QSet>
+
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A select over one table: a condition with "?" variables, an ordering and a
+// page. Column names in `where` and `orderBy` are written in code, never
+// taken from input; values always travel as `args`.
+struct Query {
+    QString where;
+    SqlArgs args;
+    QString orderBy;
+    std::optional<qint64> limit;
+    qint64 offset = 0;
+};
+
+// The synchronous face of the one SQLite connection. It lives on the database
+// worker thread: every asynchronous call of Database runs a piece of work
+// against it there, and a transaction's work runs on it in one go.
+class Session {
+public:
+    using Observer = std::function<void(const QString& sql)>;
+
+    explicit Session(sqlite3* connection);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // ---- typed statements -------------------------------------------------
+
+    // Checks the change set, then inserts it (never a replace). Returns the rowid.
+    template <class T> qint64 insert(const T& table, const typename T::Companion& companion) {
+        table.validateIntegrity(companion, true);
+        SqlArgs values;
+        const quint64 mask = presentValues(table, companion, values);
+        return insertValues(table, mask, values);
+    }
+
+    // Sets the present values on the rows matching `where`; returns the number
+    // of changed rows. An empty change set runs no SQL and returns 0.
+    template <class T>
+    int update(const T& table, const typename T::Companion& companion, const QString& where,
+               const SqlArgs& whereArgs = {}) {
+        table.validateIntegrity(companion, false);
+        SqlArgs values;
+        const quint64 mask = presentValues(table, companion, values);
+        if (mask == 0)
+            return 0;
+        return updateValues(table, mask, values, where, whereArgs);
+    }
+
+    template <class T> int remove(const T& table, const QString& where, const SqlArgs& args = {}) {
+        return deleteRows(table, where, args);
+    }
+
+    template <class T> QList<typename T::Row> select(const T& table, const Query& query = {}) {
+        QList<typename T::Row> rows;
+        forEachRow(selectSql(table, query), selectArgs(query),
+                   [&](const SqlValue* values) { rows.append(table.mapValues(values)); });
+        return rows;
+    }
+
+    // The one matching row, or none; more than one is an error.
+    template <class T> std::optional<typename T::Row> selectSingle(const T& table, Query query) {
+        if (!query.limit)
+            query.limit = 2;
+        auto rows = select(table, query);
+        if (rows.size() > 1)
+            throwTooManyRows(table);
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.front();
+    }
+
+    template <class T>
+    qint64 count(const T& table, const QString& where = {}, const SqlArgs& args = {}) {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.actualTableName());
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where;
+        return sqlToInteger(scalar(sql, args));
+    }
+
+    // ---- custom SQL -------------------------------------------------------
+
+    // A select whose rows are read by column label.
+    QList<ResultRow> customSelect(const QString& sql, const SqlArgs& args = {});
+    // The first column of the first row, or NULL when there is none.
+    SqlValue scalar(const QString& sql, const SqlArgs& args = {});
+    // An INSERT, UPDATE or DELETE that names the tables it writes; returns
+    // the number of changed rows, and those tables are announced when any changed.
+    int customUpdate(const QString& sql, const SqlArgs& args, const QSet<QString>& writes);
+    // SQL run as it stands, without variables. Schema upgrades only.
+    void customStatement(const QString& sql);
+
+    // ---- transactions -----------------------------------------------------
+
+    // Runs `work` so that its writes are committed together or not at all; a
+    // nested call becomes a savepoint of the outer transaction.
+    template <class F> auto transaction(F&& work) -> decltype(work(*this)) {
+        begin();
+        try {
+            if constexpr (std::is_void_v<decltype(work(*this))>) {
+                work(*this);
+                commit();
+            } else {
+                auto result = work(*this);
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Tables written since the last call, for the change notices.
+    QSet<QString> takeWrittenTables();
+    void markWritten(const QString& table);
+
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+    sqlite3* connection() const { return m_db; }
+
+private:
+    template <class T>
+    static quint64 presentValues(const T& table, const typename T::Companion& c, SqlArgs& values) {
+        const quint64 mask = table.presentMask(c);
+        for (size_t i = 0; i < table.columnDefs().size(); ++i)
+            if (mask & (quint64(1) << i))
+                values.append(table.columnDefs()[i]->sqlValue(c));
+        return mask;
+    }
+
+    qint64 insertValues(const TableInfo& table, quint64 mask, const SqlArgs& values);
+    int updateValues(const TableInfo& table, quint64 mask, const SqlArgs& values,
+                     const QString& where, const SqlArgs& whereArgs);
+    int deleteRows(const TableInfo& table, const QString& where, const SqlArgs& args);
+    static QString selectSql(const TableInfo& table, const Query& query);
+    static SqlArgs selectArgs(const Query& query);
+    [[noreturn]] static void throwTooManyRows(const TableInfo& table);
+
+    void forEachRow(const QString& sql, const SqlArgs& args,
+                    const std::function<void(const SqlValue* values)>& onRow);
+    int execute(const QString& sql, const SqlArgs& args);
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* statement, const SqlArgs& args);
+    [[noreturn]] void throwError();
+
+    void begin();
+    void commit();
+    void rollback();
+
+    sqlite3* m_db;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QPair<const TableInfo*, quint64>, QString> m_insertSql;
+    QSet<QString> m_written;
+    QSet<QString> m_writtenBeforeTransaction;
+    int m_depth = 0;
+    Observer m_observer;
+};

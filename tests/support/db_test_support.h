@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/db/app_database.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/await.h"
+
+#include <mutex>
+
+// Records the SQL texts a database runs (on its worker thread).
+class StatementLog {
+public:
+    Session::Observer observer() {
+        return [this](const QString& sql) {
+            std::lock_guard lock(m_mutex);
+            m_statements.append(sql);
+        };
+    }
+    QStringList take() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_statements, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_statements;
+};
+
+// A temporary folder holding one database file.
+struct TempDatabaseFile {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("lumora_pos.db")); }
+};
+
+// Processes queued events until `predicate` holds or the time is up.
+template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
+    return QTest::qWaitFor(predicate, timeoutMs);
+}
