@@ -82,7 +82,7 @@ private slots:
         const Kinds kinds = InterfacePollingSource::interfaceConnections();
         QVERIFY(!kinds.isEmpty());
         QVERIFY(kinds == Kinds{ConnectionKind::none} || !kinds.contains(ConnectionKind::none));
-        ConnectivityMonitor monitor(makeSystemConnectivitySource());
+        ConnectivityMonitor monitor(std::make_unique<InterfacePollingSource>());
         QCOMPARE(monitor.isOnline(), kinds != Kinds{ConnectionKind::none});
     }
 };
