@@ -59,3 +59,6 @@ inline void await(QCoro::Task<void> task) {
     if (error)
         std::rethrow_exception(error);
 }
+
+// The same, under the name some tests use.
+template <class T> T awaitTask(QCoro::Task<T> task) { return await(std::move(task)); }
