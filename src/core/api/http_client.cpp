@@ -23,10 +23,13 @@ struct TimeoutWatch {
 QUrl requestUrl(const HttpClientOptions& options, const HttpRequest& request) {
     QUrl url(options.baseUrl + request.path);
     if (!request.query.isEmpty()) {
-        QUrlQuery query;
+        // Every reserved character is encoded, '+' included: servers read a
+        // bare '+' in a query as a space, and stored times carry "+03:00".
+        QStringList pairs;
         for (const auto& [key, value] : request.query)
-            query.addQueryItem(key, value);
-        url.setQuery(query);
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' +
+                                             QUrl::toPercentEncoding(value)));
+        url.setQuery(pairs.join('&'), QUrl::StrictMode);
     }
     return url;
 }

@@ -307,6 +307,20 @@ private slots:
         QVERIFY(api.server.requests().last().query.isEmpty());
     }
 
+    void queryValuesArriveAsStored() {
+        ApiTestEnvironment api;
+        SignedInClient signedIn(api);
+        api.server.on("GET", "/api/v1/product/list", FakeResponse::json(200, JsonObject{}));
+        const QString since = "2026-03-01T10:00:00+03:00";
+        awaitTask(
+            signedIn.client->get("/product/list", {{"updated_since", since}, {"q", "a&b=c d"}}));
+        const QUrlQuery query = api.server.requests().last().query;
+        QCOMPARE(query.queryItemValue("updated_since", QUrl::FullyDecoded), since);
+        QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded), QString("a&b=c d"));
+        // A bare '+' would reach a real server as a space.
+        QVERIFY(query.query(QUrl::FullyEncoded).contains("%2B03"));
+    }
+
     void endpointsKeepIdentifiersInOneSegment() {
         QCOMPARE(Endpoints::tenantBase("shop.example.com"),
                  QString("https://shop.example.com/api/v1"));
