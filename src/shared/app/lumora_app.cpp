@@ -1,0 +1,95 @@
+#include "shared/app/lumora_app.h"
+
+#include "shared/app/app_context.h"
+#include "shared/app/language_setting.h"
+#include "shared/app/not_found_page.h"
+#include "shared/app/theme_mode_setting.h"
+#include "shared/layouts/main_shell.h"
+#include "shared/router/router.h"
+#include "shared/theme/theme_applier.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+
+LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_layout(new QVBoxLayout(this)) {
+    setWindowTitle(QStringLiteral("lumora"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    Router& router = context.router();
+    connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
+    connect(&router, &Router::pushed, this, &LumoraApp::showPushed);
+    connect(&router, &Router::popped, this, &LumoraApp::showLocation);
+    connect(&context.language(), &LanguageSetting::changed, this, &LumoraApp::applyLanguage);
+    connect(&context.themeMode(), &ThemeModeSetting::changed, this, &LumoraApp::applyTheme);
+    applyTheme();
+    applyLanguage();
+    showLocation();
+}
+
+void LumoraApp::setPage(QWidget* page) {
+    if (m_page) {
+        m_layout->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_layout->addWidget(page);
+    page->show();
+}
+
+void LumoraApp::showLocation() {
+    Router& router = m_context.router();
+    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    QWidget* screen = match ? router.buildScreen(*match) : nullptr;
+    if (!screen) {
+        const QString error =
+            match ? QStringLiteral("No screen for %1").arg(match->location)
+                  : QStringLiteral("no routes for location: %1").arg(router.currentLocation());
+        m_shell = nullptr;
+        setPage(new NotFoundPage(router, error));
+        return;
+    }
+    if (!match->route->inShell) {
+        m_shell = nullptr;
+        setPage(screen);
+        return;
+    }
+    if (!m_shell) {
+        auto* shell = new MainShell(m_context);
+        connect(shell, &MainShell::exitRequested, this, &QWidget::close);
+        setPage(shell);
+        m_shell = shell;
+    }
+    m_shell->setChild(screen);
+}
+
+void LumoraApp::showPushed() {
+    Router& router = m_context.router();
+    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    if (m_shell && match && match->route->inShell) {
+        if (QWidget* screen = router.buildScreen(*match)) {
+            m_shell->pushChild(screen);
+            return;
+        }
+    }
+    showLocation();
+}
+
+void LumoraApp::applyLanguage() {
+    const bool arabic = m_context.language().isArabic();
+    QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // Screens re-read their texts on this event, keeping what was typed.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(widget, &change);
+    }
+}
+
+void LumoraApp::applyTheme() {
+    const bool dark = m_context.themeMode().isDark();
+    applyShellTheme(*qApp, dark ? ShellColors::darkColors() : ShellColors::light());
+}
