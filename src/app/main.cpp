@@ -1,5 +1,6 @@
 #include "core/platform/notification_service.h"
 #include "core/platform/push_messaging.h"
+#include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
 #include "shared/app/app_context.h"
 #include "shared/app/lumora_app.h"
@@ -10,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 
@@ -41,12 +41,14 @@ private:
     bool m_reported = false;
 };
 
-// Settings given on the command line are stored, so later starts keep them.
-void storeCommandLineSettings(const QCommandLineParser& parser, QSettings& settings) {
+// Settings given on the command line are stored before the services read
+// them, so later starts keep them.
+void storeCommandLineSettings(const QCommandLineParser& parser) {
+    Preferences preferences;
     if (parser.isSet("service-domain"))
-        settings.setValue("service_domain", parser.value("service-domain"));
+        preferences.setText(Preferences::serviceDomainKey, parser.value("service-domain"));
     if (parser.isSet("ca-certificate"))
-        settings.setValue("trusted_ca_certificates", parser.values("ca-certificate"));
+        preferences.setText(Preferences::trustedCaCertificatesKey, parser.value("ca-certificate"));
 }
 
 } // namespace
@@ -68,8 +70,8 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     loadAppFonts();
+    storeCommandLineSettings(parser);
     AppContext context;
-    storeCommandLineSettings(parser, context.settings());
     initializeFirebase();
     NotificationService::instance().initialize();
     registerShellScreens(context);

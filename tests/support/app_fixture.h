@@ -6,8 +6,8 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/secure_store.h"
+#include "core/theme/locale_notifier.h"
 #include "shared/app/app_context.h"
-#include "shared/app/language_setting.h"
 #include "shared/app/lumora_app.h"
 #include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
@@ -29,7 +29,8 @@ struct AppFixture {
 
     // `language` "" leaves no language chosen.
     explicit AppFixture(const QString& language = QStringLiteral("en"),
-                        std::function<void(MemorySecureStore&)> prepareStore = {}) {
+                        std::function<void(MemorySecureStore&)> prepareStore = {},
+                        std::optional<ApiEnvironment> api = std::nullopt) {
         auto secure = std::make_unique<MemorySecureStore>();
         store = secure.get();
         if (prepareStore)
@@ -38,6 +39,7 @@ struct AppFixture {
         options.settingsFile = folder.filePath("settings.ini");
         options.databasePath = folder.filePath("lumora_pos.db");
         options.secureStore = std::move(secure);
+        options.apiEnvironment = std::move(api);
         if (!language.isEmpty()) {
             QSettings settings(options.settingsFile, QSettings::IniFormat);
             settings.setValue("locale", language);
@@ -48,7 +50,7 @@ struct AppFixture {
     }
 
     void waitUntilLoaded() {
-        QTRY_VERIFY(!context->auth().state().isLoading && context->language().isLoaded());
+        QTRY_VERIFY(!context->auth().state().isLoading && context->locale().isLoaded());
     }
 
     AppContext& ctx() { return *context; }

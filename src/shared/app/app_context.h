@@ -1,21 +1,30 @@
 #pragma once
 
+#include "core/api/api_environment.h"
 #include "core/auth/secure_store.h"
+#include "core/sync/connectivity_source.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AppDatabase;
 class AuthNotifier;
+class AuthRepository;
+class CentralHttpClient;
+class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
-class LanguageSetting;
+class LocaleNotifier;
 class LoginFormState;
-class QSettings;
+class Preferences;
+class QNetworkAccessManager;
+class RegisterRepository;
 class Router;
-
-class ThemeModeSetting;
+class TenantClientProvider;
+class TenantResolver;
+class ThemeModeNotifier;
 
 struct AppContextOptions {
     // The preferences file (INI); empty means the platform's usual place.
@@ -24,6 +33,11 @@ struct AppContextOptions {
     QString databasePath;
     // Null means the system keyring.
     std::unique_ptr<SecureStore> secureStore;
+    // Null means the platform's connectivity watcher.
+    std::unique_ptr<ConnectivitySource> connectivitySource;
+    // Replaces what the preferences say about the servers (tests point it at a
+    // fake server); the device identifier is always the context's own.
+    std::optional<ApiEnvironment> apiEnvironment;
 };
 
 // The one instance of each service of the application, built in dependency
@@ -35,21 +49,30 @@ public:
     explicit AppContext(AppContextOptions options = {}, QObject* parent = nullptr);
     ~AppContext() override;
 
-    QSettings& settings() const { return *m_settings; }
+    Preferences& preferences() const { return *m_preferences; }
     // The installation's identifier, stored under "lumora_device_id".
     const QString& deviceId() const { return m_deviceId; }
+    const ApiEnvironment& apiEnvironment() const { return m_apiEnvironment; }
     SecureStore& secureStore() const { return *m_secureStore; }
     AuthNotifier& auth() const { return *m_auth; }
     CurrentUserProfileNotifier& profile() const { return *m_profile; }
-    LanguageSetting& language() const { return *m_language; }
-    ThemeModeSetting& themeMode() const { return *m_themeMode; }
+    LocaleNotifier& locale() const { return *m_locale; }
+    ThemeModeNotifier& themeMode() const { return *m_themeMode; }
+    ConnectivityMonitor& connectivity() const { return *m_connectivity; }
+    // The tenant client of the current sign-in; rebuilt when it changes.
+    TenantClientProvider& tenantClients() const { return *m_tenantClients; }
+    AuthRepository& authRepository() const { return *m_authRepository; }
+    RegisterRepository& registerRepository() const { return *m_registerRepository; }
     AppDatabase& database() const { return *m_database; }
     LoginFormState& loginForm() const { return *m_loginForm; }
     Router& router() const { return *m_router; }
 
+    // The chosen language, else the system's when it is Arabic or English,
+    // else Arabic.
+    bool isArabic() const;
     // The host (with port) of the central server and the parent domain of
     // tenants typed as a bare name.
-    QString serviceDomain() const;
+    QString serviceDomain() const { return m_apiEnvironment.serviceDomain; }
 
     // After a sign-in (saved or new): one full sync, not awaited, and change
     // polling. The sync engine attaches here when it exists.
@@ -61,20 +84,26 @@ public:
     // screen opens at once.
     void signOutToLogin();
 
-    static QString loadOrCreateDeviceId(QSettings& settings);
-
 signals:
     // The number of queued changes waiting to be pushed.
     void pendingSyncCountChanged(int count);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<Preferences> m_preferences;
     QString m_deviceId;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    ApiEnvironment m_apiEnvironment;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<AuthNotifier> m_auth;
     std::unique_ptr<CurrentUserProfileNotifier> m_profile;
-    std::unique_ptr<LanguageSetting> m_language;
-    std::unique_ptr<ThemeModeSetting> m_themeMode;
+    std::unique_ptr<LocaleNotifier> m_locale;
+    std::unique_ptr<ThemeModeNotifier> m_themeMode;
+    std::unique_ptr<ConnectivityMonitor> m_connectivity;
+    std::unique_ptr<TenantClientProvider> m_tenantClients;
+    std::shared_ptr<CentralHttpClient> m_centralClient;
+    std::unique_ptr<TenantResolver> m_tenantResolver;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<RegisterRepository> m_registerRepository;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<LoginFormState> m_loginForm;
     std::unique_ptr<Router> m_router;

@@ -1,9 +1,9 @@
 #include "shared/app/lumora_app.h"
 
+#include "core/theme/locale_notifier.h"
+#include "core/theme/theme_mode_notifier.h"
 #include "shared/app/app_context.h"
-#include "shared/app/language_setting.h"
 #include "shared/app/not_found_page.h"
-#include "shared/app/theme_mode_setting.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/router/router.h"
 #include "shared/theme/theme_applier.h"
@@ -16,15 +16,16 @@
 LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_layout(new QVBoxLayout(this)) {
+    , m_layout(new QVBoxLayout(this))
+    , m_systemPaletteIsDark(QApplication::palette().color(QPalette::Window).lightness() < 128) {
     setWindowTitle(QStringLiteral("lumora"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     Router& router = context.router();
     connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
     connect(&router, &Router::pushed, this, &LumoraApp::showPushed);
     connect(&router, &Router::popped, this, &LumoraApp::showLocation);
-    connect(&context.language(), &LanguageSetting::changed, this, &LumoraApp::applyLanguage);
-    connect(&context.themeMode(), &ThemeModeSetting::changed, this, &LumoraApp::applyTheme);
+    connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::applyLanguage);
+    connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     applyTheme();
     applyLanguage();
     showLocation();
@@ -79,7 +80,7 @@ void LumoraApp::showPushed() {
 }
 
 void LumoraApp::applyLanguage() {
-    const bool arabic = m_context.language().isArabic();
+    const bool arabic = m_context.isArabic();
     QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     // Screens re-read their texts on this event, keeping what was typed.
@@ -90,6 +91,8 @@ void LumoraApp::applyLanguage() {
 }
 
 void LumoraApp::applyTheme() {
-    const bool dark = m_context.themeMode().isDark();
+    const ThemeMode mode = m_context.themeMode().state();
+    const bool dark =
+        mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemPaletteIsDark);
     applyShellTheme(*qApp, dark ? ShellColors::darkColors() : ShellColors::light());
 }

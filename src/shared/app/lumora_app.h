@@ -31,4 +31,6 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_page;
     QPointer<MainShell> m_shell;
+    // The platform's own lightness, read before the application's palette replaces it.
+    bool m_systemPaletteIsDark;
 };

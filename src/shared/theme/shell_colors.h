@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// The colours of the light and the dark look, and the one in force. Widgets
+// The widget-side colours of the light and the dark theme, and the one in force. Widgets
 // read current() when they paint so that a change of theme mode reaches them
 // on their next repaint.
 struct ShellColors {
