@@ -20,6 +20,9 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     , m_systemPaletteIsDark(QApplication::palette().color(QPalette::Window).lightness() < 128) {
     setWindowTitle(QStringLiteral("lumora"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // The window may be narrower than the wide layout needs: the shell then
+    // switches to its bottom bar instead of growing the window.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
     Router& router = context.router();
     connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
     connect(&router, &Router::pushed, this, &LumoraApp::showPushed);

@@ -62,6 +62,12 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     root->setSpacing(0);
     m_sidebar = buildSidebar();
     root->addWidget(m_sidebar);
+    // A separate line rather than a border, so that it follows the sidebar
+    // to either side with the layout direction.
+    m_sidebarEdge = new QFrame(this);
+    m_sidebarEdge->setFixedWidth(1);
+    m_sidebarEdge->setAutoFillBackground(true);
+    root->addWidget(m_sidebarEdge);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     m_content = new QStackedWidget(this);
@@ -219,9 +225,10 @@ void MainShell::refresh() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     const ShellColors& colors = ShellColors::current();
     const CurrentUserProfile& profile = m_context.profile().state();
-    m_sidebar->setStyleSheet(QStringLiteral("QWidget#sidebar { background: %1; "
-                                            "border-right: 1px solid %2; }")
-                                 .arg(colors.surface.name(), colors.border.name()));
+    m_sidebar->setStyleSheet(
+        QStringLiteral("QWidget#sidebar { background: %1; }").arg(colors.surface.name()));
+    m_sidebarEdge->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border: none; }").arg(colors.border.name()));
     m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar { background: %1; "
                                               "border-top: 1px solid %2; }")
                                    .arg(colors.surface.name(), colors.border.name()));
@@ -306,6 +313,7 @@ void MainShell::refreshBottomBar() {
 void MainShell::updateLayout() {
     m_wide = width() >= wideThreshold;
     m_sidebar->setVisible(m_wide);
+    m_sidebarEdge->setVisible(m_wide);
     m_bottomBar->setVisible(!m_wide);
     m_floatingPos->setVisible(!m_wide && m_context.router().hasScreen(QStringLiteral("/pos")));
     if (m_wide)

@@ -69,6 +69,7 @@ private:
     std::optional<QDateTime> m_lastBackPress;
 
     QWidget* m_sidebar = nullptr;
+    QWidget* m_sidebarEdge = nullptr;
     QLabel* m_appName = nullptr;
     QLabel* m_userName = nullptr;
     QLabel* m_syncIcon = nullptr;

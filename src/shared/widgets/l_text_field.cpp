@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,7 +37,9 @@ protected:
         // The suffix belongs to a left-to-right text, so it follows it on the right.
         const int trailingIcons = actions().size() > 1 ? 28 : 0;
         const QRect box(width() - advance - 14 - trailingIcons, 0, advance, height());
-        painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, m_suffix);
+        QTextOption option(Qt::AlignVCenter | Qt::AlignLeft);
+        option.setTextDirection(Qt::LeftToRight);
+        painter.drawText(QRectF(box), m_suffix, option);
     }
 
 private:
