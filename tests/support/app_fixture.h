@@ -45,6 +45,10 @@ struct AppFixture {
             settings.setValue("locale", language);
         }
         context = std::make_unique<AppContext>(std::move(options));
+        // Screens read their texts in the language in force, which the root
+        // view otherwise sets.
+        QLocale::setDefault(
+            QLocale(language == QLatin1String("en") ? QLocale::English : QLocale::Arabic));
         // Let the saved sign-in, profile and language load.
         waitUntilLoaded();
     }

@@ -1,6 +1,7 @@
 #include "shared/app/shell_routes.h"
 
 #include "features/auth/ui/login_screen.h"
+#include "features/auth/ui/register_screen.h"
 #include "features/dashboard/ui/interim_dashboard_screen.h"
 #include "features/more/ui/more_screen.h"
 #include "features/onboarding/ui/language_picker_screen.h"
