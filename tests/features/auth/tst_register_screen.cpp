@@ -139,7 +139,10 @@ private slots:
         type("companyNameField", "Sh");
         field("subdomainField")->setText(QString());
         type("subdomainField", subdomain);
-        QTest::qWait(80);
+        if (checked)
+            QTRY_VERIFY(!screen->isCheckingSubdomain());
+        else
+            QTest::qWait(80);
         click("continueButton");
         QCOMPARE(field("subdomainField")->error().value_or(QString()), error);
         QCOMPARE(screen->currentStep(), error.isEmpty() ? 1 : 0);
