@@ -23,7 +23,7 @@ const JsonObject saraProfile{{"id", 7},
 
 // Everything a sign-in touches, over one fake tenant server.
 struct SignIn {
-    explicit SignIn(double timeScale = 0.02)
+    explicit SignIn(double timeScale = 0.05)
         : api(timeScale)
         , resolver(api.environment)
         , auth(store)
