@@ -87,9 +87,12 @@ int main(int argc, char* argv[]) {
         for (const Size& size : sizes) {
             root.resize(size.size);
             root.show();
-            context.router().go("/login");
-            settle(150);
-            save(root, QStringLiteral("%1/login-%2-%3.png").arg(folder, look.name, size.name));
+            for (const char* screen : {"login", "language-picker", "onboarding", "register"}) {
+                context.router().go(QStringLiteral("/") + QLatin1String(screen));
+                settle(150);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, screen, look.name, size.name));
+            }
         }
         QCoro::waitFor(signIn(context));
         for (const Size& size : sizes) {

@@ -24,6 +24,8 @@ void registerShellScreens(AppContext& context, std::chrono::milliseconds splashM
                           [&context](const RouteMatch&) { return new LoginScreen(context); });
     router.registerScreen(
         "dashboard", [&context](const RouteMatch&) { return new InterimDashboardScreen(context); });
+    router.registerScreen("register",
+                          [&context](const RouteMatch&) { return new RegisterScreen(context); });
     router.registerScreen("more",
                           [&context](const RouteMatch&) { return new MoreScreen(context); });
 }

@@ -14,6 +14,7 @@
 #include "shared/widgets/message_bar.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +86,13 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
             [this] { m_context.router().go(QStringLiteral("/pos")); });
 
     connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MainShell::refresh);
+    // Coming back to the foreground starts a full sync; the sync engine's
+    // cool-down decides whether one really runs.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    m_context.startFullSync();
+            });
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
     refresh();

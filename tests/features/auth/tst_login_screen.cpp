@@ -1,5 +1,6 @@
 #include "features/auth/providers/login_form_state.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/auth/ui/register_screen.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "support/api_test_environment.h"
@@ -186,6 +187,7 @@ private slots:
         openLogin();
         root->currentPage()->findChild<LButton*>("createAccountLink")->click();
         QCOMPARE(fixture->router().currentLocation(), "/register");
+        QVERIFY(qobject_cast<RegisterScreen*>(root->currentPage()));
     }
 };
 

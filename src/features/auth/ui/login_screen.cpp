@@ -38,7 +38,13 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     m_content = new QWidget(canvas);
     m_content->setMaximumWidth(420);
     centring->addStretch();
-    centring->addWidget(m_content, 0, Qt::AlignHCenter);
+    // Equal stretches either side centre the form, which takes the width up
+    // to its maximum.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_content, 100);
+    row->addStretch(1);
+    centring->addLayout(row);
     centring->addStretch();
     scroll->setWidget(canvas);
 

@@ -64,7 +64,13 @@ QWidget* pageAround(QWidget* content, QWidget* parent) {
     layout->setContentsMargins(24, 28, 24, 28);
     content->setMaximumWidth(420);
     content->setParent(canvas);
-    layout->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Equal stretches either side centre the content, which takes the width
+    // up to its maximum.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    layout->addLayout(row);
     layout->addStretch();
     scroll->setWidget(canvas);
     return scroll;
