@@ -16,7 +16,7 @@ void LanguageToggle::setArabic(bool isArabic) {
     setText(isArabic ? QStringLiteral("EN") : QStringLiteral("AR"));
     setIcon(appIcon("globe", colors.primary));
     setStyleSheet(QStringLiteral("QPushButton#languageToggle { background: %1; color: %2; "
-                                 "border: 1px solid %3; border-radius: 14px; padding: 5px 12px; "
+                                 "border: 1px solid %3; border-radius: 12px; padding: 5px 12px; "
                                  "font-weight: 700; }")
                       .arg(colors.surface.name(), colors.primary.name(), colors.border.name()));
 }
