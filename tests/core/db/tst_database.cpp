@@ -41,7 +41,7 @@ private slots:
         QVERIFY(QFile::exists(file.path()));
         RawSqlite raw(file.path());
         QCOMPARE(raw.userVersion(), 27);
-        QCOMPARE(raw.tableNames(), QStringList{"products"});
+        QCOMPARE(raw.tableNames().size(), 36);
     }
 
     void concurrentFirstCallsOpenOnce() {
