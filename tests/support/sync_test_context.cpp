@@ -71,6 +71,10 @@ SyncEngine& SyncTestContext::engine() {
     return *builtEngine;
 }
 
-void SyncTestContext::destroyEngine() {
+void SyncTestContext::restartApplication() {
     builtEngine.reset();
+    queue.reset();
+    db->close();
+    db = std::make_unique<AppDatabase>(databasePath);
+    queue = std::make_unique<SyncQueueDao>(*db);
 }

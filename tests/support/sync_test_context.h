@@ -57,7 +57,10 @@ struct SyncTestContext {
 
     // The engine, built on first use.
     SyncEngine& engine();
-    void destroyEngine();
+    // Ends the application's side (engine, queue, database) as a stopped
+    // program would, in whatever state it is, and opens it again on the
+    // same file. The server and the network stay.
+    void restartApplication();
 
     QTemporaryDir folder;
     QString databasePath;
