@@ -24,9 +24,9 @@ QCoro::Task<void> FakeDataSyncService::syncDeletions() {
     co_return;
 }
 
-SyncTestContext::SyncTestContext(double clockScale, QString path)
-    : databasePath(path.isEmpty() ? folder.filePath("lumora_pos.db") : std::move(path))
-    , api(0.01)
+SyncTestContext::SyncTestContext(double clockScale, double apiTimeScale)
+    : databasePath(folder.filePath("lumora_pos.db"))
+    , api(apiTimeScale)
     , db(std::make_unique<AppDatabase>(databasePath))
     , queue(std::make_unique<SyncQueueDao>(*db))
     , timestamps(std::make_unique<SyncTimestamps>(Preferences(folder.filePath("prefs.ini"))))

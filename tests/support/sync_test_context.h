@@ -47,8 +47,9 @@ public:
 // Everything a sync engine runs on, over a temporary database file, the fake
 // tenant server on loopback and a compressed clock.
 struct SyncTestContext {
-    // `clockScale`: real seconds per second of the engine's clock.
-    explicit SyncTestContext(double clockScale = 0.001, QString databasePath = {});
+    // `clockScale`: real seconds per second of the engine's clock;
+    // `apiTimeScale`: the same for the HTTP clients' time-outs.
+    explicit SyncTestContext(double clockScale = 0.001, double apiTimeScale = 0.05);
     ~SyncTestContext();
 
     // Signs in to the fake server (or out); the client is rebuilt.

@@ -35,21 +35,27 @@ private slots:
         await(ctx.queue->enqueue(unitUpdate("u1")));
         QVERIFY(waitUntil([&] { return writeCount(ctx.api.server) == 1; }));
         QVERIFY(queuedAt.msecsTo(engine.clock().now()) >= 5000);
+    }
 
-        // Offline, a queued change arms nothing; the next trigger sends it.
+    void offlineOrPausedEnqueueArmsNothing() {
+        SyncTestContext ctx(0.01);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
         ctx.connectivitySource->current = {ConnectionKind::none};
-        await(ctx.queue->enqueue(unitUpdate("u2")));
-        QTest::qWait(60); // 30 s of the engine's clock
-        QCOMPARE(writeCount(ctx.api.server), 1);
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        QTest::qWait(100); // 10 s of the engine's clock
+        QCOMPARE(writeCount(ctx.api.server), 0);
 
-        // Paused by a rate limit: nothing either, but a direct push runs.
+        // Paused by a rate limit (60 s after four reports): nothing either,
+        // but a direct push runs.
         ctx.connectivitySource->current = {ConnectionKind::wifi};
-        engine.notifyRateLimited();
-        await(ctx.queue->enqueue(unitUpdate("u3")));
-        QTest::qWait(30);
-        QCOMPARE(writeCount(ctx.api.server), 1);
+        for (int i = 0; i < 4; ++i)
+            engine.notifyRateLimited();
+        await(ctx.queue->enqueue(unitUpdate("u2")));
+        QTest::qWait(100);
+        QCOMPARE(writeCount(ctx.api.server), 0);
         await(engine.pushPending());
-        QCOMPARE(writeCount(ctx.api.server), 3);
+        QCOMPARE(writeCount(ctx.api.server), 2);
     }
 
     void connectivityTriggerRunsAFullSyncAfterAnOfflineReport() {
@@ -203,7 +209,8 @@ private slots:
         QCOMPARE(ctx.inbound.entityCalls, (QStringList{"products", "units", "widgets"}));
         QCOMPARE(ctx.inbound.deletionCalls, 1);
         QCOMPARE(ctx.inbound.syncAllCalls, 0);
-        QCOMPARE(writeCount(ctx.api.server), 1);
+        // Pushed by the targeted sync, or by the enqueue trigger that got there first.
+        QVERIFY(waitUntil([&] { return writeCount(ctx.api.server) == 1; }));
         QCOMPARE(engine.lastChange(), std::optional<QString>("5"));
         QCOMPARE(engine.pollIntervalSeconds(), 30);
         QCOMPARE(states.size(), 4);

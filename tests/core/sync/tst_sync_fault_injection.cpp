@@ -97,7 +97,8 @@ class TestSyncFaultInjection : public QObject {
 
 private slots:
     void everyChangeArrivesOnceThroughFaults() {
-        SyncTestContext ctx(0.001);
+        // Short client time-outs: every stalled answer costs one receive time-out.
+        SyncTestContext ctx(0.001, 0.01);
         ctx.signIn();
         std::mt19937 random(20261214);
         const QList<Planned> plan = planChanges(*ctx.db, random);
