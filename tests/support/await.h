@@ -59,3 +59,8 @@ inline void await(QCoro::Task<void> task) {
     if (error)
         std::rethrow_exception(error);
 }
+
+// The same, under the name the service tests use.
+template <class T> T awaitTask(QCoro::Task<T> task) {
+    return await(std::move(task));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/auth/module_permission.h"
+#include "core/utils/ordered_json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A profile answer or cache entry whose fields have the wrong type or whose
+// module list is not JSON.
+class ProfileFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The signed-in user and the modules the user's role may open.
+struct CurrentUserProfile {
+    std::optional<qint64> serverId;
+    QString name;
+    QString email;
+    std::optional<QString> phone;
+    std::optional<QString> image;
+    std::optional<qint64> roleId;
+    // A set in the order the modules were first met.
+    QList<ModulePermission> permissions;
+
+    // Role 1 is the administrator role and opens every module.
+    static constexpr qint64 administratorRoleId = 1;
+
+    bool hasPermission(ModulePermission module) const;
+    bool isAdministrator() const { return roleId == administratorRoleId; }
+
+    // From the tenant server's profile answer; throws ProfileFormatError.
+    static CurrentUserProfile fromApiResponse(const JsonObject& profile);
+    // From the cache form; throws ProfileFormatError.
+    static CurrentUserProfile fromJson(const JsonObject& map);
+    // The cache form: server_id, name, email, phone, image, role_id, permissions.
+    JsonObject toJson() const;
+
+    bool operator==(const CurrentUserProfile&) const = default;
+};

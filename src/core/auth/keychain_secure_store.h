@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/auth/secure_store.h"
+
+namespace QKeychain {
+class Job;
+}
+
+// The secure store on the system keyring (Secret Service, Credential Manager).
+// Where no keyring answers, as on a headless machine, the secrets are kept in
+// memory for the session only: they are never written anywhere in the clear.
+class KeychainSecureStore : public SecureStore {
+public:
+    explicit KeychainSecureStore(QString service = QStringLiteral("lumora"));
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // True once the keyring was found missing and memory took its place.
+    bool usesSessionMemory() const { return m_usesMemory; }
+
+private:
+    // Runs a job; false when no keyring backend is available.
+    QCoro::Task<bool> run(QKeychain::Job* job);
+    void switchToMemory(const QString& reason);
+
+    QString m_service;
+    bool m_usesMemory = false;
+    MemorySecureStore m_memory;
+};
