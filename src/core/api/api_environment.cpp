@@ -1,0 +1,32 @@
+#include "core/api/api_environment.h"
+
+#include "core/utils/preferences.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+
+std::chrono::milliseconds ApiEnvironment::scaled(std::chrono::milliseconds duration) const {
+    return std::chrono::milliseconds(qRound64(double(duration.count()) * timeScale));
+}
+
+QCoro::Task<void> ApiEnvironment::waitFor(std::chrono::seconds duration) const {
+    if (wait)
+        co_await wait(duration);
+    else
+        co_await QCoro::sleepFor(duration);
+}
+
+ApiEnvironment ApiEnvironment::fromPreferences(const Preferences& preferences, QString deviceId,
+                                               QNetworkAccessManager* network) {
+    ApiEnvironment environment;
+    environment.network = network;
+    environment.serviceDomain = preferences.serviceDomain();
+    environment.deviceId = std::move(deviceId);
+    for (const QString& file : preferences.trustedCaCertificateFiles()) {
+        const auto certificates = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (certificates.isEmpty())
+            qWarning().noquote() << "ApiEnvironment: no CA certificate read from" << file;
+        environment.trustedCaCertificates += certificates;
+    }
+    return environment;
+}

@@ -1,0 +1,201 @@
+#include "core/api/http_client.h"
+
+#include "core/api/content_decoding.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+// Which time-out ended a request, if one did.
+struct TimeoutWatch {
+    std::optional<HttpFailureKind> expired;
+    bool connecting = false;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+};
+
+QUrl requestUrl(const HttpClientOptions& options, const HttpRequest& request) {
+    QUrl url(options.baseUrl + request.path);
+    if (!request.query.isEmpty()) {
+        QUrlQuery query;
+        for (const auto& [key, value] : request.query)
+            query.addQueryItem(key, value);
+        url.setQuery(query);
+    }
+    return url;
+}
+
+HttpHeaders mergedHeaders(const HttpHeaders& defaults, const HttpHeaders& overrides) {
+    HttpHeaders merged = defaults;
+    for (const auto& [name, value] : overrides) {
+        const auto same = [&](const auto& header) {
+            return header.first.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        const auto found = std::find_if(merged.begin(), merged.end(), same);
+        if (found != merged.end())
+            found->second = value;
+        else
+            merged.append({name, value});
+    }
+    return merged;
+}
+
+QNetworkRequest networkRequest(const ApiEnvironment& environment, const QUrl& url,
+                               const HttpHeaders& headers) {
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!environment.trustedCaCertificates.isEmpty())
+        ssl.addCaCertificates(environment.trustedCaCertificates);
+    request.setSslConfiguration(ssl);
+    return request;
+}
+
+// The connect time-out covers opening a connection and its TLS handshake.
+// The network stack tells when it starts connecting and when the handshake is
+// done, but says nothing for a request that reuses an open connection: when
+// the connect time-out passes without a connection being opened, the request
+// was already out and only the receive time-out applies, counted from the
+// start.
+void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironment& environment,
+                   const HttpClientOptions& options) {
+    const auto connectLimit = environment.scaled(options.connectTimeout);
+    const auto receiveLimit = environment.scaled(options.receiveTimeout);
+    const auto expire = [reply, &watch](HttpFailureKind kind) {
+        watch.expired = kind;
+        reply->abort();
+    };
+    watch.connectTimer.setSingleShot(true);
+    watch.receiveTimer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                     [&watch] { watch.connecting = true; });
+    QObject::connect(&watch.connectTimer, &QTimer::timeout, reply,
+                     [expire, &watch, connectLimit, receiveLimit] {
+                         if (watch.connecting)
+                             expire(HttpFailureKind::connectTimeout);
+                         else
+                             watch.receiveTimer.start(std::max(receiveLimit - connectLimit,
+                                                               std::chrono::milliseconds(0)));
+                     });
+    QObject::connect(&watch.receiveTimer, &QTimer::timeout, reply,
+                     [expire] { expire(HttpFailureKind::receiveTimeout); });
+    // Connected, or data arriving: the receive time-out starts (again).
+    const auto receiving = [&watch, receiveLimit] {
+        watch.connecting = false;
+        watch.connectTimer.stop();
+        watch.receiveTimer.start(receiveLimit);
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, receiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, receiving);
+    watch.connectTimer.start(connectLimit);
+}
+
+HttpFailureKind transportFailureKind(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return HttpFailureKind::connectionError;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailureKind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::cancelled;
+    default:
+        return HttpFailureKind::other;
+    }
+}
+
+bool declaresJson(const QByteArray& contentType) {
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime.endsWith("+json");
+}
+
+HttpResponse readResponse(QNetworkReply* reply, bool decodesContent) {
+    HttpResponse response;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    if (decodesContent) {
+        const auto decoded = decodeContent(response.body, response.header("Content-Encoding"));
+        if (!decoded)
+            throw HttpFailure(HttpFailureKind::other, QStringLiteral("damaged compressed answer"));
+        response.body = *decoded;
+    }
+    if (declaresJson(response.header("Content-Type")))
+        response.json = tryParseJson(response.body);
+    return response;
+}
+
+} // namespace
+
+HttpClient::HttpClient(ApiEnvironment environment, HttpClientOptions options)
+    : m_environment(std::move(environment))
+    , m_options(std::move(options)) {}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    return perform(m_environment, m_options, std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::perform(ApiEnvironment environment, HttpClientOptions options,
+                                              HttpRequest request) {
+    const HttpHeaders headers = mergedHeaders(options.headers, request.headers);
+    // Setting Accept-Encoding by hand turns the network stack's own
+    // decompression off, so the body is inflated here.
+    const bool decodesContent = !headerValue(headers, "Accept-Encoding").isEmpty();
+    const QNetworkRequest networkRequestValue =
+        networkRequest(environment, requestUrl(options, request), headers);
+
+    QPointer<QNetworkReply> reply = environment.network->sendCustomRequest(
+        networkRequestValue, request.method, request.body.value_or(QByteArray()));
+    TimeoutWatch watch;
+    watchTimeouts(reply, watch, environment, options);
+    co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    watch.connectTimer.stop();
+    watch.receiveTimer.stop();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+
+    if (watch.expired)
+        throw HttpFailure(*watch.expired, httpFailureKindName(*watch.expired));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw HttpFailure(transportFailureKind(reply->error()), reply->errorString());
+    }
+    HttpResponse response = readResponse(reply, decodesContent);
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        const QString message = QStringLiteral("status %1").arg(response.statusCode);
+        throw HttpFailure(HttpFailureKind::badResponse, message, std::move(response));
+    }
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QList<QPair<QString, QString>> query) {
+    return send(HttpRequest::get(std::move(path), std::move(query)));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, std::optional<JsonValue> json) {
+    return send(HttpRequest::post(std::move(path), std::move(json)));
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QString path, std::optional<JsonValue> json) {
+    return send(HttpRequest::put(std::move(path), std::move(json)));
+}
+
+QCoro::Task<HttpResponse> HttpClient::patch(QString path, std::optional<JsonValue> json) {
+    return send(HttpRequest::patch(std::move(path), std::move(json)));
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(QString path, std::optional<JsonValue> json) {
+    return send(HttpRequest::del(std::move(path), std::move(json)));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/api/http_response.h"
+#include "core/utils/ordered_json.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One request of an HTTP client: its complete options, so that it can be
+// sent again as it was.
+struct HttpRequest {
+    QByteArray method = "GET";
+    // Appended to the client's base address.
+    QString path;
+    QList<QPair<QString, QString>> query;
+    // JSON text; no body when absent.
+    std::optional<QByteArray> body;
+    // Replace the client's default headers of the same name.
+    HttpHeaders headers;
+    // Values that travel with the request and are never sent.
+    QVariantMap extra;
+
+    static HttpRequest get(QString path, QList<QPair<QString, QString>> query = {});
+    static HttpRequest post(QString path, std::optional<JsonValue> json = {});
+    static HttpRequest put(QString path, std::optional<JsonValue> json = {});
+    static HttpRequest patch(QString path, std::optional<JsonValue> json = {});
+    static HttpRequest del(QString path, std::optional<JsonValue> json = {});
+
+    // Sets a header, replacing one of the same name.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+};
