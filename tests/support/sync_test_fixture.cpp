@@ -13,8 +13,9 @@ std::shared_ptr<TenantHttpClient> signIn(ApiTestEnvironment& api, AuthNotifier& 
 
 } // namespace
 
-SyncTestFixture::SyncTestFixture()
-    : client(signIn(api, auth))
+SyncTestFixture::SyncTestFixture(double timeScale)
+    : api(timeScale)
+    , client(signIn(api, auth))
     , service(std::make_unique<DataSyncService>(client, db, SyncTimestamps(preferences))) {
     service->setWait([pauses = pauses](std::chrono::milliseconds duration) -> QCoro::Task<void> {
         pauses->append(duration);

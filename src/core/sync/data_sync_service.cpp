@@ -92,7 +92,11 @@ QCoro::Task<JsonValue> DataSyncService::getBody(const QString& path, const Query
     co_return bodyOf(response);
 }
 
-QCoro::Task<bool> DataSyncService::syncAll(SyncStateNotifier& state) {
+QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state, QString) {
+    co_return co_await syncAll(state);
+}
+
+QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     qDebug().noquote() << "DataSyncService: starting full sync (parallel groups)";
     clearMaps();
     int rateLimitCount = 0;
@@ -176,12 +180,43 @@ QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
     try {
         co_await (this->*pull)();
     } catch (const std::exception& error) {
-        if (onPullLog)
-            onPullLog(kind, 0, QString::fromUtf8(error.what()));
+        reportPull(kind, QString::fromUtf8(error.what()));
         throw;
     }
-    if (onPullLog)
-        onPullLog(kind, 0, std::nullopt);
+    reportPull(kind, std::nullopt);
+}
+
+// The receivers' own errors never reach the pulls.
+void DataSyncService::reportPull(const QString& kind, const std::optional<QString>& error) const {
+    if (!onPullLog)
+        return;
+    try {
+        onPullLog(kind, 0, error);
+    } catch (...) {
+        // The activity log is informative only.
+    }
+}
+
+void DataSyncService::handOverProfile(const JsonObject& profile) const {
+    if (!onProfile)
+        return;
+    try {
+        onProfile(profile);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSync: profile callback error (non-fatal): " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+void DataSyncService::handOverCurrencies(const JsonArray& currencies) const {
+    if (!onCurrencies)
+        return;
+    try {
+        onCurrencies(currencies);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSync: currency callback error (non-fatal): " +
+                                  QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<void> DataSyncService::syncCurrentUserProfile() {
@@ -190,8 +225,7 @@ QCoro::Task<void> DataSyncService::syncCurrentUserProfile() {
         const QueryParameters noQuery;
         const JsonValue body = co_await getBody(path, noQuery);
         if (body.isObject()) {
-            if (onProfile)
-                onProfile(body.toObject());
+            handOverProfile(body.toObject());
             qDebug().noquote() << "DataSyncService: user profile synced (role_id=" +
                                       PayloadReaders::textForm(body[QStringLiteral("role_id")]) +
                                       ")";

@@ -2,6 +2,7 @@
 
 #include "core/api/http_client.h"
 #include "core/db/app_database.h"
+#include "core/sync/inbound_sync.h"
 #include "core/sync/pull_support.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
@@ -19,7 +20,7 @@
 // one after another, publishing its progress. Pulls are plain (an error of the
 // HTTP client leaves the pull) or guarded (the pull logs the client's error
 // and completes). The caller keeps runs from overlapping.
-class DataSyncService {
+class DataSyncService : public InboundSync {
 public:
     // Server-id maps shared by the pulls of one service. The first nine are
     // emptied at the start of every full sync; the variant map lives as long
@@ -57,7 +58,12 @@ public:
     void setWait(Wait wait) { m_wait = std::move(wait); }
 
     // The full inbound sync: true when every group finished. Never throws.
-    QCoro::Task<bool> syncAll(SyncStateNotifier& state);
+    QCoro::Task<bool> syncAll(SyncStateHolder& state);
+    QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
+    // One kind's pulls by its change-feed name; errors of the pulls pass.
+    QCoro::Task<void> syncEntityByName(QString name) override;
+    // Removes the local copies of records the server deleted. Never throws.
+    QCoro::Task<void> syncDeletions() override;
     // The profile step. Never throws.
     QCoro::Task<void> syncCurrentUserProfile();
 
@@ -113,8 +119,14 @@ private:
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
     void clearMaps();
     void notifyRateLimited() const;
+    void reportPull(const QString& kind, const std::optional<QString>& error) const;
+    void handOverProfile(const JsonObject& profile) const;
+    void handOverCurrencies(const JsonArray& currencies) const;
     // Categories, then, once they completed, their sub categories.
     QCoro::Task<void> syncCategoryTree();
+    QCoro::Task<void> syncUnitsAndConversions();
+    static void deleteLocalByServerId(Session& s, const QString& entityType,
+                                      const QString& serverId);
     QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
     void upsertProduct(Session& s, const JsonValue& item, const QSet<QString>& protectedIds);
     void upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,

@@ -264,8 +264,7 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
     const auto list = extractList(body, QStringLiteral("currencies"), QStringLiteral("data"));
     if (!list || list->isEmpty())
         co_return;
-    if (onCurrencies)
-        onCurrencies(*list);
+    handOverCurrencies(*list);
 
     const QDateTime now = QDateTime::currentDateTime();
     QSet<QString> pulled;

@@ -2,15 +2,13 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QString>
 
 #include <optional>
 
-// What the inbound sync is doing. Every publication is a complete value:
-// fields not given are absent, so `lastSyncAt` and `error` are absent while a
-// run goes on.
+// The inbound sync's progress as screens show it.
 struct SyncState {
     bool isSyncing = false;
+    // The phase label, or the change name during a targeted sync.
     std::optional<QString> phase;
     int progress = 0;
     std::optional<QString> error;
@@ -18,15 +16,13 @@ struct SyncState {
 
     bool operator==(const SyncState&) const = default;
 };
-Q_DECLARE_METATYPE(SyncState)
 
-// The one writable holder of the sync state; screens watch changed().
-class SyncStateNotifier : public QObject {
+// Holds the one SyncState; writers replace it whole.
+class SyncStateHolder : public QObject {
     Q_OBJECT
 
 public:
-    explicit SyncStateNotifier(QObject* parent = nullptr)
-        : QObject(parent) {}
+    using QObject::QObject;
 
     const SyncState& state() const { return m_state; }
     void setState(SyncState state) {

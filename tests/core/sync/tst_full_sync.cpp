@@ -25,7 +25,7 @@ struct PullRecord {
 // The state publications of a run, and the activity records.
 struct RunLog {
     explicit RunLog(SyncTestFixture& f) {
-        QObject::connect(&notifier, &SyncStateNotifier::changed,
+        QObject::connect(&notifier, &SyncStateHolder::changed,
                          [this](const SyncState& state) { states.append(state); });
         f.service->onPullLog = [this](const QString& kind, int count,
                                       const std::optional<QString>& error) {
@@ -39,7 +39,7 @@ struct RunLog {
                 return record.error;
         return QStringLiteral("no record");
     }
-    SyncStateNotifier notifier;
+    SyncStateHolder notifier;
     QList<SyncState> states;
     QList<PullRecord> pulls;
 };

@@ -1,0 +1,185 @@
+#include "core/sync/payload_resolver.h"
+
+#include "core/db/app_database.h"
+#include "core/sync/entity_tables.h"
+
+#include <QDebug>
+
+namespace payload_resolver {
+
+namespace {
+
+struct ReferenceKey {
+    const char* member;
+    const TableInfo* table; // null: the entity's own table
+};
+
+// Members that name other records, in the order they are translated.
+const QList<ReferenceKey>& topLevelKeys() {
+    static const QList<ReferenceKey> keys = {
+        {"contact_id", &Contact::table()},
+        {"supplier_id", &Contact::table()},
+        {"admin_id", &Contact::table()},
+        {"account_id", &Account::table()},
+        {"contra_account_id", &Account::table()},
+        {"product_id", &Product::table()},
+        {"category_id", &Category::table()},
+        {"brand_id", &Brand::table()},
+        {"unit_id", &Unit::table()},
+        {"from_unit_id", &Unit::table()},
+        {"to_unit_id", &Unit::table()},
+        {"variant_id", &ProductVariant::table()},
+        {"original_order_id", &Order::table()},
+        {"purchase_order_id", &PurchaseOrder::table()},
+        {"cost_center_id", &CostCenter::table()},
+        {"parent_id", nullptr},
+    };
+    return keys;
+}
+
+const QList<ReferenceKey>& itemKeys() {
+    static const QList<ReferenceKey> keys = [] {
+        QList<ReferenceKey> list = {{"account_id", &Account::table()},
+                                    {"product_id", &Product::table()}};
+        for (const auto& key : topLevelKeys())
+            if (qstrcmp(key.member, "account_id") != 0 && qstrcmp(key.member, "product_id") != 0 &&
+                qstrcmp(key.member, "contact_id") != 0 && qstrcmp(key.member, "supplier_id") != 0 &&
+                qstrcmp(key.member, "admin_id") != 0 &&
+                qstrcmp(key.member, "contra_account_id") != 0)
+                list.append(key);
+        return list;
+    }();
+    return keys;
+}
+
+// The entity's own table when it keeps server identifiers.
+const TableInfo* ownTable(const QString& entityType) {
+    const auto entry = entityTableOf(entityType);
+    return entry && entry->storesServerId ? entry->table : nullptr;
+}
+
+JsonValue translatedValue(const QString& serverId) {
+    bool isInteger = false;
+    const qint64 number = serverId.toLongLong(&isInteger);
+    return isInteger ? JsonValue(number) : JsonValue(serverId);
+}
+
+// Translates one member in place; false when it names a record without a
+// server identifier.
+bool translateMember(Session& session, JsonObject& object, const QString& member,
+                     const TableInfo* table) {
+    const JsonValue value = object.value(member);
+    if (!table || !looksLikeUuid(value))
+        return true;
+    const auto serverId = lookupServerId(session, *table, value.toString());
+    if (!serverId)
+        return false;
+    object.insert(member, translatedValue(*serverId));
+    return true;
+}
+
+bool translateKeys(Session& session, JsonObject& object, const QList<ReferenceKey>& keys,
+                   const TableInfo* own) {
+    for (const auto& key : keys)
+        if (!translateMember(session, object, QString::fromLatin1(key.member),
+                             key.table ? key.table : own))
+            return false;
+    return true;
+}
+
+bool translatesOwnId(const QString& entityType, const QString& operation,
+                     const JsonObject& object) {
+    if (operation == QLatin1String("create"))
+        return false;
+    if (entityType == QLatin1String("product_variant") &&
+        object.contains(QStringLiteral("local_id")))
+        return false;
+    return ownTable(entityType) != nullptr;
+}
+
+std::optional<JsonObject> translateObject(Session& session, const QString& entityType,
+                                          const QString& operation, JsonObject object) {
+    const TableInfo* own = ownTable(entityType);
+    if (translatesOwnId(entityType, operation, object) &&
+        !translateMember(session, object, QStringLiteral("id"), own))
+        return std::nullopt;
+    if (!translateKeys(session, object, topLevelKeys(), own))
+        return std::nullopt;
+    const JsonValue items = object.value(QStringLiteral("items"));
+    if (items.isArray()) {
+        JsonArray translated;
+        for (const JsonValue& item : items.toArray()) {
+            if (!item.isObject()) {
+                translated.append(item);
+                continue;
+            }
+            JsonObject line = item.toObject();
+            if (!translateKeys(session, line, itemKeys(), own))
+                return std::nullopt;
+            translated.append(JsonValue(std::move(line)));
+        }
+        object.insert(QStringLiteral("items"), JsonValue(std::move(translated)));
+    }
+    return object;
+}
+
+std::optional<QString> translateEndpoint(Session& session, const QString& entityType,
+                                         const QString& endpoint) {
+    const TableInfo* own = ownTable(entityType);
+    if (!own)
+        return endpoint;
+    QStringList segments = endpoint.split(QLatin1Char('/'));
+    for (QString& segment : segments) {
+        if (!looksLikeUuid(segment))
+            continue;
+        const auto serverId = lookupServerId(session, *own, segment);
+        if (!serverId)
+            return std::nullopt;
+        segment = *serverId;
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+bool looksLikeUuid(const QString& text) {
+    return text.size() == 36 && text.contains(QLatin1Char('-'));
+}
+
+bool looksLikeUuid(const JsonValue& value) {
+    return value.isString() && looksLikeUuid(value.toString());
+}
+
+std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
+                                      const QString& localId) {
+    try {
+        const QString sql = QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ? LIMIT 2")
+                                .arg(table.actualTableName());
+        const QList<ResultRow> rows = session.customSelect(sql, {localId});
+        if (rows.size() > 1)
+            throw DatabaseException(QStringLiteral("more than one row with that id"));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.front().textOrNull(QStringLiteral("server_id"));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "SyncEngine._lookupServerId [" + table.actualTableName() + "/" +
+                                  localId + "]: " + QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,
+                                        const QString& operation, const JsonValue& payload,
+                                        const QString& endpoint) {
+    const auto path = translateEndpoint(session, entityType, endpoint);
+    if (!path)
+        return std::nullopt;
+    if (!payload.isObject())
+        return ResolvedChange{payload, *path};
+    auto object = translateObject(session, entityType, operation, payload.toObject());
+    if (!object)
+        return std::nullopt;
+    return ResolvedChange{JsonValue(std::move(*object)), *path};
+}
+
+} // namespace payload_resolver

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/db/session.h"
+#include "core/utils/ordered_json.h"
+
+// A queued change as it is to be sent: its body and its endpoint with every
+// local identifier replaced by the server's.
+struct ResolvedChange {
+    JsonValue payload;
+    QString endpoint;
+};
+
+// Replaces the local identifiers of records created on this device (which the
+// server cannot know) by the server identifiers stored after their creation
+// reached it. The queue row itself keeps its text; every pass translates anew.
+namespace payload_resolver {
+
+// A local identifier: a text of exactly 36 characters containing "-".
+bool looksLikeUuid(const JsonValue& value);
+bool looksLikeUuid(const QString& text);
+
+// The server_id of the row of `table` whose id is `localId`; none when the row
+// is missing, has none, or the query fails (logged).
+std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
+                                      const QString& localId);
+
+// The change ready to send, or none while a record it names has no server
+// identifier yet (the change is then held back). A payload that is not a JSON
+// object is sent as it is; the endpoint is translated all the same.
+std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,
+                                        const QString& operation, const JsonValue& payload,
+                                        const QString& endpoint);
+
+} // namespace payload_resolver

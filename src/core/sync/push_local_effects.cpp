@@ -1,0 +1,121 @@
+#include "core/sync/push_local_effects.h"
+
+#include "core/db/app_database.h"
+#include "core/sync/entity_tables.h"
+
+#include <QDebug>
+
+namespace push_effects {
+
+namespace {
+
+void setColumn(Session& session, const TableInfo& table, const QString& column,
+               const SqlValue& value, const QString& keyColumn, const QString& key) {
+    Q_ASSERT(table.column(column) && table.column(keyColumn));
+    const QString sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"%3\" = ?")
+                            .arg(table.actualTableName(), column, keyColumn);
+    session.customUpdate(sql, {value, key}, {table.actualTableName()});
+}
+
+bool present(const JsonValue& value) {
+    return !value.isNull();
+}
+
+QString idText(const JsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isInteger())
+        return QString::number(value.toInteger());
+    return QString::fromUtf8(value.serialize());
+}
+
+} // namespace
+
+void markEntitySynced(Session& session, const QString& entityType, const QString& localId) {
+    const auto entry = entityTableOf(entityType);
+    if (!entry) {
+        if (needsNoLocalTable(entityType))
+            qDebug().noquote() << "SyncEngine._markEntitySynced: " + entityType + "/" + localId +
+                                      " marked (no local table update needed)";
+        else
+            qDebug().noquote() << "SyncEngine._markEntitySynced: unknown type " + entityType;
+        return;
+    }
+    const QString id = QStringLiteral("id");
+    setColumn(session, *entry->table, QStringLiteral("synced"), qint64(1), id, localId);
+    if (entityType == QLatin1String("purchase_order"))
+        setColumn(session, PurchaseOrderItem::table(), QStringLiteral("synced"), qint64(1),
+                  QStringLiteral("purchase_order_id"), localId);
+}
+
+std::optional<QString> serverIdIn(const JsonValue& body) {
+    if (!body.isObject())
+        return std::nullopt;
+    for (const char* key : {"id", "order_id", "purchase_order_id", "voucher_id", "stock_take_id"}) {
+        const JsonValue value = body[QString::fromLatin1(key)];
+        if (present(value))
+            return idText(value);
+    }
+    for (const char* holder : {"stock_take", "data"}) {
+        const JsonValue inner = body[QString::fromLatin1(holder)];
+        if (inner.isObject() && present(inner[QStringLiteral("id")]))
+            return idText(inner[QStringLiteral("id")]);
+    }
+    return std::nullopt;
+}
+
+void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
+                         const QString& serverId) {
+    const auto entry = entityTableOf(entityType);
+    if (entry && entry->storesServerId)
+        setColumn(session, *entry->table, QStringLiteral("server_id"), serverId,
+                  QStringLiteral("id"), localId);
+    qDebug().noquote() << "SyncEngine: saved serverId=" + serverId + " for " + entityType + "/" +
+                              localId;
+}
+
+std::optional<qint64> conflictVersionIn(const JsonValue& body) {
+    if (!body.isObject())
+        return std::nullopt;
+    for (const char* key : {"server_version", "version"}) {
+        const JsonValue value = body[QString::fromLatin1(key)];
+        if (value.isInteger())
+            return value.toInteger();
+        if (!value.isNull())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void updateLocalVersion(Session& session, const QString& entityType, const QString& localId,
+                        qint64 version) {
+    const auto entry = entityTableOf(entityType);
+    if (entry && entry->writesVersion)
+        setColumn(session, *entry->table, QStringLiteral("version"), version, QStringLiteral("id"),
+                  localId);
+}
+
+std::optional<double> correctedQuantityIn(const JsonValue& body) {
+    if (!body.isObject())
+        return std::nullopt;
+    JsonValue value = body[QStringLiteral("new_quantity")];
+    if (value.isNull())
+        value = body[QStringLiteral("quantity")];
+    if (value.isNull() && body[QStringLiteral("product")].isObject())
+        value = body[QStringLiteral("product")][QStringLiteral("quantity")];
+    if (!value.isNumber())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+void applyStockCorrection(Session& session, const QString& productId, double quantity,
+                          const QDateTime& now) {
+    ProductsCompanion change;
+    change.quantity = quantity;
+    change.lastSynced = now;
+    session.update(Product::table(), change, QStringLiteral("id = ?"), {productId});
+    qDebug().noquote() << "SyncEngine: stock corrected to " + QString::number(quantity) + " for " +
+                              productId;
+}
+
+} // namespace push_effects

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/db/session.h"
+#include "core/utils/ordered_json.h"
+
+#include <QDateTime>
+
+// What an accepted change, or a version conflict, writes into the local
+// tables. Each function writes only the columns it names; a missing local row
+// is updated nowhere. They run on the database worker and throw database
+// errors; the push pass decides which of them it catches.
+namespace push_effects {
+
+// Sets `synced` on the record (and, for a purchase order, on its lines).
+void markEntitySynced(Session& session, const QString& entityType, const QString& localId);
+
+// The server's identifier in an answer body or batch result, as text.
+std::optional<QString> serverIdIn(const JsonValue& body);
+// Stores it as the record's server_id, for the types that keep one.
+void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
+                         const QString& serverId);
+
+// The version of a 409 body: `server_version`, else `version`, when an integer.
+std::optional<qint64> conflictVersionIn(const JsonValue& body);
+void updateLocalVersion(Session& session, const QString& entityType, const QString& localId,
+                        qint64 version);
+
+// The quantity a stock adjustment's answer reports: `new_quantity`, else
+// `quantity`, else `product.quantity`, when a number.
+std::optional<double> correctedQuantityIn(const JsonValue& body);
+void applyStockCorrection(Session& session, const QString& productId, double quantity,
+                          const QDateTime& now);
+
+} // namespace push_effects

@@ -1,0 +1,23 @@
+#include "core/sync/sync_activity_log.h"
+
+void SyncActivityNotifier::add(SyncLogEntry entry) {
+    QList<SyncLogEntry> next;
+    next.reserve(m_entries.size() + 1);
+    next.append(std::move(entry));
+    next.append(m_entries);
+    publish(next);
+    if (next.size() > maxEntries)
+        publish(next.first(maxEntries));
+}
+
+void SyncActivityNotifier::logPull(const QString& entityType, qint64 recordCount,
+                                   const std::optional<QString>& error) {
+    add(SyncLogEntry{entityType, QStringLiteral("pull"), QStringLiteral("pull"),
+                     error ? QStringLiteral("failed") : QStringLiteral("completed"),
+                     QDateTime::currentDateTime(), recordCount, error, 0, std::nullopt});
+}
+
+void SyncActivityNotifier::publish(QList<SyncLogEntry> entries) {
+    m_entries = std::move(entries);
+    emit changed(m_entries);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+// One recent sync event: a pushed change's outcome or a pull.
+struct SyncLogEntry {
+    QString entityType;
+    QString operation;
+    QString direction; // "push" or "pull"
+    QString status;    // "completed" or "failed"
+    QDateTime timestamp;
+    qint64 recordCount = 0;
+    std::optional<QString> errorMessage;
+    qint64 retryCount = 0;
+    std::optional<QString> localEntityId;
+
+    bool operator==(const SyncLogEntry&) const = default;
+};
+
+// The in-memory list of recent sync events, newest first, at most 500. Not
+// stored anywhere: every launch starts empty.
+class SyncActivityNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxEntries = 500;
+
+    using QObject::QObject;
+
+    const QList<SyncLogEntry>& entries() const { return m_entries; }
+
+    void add(SyncLogEntry entry);
+    void logPull(const QString& entityType, qint64 recordCount,
+                 const std::optional<QString>& error);
+
+signals:
+    void changed(const QList<SyncLogEntry>& entries);
+
+private:
+    void publish(QList<SyncLogEntry> entries);
+
+    QList<SyncLogEntry> m_entries;
+};

@@ -1,0 +1,181 @@
+#include "core/sync/sync_queue_dao.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString sendableWhere =
+    QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10");
+
+const SyncQueueTable& queueTable() {
+    return SyncQueueData::table();
+}
+
+} // namespace
+
+SyncQueueDao::SyncQueueDao(AppDatabase& db)
+    : m_db(db) {
+    m_connection =
+        QObject::connect(&m_db, &Database::tablesChanged, &m_db,
+                         [this](const QSet<QString>& tables) { onTablesChanged(tables); });
+}
+
+SyncQueueDao::~SyncQueueDao() {
+    QObject::disconnect(m_connection);
+}
+
+void SyncQueueDao::onTablesChanged(const QSet<QString>& tables) {
+    if (tables.contains(enqueuedNotice) && m_onEnqueued)
+        m_onEnqueued();
+}
+
+qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
+    auto row = SyncQueueCompanion::insert(change.entityType, change.entityId, change.operation,
+                                          change.payload, change.endpoint, change.method);
+    row.priority = change.priority;
+    row.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const qint64 id = session.insert(queueTable(), row);
+    // Dropped with the other written tables when the transaction rolls back.
+    session.markWritten(enqueuedNotice);
+    return id;
+}
+
+// The asynchronous forms hand their work to the database without being
+// coroutines themselves: g++ 12 destroys some temporaries of a co_await
+// expression twice.
+QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change) {
+    return m_db.run([change = std::move(change)](Session& s) { enqueue(s, change); });
+}
+
+int SyncQueueDao::removeUnsent(Session& session, const QString& entityType,
+                               const QString& entityId) {
+    return session.remove(queueTable(),
+                          QStringLiteral("entity_type = ? AND entity_id = ? AND status IN "
+                                         "('pending', 'failed')"),
+                          {entityType, entityId});
+}
+
+QCoro::Task<int> SyncQueueDao::removeUnsent(QString entityType, QString entityId) {
+    return m_db.run(
+        [entityType, entityId](Session& s) { return removeUnsent(s, entityType, entityId); });
+}
+
+QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
+    return m_db.run([](Session& s) {
+        SyncQueueCompanion pending;
+        pending.status = statusPending;
+        return s.update(queueTable(), pending, QStringLiteral("status = ?"), {statusInProgress});
+    });
+}
+
+QList<SyncQueueData> SyncQueueDao::sendable(Session& session) {
+    return session.select(queueTable(),
+                          Query{sendableWhere, {}, QStringLiteral("priority ASC, created_at ASC")});
+}
+
+QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getPending() {
+    return m_db.run([](Session& s) { return sendable(s); });
+}
+
+QCoro::Task<QList<SyncQueueData>> SyncQueueDao::claimPending() {
+    return m_db.transaction([](Session& s) {
+        const QList<SyncQueueData> rows = sendable(s);
+        for (const auto& row : rows)
+            setStatus(s, row.id, statusInProgress);
+        return rows;
+    });
+}
+
+void SyncQueueDao::setStatus(Session& session, qint64 id, const QString& status,
+                             const std::optional<QString>& error) {
+    SyncQueueCompanion change;
+    change.status = status;
+    change.errorMessage = error;
+    session.update(queueTable(), change, QStringLiteral("id = ?"), {id});
+}
+
+void SyncQueueDao::addRetries(Session& session, qint64 id, int times) {
+    for (int i = 0; i < times; ++i)
+        session.customUpdate(
+            QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + 1 WHERE id = ?"),
+            {id}, {queueTable().actualTableName()});
+}
+
+QCoro::Task<void> SyncQueueDao::markStatus(qint64 id, QString status,
+                                           std::optional<QString> error) {
+    return m_db.run([id, status, error](Session& s) { setStatus(s, id, status, error); });
+}
+
+QCoro::Task<void> SyncQueueDao::incrementRetry(qint64 id, int times) {
+    return m_db.run([id, times](Session& s) { addRetries(s, id, times); });
+}
+
+QCoro::Task<int> SyncQueueDao::clearCompleted(QDateTime now) {
+    return m_db.remove(queueTable(), QStringLiteral("status = ? AND created_at < ?"),
+                       {statusCompleted, now.toSecsSinceEpoch() - 3600});
+}
+
+QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
+    return m_db.select(
+        queueTable(),
+        Query{QStringLiteral("status = ?"), {statusFailed}, QStringLiteral("created_at DESC")});
+}
+
+QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
+    return m_db.transaction([exhaustedOnly](Session& s) {
+        QString where = QStringLiteral("status = ?");
+        if (exhaustedOnly)
+            where += QStringLiteral(" AND retry_count >= 10");
+        const QList<SyncQueueData> rows = s.select(queueTable(), Query{where, {statusFailed}});
+        for (const auto& row : rows) {
+            auto archived =
+                SyncArchiveCompanion::insert(row.entityType, row.entityId, row.operation,
+                                             row.payload, row.endpoint, row.method, row.createdAt);
+            archived.errorMessage = row.errorMessage;
+            archived.retryCount = row.retryCount;
+            s.insert(SyncArchiveData::table(), archived);
+            s.remove(queueTable(), QStringLiteral("id = ?"), {row.id});
+        }
+        return int(rows.size());
+    });
+}
+
+namespace {
+
+SyncQueueCompanion resetToPending() {
+    SyncQueueCompanion reset;
+    reset.status = SyncQueueDao::statusPending;
+    reset.retryCount = 0;
+    reset.errorMessage = std::nullopt;
+    return reset;
+}
+
+} // namespace
+
+QCoro::Task<int> SyncQueueDao::retryAllFailed() {
+    return m_db.update(queueTable(), resetToPending(), QStringLiteral("status = ?"),
+                       {statusFailed});
+}
+
+QCoro::Task<void> SyncQueueDao::retryOne(qint64 id) {
+    return m_db.run([id](Session& s) {
+        s.update(queueTable(), resetToPending(), QStringLiteral("id = ?"), {id});
+    });
+}
+
+QCoro::Task<int> SyncQueueDao::clearAllFailed() {
+    return m_db.remove(queueTable(), QStringLiteral("status = ?"), {statusFailed});
+}
+
+QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getAll() {
+    return m_db.select(queueTable(), Query{{}, {}, QStringLiteral("created_at DESC")});
+}
+
+std::unique_ptr<Watch<QList<SyncQueueData>>> SyncQueueDao::watchAll() {
+    return m_db.watchSelect(queueTable(), Query{{}, {}, QStringLiteral("created_at DESC")});
+}
+
+std::unique_ptr<Watch<qint64>> SyncQueueDao::watchPendingCount() {
+    return m_db.watch<qint64>({queueTable().actualTableName()},
+                              [](Session& s) { return s.count(queueTable(), sendableWhere); });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/db/app_database.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <functional>
+#include <memory>
+
+// The arguments of one queued change.
+struct QueuedChange {
+    QString entityType;
+    QString entityId;
+    QString operation;
+    QString payload;
+    QString endpoint;
+    QString method;
+    qint64 priority = 1;
+};
+
+// The outbound journal of local changes the tenant server has not accepted
+// yet (table sync_queue), and the writer of the archive of given-up changes
+// (table sync_archive). The only code that touches either table.
+//
+// Statuses: "pending" (waiting), "in_progress" (claimed by the running push
+// pass), "completed" (accepted), "failed" (sent again while retry_count < 10;
+// at 10 the row is exhausted and goes to the archive).
+class SyncQueueDao {
+public:
+    static inline const QString statusPending = QStringLiteral("pending");
+    static inline const QString statusInProgress = QStringLiteral("in_progress");
+    static inline const QString statusCompleted = QStringLiteral("completed");
+    static inline const QString statusFailed = QStringLiteral("failed");
+    // A row that has failed this often is never sent again.
+    static constexpr qint64 maxRetries = 10;
+    // Announced with the written tables once a transaction that queued a
+    // change has committed; it names no real table.
+    static inline const QString enqueuedNotice = QStringLiteral("sync_queue:enqueued");
+
+    explicit SyncQueueDao(AppDatabase& db);
+    ~SyncQueueDao();
+    SyncQueueDao(const SyncQueueDao&) = delete;
+    SyncQueueDao& operator=(const SyncQueueDao&) = delete;
+
+    AppDatabase& database() const { return m_db; }
+
+    // Called once after every committed transaction that queued a change
+    // (never for one that rolled back). Replaces any earlier callback.
+    void setOnEnqueued(std::function<void()> callback) { m_onEnqueued = std::move(callback); }
+
+    // Queues a change inside the caller's transaction: the row commits or
+    // rolls back with the caller's other writes. Returns the row's id.
+    static qint64 enqueue(Session& session, const QueuedChange& change);
+    // Queues a change on its own.
+    QCoro::Task<void> enqueue(QueuedChange change);
+
+    // Removes the rows of one record that have not been sent and are not in
+    // flight (pending or failed), inside the caller's transaction, so that a
+    // record deleted before it reached the server sends nothing. Returns the
+    // number of rows removed.
+    static int removeUnsent(Session& session, const QString& entityType, const QString& entityId);
+    QCoro::Task<int> removeUnsent(QString entityType, QString entityId);
+
+    // Rows a stopped program left claimed go back to "pending", uncounted.
+    QCoro::Task<int> recoverInterrupted();
+
+    QCoro::Task<QList<SyncQueueData>> getPending();
+    // Reads the sendable rows and marks them "in_progress", in one transaction.
+    QCoro::Task<QList<SyncQueueData>> claimPending();
+    QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});
+    QCoro::Task<void> incrementRetry(qint64 id, int times = 1);
+    // Deletes completed rows queued more than an hour before `now`.
+    QCoro::Task<int> clearCompleted(QDateTime now = QDateTime::currentDateTime());
+    QCoro::Task<QList<SyncQueueData>> getFailed();
+    QCoro::Task<int> archiveFailed(bool exhaustedOnly = false);
+    QCoro::Task<int> retryAllFailed();
+    QCoro::Task<void> retryOne(qint64 id);
+    QCoro::Task<int> clearAllFailed();
+    QCoro::Task<QList<SyncQueueData>> getAll();
+    std::unique_ptr<Watch<QList<SyncQueueData>>> watchAll();
+    std::unique_ptr<Watch<qint64>> watchPendingCount();
+
+    // Session forms, for the push pass's own batched writes.
+    static QList<SyncQueueData> sendable(Session& session);
+    static void setStatus(Session& session, qint64 id, const QString& status,
+                          const std::optional<QString>& error = {});
+    static void addRetries(Session& session, qint64 id, int times);
+
+private:
+    void onTablesChanged(const QSet<QString>& tables);
+
+    AppDatabase& m_db;
+    std::function<void()> m_onEnqueued;
+    QMetaObject::Connection m_connection;
+};

@@ -1,0 +1,91 @@
+#include "core/theme/app_theme.h"
+
+namespace {
+
+constexpr Argb white = 0xFFFFFFFF;
+
+TextStyle style(std::optional<double> size, int weight, Argb color) {
+    return TextStyle{size, weight, color};
+}
+
+TextTheme buildTextTheme(Argb primary, Argb secondary) {
+    TextTheme theme;
+    theme.displayLarge = style(std::nullopt, 900, primary);
+    theme.displayMedium = style(std::nullopt, 800, primary);
+    theme.headlineLarge = style(std::nullopt, 700, primary);
+    theme.headlineMedium = style(std::nullopt, 700, primary);
+    theme.titleLarge = style(20, 700, primary);
+    theme.titleMedium = style(15, 600, primary);
+    theme.titleSmall = style(13, 600, primary);
+    theme.bodyLarge = style(15, 400, primary);
+    theme.bodyMedium = style(14, 400, primary);
+    theme.bodySmall = style(12, 400, secondary);
+    theme.labelLarge = style(14, 600, primary);
+    theme.labelMedium = style(12, 600, primary);
+    theme.labelSmall = style(11, 500, secondary);
+    return theme;
+}
+
+} // namespace
+
+const AppTheme::Palette AppTheme::lightPalette{
+    0xFFF8F9FB, 0xFFE5E7EB, Brightness::light, white,      0xFFDC2626, 0xFF0D9488,
+    0xFF10B981, white,      0xFF0F172A,        0xFF94A3B8,
+};
+
+const AppTheme::Palette AppTheme::darkPalette{
+    0xFF0F172A, 0xFF374151, Brightness::dark, 0xFF1F2937, 0xFFF87171,
+    0xFF14B8A6, 0xFF34D399, 0xFF111827,       0xFFF3F4F6, 0xFF64748B,
+};
+
+AppTheme AppTheme::light() {
+    return build(lightPalette);
+}
+
+AppTheme AppTheme::dark() {
+    return build(darkPalette);
+}
+
+AppTheme AppTheme::build(const Palette& p) {
+    const bool isLight = p.brightness == Brightness::light;
+    AppTheme t;
+    t.fontFamily = QStringLiteral("Tajawal");
+    t.brightness = p.brightness;
+    t.colorScheme =
+        ColorScheme{p.brightness, p.primary, white,         p.secondary,     white,    p.error,
+                    white,        p.surface, p.textPrimary, p.textSecondary, p.border, p.border};
+    t.scaffoldBackground = p.background;
+    t.cardColor = p.card;
+    t.dividerColor = p.border;
+
+    t.appBar = {p.surface, p.textPrimary, 0, 0.5, false, style(20, 700, p.textPrimary)};
+    t.card = {p.card, 0, 12, withOpacity(p.border, 0.5)};
+    t.filledButton = {p.primary, white, 0, 0, 20, 12, 8, style(14, 600, white)};
+    t.outlinedButton = {0, p.textPrimary, p.border, 0, 20, 12, 8, style(14, 600, p.textPrimary)};
+    t.textButton = {0, p.primary, 0, 0, 16, 10, 8, style(14, 600, p.primary)};
+
+    t.input.fillColor = isLight ? 0xFFF1F3F5 : 0xFF0F1729;
+    t.input.paddingHorizontal = 14;
+    t.input.paddingVertical = 12;
+    t.input.radius = 8;
+    t.input.border = {p.border, 1};
+    t.input.enabledBorder = {p.border, 1};
+    t.input.focusedBorder = {p.primary, 1.5};
+    t.input.errorBorder = {p.error, 1};
+    t.input.focusedErrorBorder = {p.error, 1.5};
+    t.input.label = style(14, 400, p.textSecondary);
+    t.input.floatingLabel = style(13, 400, p.primary);
+    t.input.hint = style(14, 400, p.textSecondary);
+    t.input.prefix = style(14, 400, p.textSecondary);
+    t.input.suffix = style(13, 400, p.textSecondary);
+
+    t.bottomNavigation = {p.surface, 8, p.primary, p.textSecondary};
+    t.floatingActionButton = {p.primary, white, 4, 14};
+    t.bottomSheet = {p.surface, 20};
+    t.dialog = {p.surface, 12, style(18, 700, p.textPrimary)};
+    t.chip = {isLight ? 0xFFF1F3F5u : 0xFF1A2332u, withOpacity(p.primary, 0.12), 20,
+              style(12, 600, p.textPrimary)};
+    t.divider = {p.border, 1, 1};
+    t.textTheme = buildTextTheme(p.textPrimary, p.textSecondary);
+    return t;
+}

@@ -1,0 +1,48 @@
+#include "core/theme/theme_mode_notifier.h"
+
+#include "core/utils/preferences.h"
+
+#include <QTimer>
+
+QString themeModeName(ThemeMode mode) {
+    switch (mode) {
+    case ThemeMode::light:
+        return QStringLiteral("light");
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    case ThemeMode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+ThemeModeNotifier::ThemeModeNotifier(Preferences& preferences, QObject* parent)
+    : QObject(parent)
+    , m_preferences(preferences) {
+    QTimer::singleShot(0, this, &ThemeModeNotifier::load);
+}
+
+void ThemeModeNotifier::load() {
+    // A choice made before the saved one was read wins.
+    if (m_chosen)
+        return;
+    const std::optional<QString> saved = m_preferences.text(Preferences::themeModeKey);
+    if (!saved)
+        return;
+    ThemeMode mode = ThemeMode::system;
+    for (const ThemeMode candidate : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+        if (themeModeName(candidate) == *saved) {
+            mode = candidate;
+            break;
+        }
+    }
+    m_mode = mode;
+    emit changed(m_mode);
+}
+
+void ThemeModeNotifier::setMode(ThemeMode mode) {
+    m_chosen = true;
+    m_mode = mode;
+    emit changed(m_mode);
+    m_preferences.setText(Preferences::themeModeKey, themeModeName(mode));
+}

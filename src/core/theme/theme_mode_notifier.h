@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Preferences;
+
+enum class ThemeMode { system, light, dark };
+
+QString themeModeName(ThemeMode mode);
+
+// The user's choice of theme mode, kept under "theme_mode". The saved choice
+// is read right after creation, from the event loop.
+class ThemeModeNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit ThemeModeNotifier(Preferences& preferences, QObject* parent = nullptr);
+
+    ThemeMode state() const { return m_mode; }
+    // Publishes at once, then stores the mode's name.
+    void setMode(ThemeMode mode);
+
+signals:
+    void changed(ThemeMode mode);
+
+private:
+    void load();
+
+    Preferences& m_preferences;
+    ThemeMode m_mode = ThemeMode::system;
+    bool m_chosen = false;
+};

@@ -1,0 +1,56 @@
+#include "core/utils/formatters.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QLocale saudiArabic() {
+    return QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+}
+
+QString groupThousands(const QString& digits) {
+    QString grouped;
+    const qsizetype length = digits.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0)
+            grouped += QLatin1Char(',');
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+} // namespace
+
+QString Formatters::date(const QDateTime& value) {
+    return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd"));
+}
+
+QString Formatters::dateTime(const QDateTime& value) {
+    return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+QString Formatters::amount(double amount, int decimals, const std::optional<QString>& symbol) {
+    // std::round rounds halves away from zero.
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = std::round(std::abs(amount) * scale);
+    QString digits = QString::number(scaled, 'f', 0);
+    while (digits.size() <= decimals)
+        digits.prepend(QLatin1Char('0'));
+    const QString whole = digits.left(digits.size() - decimals);
+    const QString fraction = digits.right(decimals);
+    QString text = symbol.value_or(QString()) + groupThousands(whole);
+    if (decimals > 0)
+        text += QLatin1Char('.') + fraction;
+    return (amount < 0 && scaled != 0 ? QStringLiteral("-") : QString()) + text;
+}
+
+QString Formatters::compactAmount(const QString& prefix, double amount) {
+    const double magnitude = std::abs(amount);
+    if (magnitude >= 1'000'000)
+        return prefix + QString::number(amount / 1'000'000, 'f', 1) + QLatin1Char('M');
+    if (magnitude >= 1'000)
+        return prefix + QString::number(amount / 1'000, 'f', 1) + QLatin1Char('K');
+    return prefix + QString::number(std::round(amount), 'f', 0);
+}

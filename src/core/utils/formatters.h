@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// How dates and amounts look, the same in both languages.
+class Formatters {
+public:
+    // "yyyy/MM/dd" with the Saudi Arabic locale data.
+    static QString date(const QDateTime& value);
+    // "yyyy/MM/dd HH:mm" with the Saudi Arabic locale data.
+    static QString dateTime(const QDateTime& value);
+    // US English style: thousands commas, exactly `decimals` digits rounded
+    // half away from zero, the symbol right before the digits, minus first.
+    static QString amount(double amount, int decimals = 2,
+                          const std::optional<QString>& symbol = std::nullopt);
+    // The prefix, then the amount in millions ("M") or thousands ("K") with
+    // one decimal, or rounded to a whole number below a thousand.
+    static QString compactAmount(const QString& prefix, double amount);
+};

@@ -1,0 +1,113 @@
+#include "features/auth/data/auth_repository.h"
+
+#include "core/api/http_failure.h"
+#include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "features/auth/data/tenant_resolver.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+AuthRepository::AuthRepository(ApiEnvironment environment, TenantResolver& resolver,
+                               AuthNotifier& auth, CurrentUserProfileNotifier& profile)
+    : m_environment(std::move(environment))
+    , m_resolver(resolver)
+    , m_auth(auth)
+    , m_profile(profile) {}
+
+QString AuthRepository::normalizeDomain(const QString& domain, const QString& serviceDomain) {
+    const QString normalized = domain.trimmed().toLower();
+    if (normalized.contains(QLatin1Char('.')))
+        return normalized;
+    return normalized + QLatin1Char('.') + serviceDomain;
+}
+
+bool AuthRepository::isHostAndPort(const QString& domain) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9.-]+(:[0-9]{1,5})?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(domain).hasMatch();
+}
+
+QString AuthRepository::extractErrorMessage(const HttpFailure& failure, const QString& fallback) {
+    if (!failure.response())
+        return fallback;
+    const HttpResponse& answer = *failure.response();
+    if (answer.isJsonObject()) {
+        const JsonValue message = (*answer.json)["message"];
+        if (message.isString() && !message.toString().isEmpty())
+            return message.toString();
+    }
+    if (!answer.json) {
+        const QString text = answer.text();
+        if (!text.isEmpty() && text.size() < 100)
+            return text;
+    }
+    return fallback;
+}
+
+QString AuthRepository::messageFor(const HttpFailure& failure) {
+    qDebug().noquote() << "AuthRepository.login: HTTP failure,"
+                       << httpFailureKindName(failure.kind()) << "status"
+                       << (failure.statusCode() ? QString::number(failure.statusCode()) : "none");
+    switch (failure.kind()) {
+    case HttpFailureKind::connectionError:
+    case HttpFailureKind::connectTimeout:
+        return noConnectionMessage;
+    default:
+        break;
+    }
+    const int status = failure.statusCode();
+    if (status == 401 || status == 422)
+        return extractErrorMessage(failure, invalidCredentialsMessage);
+    if (status == 404)
+        return serverNotFoundMessage;
+    return extractErrorMessage(failure, loginFailedMessage);
+}
+
+QCoro::Task<LoginResult> AuthRepository::login(QString email, QString password,
+                                               QString tenantDomain) {
+    const QString domain = normalizeDomain(tenantDomain, m_environment.serviceDomain);
+    qDebug().noquote() << "AuthRepository.login: signing in to" << domain << "as" << email;
+    if (!isHostAndPort(domain)) {
+        qDebug() << "AuthRepository.login: refused, the domain is not a host name";
+        co_return LoginResult::error(serverNotFoundMessage);
+    }
+    const std::optional<QString> previousDomain = m_auth.state().tenantDomain;
+    QString token;
+    std::optional<LoginResult> failed;
+    try {
+        token = co_await m_resolver.tenantLogin(domain, email, password);
+        co_await m_auth.setAuth(domain, token);
+    } catch (const HttpFailure& failure) {
+        failed = LoginResult::error(messageFor(failure));
+    } catch (const std::exception& error) {
+        qDebug() << "AuthRepository.login: unexpected error:" << error.what();
+        failed = LoginResult::error(unexpectedErrorMessage);
+    }
+    if (failed)
+        co_return *failed;
+    co_await loadProfile(domain, email, token, previousDomain);
+    co_return LoginResult::success();
+}
+
+QCoro::Task<void> AuthRepository::loadProfile(QString domain, QString email, QString token,
+                                              std::optional<QString> previousDomain) {
+    try {
+        const std::optional<JsonObject> profile = co_await m_resolver.fetchProfile(domain, token);
+        if (profile) {
+            co_await m_profile.setFromApiResponse(*profile);
+            co_return;
+        }
+    } catch (const std::exception& error) {
+        qDebug() << "AuthRepository.login: profile not loaded:" << error.what();
+    }
+    // A profile held from another user or tenant must not open its modules to
+    // the user signing in now; the sync after sign-in loads the right one.
+    const CurrentUserProfile& held = m_profile.state();
+    const bool sameUser =
+        held.email.compare(email, Qt::CaseInsensitive) == 0 && previousDomain == domain;
+    if (held != CurrentUserProfile{} && !sameUser) {
+        qDebug() << "AuthRepository.login: the held profile belongs to another user, cleared";
+        co_await m_profile.clear();
+    }
+}

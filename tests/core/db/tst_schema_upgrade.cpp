@@ -1,0 +1,243 @@
+#include "core/db/app_database.h"
+#include "support/db_test_support.h"
+#include "support/raw_sqlite.h"
+
+#include <QFile>
+
+// Files of earlier schema versions, written as SQL scripts with rows in every
+// table, opened by the application and checked against the current tables.
+
+namespace {
+
+// "table.column" -> the values that the upgrade gives the existing rows
+using AddedValues = QMap<QString, QStringList>;
+
+QString fixtureSql(int version) {
+    QFile file(QStringLiteral(LUMORA_TEST_DATA_DIR "/core/db/fixtures/v%1.sql").arg(version));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool loadFixture(const QString& path, int version) {
+    const QString sql = fixtureSql(version);
+    RawSqlite raw(path);
+    // One transaction: a commit per statement would make loading slow.
+    return !sql.isEmpty() && raw.exec("BEGIN;\n" + sql + "COMMIT;");
+}
+
+// Every stored value, by table and column, the rows in key order.
+using Snapshot = QMap<QString, AddedValues>;
+
+QStringList storedColumns(RawSqlite& raw, const QString& table) {
+    return raw.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+}
+
+Snapshot snapshot(const QString& path) {
+    RawSqlite raw(path);
+    Snapshot result;
+    for (const QString& table : raw.tableNames())
+        for (const QString& column : storedColumns(raw, table))
+            result[table][column] = raw.column(
+                QStringLiteral("SELECT quote(\"%1\") FROM \"%2\" ORDER BY id").arg(column, table));
+    return result;
+}
+
+// "name TYPE notnull" per column, sorted: the column set with types and nullability.
+QStringList storedShape(RawSqlite& raw, const QString& table) {
+    QStringList shape = raw.column(
+        QStringLiteral(
+            "SELECT name || ' ' || type || ' ' || \"notnull\" FROM pragma_table_info('%1')")
+            .arg(table));
+    shape.sort();
+    return shape;
+}
+
+QStringList definedShape(const TableInfo& table) {
+    QStringList shape;
+    for (const ColumnInfo* column : table.columns()) {
+        const QString type = column->type == ColumnType::Text   ? QStringLiteral("TEXT")
+                             : column->type == ColumnType::Real ? QStringLiteral("REAL")
+                                                                : QStringLiteral("INTEGER");
+        shape.append(
+            QStringLiteral("%1 %2 %3").arg(column->sqlName, type, column->nullable ? "0" : "1"));
+    }
+    shape.sort();
+    return shape;
+}
+
+QStringList schemaStatements(const QStringList& statements) {
+    QStringList result;
+    for (const QString& sql : statements)
+        if (sql.startsWith("CREATE") || sql.startsWith("ALTER") || sql.startsWith("DROP") ||
+            sql.startsWith("INSERT"))
+            result.append(sql);
+    return result;
+}
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject {
+    Q_OBJECT
+
+private slots:
+    void earlierVersionOpensWithEveryRowIntact_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<AddedValues>("addedValues");
+        QTest::newRow("1") << 1
+                           << AddedValues{
+                                  {"products.reorder_level", {"0", "0"}},
+                                  {"products.version", {"1", "1"}},
+                                  {"products.has_variants", {"0", "0"}},
+                                  {"order_items.purchase_price", {"0.0", "0.0"}},
+                                  {"order_items.unit_id", {"NULL", "NULL"}},
+                                  {"accounts.deprecated", {"0", "0"}},
+                                  {"sync_queue.idempotency_key", {"''", "''"}},
+                                  {"orders.paid_amount", {"0.0", "0.0"}},
+                              };
+        QTest::newRow("6") << 6
+                           << AddedValues{
+                                  {"products.multi_unit_enabled", {"0", "0"}},
+                                  {"stock_takes.scope_type", {"'full'", "'full'"}},
+                                  {"purchase_order_items.qty_invoiced", {"0.0", "0.0"}},
+                                  {"payroll_items.server_id", {"NULL", "NULL"}},
+                              };
+        QTest::newRow("20") << 20
+                            << AddedValues{
+                                   {"purchase_orders.invoice_status", {"'no'", "'no'"}},
+                                   {"vouchers.tax_amount", {"0.0", "0.0"}},
+                                   {"voucher_items.cost_center_id", {"NULL", "NULL"}},
+                                   {"goods_received_note_items.variant_id", {"NULL", "NULL"}},
+                               };
+        QTest::newRow("26") << 26
+                            << AddedValues{
+                                   {"orders.paid_amount", {"0.0", "0.0"}},
+                               };
+    }
+    void earlierVersionOpensWithEveryRowIntact() {
+        QFETCH(int, version);
+        QFETCH(AddedValues, addedValues);
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), version));
+        const Snapshot before = snapshot(file.path());
+        QCOMPARE(RawSqlite(file.path()).userVersion(), version);
+
+        {
+            AppDatabase db(file.path());
+            QCOMPARE(await(db.select(db.products(), Query{.orderBy = "id"})).size(), 2);
+            // The upgraded table takes a new row as a new file would.
+            await(db.insert(db.products(), ProductsCompanion::insert("new", "Tea", 1.5)));
+            const auto added = await(db.selectSingle(db.products(), Query{.where = "id = 'new'"}));
+            QVERIFY(added);
+            QCOMPARE(added->reorderLevel, 0);
+            QCOMPARE(added->version, 1);
+            QVERIFY(added->active);
+            QVERIFY(!added->hasVariants);
+            QVERIFY(qAbs(added->createdAt.secsTo(QDateTime::currentDateTime())) < 5);
+            await(db.remove(db.products(), "id = 'new'"));
+        }
+
+        RawSqlite raw(file.path());
+        QCOMPARE(raw.userVersion(), 27);
+        QStringList tables = raw.tableNames();
+        QStringList expected;
+        for (const TableInfo* table : AppDatabase::allSchemaEntities())
+            expected.append(table->actualTableName());
+        tables.sort();
+        expected.sort();
+        QCOMPARE(tables, expected);
+        for (const TableInfo* table : AppDatabase::allSchemaEntities())
+            QCOMPARE(storedShape(raw, table->actualTableName()), definedShape(*table));
+
+        const Snapshot after = snapshot(file.path());
+        for (auto table = before.cbegin(); table != before.cend(); ++table)
+            for (auto column = table->cbegin(); column != table->cend(); ++column)
+                QVERIFY2(after[table.key()][column.key()] == column.value(),
+                         qPrintable(table.key() + '.' + column.key() + ": " +
+                                    after[table.key()][column.key()].join(", ")));
+        for (auto it = addedValues.cbegin(); it != addedValues.cend(); ++it) {
+            const QString table = it.key().section('.', 0, 0);
+            const QString column = it.key().section('.', 1);
+            QVERIFY2(!before[table].contains(column), qPrintable(it.key()));
+            QCOMPARE(after[table][column], it.value());
+        }
+    }
+
+    void versionTwentySixGetsOnlyThePaidAmount() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 26));
+        StatementLog log;
+        AppDatabase db(file.path());
+        db.setStatementObserver(log.observer());
+        await(db.customSelect("SELECT 1"));
+        QCOMPARE(schemaStatements(log.take()),
+                 QStringList{"ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0"});
+    }
+
+    void versionTwentyRunsTheLaterStepsInOrder() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 20));
+        StatementLog log;
+        AppDatabase db(file.path());
+        db.setStatementObserver(log.observer());
+        await(db.customSelect("SELECT 1"));
+        const QStringList expected = {
+            "ALTER TABLE purchase_orders ADD COLUMN invoice_status TEXT NOT NULL DEFAULT 'no'",
+            "ALTER TABLE purchase_order_items ADD COLUMN qty_invoiced REAL NOT NULL DEFAULT 0",
+            TaxConfiguration::table().createTableSql(),
+            "ALTER TABLE vouchers ADD COLUMN tax_config_id TEXT",
+            "ALTER TABLE vouchers ADD COLUMN tax_amount REAL NOT NULL DEFAULT 0",
+            "ALTER TABLE voucher_items ADD COLUMN tax_line_type TEXT",
+            "ALTER TABLE voucher_items ADD COLUMN tax_config_id TEXT",
+            "ALTER TABLE accounts ADD COLUMN sub_type TEXT",
+            "ALTER TABLE accounts ADD COLUMN reconcile INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE accounts ADD COLUMN deprecated INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE vouchers ADD COLUMN hash TEXT",
+            CostCenter::table().createTableSql(),
+            "ALTER TABLE voucher_items ADD COLUMN cost_center_id TEXT",
+            ProductVariant::table().createTableSql(),
+            "ALTER TABLE products ADD COLUMN has_variants INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE order_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE purchase_order_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE stock_take_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE sales_return_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE purchase_return_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE goods_received_note_items ADD COLUMN variant_id TEXT",
+            "ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0",
+        };
+        QCOMPARE(schemaStatements(log.take()), expected);
+    }
+
+    void versionAboveCurrentRunsNoStep() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 26));
+        QVERIFY(RawSqlite(file.path()).exec("PRAGMA user_version = 30"));
+        const Snapshot before = snapshot(file.path());
+        StatementLog log;
+        {
+            AppDatabase db(file.path());
+            db.setStatementObserver(log.observer());
+            await(db.customSelect("SELECT 1"));
+        }
+        QCOMPARE(schemaStatements(log.take()), QStringList{});
+        QCOMPARE(snapshot(file.path()), before);
+        QCOMPARE(RawSqlite(file.path()).userVersion(), 27);
+    }
+
+    void failedStepLeavesTheFileAsItWas() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 20));
+        // The last step alters orders, which this file lacks.
+        QVERIFY(RawSqlite(file.path()).exec("DROP TABLE orders"));
+        const Snapshot before = snapshot(file.path());
+        {
+            AppDatabase db(file.path());
+            QVERIFY_THROWS_EXCEPTION(DatabaseException, await(db.customSelect("SELECT 1")));
+        }
+        QCOMPARE(snapshot(file.path()), before);
+        QCOMPARE(RawSqlite(file.path()).userVersion(), 20);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+#include "tst_schema_upgrade.moc"

@@ -1,0 +1,91 @@
+#include "core/sync/connectivity_monitor.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Kinds = QList<ConnectionKind>;
+
+// A watcher whose list the test sets and reports.
+class ScriptedSource : public ConnectivitySource {
+public:
+    Kinds current{ConnectionKind::wifi};
+    QList<ConnectionKind> currentConnections() override { return current; }
+    void report(Kinds kinds) {
+        current = kinds;
+        emit connectionsChanged(kinds);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kinds)
+
+class TestConnectivityMonitor : public QObject {
+    Q_OBJECT
+private slots:
+    void onlineTest_data() {
+        QTest::addColumn<Kinds>("kinds");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("only none") << Kinds{ConnectionKind::none} << false;
+        QTest::newRow("empty") << Kinds{} << false;
+        QTest::newRow("none and wifi") << Kinds{ConnectionKind::none, ConnectionKind::wifi} << true;
+        QTest::newRow("vpn") << Kinds{ConnectionKind::vpn} << true;
+    }
+    void onlineTest() {
+        QFETCH(Kinds, kinds);
+        QFETCH(bool, online);
+        QCOMPARE(ConnectivityMonitor::isOnlineList(kinds), online);
+        auto source = std::make_unique<ScriptedSource>();
+        source->current = kinds;
+        ConnectivityMonitor monitor(std::move(source));
+        QCOMPARE(monitor.isOnline(), online);
+    }
+
+    void reportsOnlyChangesOfTheList() {
+        auto owned = std::make_unique<ScriptedSource>();
+        ScriptedSource* source = owned.get();
+        ConnectivityMonitor monitor(std::move(owned));
+        QSignalSpy spy(&monitor, &ConnectivityMonitor::connectivityChanged);
+        QVERIFY(monitor.latestOnline());
+
+        source->report({ConnectionKind::none});
+        source->report({ConnectionKind::none});
+        source->report({ConnectionKind::wifi});
+        source->report({ConnectionKind::ethernet});
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(0).first().toBool(), false);
+        QCOMPARE(spy.at(1).first().toBool(), true);
+        // wifi to ethernet is a fresh online report.
+        QCOMPARE(spy.at(2).first().toBool(), true);
+        QVERIFY(monitor.latestOnline());
+
+        // Asked directly, the platform's answer of the moment counts.
+        source->current = {ConnectionKind::none};
+        QVERIFY(!monitor.isOnline());
+    }
+
+    void pollingSourceReportsChanges() {
+        auto lists = std::make_shared<QList<Kinds>>(QList<Kinds>{
+            {ConnectionKind::ethernet}, {ConnectionKind::ethernet}, {ConnectionKind::none}});
+        auto lister = [lists] { return lists->size() > 1 ? lists->takeFirst() : lists->first(); };
+        InterfacePollingSource source(std::chrono::milliseconds(5), lister);
+        QSignalSpy spy(&source, &ConnectivitySource::connectionsChanged);
+        QVERIFY(spy.wait(2000));
+        QCOMPARE(spy.first().first().value<Kinds>(), Kinds{ConnectionKind::none});
+        QTest::qWait(30);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void interfaceListIsNoneAloneOrRealKinds() {
+        const Kinds kinds = InterfacePollingSource::interfaceConnections();
+        QVERIFY(!kinds.isEmpty());
+        QVERIFY(kinds == Kinds{ConnectionKind::none} || !kinds.contains(ConnectionKind::none));
+        ConnectivityMonitor monitor(std::make_unique<InterfacePollingSource>());
+        QCOMPARE(monitor.isOnline(), kinds != Kinds{ConnectionKind::none});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectivityMonitor)
+#include "tst_connectivity_monitor.moc"

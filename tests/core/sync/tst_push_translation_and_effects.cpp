@@ -1,0 +1,228 @@
+#include "core/sync/entity_tables.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/push_local_effects.h"
+#include "support/db_test_support.h"
+#include "support/sync_test_records.h"
+
+using namespace sync_records;
+namespace resolver = payload_resolver;
+
+namespace {
+
+std::optional<ResolvedChange> resolve(AppDatabase& db, const QString& type, const QString& op,
+                                      const JsonValue& payload, const QString& endpoint = "/x") {
+    return await(
+        db.run([=](Session& s) { return resolver::reResolve(s, type, op, payload, endpoint); }));
+}
+
+} // namespace
+
+class TestPushTranslationAndEffects : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyListedTableHasTheColumnsItWrites() {
+        for (const auto& entry : entityTables()) {
+            QVERIFY2(entry.table->column("synced"), qPrintable(entry.entityType));
+            QVERIFY(entry.table->column("id"));
+            if (entry.storesServerId)
+                QVERIFY2(entry.table->column("server_id"), qPrintable(entry.entityType));
+            if (entry.writesVersion)
+                QVERIFY2(entry.table->column("version"), qPrintable(entry.entityType));
+        }
+    }
+
+    void looksLikeUuid_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("uuid") << QByteArray(R"("0f8fad5b-d9cb-469f-a165-70867728950e")") << true;
+        QTest::newRow("36 chars no dash") << QByteArray('"' + QByteArray(36, 'a') + '"') << false;
+        QTest::newRow("short") << QByteArray(R"("abc-def")") << false;
+        QTest::newRow("number") << QByteArray("17") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+    void looksLikeUuid() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, expected);
+        QCOMPARE(resolver::looksLikeUuid(parseJson(json)), expected);
+    }
+
+    void referencesAreTranslatedOrHeldBack() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const auto ids = await(db.run([](Session& s) {
+            return QStringList{contact(s, "42"), contact(s, "C-7"), contact(s),
+                               product(s, "9"),  product(s),        account(s, "5"),
+                               category(s, "3"), brand(s)};
+        }));
+        const QString synced = ids[0], textual = ids[1], unsynced = ids[2], prod = ids[3],
+                      unsyncedProduct = ids[4], acc = ids[5], cat = ids[6], unsyncedBrand = ids[7];
+
+        // A number id and a textual id; other members pass unchanged.
+        auto out = resolve(db, "voucher", "create",
+                           JsonObject{{"contact_id", synced},
+                                      {"supplier_id", textual},
+                                      {"user_id", unsynced},
+                                      {"items", JsonArray{JsonObject{{"account_id", acc},
+                                                                     {"product_id", prod},
+                                                                     {"category_id", cat}},
+                                                          JsonValue("loose")}}});
+        QVERIFY(out);
+        QCOMPARE(
+            out->payload.serialize(),
+            QByteArray(R"({"contact_id":42,"supplier_id":"C-7","user_id":")" + unsynced.toUtf8() +
+                       R"(","items":[{"account_id":5,"product_id":9,"category_id":3},"loose"]})"));
+
+        // Values that are not local ids cost nothing and stay.
+        out = resolve(db, "voucher", "create",
+                      JsonObject{{"contact_id", 17}, {"account_id", "1234567890"}});
+        QCOMPARE(out->payload.serialize(),
+                 QByteArray(R"({"contact_id":17,"account_id":"1234567890"})"));
+
+        // Any unresolved reference holds the whole change back.
+        QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", unsynced}}));
+        QVERIFY(!resolve(
+            db, "purchase_order", "create",
+            JsonObject{{"supplier_id", synced},
+                       {"items", JsonArray{JsonObject{{"product_id", unsyncedProduct}}}}}));
+        QVERIFY(!resolve(db, "product", "create", JsonObject{{"brand_id", unsyncedBrand}}));
+        // A record that does not exist locally has no server id either.
+        QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", newId()}}));
+    }
+
+    void ownIdAndPathSegments() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const auto ids = await(db.run([](Session& s) {
+            return QStringList{stockTake(s, "9"), brand(s, "15"), brand(s),
+                               voucher(s, "V9"),  voucher(s),     category(s, "3"),
+                               category(s, "4")};
+        }));
+        const QString take = ids[0], syncedBrand = ids[1], newBrand = ids[2],
+                      syncedVoucher = ids[3], newVoucher = ids[4], parent = ids[5], child = ids[6];
+
+        QCOMPARE(resolve(db, "stock_take", "update", JsonObject{{"id", take}})->payload.serialize(),
+                 QByteArray(R"({"id":9})"));
+        QCOMPARE(resolve(db, "brand", "update", JsonObject{{"id", syncedBrand}, {"name", "N"}})
+                     ->payload.serialize(),
+                 QByteArray(R"({"id":15,"name":"N"})"));
+        // An edit of a record whose creation has not reached the server waits for it.
+        QVERIFY(!resolve(db, "brand", "delete", JsonObject{{"id", newBrand}}));
+        // A create never waits for its own id.
+        QVERIFY(
+            resolve(db, "brand", "create", JsonObject{{"id", newBrand}, {"local_id", newBrand}}));
+        // A variant carrying local_id keeps its id.
+        const QString variantId = newId();
+        QCOMPARE(resolve(db, "product_variant", "update",
+                         JsonObject{{"id", variantId}, {"local_id", variantId}})
+                     ->payload.serialize(),
+                 (JsonValue(JsonObject{{"id", variantId}, {"local_id", variantId}}).serialize()));
+        // parent_id names the entity's own table.
+        QCOMPARE(resolve(db, "category", "update", JsonObject{{"id", child}, {"parent_id", parent}})
+                     ->payload.serialize(),
+                 QByteArray(R"({"id":4,"parent_id":3})"));
+
+        QCOMPARE(
+            resolve(db, "voucher", "update", JsonValue(), "/vouchers/" + syncedVoucher + "/approve")
+                ->endpoint,
+            QString("/vouchers/V9/approve"));
+        QVERIFY(
+            !resolve(db, "voucher", "update", JsonValue(), "/vouchers/" + newVoucher + "/approve"));
+        // A payload that is not an object goes as it is.
+        QCOMPARE(resolve(db, "voucher", "create", parseJson("[1,2]"))->payload.serialize(),
+                 QByteArray("[1,2]"));
+    }
+
+    void serverIdIn_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("id") << QByteArray(R"({"id":15})") << "15";
+        QTest::newRow("data.id") << QByteArray(R"({"data":{"id":8}})") << "8";
+        QTest::newRow("stock_take.id") << QByteArray(R"({"stock_take":{"id":3}})") << "3";
+        QTest::newRow("null id, order_id") << QByteArray(R"({"id":null,"order_id":77})") << "77";
+        QTest::newRow("text id") << QByteArray(R"({"voucher_id":"V-2"})") << "V-2";
+        QTest::newRow("none") << QByteArray(R"({"name":"x"})") << QString();
+        QTest::newRow("not an object") << QByteArray("[15]") << QString();
+    }
+    void serverIdIn() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(push_effects::serverIdIn(parseJson(body)).value_or(QString()), expected);
+    }
+
+    void correctedQuantityAndConflictVersion_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<qint64>("version");
+        QTest::newRow("new_quantity, server_version")
+            << QByteArray(R"({"new_quantity":12,"quantity":3,"server_version":7,"version":2})")
+            << 12.0 << qint64(7);
+        QTest::newRow("product.quantity, version")
+            << QByteArray(R"({"product":{"quantity":5},"version":4})") << 5.0 << qint64(4);
+        QTest::newRow("not numbers")
+            << QByteArray(R"({"quantity":"5","version":"4"})") << -1.0 << qint64(-1);
+        QTest::newRow("empty") << QByteArray("{}") << -1.0 << qint64(-1);
+    }
+    void correctedQuantityAndConflictVersion() {
+        QFETCH(QByteArray, body);
+        QFETCH(double, quantity);
+        QFETCH(qint64, version);
+        QCOMPARE(push_effects::correctedQuantityIn(parseJson(body)).value_or(-1.0), quantity);
+        QCOMPARE(push_effects::conflictVersionIn(parseJson(body)).value_or(-1), version);
+    }
+
+    void localWrites() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        await(db.run([](Session& s) {
+            const QString b = brand(s);
+            push_effects::markEntitySynced(s, "brand", b);
+            push_effects::updateLocalServerId(s, "brand", b, "15");
+            QCOMPARE(columnText(s, Brand::table(), "synced", b), QString("1"));
+            QCOMPARE(columnText(s, Brand::table(), "server_id", b), QString("15"));
+
+            const QString supplier = contact(s);
+            const QString po = purchaseOrder(s, supplier, 2);
+            const QString otherPo = purchaseOrder(s, supplier, 1);
+            push_effects::markEntitySynced(s, "purchase_order", po);
+            QCOMPARE(columnText(s, PurchaseOrder::table(), "synced", po), QString("1"));
+            QCOMPARE(columnText(s, PurchaseOrderItem::table(), "synced", po, "purchase_order_id"),
+                     QString("1,1"));
+            QCOMPARE(
+                columnText(s, PurchaseOrderItem::table(), "synced", otherPo, "purchase_order_id"),
+                QString("0"));
+
+            const QString take = stockTake(s);
+            const QString p = product(s);
+            const QString line = stockTakeItem(s, take, p);
+            const QString otherLine = stockTakeItem(s, take, p);
+            push_effects::markEntitySynced(s, "stock_take_count", line);
+            QCOMPARE(columnText(s, StockTakeItem::table(), "synced", line), QString("1"));
+            QCOMPARE(columnText(s, StockTakeItem::table(), "synced", otherLine), QString("0"));
+            QCOMPARE(columnText(s, StockTake::table(), "synced", take), QString("0"));
+
+            // Unknown types and types without a table write nothing and do not fail.
+            push_effects::markEntitySynced(s, "refund", p);
+            push_effects::markEntitySynced(s, "grn", p);
+            push_effects::updateLocalServerId(s, "stock_adjustment", p, "99");
+            QCOMPARE(columnText(s, Product::table(), "server_id", p), QString());
+
+            const QString c = contact(s);
+            push_effects::updateLocalVersion(s, "contact", c, 4);
+            QCOMPARE(columnText(s, Contact::table(), "version", c), QString("4"));
+            const QString salary = employeeSalary(s);
+            push_effects::updateLocalVersion(s, "employee_salary", salary, 4);
+
+            const QDateTime now = QDateTime::currentDateTime();
+            push_effects::applyStockCorrection(s, p, 12, now);
+            QCOMPARE(columnText(s, Product::table(), "quantity", p), QString("12"));
+            QCOMPARE(columnText(s, Product::table(), "last_synced", p),
+                     QString::number(now.toSecsSinceEpoch()));
+            // A missing row is updated nowhere, without an error.
+            push_effects::markEntitySynced(s, "product", newId());
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPushTranslationAndEffects)
+#include "tst_push_translation_and_effects.moc"

@@ -1,0 +1,231 @@
+#include "core/sync/sync_queue_dao.h"
+#include "support/db_test_support.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QueuedChange change(const QString& id, qint64 priority = 1) {
+    return QueuedChange{"brand", id, "create", R"({"name":"B"})", "/brand/store", "POST", priority};
+}
+
+// A row as an older pass may have left it.
+qint64 insertRow(AppDatabase& db, const QString& id, const QString& status, qint64 retries,
+                 const QDateTime& createdAt, qint64 priority = 1) {
+    auto row = SyncQueueCompanion::insert("brand", id, "update", "{}", "/brand/update", "PUT");
+    row.status = status;
+    row.retryCount = retries;
+    row.createdAt = createdAt;
+    row.priority = priority;
+    row.errorMessage = QStringLiteral("earlier failure");
+    return await(db.insert(db.syncQueue(), row));
+}
+
+QStringList entityIds(const QList<SyncQueueData>& rows) {
+    QStringList ids;
+    for (const auto& row : rows)
+        ids << row.entityId;
+    return ids;
+}
+
+} // namespace
+
+class TestSyncQueueDao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void enqueueStoresDefaultsAndAFreshKey() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        await(dao.enqueue(change("a")));
+        await(dao.enqueue(change("b")));
+        const auto rows = await(dao.getPending());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].status, QString("pending"));
+        QCOMPARE(rows[0].priority, 1);
+        QCOMPARE(rows[0].retryCount, 0);
+        QVERIFY(!rows[0].errorMessage);
+        QCOMPARE(rows[0].idempotencyKey.size(), 36);
+        QVERIFY(rows[0].idempotencyKey != rows[1].idempotencyKey);
+    }
+
+    void onEnqueuedFollowsCommitOnly() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        int calls = 0;
+        dao.setOnEnqueued([&] { ++calls; });
+
+        await(dao.enqueue(change("a")));
+        QVERIFY(waitUntil([&] { return calls == 1; }));
+
+        // Inside a caller's transaction that rolls back: no row, no call.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(db.transaction([](Session& s) {
+                                     SyncQueueDao::enqueue(s, change("b"));
+                                     throw std::runtime_error("business write failed");
+                                 })));
+        // A committed transaction queuing two changes arms once, after commit.
+        await(db.transaction([](Session& s) {
+            SyncQueueDao::enqueue(s, change("c"));
+            SyncQueueDao::enqueue(s, change("d"));
+        }));
+        QVERIFY(waitUntil([&] { return calls == 2; }));
+        QTest::qWait(20);
+        QCOMPARE(calls, 2);
+        QCOMPARE(entityIds(await(dao.getAll())).size(), 3);
+        // Other writes to the queue arm nothing.
+        await(dao.markStatus(1, "failed"));
+        QTest::qWait(20);
+        QCOMPARE(calls, 2);
+    }
+
+    void sendableOrderAndExhaustedRows() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "old-p1", "pending", 0, now.addDays(-3), 1);
+        insertRow(db, "new-p0", "pending", 0, now, 0);
+        insertRow(db, "failed-9", "failed", 9, now.addSecs(-10), 1);
+        insertRow(db, "exhausted", "failed", 10, now.addSecs(-20), 1);
+        insertRow(db, "done", "completed", 0, now.addSecs(-30), 1);
+        insertRow(db, "p2", "pending", 0, now.addDays(-5), 2);
+        const auto watch = dao.watchPendingCount();
+        QVERIFY(waitUntil([&] { return watch->value() == 4; }));
+
+        const auto claimed = await(dao.claimPending());
+        QCOMPARE(entityIds(claimed), (QStringList{"new-p0", "old-p1", "failed-9", "p2"}));
+        for (const auto& row : await(dao.getAll())) {
+            if (claimed.contains(row)) // the claim's own copy predates the update
+                QFAIL("claimed row unchanged");
+            if (entityIds(claimed).contains(row.entityId)) {
+                QCOMPARE(row.status, QString("in_progress"));
+                QVERIFY(!row.errorMessage);
+            }
+        }
+        QVERIFY(waitUntil([&] { return watch->value() == 0; }));
+
+        QCOMPARE(await(dao.retryAllFailed()), 1); // the exhausted one, reset
+        const auto pending = await(dao.getPending());
+        QCOMPARE(entityIds(pending), QStringList{"exhausted"});
+        QCOMPARE(pending[0].retryCount, 0);
+    }
+
+    void incrementRetryAnnouncesTheWrite() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const qint64 id = insertRow(db, "x", "failed", 8, QDateTime::currentDateTime());
+        const auto watch = dao.watchPendingCount();
+        QVERIFY(waitUntil([&] { return watch->value() == 1; }));
+        await(dao.incrementRetry(id, 2));
+        QVERIFY(waitUntil([&] { return watch->value() == 0; }));
+        QCOMPARE(await(dao.getAll())[0].retryCount, 10);
+    }
+
+    void recoverInterruptedReturnsClaimsUncounted() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        insertRow(db, "x", "in_progress", 3, QDateTime::currentDateTime());
+        insertRow(db, "y", "completed", 0, QDateTime::currentDateTime());
+        QCOMPARE(await(dao.recoverInterrupted()), 1);
+        const auto pending = await(dao.getPending());
+        QCOMPARE(entityIds(pending), QStringList{"x"});
+        QCOMPARE(pending[0].retryCount, 3);
+    }
+
+    void clearCompletedCountsFromQueuingTime() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "old", "completed", 0, now.addSecs(-3601));
+        insertRow(db, "recent", "completed", 0, now.addSecs(-3500));
+        insertRow(db, "old-failed", "failed", 1, now.addSecs(-7200));
+        QCOMPARE(await(dao.clearCompleted(now)), 1);
+        QCOMPARE(entityIds(await(dao.getAll())), (QStringList{"recent", "old-failed"}));
+    }
+
+    void archiveFailed_data() {
+        QTest::addColumn<bool>("exhaustedOnly");
+        QTest::addColumn<int>("archived");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("exhausted only") << true << 1 << QStringList{"failed-3", "pending"};
+        QTest::newRow("every failed row") << false << 2 << QStringList{"pending"};
+    }
+    void archiveFailed() {
+        QFETCH(bool, exhaustedOnly);
+        QFETCH(int, archived);
+        QFETCH(QStringList, left);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        QCOMPARE(await(dao.archiveFailed(exhaustedOnly)), 0);
+        const QDateTime created = QDateTime::currentDateTime().addDays(-1);
+        insertRow(db, "pending", "pending", 0, created);
+        insertRow(db, "failed-3", "failed", 3, created.addSecs(1));
+        insertRow(db, "failed-10", "failed", 10, created.addSecs(2));
+        QCOMPARE(await(dao.archiveFailed(exhaustedOnly)), archived);
+        QCOMPARE(entityIds(await(dao.getAll())), left);
+        const auto archive = await(db.select(db.syncArchive()));
+        QCOMPARE(archive.size(), archived);
+        const auto& row = archive.back();
+        QCOMPARE(row.errorCode, QString());
+        QCOMPARE(row.errorMessage, std::optional<QString>("earlier failure"));
+        QCOMPARE(row.entityId, QString("failed-10"));
+        QCOMPARE(row.retryCount, 10);
+        QCOMPARE(row.originalCreatedAt, created.addSecs(2).addMSecs(-created.time().msec()));
+    }
+
+    void retryOneRevivesAnyRow() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const qint64 id = insertRow(db, "x", "completed", 4, QDateTime::currentDateTime());
+        await(dao.retryOne(id));
+        const auto rows = await(dao.getPending());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].retryCount, 0);
+        QVERIFY(!rows[0].errorMessage);
+    }
+
+    void clearAllFailedAndGetFailed() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "f1", "failed", 1, now.addSecs(-20));
+        insertRow(db, "f2", "failed", 10, now.addSecs(-10));
+        insertRow(db, "p", "pending", 0, now);
+        QCOMPARE(entityIds(await(dao.getFailed())), (QStringList{"f2", "f1"}));
+        QCOMPARE(await(dao.clearAllFailed()), 2);
+        QCOMPARE(entityIds(await(dao.getAll())), QStringList{"p"});
+        QCOMPARE(await(db.select(db.syncArchive())).size(), 0);
+    }
+
+    void removeUnsentLeavesRowsInFlightAndOtherRecords() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "c1", "pending", 0, now);
+        insertRow(db, "c1", "failed", 2, now);
+        insertRow(db, "c1", "in_progress", 0, now);
+        insertRow(db, "c1", "completed", 0, now);
+        insertRow(db, "c2", "pending", 0, now);
+        const int removed = await(db.transaction([](Session& s) {
+            return SyncQueueDao::removeUnsent(s, QStringLiteral("brand"), QStringLiteral("c1"));
+        }));
+        QCOMPARE(removed, 2);
+        QStringList statuses;
+        for (const auto& row : await(dao.getAll()))
+            statuses << row.entityId + ":" + row.status;
+        statuses.sort();
+        QCOMPARE(statuses, (QStringList{"c1:completed", "c1:in_progress", "c2:pending"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncQueueDao)
+#include "tst_sync_queue_dao.moc"

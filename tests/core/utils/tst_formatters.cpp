@@ -1,0 +1,84 @@
+#include "core/utils/formatters.h"
+
+#include <QTest>
+
+namespace {
+
+// Arabic-Indic digits back to 0..9, to check the shape of a date.
+QString westernDigits(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+            c = QChar('0' + (c.unicode() - 0x0660));
+    }
+    return text;
+}
+
+} // namespace
+
+class TestFormatters : public QObject {
+    Q_OBJECT
+private slots:
+    void amounts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouping") << 1234.5 << 2 << QString() << "1,234.50";
+        QTest::newRow("negative") << -1234.5 << 2 << QString() << "-1,234.50";
+        QTest::newRow("half away from zero") << 1234.5 << 0 << QString() << "1,235";
+        QTest::newRow("negative half") << -2.5 << 0 << QString() << "-3";
+        QTest::newRow("zero whole") << 0.0 << 0 << QString() << "0";
+        QTest::newRow("small") << 0.05 << 2 << QString() << "0.05";
+        QTest::newRow("millions") << 1234567.891 << 2 << QString() << "1,234,567.89";
+        QTest::newRow("symbol") << 99.0 << 2 << "$"
+                                << "$99.00";
+        QTest::newRow("symbol and minus") << -1000.0 << 1 << "SAR "
+                                          << "-SAR 1,000.0";
+        QTest::newRow("three decimals") << 1.0005 << 3 << QString() << "1.001";
+    }
+    void amounts() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, symbol);
+        QFETCH(QString, text);
+        const auto sym = symbol.isEmpty() ? std::nullopt : std::optional<QString>(symbol);
+        QCOMPARE(Formatters::amount(value, decimals, sym), text);
+    }
+
+    void compactAmounts_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below a thousand") << "" << 999.0 << "999";
+        QTest::newRow("rounds up to 1000") << "" << 999.6 << "1000";
+        QTest::newRow("one thousand") << "" << 1000.0 << "1.0K";
+        QTest::newRow("no promotion to M") << "" << 999999.0 << "1000.0K";
+        QTest::newRow("millions") << "" << 1500000.0 << "1.5M";
+        QTest::newRow("negative keeps sign") << "$" << -2500.0 << "$-2.5K";
+        QTest::newRow("prefix") << "SAR " << 12.0 << "SAR 12";
+    }
+    void compactAmounts() {
+        QFETCH(QString, prefix);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(Formatters::compactAmount(prefix, value), text);
+    }
+
+    void datesUseTheSaudiArabicLocaleData() {
+        const QDateTime value(QDate(2025, 1, 5), QTime(7, 9));
+        const QString date = Formatters::date(value);
+        const QString dateTime = Formatters::dateTime(value);
+        QCOMPARE(westernDigits(date), QString("2025/01/05"));
+        QCOMPARE(westernDigits(dateTime), QString("2025/01/05 07:09"));
+        QCOMPARE(date, QLocale(QLocale::Arabic, QLocale::SaudiArabia)
+                           .toString(QDate(2025, 1, 5), QStringLiteral("yyyy/MM/dd")));
+        // The same text whatever the language of the interface.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(Formatters::date(value), date);
+        QCOMPARE(westernDigits(Formatters::dateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 5)))),
+                 QString("2025/12/31 23:05"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormatters)
+#include "tst_formatters.moc"
