@@ -79,11 +79,23 @@ void resetPeakResident() {
         clear.write("5");
 }
 
+// Switches a new database file to write-ahead logging (a setting the file
+// keeps), to show what the per-page commits cost in the default journal mode.
+void useWriteAheadLog(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Argument 1: the file in write-ahead-log mode.
 void BM_FirstProductPull_Service(benchmark::State& state) {
     qint64 peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
+        if (state.range(0) == 1)
+            useWriteAheadLog(fixture->file.path());
         fixture->serve("/product/list", FakeHandler(productPage));
         resetPeakResident();
         state.ResumeTiming();
@@ -163,7 +175,12 @@ void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FirstProductPull_Service)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FirstProductPull_Service)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_FirstProductPull_RawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

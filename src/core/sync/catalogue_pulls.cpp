@@ -422,9 +422,11 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             pulled.insert(serverId(item));
         co_await m_db.transaction([&](Session& s) {
             for (const JsonValue& item : *list) {
+                // Every item is read in full before its one write statement,
+                // and SQLite undoes a failed statement alone: a failing item is
+                // skipped without a savepoint and the page goes on.
                 try {
-                    // A savepoint per product: a failing item is skipped alone.
-                    s.transaction([&](Session& sp) { upsertProduct(sp, item, protectedIds); });
+                    upsertProduct(s, item, protectedIds);
                 } catch (const std::exception& error) {
                     qDebug().noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
