@@ -2,27 +2,20 @@
 
 #include "core/utils/preferences.h"
 
-#include <QDateTime>
-#include <QString>
-
 #include <optional>
 
-// When each kind of record was last pulled: one text per kind key in the
-// preferences under "sync_ts_" + key, sent back to the server unchanged.
+// When each kind of server record was last pulled, under "sync_ts_" and the
+// kind's key in the preferences. Survives restarts.
 class SyncTimestamps {
 public:
     static inline const QString keyPrefix = QStringLiteral("sync_ts_");
 
-    explicit SyncTimestamps(Preferences preferences)
-        : m_preferences(std::move(preferences)) {}
+    explicit SyncTimestamps(Preferences preferences);
 
-    // The stored text, or none before the first stored pull of the key.
     std::optional<QString> get(const QString& key) const;
-    // Stores `serverTime` when given, else the current UTC time.
+    // Stores `serverTime` verbatim when given (even empty), else the current
+    // time in UTC as ISO-8601 with milliseconds and "Z".
     void touch(const QString& key, const std::optional<QString>& serverTime = std::nullopt);
-
-    // ISO-8601 UTC with milliseconds and "Z", e.g. "2024-03-01T10:30:15.250Z".
-    static QString isoText(const QDateTime& time);
 
 private:
     Preferences m_preferences;
