@@ -61,7 +61,7 @@ SyncEngine& SyncTestContext::engine() {
         services.connectivity = connectivity.get();
         services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
         services.authState = [this] { return auth; };
-        services.inbound = [this] { return static_cast<DataSyncService*>(&inbound); };
+        services.inbound = [this] { return static_cast<InboundSync*>(&inbound); };
         services.syncState = &syncState;
         services.activity = &activity;
         services.timestamps = timestamps.get();

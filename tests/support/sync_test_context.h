@@ -2,7 +2,7 @@
 
 #include "core/api/tenant_http_client.h"
 #include "core/sync/connectivity_monitor.h"
-#include "core/sync/data_sync_service.h"
+#include "core/sync/inbound_sync.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_state.h"
@@ -28,7 +28,7 @@ public:
 };
 
 // The inbound sync's stand-in: records what the engine asks of it.
-class FakeDataSyncService : public DataSyncService {
+class FakeDataSyncService : public InboundSync {
 public:
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
     QCoro::Task<void> syncEntityByName(QString name) override;

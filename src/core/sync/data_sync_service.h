@@ -1,20 +1,159 @@
 #pragma once
 
+#include "core/api/http_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/inbound_sync.h"
+#include "core/sync/pull_support.h"
 #include "core/sync/sync_state.h"
+#include "core/sync/sync_timestamps.h"
 
 #include <QCoroTask>
 
-// What the sync engine needs of the inbound sync: pulling every kind of
-// server record, pulling one kind, and applying the server's deletions.
-class DataSyncService {
-public:
-    virtual ~DataSyncService() = default;
+#include <chrono>
+#include <functional>
+#include <memory>
 
-    // Pulls every kind, reporting progress into `state`; true when every
-    // phase ran. Never throws for a failed kind.
-    virtual QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) = 0;
-    // Pulls one kind by its change name; a failing pull throws.
-    virtual QCoro::Task<void> syncEntityByName(QString name) = 0;
-    // Never throws.
-    virtual QCoro::Task<void> syncDeletions() = 0;
+// The inbound half of the two-way sync: pulls the tenant server's records of
+// every kind into the local tables, matching rows by the server's id.
+//
+// A full sync (syncAll) runs the profile step and then fixed groups of pulls,
+// one after another, publishing its progress. Pulls are plain (an error of the
+// HTTP client leaves the pull) or guarded (the pull logs the client's error
+// and completes). The caller keeps runs from overlapping.
+class DataSyncService : public InboundSync {
+public:
+    // Server-id maps shared by the pulls of one service. The first nine are
+    // emptied at the start of every full sync; the variant map lives as long
+    // as the service.
+    struct IdMaps {
+        ServerIdMap categoryIdMap;
+        ServerIdMap brandIdMap;
+        ServerIdMap unitIdMap;
+        ServerIdMap contactIdMap;
+        ServerIdMap accountIdMap;
+        ServerIdMap productIdMap;
+        ServerIdMap roleIdMap;
+        ServerIdMap subscriptionTypeIdMap;
+        ServerIdMap subscriptionIdMap;
+        ServerIdMap variantIdMap;
+    };
+
+    using Wait = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    DataSyncService(std::shared_ptr<HttpClient> client, AppDatabase& database,
+                    SyncTimestamps timestamps);
+
+    // Handed the body of GET "/profile" when it is an object.
+    std::function<void(const JsonObject& profile)> onProfile;
+    // Told of every pull of a full sync: kind, record count (always 0), error text.
+    std::function<void(const QString& kind, int count, const std::optional<QString>& error)>
+        onPullLog;
+    // Handed the pulled currency list before it is written.
+    std::function<void(const JsonArray& currencies)> onCurrencies;
+    // Told of a rate limit that ended a pull of a full sync (the sync engine
+    // pauses its own pushing).
+    std::function<void()> onRateLimited;
+
+    // Replaces the real pauses (800 ms between pulls, the rate-limit waits).
+    void setWait(Wait wait) { m_wait = std::move(wait); }
+
+    // The full inbound sync: true when every group finished. Never throws.
+    QCoro::Task<bool> syncAll(SyncStateHolder& state);
+    QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
+    // One kind's pulls by its change-feed name; errors of the pulls pass.
+    QCoro::Task<void> syncEntityByName(QString name) override;
+    // Removes the local copies of records the server deleted. Never throws.
+    QCoro::Task<void> syncDeletions() override;
+    // The profile step. Never throws.
+    QCoro::Task<void> syncCurrentUserProfile();
+
+    // Master data.
+    QCoro::Task<void> syncRoles();
+    QCoro::Task<void> syncCurrencies();
+    QCoro::Task<void> syncBrands();
+    QCoro::Task<void> syncUnits();
+    QCoro::Task<void> syncUnitConversions();
+    QCoro::Task<void> syncSubscriptionTypes();
+    QCoro::Task<void> syncTaxConfigurations();
+    QCoro::Task<void> syncCostCenters();
+    // Contacts and accounts.
+    QCoro::Task<void> syncCategories();
+    QCoro::Task<void> syncSubcategories();
+    QCoro::Task<void> syncContacts();
+    QCoro::Task<void> syncAccounts();
+    // Products.
+    QCoro::Task<void> syncProducts();
+    QCoro::Task<void> syncProductVariants();
+    QCoro::Task<void> syncFixedAssets();
+
+    const IdMaps& maps() const { return m_maps; }
+
+    // Appends the nodes of an account tree, each before its subtree; a child's
+    // "parent_id" becomes its parent's "id".
+    static void flattenAccountTree(const JsonArray& nodes, JsonArray& output,
+                                   const std::optional<JsonValue>& parentId);
+
+    // Texts of the six groups of a full sync, in order.
+    struct GroupInfo {
+        QString phase;
+        int progress;
+        QString logName;
+        QString failureText;
+    };
+    static const QList<GroupInfo>& groupInfos();
+
+private:
+    using Pull = QCoro::Task<void> (DataSyncService::*)();
+    struct PullEntry {
+        QString kind;
+        Pull pull;
+    };
+    struct PullGroup {
+        GroupInfo info;
+        QList<PullEntry> entries;
+    };
+    static QList<PullGroup> groups();
+
+    QCoro::Task<bool> runGroup(const PullGroup& group, int& rateLimitCount);
+    QCoro::Task<void> withLog(QString kind, Pull pull);
+    QCoro::Task<void> pause(std::chrono::milliseconds duration);
+    void clearMaps();
+    void notifyRateLimited() const;
+    void reportPull(const QString& kind, const std::optional<QString>& error) const;
+    void handOverProfile(const JsonObject& profile) const;
+    void handOverCurrencies(const JsonArray& currencies) const;
+    // Categories, then, once they completed, their sub categories.
+    QCoro::Task<void> syncCategoryTree();
+    QCoro::Task<void> syncUnitsAndConversions();
+    static void deleteLocalByServerId(Session& s, const QString& entityType,
+                                      const QString& serverId);
+    QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
+    void upsertProduct(Session& s, const JsonValue& item, const QSet<QString>& protectedIds);
+    void upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
+                       const QSet<QString>& protectedIds, const QDateTime& now);
+    // Callers pass named values: temporaries inside a co_await expression are
+    // not safe with this compiler.
+    QCoro::Task<JsonValue> getBody(const QString& path, const QueryParameters& query);
+    // A plain single-request kind: its pull time, request, list and table;
+    // `write` upserts one item through the map.
+    struct SimplePull {
+        QString timeKey;
+        QString path;
+        int limit;
+        QString listKey;
+        QString tableName;
+        // A persistent map of the service, or none for a map of the pull's own.
+        ServerIdMap* map = nullptr;
+        // Whether an empty list ends the pull before removal and pull time.
+        bool emptyListEnds = false;
+        std::function<void(Session&, const JsonValue& item, ServerIdMap& map, const QDateTime& now)>
+            write;
+    };
+    QCoro::Task<void> runSimplePull(SimplePull pull);
+
+    std::shared_ptr<HttpClient> m_client;
+    AppDatabase& m_db;
+    SyncTimestamps m_timestamps;
+    IdMaps m_maps;
+    Wait m_wait;
 };

@@ -1,7 +1,7 @@
 #include "core/sync/sync_engine.h"
 
 #include "core/sync/connectivity_monitor.h"
-#include "core/sync/data_sync_service.h"
+#include "core/sync/inbound_sync.h"
 #include "core/sync/push_pass.h"
 #include "core/sync/push_result_reporter.h"
 #include "core/sync/sync_state.h"
@@ -253,7 +253,7 @@ QCoro::Task<void> SyncEngine::pullFromServer() {
     const AuthState auth = m_services.authState ? m_services.authState() : AuthState{};
     if (auth.isAuthenticated()) {
         try {
-            DataSyncService* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            InboundSync* inbound = m_services.inbound ? m_services.inbound() : nullptr;
             if (!inbound)
                 throw std::runtime_error("no inbound sync service");
             auto pulling = inbound->syncAll(*m_services.syncState, *auth.tenantDomain);
@@ -391,7 +391,7 @@ QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
             co_await std::move(firstPush);
             if (!self)
                 co_return;
-            DataSyncService* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            InboundSync* inbound = m_services.inbound ? m_services.inbound() : nullptr;
             if (!inbound)
                 throw std::runtime_error("no inbound sync service");
             auto pulling = pullChanged(changes, inbound);
@@ -417,7 +417,7 @@ QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
         std::rethrow_exception(error);
 }
 
-QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, DataSyncService* inbound) {
+QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbound) {
     const QPointer<SyncEngine> self(this);
     for (const auto& [name, value] : changes) {
         if (value.isNull())

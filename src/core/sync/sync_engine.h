@@ -15,7 +15,7 @@
 #include <optional>
 
 class ConnectivityMonitor;
-class DataSyncService;
+class InboundSync;
 class SyncActivityNotifier;
 class SyncStateHolder;
 class SyncTimestamps;
@@ -38,7 +38,7 @@ public:
         ConnectivityMonitor* connectivity = nullptr;
         std::function<std::shared_ptr<HttpClient>()> client;
         std::function<AuthState()> authState;
-        std::function<DataSyncService*()> inbound;
+        std::function<InboundSync*()> inbound;
         SyncStateHolder* syncState = nullptr;
         SyncActivityNotifier* activity = nullptr;
         SyncTimestamps* timestamps = nullptr;
@@ -102,7 +102,7 @@ private:
     QCoro::Task<void> pollTick();
     QCoro::Task<void> pollServer();
     QCoro::Task<void> targetedSync(JsonObject changes);
-    QCoro::Task<void> pullChanged(JsonObject changes, DataSyncService* inbound);
+    QCoro::Task<void> pullChanged(JsonObject changes, InboundSync* inbound);
 
     Services m_services;
     bool m_isPushing = false;

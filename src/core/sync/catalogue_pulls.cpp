@@ -1,0 +1,560 @@
+// Brands, units, categories, products and variants.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+
+namespace {
+
+const QString nameKey = QStringLiteral("name");
+
+// The English name of a name field, else its text, else the empty text; and
+// the Arabic name, else the text of `arabicKey`.
+std::pair<QString, std::optional<QString>> brandLikeNames(const JsonValue& item,
+                                                          const QString& arabicKey) {
+    const LocalizedNames names = localizedNames(item, nameKey);
+    const QString name = names.en ? *names.en : str(item, nameKey).value_or(QString());
+    return {name, names.ar ? names.ar : str(item, arabicKey)};
+}
+
+void writeBrand(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
+    BrandsCompanion c;
+    c.name = name;
+    c.nameAr = nameAr;
+    c.active = activeFromStatus(item);
+    c.version = version(item);
+    c.synced = true;
+    upsertThroughMap(s, Brand::table(), map, serverId(item), c, now);
+}
+
+void writeUnit(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const LocalizedNames names = localizedNames(item, nameKey);
+    UnitsCompanion c;
+    c.name = names.en ? *names.en
+                      : str(item, nameKey)
+                            .value_or(str(item, QStringLiteral("unit_type")).value_or(QString()));
+    c.nameAr = names.ar ? names.ar : str(item, QStringLiteral("name_ar"));
+    const auto shortName = str(item, QStringLiteral("short_name"));
+    c.shortName = shortName ? shortName : str(item, QStringLiteral("unit_short_name"));
+    c.active = activeFromStatus(item);
+    c.version = version(item);
+    c.synced = true;
+    upsertThroughMap(s, Unit::table(), map, serverId(item), c, now);
+}
+
+std::optional<QString> lookUp(const ServerIdMap& map, const JsonValue& id) {
+    const auto found = map.constFind(textForm(id));
+    return found == map.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+bool isPosition(const JsonValue& position, int wanted) {
+    if (position.isNumber())
+        return position.toDouble() == wanted;
+    return position.isString() && position.toString() == QString::number(wanted);
+}
+
+// The product's category: "category" when it names one, else the main
+// (position 1) or fallback (position 0) entry of "category_ids".
+std::optional<QString> categoryLink(const JsonValue& item, const ServerIdMap& categories) {
+    const JsonValue category = item[QStringLiteral("category")];
+    if (category.isObject() && !category[QStringLiteral("id")].isNull())
+        return lookUp(categories, category[QStringLiteral("id")]);
+
+    JsonValue ids = item[QStringLiteral("category_ids")];
+    if (ids.isString())
+        ids = tryParseJson(ids.toString().toUtf8()).value_or(JsonValue());
+    if (!ids.isArray() || ids.toArray().isEmpty())
+        return std::nullopt;
+
+    const JsonArray entries = ids.toArray();
+    std::optional<JsonValue> main;
+    std::optional<JsonValue> fallback;
+    for (const JsonValue& entry : entries) {
+        const JsonValue id = entry[QStringLiteral("id")];
+        if (!entry.isObject() || id.isNull() || (id.isInteger() && id.toInteger() < 1))
+            continue;
+        const JsonValue position = entry[QStringLiteral("position")];
+        if (isPosition(position, 1))
+            main = entry;
+        else if (isPosition(position, 0))
+            fallback = entry;
+    }
+    const JsonValue candidate = main ? *main : fallback ? *fallback : entries.front();
+    if (!candidate.isObject())
+        throw std::runtime_error("category_ids entry is not an object");
+    auto link = lookUp(categories, candidate[QStringLiteral("id")]);
+    if (!link && main && fallback)
+        link = lookUp(categories, (*fallback)[QStringLiteral("id")]);
+    return link;
+}
+
+std::optional<QString> brandLink(const JsonValue& item, const ServerIdMap& brands) {
+    const JsonValue brand = item[QStringLiteral("brand")];
+    if (brand.isObject() && !brand[QStringLiteral("id")].isNull())
+        return lookUp(brands, brand[QStringLiteral("id")]);
+    if (brand.isString() || brand.isInteger())
+        return lookUp(brands, brand);
+    return std::nullopt;
+}
+
+std::optional<QString> supplierLink(const JsonValue& item, const ServerIdMap& contacts) {
+    const JsonValue supplier = item[QStringLiteral("supplier")];
+    if (supplier.isObject() && !supplier[QStringLiteral("id")].isNull())
+        return lookUp(contacts, supplier[QStringLiteral("id")]);
+    const JsonValue supplierId = item[QStringLiteral("supplier_id")];
+    if (!supplierId.isNull())
+        return lookUp(contacts, supplierId);
+    return std::nullopt;
+}
+
+std::optional<QString> imageOf(const JsonValue& item) {
+    const auto full = str(item, QStringLiteral("image_fullpath"));
+    return full ? full : str(item, QStringLiteral("image"));
+}
+
+QString productType(const JsonValue& item) {
+    const JsonValue type = item[QStringLiteral("item_type")];
+    if (type.isNull())
+        return QStringLiteral("product");
+    if (!type.isString())
+        throw std::runtime_error("item_type is not a text");
+    return type.toString();
+}
+
+ProductsCompanion productValues(const JsonValue& item, const DataSyncService::IdMaps& maps,
+                                const QDateTime& now) {
+    const LocalizedNames name = localizedNames(item, nameKey);
+    const LocalizedNames title = localizedNames(item, QStringLiteral("title"));
+    ProductsCompanion c;
+    c.name = title.en   ? *title.en
+             : name.en  ? *name.en
+             : title.ar ? *title.ar
+                        : name.ar.value_or(QString());
+    c.nameAr = title.ar ? title.ar : name.ar;
+    const auto productCode = str(item, QStringLiteral("product_code"));
+    c.code = productCode ? productCode : str(item, QStringLiteral("code"));
+    c.sellingPrice = number(item, QStringLiteral("selling_price")).value_or(0.0);
+    c.purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
+    c.tax = number(item, QStringLiteral("tax")).value_or(0.0);
+    c.discount = number(item, QStringLiteral("discount")).value_or(0.0);
+    c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
+    c.categoryId = categoryLink(item, maps.categoryIdMap);
+    c.brandId = brandLink(item, maps.brandIdMap);
+    c.supplierId = supplierLink(item, maps.contactIdMap);
+    c.image = imageOf(item);
+    c.productType = productType(item);
+    c.active = true;
+    c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
+    c.expiryDate = parseDate(item[QStringLiteral("expiry_date")]);
+    c.expiryAlertDays = integerFromText(item[QStringLiteral("expiry_alert_days")]);
+    c.multiUnitEnabled = flag(item[QStringLiteral("multi_unit_enabled")]);
+    c.hasVariants = flag(item[QStringLiteral("has_variants")]);
+    c.version = version(item);
+    c.synced = true;
+    c.lastSynced = now;
+    c.updatedAt = now;
+    return c;
+}
+
+// The products sold in local orders the server has not received yet; the
+// pull keeps their stock quantity.
+QSet<QString> pendingStockProductIds(Session& s) {
+    QSet<QString> ids;
+    const auto rows = s.customSelect(QStringLiteral(
+        "SELECT DISTINCT i.product_id FROM order_items i JOIN orders o ON o.id = i.order_id "
+        "WHERE o.synced = 0 AND i.product_id <> ''"));
+    for (const ResultRow& row : rows)
+        ids.insert(row.text(QStringLiteral("product_id")));
+    return ids;
+}
+
+QSet<QString> variantsInOrders(Session& s) {
+    QSet<QString> ids;
+    const auto rows = s.customSelect(
+        QStringLiteral("SELECT DISTINCT variant_id FROM order_items WHERE variant_id IS NOT NULL"));
+    for (const ResultRow& row : rows)
+        ids.insert(row.text(QStringLiteral("variant_id")));
+    return ids;
+}
+
+QString variantKey(const QString& productId, const QString& name) {
+    return productId + QLatin1Char('|') + name;
+}
+
+// Local variants never accepted by the server, by product and name.
+QHash<QString, QString> localOnlyVariantKeys(Session& s) {
+    QHash<QString, QString> keys;
+    for (const ProductVariant& row :
+         s.select(ProductVariant::table(), {.where = QStringLiteral("server_id IS NULL")}))
+        keys.insert(variantKey(row.productId, row.name), row.id);
+    return keys;
+}
+
+ProductVariantsCompanion variantValues(const JsonValue& item, const QString& productId,
+                                       const QDateTime& now) {
+    ProductVariantsCompanion c;
+    c.productId = productId;
+    c.name = str(item, nameKey).value_or(QString());
+    c.nameAr = str(item, QStringLiteral("name_ar"));
+    c.code = str(item, QStringLiteral("product_code"));
+    c.barcode = str(item, QStringLiteral("barcode"));
+    c.sellingPrice = number(item, QStringLiteral("selling_price")).value_or(0.0);
+    c.purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
+    c.quantity = number(item, QStringLiteral("quantity")).value_or(0.0);
+    c.tax = number(item, QStringLiteral("tax")).value_or(0.0);
+    c.discount = number(item, QStringLiteral("discount")).value_or(0.0);
+    c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
+    c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
+    c.image = imageOf(item);
+    const JsonValue attributes = item[QStringLiteral("variant_attributes")];
+    if (attributes.isNull())
+        c.variantAttributes = std::nullopt;
+    else
+        c.variantAttributes = attributes.isString() ? attributes.toString()
+                                                    : QString::fromUtf8(attributes.serialize());
+    c.active = flag(item[QStringLiteral("status")]);
+    c.sortOrder = integerFromText(item[QStringLiteral("sort_order")]).value_or(0);
+    c.version = version(item);
+    c.synced = true;
+    c.lastSynced = now;
+    c.updatedAt = now;
+    return c;
+}
+
+// Deletes local-only variants whose product and name a synced variant has.
+int removeVariantDuplicates(Session& s) {
+    QSet<QString> syncedKeys;
+    QList<ProductVariant> localOnly;
+    for (const ProductVariant& row : s.select(ProductVariant::table())) {
+        if (row.serverId)
+            syncedKeys.insert(variantKey(row.productId, row.name));
+        else
+            localOnly.append(row);
+    }
+    int removed = 0;
+    for (const ProductVariant& row : localOnly)
+        if (syncedKeys.contains(variantKey(row.productId, row.name)))
+            removed += s.remove(ProductVariant::table(), QStringLiteral("id = ?"), {row.id});
+    return removed;
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncBrands() {
+    SimplePull pull{.timeKey = QStringLiteral("brands"),
+                    .path = QStringLiteral("/brand/list"),
+                    .limit = 500,
+                    .listKey = QStringLiteral("brands"),
+                    .tableName = Brand::table().actualTableName(),
+                    .map = &m_maps.brandIdMap,
+                    .write = writeBrand};
+    co_await runSimplePull(std::move(pull));
+}
+
+QCoro::Task<void> DataSyncService::syncUnits() {
+    SimplePull pull{.timeKey = QStringLiteral("units"),
+                    .path = QStringLiteral("/unit/list"),
+                    .limit = 500,
+                    .listKey = QStringLiteral("units"),
+                    .tableName = Unit::table().actualTableName(),
+                    .map = &m_maps.unitIdMap,
+                    .write = writeUnit};
+    co_await runSimplePull(std::move(pull));
+}
+
+QCoro::Task<void> DataSyncService::syncCategoryTree() {
+    co_await syncCategories();
+    co_await syncSubcategories();
+}
+
+QCoro::Task<void> DataSyncService::syncCategories() {
+    constexpr int limit = 1000;
+    const QString timeKey = QStringLiteral("categories");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    co_await m_db.run(
+        [this](Session& s) { fillServerIdMap(s, Category::table(), m_maps.categoryIdMap); });
+
+    const QString path = QStringLiteral("/category/list");
+    const QueryParameters query = listQuery(limit, 1, since);
+    const JsonValue body = co_await getBody(path, query);
+    if (!body.isObject())
+        co_return;
+    const auto list = extractList(body, QStringLiteral("categories"), QStringLiteral("data"));
+    if (!list || list->isEmpty())
+        co_return;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ServerIdMap& map = m_maps.categoryIdMap;
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list) {
+            const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
+            CategoriesCompanion c;
+            c.name = name;
+            c.nameAr = nameAr;
+            c.image = str(item, QStringLiteral("image"));
+            c.sortOrder = integer(item[QStringLiteral("position")]).value_or(0);
+            c.active = true;
+            c.version = version(item);
+            c.synced = true;
+            upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
+        }
+    });
+
+    // Parents are linked after every item is stored, so that a child listed
+    // before its parent still finds it.
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list) {
+            const auto localId = map.constFind(serverId(item));
+            if (localId == map.constEnd())
+                continue;
+            const JsonValue parent = item[QStringLiteral("parent_id")];
+            const bool noParent = parent.isNull() || textForm(parent) == QLatin1String("0");
+            CategoriesCompanion c;
+            c.parentId = noParent ? std::nullopt : lookUp(map, parent);
+            s.update(Category::table(), c, QStringLiteral("id = ?"), {*localId});
+        }
+    });
+
+    if (!since) {
+        if (mayBeTruncated(list->size(), limit)) {
+            qDebug().noquote() << "DataSync: categories removal skipped: answer may be truncated";
+        } else {
+            QSet<QString> pulled;
+            for (const JsonValue& item : *list)
+                pulled.insert(serverId(item));
+            co_await m_db.transaction([&](Session& s) {
+                const auto roots = s.select(
+                    Category::table(),
+                    {.where = QStringLiteral("server_id IS NOT NULL AND parent_id IS NULL")});
+                for (const Category& root : roots) {
+                    if (pulled.contains(*root.serverId))
+                        continue;
+                    s.remove(Category::table(), QStringLiteral("parent_id = ?"), {root.id});
+                    s.remove(Category::table(), QStringLiteral("id = ?"), {root.id});
+                }
+            });
+        }
+    }
+    m_timestamps.touch(timeKey);
+}
+
+QCoro::Task<void> DataSyncService::syncSubcategories() {
+    const Query rootsQuery{.where = QStringLiteral("parent_id IS NULL"),
+                           .orderBy = QStringLiteral("rowid")};
+    const auto roots = co_await m_db.select(Category::table(), rootsQuery);
+    for (const Category& root : roots) {
+        if (!root.serverId)
+            continue;
+        try {
+            co_await syncSubcategoriesForParent(*root.serverId, root.id);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "DataSyncService: subcategory fetch failed for " + root.name +
+                                      ": " + QString::fromUtf8(error.what());
+        }
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncSubcategoriesForParent(QString parentServerId,
+                                                              QString parentLocalId) {
+    QueryParameters query{{QStringLiteral("category_id"), parentServerId}};
+    query.append(listQuery(500, 1, std::nullopt));
+    const QString path = QStringLiteral("/sub/category/list");
+    const JsonValue body = co_await getBody(path, query);
+    if (!body.isObject())
+        co_return;
+    const auto list = extractList(body, QStringLiteral("subCategories"), QStringLiteral("data"));
+    if (!list || list->isEmpty())
+        co_return;
+    const QDateTime now = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list) {
+            const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
+            CategoriesCompanion c;
+            c.name = name;
+            c.nameAr = nameAr;
+            c.parentId = parentLocalId;
+            c.active = true;
+            c.synced = true;
+            upsertThroughMap(s, Category::table(), m_maps.categoryIdMap, serverId(item), c, now);
+        }
+    });
+}
+
+QCoro::Task<void> DataSyncService::syncProducts() {
+    const QString timeKey = QStringLiteral("products");
+    co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Category::table(), m_maps.categoryIdMap);
+        fillWhenEmpty(s, Brand::table(), m_maps.brandIdMap);
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        fillServerIdMap(s, Product::table(), m_maps.productIdMap);
+    });
+    QSet<QString> protectedIds;
+    try {
+        protectedIds = co_await m_db.run(pendingStockProductIds);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error building pendingStockProductIds: " +
+                                  QString::fromUtf8(error.what());
+    }
+    if (!protectedIds.isEmpty())
+        qDebug().noquote() << QStringLiteral("DataSyncService: protecting stock for %1 products "
+                                             "with pending offline orders")
+                                  .arg(protectedIds.size());
+
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    QSet<QString> pulled;
+    bool complete = false;
+    for (int page = 1;; ++page) {
+        const QString path = QStringLiteral("/product/list");
+        const QueryParameters query = listQuery(pageSize, page, since);
+        const JsonValue body = co_await getBody(path, query);
+        if (!body.isObject())
+            break;
+        const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+        if (!list || list->isEmpty()) {
+            complete = true;
+            break;
+        }
+        for (const JsonValue& item : *list)
+            pulled.insert(serverId(item));
+        co_await m_db.transaction([&](Session& s) {
+            for (const JsonValue& item : *list) {
+                // Every item is read in full before its one write statement,
+                // and SQLite undoes a failed statement alone: a failing item is
+                // skipped without a savepoint and the page goes on.
+                try {
+                    upsertProduct(s, item, protectedIds);
+                } catch (const std::exception& error) {
+                    qDebug().noquote()
+                        << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
+                               ": " + QString::fromUtf8(error.what());
+                }
+            }
+        });
+        const auto total = integer(body[QStringLiteral("total")]);
+        const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
+        if (!more) {
+            complete = true;
+            break;
+        }
+    }
+
+    if (!complete) {
+        // Pages never fetched would never be asked for again: leave the pull
+        // time alone so that the next pull asks for the same changes.
+        qDebug().noquote() << "DataSync: products paging stopped on an answer that is not an "
+                              "object; removal and pull time skipped";
+        co_return;
+    }
+    if (!since)
+        co_await m_db.run(
+            [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << "DataSync: products sync complete";
+}
+
+void DataSyncService::upsertProduct(Session& s, const JsonValue& item,
+                                    const QSet<QString>& protectedIds) {
+    const QDateTime now = QDateTime::currentDateTime();
+    ProductsCompanion c = productValues(item, m_maps, now);
+    const QString id = serverId(item);
+    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
+    const auto localId = m_maps.productIdMap.constFind(id);
+    if (localId == m_maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
+        c.quantity = quantity.value_or(0.0);
+    upsertThroughMap(s, Product::table(), m_maps.productIdMap, id, c, now,
+                     [&](ProductsCompanion& insert) { insert.quantity = quantity.value_or(0.0); });
+}
+
+QCoro::Task<void> DataSyncService::syncProductVariants() {
+    const QString timeKey = QStringLiteral("product_variants");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    std::optional<JsonValue> answer;
+    try {
+        const QString path = QStringLiteral("/product-variant/list");
+        const QueryParameters query = listQuery(pageSize, std::nullopt, since);
+        answer = co_await getBody(path, query);
+    } catch (const HttpFailure& failure) {
+        qDebug().noquote() << "DataSync: variant sync failed: " + failure.message();
+    }
+    if (!answer || !answer->isObject())
+        co_return;
+    const JsonValue& body = *answer;
+    const JsonValue serverTimeValue = body[QStringLiteral("server_time")];
+    const std::optional<QString> serverTime =
+        serverTimeValue.isNull() ? std::nullopt : std::optional(textForm(serverTimeValue));
+    const JsonValue variants = body[QStringLiteral("variants")];
+    if (!variants.isNull() && !variants.isArray())
+        throw std::runtime_error("variants is not a list");
+    const JsonArray list = variants.toArray();
+
+    if (list.isEmpty()) {
+        if (serverTime)
+            m_timestamps.touch(timeKey, serverTime);
+        qDebug().noquote() << "DataSync: product variants sync complete (0 items)";
+        co_return;
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        fillServerIdMap(s, ProductVariant::table(), m_maps.variantIdMap);
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        const QHash<QString, QString> localOnly = localOnlyVariantKeys(s);
+        const QSet<QString> protectedIds = variantsInOrders(s);
+        for (const JsonValue& item : list) {
+            if (item.isObject())
+                upsertVariant(s, item, localOnly, protectedIds, now);
+        }
+    });
+
+    const int removed = co_await m_db.run(removeVariantDuplicates);
+    if (removed > 0)
+        qDebug().noquote()
+            << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates").arg(removed);
+    m_timestamps.touch(timeKey, serverTime);
+    qDebug().noquote() << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
+}
+
+void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
+                                    const QHash<QString, QString>& localOnly,
+                                    const QSet<QString>& protectedIds, const QDateTime& now) {
+    const QString id = serverId(item);
+    const QString productServerId = textForm(item[QStringLiteral("product_id")]);
+    const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
+    if (!parent) {
+        qDebug().noquote() << "DataSync: variant " + id + " skipped - parent product " +
+                                  productServerId + " not found";
+        return;
+    }
+    ProductVariantsCompanion c = variantValues(item, *parent, now);
+    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
+
+    std::optional<QString> localId = lookUp(m_maps.variantIdMap, item[QStringLiteral("id")]);
+    if (!localId) {
+        const auto orphan = localOnly.constFind(variantKey(*parent, c.name.value()));
+        if (orphan != localOnly.constEnd()) {
+            localId = *orphan;
+            qDebug().noquote() << "DataSync: variant " + id + " matched orphan by name \"" +
+                                      c.name.value() + "\"";
+        }
+    }
+    if (localId) {
+        c.serverId = id;
+        if (protectedIds.contains(*localId))
+            c.quantity = Value<double>::absent();
+        if (s.update(ProductVariant::table(), c, QStringLiteral("id = ?"), {*localId}) > 0) {
+            m_maps.variantIdMap.insert(id, *localId);
+            return;
+        }
+    }
+    c.quantity = quantity.value_or(0.0);
+    const QString newId = newLocalId();
+    c.id = newId;
+    c.serverId = id;
+    c.createdAt = now;
+    s.insert(ProductVariant::table(), c);
+    m_maps.variantIdMap.insert(id, newId);
+}

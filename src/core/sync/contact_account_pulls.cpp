@@ -1,0 +1,163 @@
+// Contacts and the chart of accounts.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+
+namespace {
+
+const QString nameKey = QStringLiteral("name");
+
+bool kindFlag(const JsonValue& item, const QString& type, const QString& flagKey) {
+    return item[QStringLiteral("type")] == JsonValue(type) || flag(item[flagKey]);
+}
+
+std::optional<QString> firstText(const JsonValue& item, const QString& key,
+                                 const QString& fallbackKey) {
+    const auto text = str(item, key);
+    return text ? text : str(item, fallbackKey);
+}
+
+void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const LocalizedNames names = localizedNames(item, nameKey);
+    ContactsCompanion c;
+    c.name = names.ar   ? *names.ar
+             : names.en ? *names.en
+                        : str(item, QStringLiteral("contact_name")).value_or(QString());
+    c.phone = firstText(item, QStringLiteral("phone"), QStringLiteral("mobile"));
+    c.email = str(item, QStringLiteral("email"));
+    c.address = str(item, QStringLiteral("address"));
+    c.isCustomer = kindFlag(item, QStringLiteral("customer"), QStringLiteral("is_customer"));
+    c.isSupplier = kindFlag(item, QStringLiteral("supplier"), QStringLiteral("is_supplier"));
+    c.isEmployee = kindFlag(item, QStringLiteral("employee"), QStringLiteral("is_employee"));
+    c.balance = number(item, QStringLiteral("balance")).value_or(0.0);
+    c.taxNumber = firstText(item, QStringLiteral("tax_number"), QStringLiteral("vat_number"));
+    c.version = version(item);
+    c.synced = true;
+    c.updatedAt = now;
+    upsertThroughMap(s, Contact::table(), map, serverId(item), c, now);
+}
+
+AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accounts) {
+    AccountsCompanion c;
+    const QString code =
+        firstText(item, QStringLiteral("code"), QStringLiteral("account_code")).value_or(QString());
+    c.code = code;
+    const LocalizedNames names = localizedNames(item, nameKey);
+    const auto localizedName = str(item, QStringLiteral("localized_name"));
+    c.name = names.en        ? *names.en
+             : names.ar      ? *names.ar
+             : localizedName ? *localizedName
+                             : str(item, QStringLiteral("account_name")).value_or(code);
+    c.nameAr = names.ar        ? names.ar
+               : localizedName ? localizedName
+                               : str(item, QStringLiteral("name_ar"));
+    const QString type = firstText(item, QStringLiteral("type"), QStringLiteral("account_type"))
+                             .value_or(QStringLiteral("asset"));
+    c.type = type;
+    const QString lowerType = type.toLower();
+    const bool debitNature =
+        lowerType == QLatin1String("asset") || lowerType == QLatin1String("expense");
+    c.nature = str(item, QStringLiteral("nature"))
+                   .value_or(debitNature ? QStringLiteral("debit") : QStringLiteral("credit"));
+    const JsonValue parent = item[QStringLiteral("parent_id")];
+    const auto parentId =
+        parent.isNull() ? accounts.constEnd() : accounts.constFind(textForm(parent));
+    c.parentId = parentId == accounts.constEnd() ? std::nullopt : std::optional(*parentId);
+    const JsonValue children = item[QStringLiteral("children")];
+    c.isParent = flag(item[QStringLiteral("is_parent")]) ||
+                 (children.isArray() && !children.toArray().isEmpty());
+    c.isSystem = flag(item[QStringLiteral("is_system")]);
+    c.defaultFor = str(item, QStringLiteral("default_for"));
+    c.subType = str(item, QStringLiteral("sub_type"));
+    c.reconcile = flag(item[QStringLiteral("reconcile")]);
+    c.deprecated = flag(item[QStringLiteral("deprecated")]);
+    c.currentBalance = number(item, QStringLiteral("current_balance")).value_or(0.0);
+    c.openingBalance = number(item, QStringLiteral("opening_balance")).value_or(0.0);
+    c.active = activeFromStatus(item);
+    c.synced = true;
+    return c;
+}
+
+} // namespace
+
+void DataSyncService::flattenAccountTree(const JsonArray& nodes, JsonArray& output,
+                                         const std::optional<JsonValue>& parentId) {
+    for (const JsonValue& node : nodes) {
+        if (!node.isObject())
+            continue;
+        JsonObject copy = node.toObject();
+        if (parentId)
+            copy.insert(QStringLiteral("parent_id"), *parentId);
+        output.append(copy);
+        const JsonValue children = node[QStringLiteral("children")];
+        if (children.isArray() && !children.toArray().isEmpty())
+            flattenAccountTree(children.toArray(), output, node[QStringLiteral("id")]);
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncContacts() {
+    SimplePull pull{.timeKey = QStringLiteral("contacts"),
+                    .path = QStringLiteral("/contacts"),
+                    .limit = 500,
+                    .listKey = QStringLiteral("contacts"),
+                    .tableName = Contact::table().actualTableName(),
+                    .map = &m_maps.contactIdMap,
+                    .write = writeContact};
+    co_await runSimplePull(std::move(pull));
+}
+
+QCoro::Task<void> DataSyncService::syncAccounts() {
+    constexpr int fallbackLimit = 500;
+    co_await m_db.run(
+        [this](Session& s) { fillServerIdMap(s, Account::table(), m_maps.accountIdMap); });
+
+    std::optional<JsonValue> treeBody;
+    try {
+        const QString path = QStringLiteral("/accounts/tree");
+        const QueryParameters noQuery;
+        treeBody = co_await getBody(path, noQuery);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSync: accounts tree unavailable, reading the flat list: " +
+                                  QString::fromUtf8(error.what());
+    }
+    const bool fromFallback = !treeBody;
+    JsonValue body;
+    if (fromFallback) {
+        const QString path = QStringLiteral("/accounts");
+        const QueryParameters query = listQuery(fallbackLimit, 1, std::nullopt);
+        body = co_await getBody(path, query);
+    } else {
+        body = *treeBody;
+    }
+    if (!body.isObject())
+        co_return;
+    const auto list = extractList(body, QStringLiteral("accounts"), QStringLiteral("data"));
+    if (!list)
+        co_return;
+    JsonArray flattened;
+    flattenAccountTree(*list, flattened, std::nullopt);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QSet<QString> pulled;
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : flattened) {
+            const QString id = serverId(item);
+            pulled.insert(id);
+            upsertThroughMap(s, Account::table(), m_maps.accountIdMap, id,
+                             accountValues(item, m_maps.accountIdMap), now);
+        }
+    });
+
+    if (fromFallback && mayBeTruncated(list->size(), fallbackLimit)) {
+        qDebug().noquote() << "DataSync: accounts removal skipped: answer may be truncated";
+        co_return;
+    }
+    co_await m_db.transaction([&](Session& s) {
+        removeUnpulled(s, Account::table().actualTableName(), pulled,
+                       QStringLiteral("is_system = 0"));
+    });
+}

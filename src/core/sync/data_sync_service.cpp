@@ -1,0 +1,273 @@
+#include "core/sync/data_sync_service.h"
+
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pauseBetweenPulls = 800ms;
+
+// 5, 10 and 20 s for the first, second and third rate limit of a run.
+std::chrono::seconds rateLimitWait(int count) {
+    return std::chrono::seconds(5 << (count - 1));
+}
+
+constexpr int rateLimitsPerRun = 3;
+
+bool isLostConnection(const HttpFailure& failure) {
+    return failure.kind() == HttpFailureKind::connectionError ||
+           failure.kind() == HttpFailureKind::connectTimeout;
+}
+
+} // namespace
+
+DataSyncService::DataSyncService(std::shared_ptr<HttpClient> client, AppDatabase& database,
+                                 SyncTimestamps timestamps)
+    : m_client(std::move(client))
+    , m_db(database)
+    , m_timestamps(std::move(timestamps)) {}
+
+const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
+    static const QList<GroupInfo> infos{
+        {"master_data", 15, "phase2", "Connection lost during master data sync"},
+        {"contacts_accounts", 35, "phase3", "Connection lost during contacts/accounts sync"},
+        {"products", 55, "phase4", "Connection lost during products sync"},
+        {"orders", 72, "phase5", "Connection lost during orders sync"},
+        {"grn", 78, "phase5b", "Connection lost during GRN sync"},
+        {"returns", 88, "phase6", "Connection lost during returns/vouchers sync"},
+    };
+    return infos;
+}
+
+QList<DataSyncService::PullGroup> DataSyncService::groups() {
+    const auto& infos = groupInfos();
+    // The document groups (orders, goods received notes, returns and
+    // vouchers) have no pulls of their own yet; they still publish their phase.
+    return {
+        {infos[0],
+         {{"role", &DataSyncService::syncRoles},
+          {"currency", &DataSyncService::syncCurrencies},
+          {"brand", &DataSyncService::syncBrands},
+          {"unit", &DataSyncService::syncUnits},
+          {"unit_conversion", &DataSyncService::syncUnitConversions},
+          {"subscription_type", &DataSyncService::syncSubscriptionTypes},
+          {"tax_config", &DataSyncService::syncTaxConfigurations},
+          {"cost_center", &DataSyncService::syncCostCenters}}},
+        {infos[1],
+         {{"category", &DataSyncService::syncCategoryTree},
+          {"contact", &DataSyncService::syncContacts},
+          {"account", &DataSyncService::syncAccounts}}},
+        {infos[2],
+         {{"product", &DataSyncService::syncProducts},
+          {"product_variant", &DataSyncService::syncProductVariants},
+          {"fixed_asset", &DataSyncService::syncFixedAssets}}},
+        {infos[3], {}},
+        {infos[4], {}},
+        {infos[5], {}},
+    };
+}
+
+void DataSyncService::clearMaps() {
+    for (ServerIdMap* map :
+         {&m_maps.categoryIdMap, &m_maps.brandIdMap, &m_maps.unitIdMap, &m_maps.contactIdMap,
+          &m_maps.accountIdMap, &m_maps.productIdMap, &m_maps.roleIdMap,
+          &m_maps.subscriptionTypeIdMap, &m_maps.subscriptionIdMap})
+        map->clear();
+}
+
+QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
+    if (m_wait)
+        co_await m_wait(duration);
+    else
+        co_await QCoro::sleepFor(duration);
+}
+
+QCoro::Task<JsonValue> DataSyncService::getBody(const QString& path, const QueryParameters& query) {
+    const HttpResponse response = co_await m_client->get(path, query);
+    co_return bodyOf(response);
+}
+
+QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state, QString) {
+    co_return co_await syncAll(state);
+}
+
+QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
+    qDebug().noquote() << "DataSyncService: starting full sync (parallel groups)";
+    clearMaps();
+    int rateLimitCount = 0;
+
+    state.setState({.isSyncing = true, .phase = QStringLiteral("profile"), .progress = 5});
+    co_await syncCurrentUserProfile();
+
+    for (const PullGroup& group : groups()) {
+        state.setState(
+            {.isSyncing = true, .phase = group.info.phase, .progress = group.info.progress});
+        if (!co_await runGroup(group, rateLimitCount)) {
+            state.setState({.isSyncing = false,
+                            .progress = 0,
+                            .error = group.info.failureText,
+                            .lastSyncAt = QDateTime::currentDateTime()});
+            co_return false;
+        }
+    }
+
+    state.setState(
+        {.isSyncing = false, .progress = 100, .lastSyncAt = QDateTime::currentDateTime()});
+    qDebug().noquote() << "DataSyncService: full sync complete";
+    co_return true;
+}
+
+QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLimitCount) {
+    enum class Outcome { completed, lostConnection, rateLimited, failed };
+    const QString& name = group.info.logName;
+    for (const PullEntry& entry : group.entries) {
+        Outcome outcome = Outcome::completed;
+        try {
+            co_await withLog(entry.kind, entry.pull);
+        } catch (const HttpFailure& failure) {
+            if (isLostConnection(failure)) {
+                outcome = Outcome::lostConnection;
+            } else if (failure.statusCode() == 429) {
+                outcome = Outcome::rateLimited;
+            } else {
+                outcome = Outcome::failed;
+                qDebug().noquote()
+                    << "DataSyncService: error in " + name + ": " + failure.message();
+            }
+        } catch (const std::exception& error) {
+            outcome = Outcome::failed;
+            qDebug().noquote() << "DataSyncService: error in " + name + ": " +
+                                      QString::fromUtf8(error.what());
+        }
+
+        if (outcome == Outcome::lostConnection)
+            co_return false;
+        if (outcome == Outcome::rateLimited) {
+            ++rateLimitCount;
+            const auto wait = rateLimitWait(rateLimitCount);
+            qDebug().noquote()
+                << QStringLiteral("DataSyncService: rate limited in %1 (hit #%2), waiting %3s...")
+                       .arg(name)
+                       .arg(rateLimitCount)
+                       .arg(wait.count());
+            notifyRateLimited();
+            co_await pause(wait);
+            if (rateLimitCount >= rateLimitsPerRun)
+                co_return false;
+            continue;
+        }
+        co_await pause(pauseBetweenPulls);
+    }
+    co_return true;
+}
+
+void DataSyncService::notifyRateLimited() const {
+    if (!onRateLimited)
+        return;
+    try {
+        onRateLimited();
+    } catch (...) {
+        // The engine's pause is a courtesy; the run goes on without it.
+    }
+}
+
+QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
+    try {
+        co_await (this->*pull)();
+    } catch (const std::exception& error) {
+        reportPull(kind, QString::fromUtf8(error.what()));
+        throw;
+    }
+    reportPull(kind, std::nullopt);
+}
+
+// The receivers' own errors never reach the pulls.
+void DataSyncService::reportPull(const QString& kind, const std::optional<QString>& error) const {
+    if (!onPullLog)
+        return;
+    try {
+        onPullLog(kind, 0, error);
+    } catch (...) {
+        // The activity log is informative only.
+    }
+}
+
+void DataSyncService::handOverProfile(const JsonObject& profile) const {
+    if (!onProfile)
+        return;
+    try {
+        onProfile(profile);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSync: profile callback error (non-fatal): " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+void DataSyncService::handOverCurrencies(const JsonArray& currencies) const {
+    if (!onCurrencies)
+        return;
+    try {
+        onCurrencies(currencies);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSync: currency callback error (non-fatal): " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncCurrentUserProfile() {
+    try {
+        const QString path = QStringLiteral("/profile");
+        const QueryParameters noQuery;
+        const JsonValue body = co_await getBody(path, noQuery);
+        if (body.isObject()) {
+            handOverProfile(body.toObject());
+            qDebug().noquote() << "DataSyncService: user profile synced (role_id=" +
+                                      PayloadReaders::textForm(body[QStringLiteral("role_id")]) +
+                                      ")";
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: profile sync failed: " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<void> DataSyncService::runSimplePull(SimplePull pull) {
+    const std::optional<QString> since = m_timestamps.get(pull.timeKey);
+    ServerIdMap ownMap;
+    ServerIdMap& map = pull.map ? *pull.map : ownMap;
+    co_await m_db.run([&](Session& s) { fillServerIdMap(s, pull.tableName, map); });
+
+    const QueryParameters query = listQuery(pull.limit, 1, since);
+    const JsonValue body = co_await getBody(pull.path, query);
+    if (!body.isObject())
+        co_return;
+    const std::optional<JsonArray> list =
+        PayloadReaders::extractList(body, pull.listKey, QStringLiteral("data"));
+    if (!list || (list->isEmpty() && pull.emptyListEnds))
+        co_return;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QSet<QString> pulled;
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list) {
+            pulled.insert(PayloadReaders::serverId(item));
+            pull.write(s, item, map, now);
+        }
+    });
+
+    if (!since) {
+        if (mayBeTruncated(list->size(), pull.limit)) {
+            qDebug().noquote() << "DataSync: " + pull.timeKey +
+                                      " removal skipped: answer may be truncated";
+        } else {
+            co_await m_db.transaction(
+                [&](Session& s) { removeUnpulled(s, pull.tableName, pulled); });
+        }
+    }
+    m_timestamps.touch(pull.timeKey);
+}

@@ -1,0 +1,491 @@
+// Roles, currencies, unit conversions, subscription types, tax
+// configurations, cost centers and fixed assets.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+
+namespace {
+
+const QString nameKey = QStringLiteral("name");
+
+QString modulesText(const JsonValue& modules) {
+    if (modules.isArray())
+        return QString::fromUtf8(modules.serialize());
+    if (modules.isString()) {
+        const auto decoded = tryParseJson(modules.toString().toUtf8());
+        if (decoded && decoded->isArray())
+            return QString::fromUtf8(decoded->serialize());
+    }
+    return QStringLiteral("[]");
+}
+
+void writeRole(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const QString id = serverId(item);
+    AdminRolesCompanion c;
+    c.name = str(item, nameKey).value_or(QStringLiteral("Role ") + id);
+    c.modules = modulesText(item[QStringLiteral("modules")]);
+    c.isSystem = id == QLatin1String("1");
+    c.active = activeFromStatus(item);
+    c.synced = true;
+    upsertThroughMap(s, AdminRole::table(), map, id, c, now);
+}
+
+// A value's text form, or nothing when it is missing or null.
+std::optional<QString> textOf(const JsonValue& item, const QString& key) {
+    const JsonValue value = item[key];
+    return value.isNull() ? std::nullopt : std::optional(textForm(value));
+}
+
+bool isOneOrTrue(const JsonValue& value) {
+    return flag(value);
+}
+bool isZero(const JsonValue& value) {
+    return value.isNumber() && value.toDouble() == 0.0;
+}
+
+CurrenciesCompanion currencyValues(const JsonValue& item) {
+    CurrenciesCompanion c;
+    const auto code = textOf(item, QStringLiteral("currency_code"));
+    const QString currencyCode =
+        code ? *code : textOf(item, QStringLiteral("code")).value_or(QString());
+    c.currencyCode = currencyCode;
+    const auto symbol = textOf(item, QStringLiteral("currency_symbol"));
+    c.currencySymbol =
+        symbol ? *symbol : textOf(item, QStringLiteral("symbol")).value_or(currencyCode);
+    const JsonValue name = item[nameKey];
+    if (name.isObject()) {
+        c.name = textOf(name, QStringLiteral("en")).value_or(currencyCode);
+        c.nameAr = textOf(name, QStringLiteral("ar"));
+    } else {
+        c.name = textOf(item, nameKey).value_or(currencyCode);
+        c.nameAr = textOf(item, QStringLiteral("name_ar"));
+    }
+    const double rate = number(item, QStringLiteral("exchange_rate")).value_or(1.0);
+    c.exchangeRate = rate;
+    c.isBase = rate == 1.0 || isOneOrTrue(item[QStringLiteral("is_base")]) ||
+               isOneOrTrue(item[QStringLiteral("is_default")]);
+    c.decimalPlaces = integer(item[QStringLiteral("decimal_places")]).value_or(2);
+    c.country = str(item, QStringLiteral("country")).value_or(QString());
+    const JsonValue isActive = item[QStringLiteral("is_active")];
+    c.active = !(isZero(item[QStringLiteral("status")]) || isZero(isActive) ||
+                 (isActive.isBool() && !isActive.toBool()));
+    c.synced = true;
+    return c;
+}
+
+// A "name" that is a text, an object's "en" or "ar" (which must be texts),
+// or another value's text form; `missing` when there is none.
+QString plainOrObjectName(const JsonValue& item, const QString& missing) {
+    const JsonValue name = item[nameKey];
+    if (name.isNull())
+        return missing;
+    if (name.isString())
+        return name.toString();
+    if (!name.isObject())
+        return textForm(name);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        const JsonValue value = name[language];
+        if (value.isNull())
+            continue;
+        if (!value.isString())
+            throw std::runtime_error("name is not a text");
+        return value.toString();
+    }
+    return QString();
+}
+
+std::optional<JsonValue> decodedTextBody(const JsonValue& body, bool& isHtml) {
+    isHtml = false;
+    if (!body.isString())
+        return body;
+    const QString text = body.toString();
+    if (text.trimmed().startsWith(QLatin1Char('<'))) {
+        isHtml = true;
+        return std::nullopt;
+    }
+    return tryParseJson(text.toUtf8());
+}
+
+// The first of `keys` present in the body: its list (any other value is an
+// error); an empty list when none is present.
+JsonArray listUnder(const JsonValue& body, std::initializer_list<QString> keys) {
+    for (const QString& key : keys) {
+        const JsonValue value = body[key];
+        if (value.isNull())
+            continue;
+        if (!value.isArray())
+            throw std::runtime_error(key.toStdString() + " is not a list");
+        return value.toArray();
+    }
+    return {};
+}
+
+double requiredNumber(const JsonValue& item, const QString& key, double missing) {
+    const JsonValue value = item[key];
+    if (value.isNull())
+        return missing;
+    if (!value.isNumber())
+        throw std::runtime_error(key.toStdString() + " is not a number");
+    return value.toDouble();
+}
+
+std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key) {
+    const JsonValue value = item[key];
+    if (value.isNull())
+        return std::nullopt;
+    if (!value.isInteger())
+        throw std::runtime_error(key.toStdString() + " is not an integer");
+    return value.toInteger();
+}
+
+void writeSubscriptionType(Session& s, const JsonValue& item, ServerIdMap& map) {
+    if (!item.isObject())
+        throw std::runtime_error("subscription type is not an object");
+    const QString id = serverId(item);
+    const LocalizedNames names = localizedNames(item, nameKey);
+    SubscriptionTypesCompanion c;
+    c.name = names.en ? *names.en : str(item, nameKey).value_or(QString());
+    c.nameAr = names.ar.value_or(QString());
+    c.description = str(item, QStringLiteral("description"));
+    c.defaultAmount = requiredNumber(item, QStringLiteral("default_amount"), 0.0);
+    c.defaultBillingCycle =
+        str(item, QStringLiteral("default_billing_cycle")).value_or(QStringLiteral("monthly"));
+    c.defaultCycleDays = requiredInteger(item, QStringLiteral("default_cycle_days"));
+    const JsonValue schema = item[QStringLiteral("custom_fields_schema")];
+    if (schema.isNull())
+        c.customFieldsSchema = std::nullopt;
+    else
+        c.customFieldsSchema = QString::fromUtf8(schema.serialize());
+    c.revenueAccountId = str(item, QStringLiteral("revenue_account_id"));
+    c.isActive = flag(item[QStringLiteral("is_active")]);
+    c.sortOrder = requiredInteger(item, QStringLiteral("sort_order")).value_or(0);
+    c.synced = true;
+
+    const auto found = s.selectSingle(SubscriptionType::table(),
+                                      {.where = QStringLiteral("server_id = ?"), .args = {id}});
+    if (found) {
+        map.insert(id, found->id);
+        c.updatedAt = QDateTime::currentDateTime();
+        s.update(SubscriptionType::table(), c, QStringLiteral("id = ?"), {found->id});
+        return;
+    }
+    const QString localId = newLocalId();
+    map.insert(id, localId);
+    c.id = localId;
+    c.serverId = id;
+    s.insert(SubscriptionType::table(), c);
+}
+
+std::optional<QString> localParent(const JsonValue& item, const ServerIdMap& map) {
+    const auto parent = str(item, QStringLiteral("parent_id"));
+    if (!parent)
+        return std::nullopt;
+    const auto found = map.constFind(*parent);
+    return found == map.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+qint64 sortOrderOf(const JsonValue& value) {
+    if (value.isInteger())
+        return value.toInteger();
+    bool ok = false;
+    const qint64 parsed = (value.isNull() ? QString() : textForm(value)).toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const LocalizedNames names = localizedNames(item, nameKey);
+    FixedAssetsCompanion c;
+    c.name = names.en ? *names.en : str(item, nameKey).value_or(QString());
+    c.nameAr = names.ar ? names.ar : str(item, QStringLiteral("name_ar"));
+    c.assetCode = str(item, QStringLiteral("asset_code"));
+    c.category = str(item, QStringLiteral("category"));
+    const std::optional<QDateTime> purchaseDate = parseDate(item[QStringLiteral("purchase_date")]);
+    // An update keeps the stored date when the item carries no usable one.
+    if (purchaseDate)
+        c.purchaseDate = *purchaseDate;
+    const double purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
+    c.purchasePrice = purchasePrice;
+    c.salvageValue = number(item, QStringLiteral("salvage_value")).value_or(0.0);
+    c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
+    c.depreciationMethod =
+        str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
+    c.currentValue = number(item, QStringLiteral("current_value")).value_or(purchasePrice);
+    c.accumulatedDepreciation =
+        number(item, QStringLiteral("accumulated_depreciation")).value_or(0.0);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.location = str(item, QStringLiteral("location"));
+    c.notes = str(item, QStringLiteral("notes"));
+    c.synced = true;
+    c.updatedAt = now;
+    upsertThroughMap(s, FixedAsset::table(), map, serverId(item), c, now,
+                     [&](FixedAssetsCompanion& insert) {
+                         if (!insert.purchaseDate.present())
+                             insert.purchaseDate = now;
+                     });
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncRoles() {
+    SimplePull pull{.timeKey = QStringLiteral("roles"),
+                    .path = QStringLiteral("/role/list"),
+                    .limit = 500,
+                    .listKey = QStringLiteral("role"),
+                    .tableName = AdminRole::table().actualTableName(),
+                    .map = &m_maps.roleIdMap,
+                    .write = writeRole};
+    co_await runSimplePull(std::move(pull));
+}
+
+QCoro::Task<void> DataSyncService::syncFixedAssets() {
+    SimplePull pull{.timeKey = QStringLiteral("fixed_assets"),
+                    .path = QStringLiteral("/asset/list"),
+                    .limit = 500,
+                    .listKey = QStringLiteral("assets"),
+                    .tableName = FixedAsset::table().actualTableName(),
+                    .emptyListEnds = true,
+                    .write = writeFixedAsset};
+    co_await runSimplePull(std::move(pull));
+}
+
+QCoro::Task<void> DataSyncService::syncCurrencies() {
+    constexpr int limit = 100;
+    const QString timeKey = QStringLiteral("currencies");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    const QString path = QStringLiteral("/currency/list");
+    const QueryParameters query = listQuery(limit, std::nullopt, since);
+    const JsonValue body = co_await getBody(path, query);
+    if (!body.isObject())
+        co_return;
+    const auto list = extractList(body, QStringLiteral("currencies"), QStringLiteral("data"));
+    if (!list || list->isEmpty())
+        co_return;
+    handOverCurrencies(*list);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QSet<QString> pulled;
+    co_await m_db.transaction([&](Session& s) {
+        ServerIdMap map;
+        fillServerIdMap(s, Currency::table(), map);
+        for (const JsonValue& item : *list) {
+            const QString id = serverId(item);
+            pulled.insert(id);
+            CurrenciesCompanion c = currencyValues(item);
+            const auto found = map.constFind(id);
+            if (found != map.constEnd() &&
+                s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
+                continue;
+            c.id = newLocalId();
+            c.serverId = id;
+            c.createdAt = now;
+            s.insert(Currency::table(), c);
+        }
+    });
+    if (!since) {
+        if (mayBeTruncated(list->size(), limit))
+            qDebug().noquote() << "DataSync: currencies removal skipped: answer may be truncated";
+        else
+            co_await m_db.run([&](Session& s) {
+                removeUnpulled(s, Currency::table().actualTableName(), pulled);
+            });
+    }
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << QStringLiteral("DataSync: synced %1 currencies (delta=%2)")
+                              .arg(list->size())
+                              .arg(since ? "true" : "false");
+}
+
+QCoro::Task<void> DataSyncService::syncUnitConversions() {
+    std::optional<JsonValue> answer;
+    try {
+        const QString path = QStringLiteral("/unit/conversions");
+        const QueryParameters noQuery;
+        answer = co_await getBody(path, noQuery);
+    } catch (const HttpFailure& failure) {
+        qDebug().noquote() << "DataSync: unit conversions sync failed: " + failure.message();
+    }
+    if (!answer)
+        co_return;
+    bool isHtml = false;
+    const auto body = decodedTextBody(*answer, isHtml);
+    if (isHtml) {
+        qDebug().noquote() << "DataSync: unit_conversions endpoint returned HTML, skipping";
+        co_return;
+    }
+    if (!body) {
+        qDebug().noquote() << "DataSync: unit_conversions response not valid JSON, skipping";
+        co_return;
+    }
+    if (!body->isObject())
+        co_return;
+    const JsonArray list =
+        listUnder(*body, {QStringLiteral("conversions"), QStringLiteral("data")});
+
+    co_await m_db.run([&](Session& s) {
+        for (const JsonValue& item : list) {
+            if (!item.isObject())
+                throw std::runtime_error("unit conversion is not an object");
+            const auto from =
+                m_maps.unitIdMap.constFind(textForm(item[QStringLiteral("from_unit_id")]));
+            const auto to =
+                m_maps.unitIdMap.constFind(textForm(item[QStringLiteral("to_unit_id")]));
+            if (from == m_maps.unitIdMap.constEnd() || to == m_maps.unitIdMap.constEnd())
+                continue;
+            UnitConversionsCompanion c;
+            c.fromUnitId = *from;
+            c.toUnitId = *to;
+            c.conversionFactor = requiredNumber(item, QStringLiteral("conversion_factor"), 1.0);
+            c.synced = true;
+            const QString id = serverId(item);
+            const auto found = s.selectSingle(
+                UnitConversion::table(), {.where = QStringLiteral("server_id = ?"), .args = {id}});
+            if (found) {
+                s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {found->id});
+            } else {
+                c.serverId = id;
+                s.insert(UnitConversion::table(), c);
+            }
+        }
+    });
+    qDebug().noquote() << QStringLiteral("DataSync: synced %1 unit conversions").arg(list.size());
+}
+
+QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
+    std::optional<JsonValue> answer;
+    try {
+        const QString path = QStringLiteral("/subscriptions/types");
+        const QueryParameters noQuery;
+        answer = co_await getBody(path, noQuery);
+    } catch (const HttpFailure& failure) {
+        if (failure.statusCode() == 403 || failure.statusCode() == 404)
+            qDebug().noquote() << QStringLiteral("DataSync: subscription_types not available (%1)")
+                                      .arg(failure.statusCode());
+        else
+            qDebug().noquote() << "DataSync: subscription_types sync failed: " + failure.message();
+    }
+    if (!answer)
+        co_return;
+    try {
+        bool isHtml = false;
+        const auto body = decodedTextBody(*answer, isHtml);
+        if (!body || !body->isObject())
+            co_return;
+        const JsonArray list = listUnder(*body, {QStringLiteral("data"), QStringLiteral("types")});
+        co_await m_db.run([&](Session& s) {
+            for (const JsonValue& item : list)
+                writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
+        });
+        qDebug().noquote()
+            << QStringLiteral("DataSync: synced %1 subscription types").arg(list.size());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error syncing subscription_types: " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
+    const QString timeKey = QStringLiteral("tax_configurations");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    QueryParameters query;
+    if (since)
+        query.append({QStringLiteral("updated_since"), *since});
+    std::optional<JsonValue> body;
+    try {
+        const QString path = QStringLiteral("/tax-configurations");
+        body = co_await getBody(path, query);
+    } catch (const HttpFailure& failure) {
+        qDebug().noquote() << "DataSync: tax config sync failed: " + failure.message();
+    }
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("data"));
+    if (!list || list->isEmpty()) {
+        m_timestamps.touch(timeKey);
+        co_return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        ServerIdMap map;
+        fillServerIdMap(s, TaxConfiguration::table(), map);
+        fillWhenEmpty(s, Account::table(), m_maps.accountIdMap);
+        const auto account = [this](const JsonValue& value) {
+            return m_maps.accountIdMap.value(textForm(value), QString());
+        };
+        for (const JsonValue& item : *list) {
+            const QString id = serverId(item);
+            TaxConfigurationsCompanion c;
+            c.name = plainOrObjectName(item, id);
+            c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
+            c.rate = number(item, QStringLiteral("rate")).value_or(0.0);
+            c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
+            c.isDefault = flag(item[QStringLiteral("is_default")]);
+            c.isActive = flag(item[QStringLiteral("is_active")]);
+            c.isInclusive = flag(item[QStringLiteral("is_inclusive")]);
+            c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
+            c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
+            c.synced = true;
+            upsertThroughMap(s, TaxConfiguration::table(), map, id, c, now);
+        }
+    });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote()
+        << QStringLiteral("DataSync: synced %1 tax configurations").arg(list->size());
+}
+
+QCoro::Task<void> DataSyncService::syncCostCenters() {
+    const QString timeKey = QStringLiteral("cost_centers");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    QueryParameters query;
+    if (since)
+        query.append({QStringLiteral("updated_since"), *since});
+    std::optional<JsonValue> body;
+    try {
+        const QString path = QStringLiteral("/cost-centers/list");
+        body = co_await getBody(path, query);
+    } catch (const HttpFailure& failure) {
+        qDebug().noquote() << "DataSync: cost center sync failed: " + failure.message();
+    }
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("data"));
+    if (!list || list->isEmpty()) {
+        m_timestamps.touch(timeKey);
+        co_return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        ServerIdMap map;
+        fillServerIdMap(s, CostCenter::table(), map);
+        for (const JsonValue& item : *list) {
+            const QString id = serverId(item);
+            const JsonValue name = item[nameKey];
+            CostCentersCompanion c;
+            c.name = plainOrObjectName(item, id);
+            if (name.isObject())
+                c.nameAr = str(name, QStringLiteral("ar")).value_or(QString());
+            else
+                c.nameAr = std::nullopt;
+            c.code = str(item, QStringLiteral("code")).value_or(id);
+            c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("cost_center"));
+            c.parentId = localParent(item, map);
+            c.isActive = flag(item[QStringLiteral("is_active")]);
+            c.sortOrder = sortOrderOf(item[QStringLiteral("sort_order")]);
+            c.synced = true;
+            upsertThroughMap(s, CostCenter::table(), map, id, c, now);
+        }
+        // A second pass links the centers listed before their parents.
+        for (const JsonValue& item : *list) {
+            const auto localId = map.constFind(serverId(item));
+            CostCentersCompanion c;
+            c.parentId = localParent(item, map);
+            if (localId != map.constEnd() && c.parentId.hasValue())
+                s.update(CostCenter::table(), c, QStringLiteral("id = ?"), {*localId});
+        }
+    });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << QStringLiteral("DataSync: synced %1 cost centers").arg(list->size());
+}

@@ -1,0 +1,228 @@
+#include "core/sync/payload_readers.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace PayloadReaders {
+
+QString textForm(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::Null:
+        return QStringLiteral("null");
+    case JsonValue::Type::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case JsonValue::Type::Integer:
+        return QString::number(value.toInteger());
+    case JsonValue::Type::Real:
+        return QString::fromLatin1(formatJsonReal(value.toDouble()));
+    case JsonValue::Type::String:
+        return value.toString();
+    case JsonValue::Type::Array:
+    case JsonValue::Type::Object:
+        return QString::fromUtf8(value.serialize());
+    }
+    return {};
+}
+
+namespace {
+
+JsonArray objectsOf(const JsonArray& list) {
+    JsonArray objects;
+    objects.reserve(list.size());
+    for (const JsonValue& element : list)
+        if (element.isObject())
+            objects.append(element);
+    return objects;
+}
+
+std::optional<QString> presentText(const JsonObject& object, const QString& key) {
+    const JsonValue value = object.value(key);
+    if (value.isNull())
+        return std::nullopt;
+    return textForm(value);
+}
+
+} // namespace
+
+std::optional<JsonArray> extractList(const JsonValue& body, const QString& key) {
+    const JsonValue direct = body[key];
+    if (direct.isArray())
+        return objectsOf(direct.toArray());
+    const JsonValue data = body[QStringLiteral("data")];
+    if (data.isObject() && data[key].isArray())
+        return objectsOf(data[key].toArray());
+    if (data.isArray())
+        return objectsOf(data.toArray());
+    return std::nullopt;
+}
+
+std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
+                                     const QString& fallbackKey) {
+    if (auto list = extractList(body, key))
+        return list;
+    return extractList(body, fallbackKey);
+}
+
+std::optional<QString> str(const JsonValue& value) {
+    if (value.isNull())
+        return std::nullopt;
+    if (value.isObject()) {
+        const JsonObject object = value.toObject();
+        if (auto en = presentText(object, QStringLiteral("en")))
+            return en;
+        if (auto ar = presentText(object, QStringLiteral("ar")))
+            return ar;
+        if (object.isEmpty() || object.members().front().second.isNull())
+            return std::nullopt;
+        return textForm(object.members().front().second);
+    }
+    return textForm(value);
+}
+
+std::optional<QString> str(const JsonValue& item, const QString& key) {
+    return str(item[key]);
+}
+
+std::optional<double> number(const JsonValue& value) {
+    if (value.isNumber())
+        return value.toDouble();
+    if (!value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<double> number(const JsonValue& item, const QString& key) {
+    return number(item[key]);
+}
+
+namespace {
+
+LocalizedNames namesOfObject(const JsonObject& object) {
+    return {presentText(object, QStringLiteral("en")), presentText(object, QStringLiteral("ar"))};
+}
+
+} // namespace
+
+LocalizedNames localizedNames(const JsonValue& item, const QString& key) {
+    const JsonValue value = item[key];
+    if (value.isNull())
+        return {};
+    if (value.isObject())
+        return namesOfObject(value.toObject());
+    if (!value.isString())
+        return {textForm(value), std::nullopt};
+    const QString text = value.toString();
+    if (text.startsWith(QLatin1Char('{')) && text.contains(QLatin1Char(':'))) {
+        if (auto object = tryParseJsonMap(text))
+            return namesOfObject(*object);
+    }
+    return {text, std::nullopt};
+}
+
+std::optional<JsonObject> tryParseJsonMap(const QString& text) {
+    const auto parsed = tryParseJson(text.toUtf8());
+    if (!parsed || !parsed->isObject())
+        return std::nullopt;
+    return parsed->toObject();
+}
+
+namespace {
+
+const QRegularExpression& isoDatePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+                       R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                       R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    return pattern;
+}
+
+int capturedInt(const QRegularExpressionMatch& match, int group) {
+    return match.captured(group).isEmpty() ? 0 : match.captured(group).toInt();
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDate(const JsonValue& value) {
+    if (value.isNull())
+        return std::nullopt;
+    const QString text = textForm(value);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QRegularExpressionMatch match = isoDatePattern().match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    const int fractionMs = qRound(QStringLiteral("0.%1").arg(match.captured(7)).toDouble() * 1000);
+    const QTime time(capturedInt(match, 4), capturedInt(match, 5), capturedInt(match, 6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (match.captured(8).isEmpty()) {
+        const QDateTime local(date, time, Qt::LocalTime);
+        return local.isValid() ? std::optional(local.addMSecs(fractionMs)) : std::nullopt;
+    }
+    QDateTime utc(date, time, QTimeZone::utc());
+    if (!match.captured(9).isEmpty()) {
+        const int offsetMinutes = capturedInt(match, 10) * 60 + capturedInt(match, 11);
+        const int sign = match.captured(9) == QLatin1String("-") ? -1 : 1;
+        utc = utc.addSecs(-sign * offsetMinutes * 60);
+    }
+    return utc.addMSecs(fractionMs);
+}
+
+namespace {
+
+std::optional<qint64> wholeNumber(const QString& text) {
+    bool ok = false;
+    const qint64 parsed = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional(parsed) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> integer(const JsonValue& value) {
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.isReal()) {
+        const double real = value.toDouble();
+        if (!std::isfinite(real) || std::abs(real) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<qint64>(real);
+    }
+    if (value.isString())
+        return wholeNumber(value.toString());
+    return std::nullopt;
+}
+
+std::optional<qint64> integerFromText(const JsonValue& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return wholeNumber(textForm(value));
+}
+
+qint64 version(const JsonValue& item) {
+    return integerFromText(item[QStringLiteral("version")]).value_or(1);
+}
+
+bool activeFromStatus(const JsonValue& item) {
+    const JsonValue status = item[QStringLiteral("status")];
+    return !(status.isNumber() && status.toDouble() == 0.0);
+}
+
+bool flag(const JsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    return value.isNumber() && value.toDouble() == 1.0;
+}
+
+QString serverId(const JsonValue& item) {
+    return textForm(item[QStringLiteral("id")]);
+}
+
+} // namespace PayloadReaders

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/utils/ordered_json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Lenient readers of the tenant server's JSON. The server is loosely typed:
+// one field may come as a number or a text, a name as a plain text, an object
+// of languages or the JSON text of such an object. No reader throws: a value
+// of an unexpected type gives nothing (numbers, dates) or its text form (texts).
+namespace PayloadReaders {
+
+// An English and an Arabic name, each possibly missing.
+struct LocalizedNames {
+    std::optional<QString> en;
+    std::optional<QString> ar;
+};
+
+// The text form of any value: a text as it is, 17 as "17", 3.0 as "3.0",
+// true as "true", null as "null", lists and objects as compact JSON.
+QString textForm(const JsonValue& value);
+
+// The item list of a body: body[key] when a list; else body.data[key] when
+// data is an object holding a list there; else body.data when a list.
+// Only the objects of the list are kept, in order.
+std::optional<JsonArray> extractList(const JsonValue& body, const QString& key);
+// extractList with `key`, then with "data".
+std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
+                                     const QString& fallbackKey);
+
+// A text: a non-empty text itself; of an object its "en", else its "ar",
+// else its first value; any other value its text form. Null gives nothing.
+std::optional<QString> str(const JsonValue& item, const QString& key);
+std::optional<QString> str(const JsonValue& value);
+
+// A floating-point number: numbers as they are, texts that parse as a
+// finite number; anything else gives nothing.
+std::optional<double> number(const JsonValue& item, const QString& key);
+std::optional<double> number(const JsonValue& value);
+
+LocalizedNames localizedNames(const JsonValue& item, const QString& key);
+
+// The decoded object of a JSON text, or nothing.
+std::optional<JsonObject> tryParseJsonMap(const QString& text);
+
+// An ISO-8601 date-time; without a zone part it is local time.
+std::optional<QDateTime> parseDate(const JsonValue& value);
+
+// An integer as it is, a real truncated toward zero, a text holding a whole
+// number; anything else gives nothing.
+std::optional<qint64> integer(const JsonValue& value);
+// A whole number parsed from the text form of a value (3 and "3" give 3;
+// 3.0, "3.5" and null give nothing).
+std::optional<qint64> integerFromText(const JsonValue& value);
+
+// The whole number in the text form of item "version", else 1.
+qint64 version(const JsonValue& item);
+// False only when item "status" is the number 0.
+bool activeFromStatus(const JsonValue& item);
+// True when the value is the boolean true or the number 1.
+bool flag(const JsonValue& value);
+
+// The text form of item "id".
+QString serverId(const JsonValue& item);
+
+} // namespace PayloadReaders

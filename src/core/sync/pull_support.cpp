@@ -1,0 +1,50 @@
+#include "core/sync/pull_support.h"
+
+QueryParameters listQuery(int limit, std::optional<int> offset,
+                          const std::optional<QString>& updatedSince) {
+    QueryParameters query{{QStringLiteral("limit"), QString::number(limit)}};
+    if (offset)
+        query.append({QStringLiteral("offset"), QString::number(*offset)});
+    if (updatedSince)
+        query.append({QStringLiteral("updated_since"), *updatedSince});
+    return query;
+}
+
+JsonValue bodyOf(const HttpResponse& response) {
+    if (response.json)
+        return *response.json;
+    return JsonValue(response.text());
+}
+
+QString newLocalId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void fillServerIdMap(Session& session, const QString& tableName, ServerIdMap& map) {
+    const auto rows = session.customSelect(
+        QStringLiteral("SELECT id, server_id FROM \"%1\" WHERE server_id IS NOT NULL")
+            .arg(tableName));
+    map.reserve(map.size() + rows.size());
+    for (const ResultRow& row : rows)
+        map.insert(row.text(QStringLiteral("server_id")), row.text(QStringLiteral("id")));
+}
+
+int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
+                   const QString& extraCondition) {
+    QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\" WHERE server_id IS NOT NULL")
+                      .arg(tableName);
+    if (!extraCondition.isEmpty())
+        sql += QStringLiteral(" AND ") + extraCondition;
+    const QString deleteSql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(tableName);
+    int removed = 0;
+    for (const ResultRow& row : session.customSelect(sql)) {
+        if (pulled.contains(row.text(QStringLiteral("server_id"))))
+            continue;
+        removed += session.customUpdate(deleteSql, {row.value(QStringLiteral("id"))}, {tableName});
+    }
+    return removed;
+}
+
+bool mayBeTruncated(qsizetype itemCount, int limit) {
+    return itemCount >= limit;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/api/http_response.h"
+#include "core/db/session.h"
+#include "core/utils/ordered_json.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The building blocks every pull shares: server-id maps, the list query,
+// the answer's body, the upsert through a map and the first-pull removal.
+
+// Server id (text) to the local id of the row that holds it.
+using ServerIdMap = QHash<QString, QString>;
+using QueryParameters = QList<QPair<QString, QString>>;
+
+// Records per page of the paged kinds.
+inline constexpr int pageSize = 200;
+
+// `limit`, then `offset` when given, then `updated_since` when a pull time is stored.
+QueryParameters listQuery(int limit, std::optional<int> offset,
+                          const std::optional<QString>& updatedSince);
+
+// The decoded JSON of a JSON answer, else the answer's text.
+JsonValue bodyOf(const HttpResponse& response);
+
+QString newLocalId();
+
+// Adds or overwrites map[server_id] = id for every row of `tableName` with a
+// server id; nothing is removed. `tableName` comes from a table definition.
+void fillServerIdMap(Session& session, const QString& tableName, ServerIdMap& map);
+template <class T> void fillServerIdMap(Session& session, const T& table, ServerIdMap& map) {
+    fillServerIdMap(session, table.actualTableName(), map);
+}
+// The same, only when the map is empty (a map another kind's pull fills).
+template <class T> void fillWhenEmpty(Session& session, const T& table, ServerIdMap& map) {
+    if (map.isEmpty())
+        fillServerIdMap(session, table, map);
+}
+
+// Writes one pulled item through a server-id map: an update of the mapped
+// row, or an insert of a new row (new local id, the server id, created now)
+// recorded in the map. A mapped row that is gone is inserted anew and the map
+// re-pointed, so that a stale entry never hides an item. Returns the local id.
+// `completeInsert` adds the values only an insert writes.
+template <class T, class CompleteInsert>
+QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
+                         const QString& serverId, typename T::Companion values,
+                         const QDateTime& now, CompleteInsert completeInsert) {
+    if (const auto found = map.constFind(serverId); found != map.constEnd()) {
+        if (session.update(table, values, QStringLiteral("id = ?"), {*found}) > 0)
+            return *found;
+    }
+    completeInsert(values);
+    const QString localId = newLocalId();
+    values.id = localId;
+    values.serverId = serverId;
+    values.createdAt = now;
+    session.insert(table, values);
+    map.insert(serverId, localId);
+    return localId;
+}
+template <class T>
+QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
+                         const QString& serverId, typename T::Companion values,
+                         const QDateTime& now) {
+    return upsertThroughMap(session, table, map, serverId, std::move(values), now,
+                            [](typename T::Companion&) {});
+}
+
+// Deletes, one row at a time, the rows of `tableName` with a server id that
+// is not in `pulled`, further narrowed by `extraCondition` (SQL written in
+// code). Returns the number of deleted rows.
+int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
+                   const QString& extraCondition = {});
+
+// Whether the removal of rows the server no longer has may run: a single
+// answer that holds as many items as its limit may have been cut short.
+bool mayBeTruncated(qsizetype itemCount, int limit);

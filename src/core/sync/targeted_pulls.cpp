@@ -1,0 +1,155 @@
+// Pulls by change-feed name, and the server's deletions.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+
+namespace {
+
+// Change-feed names whose kinds this service does not pull yet (documents
+// and human resources records).
+const QStringList& namesWithoutPull() {
+    static const QStringList names{"orders",
+                                   "vouchers",
+                                   "purchase_orders",
+                                   "stock_takes",
+                                   "sales_returns",
+                                   "purchase_returns",
+                                   "goods_received_notes",
+                                   "purchase_invoices",
+                                   "supplier_payments",
+                                   "attendances",
+                                   "payrolls",
+                                   "employee_salaries"};
+    return names;
+}
+
+// Deletes the header with `serverId`, after the item rows of the one header
+// that holds it (more than one such header is an error).
+template <class Header, class Items>
+void deleteWithItems(Session& s, const Header& header, const Items& items,
+                     const QString& itemsForeignKey, const QString& serverId) {
+    const auto row =
+        s.selectSingle(header, {.where = QStringLiteral("server_id = ?"), .args = {serverId}});
+    if (row)
+        s.remove(items, itemsForeignKey + QStringLiteral(" = ?"), {row->id});
+    s.remove(header, QStringLiteral("server_id = ?"), {serverId});
+}
+
+template <class T> void deleteByServerId(Session& s, const T& table, const QString& serverId) {
+    s.remove(table, QStringLiteral("server_id = ?"), {serverId});
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
+    using Pull = QCoro::Task<void> (DataSyncService::*)();
+    static const QList<std::pair<QString, Pull>> pulls{
+        {"products", &DataSyncService::syncProducts},
+        {"contacts", &DataSyncService::syncContacts},
+        {"accounts", &DataSyncService::syncAccounts},
+        {"categories", &DataSyncService::syncCategoryTree},
+        {"brands", &DataSyncService::syncBrands},
+        {"units", &DataSyncService::syncUnitsAndConversions},
+        {"currencies", &DataSyncService::syncCurrencies},
+        {"fixed_assets", &DataSyncService::syncFixedAssets},
+        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
+        {"cost_centers", &DataSyncService::syncCostCenters},
+        {"product_variants", &DataSyncService::syncProductVariants},
+    };
+    for (const auto& [pullName, pull] : pulls) {
+        if (pullName == name) {
+            co_await (this->*pull)();
+            co_return;
+        }
+    }
+    if (namesWithoutPull().contains(name))
+        throw std::logic_error("DataSyncService: no pull for \"" + name.toStdString() + "\" yet");
+    qDebug().noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
+}
+
+QCoro::Task<void> DataSyncService::syncUnitsAndConversions() {
+    co_await syncUnits();
+    co_await syncUnitConversions();
+}
+
+QCoro::Task<void> DataSyncService::syncDeletions() {
+    const QString timeKey = QStringLiteral("deletions");
+    try {
+        const std::optional<QString> since = m_timestamps.get(timeKey);
+        QueryParameters query;
+        if (since)
+            query.append({QStringLiteral("since"), *since});
+        const QString path = QStringLiteral("/sync/deletions");
+        const JsonValue body = co_await getBody(path, query);
+        if (!body.isObject())
+            co_return;
+        const JsonValue deletions = body[QStringLiteral("deletions")];
+        if (!deletions.isNull() && !deletions.isArray())
+            throw std::runtime_error("deletions is not a list");
+        const JsonArray list = deletions.toArray();
+        const JsonValue serverTime = body[QStringLiteral("server_time")];
+        if (!list.isEmpty()) {
+            co_await m_db.transaction([&](Session& s) {
+                for (const JsonValue& entry : list) {
+                    if (!entry.isObject())
+                        throw std::runtime_error("deletion entry is not an object");
+                    const JsonValue type = entry[QStringLiteral("entity_type")];
+                    const JsonValue id = entry[QStringLiteral("entity_id")];
+                    if (!type.isNull() && !id.isNull())
+                        deleteLocalByServerId(s, textForm(type), textForm(id));
+                }
+            });
+        }
+        if (!serverTime.isNull())
+            m_timestamps.touch(timeKey, textForm(serverTime));
+        if (!list.isEmpty())
+            qDebug().noquote() << QStringLiteral("DataSyncService: processed %1 server deletions")
+                                      .arg(list.size());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: deletion sync failed: " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+void DataSyncService::deleteLocalByServerId(Session& s, const QString& entityType,
+                                            const QString& serverId) {
+    try {
+        // Each entry in a savepoint of its own: a failed entry leaves the others.
+        s.transaction([&](Session& sp) {
+            if (entityType == QLatin1String("products"))
+                deleteByServerId(sp, Product::table(), serverId);
+            else if (entityType == QLatin1String("contacts"))
+                deleteByServerId(sp, Contact::table(), serverId);
+            else if (entityType == QLatin1String("categories"))
+                deleteWithItems(sp, Category::table(), Category::table(),
+                                QStringLiteral("parent_id"), serverId);
+            else if (entityType == QLatin1String("brands"))
+                deleteByServerId(sp, Brand::table(), serverId);
+            else if (entityType == QLatin1String("units"))
+                deleteByServerId(sp, Unit::table(), serverId);
+            else if (entityType == QLatin1String("accounts"))
+                deleteByServerId(sp, Account::table(), serverId);
+            else if (entityType == QLatin1String("vouchers"))
+                deleteWithItems(sp, Voucher::table(), VoucherItem::table(),
+                                QStringLiteral("voucher_id"), serverId);
+            else if (entityType == QLatin1String("orders"))
+                deleteWithItems(sp, Order::table(), OrderItem::table(), QStringLiteral("order_id"),
+                                serverId);
+            else if (entityType == QLatin1String("purchase_orders"))
+                deleteWithItems(sp, PurchaseOrder::table(), PurchaseOrderItem::table(),
+                                QStringLiteral("purchase_order_id"), serverId);
+            else if (entityType == QLatin1String("stock_takes"))
+                deleteWithItems(sp, StockTake::table(), StockTakeItem::table(),
+                                QStringLiteral("stock_take_id"), serverId);
+            else
+                qDebug().noquote() << "DataSyncService: unknown entity for deletion: " + entityType;
+        });
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: failed to delete " + entityType + "/" + serverId +
+                                  ": " + QString::fromUtf8(error.what());
+    }
+}
