@@ -23,12 +23,14 @@ struct TimeoutWatch {
 QUrl requestUrl(const HttpClientOptions& options, const HttpRequest& request) {
     QUrl url(options.baseUrl + request.path);
     if (!request.query.isEmpty()) {
-        // Every reserved character is encoded, '+' included: servers read a
-        // bare '+' in a query as a space, and stored times carry "+03:00".
+        // '+', '&', '=', '#' and '%' are encoded (servers read a bare '+' as
+        // a space, and stored times carry "+03:00"); characters that mean
+        // nothing special inside a query value stay as they are.
+        static const QByteArray plain = ":/?@!$'()*,;";
         QStringList pairs;
         for (const auto& [key, value] : request.query)
-            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' +
-                                             QUrl::toPercentEncoding(value)));
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key, plain) + '=' +
+                                             QUrl::toPercentEncoding(value, plain)));
         url.setQuery(pairs.join('&'), QUrl::StrictMode);
     }
     return url;
