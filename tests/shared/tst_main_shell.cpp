@@ -1,3 +1,4 @@
+#include "core/db/app_database.h"
 #include "features/more/ui/more_screen.h"
 #include "shared/layouts/bottom_nav_item.h"
 #include "shared/layouts/main_shell.h"
@@ -208,6 +209,21 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, text);
         QCOMPARE(countBadgeText(count), text);
+    }
+
+    void ordersBadgeCountsPendingOrders() {
+        MainShell* shell = openShell(administrator, "/dashboard", 500);
+        auto* orders = findVisible<BottomNavItem>(shell, "bottomNav1");
+        QVERIFY(orders);
+        QCOMPARE(orders->badgeText(), "");
+        AppDatabase& db = fixture->ctx().database();
+        const QString insert =
+            "INSERT INTO orders (id, order_amount, order_status) VALUES (?, 10, ?)";
+        awaitTask(db.customUpdate(insert, {QString("o1"), QString("pending")}, {"orders"}));
+        awaitTask(db.customUpdate(insert, {QString("o2"), QString("completed")}, {"orders"}));
+        QTRY_COMPARE(orders->badgeText(), "1");
+        awaitTask(db.customUpdate("UPDATE orders SET order_status = 'completed'", {}, {"orders"}));
+        QTRY_COMPARE(orders->badgeText(), "");
     }
 
     void syncRowShowsThePendingCount() {

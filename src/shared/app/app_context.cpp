@@ -16,6 +16,7 @@
 #include "features/auth/data/register_repository.h"
 #include "features/auth/data/tenant_resolver.h"
 #include "features/auth/providers/login_form_state.h"
+#include "features/orders/providers/pending_orders_count.h"
 #include "shared/router/router.h"
 
 #include <QCoroTask>
@@ -80,6 +81,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
           [central = m_centralClient]() -> std::shared_ptr<HttpClient> { return central; }))
     , m_database(std::make_unique<AppDatabase>(options.databasePath))
     , m_loginForm(std::make_unique<LoginFormState>())
+    , m_pendingOrders(std::make_unique<PendingOrdersCount>(*m_database))
     , m_router(std::make_unique<Router>()) {
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.

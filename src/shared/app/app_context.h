@@ -18,6 +18,7 @@ class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class LoginFormState;
+class PendingOrdersCount;
 class Preferences;
 class QNetworkAccessManager;
 class RegisterRepository;
@@ -65,6 +66,7 @@ public:
     RegisterRepository& registerRepository() const { return *m_registerRepository; }
     AppDatabase& database() const { return *m_database; }
     LoginFormState& loginForm() const { return *m_loginForm; }
+    PendingOrdersCount& pendingOrders() const { return *m_pendingOrders; }
     Router& router() const { return *m_router; }
 
     // The chosen language, else the system's when it is Arabic or English,
@@ -106,5 +108,6 @@ private:
     std::unique_ptr<RegisterRepository> m_registerRepository;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<LoginFormState> m_loginForm;
+    std::unique_ptr<PendingOrdersCount> m_pendingOrders;
     std::unique_ptr<Router> m_router;
 };

@@ -2,6 +2,7 @@
 
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/l10n/shell_screen_texts.h"
+#include "features/orders/providers/pending_orders_count.h"
 #include "shared/app/app_context.h"
 #include "shared/layouts/bottom_nav_item.h"
 #include "shared/layouts/module_menus.h"
@@ -95,6 +96,9 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
             });
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
+    m_pendingOrdersCount = m_context.pendingOrders().count();
+    connect(&m_context.pendingOrders(), &PendingOrdersCount::changed, this,
+            &MainShell::setPendingOrdersCount);
     refresh();
 }
 
