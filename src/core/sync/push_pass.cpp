@@ -225,7 +225,9 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
-    auto applying = m_services.db.run([row, body, storesId, correctsStock, now](Session& s) {
+    // One transaction per outcome: one disk sync instead of one per statement.
+    auto applying = m_services.db.transaction([row, body, storesId, correctsStock,
+                                               now](Session& s) {
         try {
             push_effects::markEntitySynced(s, row.entityType, row.entityId);
         } catch (const std::exception& e) {
@@ -379,21 +381,36 @@ QCoro::Task<void> PushPass::onConflict(const SyncQueueData& row, const HttpFailu
 }
 
 QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
+    // Every row is translated in one trip to the database.
+    QList<std::optional<JsonValue>> payloads;
+    for (const auto& row : rows)
+        payloads.append(tryParseJson(row.payload.toUtf8()));
+    auto resolving = m_services.db.run([rows, payloads](Session& s) {
+        QList<std::optional<ResolvedChange>> changes;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            changes.append(payloads[i] ? payload_resolver::reResolve(s, rows[i].entityType,
+                                                                     rows[i].operation,
+                                                                     *payloads[i], rows[i].endpoint)
+                                       : std::nullopt);
+        return changes;
+    });
+    const QList<std::optional<ResolvedChange>> changes = co_await std::move(resolving);
+    if (!alive())
+        co_return;
     QList<SyncQueueData> sent;
     JsonArray operations;
-    for (const auto& row : rows) {
-        auto preparing = prepare(row);
-        const Prepared prepared = co_await std::move(preparing);
-        if (!alive())
-            co_return;
-        if (!prepared.change) {
-            auto settling = settleUnsendable(row, prepared);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SyncQueueData& row = rows[i];
+        if (!changes[i]) {
+            auto settling = settleUnsendable(row, Prepared{std::nullopt, !payloads[i]});
             co_await std::move(settling);
+            if (!alive())
+                co_return;
             continue;
         }
         operations.append(JsonObject{{"entity_type", row.entityType},
                                      {"operation", row.operation},
-                                     {"data", prepared.change->payload},
+                                     {"data", changes[i]->payload},
                                      {"local_id", row.entityId}});
         sent.append(row);
     }
@@ -434,7 +451,7 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
                                               const HttpResponse& response) {
     const JsonArray results = bodyJson(response)["results"].toArray();
     QList<JsonObject> entries;
-    auto applying = m_services.db.run([sent, results, &entries](Session& s) {
+    auto applying = m_services.db.transaction([sent, results, &entries](Session& s) {
         QList<qint64> settled;
         for (qsizetype i = 0; i < results.size() && i < sent.size(); ++i) {
             const SyncQueueData& row = sent[i];
@@ -489,7 +506,7 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
 
 QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QString> error,
                                    int addedRetries) {
-    auto writing = m_services.db.run([id, status, error, addedRetries](Session& s) {
+    auto writing = m_services.db.transaction([id, status, error, addedRetries](Session& s) {
         SyncQueueDao::setStatus(s, id, status, error);
         SyncQueueDao::addRetries(s, id, addedRetries);
     });

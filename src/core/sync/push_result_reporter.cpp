@@ -49,6 +49,7 @@ void PushResultReporter::report(const QList<JsonObject>& entries) {
 
 void PushResultReporter::addToActivityLog(const QList<JsonObject>& entries) {
     try {
+        QList<SyncLogEntry> logged;
         for (const auto& entry : entries) {
             SyncLogEntry log;
             log.entityType = textOf(entry.value("entity_type")).value_or(QStringLiteral("unknown"));
@@ -60,8 +61,9 @@ void PushResultReporter::addToActivityLog(const QList<JsonObject>& entries) {
             log.timestamp = QDateTime::currentDateTime();
             log.errorMessage = textOf(entry.value("error_message"));
             log.localEntityId = textOf(entry.value("local_entity_id"));
-            m_activity.add(log);
+            logged.append(log);
         }
+        m_activity.addAll(logged);
     } catch (const std::exception&) {
         // The activity log is a convenience; the server's copy still goes out.
     }

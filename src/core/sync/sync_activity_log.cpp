@@ -10,6 +10,17 @@ void SyncActivityNotifier::add(SyncLogEntry entry) {
         publish(next.first(maxEntries));
 }
 
+void SyncActivityNotifier::addAll(const QList<SyncLogEntry>& entries) {
+    QList<SyncLogEntry> next;
+    const qsizetype kept = std::min(entries.size(), maxEntries);
+    next.reserve(maxEntries);
+    for (qsizetype i = entries.size() - 1; i >= entries.size() - kept; --i)
+        next.append(entries[i]);
+    for (qsizetype i = 0; i < m_entries.size() && next.size() < maxEntries; ++i)
+        next.append(m_entries[i]);
+    publish(std::move(next));
+}
+
 void SyncActivityNotifier::logPull(const QString& entityType, qint64 recordCount,
                                    const std::optional<QString>& error) {
     add(SyncLogEntry{entityType, QStringLiteral("pull"), QStringLiteral("pull"),

@@ -34,6 +34,9 @@ public:
     const QList<SyncLogEntry>& entries() const { return m_entries; }
 
     void add(SyncLogEntry entry);
+    // The same as adding each entry in turn (the last ends up first), with
+    // one publication: a pass may report thousands of outcomes.
+    void addAll(const QList<SyncLogEntry>& entries);
     void logPull(const QString& entityType, qint64 recordCount,
                  const std::optional<QString>& error);
 

@@ -45,6 +45,26 @@ private slots:
         QCOMPARE(failed.direction, QString("pull"));
         QCOMPARE(failed.operation, QString("pull"));
         QCOMPARE(log.entries()[1].status, QString("completed"));
+
+        // Adding several at once ends as adding each in turn.
+        SyncActivityNotifier one, all;
+        QList<SyncLogEntry> batch;
+        for (int i = 0; i < 600; ++i) {
+            batch.append(SyncLogEntry{QString::number(i),
+                                      "create",
+                                      "push",
+                                      "completed",
+                                      {},
+                                      0,
+                                      std::nullopt,
+                                      0,
+                                      std::nullopt});
+            one.add(batch.back());
+        }
+        all.logPull("first", 0, std::nullopt);
+        all.addAll(batch.mid(0, 10));
+        all.addAll(batch.mid(10));
+        QCOMPARE(all.entries(), one.entries());
     }
 };
 
