@@ -64,7 +64,7 @@ void BM_BatchPush(benchmark::State& state) {
         services.connectivity = ctx.connectivity.get();
         services.client = [timed] { return std::static_pointer_cast<HttpClient>(timed); };
         services.authState = [&ctx] { return ctx.auth; };
-        services.inbound = [&ctx] { return static_cast<DataSyncService*>(&ctx.inbound); };
+        services.inbound = [&ctx] { return static_cast<InboundSync*>(&ctx.inbound); };
         services.syncState = &ctx.syncState;
         services.activity = &ctx.activity;
         services.timestamps = ctx.timestamps.get();
