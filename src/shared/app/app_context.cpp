@@ -8,6 +8,12 @@
 #include "core/db/app_database.h"
 #include "core/platform/notification_service.h"
 #include "core/sync/connectivity_monitor.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_activity_log.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_state.h"
+#include "core/sync/sync_timestamps.h"
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/device_info.h"
@@ -82,7 +88,20 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_database(std::make_unique<AppDatabase>(options.databasePath))
     , m_loginForm(std::make_unique<LoginFormState>())
     , m_pendingOrders(std::make_unique<PendingOrdersCount>(*m_database))
+    , m_syncTimestamps(std::make_unique<SyncTimestamps>(*m_preferences))
+    , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
+    , m_syncState(std::make_unique<SyncStateHolder>())
+    , m_syncActivity(std::make_unique<SyncActivityNotifier>())
     , m_router(std::make_unique<Router>()) {
+    rebuildInboundSync();
+    connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
+            &AppContext::rebuildInboundSync);
+    auto pending = m_syncQueue->watchPendingCount();
+    connect(pending.get(), &WatchBase::changed, this, [this, watch = pending.get()] {
+        emit pendingSyncCountChanged(int(watch->value().value_or(0)));
+    });
+    m_pendingSyncCount = std::move(pending);
+
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
     connect(m_connectivity.get(), &ConnectivityMonitor::connectivityChanged, this,
@@ -102,12 +121,53 @@ bool AppContext::isArabic() const {
     return QLocale::system().language() != QLocale::English;
 }
 
+void AppContext::rebuildInboundSync() {
+    auto service = std::make_unique<DataSyncService>(m_tenantClients->client(), *m_database,
+                                                     *m_syncTimestamps);
+    service->onProfile = [this](const JsonObject& profile) {
+        runDetached(m_profile->setFromApiResponse(profile),
+                    "CurrentUserProfileNotifier.setFromApiResponse");
+    };
+    service->onPullLog = [this](const QString& kind, int count,
+                                const std::optional<QString>& error) {
+        m_syncActivity->logPull(kind, count, error);
+    };
+    service->onRateLimited = [this] {
+        if (m_syncEngine)
+            m_syncEngine->notifyRateLimited();
+    };
+    m_inboundSync = std::move(service);
+}
+
+SyncEngine& AppContext::syncEngine() {
+    if (!m_syncEngine) {
+        SyncEngine::Services services;
+        services.db = m_database.get();
+        services.queue = m_syncQueue.get();
+        services.connectivity = m_connectivity.get();
+        services.client = [this]() -> std::shared_ptr<HttpClient> {
+            return m_tenantClients->client();
+        };
+        services.authState = [this] { return m_auth->state(); };
+        services.inbound = [this]() -> InboundSync* { return m_inboundSync.get(); };
+        services.syncState = m_syncState.get();
+        services.activity = m_syncActivity.get();
+        services.timestamps = m_syncTimestamps.get();
+        m_syncEngine = std::make_unique<SyncEngine>(std::move(services));
+    }
+    return *m_syncEngine;
+}
+
 void AppContext::startInitialSync() {
-    qDebug().noquote() << "AppContext: initial sync requested (no sync engine attached)";
+    SyncEngine& engine = syncEngine();
+    runDetached(engine.fullSync(), "SyncEngine.fullSync");
+    engine.startPeriodicSync();
 }
 
 void AppContext::startFullSync() {
-    qDebug().noquote() << "AppContext: full sync requested (no sync engine attached)";
+    // Without a sign-in there is no engine yet, and nothing to sync.
+    if (m_syncEngine)
+        runDetached(m_syncEngine->fullSync(), "SyncEngine.fullSync");
 }
 
 void AppContext::signOutToLogin() {

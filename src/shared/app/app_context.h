@@ -23,6 +23,13 @@ class Preferences;
 class QNetworkAccessManager;
 class RegisterRepository;
 class Router;
+class SyncActivityNotifier;
+class SyncEngine;
+class SyncQueueDao;
+class SyncStateHolder;
+class SyncTimestamps;
+class DataSyncService;
+class WatchBase;
 class TenantClientProvider;
 class TenantResolver;
 class ThemeModeNotifier;
@@ -68,6 +75,11 @@ public:
     LoginFormState& loginForm() const { return *m_loginForm; }
     PendingOrdersCount& pendingOrders() const { return *m_pendingOrders; }
     Router& router() const { return *m_router; }
+    SyncQueueDao& syncQueue() const { return *m_syncQueue; }
+    SyncStateHolder& syncState() const { return *m_syncState; }
+    SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
+    // The sync engine, built on first use (after the first sign-in).
+    SyncEngine& syncEngine();
 
     // The chosen language, else the system's when it is Arabic or English,
     // else Arabic.
@@ -77,7 +89,7 @@ public:
     QString serviceDomain() const { return m_apiEnvironment.serviceDomain; }
 
     // After a sign-in (saved or new): one full sync, not awaited, and change
-    // polling. The sync engine attaches here when it exists.
+    // polling with its default interval.
     void startInitialSync();
     // The application came back to the foreground.
     void startFullSync();
@@ -91,6 +103,8 @@ signals:
     void pendingSyncCountChanged(int count);
 
 private:
+    void rebuildInboundSync();
+
     std::unique_ptr<Preferences> m_preferences;
     QString m_deviceId;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -109,5 +123,13 @@ private:
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<LoginFormState> m_loginForm;
     std::unique_ptr<PendingOrdersCount> m_pendingOrders;
+    std::unique_ptr<SyncTimestamps> m_syncTimestamps;
+    std::unique_ptr<SyncQueueDao> m_syncQueue;
+    std::unique_ptr<SyncStateHolder> m_syncState;
+    std::unique_ptr<SyncActivityNotifier> m_syncActivity;
+    // Rebuilt with every new tenant client, as its pulls go through it.
+    std::unique_ptr<DataSyncService> m_inboundSync;
+    std::unique_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<WatchBase> m_pendingSyncCount;
     std::unique_ptr<Router> m_router;
 };
