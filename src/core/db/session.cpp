@@ -101,7 +101,11 @@ int Session::execute(const QString& sql, const SqlArgs& args) {
 
 void Session::forEachRow(const QString& sql, const SqlArgs& args,
                          const std::function<void(const SqlValue* values)>& onRow) {
-    sqlite3_stmt* statement = prepare(sql);
+    forEachRow(prepare(sql), args, onRow);
+}
+
+void Session::forEachRow(sqlite3_stmt* statement, const SqlArgs& args,
+                         const std::function<void(const SqlValue* values)>& onRow) {
     ResetOnExit reset{statement};
     bind(statement, args);
     const int columns = sqlite3_column_count(statement);
@@ -202,7 +206,7 @@ QList<ResultRow> Session::customSelect(const QString& sql, const SqlArgs& args) 
         labels->insert(QString::fromUtf8(sqlite3_column_name(statement, i)), i);
     const int columns = sqlite3_column_count(statement);
     QList<ResultRow> rows;
-    forEachRow(sql, args, [&](const SqlValue* values) {
+    forEachRow(statement, args, [&](const SqlValue* values) {
         rows.append(ResultRow(labels, QList<SqlValue>(values, values + columns)));
     });
     return rows;

@@ -148,6 +148,8 @@ private:
 
     void forEachRow(const QString& sql, const SqlArgs& args,
                     const std::function<void(const SqlValue* values)>& onRow);
+    void forEachRow(sqlite3_stmt* statement, const SqlArgs& args,
+                    const std::function<void(const SqlValue* values)>& onRow);
     int execute(const QString& sql, const SqlArgs& args);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlArgs& args);
