@@ -11,7 +11,7 @@
 // certificate is trusted, time-outs are shortened by timeScale, and rate-limit
 // waits are recorded instead of slept.
 struct ApiTestEnvironment {
-    explicit ApiTestEnvironment(double timeScale = 0.02);
+    explicit ApiTestEnvironment(double timeScale = 0.05);
 
     LoopbackNetworkAccessManager network;
     FakeTenantServer server;

@@ -60,7 +60,5 @@ inline void await(QCoro::Task<void> task) {
         std::rethrow_exception(error);
 }
 
-// The same, under the name the service tests use.
-template <class T> T awaitTask(QCoro::Task<T> task) {
-    return await(std::move(task));
-}
+// The same, under the name some tests use.
+template <class T> T awaitTask(QCoro::Task<T> task) { return await(std::move(task)); }

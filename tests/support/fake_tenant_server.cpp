@@ -226,6 +226,7 @@ bool FakeTenantServer::handleRequest(const QHttpServerRequest& request, QTcpSock
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();
+    recorded.encodedPath = request.url().path(QUrl::FullyEncoded).toUtf8();
     recorded.query = request.query();
     recorded.headers = request.headers();
     recorded.body = request.body();

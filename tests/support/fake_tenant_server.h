@@ -16,7 +16,10 @@
 // One request as the fake server received it.
 struct RecordedRequest {
     QByteArray method;
+    // Decoded, as routes match it.
     QString path;
+    // As sent, percent-encoding kept.
+    QByteArray encodedPath;
     QUrlQuery query;
     HttpHeaders headers;
     QByteArray body;

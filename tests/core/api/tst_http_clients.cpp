@@ -297,6 +297,16 @@ private slots:
         QVERIFY(!failure.response());
     }
 
+    void identifiersTravelAsOneSegment() {
+        ApiTestEnvironment api;
+        SignedInClient signedIn(api);
+        QVERIFY_THROWS_EXCEPTION(
+            HttpFailure, awaitTask(signedIn.client->get(Endpoints::contactStatement("a/../b?x"))));
+        QCOMPARE(api.server.requests().last().encodedPath,
+                 QByteArray("/api/v1/contacts/a%2F..%2Fb%3Fx/statement"));
+        QVERIFY(api.server.requests().last().query.isEmpty());
+    }
+
     void endpointsKeepIdentifiersInOneSegment() {
         QCOMPARE(Endpoints::tenantBase("shop.example.com"),
                  QString("https://shop.example.com/api/v1"));

@@ -70,17 +70,17 @@ private slots:
         QCOMPARE(notifier.state(), (AuthState{"t1", "a.example.com", false}));
     }
 
-    // Without a session bus (as on this build machine) the keyring is absent:
-    // the secrets live in memory for the session.
-    void keychainFallsBackToSessionMemory() {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("a session bus is present; the keyring itself answers");
+    // Without a session bus (as on a headless build machine) no keyring
+    // answers and the secrets live in memory for the session. Under
+    // dbus-run-session with an unlocked keyring the same test runs against it.
+    void keychainStoreRoundTrips() {
         KeychainSecureStore store(QStringLiteral("lumora-test"));
         awaitTask(store.write("k", "secret"));
-        QVERIFY(store.usesSessionMemory());
         QCOMPARE(awaitTask(store.read("k")), QString("secret"));
         awaitTask(store.remove("k"));
         QCOMPARE(awaitTask(store.read("k")), std::nullopt);
+        if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            QVERIFY(store.usesSessionMemory());
     }
 };
 

@@ -1,9 +1,11 @@
+#include "core/api/tenant_http_client.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/tenant_resolver.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/scripted_secure_store.h"
 
 #include <QTest>
@@ -21,7 +23,7 @@ const JsonObject saraProfile{{"id", 7},
 
 // Everything a sign-in touches, over one fake tenant server.
 struct SignIn {
-    explicit SignIn(double timeScale = 0.02)
+    explicit SignIn(double timeScale = 0.05)
         : api(timeScale)
         , resolver(api.environment)
         , auth(store)
@@ -93,6 +95,25 @@ private slots:
         QCOMPARE(profile.header("Content-Type"), QByteArray("application/json"));
         for (const QByteArray name : {"X-Platform", "X-App-Version", "X-Device-Id"})
             QVERIFY2(!profile.hasHeader(name), name);
+    }
+
+    void secretsNeverReachTheLog() {
+        SignIn signIn;
+        signIn.api.server.on("POST", loginPath,
+                             FakeResponse::json(200, JsonObject{{"token", "tok-4e1d9"}}));
+        signIn.api.server.on("GET", profilePath, FakeResponse::text(500, "down"));
+        signIn.api.server.on("GET", "/api/v1/items", FakeResponse::json(401, JsonObject{}));
+        signIn.api.server.on("POST", "/api/v1/refresh-token",
+                             FakeResponse::json(500, JsonObject{}));
+        LogCapture log;
+        QVERIFY(signIn.login(signIn.api.tenantDomain()).isSuccess);
+        auto client = std::make_shared<TenantHttpClient>(signIn.api.environment,
+                                                         signIn.auth.state(), &signIn.auth);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, awaitTask(client->get("/items")));
+        QTRY_VERIFY(!signIn.auth.state().isAuthenticated());
+        QVERIFY(log.text().contains("sara@shop.test"));
+        QVERIFY(!log.text().contains("tok-4e1d9"));
+        QVERIFY(!log.text().contains("secret pw"));
     }
 
     void answersBecomeMessages_data() {

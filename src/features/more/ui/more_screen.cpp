@@ -1,0 +1,147 @@
+#include "features/more/ui/more_screen.h"
+
+#include "core/auth/current_user_profile_notifier.h"
+#include "shared/app/app_context.h"
+#include "shared/layouts/module_menus.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// One module tile: icon and label, a tap anywhere opens the module.
+class ModuleCard : public QFrame {
+public:
+    ModuleCard(const QString& icon, const QString& label, std::function<void()> onTap,
+               QWidget* parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap)) {
+        setObjectName("card");
+        setCursor(Qt::PointingHandCursor);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 8, 8, 8);
+        layout->setSpacing(8);
+        layout->addStretch();
+        auto* iconLabel = new QLabel(this);
+        iconLabel->setPixmap(
+            appIconPixmap(icon, ShellColors::current().primary, 32, false, devicePixelRatioF()));
+        iconLabel->setAlignment(Qt::AlignCenter);
+        layout->addWidget(iconLabel);
+        auto* text = new QLabel(label, this);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setStyleSheet("font-size: 12px;");
+        layout->addWidget(text);
+        layout->addStretch();
+        setAccessibleName(label);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+MoreScreen::MoreScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName("page");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_title = new QLabel(this);
+    m_title->setStyleSheet("font-size: 20px; font-weight: 700; padding: 16px;");
+    layout->addWidget(m_title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_grid = new QWidget(scroll);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(padding, padding, padding, padding);
+    m_gridLayout->setSpacing(gap);
+    scroll->setWidget(m_grid);
+    layout->addWidget(scroll, 1);
+    m_logout = new LButton(QString(), LButtonVariant::outlined, this);
+    m_logout->setObjectName("moreLogout");
+    m_logout->setIconName("logout");
+    m_logout->setFullWidth(true);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(padding, 0, padding, padding);
+    bottom->addWidget(m_logout);
+    layout->addLayout(bottom);
+    connect(m_logout, &QPushButton::clicked, this, &MoreScreen::confirmSignOut);
+    connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MoreScreen::rebuild);
+    rebuild();
+}
+
+int MoreScreen::columnsFor(int width) {
+    const int inner = width - 2 * padding;
+    // n tiles of at most 160 with n - 1 gaps: n >= (inner + gap) / (160 + gap).
+    return std::max(1, int(std::ceil(double(inner + gap) / (maxTileWidth + gap))));
+}
+
+void MoreScreen::rebuild() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    m_title->setText(texts.allModules);
+    m_logout->setLabel(texts.logout);
+    m_logout->setColor(ShellColors::current().error);
+    while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_columns = columnsFor(width());
+    const auto entries =
+        visibleEntries(moreModules(), m_context.profile().state(), m_context.router());
+    const int tileWidth = std::max(1, (width() - 2 * padding - (m_columns - 1) * gap) / m_columns);
+    for (int index = 0; index < entries.size(); ++index) {
+        const QString route = entries[index].route;
+        auto* card = new ModuleCard(
+            entries[index].icon, entries[index].labelIn(texts),
+            [this, route] { m_context.router().go(route); }, m_grid);
+        card->setObjectName(QStringLiteral("moduleTile:") + route);
+        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
+        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
+    }
+    for (int column = 0; column < m_columns; ++column)
+        m_gridLayout->setColumnStretch(column, 1);
+    m_gridLayout->setRowStretch(m_gridLayout->rowCount(), 1);
+}
+
+void MoreScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (columnsFor(width()) != m_columns)
+        rebuild();
+}
+
+void MoreScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+    QWidget::changeEvent(event);
+}
+
+void MoreScreen::confirmSignOut() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    QPointer<MoreScreen> self(this);
+    if (LConfirmDialog::show(this, texts.logoutConfirm, texts.logout, texts.logout, true) && self)
+        m_context.signOutToLogin();
+}

@@ -1,0 +1,136 @@
+#include "features/splash/ui/splash_screen.h"
+
+#include "core/auth/auth_notifier.h"
+#include "core/theme/locale_notifier.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+#include "shared/widgets/app_logo.h"
+
+#include <QEasingCurve>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double logoDelayMs = 200;
+constexpr double logoRunMs = 1200;
+constexpr double pulsePeriodMs = 2000;
+constexpr double backgroundTurnMs = 8000;
+
+double logoProgress(double elapsedMs) {
+    return std::clamp((elapsedMs - logoDelayMs) / logoRunMs, 0.0, 1.0);
+}
+
+// Forwards and backwards, so the glow breathes.
+double pulse(double elapsedMs) {
+    const double phase = std::fmod(elapsedMs, 2 * pulsePeriodMs) / pulsePeriodMs;
+    const double t = phase <= 1 ? phase : 2 - phase;
+    return 0.4 + 0.6 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
+}
+
+} // namespace
+
+SplashScreen::SplashScreen(AppContext& context, std::chrono::milliseconds minimumTime,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName("splashScreen");
+    m_clock.start();
+    m_frameTimer.setInterval(16);
+    connect(&m_frameTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_frameTimer.start();
+    QTimer::singleShot(minimumTime, this, [this] {
+        m_minimumTimePassed = true;
+        tryNavigate();
+    });
+    connect(&context.auth(), &AuthNotifier::changed, this, &SplashScreen::tryNavigate);
+    connect(&context.locale(), &LocaleNotifier::changed, this, &SplashScreen::tryNavigate);
+    connect(&context.locale(), &LocaleNotifier::loadedChanged, this, &SplashScreen::tryNavigate);
+}
+
+void SplashScreen::tryNavigate() {
+    if (m_navigated || !m_minimumTimePassed)
+        return;
+    const AuthState& auth = m_context.auth().state();
+    const LocaleNotifier& locale = m_context.locale();
+    if (auth.isLoading || !locale.isLoaded())
+        return;
+    m_navigated = true;
+    Router& router = m_context.router();
+    if (!locale.state()) {
+        router.goNamed(QStringLiteral("language-picker"));
+        return;
+    }
+    if (auth.isAuthenticated()) {
+        m_context.startInitialSync();
+        router.goNamed(QStringLiteral("dashboard"));
+        return;
+    }
+    router.goNamed(QStringLiteral("login"));
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) {
+    const double elapsed = double(m_clock.elapsed());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const double theta =
+        2 * std::numbers::pi * std::fmod(elapsed, backgroundTurnMs) / backgroundTurnMs;
+    const QPointF centre = QRectF(rect()).center();
+    const QPointF reach(std::cos(theta) * width() / 2, std::sin(theta) * height() / 2);
+    QLinearGradient background(centre + reach, centre - reach);
+    background.setColorAt(0, QColor(0x1E3A8A));
+    background.setColorAt(0.5, QColor(0x0D9488));
+    background.setColorAt(1, QColor(0x3B82F6));
+    painter.fillRect(rect(), background);
+
+    const double progress = logoProgress(elapsed);
+    const double scale =
+        0.3 + 0.7 * QEasingCurve(QEasingCurve::OutElastic).valueForProgress(progress);
+    const double opacity =
+        QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::min(1.0, progress * 2));
+    const double glow = pulse(elapsed);
+
+    const double blockTop = centre.y() - 160;
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.translate(centre.x(), blockTop + 80);
+    painter.scale(scale, scale);
+    QRadialGradient halo(QPointF(0, 0), 80 + 40 * glow);
+    halo.setColorAt(0.6, QColor(255, 255, 255, int(255 * 0.15 * glow)));
+    halo.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(halo);
+    painter.drawEllipse(QPointF(0, 0), 80 + 40 * glow, 80 + 40 * glow);
+    painter.setBrush(QColor(255, 255, 255, 30));
+    painter.drawEllipse(QPointF(0, 0), 80, 80);
+    AppLogo::paint(painter, QRectF(-60, -60, 120, 120));
+    painter.restore();
+
+    painter.setOpacity(opacity);
+    QFont name = font();
+    name.setPixelSize(28);
+    name.setWeight(QFont::ExtraBold);
+    name.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    painter.setFont(name);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, blockTop + 180, width(), 40), Qt::AlignCenter,
+                     QStringLiteral("Lumora"));
+    QFont arabicName = font();
+    arabicName.setPixelSize(18);
+    arabicName.setWeight(QFont::Medium);
+    painter.setFont(arabicName);
+    painter.setPen(QColor(255, 255, 255, 204));
+    painter.drawText(QRectF(0, blockTop + 222, width(), 30), Qt::AlignCenter,
+                     QStringLiteral("لومورا"));
+    QPen spinner(QColor(255, 255, 255, 178), 3);
+    spinner.setCapStyle(Qt::RoundCap);
+    painter.setPen(spinner);
+    painter.setBrush(Qt::NoBrush);
+    const int startAngle = int(std::fmod(elapsed * 0.36, 360.0) * 16);
+    painter.drawArc(QRectF(centre.x() - 14, blockTop + 280, 28, 28), -startAngle, 270 * 16);
+}

@@ -1,0 +1,115 @@
+#include "shared/app/app_context.h"
+
+#include "core/api/central_http_client.h"
+#include "core/api/tenant_client_provider.h"
+#include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/auth/keychain_secure_store.h"
+#include "core/db/app_database.h"
+#include "core/platform/notification_service.h"
+#include "core/sync/connectivity_monitor.h"
+#include "core/theme/locale_notifier.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "core/utils/device_info.h"
+#include "core/utils/preferences.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/register_repository.h"
+#include "features/auth/data/tenant_resolver.h"
+#include "features/auth/providers/login_form_state.h"
+#include "shared/router/router.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QLocale>
+#include <QNetworkAccessManager>
+
+namespace {
+
+// Runs a task that nobody awaits; its failure is logged, never thrown into
+// the event loop.
+QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << what << "failed:" << error.what();
+    }
+}
+
+std::unique_ptr<Preferences> openPreferences(const QString& file) {
+    return file.isEmpty() ? std::make_unique<Preferences>() : std::make_unique<Preferences>(file);
+}
+
+ApiEnvironment environmentFor(std::optional<ApiEnvironment> given, const Preferences& preferences,
+                              const QString& deviceId, QNetworkAccessManager* network) {
+    if (!given)
+        return ApiEnvironment::fromPreferences(preferences, deviceId, network);
+    given->deviceId = deviceId;
+    if (!given->network)
+        given->network = network;
+    return *given;
+}
+
+std::unique_ptr<ConnectivitySource> orSystemSource(std::unique_ptr<ConnectivitySource> source) {
+    return source ? std::move(source) : makeSystemConnectivitySource();
+}
+
+} // namespace
+
+AppContext::AppContext(AppContextOptions options, QObject* parent)
+    : QObject(parent)
+    , m_preferences(openPreferences(options.settingsFile))
+    , m_deviceId(DeviceInfo::loadOrCreateDeviceId(*m_preferences))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_apiEnvironment(environmentFor(std::move(options.apiEnvironment), *m_preferences, m_deviceId,
+                                      m_network.get()))
+    , m_secureStore(options.secureStore ? std::move(options.secureStore)
+                                        : std::make_unique<KeychainSecureStore>())
+    , m_auth(std::make_unique<AuthNotifier>(*m_secureStore))
+    , m_profile(std::make_unique<CurrentUserProfileNotifier>(*m_secureStore))
+    , m_locale(std::make_unique<LocaleNotifier>(*m_preferences))
+    , m_themeMode(std::make_unique<ThemeModeNotifier>(*m_preferences))
+    , m_connectivity(std::make_unique<ConnectivityMonitor>(
+          orSystemSource(std::move(options.connectivitySource))))
+    , m_tenantClients(std::make_unique<TenantClientProvider>(m_apiEnvironment, *m_auth))
+    , m_centralClient(std::make_shared<CentralHttpClient>(m_apiEnvironment))
+    , m_tenantResolver(std::make_unique<TenantResolver>(m_apiEnvironment))
+    , m_authRepository(std::make_unique<AuthRepository>(m_apiEnvironment, *m_tenantResolver,
+                                                        *m_auth, *m_profile))
+    , m_registerRepository(std::make_unique<RegisterRepository>(
+          m_apiEnvironment,
+          [central = m_centralClient]() -> std::shared_ptr<HttpClient> { return central; }))
+    , m_database(std::make_unique<AppDatabase>(options.databasePath))
+    , m_loginForm(std::make_unique<LoginFormState>())
+    , m_router(std::make_unique<Router>()) {
+    // Coming back online is the one connectivity change with a notice; the
+    // first report after start has no previous value and changes nothing.
+    connect(m_connectivity.get(), &ConnectivityMonitor::connectivityChanged, this,
+            [previous = std::optional<bool>()](bool online) mutable {
+                if (previous.has_value() && online && !*previous)
+                    runDetached(NotificationService::instance().notifyBackOnline(),
+                                "NotificationService.notifyBackOnline");
+                previous = online;
+            });
+}
+
+AppContext::~AppContext() = default;
+
+bool AppContext::isArabic() const {
+    if (const auto& chosen = m_locale->state())
+        return *chosen != QLatin1String("en");
+    return QLocale::system().language() != QLocale::English;
+}
+
+void AppContext::startInitialSync() {
+    qDebug().noquote() << "AppContext: initial sync requested (no sync engine attached)";
+}
+
+void AppContext::startFullSync() {
+    qDebug().noquote() << "AppContext: full sync requested (no sync engine attached)";
+}
+
+void AppContext::signOutToLogin() {
+    runDetached(m_profile->clear(), "CurrentUserProfileNotifier.clear");
+    runDetached(m_auth->logout(), "AuthNotifier.logout");
+    m_router->go(QStringLiteral("/login"));
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/api/api_environment.h"
+#include "core/auth/secure_store.h"
+#include "core/sync/connectivity_source.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class AuthNotifier;
+class AuthRepository;
+class CentralHttpClient;
+class ConnectivityMonitor;
+class CurrentUserProfileNotifier;
+class LocaleNotifier;
+class LoginFormState;
+class Preferences;
+class QNetworkAccessManager;
+class RegisterRepository;
+class Router;
+class TenantClientProvider;
+class TenantResolver;
+class ThemeModeNotifier;
+
+struct AppContextOptions {
+    // The preferences file (INI); empty means the platform's usual place.
+    QString settingsFile;
+    // The database file; empty means "lumora_pos.db" in the documents folder.
+    QString databasePath;
+    // Null means the system keyring.
+    std::unique_ptr<SecureStore> secureStore;
+    // Null means the platform's connectivity watcher.
+    std::unique_ptr<ConnectivitySource> connectivitySource;
+    // Replaces what the preferences say about the servers (tests point it at a
+    // fake server); the device identifier is always the context's own.
+    std::optional<ApiEnvironment> apiEnvironment;
+};
+
+// The one instance of each service of the application, built in dependency
+// order when the context is made and torn down in reverse. main() owns one;
+// tests make their own over temporary files.
+class AppContext : public QObject {
+    Q_OBJECT
+public:
+    explicit AppContext(AppContextOptions options = {}, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    Preferences& preferences() const { return *m_preferences; }
+    // The installation's identifier, stored under "lumora_device_id".
+    const QString& deviceId() const { return m_deviceId; }
+    const ApiEnvironment& apiEnvironment() const { return m_apiEnvironment; }
+    SecureStore& secureStore() const { return *m_secureStore; }
+    AuthNotifier& auth() const { return *m_auth; }
+    CurrentUserProfileNotifier& profile() const { return *m_profile; }
+    LocaleNotifier& locale() const { return *m_locale; }
+    ThemeModeNotifier& themeMode() const { return *m_themeMode; }
+    ConnectivityMonitor& connectivity() const { return *m_connectivity; }
+    // The tenant client of the current sign-in; rebuilt when it changes.
+    TenantClientProvider& tenantClients() const { return *m_tenantClients; }
+    AuthRepository& authRepository() const { return *m_authRepository; }
+    RegisterRepository& registerRepository() const { return *m_registerRepository; }
+    AppDatabase& database() const { return *m_database; }
+    LoginFormState& loginForm() const { return *m_loginForm; }
+    Router& router() const { return *m_router; }
+
+    // The chosen language, else the system's when it is Arabic or English,
+    // else Arabic.
+    bool isArabic() const;
+    // The host (with port) of the central server and the parent domain of
+    // tenants typed as a bare name.
+    QString serviceDomain() const { return m_apiEnvironment.serviceDomain; }
+
+    // After a sign-in (saved or new): one full sync, not awaited, and change
+    // polling. The sync engine attaches here when it exists.
+    void startInitialSync();
+    // The application came back to the foreground.
+    void startFullSync();
+    // Sign-out from the navigation shell or the More screen: the profile,
+    // the token and the tenant domain are cleared (not awaited) and the login
+    // screen opens at once.
+    void signOutToLogin();
+
+signals:
+    // The number of queued changes waiting to be pushed.
+    void pendingSyncCountChanged(int count);
+
+private:
+    std::unique_ptr<Preferences> m_preferences;
+    QString m_deviceId;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    ApiEnvironment m_apiEnvironment;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<AuthNotifier> m_auth;
+    std::unique_ptr<CurrentUserProfileNotifier> m_profile;
+    std::unique_ptr<LocaleNotifier> m_locale;
+    std::unique_ptr<ThemeModeNotifier> m_themeMode;
+    std::unique_ptr<ConnectivityMonitor> m_connectivity;
+    std::unique_ptr<TenantClientProvider> m_tenantClients;
+    std::shared_ptr<CentralHttpClient> m_centralClient;
+    std::unique_ptr<TenantResolver> m_tenantResolver;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<RegisterRepository> m_registerRepository;
+    std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<LoginFormState> m_loginForm;
+    std::unique_ptr<Router> m_router;
+};

@@ -1,0 +1,101 @@
+#include "shared/app/lumora_app.h"
+
+#include "core/theme/locale_notifier.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "shared/app/app_context.h"
+#include "shared/app/not_found_page.h"
+#include "shared/layouts/main_shell.h"
+#include "shared/router/router.h"
+#include "shared/theme/theme_applier.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+
+LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_layout(new QVBoxLayout(this))
+    , m_systemPaletteIsDark(QApplication::palette().color(QPalette::Window).lightness() < 128) {
+    setWindowTitle(QStringLiteral("lumora"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // The window may be narrower than the wide layout needs: the shell then
+    // switches to its bottom bar instead of growing the window.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
+    Router& router = context.router();
+    connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
+    connect(&router, &Router::pushed, this, &LumoraApp::showPushed);
+    connect(&router, &Router::popped, this, &LumoraApp::showLocation);
+    connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::applyLanguage);
+    connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
+    applyTheme();
+    applyLanguage();
+    showLocation();
+}
+
+void LumoraApp::setPage(QWidget* page) {
+    if (m_page) {
+        m_layout->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_layout->addWidget(page);
+    page->show();
+}
+
+void LumoraApp::showLocation() {
+    Router& router = m_context.router();
+    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    QWidget* screen = match ? router.buildScreen(*match) : nullptr;
+    if (!screen) {
+        const QString error =
+            match ? QStringLiteral("No screen for %1").arg(match->location)
+                  : QStringLiteral("no routes for location: %1").arg(router.currentLocation());
+        m_shell = nullptr;
+        setPage(new NotFoundPage(router, error));
+        return;
+    }
+    if (!match->route->inShell) {
+        m_shell = nullptr;
+        setPage(screen);
+        return;
+    }
+    if (!m_shell) {
+        auto* shell = new MainShell(m_context);
+        connect(shell, &MainShell::exitRequested, this, &QWidget::close);
+        setPage(shell);
+        m_shell = shell;
+    }
+    m_shell->setChild(screen);
+}
+
+void LumoraApp::showPushed() {
+    Router& router = m_context.router();
+    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    if (m_shell && match && match->route->inShell) {
+        if (QWidget* screen = router.buildScreen(*match)) {
+            m_shell->pushChild(screen);
+            return;
+        }
+    }
+    showLocation();
+}
+
+void LumoraApp::applyLanguage() {
+    const bool arabic = m_context.isArabic();
+    QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // Screens re-read their texts on this event, keeping what was typed.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(widget, &change);
+    }
+}
+
+void LumoraApp::applyTheme() {
+    const ThemeMode mode = m_context.themeMode().state();
+    const bool dark =
+        mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemPaletteIsDark);
+    applyShellTheme(*qApp, dark ? ShellColors::darkColors() : ShellColors::light());
+}

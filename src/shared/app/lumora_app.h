@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/layouts/main_shell.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppContext;
+
+class QVBoxLayout;
+
+// The root view: shows the router's location (a top-level screen on the
+// whole window, or the navigation shell around a screen), and keeps the look
+// and the reading direction in step with the theme mode and the language.
+class LumoraApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit LumoraApp(AppContext& context, QWidget* parent = nullptr);
+
+    QWidget* currentPage() const { return m_page; }
+    MainShell* shell() const { return m_shell; }
+
+private:
+    void showLocation();
+    void showPushed();
+    void setPage(QWidget* page);
+    void applyLanguage();
+    void applyTheme();
+
+    AppContext& m_context;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_page;
+    QPointer<MainShell> m_shell;
+    // The platform's own lightness, read before the application's palette replaces it.
+    bool m_systemPaletteIsDark;
+};

@@ -1,0 +1,32 @@
+#include "shared/app/not_found_page.h"
+
+#include "shared/router/router.h"
+#include "shared/widgets/l_button.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+NotFoundPage::NotFoundPage(Router& router, const QString& error, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("page");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addStretch();
+    auto* title = new QLabel(QStringLiteral("Page Not Found"), this);
+    title->setProperty("role", "headline");
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* message = new QLabel(error, this);
+    message->setObjectName("notFoundError");
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message);
+    auto* home = new LButton(QStringLiteral("Home"), LButtonVariant::primary, this);
+    home->setObjectName("notFoundHome");
+    connect(home, &QPushButton::clicked, this, [&router] { router.go(QStringLiteral("/")); });
+    layout->addWidget(home, 0, Qt::AlignHCenter);
+    layout->addStretch();
+}

@@ -1,0 +1,394 @@
+#include "shared/layouts/main_shell.h"
+
+#include "core/auth/current_user_profile_notifier.h"
+#include "core/l10n/shell_screen_texts.h"
+#include "shared/app/app_context.h"
+#include "shared/layouts/bottom_nav_item.h"
+#include "shared/layouts/module_menus.h"
+#include "shared/layouts/sidebar_tile.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int sidebarWidth = 260;
+constexpr int floatingButtonSize = 60;
+constexpr int exitHintMs = 2000;
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName("divider");
+    return line;
+}
+
+struct BottomDestination {
+    QString route;
+    QString icon;
+    QString ShellScreenTexts::*label;
+};
+
+const QList<BottomDestination>& bottomDestinations() {
+    static const QList<BottomDestination> destinations{
+        {"/dashboard", "dashboard", &ShellScreenTexts::home},
+        {"/orders", "receipt", &ShellScreenTexts::orders},
+        {"/accounts", "bank", &ShellScreenTexts::accounts},
+        {"/more", "grid", &ShellScreenTexts::more},
+    };
+    return destinations;
+}
+
+} // namespace
+
+MainShell::MainShell(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName("mainShell");
+    setFocusPolicy(Qt::StrongFocus);
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_sidebar = buildSidebar();
+    root->addWidget(m_sidebar);
+    // A separate line rather than a border, so that it follows the sidebar
+    // to either side with the layout direction.
+    m_sidebarEdge = new QFrame(this);
+    m_sidebarEdge->setFixedWidth(1);
+    m_sidebarEdge->setAutoFillBackground(true);
+    root->addWidget(m_sidebarEdge);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    m_content = new QStackedWidget(this);
+    column->addWidget(m_content, 1);
+    m_bottomBar = buildBottomBar();
+    column->addWidget(m_bottomBar);
+    root->addLayout(column, 1);
+
+    m_floatingPos = new QPushButton(this);
+    m_floatingPos->setObjectName("floatingPosButton");
+    m_floatingPos->setFixedSize(floatingButtonSize, floatingButtonSize);
+    m_floatingPos->setIconSize(QSize(28, 28));
+    m_floatingPos->setCursor(Qt::PointingHandCursor);
+    connect(m_floatingPos, &QPushButton::clicked, this,
+            [this] { m_context.router().go(QStringLiteral("/pos")); });
+
+    connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MainShell::refresh);
+    // Coming back to the foreground starts a full sync; the sync engine's
+    // cool-down decides whether one really runs.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    m_context.startFullSync();
+            });
+    connect(&m_context, &AppContext::pendingSyncCountChanged, this,
+            &MainShell::setPendingSyncCount);
+    refresh();
+}
+
+QWidget* MainShell::buildSidebar() {
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName("sidebar");
+    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(16, 20, 16, 12);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    m_headerIcon = new QLabel(sidebar);
+    m_headerIcon->setFixedSize(40, 40);
+    m_headerIcon->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_headerIcon);
+    m_appName = new QLabel(QStringLiteral("lumora"), sidebar);
+    m_appName->setStyleSheet("font-size: 20px; font-weight: 700;");
+    header->addWidget(m_appName, 1);
+    layout->addLayout(header);
+
+    m_userName = new QLabel(sidebar);
+    m_userName->setObjectName("sidebarUserName");
+    m_userName->setTextFormat(Qt::PlainText);
+    m_userName->setProperty("role", "bodySmall");
+    layout->addWidget(m_userName);
+
+    auto* syncRow = new QHBoxLayout;
+    syncRow->setSpacing(6);
+    m_syncIcon = new QLabel(sidebar);
+    m_syncText = new QLabel(sidebar);
+    m_syncText->setObjectName("syncStatusText");
+    syncRow->addWidget(m_syncIcon);
+    syncRow->addWidget(m_syncText, 1);
+    layout->addLayout(syncRow);
+    layout->addWidget(divider(sidebar));
+
+    m_posButton = new LButton(QString(), LButtonVariant::primary, sidebar);
+    m_posButton->setObjectName("sidebarPosButton");
+    m_posButton->setIconName("pos");
+    m_posButton->setFullWidth(true);
+    connect(m_posButton, &QPushButton::clicked, this,
+            [this] { m_context.router().go(QStringLiteral("/pos")); });
+    layout->addWidget(m_posButton);
+    m_posDivider = divider(sidebar);
+    layout->addWidget(m_posDivider);
+
+    auto* scroll = new QScrollArea(sidebar);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* items = new QWidget(scroll);
+    m_itemsLayout = new QVBoxLayout(items);
+    m_itemsLayout->setContentsMargins(0, 0, 0, 0);
+    m_itemsLayout->setSpacing(2);
+    m_itemsLayout->addStretch();
+    scroll->setWidget(items);
+    layout->addWidget(scroll, 1);
+
+    layout->addWidget(divider(sidebar));
+    m_logoutTile = new SidebarTile("logout", QString(), true, sidebar);
+    m_logoutTile->setObjectName("sidebarLogout");
+    connect(m_logoutTile, &QAbstractButton::clicked, this, &MainShell::confirmSignOut);
+    layout->addWidget(m_logoutTile);
+    return sidebar;
+}
+
+QWidget* MainShell::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName("bottomBar");
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(64);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 0, 8, 4);
+    layout->setSpacing(0);
+    const auto& destinations = bottomDestinations();
+    for (int index = 0; index < destinations.size(); ++index) {
+        if (index == 2) {
+            auto* gap = new QWidget(bar);
+            gap->setObjectName("floatingGap");
+            gap->setFixedWidth(48 + 24);
+            layout->addWidget(gap);
+        }
+        auto* item = new BottomNavItem(destinations[index].icon, QString(), bar);
+        item->setObjectName(QStringLiteral("bottomNav%1").arg(index));
+        connect(item, &QAbstractButton::clicked, this,
+                [this, index] { m_context.router().go(bottomDestinations()[index].route); });
+        layout->addWidget(item);
+        m_navItems.append(item);
+    }
+    return bar;
+}
+
+void MainShell::setChild(QWidget* screen) {
+    while (m_content->count() > 0) {
+        QWidget* old = m_content->widget(0);
+        m_content->removeWidget(old);
+        old->deleteLater();
+    }
+    pushChild(screen);
+}
+
+void MainShell::pushChild(QWidget* screen) {
+    m_content->addWidget(screen);
+    m_content->setCurrentWidget(screen);
+    refresh();
+}
+
+void MainShell::popChild() {
+    if (m_content->count() <= 1)
+        return;
+    QWidget* top = m_content->widget(m_content->count() - 1);
+    m_content->removeWidget(top);
+    top->deleteLater();
+    m_content->setCurrentIndex(m_content->count() - 1);
+    refresh();
+}
+
+QWidget* MainShell::currentChild() const {
+    return m_content->currentWidget();
+}
+
+void MainShell::setPendingSyncCount(int count) {
+    m_pendingSyncCount = count;
+    refreshSyncRow();
+}
+
+void MainShell::setPendingOrdersCount(int count) {
+    m_pendingOrdersCount = count;
+    refreshBottomBar();
+}
+
+void MainShell::refresh() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const ShellColors& colors = ShellColors::current();
+    const CurrentUserProfile& profile = m_context.profile().state();
+    m_sidebar->setStyleSheet(
+        QStringLiteral("QWidget#sidebar { background: %1; }").arg(colors.surface.name()));
+    m_sidebarEdge->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border: none; }").arg(colors.border.name()));
+    m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar { background: %1; "
+                                              "border-top: 1px solid %2; }")
+                                   .arg(colors.surface.name(), colors.border.name()));
+    QColor tint = colors.primary;
+    tint.setAlphaF(0.12);
+    m_headerIcon->setStyleSheet(
+        QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 10px;")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue())
+            .arg(tint.alphaF()));
+    m_headerIcon->setPixmap(appIconPixmap("pos", colors.primary, 24, false, devicePixelRatioF()));
+    m_userName->setText(profile.name);
+    m_userName->setVisible(!profile.name.isEmpty());
+    const bool posAllowed = profile.hasPermission(ModulePermission::pos) &&
+                            m_context.router().hasScreen(QStringLiteral("/pos"));
+    m_posButton->setLabel(texts.pointOfSale);
+    m_posButton->setVisible(posAllowed);
+    m_posDivider->setVisible(posAllowed);
+    m_logoutTile->setLabel(texts.logout);
+    m_floatingPos->setIcon(appIcon("pos", Qt::white));
+    m_floatingPos->setStyleSheet(
+        QStringLiteral("QPushButton#floatingPosButton { background: %1; border: 4px solid %2; "
+                       "border-radius: 30px; }")
+            .arg(colors.primary.name(), colors.background.name()));
+    rebuildSidebarItems();
+    refreshSyncRow();
+    refreshBottomBar();
+    updateLayout();
+}
+
+void MainShell::rebuildSidebarItems() {
+    for (SidebarTile* tile : std::as_const(m_itemTiles))
+        delete tile;
+    m_itemTiles.clear();
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const QString path = m_context.router().currentPath();
+    const auto entries =
+        visibleEntries(sidebarItems(), m_context.profile().state(), m_context.router());
+    for (const ModuleMenuEntry& entry : entries) {
+        auto* tile = new SidebarTile(entry.icon, entry.labelIn(texts), false);
+        tile->setObjectName(QStringLiteral("sidebarItem:") + entry.route);
+        tile->setSelected(path.startsWith(entry.route));
+        const QString route = entry.route;
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, route] { m_context.router().go(route); });
+        m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, tile);
+        m_itemTiles.append(tile);
+    }
+}
+
+void MainShell::refreshSyncRow() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const ShellColors& colors = ShellColors::current();
+    const bool pending = m_pendingSyncCount > 0;
+    const QColor color = pending ? colors.primary : QColor(0x22C55E);
+    m_syncIcon->setPixmap(
+        appIconPixmap(pending ? "sync" : "cloud-done", color, 16, false, devicePixelRatioF()));
+    m_syncText->setText(pending ? texts.pendingSync + QStringLiteral(": ") +
+                                      QString::number(m_pendingSyncCount)
+                                : texts.syncComplete);
+    m_syncText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(color.name()));
+}
+
+void MainShell::refreshBottomBar() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const int current = currentNavIndex(m_context.router().currentPath());
+    const auto& destinations = bottomDestinations();
+    for (int index = 0; index < m_navItems.size(); ++index) {
+        BottomNavItem* item = m_navItems[index];
+        item->setLabel(texts.*(destinations[index].label));
+        item->setSelected(index == current);
+        // An item whose screen is not built yet stays hidden until it is.
+        item->setVisible(m_context.router().hasScreen(destinations[index].route));
+    }
+    m_navItems[1]->setBadgeText(countBadgeText(m_pendingOrdersCount));
+    const bool posExists = m_context.router().hasScreen(QStringLiteral("/pos"));
+    m_bottomBar->findChild<QWidget*>("floatingGap")->setVisible(posExists);
+    m_floatingPos->setVisible(!m_wide && posExists);
+}
+
+void MainShell::updateLayout() {
+    m_wide = width() >= wideThreshold;
+    m_sidebar->setVisible(m_wide);
+    m_sidebarEdge->setVisible(m_wide);
+    m_bottomBar->setVisible(!m_wide);
+    m_floatingPos->setVisible(!m_wide && m_context.router().hasScreen(QStringLiteral("/pos")));
+    if (m_wide)
+        m_lastBackPress.reset();
+    placeFloatingButton();
+}
+
+void MainShell::placeFloatingButton() {
+    m_floatingPos->move((width() - floatingButtonSize) / 2,
+                        height() - m_bottomBar->height() - floatingButtonSize / 2 + 6);
+    m_floatingPos->raise();
+}
+
+void MainShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= wideThreshold;
+    if (wide != m_wide)
+        updateLayout();
+    placeFloatingButton();
+}
+
+void MainShell::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+void MainShell::handleBack() {
+    if (m_wide)
+        return;
+    Router& router = m_context.router();
+    if (router.currentPath() != QLatin1String("/dashboard")) {
+        router.go(QStringLiteral("/dashboard"));
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!m_lastBackPress || m_lastBackPress->msecsTo(now) > exitHintMs) {
+        m_lastBackPress = now;
+        MessageBar::show(this, ShellScreenTexts::current().pressAgainToExit, exitHintMs);
+        return;
+    }
+    emit exitRequested();
+}
+
+void MainShell::keyPressEvent(QKeyEvent* event) {
+    const bool back = event->key() == Qt::Key_Back ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (back && !m_wide) {
+        handleBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainShell::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton && !m_wide) {
+        handleBack();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void MainShell::confirmSignOut() {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    QPointer<MainShell> self(this);
+    const bool confirmed =
+        LConfirmDialog::show(this, texts.logoutConfirm, texts.logout, texts.logout, true);
+    if (confirmed && self && m_wide)
+        m_context.signOutToLogin();
+}

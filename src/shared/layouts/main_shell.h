@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppContext;
+class LButton;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class SidebarTile;
+class BottomNavItem;
+
+// The frame around every screen of the signed-in application: a sidebar at
+// the start edge when the window is at least 600 logical pixels wide, else a
+// bottom bar with a round point-of-sale button in its middle. Menus list what
+// the signed-in role permits and whose screens exist.
+class MainShell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideThreshold = 600;
+
+    explicit MainShell(AppContext& context, QWidget* parent = nullptr);
+
+    // Replaces every screen with this one.
+    void setChild(QWidget* screen);
+    void pushChild(QWidget* screen);
+    void popChild();
+    QWidget* currentChild() const;
+
+    bool isWideLayout() const { return m_wide; }
+    void setPendingSyncCount(int count);
+    void setPendingOrdersCount(int count);
+    // The narrow layout's back action: home first, then a second press within
+    // two seconds asks to close the application.
+    void handleBack();
+
+    // Re-reads the location, the profile, the language and the colours.
+    void refresh();
+
+signals:
+    void exitRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildSidebar();
+    QWidget* buildBottomBar();
+    void rebuildSidebarItems();
+    void refreshBottomBar();
+    void refreshSyncRow();
+    void updateLayout();
+    void placeFloatingButton();
+    void confirmSignOut();
+
+    AppContext& m_context;
+    bool m_wide = true;
+    int m_pendingSyncCount = 0;
+    int m_pendingOrdersCount = 0;
+    std::optional<QDateTime> m_lastBackPress;
+
+    QWidget* m_sidebar = nullptr;
+    QWidget* m_sidebarEdge = nullptr;
+    QLabel* m_appName = nullptr;
+    QLabel* m_userName = nullptr;
+    QLabel* m_syncIcon = nullptr;
+    QLabel* m_syncText = nullptr;
+    QLabel* m_headerIcon = nullptr;
+    LButton* m_posButton = nullptr;
+    QWidget* m_posDivider = nullptr;
+    QVBoxLayout* m_itemsLayout = nullptr;
+    QList<SidebarTile*> m_itemTiles;
+    SidebarTile* m_logoutTile = nullptr;
+
+    QWidget* m_bottomBar = nullptr;
+    QList<BottomNavItem*> m_navItems;
+    QPushButton* m_floatingPos = nullptr;
+
+    QStackedWidget* m_content = nullptr;
+};

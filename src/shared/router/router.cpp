@@ -1,0 +1,73 @@
+#include "shared/router/router.h"
+
+#include <QDebug>
+
+Router::Router(QObject* parent)
+    : QObject(parent)
+    , m_stack{QStringLiteral("/")}
+    , m_extras{QVariant()} {}
+
+void Router::registerScreen(const QString& routeName, ScreenFactory factory) {
+    if (!findRoute(routeName)) {
+        qWarning().noquote() << "Router: no route named" << routeName;
+        return;
+    }
+    m_factories.insert(routeName, std::move(factory));
+}
+
+bool Router::hasScreen(const QString& location) const {
+    const auto match = matchLocation(location);
+    return match && m_factories.contains(match->name());
+}
+
+QWidget* Router::buildScreen(const RouteMatch& match) const {
+    const auto factory = m_factories.constFind(match.name());
+    return factory == m_factories.constEnd() ? nullptr : (*factory)(match);
+}
+
+QString Router::currentLocation() const {
+    return m_stack.last();
+}
+
+QString Router::currentPath() const {
+    const QString location = currentLocation();
+    const qsizetype query = location.indexOf(u'?');
+    return query < 0 ? location : location.left(query);
+}
+
+void Router::go(const QString& location, const QVariant& extra) {
+    m_stack = {location};
+    m_extras = {extra};
+    emit wentTo(location);
+}
+
+void Router::goNamed(const QString& name, const QHash<QString, QString>& params,
+                     const QUrlQuery& query, const QVariant& extra) {
+    const QString location = locationFor(name, params, query);
+    if (location.isEmpty()) {
+        qWarning().noquote() << "Router: cannot build a location for" << name;
+        return;
+    }
+    go(location, extra);
+}
+
+void Router::push(const QString& location, const QVariant& extra) {
+    m_stack.append(location);
+    m_extras.append(extra);
+    emit pushed(location);
+}
+
+void Router::pushNamed(const QString& name, const QHash<QString, QString>& params,
+                       const QUrlQuery& query, const QVariant& extra) {
+    const QString location = locationFor(name, params, query);
+    if (!location.isEmpty())
+        push(location, extra);
+}
+
+void Router::pop() {
+    if (m_stack.size() <= 1)
+        return;
+    m_stack.removeLast();
+    m_extras.removeLast();
+    emit popped();
+}

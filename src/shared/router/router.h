@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/router/route_table.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// Moves the application between the routes of the route table. Screens join
+// by registering a factory under their route name; a route without a factory
+// has no screen yet, and menus hide entries that lead to one (hasScreen).
+//
+// go() replaces the whole stack with one location; push() puts a screen over
+// the current one and pop() removes it again.
+class Router : public QObject {
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<QWidget*(const RouteMatch& match)>;
+
+    explicit Router(QObject* parent = nullptr);
+
+    void registerScreen(const QString& routeName, ScreenFactory factory);
+    bool hasScreen(const QString& location) const;
+    // The screen for a match; null when its route has no factory.
+    QWidget* buildScreen(const RouteMatch& match) const;
+
+    // The location on top, "/" before the first move.
+    QString currentLocation() const;
+    QString currentPath() const;
+    const QList<QString>& stack() const { return m_stack; }
+    QVariant currentExtra() const { return m_extras.value(m_stack.size() - 1); }
+
+    void go(const QString& location, const QVariant& extra = {});
+    void goNamed(const QString& name, const QHash<QString, QString>& params = {},
+                 const QUrlQuery& query = {}, const QVariant& extra = {});
+    void push(const QString& location, const QVariant& extra = {});
+    void pushNamed(const QString& name, const QHash<QString, QString>& params = {},
+                   const QUrlQuery& query = {}, const QVariant& extra = {});
+    // Removes the top screen; does nothing with only one left.
+    void pop();
+
+signals:
+    // The whole stack was replaced by this location.
+    void wentTo(const QString& location);
+    void pushed(const QString& location);
+    void popped();
+
+private:
+    QHash<QString, ScreenFactory> m_factories;
+    QList<QString> m_stack;
+    QList<QVariant> m_extras;
+};

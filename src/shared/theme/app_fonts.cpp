@@ -1,0 +1,21 @@
+#include "shared/theme/app_fonts.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFont>
+#include <QFontDatabase>
+
+bool loadAppFonts() {
+    bool loaded = true;
+    for (const char* file :
+         {":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            qWarning().noquote() << "Fonts: cannot load" << file;
+            loaded = false;
+        }
+    }
+    QFont font(QStringLiteral("Tajawal"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    return loaded;
+}

@@ -1,0 +1,48 @@
+#include "shared/theme/shell_colors.h"
+
+#include "core/theme/app_theme.h"
+
+namespace {
+
+ShellColors& held() {
+    static ShellColors colors = ShellColors::light();
+    return colors;
+}
+
+QColor color(Argb value) {
+    return QColor::fromRgba(value);
+}
+
+ShellColors fromPalette(const AppTheme::Palette& palette, Argb inputFill) {
+    return ShellColors{
+        .dark = palette.brightness == Brightness::dark,
+        .background = color(palette.background),
+        .border = color(palette.border),
+        .card = color(palette.card),
+        .error = color(palette.error),
+        .primary = color(palette.primary),
+        .secondary = color(palette.secondary),
+        .surface = color(palette.surface),
+        .textPrimary = color(palette.textPrimary),
+        .textSecondary = color(palette.textSecondary),
+        .inputFill = color(inputFill),
+    };
+}
+
+} // namespace
+
+ShellColors ShellColors::light() {
+    return fromPalette(AppTheme::lightPalette, AppTheme::light().input.fillColor);
+}
+
+ShellColors ShellColors::darkColors() {
+    return fromPalette(AppTheme::darkPalette, AppTheme::dark().input.fillColor);
+}
+
+const ShellColors& ShellColors::current() {
+    return held();
+}
+
+void ShellColors::setCurrent(const ShellColors& colors) {
+    held() = colors;
+}

@@ -1,0 +1,124 @@
+#include "shared/widgets/app_icon.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace {
+
+// Outlines on a 24 by 24 grid, stroked in the icon's colour.
+const QHash<QString, QString>& outlines() {
+    static const QHash<QString, QString> shapes{
+        {"dashboard",
+         R"(<rect x="3" y="3" width="7" height="9" rx="1.5"/><rect x="14" y="3" width="7" height="5" rx="1.5"/><rect x="14" y="12" width="7" height="9" rx="1.5"/><rect x="3" y="16" width="7" height="5" rx="1.5"/>)"},
+        {"receipt", R"(<path d="M6 2h12v20l-3-2-3 2-3-2-3 2z"/><path d="M9 7h6M9 11h6M9 15h4"/>)"},
+        {"bank",
+         R"(<path d="M3 9l9-5 9 5z"/><path d="M5 10v8M9.5 10v8M14.5 10v8M19 10v8M3 21h18"/>)"},
+        {"inventory",
+         R"(<rect x="3" y="4" width="18" height="5" rx="1"/><path d="M5 9v11h14V9"/><path d="M10 13h4"/>)"},
+        {"contacts",
+         R"(<rect x="4" y="3" width="16" height="18" rx="2"/><circle cx="12" cy="10" r="3"/><path d="M7.5 17c1-2.5 8-2.5 9 0"/>)"},
+        {"long-receipt",
+         R"(<path d="M7 2h10v20l-2.5-1.5L12 22l-2.5-1.5L7 22z"/><path d="M9.5 6h5M9.5 10h5M9.5 14h5"/>)"},
+        {"cart",
+         R"(<path d="M2 3h3l2.5 12h11L21 7H6.5"/><circle cx="9" cy="19.5" r="1.5"/><circle cx="17" cy="19.5" r="1.5"/>)"},
+        {"report",
+         R"(<rect x="3" y="3" width="18" height="18" rx="2"/><path d="M8 17v-5M12 17V8M16 17v-3"/>)"},
+        {"checklist",
+         R"(<path d="M3 6l2 2 3-3M3 13l2 2 3-3"/><path d="M11 7h10M11 14h10M11 20h10"/>)"},
+        {"badge",
+         R"(<rect x="4" y="6" width="16" height="15" rx="2"/><path d="M10 3h4v5h-4z"/><circle cx="12" cy="13" r="2.5"/><path d="M8 18.5c1-1.8 7-1.8 8 0"/>)"},
+        {"building",
+         R"(<rect x="5" y="3" width="14" height="18" rx="1"/><path d="M9 7h2M13 7h2M9 11h2M13 11h2M9 15h2M13 15h2M11 21v-3h2v3"/>)"},
+        {"handshake",
+         R"(<path d="M2 12l4-4 4 2 4-2 4 0 4 4"/><path d="M6 12l5 5c1 1 2 1 3 0l4-4"/><path d="M10 14l2 2M12 12l2 2"/>)"},
+        {"currency", R"(<path d="M4 8h13l-3-3M20 16H7l3 3"/>)"},
+        {"percent",
+         R"(<circle cx="7" cy="7" r="2.5"/><circle cx="17" cy="17" r="2.5"/><path d="M19 5L5 19"/>)"},
+        {"people",
+         R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c1-4 12-4 13 0"/><circle cx="17" cy="9" r="2.5"/><path d="M17 14c2.5 0 4.3 1.4 4.5 4"/>)"},
+        {"tools", R"(<path d="M14 6a4 4 0 0 0 5 5l-9 9a2 2 0 0 1-3-3l9-9a4 4 0 0 1-2-2z"/>)"},
+        {"gear",
+         R"(<circle cx="12" cy="12" r="3"/><path d="M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1"/>)"},
+        {"pos",
+         R"(<rect x="3" y="4" width="18" height="12" rx="2"/><path d="M8 20h8M12 16v4M7 9h4"/>)"},
+        {"logout", R"(<path d="M14 4H5v16h9"/><path d="M10 12h11M17 8l4 4-4 4"/>)"},
+        {"sync",
+         R"(<path d="M20 12a8 8 0 0 1-14 5M4 12a8 8 0 0 1 14-5"/><path d="M18 3v4h-4M6 21v-4h4"/>)"},
+        {"cloud-done",
+         R"(<path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9a4.5 4.5 0 0 1 0 9z"/><path d="M9 13.5l2 2 4-4"/>)"},
+        {"globe",
+         R"(<circle cx="12" cy="12" r="9"/><ellipse cx="12" cy="12" rx="4" ry="9"/><path d="M3 12h18"/>)"},
+        {"server",
+         R"(<rect x="3" y="4" width="18" height="7" rx="1.5"/><rect x="3" y="13" width="18" height="7" rx="1.5"/><path d="M7 7.5h.01M7 16.5h.01"/>)"},
+        {"person", R"(<circle cx="12" cy="8" r="4"/><path d="M4 21c1.5-5 14.5-5 16 0"/>)"},
+        {"lock",
+         R"(<rect x="5" y="10" width="14" height="11" rx="2"/><path d="M8 10V7a4 4 0 0 1 8 0v3"/>)"},
+        {"eye",
+         R"(<path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>)"},
+        {"eye-off",
+         R"(<path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/><path d="M3 3l18 18"/>)"},
+        {"email", R"(<rect x="3" y="5" width="18" height="14" rx="2"/><path d="M3 7l9 6 9-6"/>)"},
+        {"store", R"(<path d="M3 9l2-5h14l2 5z"/><path d="M5 9v11h14V9M10 20v-5h4v5"/>)"},
+        {"link",
+         R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1"/><path d="M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)"},
+        {"grid",
+         R"(<rect x="4" y="4" width="6" height="6" rx="1"/><rect x="14" y="4" width="6" height="6" rx="1"/><rect x="4" y="14" width="6" height="6" rx="1"/><rect x="14" y="14" width="6" height="6" rx="1"/>)"},
+        {"error", R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v6M12 16.5v.5"/>)"},
+        {"warning", R"(<path d="M12 3l10 18H2z"/><path d="M12 10v5M12 18v.5"/>)"},
+        {"check-circle", R"(<circle cx="12" cy="12" r="9"/><path d="M8 12l3 3 5-6"/>)"},
+        {"cancel", R"(<circle cx="12" cy="12" r="9"/><path d="M9 9l6 6M15 9l-6 6"/>)"},
+        {"close", R"(<path d="M6 6l12 12M18 6L6 18"/>)"},
+        {"search", R"(<circle cx="11" cy="11" r="6.5"/><path d="M16 16l5 5"/>)"},
+        {"language",
+         R"(<circle cx="12" cy="12" r="9"/><ellipse cx="12" cy="12" rx="4" ry="9"/><path d="M3 12h18"/>)"},
+        {"wifi-off",
+         R"(<path d="M2 8.5a15 15 0 0 1 6-3M22 8.5a15 15 0 0 0-8.5-3.9M5 12a10 10 0 0 1 3.5-2.2M19 12a10 10 0 0 0-2-1.5M8.5 15.5a5 5 0 0 1 7 0M12 19.5v.5M3 3l18 18"/>)"},
+        {"devices",
+         R"(<rect x="2" y="5" width="13" height="10" rx="1.5"/><path d="M5 19h7"/><rect x="17" y="8" width="5" height="11" rx="1"/>)"},
+        {"category",
+         R"(<path d="M12 3l4 7H8z"/><circle cx="17" cy="17" r="3.5"/><rect x="3.5" y="13.5" width="7" height="7" rx="1"/>)"},
+        {"watermark", R"(<path d="M4 4h16v16H4z"/><path d="M7 9l2.5 7L12 10l2.5 6L17 9"/>)"},
+        {"ruler",
+         R"(<rect x="2" y="8" width="20" height="8" rx="1.5"/><path d="M6 8v3M10 8v4M14 8v3M18 8v4"/>)"},
+        {"assignment-return",
+         R"(<rect x="4" y="4" width="16" height="17" rx="2"/><path d="M9 2h6v4H9z"/><path d="M15 13H9M11.5 10.5L9 13l2.5 2.5"/>)"},
+        {"assignment-return-alt",
+         R"(<rect x="4" y="4" width="16" height="17" rx="2"/><path d="M9 2h6v4H9z"/><path d="M9 13h6M12.5 10.5L15 13l-2.5 2.5"/>)"},
+        {"warehouse", R"(<path d="M2 9l10-5 10 5v11H2z"/><path d="M6 20v-7h12v7M6 16h12"/>)"},
+        {"check", R"(<path d="M5 12l5 5 9-10"/>)"},
+    };
+    return shapes;
+}
+
+QString svgFor(const QString& shape, const QColor& color, bool filled) {
+    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" )"
+                          R"(fill="none" stroke="%1" stroke-width="%2" stroke-linecap="round" )"
+                          R"(stroke-linejoin="round">%3</svg>)")
+        .arg(color.name(), filled ? QStringLiteral("2.4") : QStringLiteral("1.8"), shape);
+}
+
+} // namespace
+
+QPixmap appIconPixmap(const QString& name, const QColor& color, int size, bool filled,
+                      qreal devicePixelRatio) {
+    const auto shape = outlines().constFind(name);
+    if (shape == outlines().constEnd())
+        return {};
+    QSvgRenderer renderer(svgFor(*shape, color, filled).toUtf8());
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setOpacity(color.alphaF());
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QIcon appIcon(const QString& name, const QColor& color, bool filled) {
+    QIcon icon;
+    for (const int size : {16, 18, 20, 24, 32, 48, 64})
+        icon.addPixmap(appIconPixmap(name, color, size, filled, 2.0));
+    return icon;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
+
+enum class LButtonVariant { primary, outlined, text };
+
+// The application's push button in three looks. While loading it is disabled
+// and shows a spinner instead of its caption and icon.
+class LButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit LButton(const QString& label, LButtonVariant variant = LButtonVariant::primary,
+                     QWidget* parent = nullptr);
+
+    void setLabel(const QString& label);
+    QString label() const { return m_label; }
+    // The name of a project icon drawn before the caption; empty for none.
+    void setIconName(const QString& iconName);
+    // Replaces the variant's colour: the background of a primary button, the
+    // text and border of an outlined one, the text of a text button.
+    void setColor(std::optional<QColor> color);
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    void setFullWidth(bool fullWidth);
+    // Enabled when an action is attached; a button without one is disabled.
+    void setActionEnabled(bool enabled);
+
+    LButtonVariant variant() const { return m_variant; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    QColor spinnerColor() const;
+
+    QString m_label;
+    QString m_iconName;
+    LButtonVariant m_variant;
+    std::optional<QColor> m_color;
+    bool m_loading = false;
+    bool m_actionEnabled = true;
+    bool m_refreshing = false;
+    int m_spinnerAngle = 0;
+    QTimer m_spinnerTimer;
+};

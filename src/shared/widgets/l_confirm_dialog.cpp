@@ -1,0 +1,45 @@
+#include "shared/widgets/l_confirm_dialog.h"
+
+#include "core/l10n/shell_screen_texts.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_button.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString& title,
+                          const QString& confirmLabel, bool destructive) {
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    QDialog dialog(parent);
+    dialog.setObjectName("confirmDialog");
+    dialog.setWindowTitle(title);
+    dialog.setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto* heading = new QLabel(title, &dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet("font-size: 18px; font-weight: 700;");
+    layout->addWidget(heading);
+    auto* body = new QLabel(message, &dialog);
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
+    cancel->setObjectName("cancelButton");
+    auto* accept = new LButton(confirmLabel.isEmpty() ? texts.confirm : confirmLabel,
+                               LButtonVariant::text, &dialog);
+    accept->setObjectName("confirmButton");
+    if (destructive)
+        accept->setColor(ShellColors::current().error);
+    actions->addWidget(cancel);
+    actions->addWidget(accept);
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}

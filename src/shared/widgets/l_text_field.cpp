@@ -1,0 +1,174 @@
+#include "shared/widgets/l_text_field.h"
+
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+namespace {
+
+// A line edit that draws a fixed suffix after its text.
+class SuffixLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    void setSuffix(const QString& suffix) {
+        m_suffix = suffix;
+        QMargins margins = textMargins();
+        margins.setRight(suffix.isEmpty() ? 0 : fontMetrics().horizontalAdvance(suffix) + 8);
+        setTextMargins(margins);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (m_suffix.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(ShellColors::current().textSecondary);
+        const int advance = fontMetrics().horizontalAdvance(m_suffix);
+        // The suffix belongs to a left-to-right text, so it follows it on the right.
+        const int trailingIcons = actions().size() > 1 ? 28 : 0;
+        const QRect box(width() - advance - 14 - trailingIcons, 0, advance, height());
+        QTextOption option(Qt::AlignVCenter | Qt::AlignLeft);
+        option.setTextDirection(Qt::LeftToRight);
+        painter.drawText(QRectF(box), m_suffix, option);
+    }
+
+private:
+    QString m_suffix;
+};
+
+void repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+LTextField::LTextField(const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_edit(new SuffixLineEdit(this))
+    , m_bottomLine(new QLabel(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setProperty("role", "muted");
+    m_bottomLine->setTextFormat(Qt::PlainText);
+    m_bottomLine->setWordWrap(true);
+    m_bottomLine->hide();
+    layout->addWidget(m_label);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_bottomLine);
+    m_label->setVisible(!label.isEmpty());
+    connect(m_edit, &QLineEdit::textEdited, this, &LTextField::edited);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { emit submitted(m_edit->text()); });
+}
+
+void LTextField::setLabel(const QString& label) {
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+}
+
+void LTextField::setHint(const QString& hint) {
+    m_edit->setPlaceholderText(hint);
+}
+
+void LTextField::setPrefixIcon(const QString& iconName) {
+    m_prefixIconName = iconName;
+    refreshIcons();
+}
+
+void LTextField::setObscureText(bool obscure) {
+    m_edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool LTextField::obscureText() const {
+    return m_edit->echoMode() == QLineEdit::Password;
+}
+
+void LTextField::setSuffixText(const QString& suffix) {
+    static_cast<SuffixLineEdit*>(m_edit)->setSuffix(suffix);
+}
+
+void LTextField::setCaption(const QString& caption) {
+    m_caption = caption;
+    refreshBottomLine();
+}
+
+void LTextField::setValidator(Validator validator) {
+    m_validator = std::move(validator);
+}
+
+void LTextField::setTrailingIcon(const QIcon& icon, const QString& toolTip) {
+    if (icon.isNull()) {
+        delete m_trailingAction;
+        m_trailingAction = nullptr;
+        return;
+    }
+    if (!m_trailingAction)
+        m_trailingAction = m_edit->addAction(icon, QLineEdit::TrailingPosition);
+    m_trailingAction->setIcon(icon);
+    m_trailingAction->setToolTip(toolTip);
+}
+
+QAction* LTextField::addTrailingAction(const QIcon& icon) {
+    return m_edit->addAction(icon, QLineEdit::TrailingPosition);
+}
+
+QString LTextField::text() const {
+    return m_edit->text();
+}
+
+void LTextField::setText(const QString& text) {
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+bool LTextField::validate() {
+    setError(m_validator ? m_validator(m_edit->text()) : std::nullopt);
+    return !m_error.has_value();
+}
+
+void LTextField::setError(const std::optional<QString>& message) {
+    m_error = message;
+    m_edit->setProperty("error", m_error.has_value());
+    repolish(m_edit);
+    refreshBottomLine();
+}
+
+void LTextField::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+    QWidget::changeEvent(event);
+}
+
+void LTextField::refreshIcons() {
+    if (m_prefixIconName.isEmpty())
+        return;
+    const QIcon icon = appIcon(m_prefixIconName, ShellColors::current().textSecondary);
+    if (!m_prefixAction)
+        m_prefixAction = m_edit->addAction(icon, QLineEdit::LeadingPosition);
+    m_prefixAction->setIcon(icon);
+}
+
+void LTextField::refreshBottomLine() {
+    if (m_error) {
+        m_bottomLine->setText(*m_error);
+        m_bottomLine->setProperty("role", "error");
+    } else {
+        m_bottomLine->setText(m_caption);
+        m_bottomLine->setProperty("role", "bodySmall");
+    }
+    repolish(m_bottomLine);
+    m_bottomLine->setVisible(!m_bottomLine->text().isEmpty());
+}

@@ -1,0 +1,195 @@
+#include "features/auth/providers/login_form_state.h"
+#include "features/auth/ui/login_screen.h"
+#include "features/auth/ui/register_screen.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "support/api_test_environment.h"
+#include "support/app_fixture.h"
+
+#include <QPushButton>
+
+namespace {
+const QString loginPath = "/api/v1/login";
+const QString profilePath = "/api/v1/profile";
+} // namespace
+
+class TestLoginScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> api;
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<LumoraApp> root;
+
+    LoginScreen* openLogin(const QString& language = "en") {
+        api = std::make_unique<ApiTestEnvironment>();
+        fixture = std::make_unique<AppFixture>(language, nullptr, api->environment);
+        registerShellScreens(fixture->ctx());
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(800, 700);
+        root->show();
+        fixture->router().go("/login");
+        return qobject_cast<LoginScreen*>(root->currentPage());
+    }
+
+    LTextField* field(const QString& name) {
+        return root->currentPage()->findChild<LTextField*>(name);
+    }
+
+    void fill(const QString& domain, const QString& email, const QString& password) {
+        QTest::keyClicks(field("domainField")->lineEdit(), domain);
+        QTest::keyClicks(field("emailField")->lineEdit(), email);
+        QTest::keyClicks(field("passwordField")->lineEdit(), password);
+    }
+
+    void pressSignIn() { root->currentPage()->findChild<LButton*>("signInButton")->click(); }
+
+    QString errorBoxText() {
+        auto* label = root->currentPage()->findChild<QLabel*>("loginError");
+        return label->isVisibleTo(root->currentPage()) ? label->text() : QString();
+    }
+
+private slots:
+    void cleanup() {
+        root.reset();
+        fixture.reset();
+        api.reset();
+    }
+
+    void fieldChecks_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("all empty")
+            << "en"
+            << ""
+            << ""
+            << "" << QStringList{"Tenant domain is required", "Email or Username", "Password"};
+        QTest::newRow("blank domain, short password")
+            << "en"
+            << "   "
+            << "sara"
+            << "12345" << QStringList{"Tenant domain is required", "", "Password (min 6)"};
+        QTest::newRow("six blanks pass") << "en"
+                                         << "shop"
+                                         << "sara"
+                                         << "      " << QStringList{"", "", ""};
+        QTest::newRow("arabic") << "ar"
+                                << ""
+                                << " "
+                                << "abc"
+                                << QStringList{"مطلوب اسم النطاق", "البريد أو اسم المستخدم",
+                                               "كلمة المرور (min 6)"};
+    }
+    void fieldChecks() {
+        QFETCH(QString, language);
+        QFETCH(QString, domain);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QStringList, errors);
+        openLogin(language);
+        fill(domain, email, password);
+        const bool allPass = errors == QStringList{"", "", ""};
+        if (allPass)
+            api->server.on("POST", loginPath, FakeResponse::json(401, JsonObject{}));
+        pressSignIn();
+        QStringList shown;
+        for (const char* name : {"domainField", "emailField", "passwordField"})
+            shown.append(field(name)->error().value_or(QString()));
+        QCOMPARE(shown, errors);
+        if (!allPass)
+            QVERIFY(api->server.requests().isEmpty());
+        else
+            QTRY_COMPARE(api->server.requestsTo(loginPath).size(), 1);
+    }
+
+    void serverErrorsShowInTheBox_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password")
+            << FakeResponse::json(401, JsonObject{{"message", "Wrong password"}})
+            << "Wrong password";
+        QTest::newRow("401 without message") << FakeResponse::empty(401) << "Invalid credentials";
+        QTest::newRow("404") << FakeResponse::json(404, JsonObject{{"message", "nope"}})
+                             << "Server not found. Check your tenant domain.";
+        QTest::newRow("500") << FakeResponse::empty(500) << "Login failed";
+    }
+    void serverErrorsShowInTheBox() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        openLogin();
+        api->server.on("POST", loginPath, answer);
+        fill(api->tenantDomain(), "sara@example.com", "secret-1");
+        pressSignIn();
+        QTRY_COMPARE(errorBoxText(), message);
+        QVERIFY(!fixture->ctx().loginForm().isLoading());
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+        const RecordedRequest sent = api->server.requestsTo(loginPath).first();
+        QCOMPARE(sent.json().toObject().value("password").toString(), "secret-1");
+    }
+
+    void nextAttemptClearsTheMessageAndItSurvivesAVisit() {
+        openLogin();
+        api->server.on("POST", loginPath, FakeResponse::empty(401));
+        fill(api->tenantDomain(), "sara", "secret-1");
+        pressSignIn();
+        QTRY_COMPARE(errorBoxText(), "Invalid credentials");
+        api->server.on("POST", loginPath, [this](const RecordedRequest&) {
+            // While the request is in flight the old message is gone.
+            [&] { QVERIFY(!fixture->ctx().loginForm().error()); }();
+            return FakeResponse::json(422, JsonObject{{"message", "Locked"}});
+        });
+        pressSignIn();
+        QTRY_COMPARE(errorBoxText(), "Locked");
+        fixture->router().go("/register");
+        fixture->router().go("/login");
+        QCOMPARE(errorBoxText(), "Locked");
+        QVERIFY(field("emailField")->text().isEmpty());
+    }
+
+    void successLandsInTheShell() {
+        openLogin();
+        api->server.on("POST", loginPath, FakeResponse::json(200, JsonObject{{"token", "T1"}}));
+        api->server.on("GET", profilePath,
+                       FakeResponse::json(200, parseJson(R"({"id":9,"f_name":"Sara","l_name":"K",
+                           "email":"sara@example.com","role_id":1})")));
+        fill(api->tenantDomain(), "  sara@example.com ", "secret-1");
+        pressSignIn();
+        QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
+        QVERIFY(root->shell());
+        QCOMPARE(fixture->ctx().auth().state().token, "T1");
+        QCOMPARE(fixture->ctx().auth().state().tenantDomain, api->tenantDomain());
+        QTRY_COMPARE(root->shell()->findChild<QLabel*>("sidebarUserName")->text(), "Sara K");
+        QCOMPARE(root->shell()->findChild<QLabel*>("dashboardTenant")->text(), api->tenantDomain());
+        const JsonObject body = api->server.requestsTo(loginPath).first().json().toObject();
+        QCOMPARE(body.value("email").toString(), "sara@example.com");
+    }
+
+    void toggleSwitchesLanguageAndKeepsTheFields() {
+        LoginScreen* screen = openLogin("en");
+        auto* toggle = screen->findChild<QPushButton*>("languageToggle");
+        QCOMPARE(toggle->text(), "AR");
+        QVERIFY(toggle->x() > screen->width() / 2);
+        fill("shop", "sara", "x");
+        toggle->click();
+        QCOMPARE(fixture->ctx().locale().state(), "ar");
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(toggle->text(), "EN");
+        QVERIFY(toggle->x() < screen->width() / 2);
+        QCOMPARE(screen->findChild<LButton*>("signInButton")->label(), "تسجيل الدخول");
+        QCOMPARE(field("domainField")->text(), "shop");
+        QCOMPARE(field("domainField")->lineEdit()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(field("emailField")->text(), "sara");
+    }
+
+    void createAccountOpensRegistration() {
+        openLogin();
+        root->currentPage()->findChild<LButton*>("createAccountLink")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/register");
+        QVERIFY(qobject_cast<RegisterScreen*>(root->currentPage()));
+    }
+};
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"

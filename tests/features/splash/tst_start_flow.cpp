@@ -1,0 +1,163 @@
+#include "features/onboarding/ui/onboarding_screen.h"
+#include "features/splash/ui/splash_screen.h"
+#include "shared/widgets/l_button.h"
+#include "support/app_fixture.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+std::function<void(MemorySecureStore&)> savedSignIn(bool withDomain) {
+    return [withDomain](MemorySecureStore& store) {
+        awaitTask(store.write(AuthNotifier::tokenKey, "saved-token"));
+        if (withDomain)
+            awaitTask(store.write(AuthNotifier::tenantDomainKey, "shop.example.com"));
+    };
+}
+
+} // namespace
+
+class TestStartFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<LumoraApp> root;
+
+    void start(const QString& language, std::function<void(MemorySecureStore&)> store = {}) {
+        fixture = std::make_unique<AppFixture>(language, std::move(store));
+        registerShellScreens(fixture->ctx(), std::chrono::milliseconds(50));
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(800, 640);
+        root->show();
+    }
+
+private slots:
+    void cleanup() {
+        root.reset();
+        fixture.reset();
+    }
+
+    void splashDecides_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QString>("destination");
+        // saved: 0 nothing, 1 token only, 2 token and tenant domain.
+        QTest::newRow("no language, signed in") << "" << 2 << "/language-picker";
+        QTest::newRow("no token") << "en" << 0 << "/login";
+        QTest::newRow("token without domain") << "ar" << 1 << "/login";
+        QTest::newRow("token and domain") << "en" << 2 << "/dashboard";
+    }
+    void splashDecides() {
+        QFETCH(QString, language);
+        QFETCH(int, saved);
+        QFETCH(QString, destination);
+        start(language,
+              saved == 0 ? std::function<void(MemorySecureStore&)>() : savedSignIn(saved == 2));
+        QCOMPARE(fixture->router().currentLocation(), "/");
+        QVERIFY(qobject_cast<SplashScreen*>(root->currentPage()));
+        QTRY_COMPARE(fixture->router().currentLocation(), destination);
+        // The dashboard route is inside the shell; the others are not.
+        QCOMPARE(root->shell() != nullptr, destination == "/dashboard");
+    }
+
+    void splashWaitsForItsMinimumTime() {
+        fixture = std::make_unique<AppFixture>("en");
+        SplashScreen splash(fixture->ctx(), std::chrono::milliseconds(300));
+        QTest::qWait(150);
+        QVERIFY(!splash.hasNavigated());
+        QTRY_VERIFY(splash.hasNavigated());
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+    }
+
+    void pickerStoresTheLanguage_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("english") << "englishCard"
+                                 << "en" << Qt::LeftToRight << "Next";
+        QTest::newRow("arabic") << "arabicCard"
+                                << "ar" << Qt::RightToLeft << "التالي";
+    }
+    void pickerStoresTheLanguage() {
+        QFETCH(QString, card);
+        QFETCH(QString, code);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, next);
+        start("");
+        QTRY_COMPARE(fixture->router().currentLocation(), "/language-picker");
+        auto* button = root->currentPage()->findChild<QAbstractButton*>(card);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(fixture->router().currentLocation(), "/onboarding");
+        QCOMPARE(QSettings(fixture->folder.filePath("settings.ini"), QSettings::IniFormat)
+                     .value("locale")
+                     .toString(),
+                 code);
+        QCOMPARE(QApplication::layoutDirection(), direction);
+        QCOMPARE(root->currentPage()->findChild<LButton*>("nextButton")->label(), next);
+    }
+
+    void cardReleasedElsewhereChoosesNothing() {
+        start("");
+        QTRY_COMPARE(fixture->router().currentLocation(), "/language-picker");
+        auto* button = root->currentPage()->findChild<QAbstractButton*>("englishCard");
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY(button->isDown());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+        QVERIFY(!button->isDown());
+        QCOMPARE(fixture->router().currentLocation(), "/language-picker");
+        QVERIFY(!fixture->ctx().locale().state());
+    }
+
+    void onboardingLeadsToLogin() {
+        start("en");
+        fixture->router().go("/onboarding");
+        auto* onboarding = qobject_cast<OnboardingScreen*>(root->currentPage());
+        QVERIFY(onboarding);
+        auto* next = onboarding->findChild<LButton*>("nextButton");
+        for (int page = 0; page < 3; ++page) {
+            QCOMPARE(next->label(), "Next");
+            next->click();
+        }
+        QCOMPARE(onboarding->currentIndex(), 3);
+        QCOMPARE(next->label(), "Get Started");
+        onboarding->showPage(2);
+        QCOMPARE(next->label(), "Next");
+        onboarding->showPage(3);
+        next->click();
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+    }
+
+    void skipGoesStraightToLogin() {
+        start("ar");
+        fixture->router().go("/onboarding");
+        root->currentPage()->findChild<LButton*>("skipButton")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+    }
+
+    void unknownLocationShowsNotFoundWithHome() {
+        start("en");
+        fixture->router().go("/nowhere");
+        auto* error = root->currentPage()->findChild<QLabel*>("notFoundError");
+        QVERIFY(error);
+        QVERIFY(error->text().contains("/nowhere"));
+        root->currentPage()->findChild<LButton*>("notFoundHome")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/");
+        QTRY_COMPARE(fixture->router().currentLocation(), "/login");
+    }
+
+    void deviceIdentifierIsKeptAcrossStarts() {
+        start("en");
+        const QString first = fixture->ctx().deviceId();
+        QCOMPARE(QUuid::fromString(first).version(), QUuid::Random);
+        AppContextOptions options;
+        options.settingsFile = fixture->folder.filePath("settings.ini");
+        options.databasePath = fixture->folder.filePath("second.db");
+        options.secureStore = std::make_unique<MemorySecureStore>();
+        AppContext again(std::move(options));
+        QCOMPARE(again.deviceId(), first);
+    }
+};
+
+QTEST_MAIN(TestStartFlow)
+#include "tst_start_flow.moc"

@@ -1,0 +1,301 @@
+#include "features/more/ui/more_screen.h"
+#include "shared/layouts/bottom_nav_item.h"
+#include "shared/layouts/main_shell.h"
+#include "shared/layouts/module_menus.h"
+#include "shared/layouts/sidebar_tile.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/message_bar.h"
+#include "support/app_fixture.h"
+
+#include <QDialog>
+#include <QSignalSpy>
+
+namespace {
+
+const QString administrator = R"({"id":1,"f_name":"Sara","l_name":"Admin","role_id":1})";
+const QString dashboardAndOrders =
+    R"({"id":2,"f_name":"Omar","role_id":5,"role":{"modules":["dashboard","order"]}})";
+
+// Gives every route of the shell a screen, as the finished application will.
+void registerEveryShellRoute(Router& router) {
+    for (const RouteDefinition& route : routeTable()) {
+        if (route.inShell && !router.hasScreen(route.path))
+            router.registerScreen(
+                route.name, [name = route.name](const RouteMatch&) { return new QLabel(name); });
+    }
+}
+
+QStringList sidebarRoutes(MainShell* shell) {
+    QStringList routes;
+    for (SidebarTile* tile : shell->findChildren<SidebarTile*>()) {
+        if (tile->objectName().startsWith("sidebarItem:"))
+            routes.append(tile->objectName().mid(QString("sidebarItem:").size()));
+    }
+    return routes;
+}
+
+QStringList moreRoutes(QWidget* screen) {
+    QStringList routes;
+    for (QWidget* tile : screen->findChildren<QWidget*>()) {
+        if (tile->objectName().startsWith("moduleTile:"))
+            routes.append(tile->objectName().mid(QString("moduleTile:").size()));
+    }
+    return routes;
+}
+
+// Answers the next modal dialog by pressing the named button.
+void answerNextDialog(const QString& buttonName) {
+    QTimer::singleShot(0, [buttonName] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(buttonName)->click();
+    });
+}
+
+} // namespace
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<LumoraApp> root;
+
+    MainShell* openShell(const QString& profile, const QString& location, int width,
+                         bool everyRoute = true) {
+        fixture = std::make_unique<AppFixture>();
+        registerShellScreens(fixture->ctx());
+        if (everyRoute)
+            registerEveryShellRoute(fixture->router());
+        fixture->signIn(profile);
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(width, 700);
+        root->show();
+        fixture->router().go(location);
+        return root->shell();
+    }
+
+private slots:
+    void cleanup() {
+        root.reset();
+        fixture.reset();
+    }
+
+    void layoutFollowsTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("599 bottom bar") << 599 << false;
+        QTest::newRow("600 sidebar") << 600 << true;
+        QTest::newRow("1200 sidebar") << 1200 << true;
+    }
+    void layoutFollowsTheWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        MainShell* shell = openShell(administrator, "/dashboard", width);
+        QVERIFY(shell);
+        QCOMPARE(shell->isWideLayout(), wide);
+        QCOMPARE(shell->findChild<QWidget*>("sidebar")->isVisible(), wide);
+        QCOMPARE(shell->findChild<QWidget*>("bottomBar")->isVisible(), !wide);
+    }
+
+    void resizingAcrossTheThresholdKeepsTheScreen() {
+        MainShell* shell = openShell(administrator, "/orders", 599);
+        QWidget* screen = shell->currentChild();
+        root->resize(600, 700);
+        QTRY_VERIFY(shell->isWideLayout());
+        QCOMPARE(shell->currentChild(), screen);
+        QCOMPARE(fixture->router().currentLocation(), "/orders");
+        root->resize(599, 700);
+        QTRY_VERIFY(!shell->isWideLayout());
+        QCOMPARE(shell->currentChild(), screen);
+    }
+
+    void administratorSeesEveryItem() {
+        MainShell* shell = openShell(administrator, "/dashboard", 900);
+        QStringList expected;
+        for (const ModuleMenuEntry& entry : sidebarItems())
+            expected.append(entry.route);
+        QCOMPARE(sidebarRoutes(shell), expected);
+        QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
+        QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
+        QCOMPARE(findVisible<QLabel>(shell, "sidebarUserName")->text(), "Sara Admin");
+    }
+
+    void roleFiltersTheSidebar() {
+        MainShell* shell = openShell(dashboardAndOrders, "/dashboard", 900);
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/service-items"}));
+        QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
+        QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
+        // The bottom bar shows its items whatever the role.
+        root->resize(500, 700);
+        QTRY_VERIFY(!shell->isWideLayout());
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav2"));
+        QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
+    }
+
+    void profileChangesRefilter() {
+        MainShell* shell = openShell(dashboardAndOrders, "/dashboard", 900);
+        awaitTask(fixture->ctx().profile().setFromApiResponse(
+            parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
+                .toObject()));
+        QCOMPARE(sidebarRoutes(shell),
+                 (QStringList{"/dashboard", "/accounts", "/tax", "/service-items"}));
+    }
+
+    void entriesWithoutScreensStayHidden() {
+        MainShell* shell = openShell(administrator, "/dashboard", 900, false);
+        QCOMPARE(sidebarRoutes(shell), QStringList{"/dashboard"});
+        QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
+        root->resize(500, 700);
+        QTRY_VERIFY(!shell->isWideLayout());
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
+        QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav1"));
+        QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
+        QVERIFY(!findVisible<QPushButton>(shell, "floatingPosButton"));
+    }
+
+    void currentItemFollowsThePath_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("product edit") << "/products/edit/p1"
+                                      << "/products";
+        QTest::newRow("purchase orders") << "/purchase-orders"
+                                         << "/purchase";
+        QTest::newRow("dashboard") << "/dashboard"
+                                   << "/dashboard";
+    }
+    void currentItemFollowsThePath() {
+        QFETCH(QString, location);
+        QFETCH(QString, selected);
+        MainShell* shell = openShell(administrator, location, 900);
+        QStringList current;
+        for (SidebarTile* tile : shell->findChildren<SidebarTile*>()) {
+            if (tile->isSelected())
+                current.append(tile->objectName());
+        }
+        QCOMPARE(current, QStringList{"sidebarItem:" + selected});
+    }
+
+    void bottomBarIndex_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("index");
+        QTest::newRow("dashboard") << "/dashboard" << 0;
+        QTest::newRow("pos") << "/pos" << 0;
+        QTest::newRow("stock") << "/stock" << 0;
+        QTest::newRow("returns") << "/returns/sales" << 0;
+        QTest::newRow("orders") << "/orders/7" << 1;
+        QTest::newRow("accounts") << "/accounts/add" << 2;
+        QTest::newRow("more") << "/more" << 3;
+        QTest::newRow("purchase order new") << "/purchase-orders/new" << 3;
+        QTest::newRow("settings") << "/settings" << 3;
+    }
+    void bottomBarIndex() {
+        QFETCH(QString, path);
+        QFETCH(int, index);
+        QCOMPARE(currentNavIndex(path), index);
+    }
+
+    void badgeText_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "";
+        QTest::newRow("1") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("250") << 250 << "99+";
+    }
+    void badgeText() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(countBadgeText(count), text);
+    }
+
+    void syncRowShowsThePendingCount() {
+        MainShell* shell = openShell(administrator, "/dashboard", 900);
+        auto* row = shell->findChild<QLabel*>("syncStatusText");
+        QCOMPARE(row->text(), "Sync Complete");
+        emit fixture->ctx().pendingSyncCountChanged(2);
+        QCOMPARE(row->text(), "Pending Sync: 2");
+        emit fixture->ctx().pendingSyncCountChanged(0);
+        QCOMPARE(row->text(), "Sync Complete");
+    }
+
+    void signOutClearsTokenDomainAndProfile() {
+        MainShell* shell = openShell(administrator, "/dashboard", 900);
+        answerNextDialog("confirmButton");
+        findVisible<SidebarTile>(shell, "sidebarLogout")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+        QTRY_VERIFY(!fixture->ctx().auth().state().isAuthenticated());
+        QTRY_VERIFY(!fixture->store->contains(AuthNotifier::tokenKey));
+        QVERIFY(!fixture->store->contains(AuthNotifier::tenantDomainKey));
+        QTRY_VERIFY(!fixture->store->contains(CurrentUserProfileNotifier::cacheKey));
+        QCOMPARE(fixture->ctx().profile().state(), CurrentUserProfile{});
+    }
+
+    void cancellingSignOutChangesNothing() {
+        MainShell* shell = openShell(administrator, "/dashboard", 900);
+        answerNextDialog("cancelButton");
+        findVisible<SidebarTile>(shell, "sidebarLogout")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/dashboard");
+        QVERIFY(fixture->ctx().auth().state().isAuthenticated());
+        QVERIFY(fixture->store->contains(AuthNotifier::tokenKey));
+    }
+
+    void narrowBackGoesHomeThenAsksBeforeExit() {
+        MainShell* shell = openShell(administrator, "/orders", 500);
+        QSignalSpy exit(shell, &MainShell::exitRequested);
+        shell->handleBack();
+        QCOMPARE(fixture->router().currentLocation(), "/dashboard");
+        shell->handleBack();
+        QCOMPARE(MessageBar::currentText(shell), "Press again to exit");
+        QCOMPARE(exit.count(), 0);
+        shell->handleBack();
+        QCOMPARE(exit.count(), 1);
+    }
+
+    void moreScreenShowsPermittedModules_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("routes");
+        QStringList all;
+        for (const ModuleMenuEntry& entry : moreModules())
+            all.append(entry.route);
+        QTest::newRow("administrator") << administrator << all;
+        QTest::newRow("returns without purchase")
+            << R"({"id":3,"role_id":4,"role":{"modules":["returns"]}})"
+            << QStringList{"/returns/sales", "/returns/purchase", "/service-items"};
+        QTest::newRow("nothing") << R"({"id":3,"role_id":4})" << QStringList{"/service-items"};
+    }
+    void moreScreenShowsPermittedModules() {
+        QFETCH(QString, profile);
+        QFETCH(QStringList, routes);
+        MainShell* shell = openShell(profile, "/more", 500);
+        QCOMPARE(moreRoutes(shell->currentChild()), routes);
+        QVERIFY(findVisible<LButton>(shell, "moreLogout"));
+    }
+
+    void moreColumnsKeepTilesNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("360") << 360 << 2;
+        QTest::newRow("364 exactly two of 160") << 364 << 2;
+        QTest::newRow("365") << 365 << 3;
+        QTest::newRow("599") << 599 << 4;
+    }
+    void moreColumnsKeepTilesNarrow() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(MoreScreen::columnsFor(width), columns);
+    }
+
+    void moreSignOutClearsTheSignIn() {
+        MainShell* shell = openShell(administrator, "/more", 500);
+        answerNextDialog("confirmButton");
+        findVisible<LButton>(shell, "moreLogout")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/login");
+        QTRY_VERIFY(!fixture->store->contains(AuthNotifier::tokenKey));
+        QTRY_VERIFY(!fixture->store->contains(CurrentUserProfileNotifier::cacheKey));
+    }
+};
+
+QTEST_MAIN(TestMainShell)
+#include "tst_main_shell.moc"

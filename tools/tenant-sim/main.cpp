@@ -1,0 +1,89 @@
+// The local tenant simulator: serves the tenant and central calls the
+// application needs, over TLS on 127.0.0.1, with a certificate it makes in
+// its data folder.
+
+#include "tenant_routes.h"
+#include "tenant_store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+const QString defaultPassword = QStringLiteral("demo-pass-2024");
+
+// A self-signed certificate for 127.0.0.1 and localhost, made once with
+// openssl; the application is told to trust it.
+bool ensureCertificate(const QString& certificate, const QString& key) {
+    if (QFile::exists(certificate) && QFile::exists(key))
+        return true;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                              "-out", certificate, "-days", "365", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        QTextStream(stderr) << "tenant-sim: openssl failed: " << openssl.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("lumora-tenant-sim");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Local tenant and central server for Lumora POS.");
+    parser.addHelpOption();
+    parser.addOption({"port", "Port on 127.0.0.1 (0 picks a free one).", "port", "8443"});
+    parser.addOption({"data", "Folder of the store and the certificate.", "folder",
+                      QDir::current().filePath("tenant-sim-data")});
+    parser.addOption({"password", "Password of the demo users.", "password", defaultPassword});
+    parser.process(app);
+
+    const QDir data(parser.value("data"));
+    QDir().mkpath(data.path());
+    const QString certificateFile = data.filePath("cert.pem");
+    const QString keyFile = data.filePath("key.pem");
+    if (!ensureCertificate(certificateFile, keyFile))
+        return 1;
+    QFile certificateSource(certificateFile);
+    QFile keySource(keyFile);
+    if (!certificateSource.open(QIODevice::ReadOnly) || !keySource.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "tenant-sim: cannot read the certificate or key\n";
+        return 1;
+    }
+    const QSslCertificate certificate(&certificateSource, QSsl::Pem);
+    const QSslKey key(&keySource, QSsl::Rsa, QSsl::Pem);
+
+    TenantStore store(data.filePath("tenant.db"), parser.value("password"));
+    QHttpServer server;
+    addTenantRoutes(server, store);
+    addCentralRoutes(server, store);
+    server.sslSetup(certificate, key);
+    const quint16 port = server.listen(QHostAddress::LocalHost, parser.value("port").toUShort());
+    if (port == 0) {
+        QTextStream(stderr) << "tenant-sim: cannot listen on 127.0.0.1:" << parser.value("port")
+                            << "\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "Lumora tenant simulator on https://127.0.0.1:" << port << "\n"
+        << "  tenant domain:   127.0.0.1:" << port << "\n"
+        << "  CA certificate:  " << certificateFile << "\n"
+        << "  administrator:   admin@demo.test\n"
+        << "  cashier:         cashier@demo.test\n";
+    if (!parser.isSet("password"))
+        out << "  password:        " << defaultPassword << " (change it with --password)\n";
+    out.flush();
+    return app.exec();
+}
