@@ -234,9 +234,9 @@ bool FakeTenantServer::handleRequest(const QHttpServerRequest& request, QTcpSock
 
     const auto route = m_routes.constFind(routeKey(recorded.method, recorded.path));
     const FakeResponse response =
-        route != m_routes.constEnd()
-            ? (*route)(recorded)
-            : FakeResponse::json(404, JsonObject{{"message", "Not found"}});
+        route != m_routes.constEnd() ? (*route)(recorded)
+        : m_fallback                 ? m_fallback(recorded)
+                     : FakeResponse::json(404, JsonObject{{"message", "Not found"}});
     if (response.stall)
         return true;
     if (response.delay.count() > 0) {

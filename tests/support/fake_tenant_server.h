@@ -79,6 +79,8 @@ public:
 
     void on(const QByteArray& method, const QString& path, FakeHandler handler);
     void on(const QByteArray& method, const QString& path, FakeResponse response);
+    // Answers every request that no route matches (a 404 without one).
+    void setFallback(FakeHandler handler) { m_fallback = std::move(handler); }
     // Answers in turn; the last answer repeats.
     void onSequence(const QByteArray& method, const QString& path, QList<FakeResponse> responses);
 
@@ -95,6 +97,7 @@ private:
 
     quint16 m_port = 0;
     QHash<QString, FakeHandler> m_routes;
+    FakeHandler m_fallback;
     QList<RecordedRequest> m_requests;
 };
 Q_DECLARE_METATYPE(FakeResponse)

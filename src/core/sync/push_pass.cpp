@@ -1,0 +1,514 @@
+#include "core/sync/push_pass.h"
+
+#include "core/sync/push_local_effects.h"
+#include "core/sync/sync_clock.h"
+
+#include <QDebug>
+#include <QUrlQuery>
+
+#include <exception>
+
+// Note on style: g++ 12 destroys some temporaries of a co_await expression
+// twice, so every task below is made in its own statement and then awaited.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString statusPending = SyncQueueDao::statusPending;
+const QString statusCompleted = SyncQueueDao::statusCompleted;
+const QString statusFailed = SyncQueueDao::statusFailed;
+const QString batchEndpoint = QStringLiteral("/sync/batch");
+constexpr qint64 holdBackLimitSeconds = 86400;
+
+QString tag(const SyncQueueData& row) {
+    return "[" + row.entityType + "/" + row.entityId + "]";
+}
+
+void log(const QString& line) {
+    qDebug().noquote() << line;
+}
+
+// The body as the error texts show it: the raw answer, "null" without one.
+QString bodyText(const HttpFailure& failure) {
+    if (!failure.response() || failure.response()->body.isEmpty())
+        return QStringLiteral("null");
+    return failure.response()->text();
+}
+
+JsonValue bodyJson(const HttpResponse& response) {
+    return response.json.value_or(JsonValue());
+}
+
+bool isConnectionLoss(const HttpFailure& failure) {
+    return failure.kind() == HttpFailureKind::connectionError ||
+           failure.kind() == HttpFailureKind::connectTimeout;
+}
+
+// An answer of 300 to 399 reaches us as a failure; it stands for an answer
+// that arrived without an error but was not a success.
+bool isUnexpectedAnswer(const HttpFailure& failure) {
+    return failure.kind() == HttpFailureKind::badResponse && failure.statusCode() >= 300 &&
+           failure.statusCode() <= 399;
+}
+
+bool isPermanentStatus(int status) {
+    return status == 400 || status == 403 || status == 422 || status == 500;
+}
+
+qint64 elapsedMs(const QElapsedTimer& started) {
+    return started.elapsed();
+}
+
+std::optional<QString> errorTextOf(const JsonValue& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
+}
+
+QList<QPair<QString, QString>> queryOf(const JsonValue& payload) {
+    QList<QPair<QString, QString>> query;
+    if (!payload.isObject())
+        return query;
+    for (const auto& [key, value] : payload.toObject())
+        query.append(
+            {key, value.isString() ? value.toString() : QString::fromUtf8(value.serialize())});
+    return query;
+}
+
+} // namespace
+
+PushPass::PushPass(PushPassServices services, QList<SyncQueueData> rows)
+    : m_services(std::move(services))
+    , m_rows(std::move(rows)) {}
+
+bool PushPass::isBatchable(const SyncQueueData& row) {
+    static const QStringList sentAlone = {"order", "purchase_order", "voucher", "sales_return",
+                                          "purchase_return"};
+    return row.operation == QLatin1String("create") && !sentAlone.contains(row.entityType);
+}
+
+QCoro::Task<QList<JsonObject>> PushPass::run() {
+    std::exception_ptr error;
+    try {
+        QList<SyncQueueData> batchable, others;
+        for (const auto& row : m_rows)
+            (isBatchable(row) ? batchable : others).append(row);
+        if (m_services.batchEnabled && m_rows.size() >= 2 && batchable.size() >= 2) {
+            auto batch = pushBatch(batchable);
+            co_await std::move(batch);
+            if (!others.isEmpty() && alive()) {
+                auto beside = sendAll(others, Route::besideBatch);
+                co_await std::move(beside);
+            }
+        } else {
+            auto single = sendAll(m_rows, Route::single);
+            co_await std::move(single);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (alive()) {
+        auto cleanup = returnUnsettledToPending();
+        co_await std::move(cleanup);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return m_entries;
+}
+
+QCoro::Task<void> PushPass::sendAll(QList<SyncQueueData> rows, Route route) {
+    for (const auto& row : rows) {
+        auto sending = sendRow(row, route);
+        const Next next = co_await std::move(sending);
+        if (next == Next::stopSending || !alive())
+            co_return;
+    }
+}
+
+QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
+    const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
+    if (!payload)
+        co_return Prepared{std::nullopt, true};
+    auto resolving = m_services.db.run([row, json = *payload](Session& s) {
+        return payload_resolver::reResolve(s, row.entityType, row.operation, json, row.endpoint);
+    });
+    std::optional<ResolvedChange> resolved = co_await std::move(resolving);
+    co_return Prepared{std::move(resolved), false};
+}
+
+// A payload that is not JSON fails for good, so that later passes get past
+// it; a change naming records without server identifiers waits for them,
+// for 24 hours at most.
+QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
+    if (prepared.undecodable) {
+        log("SyncEngine: PERMANENT fail " + tag(row) + " — payload is not valid JSON");
+        auto failing =
+            settle(row.id, statusFailed, "Invalid payload (not JSON): " + row.payload.left(200),
+                   int(SyncQueueDao::maxRetries));
+        co_await std::move(failing);
+        co_return;
+    }
+    const qint64 ageSeconds = row.createdAt.secsTo(m_services.clock.now());
+    if (ageSeconds > holdBackLimitSeconds) {
+        log("SyncEngine: FK timeout " + tag(row) + " — stuck >24h, marking as permanently failed");
+        auto failing =
+            settle(row.id, statusFailed,
+                   QStringLiteral("FK resolution timeout: dependency not synced within 24h"),
+                   int(SyncQueueDao::maxRetries));
+        co_await std::move(failing);
+        co_return;
+    }
+    log("SyncEngine: skip " + tag(row) +
+        " — unresolved FK, leaving pending (age: " + QString::number(ageSeconds / 60) + "m)");
+    auto pending = settle(row.id, statusPending, std::nullopt);
+    co_await std::move(pending);
+}
+
+HttpRequest PushPass::requestFor(const SyncQueueData& row, const ResolvedChange& change,
+                                 Route route) {
+    const QByteArray method = row.method.toUpper().toUtf8();
+    HttpRequest request;
+    if (route == Route::single && method == "GET") {
+        request = HttpRequest::get(change.endpoint, queryOf(change.payload));
+    } else {
+        const bool known =
+            method == "PUT" || method == "DELETE" || (route == Route::single && method == "POST");
+        request = HttpRequest::post(change.endpoint, change.payload);
+        if (known)
+            request.method = method;
+    }
+    if (!row.idempotencyKey.isEmpty())
+        request.setHeader("Idempotency-Key", row.idempotencyKey.toUtf8());
+    return request;
+}
+
+QCoro::Task<PushPass::Next> PushPass::sendRow(SyncQueueData row, Route route) {
+    QElapsedTimer started;
+    started.start();
+    auto preparing = prepare(row);
+    const Prepared prepared = co_await std::move(preparing);
+    if (!alive())
+        co_return Next::stopSending;
+    if (!prepared.change) {
+        auto settling = settleUnsendable(row, prepared);
+        co_await std::move(settling);
+        co_return Next::carryOn;
+    }
+    std::optional<HttpResponse> response;
+    std::optional<HttpFailure> failure;
+    try {
+        auto sending = m_services.client->send(requestFor(row, *prepared.change, route));
+        HttpResponse answer = co_await std::move(sending);
+        response.emplace(std::move(answer));
+    } catch (const HttpFailure& error) {
+        failure = error;
+    }
+    if (!alive())
+        co_return Next::stopSending;
+    if (failure) {
+        auto handling = onFailure(row, route, *failure, started);
+        co_return co_await std::move(handling);
+    }
+    auto applying = onSuccess(row, route, *response, started);
+    co_await std::move(applying);
+    co_return Next::carryOn;
+}
+
+QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
+                                      const HttpResponse& response, const QElapsedTimer& started) {
+    if (route == Route::single)
+        log("SyncEngine: push OK " + tag(row) + " " + QString::number(response.statusCode));
+    const JsonValue body = bodyJson(response);
+    const bool storesId =
+        row.method.toUpper() == QLatin1String("POST") && row.operation == QLatin1String("create");
+    const bool correctsStock =
+        route == Route::single && row.entityType == QLatin1String("stock_adjustment");
+    const QDateTime now = m_services.clock.now();
+    auto applying = m_services.db.run([row, body, storesId, correctsStock, now](Session& s) {
+        try {
+            push_effects::markEntitySynced(s, row.entityType, row.entityId);
+        } catch (const std::exception& e) {
+            log("SyncEngine._markEntitySynced " + tag(row) + ": " + QString::fromUtf8(e.what()));
+        }
+        if (correctsStock)
+            if (const auto quantity = push_effects::correctedQuantityIn(body))
+                push_effects::applyStockCorrection(s, row.entityId, *quantity, now);
+        if (storesId) {
+            try {
+                if (const auto serverId = push_effects::serverIdIn(body))
+                    push_effects::updateLocalServerId(s, row.entityType, row.entityId, *serverId);
+            } catch (const std::exception& e) {
+                log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
+                    QString::fromUtf8(e.what()));
+            }
+        }
+        SyncQueueDao::setStatus(s, row.id, statusCompleted);
+    });
+    co_await std::move(applying);
+    m_settled.insert(row.id);
+
+    JsonObject entry{{"entity_type", row.entityType}};
+    if (route == Route::single) {
+        JsonValue serverId;
+        if (body.isObject()) {
+            const JsonValue id = body["order_id"].isNull() ? body["id"] : body["order_id"];
+            if (!id.isNull())
+                serverId = id.isString() ? id.toString() : QString::fromUtf8(id.serialize());
+        }
+        entry.insert("entity_id", serverId);
+        entry.insert("local_entity_id", row.entityId);
+        entry.insert("operation", row.operation);
+        entry.insert("endpoint", row.endpoint);
+        entry.insert("http_method", row.method);
+        entry.insert("status", "success");
+        entry.insert("status_code", response.statusCode);
+        entry.insert("duration_ms", elapsedMs(started));
+    } else {
+        entry.insert("local_entity_id", row.entityId);
+        entry.insert("status", "success");
+        entry.insert("operation", row.operation);
+        entry.insert("endpoint", row.endpoint);
+        entry.insert("http_method", row.method);
+        entry.insert("duration_ms", elapsedMs(started));
+    }
+    m_entries.append(entry);
+}
+
+QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route route,
+                                                const HttpFailure& failure,
+                                                const QElapsedTimer& started) {
+    const int status = failure.statusCode();
+    if (isConnectionLoss(failure)) {
+        auto pending = settle(row.id, statusPending, std::nullopt);
+        co_await std::move(pending);
+        co_return Next::stopSending;
+    }
+    if (isUnexpectedAnswer(failure)) {
+        const QString text = "HTTP " + QString::number(status);
+        auto failing = settle(row.id, statusFailed, text, 1);
+        co_await std::move(failing);
+        if (route == Route::single) {
+            log("SyncEngine: push FAIL " + tag(row) + " " + QString::number(status));
+            m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                        {"local_entity_id", row.entityId},
+                                        {"operation", row.operation},
+                                        {"endpoint", row.endpoint},
+                                        {"http_method", row.method},
+                                        {"status", "failed"},
+                                        {"status_code", status},
+                                        {"error_message", text},
+                                        {"duration_ms", elapsedMs(started)}});
+        }
+        co_return Next::carryOn;
+    }
+    log("SyncEngine: push ERROR " + tag(row) + " " + QString::number(status) + " " +
+        failure.message() + "\n  body: " + bodyText(failure));
+    if (status == 409) {
+        auto conflict = onConflict(row, failure, started);
+        co_await std::move(conflict);
+        co_return Next::carryOn;
+    }
+    if (status == 429) {
+        log("SyncEngine: rate limited " + tag(row) + ", backing off 5s");
+        auto waiting = m_services.clock.sleep(5s);
+        co_await std::move(waiting);
+        if (!alive())
+            co_return Next::stopSending;
+        auto pending = settle(row.id, statusPending, QStringLiteral("Rate limited, will retry"));
+        co_await std::move(pending);
+        co_return Next::carryOn;
+    }
+    if (status == 403 && bodyText(failure).contains(QLatin1String("Only draft"))) {
+        log("SyncEngine: state conflict " + tag(row) + " — already processed, marking done");
+        auto done = settle(row.id, statusCompleted, std::nullopt);
+        co_await std::move(done);
+        co_return Next::carryOn;
+    }
+    const bool permanent = isPermanentStatus(status);
+    if (permanent)
+        log("SyncEngine: PERMANENT fail " + tag(row) + " " + QString::number(status) +
+            " — exhausted retries");
+    const QString text = "Server error (" + QString::number(status) + "): " + bodyText(failure);
+    auto failing =
+        settle(row.id, statusFailed, text, permanent ? int(SyncQueueDao::maxRetries) : 1);
+    co_await std::move(failing);
+    m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                {"local_entity_id", row.entityId},
+                                {"operation", row.operation},
+                                {"endpoint", row.endpoint},
+                                {"http_method", row.method},
+                                {"status", permanent ? "validation_error" : "server_error"},
+                                {"status_code", status},
+                                {"error_message", text},
+                                {"duration_ms", elapsedMs(started)}});
+    co_return Next::carryOn;
+}
+
+QCoro::Task<void> PushPass::onConflict(const SyncQueueData& row, const HttpFailure& failure,
+                                       const QElapsedTimer& started) {
+    const JsonValue body = failure.response() ? bodyJson(*failure.response()) : JsonValue();
+    const std::optional<qint64> version = push_effects::conflictVersionIn(body);
+    if (version) {
+        auto writing = m_services.db.run([row, version](Session& s) {
+            try {
+                push_effects::updateLocalVersion(s, row.entityType, row.entityId, *version);
+            } catch (const std::exception& e) {
+                log("SyncEngine._updateLocalVersion " + tag(row) + ": " +
+                    QString::fromUtf8(e.what()));
+            }
+        });
+        co_await std::move(writing);
+        log("SyncEngine: 409 conflict " + tag(row) + " — updated local version to " +
+            QString::number(*version) + ", will retry");
+    } else {
+        log("SyncEngine: 409 conflict " + tag(row) + " — no version in response, scheduling pull");
+    }
+    auto pending = settle(row.id, statusPending, std::nullopt);
+    co_await std::move(pending);
+    m_services.schedulePull();
+    m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                {"local_entity_id", row.entityId},
+                                {"operation", row.operation},
+                                {"endpoint", row.endpoint},
+                                {"http_method", row.method},
+                                {"status", "conflict"},
+                                {"status_code", 409},
+                                {"error_message", "Version conflict — will retry after pull"},
+                                {"duration_ms", elapsedMs(started)}});
+}
+
+QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
+    QList<SyncQueueData> sent;
+    JsonArray operations;
+    for (const auto& row : rows) {
+        auto preparing = prepare(row);
+        const Prepared prepared = co_await std::move(preparing);
+        if (!alive())
+            co_return;
+        if (!prepared.change) {
+            auto settling = settleUnsendable(row, prepared);
+            co_await std::move(settling);
+            continue;
+        }
+        operations.append(JsonObject{{"entity_type", row.entityType},
+                                     {"operation", row.operation},
+                                     {"data", prepared.change->payload},
+                                     {"local_id", row.entityId}});
+        sent.append(row);
+    }
+    if (sent.isEmpty())
+        co_return;
+
+    std::optional<HttpResponse> response;
+    std::optional<HttpFailure> failure;
+    try {
+        auto sending = m_services.client->send(
+            HttpRequest::post(batchEndpoint, JsonValue(JsonObject{{"operations", operations}})));
+        HttpResponse answer = co_await std::move(sending);
+        response.emplace(std::move(answer));
+    } catch (const HttpFailure& error) {
+        failure = error;
+    }
+    if (!alive())
+        co_return;
+    if (failure) {
+        const int status = failure->statusCode();
+        if (isUnexpectedAnswer(*failure)) {
+            m_services.batchEnabled = false;
+            log("SyncEngine: batch endpoint returned " + QString::number(status) +
+                ", disabling batch");
+        } else if (failure->kind() == HttpFailureKind::badResponse &&
+                   (status == 404 || status == 405)) {
+            m_services.batchEnabled = false;
+            log("SyncEngine: batch API not available (" + QString::number(status) +
+                "), falling back");
+        }
+        co_return; // the rows return to "pending" with every unsettled row
+    }
+    auto applying = applyBatchResults(sent, *response);
+    co_await std::move(applying);
+}
+
+QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
+                                              const HttpResponse& response) {
+    const JsonArray results = bodyJson(response)["results"].toArray();
+    QList<JsonObject> entries;
+    auto applying = m_services.db.run([sent, results, &entries](Session& s) {
+        QList<qint64> settled;
+        for (qsizetype i = 0; i < results.size() && i < sent.size(); ++i) {
+            const SyncQueueData& row = sent[i];
+            if (!results[i].isObject())
+                continue;
+            const JsonValue result = results[i];
+            if (result["success"].isBool() && result["success"].toBool()) {
+                try {
+                    push_effects::markEntitySynced(s, row.entityType, row.entityId);
+                } catch (const std::exception& e) {
+                    log("SyncEngine._markEntitySynced " + tag(row) + ": " +
+                        QString::fromUtf8(e.what()));
+                }
+                try {
+                    if (const auto serverId = push_effects::serverIdIn(result))
+                        push_effects::updateLocalServerId(s, row.entityType, row.entityId,
+                                                          *serverId);
+                } catch (const std::exception& e) {
+                    log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
+                        QString::fromUtf8(e.what()));
+                }
+                SyncQueueDao::setStatus(s, row.id, statusCompleted);
+                entries.append(JsonObject{{"entity_type", row.entityType},
+                                          {"local_entity_id", row.entityId},
+                                          {"status", "success"},
+                                          {"operation", row.operation},
+                                          {"endpoint", batchEndpoint},
+                                          {"http_method", "POST"}});
+            } else {
+                const std::optional<QString> error = errorTextOf(result["error"]);
+                SyncQueueDao::setStatus(s, row.id, statusFailed, error);
+                SyncQueueDao::addRetries(s, row.id, 1);
+                entries.append(
+                    JsonObject{{"entity_type", row.entityType},
+                               {"local_entity_id", row.entityId},
+                               {"status", "failed"},
+                               {"error_message", error ? JsonValue(*error) : JsonValue()},
+                               {"operation", row.operation},
+                               {"endpoint", batchEndpoint},
+                               {"http_method", "POST"}});
+            }
+            settled.append(row.id);
+        }
+        return settled;
+    });
+    const QList<qint64> settled = co_await std::move(applying);
+    for (const qint64 id : settled)
+        m_settled.insert(id);
+    m_entries.append(entries);
+    log("SyncEngine: batch pushed " + QString::number(sent.size()) + " items");
+}
+
+QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QString> error,
+                                   int addedRetries) {
+    auto writing = m_services.db.run([id, status, error, addedRetries](Session& s) {
+        SyncQueueDao::setStatus(s, id, status, error);
+        SyncQueueDao::addRetries(s, id, addedRetries);
+    });
+    co_await std::move(writing);
+    m_settled.insert(id);
+}
+
+QCoro::Task<void> PushPass::returnUnsettledToPending() {
+    QList<qint64> ids;
+    for (const auto& row : m_rows)
+        if (!m_settled.contains(row.id))
+            ids.append(row.id);
+    if (ids.isEmpty())
+        co_return;
+    auto writing = m_services.db.transaction([ids](Session& s) {
+        for (const qint64 id : ids)
+            SyncQueueDao::setStatus(s, id, statusPending);
+    });
+    co_await std::move(writing);
+    for (const qint64 id : ids)
+        m_settled.insert(id);
+}

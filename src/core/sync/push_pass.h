@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/api/http_client.h"
+#include "core/sync/payload_resolver.h"
+#include "core/sync/sync_queue_dao.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class SyncClock;
+
+// What one push pass needs; read by the engine at the start of the pass.
+struct PushPassServices {
+    AppDatabase& db;
+    SyncQueueDao& queue;
+    std::shared_ptr<HttpClient> client;
+    const SyncClock& clock;
+    // Batch requests allowed; turned off for good by an answer that shows the
+    // server does not offer them.
+    bool& batchEnabled;
+    // Starts a pull in the background after a version conflict.
+    std::function<void()> schedulePull;
+    // Ends the pass quietly when its owner is gone.
+    QPointer<QObject> owner;
+};
+
+// One push pass over the claimed rows: each row is translated, sent (one by
+// one, or plain creations together as one batch), its outcome applied to the
+// local tables and recorded on the row, and the reportable outcomes collected.
+// Every claimed row is settled before the pass ends: "completed", "failed" or
+// back to "pending".
+class PushPass {
+public:
+    PushPass(PushPassServices services, QList<SyncQueueData> rows);
+
+    // The result entries of the pass. An error that is not an HTTP failure
+    // returns the unsettled rows to "pending" and is passed on.
+    QCoro::Task<QList<JsonObject>> run();
+
+    static bool isBatchable(const SyncQueueData& row);
+
+private:
+    enum class Route { single, besideBatch };
+    enum class Next { carryOn, stopSending };
+
+    // A row ready to send, or why it is not.
+    struct Prepared {
+        std::optional<ResolvedChange> change;
+        bool undecodable = false;
+    };
+
+    QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);
+    QCoro::Task<void> pushBatch(QList<SyncQueueData> rows);
+    QCoro::Task<Next> sendRow(SyncQueueData row, Route route);
+    QCoro::Task<Prepared> prepare(const SyncQueueData& row);
+    QCoro::Task<void> settleUnsendable(const SyncQueueData& row, const Prepared& prepared);
+    QCoro::Task<void> onSuccess(const SyncQueueData& row, Route route, const HttpResponse& response,
+                                const QElapsedTimer& started);
+    QCoro::Task<Next> onFailure(const SyncQueueData& row, Route route, const HttpFailure& failure,
+                                const QElapsedTimer& started);
+    QCoro::Task<void> onConflict(const SyncQueueData& row, const HttpFailure& failure,
+                                 const QElapsedTimer& started);
+    QCoro::Task<void> applyBatchResults(const QList<SyncQueueData>& sent,
+                                        const HttpResponse& response);
+    QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
+                             int addedRetries = 0);
+    QCoro::Task<void> returnUnsettledToPending();
+    bool alive() const { return !m_services.owner.isNull(); }
+
+    static HttpRequest requestFor(const SyncQueueData& row, const ResolvedChange& change,
+                                  Route route);
+
+    PushPassServices m_services;
+    QList<SyncQueueData> m_rows;
+    QSet<qint64> m_settled;
+    QList<JsonObject> m_entries;
+};

@@ -1,0 +1,450 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/sync/connectivity_monitor.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/push_pass.h"
+#include "core/sync/push_result_reporter.h"
+#include "core/sync/sync_state.h"
+#include "core/sync/sync_timestamps.h"
+
+#include <QDebug>
+
+// As in the push pass, tasks are made in a statement of their own and then
+// awaited: g++ 12 destroys some temporaries of a co_await expression twice.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString lastChangePath = QStringLiteral("/sync/last-change");
+constexpr int minPollInterval = 30;
+constexpr int maxPollInterval = 300;
+
+void log(const QString& line) {
+    qDebug().noquote() << line;
+}
+
+QString whatOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<void> guarded(QCoro::Task<void> task, QString prefix) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        log(prefix + whatOf(std::current_exception()));
+    }
+}
+
+QString textForm(const JsonValue& value) {
+    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
+}
+
+} // namespace
+
+SyncEngine::SyncEngine(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services)) {
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this,
+            [this] { detach(pollTick(), QStringLiteral("SyncEngine: poll error: ")); });
+    m_services.queue->setOnEnqueued([this] { onEnqueued(); });
+    if (m_services.connectivity)
+        connect(m_services.connectivity, &ConnectivityMonitor::connectivityChanged, this,
+                &SyncEngine::onConnectivityChanged);
+}
+
+SyncEngine::~SyncEngine() {
+    m_services.queue->setOnEnqueued({});
+}
+
+void SyncEngine::detach(QCoro::Task<void> task, const QString& prefix) {
+    guarded(std::move(task), prefix);
+}
+
+void SyncEngine::runLater(std::chrono::milliseconds delay, std::function<void()> action) {
+    QTimer::singleShot(m_services.clock->real(delay), this, std::move(action));
+}
+
+bool SyncEngine::signedIn() const {
+    return m_services.authState && m_services.authState().isAuthenticated();
+}
+
+// ---- triggers ---------------------------------------------------------------
+
+void SyncEngine::onEnqueued() {
+    if (m_services.connectivity && !m_services.connectivity->isOnline())
+        return;
+    if (m_isPushing || isRateLimited())
+        return;
+    runLater(5s, [this] {
+        if (m_isPushing || isRateLimited())
+            return;
+        detach(pushPending(), QStringLiteral("SyncEngine: onEnqueued push error: "));
+    });
+}
+
+void SyncEngine::onConnectivityChanged(bool online) {
+    if (!online) {
+        m_wasOffline = true;
+        return;
+    }
+    if (!m_wasOffline || m_isFullSyncing)
+        return;
+    m_wasOffline = false;
+    runLater(5s, [this] {
+        if (m_isFullSyncing || isRateLimited() || !isCooldownOk())
+            return;
+        detach(fullSync(), QStringLiteral("SyncEngine: reconnect sync error: "));
+    });
+}
+
+// ---- push -------------------------------------------------------------------
+
+QCoro::Task<void> SyncEngine::pushPending() {
+    if (m_isPushing)
+        co_return;
+    m_isPushing = true;
+    const QPointer<SyncEngine> self(this);
+    std::exception_ptr error;
+    try {
+        auto pass = runPushPass();
+        co_await std::move(pass);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_isPushing = false;
+    emit pushFinished();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> SyncEngine::runPushPass() {
+    // Signed out, the client points at the service domain without a token:
+    // nothing may be sent there.
+    if (!signedIn())
+        co_return;
+    const QPointer<SyncEngine> self(this);
+    SyncQueueDao& queue = *m_services.queue;
+    if (!m_recoveredInterrupted) {
+        auto recovering = queue.recoverInterrupted();
+        co_await std::move(recovering);
+        if (!self)
+            co_return;
+        m_recoveredInterrupted = true;
+    }
+    auto archiving = queue.archiveFailed(true);
+    const int archived = co_await std::move(archiving);
+    if (!self)
+        co_return;
+    if (archived > 0)
+        log("SyncEngine: auto-archived " + QString::number(archived) + " exhausted items");
+    auto claiming = queue.claimPending();
+    const QList<SyncQueueData> rows = co_await std::move(claiming);
+    if (!self || rows.isEmpty())
+        co_return;
+    log("SyncEngine: pushing " + QString::number(rows.size()) + " pending items");
+
+    const std::shared_ptr<HttpClient> client = m_services.client();
+    PushPass pass(PushPassServices{*m_services.db, queue, client, *m_services.clock, m_batchEnabled,
+                                   [this] {
+                                       runLater(0ms, [this] {
+                                           detach(pullFromServer(),
+                                                  QStringLiteral("SyncEngine: pull error: "));
+                                       });
+                                   },
+                                   this},
+                  rows);
+    auto running = pass.run();
+    const QList<JsonObject> entries = co_await std::move(running);
+    if (!self)
+        co_return;
+    auto clearing = queue.clearCompleted(m_services.clock->now());
+    co_await std::move(clearing);
+    if (!self)
+        co_return;
+    if (!entries.isEmpty() && m_services.activity)
+        PushResultReporter(*m_services.activity, m_services.client).report(entries);
+}
+
+// ---- full sync and pull -----------------------------------------------------
+
+QCoro::Task<void> SyncEngine::fullSync() {
+    if (m_isFullSyncing)
+        co_return;
+    const QDateTime now = m_services.clock->now();
+    if (isRateLimited()) {
+        log("SyncEngine: fullSync skipped — rate limited until " + m_rateLimitedUntil->toString());
+        co_return;
+    }
+    if (!isCooldownOk()) {
+        log("SyncEngine: fullSync skipped — cooldown active (last sync " +
+            QString::number(m_lastFullSyncAt->msecsTo(now) / 1000) + "s ago)");
+        co_return;
+    }
+    m_isFullSyncing = true;
+    const QPointer<SyncEngine> self(this);
+    std::exception_ptr error;
+    if (signedIn()) {
+        try {
+            auto steps = fullSyncSteps();
+            co_await std::move(steps);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    m_isFullSyncing = false;
+    m_lastFullSyncAt = m_services.clock->now();
+    emit fullSyncFinished();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> SyncEngine::fullSyncSteps() {
+    const QPointer<SyncEngine> self(this);
+    auto firstPush = pushPending();
+    co_await std::move(firstPush);
+    if (!self)
+        co_return;
+    auto pull = pullFromServer();
+    co_await std::move(pull);
+    if (!self)
+        co_return;
+    auto secondPush = pushPending();
+    co_await std::move(secondPush);
+    if (!self)
+        co_return;
+    auto marker = readLastChange();
+    co_await std::move(marker);
+    if (!self)
+        co_return;
+    clearRateLimit();
+}
+
+QCoro::Task<void> SyncEngine::readLastChange() {
+    const QPointer<SyncEngine> self(this);
+    try {
+        auto asking = m_services.client()->send(HttpRequest::get(lastChangePath));
+        const HttpResponse response = co_await std::move(asking);
+        if (!self || response.statusCode != 200 || !response.isJsonObject())
+            co_return;
+        const JsonValue marker = (*response.json)["last_change"];
+        m_lastChange = marker.isNull() ? std::nullopt : std::optional(textForm(marker));
+    } catch (const std::exception&) {
+        // The marker is only a hint for the next poll.
+    }
+}
+
+QCoro::Task<void> SyncEngine::pullFromServer() {
+    if (m_isPulling)
+        co_return;
+    m_isPulling = true;
+    const QPointer<SyncEngine> self(this);
+    const AuthState auth = m_services.authState ? m_services.authState() : AuthState{};
+    if (auth.isAuthenticated()) {
+        try {
+            DataSyncService* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            if (!inbound)
+                throw std::runtime_error("no inbound sync service");
+            auto pulling = inbound->syncAll(*m_services.syncState, *auth.tenantDomain);
+            co_await std::move(pulling);
+        } catch (...) {
+            log("SyncEngine.pullFromServer error: " + whatOf(std::current_exception()));
+        }
+    }
+    if (self)
+        m_isPulling = false;
+}
+
+// ---- cooldown and rate-limit pause ------------------------------------------
+
+bool SyncEngine::isCooldownOk() const {
+    if (!m_lastFullSyncAt)
+        return true;
+    return m_lastFullSyncAt->msecsTo(m_services.clock->now()) / 1000 >= 30;
+}
+
+bool SyncEngine::isRateLimited() const {
+    return m_rateLimitedUntil && m_services.clock->now() < *m_rateLimitedUntil;
+}
+
+void SyncEngine::clearRateLimit() {
+    m_consecutiveRateLimits = 0;
+    m_rateLimitedUntil.reset();
+}
+
+void SyncEngine::notifyRateLimited() {
+    const qint64 earlier = m_consecutiveRateLimits++;
+    const qint64 pause = earlier >= 3 ? 60 : std::clamp<qint64>(10 << earlier, 10, 60);
+    m_rateLimitedUntil = m_services.clock->now().addSecs(pause);
+    log("SyncEngine: rate limited — pausing all sync for " + QString::number(pause) +
+        "s (consecutive: " + QString::number(m_consecutiveRateLimits) + ")");
+}
+
+// ---- change polling ---------------------------------------------------------
+
+void SyncEngine::startPeriodicSync(int initialInterval) {
+    m_pollTimer.stop();
+    m_pollIntervalSeconds = std::clamp(initialInterval, minPollInterval, maxPollInterval);
+    m_pollingActive = true;
+    scheduleNextPoll();
+    log("SyncEngine: adaptive change detection started (" + QString::number(m_pollIntervalSeconds) +
+        "s)");
+}
+
+void SyncEngine::stopPeriodicSync() {
+    m_pollTimer.stop();
+    m_pollingActive = false;
+    log(QStringLiteral("SyncEngine: change detection stopped"));
+}
+
+void SyncEngine::scheduleNextPoll() {
+    m_pollTimer.start(m_services.clock->real(std::chrono::seconds(m_pollIntervalSeconds)));
+}
+
+QCoro::Task<void> SyncEngine::pollTick() {
+    const QPointer<SyncEngine> self(this);
+    try {
+        const bool online = !m_services.connectivity || m_services.connectivity->isOnline();
+        if (online && !m_isFullSyncing && !isRateLimited() && isCooldownOk() && signedIn()) {
+            auto polling = pollServer();
+            co_await std::move(polling);
+        }
+    } catch (const std::exception&) {
+        // Server errors, time-outs and lost connections: the next tick tries again.
+    }
+    if (!self)
+        co_return;
+    if (m_pollingActive)
+        scheduleNextPoll();
+    emit pollFinished();
+}
+
+QCoro::Task<void> SyncEngine::pollServer() {
+    const QPointer<SyncEngine> self(this);
+    HttpRequest request = HttpRequest::get(lastChangePath);
+    if (m_lastEtag)
+        request.setHeader("If-None-Match", m_lastEtag->toUtf8());
+    std::optional<HttpResponse> response;
+    try {
+        auto asking = m_services.client()->send(request);
+        HttpResponse answer = co_await std::move(asking);
+        response.emplace(std::move(answer));
+    } catch (const HttpFailure& failure) {
+        // Answers below 400 (304 above all) count as answers here.
+        if (failure.kind() != HttpFailureKind::badResponse || !failure.response() ||
+            failure.statusCode() >= 400)
+            throw;
+        response = failure.response();
+    }
+    if (!self)
+        co_return;
+    const auto doubleInterval = [this] {
+        m_pollIntervalSeconds =
+            std::min(maxPollInterval, std::max(minPollInterval, 2 * m_pollIntervalSeconds));
+    };
+    if (response->statusCode == 304) {
+        doubleInterval();
+        co_return;
+    }
+    if (response->statusCode != 200 || !response->isJsonObject())
+        co_return;
+    const QByteArray etag = response->header("etag");
+    m_lastEtag = etag.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(etag));
+    const JsonValue body = *response->json;
+    const JsonValue marker = body["last_change"];
+    if (marker.isNull() || textForm(marker) == m_lastChange) {
+        doubleInterval();
+        co_return;
+    }
+    log(QStringLiteral("SyncEngine: server changed → targeted sync (interval reset to 30s)"));
+    m_lastChange = textForm(marker);
+    m_pollIntervalSeconds = minPollInterval;
+    if (body["changes"].isObject()) {
+        auto targeted = targetedSync(body["changes"].toObject());
+        co_await std::move(targeted);
+    } else {
+        auto full = fullSync();
+        co_await std::move(full);
+    }
+}
+
+QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
+    if (m_isFullSyncing)
+        co_return;
+    m_isFullSyncing = true;
+    const QPointer<SyncEngine> self(this);
+    std::exception_ptr error;
+    if (signedIn()) {
+        try {
+            auto firstPush = pushPending();
+            co_await std::move(firstPush);
+            if (!self)
+                co_return;
+            DataSyncService* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            if (!inbound)
+                throw std::runtime_error("no inbound sync service");
+            auto pulling = pullChanged(changes, inbound);
+            co_await std::move(pulling);
+            if (!self)
+                co_return;
+            auto secondPush = pushPending();
+            co_await std::move(secondPush);
+            if (!self)
+                co_return;
+            SyncState done;
+            done.progress = 100;
+            done.lastSyncAt = QDateTime::currentDateTime();
+            m_services.syncState->setState(done);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    m_isFullSyncing = false;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, DataSyncService* inbound) {
+    const QPointer<SyncEngine> self(this);
+    for (const auto& [name, value] : changes) {
+        if (value.isNull())
+            continue;
+        const QString changedAt = textForm(value);
+        const std::optional<QString> pulledAt = m_services.timestamps->get(name);
+        if (pulledAt && !(changedAt > *pulledAt))
+            continue;
+        log("SyncEngine: entity \"" + name + "\" changed → syncing");
+        SyncState syncing;
+        syncing.isSyncing = true;
+        syncing.phase = name;
+        m_services.syncState->setState(syncing);
+        try {
+            auto pulling = inbound->syncEntityByName(name);
+            co_await std::move(pulling);
+        } catch (...) {
+            log("SyncEngine: targeted sync error for " + name + ": " +
+                whatOf(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
+    try {
+        auto deletions = inbound->syncDeletions();
+        co_await std::move(deletions);
+    } catch (...) {
+        log("SyncEngine: deletion sync error: " + whatOf(std::current_exception()));
+    }
+}

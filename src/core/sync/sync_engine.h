@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/api/http_client.h"
+#include "core/auth/auth_state.h"
+#include "core/sync/sync_clock.h"
+#include "core/sync/sync_queue_dao.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ConnectivityMonitor;
+class DataSyncService;
+class SyncActivityNotifier;
+class SyncStateHolder;
+class SyncTimestamps;
+
+// Drives the two-way sync: pushes the change queue when a change was queued
+// (5 seconds later, while online), runs the full sync (push, pull everything,
+// push again) and the targeted sync of change polling, pauses its own work
+// after rate-limit answers and keeps full syncs 30 seconds apart. Everything
+// runs on the event loop; one push, one pull and one full or targeted sync
+// at a time, each guarded by its busy flag.
+class SyncEngine : public QObject {
+    Q_OBJECT
+
+public:
+    // What the engine reads at the moment of use; the client and the inbound
+    // sync are rebuilt with every change of the sign-in state.
+    struct Services {
+        AppDatabase* db = nullptr;
+        SyncQueueDao* queue = nullptr;
+        ConnectivityMonitor* connectivity = nullptr;
+        std::function<std::shared_ptr<HttpClient>()> client;
+        std::function<AuthState()> authState;
+        std::function<DataSyncService*()> inbound;
+        SyncStateHolder* syncState = nullptr;
+        SyncActivityNotifier* activity = nullptr;
+        SyncTimestamps* timestamps = nullptr;
+        std::shared_ptr<SyncClock> clock = std::make_shared<SyncClock>();
+    };
+
+    static constexpr int defaultPollInterval = 15;
+
+    // Installs the enqueue trigger on the queue and follows connectivity.
+    explicit SyncEngine(Services services, QObject* parent = nullptr);
+    ~SyncEngine() override;
+
+    // One push pass; returns at once while one runs or while signed out.
+    QCoro::Task<void> pushPending();
+    // Push, pull everything, push again; skipped while busy, paused or
+    // within 30 seconds of the last one. A failed push is passed on.
+    QCoro::Task<void> fullSync();
+    // Pulls every kind through the inbound sync; never fails.
+    QCoro::Task<void> pullFromServer();
+    // The server answered 429: pause for 10, 20, 40, then 60 seconds.
+    void notifyRateLimited();
+
+    // Change polling: the first poll one interval (clamped to 30..300 s) later.
+    void startPeriodicSync(int initialInterval = defaultPollInterval);
+    void stopPeriodicSync();
+
+    bool isCooldownOk() const;
+    bool isRateLimited() const;
+    void clearRateLimit();
+
+    bool isPushing() const { return m_isPushing; }
+    bool isPulling() const { return m_isPulling; }
+    bool isFullSyncing() const { return m_isFullSyncing; }
+    bool isPolling() const { return m_pollingActive; }
+    bool batchEnabled() const { return m_batchEnabled; }
+    int pollIntervalSeconds() const { return m_pollIntervalSeconds; }
+    std::optional<QString> lastChange() const { return m_lastChange; }
+    std::optional<QString> lastEtag() const { return m_lastEtag; }
+    std::optional<QDateTime> rateLimitedUntil() const { return m_rateLimitedUntil; }
+    std::optional<QDateTime> lastFullSyncAt() const { return m_lastFullSyncAt; }
+    qint64 consecutiveRateLimits() const { return m_consecutiveRateLimits; }
+    const SyncClock& clock() const { return *m_services.clock; }
+
+signals:
+    void pushFinished();
+    void fullSyncFinished();
+    void pollFinished();
+
+private:
+    void onEnqueued();
+    void onConnectivityChanged(bool online);
+    // Runs `task` without waiting; its failure is logged with `prefix`.
+    void detach(QCoro::Task<void> task, const QString& prefix);
+    void runLater(std::chrono::milliseconds delay, std::function<void()> action);
+    bool signedIn() const;
+
+    QCoro::Task<void> runPushPass();
+    QCoro::Task<void> fullSyncSteps();
+    QCoro::Task<void> readLastChange();
+    void scheduleNextPoll();
+    QCoro::Task<void> pollTick();
+    QCoro::Task<void> pollServer();
+    QCoro::Task<void> targetedSync(JsonObject changes);
+    QCoro::Task<void> pullChanged(JsonObject changes, DataSyncService* inbound);
+
+    Services m_services;
+    bool m_isPushing = false;
+    bool m_isPulling = false;
+    bool m_isFullSyncing = false;
+    QTimer m_pollTimer;
+    bool m_pollingActive = false;
+    std::optional<QString> m_lastChange;
+    bool m_wasOffline = false;
+    std::optional<QDateTime> m_lastFullSyncAt;
+    std::optional<QDateTime> m_rateLimitedUntil;
+    qint64 m_consecutiveRateLimits = 0;
+    int m_pollIntervalSeconds = 30;
+    std::optional<QString> m_lastEtag;
+    bool m_batchEnabled = true;
+    bool m_recoveredInterrupted = false;
+};

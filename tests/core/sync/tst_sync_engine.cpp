@@ -1,0 +1,237 @@
+#include "support/sync_test_context.h"
+#include "support/sync_test_records.h"
+
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString api = FakeSyncServer::apiPrefix;
+
+QueuedChange unitUpdate(const QString& id) {
+    return QueuedChange{"unit", id, "update", R"({"name":"u"})", "/unit/update", "PUT"};
+}
+
+int writeCount(const FakeTenantServer& server) {
+    return int(server.requestsTo(api + "/unit/update").size());
+}
+
+qint64 pauseSeconds(SyncEngine& engine) {
+    return (engine.clock().now().msecsTo(*engine.rateLimitedUntil()) + 500) / 1000;
+}
+
+} // namespace
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void enqueueTriggerPushesFiveSecondsLater() {
+        SyncTestContext ctx(0.002);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        const QDateTime queuedAt = engine.clock().now();
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        QVERIFY(waitUntil([&] { return writeCount(ctx.api.server) == 1; }));
+        QVERIFY(queuedAt.msecsTo(engine.clock().now()) >= 5000);
+    }
+
+    void offlineOrPausedEnqueueArmsNothing() {
+        SyncTestContext ctx(0.01);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.connectivitySource->current = {ConnectionKind::none};
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        QTest::qWait(100); // 10 s of the engine's clock
+        QCOMPARE(writeCount(ctx.api.server), 0);
+
+        // Paused by a rate limit (60 s after four reports): nothing either,
+        // but a direct push runs.
+        ctx.connectivitySource->current = {ConnectionKind::wifi};
+        for (int i = 0; i < 4; ++i)
+            engine.notifyRateLimited();
+        await(ctx.queue->enqueue(unitUpdate("u2")));
+        QTest::qWait(100);
+        QCOMPARE(writeCount(ctx.api.server), 0);
+        await(engine.pushPending());
+        QCOMPARE(writeCount(ctx.api.server), 2);
+    }
+
+    void connectivityTriggerRunsAFullSyncAfterAnOfflineReport() {
+        SyncTestContext ctx(0.002);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
+        ctx.connectivitySource->goOnline(ConnectionKind::ethernet);
+        QTest::qWait(30);
+        QCOMPARE(fullSyncs.size(), 0);
+
+        ctx.connectivitySource->goOffline();
+        const QDateTime backAt = engine.clock().now();
+        ctx.connectivitySource->goOnline();
+        QVERIFY(waitUntil([&] { return fullSyncs.size() == 1; }));
+        QVERIFY(backAt.msecsTo(*engine.lastFullSyncAt()) >= 5000);
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        QCOMPARE(ctx.inbound.domains, QStringList{ctx.api.tenantDomain()});
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/last-change").size(), 1);
+    }
+
+    void rateLimitPauseLadder() {
+        SyncTestContext ctx(1.0);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        bool reportLimit = true;
+        ctx.inbound.duringSyncAll = [&] {
+            if (reportLimit)
+                engine.notifyRateLimited();
+        };
+        QList<qint64> pauses;
+        for (int i = 0; i < 5; ++i) {
+            await(engine.pullFromServer());
+            pauses << pauseSeconds(engine);
+        }
+        QCOMPARE(pauses, (QList<qint64>{10, 20, 40, 60, 60}));
+        QVERIFY(engine.isRateLimited());
+
+        // While paused the full sync, the triggers and the poll do nothing.
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 5);
+
+        ctx.clock->advance(61s);
+        QVERIFY(!engine.isRateLimited());
+        reportLimit = false;
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 6);
+        QCOMPARE(engine.consecutiveRateLimits(), 0);
+        engine.notifyRateLimited();
+        QCOMPARE(pauseSeconds(engine), 10);
+    }
+
+    void fullSyncCooldown() {
+        SyncTestContext ctx(1.0);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        QCOMPARE(writeCount(ctx.api.server), 1);
+
+        const QDateTime last = *engine.lastFullSyncAt();
+        ctx.clock->advance(std::chrono::milliseconds(29900 - last.msecsTo(engine.clock().now())));
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        ctx.clock->advance(100ms);
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 2);
+    }
+
+    void signedOutFullSyncStampsTheCooldown() {
+        SyncTestContext ctx(1.0);
+        SyncEngine& engine = ctx.engine();
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        await(engine.fullSync());
+        QVERIFY(engine.lastFullSyncAt());
+        QVERIFY(ctx.api.server.requests().isEmpty());
+        QCOMPARE(ctx.inbound.syncAllCalls, 0);
+        ctx.signIn();
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 0);
+    }
+
+    void startPeriodicSyncClamps_data() {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("10") << 10 << 30;
+        QTest::newRow("60") << 60 << 60;
+        QTest::newRow("1000") << 1000 << 300;
+    }
+    void startPeriodicSyncClamps() {
+        QFETCH(int, given);
+        QFETCH(int, interval);
+        SyncTestContext ctx(1.0);
+        ctx.engine().startPeriodicSync(given);
+        QCOMPARE(ctx.engine().pollIntervalSeconds(), interval);
+        ctx.engine().startPeriodicSync();
+        QCOMPARE(ctx.engine().pollIntervalSeconds(), 30);
+        ctx.engine().stopPeriodicSync();
+        QVERIFY(!ctx.engine().isPolling());
+    }
+
+    void pollIntervalLadderWithEntityTag() {
+        SyncTestContext ctx(0.0005);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.sync.setLastChange("m1", std::nullopt, "\"e1\"");
+        QList<int> intervals;
+        connect(&engine, &SyncEngine::pollFinished, this,
+                [&] { intervals.append(engine.pollIntervalSeconds()); });
+        engine.startPeriodicSync();
+        QVERIFY(waitUntil([&] { return intervals.size() >= 8; }, 10000));
+        engine.stopPeriodicSync();
+
+        const auto polls = ctx.api.server.requestsTo(api + "/sync/last-change");
+        // The first poll sees a new marker and, without a list of kinds, runs
+        // a full sync (whose own marker request carries no entity tag).
+        QVERIFY(!polls[0].hasHeader("If-None-Match"));
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
+        QCOMPARE(engine.lastEtag(), std::optional<QString>("\"e1\""));
+        QCOMPARE(polls.last().header("If-None-Match"), QByteArray("\"e1\""));
+        intervals.removeAll(30);
+        intervals.erase(std::unique(intervals.begin(), intervals.end()), intervals.end());
+        QCOMPARE(intervals.mid(0, 4), (QList<int>{60, 120, 240, 300}));
+    }
+
+    void targetedSyncInAnswerOrder() {
+        SyncTestContext ctx(0.0005);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.timestamps->touch("contacts", QString("2026-01-01T00:00:00Z"));
+        ctx.timestamps->touch("units", QString("2025-12-31T00:00:00Z"));
+        ctx.inbound.failing = {"products"};
+        ctx.sync.setLastChange(5,
+                               JsonObject{{"products", "2026-01-02T00:00:00Z"},
+                                          {"contacts", "2026-01-01T00:00:00Z"},
+                                          {"orders", nullptr},
+                                          {"units", "2026-01-01T00:00:00Z"},
+                                          {"widgets", "2026-01-01T00:00:00Z"}},
+                               {});
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        QList<SyncState> states;
+        connect(&ctx.syncState, &SyncStateHolder::changed, this,
+                [&](const SyncState& s) { states.append(s); });
+        QSignalSpy polls(&engine, &SyncEngine::pollFinished);
+        engine.startPeriodicSync();
+        QVERIFY(waitUntil([&] { return polls.size() >= 1; }));
+        engine.stopPeriodicSync();
+
+        QCOMPARE(ctx.inbound.entityCalls, (QStringList{"products", "units", "widgets"}));
+        QCOMPARE(ctx.inbound.deletionCalls, 1);
+        QCOMPARE(ctx.inbound.syncAllCalls, 0);
+        // Pushed by the targeted sync, or by the enqueue trigger that got there first.
+        QVERIFY(waitUntil([&] { return writeCount(ctx.api.server) == 1; }));
+        QCOMPARE(engine.lastChange(), std::optional<QString>("5"));
+        QCOMPARE(engine.pollIntervalSeconds(), 30);
+        QCOMPARE(states.size(), 4);
+        QCOMPARE(states[0].phase, std::optional<QString>("products"));
+        QVERIFY(states[0].isSyncing);
+        QCOMPARE(states.last().progress, 100);
+        QVERIFY(!states.last().isSyncing);
+        QVERIFY(states.last().lastSyncAt);
+        QVERIFY(!engine.isFullSyncing());
+    }
+
+    void pollSendsNothingWhileSignedOut() {
+        SyncTestContext ctx(0.0005);
+        SyncEngine& engine = ctx.engine();
+        QSignalSpy polls(&engine, &SyncEngine::pollFinished);
+        engine.startPeriodicSync();
+        QVERIFY(waitUntil([&] { return polls.size() >= 3; }));
+        engine.stopPeriodicSync();
+        QVERIFY(ctx.api.server.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "tst_sync_engine.moc"

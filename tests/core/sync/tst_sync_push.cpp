@@ -1,0 +1,493 @@
+#include "support/sync_test_context.h"
+#include "support/sync_test_records.h"
+
+using namespace sync_records;
+
+Q_DECLARE_METATYPE(FakeSyncServer::Outcome)
+
+namespace {
+
+const QString api = FakeSyncServer::apiPrefix;
+
+QueuedChange brandCreate(const QString& id) {
+    return QueuedChange{
+        "brand",        id,
+        "create",       JsonValue(JsonObject{{"local_id", id}, {"name", "B"}}).serialize(),
+        "/brand/store", "POST"};
+}
+
+QueuedChange change(QString type, QString id, QString operation, JsonObject payload,
+                    QString endpoint, QString method = "POST", qint64 priority = 1) {
+    return QueuedChange{type,     id,     operation, JsonValue(payload).serialize(),
+                        endpoint, method, priority};
+}
+
+// A change queued at a given time.
+qint64 queueAt(AppDatabase& db, const QueuedChange& c, const QDateTime& createdAt) {
+    auto row = SyncQueueCompanion::insert(c.entityType, c.entityId, c.operation, c.payload,
+                                          c.endpoint, c.method);
+    row.createdAt = createdAt;
+    row.idempotencyKey = newId();
+    return await(db.insert(db.syncQueue(), row));
+}
+
+SyncQueueData rowOf(SyncTestContext& ctx, const QString& entityId) {
+    for (const auto& row : await(ctx.queue->getAll()))
+        if (row.entityId == entityId)
+            return row;
+    qFatal("no queue row");
+}
+
+QList<RecordedRequest> writes(const FakeTenantServer& server) {
+    QList<RecordedRequest> list;
+    for (const auto& r : server.requests())
+        if (!r.path.startsWith(api + "/sync/"))
+            list.append(r);
+    return list;
+}
+
+} // namespace
+
+class TestSyncPush : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outcomes_data() {
+        using O = FakeSyncServer::Outcome;
+        QTest::addColumn<O>("first");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("serverId");
+
+        const auto refused = [](int status, QByteArray body = R"({"message":"no"})") {
+            return O::refused(FakeResponse::text(status, body, "application/json"));
+        };
+        QTest::newRow("201") << O::stored() << "completed" << 0 << ""
+                             << "success"
+                             << "1001";
+        QTest::newRow("409") << refused(409, R"({"server_version":7})") << "pending" << 0 << ""
+                             << "conflict"
+                             << "";
+        QTest::newRow("429") << refused(429) << "pending" << 0 << "Rate limited, will retry"
+                             << ""
+                             << "";
+        QTest::newRow("400") << refused(400) << "failed" << 10
+                             << R"(Server error (400): {"message":"no"})"
+                             << "validation_error"
+                             << "";
+        QTest::newRow("403") << refused(403) << "failed" << 10
+                             << R"(Server error (403): {"message":"no"})"
+                             << "validation_error"
+                             << "";
+        QTest::newRow("422") << refused(422) << "failed" << 10
+                             << R"(Server error (422): {"message":"no"})"
+                             << "validation_error"
+                             << "";
+        QTest::newRow("500") << refused(500) << "failed" << 10
+                             << R"(Server error (500): {"message":"no"})"
+                             << "validation_error"
+                             << "";
+        QTest::newRow("403 Only draft")
+            << refused(403, R"({"message":"Only draft vouchers can be approved"})") << "completed"
+            << 0 << ""
+            << ""
+            << "";
+        QTest::newRow("404") << refused(404) << "failed" << 1
+                             << R"(Server error (404): {"message":"no"})"
+                             << "server_error"
+                             << "";
+        QTest::newRow("receive time-out")
+            << O::refused(FakeResponse::stalled()) << "failed" << 1 << "Server error (0): null"
+            << "server_error"
+            << "";
+    }
+    void outcomes() {
+        QFETCH(FakeSyncServer::Outcome, first);
+        QFETCH(QString, status);
+        QFETCH(int, retries);
+        QFETCH(QString, error);
+        QFETCH(QString, entry);
+        QFETCH(QString, serverId);
+        SyncTestContext ctx;
+        ctx.signIn();
+        // The tenant client repeats a 429 once by itself; the engine sees the second.
+        int calls = 0;
+        ctx.sync.setScript([&](const RecordedRequest&) {
+            ++calls;
+            return first.response && first.response->status == 429 && calls > 2
+                       ? FakeSyncServer::Outcome::stored()
+                       : first;
+        });
+        const QString brandId = await(ctx.db->run([](Session& s) { return brand(s); }));
+        await(ctx.queue->enqueue(brandCreate(brandId)));
+        const QString key = rowOf(ctx, brandId).idempotencyKey;
+
+        await(ctx.engine().pushPending());
+
+        const SyncQueueData row = rowOf(ctx, brandId);
+        QCOMPARE(row.status, status);
+        QCOMPARE(row.retryCount, retries);
+        QCOMPARE(row.errorMessage.value_or(QString()), error);
+        const auto sent = writes(ctx.api.server);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.front().path, api + "/brand/store");
+        QCOMPARE(sent.front().header("Idempotency-Key"), key.toUtf8());
+        QCOMPARE(sent.front().json()["local_id"].toString(), brandId);
+        const QString storedId = await(ctx.db->run(
+            [=](Session& s) { return columnText(s, Brand::table(), "server_id", brandId); }));
+        QCOMPARE(storedId, serverId);
+        const QString synced = await(ctx.db->run(
+            [=](Session& s) { return columnText(s, Brand::table(), "synced", brandId); }));
+        QCOMPARE(synced, status == "completed" && !entry.isEmpty() ? QString("1") : QString("0"));
+        if (QString(QTest::currentDataTag()) == "409") {
+            const QString version = await(ctx.db->run(
+                [=](Session& s) { return columnText(s, Brand::table(), "version", brandId); }));
+            QCOMPARE(version, QString("7"));
+            QVERIFY(waitUntil([&] { return ctx.inbound.syncAllCalls == 1; }));
+        }
+        if (entry.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(ctx.sync.loggedEntries().isEmpty());
+            QVERIFY(ctx.activity.entries().isEmpty());
+        } else {
+            QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 1; }));
+            const JsonObject logged = ctx.sync.loggedEntries().front();
+            QCOMPARE(logged.value("status").toString(), entry);
+            QCOMPARE(logged.value("local_entity_id").toString(), brandId);
+            QCOMPARE(ctx.activity.entries().size(), 1);
+            QCOMPARE(ctx.activity.entries().front().status,
+                     entry == "success" ? QString("completed") : QString("failed"));
+        }
+    }
+
+    void successEntryAndStockCorrection() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        ctx.sync.setScript([](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::storedThen(FakeResponse::json(
+                200, JsonObject{{"order_id", 77}, {"product", JsonObject{{"quantity", 5}}}}));
+        });
+        const QString productId = await(ctx.db->run([](Session& s) { return product(s, "9"); }));
+        await(ctx.queue->enqueue(change("stock_adjustment", productId, "update",
+                                        {{"product_id", productId}, {"quantity", -2}},
+                                        "/stock/adjust", "put")));
+        await(ctx.engine().pushPending());
+        QCOMPARE(rowOf(ctx, productId).status, QString("completed"));
+        const QStringList product = await(ctx.db->run([=](Session& s) {
+            return QStringList{columnText(s, Product::table(), "quantity", productId),
+                               columnText(s, Product::table(), "synced", productId),
+                               columnText(s, Product::table(), "server_id", productId)};
+        }));
+        QCOMPARE(product, (QStringList{"5", "1", "9"}));
+        const auto sent = writes(ctx.api.server);
+        QCOMPARE(sent.front().method, QByteArray("PUT"));
+        QCOMPARE(sent.front().json()["product_id"].toInteger(), 9);
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 1; }));
+        QCOMPARE(
+            JsonValue(ctx.sync.loggedEntries().front()).serialize(),
+            QByteArray(
+                R"({"entity_type":"stock_adjustment","entity_id":"77","local_entity_id":")" +
+                productId.toUtf8() +
+                R"(","operation":"update","endpoint":"/stock/adjust","http_method":"put","status":"success","status_code":200,"duration_ms":)" +
+                QByteArray::number(
+                    ctx.sync.loggedEntries().front().value("duration_ms").toInteger()) +
+                "}"));
+    }
+
+    void connectionLossStopsSending() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        QStringList ids;
+        for (int i = 0; i < 5; ++i) {
+            ids << newId();
+            await(ctx.queue->enqueue(
+                change("unit", ids.back(), "update", {{"name", "u"}}, "/unit/update", "PUT")));
+        }
+        // An old completed row, deleted at the end of the pass.
+        const qint64 old = queueAt(*ctx.db, change("unit", "old", "update", {}, "/unit/update"),
+                                   QDateTime::currentDateTime().addSecs(-7200));
+        await(ctx.queue->markStatus(old, "completed"));
+        int calls = 0;
+        ctx.sync.setScript([&](const RecordedRequest&) {
+            if (++calls == 3) {
+                for (QTcpServer* listener : ctx.api.server.servers())
+                    listener->close();
+                return FakeSyncServer::Outcome::refused(FakeResponse::closed());
+            }
+            return FakeSyncServer::Outcome::stored();
+        });
+        await(ctx.engine().pushPending());
+        QCOMPARE(rowOf(ctx, ids[0]).status, QString("completed"));
+        QCOMPARE(rowOf(ctx, ids[1]).status, QString("completed"));
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(rowOf(ctx, ids[i]).status, QString("pending"));
+            QCOMPARE(rowOf(ctx, ids[i]).retryCount, 0);
+        }
+        QCOMPARE(await(ctx.queue->getAll()).size(), 5);
+        QCOMPARE(ctx.activity.entries().size(), 2);
+    }
+
+    void holdBackAndTheDayLimit() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString customer = await(ctx.db->run([](Session& s) { return contact(s); }));
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto returnOf = [&](const QString& id) {
+            return change("sales_return", id, "create", {{"contact_id", customer}},
+                          "/sales-returns", "POST", 0);
+        };
+        queueAt(*ctx.db, returnOf("r23"), now.addSecs(-23 * 3600));
+        queueAt(*ctx.db, returnOf("r25"), now.addSecs(-25 * 3600));
+        await(ctx.engine().pushPending());
+        QVERIFY(writes(ctx.api.server).isEmpty());
+        QCOMPARE(rowOf(ctx, "r23").status, QString("pending"));
+        QCOMPARE(rowOf(ctx, "r23").retryCount, 0);
+        QCOMPARE(rowOf(ctx, "r25").status, QString("failed"));
+        QCOMPARE(rowOf(ctx, "r25").retryCount, 10);
+        QCOMPARE(rowOf(ctx, "r25").errorMessage,
+                 std::optional<QString>("FK resolution timeout: dependency not synced within 24h"));
+        QVERIFY(ctx.activity.entries().isEmpty());
+
+        // Once the customer has its server id the return goes, translated.
+        await(ctx.db->run([=](Session& s) {
+            s.customUpdate("UPDATE contacts SET server_id = '42' WHERE id = ?", {customer},
+                           {"contacts"});
+        }));
+        await(ctx.engine().pushPending());
+        QCOMPARE(await(ctx.db->select(ctx.db->syncArchive())).size(), 1);
+        // Completed, and as it was queued more than an hour ago, cleared at once.
+        QVERIFY(await(ctx.queue->getAll()).isEmpty());
+        QCOMPARE(writes(ctx.api.server).front().json()["contact_id"].toInteger(), 42);
+    }
+
+    void guardsAndPoisonRows() {
+        SyncTestContext ctx;
+        await(ctx.queue->enqueue(change("unit", "u1", "update", {}, "/unit/update", "PUT")));
+        // Signed out: nothing is claimed or sent.
+        await(ctx.engine().pushPending());
+        QVERIFY(ctx.api.server.requests().isEmpty());
+        QCOMPARE(rowOf(ctx, "u1").status, QString("pending"));
+
+        ctx.signIn();
+        auto poison = QueuedChange{"unit", "bad", "update", "{not json", "/unit/update", "PUT", 0};
+        await(ctx.queue->enqueue(poison));
+        // Two calls in a row: the second returns at once.
+        auto first = ctx.engine().pushPending();
+        await(ctx.engine().pushPending());
+        QVERIFY(ctx.engine().isPushing());
+        await(std::move(first));
+        QCOMPARE(rowOf(ctx, "bad").status, QString("failed"));
+        QCOMPARE(rowOf(ctx, "bad").retryCount, 10);
+        QVERIFY(
+            rowOf(ctx, "bad").errorMessage->startsWith("Invalid payload (not JSON): {not json"));
+        QCOMPARE(rowOf(ctx, "u1").status, QString("completed"));
+        QCOMPARE(writes(ctx.api.server).size(), 1);
+        await(ctx.engine().pushPending());
+        QCOMPARE(await(ctx.db->select(ctx.db->syncArchive())).size(), 1);
+    }
+
+    void interruptedRowsAreSentAfterRestart() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const qint64 id =
+            queueAt(*ctx.db, change("unit", "u1", "update", {}, "/unit/update", "PUT"),
+                    QDateTime::currentDateTime());
+        await(ctx.queue->markStatus(id, "in_progress"));
+        await(ctx.engine().pushPending());
+        QCOMPARE(rowOf(ctx, "u1").status, QString("completed"));
+        QCOMPARE(rowOf(ctx, "u1").retryCount, 0);
+    }
+
+    void batchRoute() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QStringList ids = await(ctx.db->run([](Session& s) {
+            return QStringList{brand(s), brand(s), brand(s), contact(s), product(s, "9")};
+        }));
+        const QString b1 = ids[0], b2 = ids[1], b3 = ids[2], customer = ids[3], prod = ids[4];
+        await(ctx.queue->enqueue(brandCreate(b1)));
+        // Held back: names a customer created in the same batch? No: one never sent.
+        await(ctx.queue->enqueue(change(
+            "brand", b2, "create", {{"local_id", b2}, {"parent_id", newId()}}, "/brand/store")));
+        await(ctx.queue->enqueue(brandCreate(b3)));
+        await(ctx.queue->enqueue(
+            change("contact", customer, "create", {{"local_id", customer}}, "/contacts")));
+        await(ctx.queue->enqueue(
+            change("brand", b1, "update", {{"id", b1}, {"name", "N"}}, "/brand/update", "PUT")));
+        await(ctx.queue->enqueue(
+            change("sales_return", "ret", "create", {{"contact_id", customer}}, "/sales-returns")));
+        await(ctx.queue->enqueue(change("stock_adjustment", prod, "update", {{"product_id", prod}},
+                                        "/stock/adjust", "PUT")));
+        ctx.sync.setBatchOperationScript([&](const JsonObject& op) -> std::optional<QString> {
+            if (op.value("local_id").toString() == b3)
+                return QString("name taken");
+            return std::nullopt;
+        });
+        ctx.sync.setScript([](const RecordedRequest& r) {
+            if (r.path.endsWith("/stock/adjust"))
+                return FakeSyncServer::Outcome::storedThen(
+                    FakeResponse::json(200, JsonObject{{"new_quantity", 12}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+
+        await(ctx.engine().pushPending());
+
+        const auto batches = ctx.api.server.requestsTo(api + "/sync/batch");
+        QCOMPARE(batches.size(), 1);
+        QVERIFY(!batches[0].hasHeader("Idempotency-Key"));
+        const JsonArray ops = batches[0].json()["operations"].toArray();
+        QCOMPARE(ops.size(), 3);
+        QCOMPARE(JsonValue(ops[0]).serialize(),
+                 JsonValue(JsonObject{{"entity_type", "brand"},
+                                      {"operation", "create"},
+                                      {"data", JsonObject{{"local_id", b1}, {"name", "B"}}},
+                                      {"local_id", b1}})
+                     .serialize());
+        QCOMPARE(ops[1]["local_id"].toString(), b3);
+        QCOMPARE(ops[2]["local_id"].toString(), customer);
+        // Beside the batch, in claim order, with their keys and translated ids.
+        const auto sent = writes(ctx.api.server);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0].path, api + "/brand/update");
+        QCOMPARE(sent[0].json()["id"].toInteger(), ctx.sync.applied()[0].serverId);
+        QVERIFY(sent[0].hasHeader("Idempotency-Key"));
+        QCOMPARE(sent[1].path, api + "/sales-returns");
+        QCOMPARE(sent[1].json()["contact_id"].toInteger(), ctx.sync.applied()[1].serverId);
+        QCOMPARE(sent[2].method, QByteArray("PUT"));
+
+        const auto statusOf = [&](const QString& id, const QString& op) {
+            for (const auto& row : await(ctx.queue->getAll()))
+                if (row.entityId == id && row.operation == op)
+                    return row.status + "/" + QString::number(row.retryCount) + "/" +
+                           row.errorMessage.value_or("");
+            return QString();
+        };
+        QCOMPARE(statusOf(b1, "create"), QString("completed/0/"));
+        QCOMPARE(statusOf(b2, "create"), QString("pending/0/"));
+        QCOMPARE(statusOf(b3, "create"), QString("failed/1/name taken"));
+        QCOMPARE(statusOf(customer, "create"), QString("completed/0/"));
+        QCOMPARE(statusOf(prod, "update"), QString("completed/0/"));
+        // No stock correction beside a batch.
+        const QStringList stock = await(ctx.db->run([=](Session& s) {
+            return QStringList{columnText(s, Product::table(), "quantity", prod),
+                               columnText(s, Product::table(), "synced", prod),
+                               columnText(s, Contact::table(), "server_id", customer)};
+        }));
+        QCOMPARE(stock[0], QString("0"));
+        QCOMPARE(stock[1], QString("1"));
+        QCOMPARE(stock[2], QString::number(ctx.sync.applied()[1].serverId));
+
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 6; }));
+        const auto logged = ctx.sync.loggedEntries();
+        QCOMPARE(JsonValue(logged[1]).serialize(),
+                 JsonValue(JsonObject{{"entity_type", "brand"},
+                                      {"local_entity_id", b3},
+                                      {"status", "failed"},
+                                      {"error_message", "name taken"},
+                                      {"operation", "create"},
+                                      {"endpoint", "/sync/batch"},
+                                      {"http_method", "POST"}})
+                     .serialize());
+        QCOMPARE(logged[3].keys(),
+                 (QStringList{"entity_type", "local_entity_id", "status", "operation", "endpoint",
+                              "http_method", "duration_ms"}));
+    }
+
+    void batchFallbacks_data() {
+        QTest::addColumn<FakeSyncServer::Outcome>("batchAnswer");
+        QTest::addColumn<int>("unavailable");
+        QTest::addColumn<bool>("batchStaysOn");
+        QTest::newRow("404") << FakeSyncServer::Outcome::stored() << 404 << false;
+        QTest::newRow("405") << FakeSyncServer::Outcome::stored() << 405 << false;
+        QTest::newRow("connection closed")
+            << FakeSyncServer::Outcome::refused(FakeResponse::closed()) << 0 << true;
+        QTest::newRow("500") << FakeSyncServer::Outcome::refused(FakeResponse::empty(500)) << 0
+                             << true;
+    }
+    void batchFallbacks() {
+        QFETCH(FakeSyncServer::Outcome, batchAnswer);
+        QFETCH(int, unavailable);
+        QFETCH(bool, batchStaysOn);
+        SyncTestContext ctx;
+        ctx.signIn();
+        if (unavailable)
+            ctx.sync.setBatchUnavailable(unavailable);
+        bool failBatch = true;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.endsWith("/sync/batch") && failBatch)
+                return batchAnswer;
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QStringList ids = {newId(), newId()};
+        for (const auto& id : ids)
+            await(ctx.queue->enqueue(brandCreate(id)));
+        await(ctx.engine().pushPending());
+        QCOMPARE(ctx.engine().batchEnabled(), batchStaysOn);
+        for (const auto& id : ids)
+            QCOMPARE(rowOf(ctx, id).status, QString("pending"));
+        QTest::qWait(30);
+        QVERIFY(ctx.sync.loggedEntries().isEmpty());
+
+        failBatch = false;
+        ctx.api.server.clearRequests();
+        await(ctx.engine().pushPending());
+        for (const auto& id : ids)
+            QCOMPARE(rowOf(ctx, id).status, QString("completed"));
+        const auto sent = writes(ctx.api.server);
+        if (batchStaysOn) {
+            QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), 1);
+            QVERIFY(sent.isEmpty());
+        } else {
+            QVERIFY(ctx.api.server.requestsTo(api + "/sync/batch").isEmpty());
+            QCOMPARE(sent.size(), 2);
+            QCOMPARE(sent[0].header("Idempotency-Key"), rowOf(ctx, ids[0]).idempotencyKey.toUtf8());
+        }
+    }
+
+    void documentsAreNeverBatched() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString supplier = await(ctx.db->run([](Session& s) { return contact(s, "3"); }));
+        await(ctx.queue->enqueue(
+            change("order", "o1", "create", {{"local_id", "o1"}}, "/orders", "POST", 0)));
+        await(
+            ctx.queue->enqueue(change("purchase_order", "po1", "create",
+                                      {{"supplier_id", supplier}}, "/purchase-orders", "POST", 0)));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        await(ctx.engine().pushPending());
+        QVERIFY(ctx.api.server.requestsTo(api + "/sync/batch").isEmpty());
+        const auto sent = writes(ctx.api.server);
+        QCOMPARE(sent.size(), 3);
+        for (const auto& r : sent)
+            QVERIFY(r.hasHeader("Idempotency-Key"));
+        QCOMPARE(sent[1].json()["supplier_id"].toInteger(), 3);
+    }
+
+    void reportOrderAndPassesWithoutEntries() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        await(ctx.queue->enqueue(change("unit", "u1", "update", {}, "/unit/update", "PUT")));
+        await(ctx.queue->enqueue(change("unit", "u2", "update", {}, "/unit/update2", "PUT")));
+        ctx.sync.setScript([](const RecordedRequest& r) {
+            if (r.path.endsWith("/unit/update2"))
+                return FakeSyncServer::Outcome::refused(
+                    FakeResponse::json(409, JsonObject{{"version", 2}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+        await(ctx.engine().pushPending());
+        QCOMPARE(ctx.activity.entries().size(), 2);
+        QCOMPARE(ctx.activity.entries()[0].localEntityId, std::optional<QString>("u2"));
+        QCOMPARE(ctx.activity.entries()[0].status, QString("failed"));
+        QCOMPARE(ctx.activity.entries()[0].errorMessage,
+                 std::optional<QString>("Version conflict — will retry after pull"));
+        QCOMPARE(ctx.activity.entries()[1].status, QString("completed"));
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 2; }));
+        QCOMPARE(ctx.sync.loggedEntries()[0].value("local_entity_id").toString(), QString("u1"));
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/log").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncPush)
+#include "tst_sync_push.moc"
