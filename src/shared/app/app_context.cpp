@@ -8,6 +8,7 @@
 #include "core/db/app_database.h"
 #include "core/platform/notification_service.h"
 #include "core/sync/connectivity_monitor.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/device_info.h"
@@ -16,6 +17,9 @@
 #include "features/auth/data/register_repository.h"
 #include "features/auth/data/tenant_resolver.h"
 #include "features/auth/providers/login_form_state.h"
+#include "features/products/data/product_repository.h"
+#include "features/products/providers/low_stock_threshold_notifier.h"
+#include "features/products/providers/product_category_list_provider.h"
 #include "shared/router/router.h"
 
 #include <QCoroTask>
@@ -80,6 +84,9 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
           [central = m_centralClient]() -> std::shared_ptr<HttpClient> { return central; }))
     , m_database(std::make_unique<AppDatabase>(options.databasePath))
     , m_loginForm(std::make_unique<LoginFormState>())
+    , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
+    , m_productRepository(std::make_unique<ProductRepository>(*m_database, *m_syncQueue))
+    , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(*m_preferences))
     , m_router(std::make_unique<Router>()) {
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
@@ -93,6 +100,12 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
 }
 
 AppContext::~AppContext() = default;
+
+ProductCategoryListProvider& AppContext::productCategories() {
+    if (!m_productCategories)
+        m_productCategories = std::make_unique<ProductCategoryListProvider>(*m_productRepository);
+    return *m_productCategories;
+}
 
 bool AppContext::isArabic() const {
     if (const auto& chosen = m_locale->state())

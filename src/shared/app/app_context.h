@@ -18,10 +18,14 @@ class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class LoginFormState;
+class LowStockThresholdNotifier;
+class ProductCategoryListProvider;
+class ProductRepository;
 class Preferences;
 class QNetworkAccessManager;
 class RegisterRepository;
 class Router;
+class SyncQueueDao;
 class TenantClientProvider;
 class TenantResolver;
 class ThemeModeNotifier;
@@ -65,6 +69,11 @@ public:
     RegisterRepository& registerRepository() const { return *m_registerRepository; }
     AppDatabase& database() const { return *m_database; }
     LoginFormState& loginForm() const { return *m_loginForm; }
+    SyncQueueDao& syncQueue() const { return *m_syncQueue; }
+    ProductRepository& productRepository() const { return *m_productRepository; }
+    LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
+    // Made on first use: its live query opens the database.
+    ProductCategoryListProvider& productCategories();
     Router& router() const { return *m_router; }
 
     // The chosen language, else the system's when it is Arabic or English,
@@ -106,5 +115,9 @@ private:
     std::unique_ptr<RegisterRepository> m_registerRepository;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<LoginFormState> m_loginForm;
+    std::unique_ptr<SyncQueueDao> m_syncQueue;
+    std::unique_ptr<ProductRepository> m_productRepository;
+    std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
+    std::unique_ptr<ProductCategoryListProvider> m_productCategories;
     std::unique_ptr<Router> m_router;
 };
