@@ -2,6 +2,7 @@
 #include "core/platform/push_messaging.h"
 #include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
+#include "features/products/ui/product_routes.h"
 #include "shared/app/app_context.h"
 #include "shared/app/lumora_app.h"
 #include "shared/app/shell_routes.h"
@@ -75,6 +76,7 @@ int main(int argc, char* argv[]) {
     initializeFirebase();
     NotificationService::instance().initialize();
     registerShellScreens(context);
+    registerProductScreens(context);
 
     LumoraApp root(context);
     FirstPaintProbe probe(clock);

@@ -1,5 +1,7 @@
 #include "core/utils/preferences.h"
 
+#include <stdexcept>
+
 Preferences::Preferences()
     : m_settings(std::make_shared<QSettings>()) {}
 
@@ -16,6 +18,20 @@ std::optional<QString> Preferences::text(const QString& key) const {
 void Preferences::setText(const QString& key, const QString& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
+}
+
+std::optional<qint64> Preferences::integer(const QString& key) const {
+    const QVariant value = m_settings->value(key);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+void Preferences::setInteger(const QString& key, qint64 value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw std::runtime_error("The preferences could not be stored");
 }
 
 void Preferences::remove(const QString& key) {

@@ -31,6 +31,10 @@ public:
     std::optional<QString> text(const QString& key) const;
     void setText(const QString& key, const QString& value);
     void remove(const QString& key);
+    // An integer setting; none when absent or not a whole number.
+    std::optional<qint64> integer(const QString& key) const;
+    // Stores the integer; throws std::runtime_error when the store cannot be written.
+    void setInteger(const QString& key, qint64 value);
 
     QString serviceDomain() const;
     QStringList trustedCaCertificateFiles() const;

@@ -19,6 +19,9 @@ class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class LoginFormState;
 class PendingOrdersCount;
+class LowStockThresholdNotifier;
+class ProductCategoryListProvider;
+class ProductRepository;
 class Preferences;
 class QNetworkAccessManager;
 class RegisterRepository;
@@ -74,8 +77,12 @@ public:
     AppDatabase& database() const { return *m_database; }
     LoginFormState& loginForm() const { return *m_loginForm; }
     PendingOrdersCount& pendingOrders() const { return *m_pendingOrders; }
-    Router& router() const { return *m_router; }
     SyncQueueDao& syncQueue() const { return *m_syncQueue; }
+    ProductRepository& productRepository() const { return *m_productRepository; }
+    LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
+    // Made on first use: its live query opens the database.
+    ProductCategoryListProvider& productCategories();
+    Router& router() const { return *m_router; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
     // The sync engine, built on first use (after the first sign-in).
@@ -131,5 +138,8 @@ private:
     std::unique_ptr<DataSyncService> m_inboundSync;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<WatchBase> m_pendingSyncCount;
+    std::unique_ptr<ProductRepository> m_productRepository;
+    std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
+    std::unique_ptr<ProductCategoryListProvider> m_productCategories;
     std::unique_ptr<Router> m_router;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The values of a new product. The first four are what every caller gives;
+// the others have the defaults of a product entered without them.
+struct NewProduct {
+    std::optional<QString> code;
+    QString name;
+    std::optional<QString> nameAr;
+    double sellingPrice = 0.0;
+    double purchasePrice = 0.0;
+    double quantity = 0.0;
+    double tax = 0.0;
+    double discount = 0.0;
+    QString discountType = QStringLiteral("flat");
+    // Local ids of the category, brand and unit rows.
+    std::optional<QString> categoryId;
+    std::optional<QString> brandId;
+    std::optional<QString> unitId;
+    qint64 reorderLevel = 0;
+    std::optional<QDateTime> expiryDate;
+    std::optional<qint64> expiryAlertDays;
+    bool multiUnitEnabled = false;
+};
+
+// The values of a product edit. The four figures are always written; every
+// other value left empty keeps the stored one, so only `clearExpiryDate` can
+// clear a stored value.
+struct ProductChanges {
+    double purchasePrice = 0.0;
+    double quantity = 0.0;
+    double sellingPrice = 0.0;
+    double tax = 0.0;
+    std::optional<QString> name;
+    std::optional<QString> nameAr;
+    std::optional<QString> code;
+    std::optional<double> discount;
+    std::optional<QString> discountType;
+    std::optional<QString> categoryId;
+    std::optional<QString> brandId;
+    std::optional<QString> unitId;
+    std::optional<qint64> reorderLevel;
+    std::optional<qint64> expiryAlertDays;
+    std::optional<QDateTime> expiryDate;
+    std::optional<bool> multiUnitEnabled;
+    bool clearExpiryDate = false;
+};
+
+// Which active products a page holds.
+struct ProductPageQuery {
+    qint64 offset = 0;
+    // Matched anywhere in the name, code or Arabic name; none or empty: every product.
+    std::optional<QString> search;
+    // A non-empty list wins over the single id.
+    std::optional<QString> categoryId;
+    std::optional<QStringList> categoryIds;
+    QString sort = QStringLiteral("nameAsc");
+};

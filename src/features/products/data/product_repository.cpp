@@ -1,0 +1,316 @@
+#include "features/products/data/product_repository.h"
+
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/ordered_json.h"
+#include "features/products/data/not_found_error.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString entityType = QStringLiteral("product");
+const QString pieceUnit = QStringLiteral("piece");
+
+JsonValue json(const std::optional<QString>& text) {
+    return text ? JsonValue(*text) : JsonValue();
+}
+JsonValue json(const std::optional<double>& number) {
+    return number ? JsonValue(*number) : JsonValue();
+}
+JsonValue json(const std::optional<qint64>& number) {
+    return number ? JsonValue(*number) : JsonValue();
+}
+JsonValue json(const std::optional<bool>& flag) {
+    return flag ? JsonValue(*flag) : JsonValue();
+}
+// The server takes the local calendar date only.
+JsonValue jsonDate(const std::optional<QDateTime>& date) {
+    return date ? JsonValue(date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))
+                : JsonValue();
+}
+
+// The server id of a referenced category, brand or unit when it has one, else
+// the local id itself, which the push replaces once that row has reached the server.
+std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
+                                       const std::optional<QString>& localId) {
+    if (!localId)
+        return std::nullopt;
+    const SqlValue serverId = session.scalar(
+        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {*localId});
+    return isNull(serverId) ? *localId : sqlToText(serverId);
+}
+
+QString unitType(Session& session, const std::optional<QString>& unitId) {
+    if (!unitId)
+        return pieceUnit;
+    const SqlValue name =
+        session.scalar(QStringLiteral("SELECT name FROM units WHERE id = ?"), {*unitId});
+    return isNull(name) ? pieceUnit : sqlToText(name);
+}
+
+std::optional<Product> productById(Session& session, const QString& id) {
+    return session.selectSingle(Product::table(),
+                                {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+ProductsCompanion newRow(const QString& id, const NewProduct& p, const QDateTime& now) {
+    auto row = ProductsCompanion::insert(id, p.name, p.sellingPrice);
+    row.nameAr = p.nameAr;
+    row.code = p.code;
+    row.purchasePrice = p.purchasePrice;
+    row.quantity = p.quantity;
+    row.tax = p.tax;
+    row.discount = p.discount;
+    row.discountType = p.discountType;
+    row.categoryId = p.categoryId;
+    row.brandId = p.brandId;
+    row.unitId = p.unitId;
+    row.supplierId = std::nullopt;
+    row.image = std::nullopt;
+    row.reorderLevel = p.reorderLevel;
+    row.expiryDate = p.expiryDate;
+    row.expiryAlertDays = p.expiryAlertDays;
+    row.multiUnitEnabled = p.multiUnitEnabled;
+    row.createdAt = now;
+    row.updatedAt = now;
+    return row;
+}
+
+template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
+    if (value)
+        column = *value;
+}
+
+ProductsCompanion changedRow(const ProductChanges& c) {
+    ProductsCompanion row;
+    row.sellingPrice = c.sellingPrice;
+    row.purchasePrice = c.purchasePrice;
+    row.quantity = c.quantity;
+    row.tax = c.tax;
+    row.synced = false;
+    row.updatedAt = QDateTime::currentDateTime();
+    setWhenGiven(row.name, c.name);
+    setWhenGiven(row.nameAr, c.nameAr);
+    setWhenGiven(row.code, c.code);
+    setWhenGiven(row.discount, c.discount);
+    setWhenGiven(row.discountType, c.discountType);
+    setWhenGiven(row.categoryId, c.categoryId);
+    setWhenGiven(row.brandId, c.brandId);
+    setWhenGiven(row.unitId, c.unitId);
+    setWhenGiven(row.reorderLevel, c.reorderLevel);
+    setWhenGiven(row.expiryAlertDays, c.expiryAlertDays);
+    setWhenGiven(row.multiUnitEnabled, c.multiUnitEnabled);
+    if (c.expiryDate)
+        row.expiryDate = *c.expiryDate;
+    else if (c.clearExpiryDate)
+        row.expiryDate = std::nullopt;
+    return row;
+}
+
+QByteArray createPayload(Session& s, const QString& id, const NewProduct& p) {
+    const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), p.categoryId);
+    const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), p.brandId);
+    const auto unitId = serverIdOrLocal(s, QStringLiteral("units"), p.unitId);
+    const JsonObject payload{
+        {"local_id", id},
+        {"name", p.name},
+        {"name_ar", json(p.nameAr)},
+        {"product_code", p.code.value_or(QString())},
+        {"code", json(p.code)},
+        {"selling_price", p.sellingPrice},
+        {"purchase_price", p.purchasePrice},
+        {"quantity", p.quantity},
+        {"tax", p.tax},
+        {"discount", p.discount},
+        {"discount_type", p.discountType},
+        {"category_id", json(categoryId)},
+        {"brand_id", json(brandId)},
+        {"unit_id", json(unitId)},
+        {"unit_type", unitType(s, p.unitId)},
+        {"unit_value", 1},
+        {"supplier_id", JsonValue()},
+        {"reorder_level", p.reorderLevel},
+        {"expiry_date", jsonDate(p.expiryDate)},
+        {"expiry_alert_days", json(p.expiryAlertDays)},
+        {"multi_unit_enabled", p.multiUnitEnabled},
+    };
+    return JsonValue(payload).serialize();
+}
+
+// Reads after the write, so the unit falls back to the stored one.
+QByteArray updatePayload(Session& s, const Product& stored, const ProductChanges& c) {
+    const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), c.categoryId);
+    const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), c.brandId);
+    const auto unitId = serverIdOrLocal(s, QStringLiteral("units"), c.unitId);
+    const JsonObject payload{
+        {"id", stored.id},
+        {"name", json(c.name)},
+        {"name_ar", json(c.nameAr)},
+        {"product_code", c.code.value_or(QString())},
+        {"code", json(c.code)},
+        {"selling_price", c.sellingPrice},
+        {"purchase_price", c.purchasePrice},
+        {"quantity", c.quantity},
+        {"tax", c.tax},
+        {"discount", json(c.discount)},
+        {"discount_type", json(c.discountType)},
+        {"category_id", json(categoryId)},
+        {"brand_id", json(brandId)},
+        {"unit_id", json(unitId)},
+        {"unit_type", unitType(s, c.unitId ? c.unitId : stored.unitId)},
+        {"unit_value", 1},
+        {"reorder_level", json(c.reorderLevel)},
+        {"expiry_date", jsonDate(c.expiryDate)},
+        {"expiry_alert_days", json(c.expiryAlertDays)},
+        {"multi_unit_enabled", json(c.multiUnitEnabled)},
+        {"version", stored.version},
+    };
+    return JsonValue(payload).serialize();
+}
+
+QueuedChange productChange(const QString& id, const QString& operation, const QByteArray& payload,
+                           const QString& endpoint, const QString& method) {
+    return QueuedChange{.entityType = entityType,
+                        .entityId = id,
+                        .operation = operation,
+                        .payload = QString::fromUtf8(payload),
+                        .endpoint = endpoint,
+                        .method = method};
+}
+
+NotFoundError productNotFound(const QString& id) {
+    return NotFoundError(QStringLiteral("Product not found: %1").arg(id));
+}
+
+QString orderByOf(const QString& sort) {
+    if (sort == QLatin1String("priceAsc"))
+        return QStringLiteral("selling_price ASC");
+    if (sort == QLatin1String("priceDesc"))
+        return QStringLiteral("selling_price DESC");
+    if (sort == QLatin1String("newest"))
+        return QStringLiteral("created_at DESC");
+    return QStringLiteral("name ASC");
+}
+
+// The search pattern is bound, never spliced; "%" and "_" typed by the user
+// keep their LIKE meaning.
+Query pageQuery(const ProductPageQuery& page) {
+    QStringList clauses{QStringLiteral("active = 1")};
+    SqlArgs args;
+    if (page.search && !page.search->isEmpty()) {
+        clauses << QStringLiteral("(name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
+        args << QStringLiteral("%") + *page.search + QStringLiteral("%");
+    }
+    if (page.categoryIds && !page.categoryIds->isEmpty()) {
+        QStringList marks;
+        for (const QString& id : *page.categoryIds) {
+            args << id;
+            marks << QStringLiteral("?%1").arg(args.size());
+        }
+        clauses << QStringLiteral("category_id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    } else if (page.categoryId) {
+        args << *page.categoryId;
+        clauses << QStringLiteral("category_id = ?%1").arg(args.size());
+    }
+    return Query{.where = clauses.join(QStringLiteral(" AND ")),
+                 .args = args,
+                 .orderBy = orderByOf(page.sort),
+                 .limit = ProductRepository::pageSize,
+                 .offset = page.offset};
+}
+
+// One pattern, lower-cased on both sides, over the product's and its active
+// variants' texts; EXISTS lists a product once however many variants match.
+const QString searchAllSql = QStringLiteral(
+    "SELECT %1 FROM products p WHERE p.active = 1 AND ("
+    "LOWER(p.name) LIKE ?1 OR LOWER(p.code) LIKE ?1 OR LOWER(p.name_ar) LIKE ?1 "
+    "OR EXISTS (SELECT 1 FROM product_variants v WHERE v.product_id = p.id AND v.active = 1 "
+    "AND (LOWER(v.name) LIKE ?1 OR LOWER(v.code) LIKE ?1 OR LOWER(v.barcode) LIKE ?1 "
+    "OR LOWER(v.name_ar) LIKE ?1))) ORDER BY p.name ASC");
+
+} // namespace
+
+ProductRepository::ProductRepository(AppDatabase& db, SyncQueueDao& queue)
+    : m_db(db)
+    , m_queue(queue) {}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<QString> ProductRepository::create(NewProduct product) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime now = QDateTime::currentDateTime();
+    return m_db.transaction([&queue = m_queue, id, now, product](Session& s) {
+        s.insert(Product::table(), newRow(id, product, now));
+        queue.enqueue(s, productChange(id, QStringLiteral("create"), createPayload(s, id, product),
+                                       QStringLiteral("/product/store"), QStringLiteral("POST")));
+        return id;
+    });
+}
+
+QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes) {
+    return m_db.transaction([&queue = m_queue, id, changes](Session& s) {
+        if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
+            throw productNotFound(id);
+        const auto stored = productById(s, id);
+        queue.enqueue(s, productChange(id, QStringLiteral("update"),
+                                       updatePayload(s, *stored, changes),
+                                       QStringLiteral("/product/update"), QStringLiteral("POST")));
+    });
+}
+
+QCoro::Task<void> ProductRepository::remove(QString id) {
+    return m_db.transaction([&queue = m_queue, id](Session& s) {
+        ProductsCompanion row;
+        row.active = false;
+        row.synced = false;
+        if (s.update(Product::table(), row, QStringLiteral("id = ?"), {id}) == 0)
+            throw productNotFound(id);
+        // Without a server id the local id goes out; the push holds the change
+        // until the product's creation has reached the server.
+        const QString target = productById(s, id)->serverId.value_or(id);
+        const JsonObject payload{{"id", target}};
+        queue.enqueue(s,
+                      productChange(id, QStringLiteral("delete"), JsonValue(payload).serialize(),
+                                    QStringLiteral("/product/delete"), QStringLiteral("DELETE")));
+    });
+}
+
+QCoro::Task<std::optional<Product>> ProductRepository::getById(QString id) {
+    return m_db.run([id](Session& s) { return productById(s, id); });
+}
+
+QCoro::Task<QList<Product>> ProductRepository::getPage(ProductPageQuery query) {
+    return m_db.run([query](Session& s) { return selectPage(s, query); });
+}
+
+QList<Product> ProductRepository::selectPage(Session& session, const ProductPageQuery& query) {
+    return session.select(Product::table(), pageQuery(query));
+}
+
+std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchAll(std::optional<QString> search) {
+    if (!search || search->isEmpty())
+        return m_db.watchSelect(Product::table(), {.where = QStringLiteral("active = 1"),
+                                                   .orderBy = QStringLiteral("name ASC")});
+    const QString pattern = QStringLiteral("%") + search->toLower() + QStringLiteral("%");
+    const QString sql = searchAllSql.arg(Product::table().selectList(QStringLiteral("p")));
+    return m_db.watch<QList<Product>>(
+        {Product::table().actualTableName(), ProductVariant::table().actualTableName()},
+        [sql, pattern](Session& s) {
+            QList<Product> products;
+            for (const ResultRow& row : s.customSelect(sql, {pattern}))
+                products.append(Product::table().map(row, QStringLiteral("p")));
+            return products;
+        });
+}
+
+std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchByCategory(QString categoryId) {
+    return m_db.watchSelect(Product::table(),
+                            {.where = QStringLiteral("active = 1 AND category_id = ?"),
+                             .args = {categoryId},
+                             .orderBy = QStringLiteral("name ASC")});
+}
+
+std::unique_ptr<Watch<QList<Category>>> ProductRepository::watchCategories() {
+    return m_db.watchSelect(Category::table(), {.where = QStringLiteral("active = 1"),
+                                                .orderBy = QStringLiteral("name ASC")});
+}

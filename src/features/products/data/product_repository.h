@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/db/app_database.h"
+#include "features/products/data/product_inputs.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class SyncQueueDao;
+
+// The products of the catalogue. Every write stores the local row, marked not
+// synced, and queues the change for the tenant server in the same
+// transaction, so a change is never stored without its queue row or queued
+// without its row. Ids passed in and out are local ids.
+class ProductRepository {
+public:
+    // Rows a page holds at most; a shorter page is the last one.
+    static constexpr int pageSize = 20;
+
+    ProductRepository(AppDatabase& db, SyncQueueDao& queue);
+
+    // Stores a new product and queues its creation; returns its local id.
+    QCoro::Task<QString> create(NewProduct product);
+    // Writes the changes and queues the update. Throws NotFoundError, writing
+    // and queuing nothing, when no product has that id.
+    QCoro::Task<void> update(QString id, ProductChanges changes);
+    // Deactivates the product (the row stays) and queues its deletion. Throws
+    // NotFoundError when no product has that id.
+    QCoro::Task<void> remove(QString id);
+
+    // The product, active or not, or none.
+    QCoro::Task<std::optional<Product>> getById(QString id);
+    // At most `pageSize` active products from the query's offset.
+    QCoro::Task<QList<Product>> getPage(ProductPageQuery query);
+
+    // Active products by name; a search also matches active variants' names,
+    // codes, barcodes and Arabic names, and lists each product once.
+    std::unique_ptr<Watch<QList<Product>>> watchAll(std::optional<QString> search = {});
+    // Active products of exactly that category, by name.
+    std::unique_ptr<Watch<QList<Product>>> watchByCategory(QString categoryId);
+    // Active categories by name, roots and children in one list.
+    std::unique_ptr<Watch<QList<Category>>> watchCategories();
+
+    // The page query, for callers that run it inside their own session.
+    static QList<Product> selectPage(Session& session, const ProductPageQuery& query);
+
+private:
+    AppDatabase& m_db;
+    SyncQueueDao& m_queue;
+};

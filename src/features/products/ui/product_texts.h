@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The English and Arabic texts of the product screens.
+struct ProductTexts {
+    QString products;
+    QString sortBy;
+    QString nameAsc;
+    QString priceAsc;
+    QString priceDesc;
+    QString newest;
+    QString all;
+    QString noProductsFound;
+    QString deleteTitle;
+    QString deleteQuestion;
+    QString productDeleted;
+    QString outOfStock;
+    QString lowStock;
+    QString variants;
+    QString expired;
+    QString daysLeft;
+    QString quickAddProduct;
+    QString addProduct;
+    QString quickEditProduct;
+    QString productName;
+    QString productNameArabic;
+    QString sellingPrice;
+    QString purchasePrice;
+    QString stockQuantity;
+    QString taxRate;
+    QString productCode;
+    QString save;
+    QString fieldRequired;
+    QString productCreated;
+    QString productSaved;
+    QString error;
+
+    static const ProductTexts& english();
+    static const ProductTexts& arabic();
+    // The texts of the language in force (the default QLocale's).
+    static const ProductTexts& current();
+};
