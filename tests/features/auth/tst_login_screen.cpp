@@ -166,6 +166,22 @@ private slots:
         QCOMPARE(body.value("email").toString(), "sara@example.com");
     }
 
+    void signInStartsTheFullSync() {
+        openLogin();
+        api->server.on("POST", loginPath, FakeResponse::json(200, JsonObject{{"token", "T1"}}));
+        api->server.on(
+            "GET", profilePath,
+            FakeResponse::json(
+                200, JsonObject{{"id", 9}, {"email", "sara@example.com"}, {"role_id", 1}}));
+        fill(api->tenantDomain(), "sara@example.com", "secret-1");
+        pressSignIn();
+        QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
+        // The full sync pulls the roles first after the profile, with the new token.
+        QTRY_VERIFY_WITH_TIMEOUT(!api->server.requestsTo("/api/v1/role/list").isEmpty(), 10000);
+        QCOMPARE(api->server.requestsTo("/api/v1/role/list").first().header("Authorization"),
+                 QByteArray("Bearer T1"));
+    }
+
     void toggleSwitchesLanguageAndKeepsTheFields() {
         LoginScreen* screen = openLogin("en");
         auto* toggle = screen->findChild<QPushButton*>("languageToggle");
