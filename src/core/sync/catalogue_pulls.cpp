@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+#include <utility>
+#include <vector>
+
 using namespace PayloadReaders;
 
 namespace {
@@ -242,6 +245,48 @@ int removeVariantDuplicates(Session& s) {
     return removed;
 }
 
+// One product of a page, read and checked, waiting for its write.
+struct PulledProduct {
+    QString serverId;
+    ProductsCompanion values;
+    std::optional<double> quantity;
+    QDateTime now;
+};
+
+// Reads one server product; throws when a value has the wrong type. A
+// product with a local order not yet synced keeps its local stock.
+PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& maps,
+                          const QSet<QString>& protectedIds) {
+    PulledProduct product;
+    product.now = QDateTime::currentDateTime();
+    product.values = productValues(item, maps, product.now);
+    product.serverId = serverId(item);
+    product.quantity = number(item, QStringLiteral("quantity"));
+    const auto localId = maps.productIdMap.constFind(product.serverId);
+    if (localId == maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
+        product.values.quantity = product.quantity.value_or(0.0);
+    return product;
+}
+
+// Writes read products in one transaction. SQLite undoes a failed statement
+// alone, so a product that fails is skipped and the others are written.
+QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
+                                std::vector<PulledProduct> products) {
+    co_await db.transaction([&](Session& s) {
+        for (PulledProduct& product : products) {
+            try {
+                const double quantity = product.quantity.value_or(0.0);
+                upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
+                                 product.values, product.now,
+                                 [&](ProductsCompanion& insert) { insert.quantity = quantity; });
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "_upsertProduct error for id=" + product.serverId + ": " +
+                                          QString::fromUtf8(error.what());
+            }
+        }
+    });
+}
+
 } // namespace
 
 QCoro::Task<void> DataSyncService::syncBrands() {
@@ -407,40 +452,74 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     const std::optional<QString> since = m_timestamps.get(timeKey);
     QSet<QString> pulled;
     bool complete = false;
-    for (int page = 1;; ++page) {
-        const QString path = QStringLiteral("/product/list");
-        const QueryParameters query = listQuery(pageSize, page, since);
-        const JsonValue body = co_await getBody(path, query);
-        if (!body.isObject())
-            break;
-        const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
-        if (!list || list->isEmpty()) {
-            complete = true;
-            break;
-        }
-        for (const JsonValue& item : *list)
-            pulled.insert(serverId(item));
-        co_await m_db.transaction([&](Session& s) {
+    // Pages are read as they arrive and written about a thousand products to
+    // a transaction: each commit rewrites the index pages the new random ids
+    // touched, so fewer commits cost far less disk time. The next page is
+    // asked for before the current one is read, so the network and the
+    // database work side by side.
+    constexpr std::size_t productsPerWrite = 1000;
+    const QString path = QStringLiteral("/product/list");
+    std::vector<PulledProduct> pending;
+    std::optional<QCoro::Task<JsonValue>> next(getBody(path, listQuery(pageSize, 1, since)));
+    std::exception_ptr failure;
+    try {
+        for (int page = 1;; ++page) {
+            QCoro::Task<JsonValue> fetch = std::move(*next);
+            next.reset();
+            const JsonValue body = co_await fetch;
+            if (!body.isObject())
+                break;
+            const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+            if (!list || list->isEmpty()) {
+                complete = true;
+                break;
+            }
+            const auto total = integer(body[QStringLiteral("total")]);
+            const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
+            if (more)
+                next.emplace(getBody(path, listQuery(pageSize, page + 1, since)));
+
             for (const JsonValue& item : *list) {
-                // Every item is read in full before its one write statement,
-                // and SQLite undoes a failed statement alone: a failing item is
-                // skipped without a savepoint and the page goes on.
+                pulled.insert(serverId(item));
                 try {
-                    upsertProduct(s, item, protectedIds);
+                    pending.push_back(readProduct(item, m_maps, protectedIds));
                 } catch (const std::exception& error) {
                     qDebug().noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
                                ": " + QString::fromUtf8(error.what());
                 }
             }
-        });
-        const auto total = integer(body[QStringLiteral("total")]);
-        const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-        if (!more) {
-            complete = true;
-            break;
+            if (pending.size() >= productsPerWrite) {
+                auto write = writeProducts(m_db, m_maps, std::exchange(pending, {}));
+                co_await write;
+            }
+            if (!more) {
+                complete = true;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (next) {
+        // Only after a failure: the page asked for ahead ends before this frame.
+        try {
+            co_await *next;
+        } catch (...) {
         }
     }
+    if (!pending.empty()) {
+        // What arrived before a failure is kept, as it would be page by page.
+        try {
+            auto write = writeProducts(m_db, m_maps, std::exchange(pending, {}));
+            co_await write;
+        } catch (...) {
+            if (!failure)
+                throw;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
     if (!complete) {
         // Pages never fetched would never be asked for again: leave the pull
@@ -454,19 +533,6 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });
     m_timestamps.touch(timeKey);
     qDebug().noquote() << "DataSync: products sync complete";
-}
-
-void DataSyncService::upsertProduct(Session& s, const JsonValue& item,
-                                    const QSet<QString>& protectedIds) {
-    const QDateTime now = QDateTime::currentDateTime();
-    ProductsCompanion c = productValues(item, m_maps, now);
-    const QString id = serverId(item);
-    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
-    const auto localId = m_maps.productIdMap.constFind(id);
-    if (localId == m_maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
-        c.quantity = quantity.value_or(0.0);
-    upsertThroughMap(s, Product::table(), m_maps.productIdMap, id, c, now,
-                     [&](ProductsCompanion& insert) { insert.quantity = quantity.value_or(0.0); });
 }
 
 QCoro::Task<void> DataSyncService::syncProductVariants() {

@@ -87,7 +87,7 @@ QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
         co_await QCoro::sleepFor(duration);
 }
 
-QCoro::Task<JsonValue> DataSyncService::getBody(const QString& path, const QueryParameters& query) {
+QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters query) {
     const HttpResponse response = co_await m_client->get(path, query);
     co_return bodyOf(response);
 }

@@ -128,12 +128,13 @@ private:
     static void deleteLocalByServerId(Session& s, const QString& entityType,
                                       const QString& serverId);
     QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
-    void upsertProduct(Session& s, const JsonValue& item, const QSet<QString>& protectedIds);
     void upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
                        const QSet<QString>& protectedIds, const QDateTime& now);
     // Callers pass named values: temporaries inside a co_await expression are
     // not safe with this compiler.
-    QCoro::Task<JsonValue> getBody(const QString& path, const QueryParameters& query);
+    // Takes its arguments by value: a page may be fetched ahead while the
+    // caller's locals change.
+    QCoro::Task<JsonValue> getBody(QString path, QueryParameters query);
     // A plain single-request kind: its pull time, request, list and table;
     // `write` upserts one item through the map.
     struct SimplePull {
