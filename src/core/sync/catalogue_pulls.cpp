@@ -405,50 +405,35 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                   .arg(protectedIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    QSet<QString> pulled;
-    bool complete = false;
-    for (int page = 1;; ++page) {
-        const QString path = QStringLiteral("/product/list");
-        const QueryParameters query = listQuery(pageSize, page, since);
-        const JsonValue body = co_await getBody(path, query);
-        if (!body.isObject())
-            break;
-        const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
-        if (!list || list->isEmpty()) {
-            complete = true;
-            break;
-        }
-        for (const JsonValue& item : *list)
-            pulled.insert(serverId(item));
-        co_await m_db.transaction([&](Session& s) {
-            for (const JsonValue& item : *list) {
-                // Every item is read in full before its one write statement,
-                // and SQLite undoes a failed statement alone: a failing item is
-                // skipped without a savepoint and the page goes on.
-                try {
-                    upsertProduct(s, item, protectedIds);
-                } catch (const std::exception& error) {
-                    qDebug().noquote()
-                        << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
-                               ": " + QString::fromUtf8(error.what());
+    PagedPull pull{
+        .kind = QStringLiteral("products"),
+        .path = QStringLiteral("/product/list"),
+        .since = since,
+        .items =
+            [](const JsonValue& body) {
+                return extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page) {
+                    // Every item is read in full before its one write
+                    // statement, and SQLite undoes a failed statement alone:
+                    // a failing item is skipped without a savepoint and the
+                    // page goes on.
+                    try {
+                        upsertProduct(s, item, protectedIds);
+                    } catch (const std::exception& error) {
+                        qDebug().noquote() << "_upsertProduct error for id=" +
+                                                  textForm(item[QStringLiteral("id")]) + ": " +
+                                                  QString::fromUtf8(error.what());
+                    }
                 }
-            }
-        });
-        const auto total = integer(body[QStringLiteral("total")]);
-        const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-        if (!more) {
-            complete = true;
-            break;
-        }
-    }
-
-    if (!complete) {
-        // Pages never fetched would never be asked for again: leave the pull
-        // time alone so that the next pull asks for the same changes.
-        qDebug().noquote() << "DataSync: products paging stopped on an answer that is not an "
-                              "object; removal and pull time skipped";
+            },
+    };
+    const PagedResult paged = co_await runPagedPull(std::move(pull));
+    if (!paged.complete)
         co_return;
-    }
+    const QSet<QString>& pulled = paged.pulledIds;
     if (!since)
         co_await m_db.run(
             [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });
