@@ -245,6 +245,10 @@ int removeVariantDuplicates(Session& s) {
     return removed;
 }
 
+QCoro::Task<void> completedTask() {
+    co_return;
+}
+
 // One product of a page, read and checked, waiting for its write.
 struct PulledProduct {
     QString serverId;
@@ -272,6 +276,8 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
 // alone, so a product that fails is skipped and the others are written.
 QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
                                 std::vector<PulledProduct> products) {
+    if (products.empty())
+        co_return;
     co_await db.transaction([&](Session& s) {
         for (PulledProduct& product : products) {
             try {
@@ -450,37 +456,21 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                   .arg(protectedIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    QSet<QString> pulled;
-    bool complete = false;
     // Pages are read as they arrive and written about a thousand products to
     // a transaction: each commit rewrites the index pages the new random ids
-    // touched, so fewer commits cost far less disk time. The next page is
-    // asked for before the current one is read, so the network and the
-    // database work side by side.
+    // touched, so fewer commits cost far less disk time.
     constexpr std::size_t productsPerWrite = 1000;
-    const QString path = QStringLiteral("/product/list");
     std::vector<PulledProduct> pending;
-    std::optional<QCoro::Task<JsonValue>> next(getBody(path, listQuery(pageSize, 1, since)));
-    std::exception_ptr failure;
-    try {
-        for (int page = 1;; ++page) {
-            QCoro::Task<JsonValue> fetch = std::move(*next);
-            next.reset();
-            const JsonValue body = co_await fetch;
-            if (!body.isObject())
-                break;
-            const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
-            if (!list || list->isEmpty()) {
-                complete = true;
-                break;
-            }
-            const auto total = integer(body[QStringLiteral("total")]);
-            const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-            if (more)
-                next.emplace(getBody(path, listQuery(pageSize, page + 1, since)));
-
-            for (const JsonValue& item : *list) {
-                pulled.insert(serverId(item));
+    PagedPull pull{
+        .kind = QStringLiteral("products"),
+        .path = QStringLiteral("/product/list"),
+        .since = since,
+        .items =
+            [](const JsonValue& body) {
+                return extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+            },
+        .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
+            for (const JsonValue& item : page) {
                 try {
                     pending.push_back(readProduct(item, m_maps, protectedIds));
                 } catch (const std::exception& error) {
@@ -489,45 +479,18 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                ": " + QString::fromUtf8(error.what());
                 }
             }
-            if (pending.size() >= productsPerWrite) {
-                auto write = writeProducts(m_db, m_maps, std::exchange(pending, {}));
-                co_await write;
-            }
-            if (!more) {
-                complete = true;
-                break;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (next) {
-        // Only after a failure: the page asked for ahead ends before this frame.
-        try {
-            co_await *next;
-        } catch (...) {
-        }
-    }
-    if (!pending.empty()) {
+            if (pending.size() < productsPerWrite)
+                return completedTask();
+            return writeProducts(m_db, m_maps, std::exchange(pending, {}));
+        },
         // What arrived before a failure is kept, as it would be page by page.
-        try {
-            auto write = writeProducts(m_db, m_maps, std::exchange(pending, {}));
-            co_await write;
-        } catch (...) {
-            if (!failure)
-                throw;
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-
-    if (!complete) {
-        // Pages never fetched would never be asked for again: leave the pull
-        // time alone so that the next pull asks for the same changes.
-        qDebug().noquote() << "DataSync: products paging stopped on an answer that is not an "
-                              "object; removal and pull time skipped";
+        .finish = [&]() { return writeProducts(m_db, m_maps, std::exchange(pending, {})); },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (!paged.complete)
         co_return;
-    }
+    const QSet<QString>& pulled = paged.pulledIds;
     if (!since)
         co_await m_db.run(
             [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });

@@ -46,8 +46,8 @@ const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
 
 QList<DataSyncService::PullGroup> DataSyncService::groups() {
     const auto& infos = groupInfos();
-    // The document groups (orders, goods received notes, returns and
-    // vouchers) have no pulls of their own yet; they still publish their phase.
+    // The voucher pull (returns group, before purchase invoices) is not
+    // built yet.
     return {
         {infos[0],
          {{"role", &DataSyncService::syncRoles},
@@ -66,9 +66,16 @@ QList<DataSyncService::PullGroup> DataSyncService::groups() {
          {{"product", &DataSyncService::syncProducts},
           {"product_variant", &DataSyncService::syncProductVariants},
           {"fixed_asset", &DataSyncService::syncFixedAssets}}},
-        {infos[3], {}},
-        {infos[4], {}},
-        {infos[5], {}},
+        {infos[3],
+         {{"order", &DataSyncService::syncOrders},
+          {"purchase_order", &DataSyncService::syncPurchaseOrders},
+          {"stock_take", &DataSyncService::syncStockTakes}}},
+        {infos[4], {{"grn", &DataSyncService::syncGoodsReceivedNotes}}},
+        {infos[5],
+         {{"sales_return", &DataSyncService::syncSalesReturns},
+          {"purchase_return", &DataSyncService::syncPurchaseReturns},
+          {"purchase_invoice", &DataSyncService::syncPurchaseInvoices},
+          {"supplier_payment", &DataSyncService::syncSupplierPayments}}},
     };
 }
 

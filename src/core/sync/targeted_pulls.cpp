@@ -9,21 +9,10 @@ using namespace PayloadReaders;
 
 namespace {
 
-// Change-feed names whose kinds this service does not pull yet (documents
+// Change-feed names whose kinds this service does not pull yet (vouchers
 // and human resources records).
 const QStringList& namesWithoutPull() {
-    static const QStringList names{"orders",
-                                   "vouchers",
-                                   "purchase_orders",
-                                   "stock_takes",
-                                   "sales_returns",
-                                   "purchase_returns",
-                                   "goods_received_notes",
-                                   "purchase_invoices",
-                                   "supplier_payments",
-                                   "attendances",
-                                   "payrolls",
-                                   "employee_salaries"};
+    static const QStringList names{"vouchers", "attendances", "payrolls", "employee_salaries"};
     return names;
 }
 
@@ -59,6 +48,14 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
         {"tax_configurations", &DataSyncService::syncTaxConfigurations},
         {"cost_centers", &DataSyncService::syncCostCenters},
         {"product_variants", &DataSyncService::syncProductVariants},
+        {"orders", &DataSyncService::syncOrders},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
+        {"stock_takes", &DataSyncService::syncStockTakes},
+        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
+        {"sales_returns", &DataSyncService::syncSalesReturns},
+        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
+        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
+        {"supplier_payments", &DataSyncService::syncSupplierPayments},
     };
     for (const auto& [pullName, pull] : pulls) {
         if (pullName == name) {

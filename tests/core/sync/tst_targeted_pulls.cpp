@@ -59,7 +59,7 @@ void TestTargetedPulls::unitsPullTheirConversionsAfterThem() {
 
 void TestTargetedPulls::kindsWithoutAPullFail() {
     SyncTestFixture f;
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, awaitTask(f.service->syncEntityByName("orders")));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, awaitTask(f.service->syncEntityByName("vouchers")));
 }
 
 void TestTargetedPulls::deletionsRemoveLocalCopies() {
