@@ -163,6 +163,21 @@ private slots:
         QVERIFY(!pending->findChild<LButton*>("retryButton"));
     }
 
+    void longReasonsKeepToThreeLines() {
+        AppFixture fixture;
+        SyncLogEntry entry = activity("unit", "push", SyncQueueDao::statusFailed, 0);
+        const QString reason = QString("word ").repeated(30).trimmed();
+        entry.errorMessage = reason;
+        SyncItemTile tile(entry, true);
+        tile.resize(240, 400);
+        tile.show();
+        auto* label = tile.findChild<QLabel*>("errorText");
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->height() <= 3 * label->fontMetrics().lineSpacing() + 2);
+        QCOMPARE(label->toolTip(), reason);
+        QCOMPARE(tile.errorText(), reason);
+    }
+
     void emptyTabsSayAllIsWell() {
         AppFixture fixture;
         OpenScreen open(fixture.ctx());

@@ -149,6 +149,9 @@ SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
     m_failedBadge->setObjectName("failedCountBadge");
     m_failedBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_failedBadge->setAlignment(Qt::AlignCenter);
+    m_failedBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_failedBadge->setFixedHeight(20);
+    m_failedBadge->setMinimumWidth(20);
     m_failedBadge->hide();
     auto* failedRow = static_cast<QHBoxLayout*>(m_failedTab->layout());
     failedRow->addWidget(m_failedBadge);
@@ -324,7 +327,7 @@ void SyncLogScreen::renderTabs() {
     m_failedBadge->setText(QString::number(count));
     m_failedBadge->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; "
-                       "padding: 1px 6px; font-size: 11pt; font-weight: bold; }")
+                       "padding: 0 6px; font-size: 11pt; font-weight: bold; }")
             .arg(colors.error.name()));
 }
 

@@ -118,13 +118,17 @@ SyncItemTile::SyncItemTile(const SyncLogEntry& entry, bool showRetry, QWidget* p
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(6);
 
     auto* firstRow = new QHBoxLayout;
     firstRow->setSpacing(12);
     QLabel* icon = plainLabel(SyncErrorClassifier::entityIcon(entry.entityType), content);
     icon->setObjectName("entityIcon");
-    icon->setStyleSheet("font-size: 20pt;");
+    // Colour emoji where the system has a font for them.
+    QFont emoji = icon->font();
+    emoji.setFamilies({"Segoe UI Emoji", "Noto Color Emoji", "Apple Color Emoji"});
+    emoji.setPointSize(20);
+    icon->setFont(emoji);
     firstRow->addWidget(icon, 0, Qt::AlignTop);
 
     auto* lines = new QVBoxLayout;
@@ -146,7 +150,7 @@ SyncItemTile::SyncItemTile(const SyncLogEntry& entry, bool showRetry, QWidget* p
     auto* cloud = new QLabel(content);
     cloud->setObjectName(pull ? "pullIcon" : "pushIcon");
     cloud->setPixmap(appIconPixmap(pull ? "cloud-download" : "cloud-upload", colors.textSecondary,
-                                   14, false, devicePixelRatioF()));
+                                   16, false, devicePixelRatioF()));
     detail->addWidget(cloud);
     if (pull && entry.recordCount > 0) {
         QLabel* count = plainLabel(QString::number(entry.recordCount), content);
