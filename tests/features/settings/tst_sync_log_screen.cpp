@@ -191,6 +191,23 @@ private slots:
         QVERIFY(!open.button("archiveAllButton"));
     }
 
+    void aFailingQueueShowsItsErrorInBothTabs() {
+        AppFixture fixture;
+        AppContext& ctx = fixture.ctx();
+        insertRow(ctx, {.entityId = "a", .error = "HTTP 500"});
+        OpenScreen open(ctx);
+        QTRY_VERIFY(open.badge()->isVisible());
+        await(ctx.database().customUpdate("DROP TABLE sync_queue", {}, {"sync_queue"}));
+        for (const Tab tab : {Tab::recent, Tab::failed}) {
+            open.screen.showTab(tab);
+            QTRY_VERIFY(findVisible<QLabel>(&open.screen, "loadError"));
+            QVERIFY(findVisible<QLabel>(&open.screen, "loadError")->text().contains("sync_queue"));
+            QVERIFY(open.screen.tiles(tab).isEmpty() ||
+                    !open.screen.tiles(tab).first()->isVisibleTo(&open.screen));
+        }
+        QVERIFY(!open.badge()->isVisible());
+    }
+
     void recentMergesActivityAndQueueNewestFirst() {
         AppFixture fixture;
         AppContext& ctx = fixture.ctx();
