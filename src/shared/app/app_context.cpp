@@ -26,6 +26,7 @@
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
+#include "features/settings/providers/auto_sync_notifier.h"
 #include "shared/router/router.h"
 
 #include <QCoroTask>
@@ -95,6 +96,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
     , m_syncState(std::make_unique<SyncStateHolder>())
     , m_syncActivity(std::make_unique<SyncActivityNotifier>())
+    , m_autoSync(std::make_unique<AutoSyncNotifier>(*m_preferences))
     , m_productRepository(std::make_unique<ProductRepository>(*m_database, *m_syncQueue))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(*m_preferences))
     , m_router(std::make_unique<Router>()) {

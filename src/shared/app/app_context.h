@@ -12,6 +12,7 @@
 
 class AppDatabase;
 class AuthNotifier;
+class AutoSyncNotifier;
 class AuthRepository;
 class CentralHttpClient;
 class ConnectivityMonitor;
@@ -85,6 +86,8 @@ public:
     Router& router() const { return *m_router; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
+    // The automatic-sync switch's setting.
+    AutoSyncNotifier& autoSync() const { return *m_autoSync; }
     // The sync engine, built on first use (after the first sign-in).
     SyncEngine& syncEngine();
 
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<SyncQueueDao> m_syncQueue;
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
+    std::unique_ptr<AutoSyncNotifier> m_autoSync;
     // Rebuilt with every new tenant client, as its pulls go through it.
     std::unique_ptr<DataSyncService> m_inboundSync;
     std::unique_ptr<SyncEngine> m_syncEngine;
