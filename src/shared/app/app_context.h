@@ -27,12 +27,13 @@ class QNetworkAccessManager;
 class RegisterRepository;
 class Router;
 class SyncActivityNotifier;
+class SyncClock;
 class SyncEngine;
 class SyncQueueDao;
 class SyncStateHolder;
 class SyncTimestamps;
 class DataSyncService;
-class WatchBase;
+template <class T> class Watch;
 class TenantClientProvider;
 class TenantResolver;
 class ThemeModeNotifier;
@@ -49,6 +50,9 @@ struct AppContextOptions {
     // Replaces what the preferences say about the servers (tests point it at a
     // fake server); the device identifier is always the context's own.
     std::optional<ApiEnvironment> apiEnvironment;
+    // The sync's sense of time (its delays, cooldown, pauses and poll
+    // intervals, and the pauses between pulls); null means the wall clock.
+    std::shared_ptr<SyncClock> syncClock;
 };
 
 // The one instance of each service of the application, built in dependency
@@ -87,6 +91,8 @@ public:
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
     // The sync engine, built on first use (after the first sign-in).
     SyncEngine& syncEngine();
+    // The number of queued changes waiting to be pushed, as last counted.
+    int pendingSyncCount() const;
 
     // The chosen language, else the system's when it is Arabic or English,
     // else Arabic.
@@ -134,10 +140,11 @@ private:
     std::unique_ptr<SyncQueueDao> m_syncQueue;
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
+    std::shared_ptr<SyncClock> m_syncClock;
     // Rebuilt with every new tenant client, as its pulls go through it.
     std::unique_ptr<DataSyncService> m_inboundSync;
     std::unique_ptr<SyncEngine> m_syncEngine;
-    std::unique_ptr<WatchBase> m_pendingSyncCount;
+    std::unique_ptr<Watch<qint64>> m_pendingSyncCount;
     std::unique_ptr<ProductRepository> m_productRepository;
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
     std::unique_ptr<ProductCategoryListProvider> m_productCategories;
