@@ -28,6 +28,7 @@
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "shared/router/router.h"
+#include "shared/widgets/network_image_loader.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -99,7 +100,8 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
     , m_productRepository(std::make_unique<ProductRepository>(*m_database, *m_syncQueue))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(*m_preferences))
-    , m_router(std::make_unique<Router>()) {
+    , m_router(std::make_unique<Router>())
+    , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);

@@ -18,6 +18,7 @@ class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class LoginFormState;
+class NetworkImageLoader;
 class PendingOrdersCount;
 class LowStockThresholdNotifier;
 class ProductCategoryListProvider;
@@ -87,6 +88,8 @@ public:
     // Made on first use: its live query opens the database.
     ProductCategoryListProvider& productCategories();
     Router& router() const { return *m_router; }
+    // Pictures from web addresses, with their memory cache.
+    NetworkImageLoader& images() const { return *m_images; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
     // The sync engine, built on first use (after the first sign-in).
@@ -149,4 +152,5 @@ private:
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
     std::unique_ptr<ProductCategoryListProvider> m_productCategories;
     std::unique_ptr<Router> m_router;
+    std::unique_ptr<NetworkImageLoader> m_images;
 };

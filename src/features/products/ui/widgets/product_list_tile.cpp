@@ -5,6 +5,7 @@
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/expiry_badge.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/network_image_loader.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -49,19 +50,19 @@ QLabel* pill(const QString& text, const QColor& color, int fontPoints, QWidget* 
     return label;
 }
 
-// A local picture file; anything else, or a file that does not load, gives the box icon.
-QPixmap pictureOf(const std::optional<QString>& image) {
-    QPixmap picture;
+// A local picture file; none when there is none or it does not load.
+std::optional<QImage> localPicture(const std::optional<QString>& image) {
+    QImage picture;
     if (image && !image->isEmpty() && QFile::exists(*image) && picture.load(*image))
-        return picture.scaled(pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding,
-                              Qt::SmoothTransformation);
-    return appIconPixmap(QStringLiteral("inventory"), QColor(0x9CA3AF), 28);
+        return picture;
+    return std::nullopt;
 }
 
 } // namespace
 
 ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
-                                 const QString& currencySymbol, QWidget* parent)
+                                 const QString& currencySymbol, NetworkImageLoader* images,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_product(product)
     , m_content(new QWidget(this)) {
@@ -70,12 +71,17 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
     auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(12, 8, 12, 8);
 
-    auto* picture = new QLabel(m_content);
-    picture->setFixedSize(pictureSize, pictureSize);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(pictureOf(product.image));
-    picture->setStyleSheet("background:#F3F4F6;border-radius:8px;");
-    row->addWidget(picture);
+    m_picture = new QLabel(m_content);
+    m_picture->setObjectName("productPicture");
+    m_picture->setFixedSize(pictureSize, pictureSize);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet("background:#F3F4F6;border-radius:8px;");
+    const QString address = product.image.value_or(QString());
+    if (images && NetworkImageLoader::isWebAddress(address))
+        requestWebPicture(*images, address);
+    else
+        showPicture(localPicture(product.image));
+    row->addWidget(m_picture);
 
     auto* texts_ = new QVBoxLayout;
     const bool rtl =
@@ -127,6 +133,45 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
         emit longPressed();
     });
     setMinimumHeight(m_content->sizeHint().height());
+}
+
+void ProductListTile::showPicture(const std::optional<QImage>& image) {
+    m_showsPlaceholder = !image || image->isNull();
+    if (m_showsPlaceholder) {
+        m_picture->setPixmap(appIconPixmap(QStringLiteral("inventory"), QColor(0x9CA3AF), 28));
+        return;
+    }
+    m_picture->setPixmap(QPixmap::fromImage(*image).scaled(
+        pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+}
+
+// The picture arrives later, or never: a tile gone by then is simply no
+// longer connected, and answers for other addresses are not this tile's.
+void ProductListTile::requestWebPicture(NetworkImageLoader& images, const QString& address) {
+    if (const auto cached = images.cached(address)) {
+        showPicture(cached);
+        return;
+    }
+    showPicture(std::nullopt);
+    auto arrived = std::make_shared<QMetaObject::Connection>();
+    auto refused = std::make_shared<QMetaObject::Connection>();
+    const auto done = [arrived, refused] {
+        QObject::disconnect(*arrived);
+        QObject::disconnect(*refused);
+    };
+    *arrived = connect(&images, &NetworkImageLoader::loaded, this,
+                       [this, address, done](const QString& loaded, const QImage& image) {
+                           if (loaded != address)
+                               return;
+                           done();
+                           showPicture(image);
+                       });
+    *refused =
+        connect(&images, &NetworkImageLoader::failed, this, [address, done](const QString& failed) {
+            if (failed == address)
+                done();
+        });
+    images.load(address);
 }
 
 int ProductListTile::swipeDistance(const QPoint& position) const {
