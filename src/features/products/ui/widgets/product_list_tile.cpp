@@ -93,11 +93,12 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
     m_name->setMinimumWidth(0);
     texts_->addWidget(m_name);
     if (product.code && !product.code->isEmpty()) {
-        QLabel* code = plainLabel(*product.code, m_content);
-        code->setObjectName("productCode");
-        code->setStyleSheet("color:#6B7280;font-size:9pt;");
-        texts_->addWidget(code);
+        m_code = plainLabel(*product.code, m_content);
+        m_code->setObjectName("productCode");
+        m_code->setStyleSheet("color:#6B7280;font-size:9pt;");
+        texts_->addWidget(m_code);
     }
+    alignTexts();
     if (product.hasVariants)
         texts_->addWidget(pill(texts.variants, QColor(0x2563EB), 8, m_content), 0,
                           Qt::AlignLeading);
@@ -172,6 +173,23 @@ void ProductListTile::requestWebPicture(NetworkImageLoader& images, const QStrin
                 done();
         });
     images.load(address);
+}
+
+// A label aligns its text by the direction of the text itself, so a Latin
+// code (or name) under an Arabic layout would sit at the far end of its
+// column; the start edge of the layout holds for every text of the column.
+void ProductListTile::alignTexts() {
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    m_name->setAlignment(start);
+    if (m_code)
+        m_code->setAlignment(start);
+}
+
+void ProductListTile::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTexts();
 }
 
 int ProductListTile::swipeDistance(const QPoint& position) const {

@@ -37,11 +37,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // How far the row has been dragged towards its start, in pixels.
     int swipeDistance(const QPoint& position) const;
     void placeContent(int offset);
+    void alignTexts();
     void showPicture(const std::optional<QImage>& image);
     void requestWebPicture(NetworkImageLoader& images, const QString& address);
 
@@ -50,6 +52,7 @@ private:
     QLabel* m_picture;
     bool m_showsPlaceholder = true;
     QLabel* m_name;
+    QLabel* m_code = nullptr;
     QString m_displayName;
     QTimer m_longPress;
     std::optional<QPoint> m_pressedAt;
