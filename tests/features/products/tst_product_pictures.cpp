@@ -10,6 +10,7 @@
 #include "support/catalogue_records.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -89,6 +90,8 @@ private slots:
         QVERIFY(byName("Water")->showsPlaceholder());
         QVERIFY(byName("Bread")->showsPlaceholder());
         QCOMPARE(fetches("/images/tea.png"), 1);
+        QDir().mkpath("screenshots");
+        QVERIFY(screen.grab().save("screenshots/product_list_pictures.png"));
 
         const QPointer<ProductListTile> before = byName("Tea");
         screen.list().reload();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,8 +143,20 @@ void ProductListTile::showPicture(const std::optional<QImage>& image) {
         m_picture->setPixmap(appIconPixmap(QStringLiteral("inventory"), QColor(0x9CA3AF), 28));
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(*image).scaled(
-        pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    // Fills the box, cropped to its rounded corners.
+    const QImage filled = image->scaled(pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding,
+                                        Qt::SmoothTransformation);
+    QPixmap picture(pictureSize, pictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, pictureSize, pictureSize), 8, 8);
+    painter.setClipPath(box);
+    painter.drawImage(
+        QPoint((pictureSize - filled.width()) / 2, (pictureSize - filled.height()) / 2), filled);
+    painter.end();
+    m_picture->setPixmap(picture);
 }
 
 // The picture arrives later, or never: a tile gone by then is simply no
