@@ -143,6 +143,8 @@ private slots:
                                              {"is_supplier", false},
                                              {"is_employee", false}});
         QCOMPARE(contact.status, 201);
+        // A path under a record's prefix that names no action writes nothing.
+        QCOMPARE(http->send("POST", "/product/list", {{"name", "Not a product"}}).status, 404);
 
         const QJsonArray products = listSince("/product/list", "products", since);
         QCOMPARE(products.size(), 1);

@@ -416,6 +416,9 @@ std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString&
         }
         if (prefix == QLatin1String("/order/refund"))
             word = QStringLiteral("refund");
+        static const QStringList otherWords{"store", "update", "delete", "generate", "count"};
+        if (!word.isEmpty() && !otherWords.contains(word) && statusOfAction(word).isEmpty())
+            return std::nullopt;
         if (!target.id)
             target.id = bodyRecordId(store, target.kind, body);
         target.status = statusOfAction(word);
