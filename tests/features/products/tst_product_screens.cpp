@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -123,6 +125,23 @@ private slots:
         auto* search = findVisible<LSearchBar>(&screen, "productSearch");
         search->setText("tea-0");
         QTRY_COMPARE(tileNames(screen), QStringList{"Tea"});
+    }
+
+    void categoryChipShowsItsNameAsItStands() {
+        AppFixture fixture;
+        category(fixture.ctx().database(), "Dairy & Eggs");
+        ProductListScreen screen(fixture.ctx());
+        screen.show();
+        const auto chipFor = [&]() -> QPushButton* {
+            for (QPushButton* button : screen.findChildren<QPushButton*>())
+                if (button->text().startsWith("Dairy"))
+                    return button;
+            return nullptr;
+        };
+        QTRY_VERIFY(chipFor());
+        QPushButton* chip = chipFor();
+        QVERIFY(QKeySequence::mnemonic(chip->text()).isEmpty());
+        QCOMPARE(chip->text().replace("&&", "&"), QString("Dairy & Eggs"));
     }
 
     void swipeDeletesAfterConfirmation() {

@@ -52,7 +52,8 @@ QString chipLabel(const Category& category) {
 }
 
 QPushButton* chip(const QString& text, bool selected, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    // A category name is shown as it stands: "&" would otherwise mark a shortcut.
+    auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     button->setCheckable(true);
     button->setChecked(selected);
     button->setCursor(Qt::PointingHandCursor);
