@@ -16,7 +16,6 @@ const SyncLogTexts& SyncLogTexts::english() {
         .archiveAllQuestion =
             "This will archive all failed items. You can view them later for debugging.",
         .archive = "Archive",
-        .cancel = "Cancel",
         .retry = "Retry",
         .syncing = "Syncing...",
         .pullOperation = "Sync",
@@ -44,7 +43,6 @@ const SyncLogTexts& SyncLogTexts::arabic() {
         .archiveAll = "أرشفة الكل",
         .archiveAllQuestion = "سيتم أرشفة جميع العناصر الفاشلة. يمكنك مراجعتها لاحقاً.",
         .archive = "أرشفة",
-        .cancel = "إلغاء",
         .retry = "إعادة المحاولة",
         .syncing = "جاري المزامنة...",
         .pullOperation = "تحميل",

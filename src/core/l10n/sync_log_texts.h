@@ -15,7 +15,6 @@ struct SyncLogTexts {
     QString archiveAll;
     QString archiveAllQuestion;
     QString archive;
-    QString cancel;
     QString retry;
     QString syncing;
     // The operation label of a pull.

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString& title,
-                          const QString& confirmLabel, bool destructive) {
+                          const QString& confirmLabel, bool destructive, bool filled) {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     QDialog dialog(parent);
     dialog.setObjectName("confirmDialog");
@@ -32,7 +32,7 @@ bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString
     auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
     cancel->setObjectName("cancelButton");
     auto* accept = new LButton(confirmLabel.isEmpty() ? texts.confirm : confirmLabel,
-                               LButtonVariant::text, &dialog);
+                               filled ? LButtonVariant::primary : LButtonVariant::text, &dialog);
     accept->setObjectName("confirmButton");
     if (destructive)
         accept->setColor(ShellColors::current().error);

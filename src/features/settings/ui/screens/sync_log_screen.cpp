@@ -10,6 +10,7 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/message_bar.h"
 
@@ -53,34 +54,8 @@ void clearRows(QVBoxLayout* rows) {
 // the error colour.
 bool confirmArchiveAll(QWidget* parent) {
     const SyncLogTexts& texts = SyncLogTexts::current();
-    QDialog dialog(parent);
-    dialog.setObjectName("confirmDialog");
-    dialog.setWindowTitle(texts.archiveAll);
-    dialog.setMinimumWidth(320);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    auto* heading = new QLabel(texts.archiveAll, &dialog);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet("font-size: 18px; font-weight: 700;");
-    layout->addWidget(heading);
-    auto* body = new QLabel(texts.archiveAllQuestion, &dialog);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    layout->addWidget(body);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
-    cancel->setObjectName("cancelButton");
-    auto* archive = new LButton(texts.archive, LButtonVariant::primary, &dialog);
-    archive->setObjectName("confirmButton");
-    archive->setColor(ShellColors::current().error);
-    actions->addWidget(cancel);
-    actions->addWidget(archive);
-    layout->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(archive, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec() == QDialog::Accepted;
+    return LConfirmDialog::show(parent, texts.archiveAllQuestion, texts.archiveAll, texts.archive,
+                                /*destructive=*/true, /*filled=*/true);
 }
 
 // A tab of the header: icon, label and, for the Failed tab, a count badge.
