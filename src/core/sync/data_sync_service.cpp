@@ -46,8 +46,8 @@ const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
 
 QList<DataSyncService::PullGroup> DataSyncService::groups() {
     const auto& infos = groupInfos();
-    // The document groups (orders, goods received notes, returns and
-    // vouchers) have no pulls of their own yet; they still publish their phase.
+    // The orders and goods received notes groups have no pulls of their own
+    // yet; they still publish their phase.
     return {
         {infos[0],
          {{"role", &DataSyncService::syncRoles},
@@ -61,14 +61,19 @@ QList<DataSyncService::PullGroup> DataSyncService::groups() {
         {infos[1],
          {{"category", &DataSyncService::syncCategoryTree},
           {"contact", &DataSyncService::syncContacts},
-          {"account", &DataSyncService::syncAccounts}}},
+          {"account", &DataSyncService::syncAccounts},
+          {"employee_salary", &DataSyncService::syncSalaries},
+          {"attendance", &DataSyncService::syncAttendance},
+          {"payroll", &DataSyncService::syncPayroll}}},
         {infos[2],
          {{"product", &DataSyncService::syncProducts},
           {"product_variant", &DataSyncService::syncProductVariants},
-          {"fixed_asset", &DataSyncService::syncFixedAssets}}},
+          {"fixed_asset", &DataSyncService::syncFixedAssets},
+          {"subscription", &DataSyncService::syncCustomerSubscriptions},
+          {"subscription_invoice", &DataSyncService::syncSubscriptionInvoices}}},
         {infos[3], {}},
         {infos[4], {}},
-        {infos[5], {}},
+        {infos[5], {{"voucher", &DataSyncService::syncVouchers}}},
     };
 }
 

@@ -9,24 +9,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-// Change-feed names whose kinds this service does not pull yet (documents
-// and human resources records).
-const QStringList& namesWithoutPull() {
-    static const QStringList names{"orders",
-                                   "vouchers",
-                                   "purchase_orders",
-                                   "stock_takes",
-                                   "sales_returns",
-                                   "purchase_returns",
-                                   "goods_received_notes",
-                                   "purchase_invoices",
-                                   "supplier_payments",
-                                   "attendances",
-                                   "payrolls",
-                                   "employee_salaries"};
-    return names;
-}
-
 // Deletes the header with `serverId`, after the item rows of the one header
 // that holds it (more than one such header is an error).
 template <class Header, class Items>
@@ -47,27 +29,43 @@ template <class T> void deleteByServerId(Session& s, const T& table, const QStri
 
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     using Pull = QCoro::Task<void> (DataSyncService::*)();
+    // Every change-feed name with the pulls it runs; the pulls not built yet
+    // (documents) are null. Roles, subscription types and customer
+    // subscriptions have no name: only a full sync pulls them.
     static const QList<std::pair<QString, Pull>> pulls{
         {"products", &DataSyncService::syncProducts},
         {"contacts", &DataSyncService::syncContacts},
+        {"orders", nullptr},
+        {"vouchers", &DataSyncService::syncVouchers},
         {"accounts", &DataSyncService::syncAccounts},
+        {"purchase_orders", nullptr},
         {"categories", &DataSyncService::syncCategoryTree},
         {"brands", &DataSyncService::syncBrands},
         {"units", &DataSyncService::syncUnitsAndConversions},
         {"currencies", &DataSyncService::syncCurrencies},
+        {"stock_takes", nullptr},
         {"fixed_assets", &DataSyncService::syncFixedAssets},
+        {"sales_returns", nullptr},
+        {"purchase_returns", nullptr},
         {"tax_configurations", &DataSyncService::syncTaxConfigurations},
         {"cost_centers", &DataSyncService::syncCostCenters},
         {"product_variants", &DataSyncService::syncProductVariants},
+        {"goods_received_notes", nullptr},
+        {"purchase_invoices", nullptr},
+        {"supplier_payments", nullptr},
+        {"attendances", &DataSyncService::syncAttendance},
+        {"payrolls", &DataSyncService::syncPayroll},
+        {"employee_salaries", &DataSyncService::syncSalaries},
     };
     for (const auto& [pullName, pull] : pulls) {
-        if (pullName == name) {
-            co_await (this->*pull)();
-            co_return;
-        }
+        if (pullName != name)
+            continue;
+        if (!pull)
+            throw std::logic_error("DataSyncService: no pull for \"" + name.toStdString() +
+                                   "\" yet");
+        co_await (this->*pull)();
+        co_return;
     }
-    if (namesWithoutPull().contains(name))
-        throw std::logic_error("DataSyncService: no pull for \"" + name.toStdString() + "\" yet");
     qDebug().noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
 }
 

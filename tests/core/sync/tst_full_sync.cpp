@@ -44,6 +44,24 @@ struct RunLog {
     QList<PullRecord> pulls;
 };
 
+// Human resources records of contact 3, a subscription of contact 3 to plan
+// 1 with an invoice, and a voucher with a line on account 41.
+void serveHrSubscriptionsAndVouchers(SyncTestFixture& f) {
+    f.serve("/hr/salary/list", listAnswer("salaries", parseArray(R"([
+        {"id": 1, "admin_id": 3, "basic_salary": 3000}])")));
+    f.serve("/hr/attendance/list", listAnswer("attendance", parseArray(R"([
+        {"id": 1, "admin_id": 3, "date": "2024-03-04"}])")));
+    f.serve("/hr/payroll/list", listAnswer("payrolls", parseArray(R"([
+        {"id": 1, "month": 3, "year": 2024, "items": [{"id": 11, "admin_id": 3}]}])")));
+    f.serve("/subscriptions", FakeResponse::json(200, parseJson(R"({"data": [
+        {"id": 1, "contact_id": 3, "subscription_type_id": 1, "amount": 100}]})")));
+    f.serve("/subscriptions/invoices", FakeResponse::json(200, parseJson(R"({"data": [
+        {"id": 1, "subscription_id": 1, "amount": 100}]})")));
+    f.serve("/vouchers", listAnswer("vouchers", parseArray(R"([
+        {"id": 1, "voucher_no": "RV-1", "contact_id": 3, "amount": 100,
+         "items": [{"account_id": 41, "debit": 100}]}])")));
+}
+
 // A tenant whose every master-data endpoint answers with a small catalogue.
 void serveTenant(SyncTestFixture& f) {
     f.serve("/profile", FakeResponse::json(200, parseJson(R"({"id": 4, "role_id": 1})")));
@@ -97,6 +115,7 @@ void serveTenant(SyncTestFixture& f) {
     f.serve("/asset/list", listAnswer("assets", parseArray(R"([
         {"id": 1, "name": "Oven", "purchase_price": "1500.50", "useful_life_months": 36.9,
          "purchase_date": "2024-01-15", "status": 1}])")));
+    serveHrSubscriptionsAndVouchers(f);
 }
 
 template <class T> QList<typename T::Row> rowsOf(AppDatabase& db, const T& table) {
@@ -131,7 +150,7 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(handedCurrencies.size(), 3);
     for (const PullRecord& record : log.pulls)
         QVERIFY2(!record.error, qPrintable(record.kind + ": " + record.error.value_or("")));
-    QCOMPARE(log.pulls.size(), 14);
+    QCOMPARE(log.pulls.size(), 20);
 
     const auto roles = rowsOf(f.db, f.db.adminRoles());
     QCOMPARE(roles.size(), 3);
@@ -235,9 +254,27 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(assets[0].depreciationMethod, QString("straight_line"));
     QCOMPARE(assets[0].purchaseDate.date(), QDate(2024, 1, 15));
 
-    for (const char* key :
-         {"roles", "currencies", "brands", "units", "tax_configurations", "cost_centers",
-          "categories", "contacts", "products", "product_variants", "fixed_assets"})
+    // Human resources, subscriptions and vouchers find the contacts, plans
+    // and accounts pulled before them in the same run.
+    const QString sam = contacts[0].id;
+    QCOMPARE(rowsOf(f.db, f.db.employeeSalaries())[0].contactId, sam);
+    QCOMPARE(rowsOf(f.db, f.db.attendances())[0].contactId, sam);
+    const auto payrolls = rowsOf(f.db, f.db.payrolls());
+    const auto payrollItems = rowsOf(f.db, f.db.payrollItems());
+    QCOMPARE(payrollItems.size(), 1);
+    QCOMPARE(payrollItems[0].payrollId, payrolls[0].id);
+    QCOMPARE(payrollItems[0].contactId, sam);
+    const auto subscriptions = rowsOf(f.db, f.db.customerSubscriptions());
+    QCOMPARE(subscriptions[0].contactId, sam);
+    QCOMPARE(subscriptions[0].subscriptionTypeId, plans[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.subscriptionInvoices())[0].subscriptionId, subscriptions[0].id);
+    const auto vouchers = rowsOf(f.db, f.db.vouchers());
+    QCOMPARE(vouchers[0].contactId, sam);
+    QCOMPARE(rowsOf(f.db, f.db.voucherItems())[0].accountId, accounts[1].id);
+
+    for (const char* key : {"roles", "currencies", "brands", "units", "tax_configurations",
+                            "cost_centers", "categories", "contacts", "salaries", "payroll",
+                            "products", "product_variants", "fixed_assets", "vouchers"})
         QVERIFY2(f.preferences.text(QStringLiteral("sync_ts_") + key), key);
     QVERIFY(!f.preferences.text("sync_ts_accounts"));
 }
@@ -265,7 +302,7 @@ void TestFullSync::successfulRunPublishesEveryPhase() {
     QCOMPARE(last.progress, 100);
     QVERIFY(last.lastSyncAt && last.lastSyncAt->secsTo(QDateTime::currentDateTime()) < 60);
     // 800 ms after every pull, the last of each group included.
-    QCOMPARE(f.pauses->size(), 14);
+    QCOMPARE(f.pauses->size(), 20);
     QVERIFY(
         std::all_of(f.pauses->begin(), f.pauses->end(), [](auto pause) { return pause == 800ms; }));
 }
