@@ -80,7 +80,7 @@ void resetPeakResident() {
 }
 
 // Switches a new database file to write-ahead logging (a setting the file
-// keeps), to show what the per-page commits cost in the default journal mode.
+// keeps), to show what the commits cost in the default journal mode.
 void useWriteAheadLog(const QString& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);

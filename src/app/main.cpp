@@ -3,6 +3,7 @@
 #include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
 #include "features/products/ui/product_routes.h"
+#include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
 #include "shared/app/lumora_app.h"
 #include "shared/app/shell_routes.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
     NotificationService::instance().initialize();
     registerShellScreens(context);
     registerProductScreens(context);
+    registerSettingsScreens(context);
 
     LumoraApp root(context);
     FirstPaintProbe probe(clock);

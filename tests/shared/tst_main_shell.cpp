@@ -1,5 +1,7 @@
 #include "core/db/app_database.h"
 #include "features/more/ui/more_screen.h"
+#include "features/settings/ui/screens/sync_log_screen.h"
+#include "features/settings/ui/settings_routes.h"
 #include "shared/layouts/bottom_nav_item.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/layouts/module_menus.h"
@@ -10,6 +12,7 @@
 
 #include <QDialog>
 #include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -287,6 +290,30 @@ private slots:
         MainShell* shell = openShell(profile, "/more", 500);
         QCOMPARE(moreRoutes(shell->currentChild()), routes);
         QVERIFY(findVisible<LButton>(shell, "moreLogout"));
+    }
+
+    // Until the settings screen exists, the More screen leads to the sync log.
+    void moreScreenLeadsToTheSyncLog_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("administrator") << administrator << true;
+        QTest::newRow("without settings") << dashboardAndOrders << false;
+    }
+    void moreScreenLeadsToTheSyncLog() {
+        QFETCH(QString, profile);
+        QFETCH(bool, offered);
+        MainShell* shell = openShell(profile, "/dashboard", 500, false);
+        registerSettingsScreens(fixture->ctx());
+        fixture->router().go("/more");
+        auto* entry = findVisible<QWidget>(shell->currentChild(), "syncLogEntry");
+        QCOMPARE(entry != nullptr, offered);
+        if (!offered)
+            return;
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(fixture->router().currentLocation(), "/settings/sync-log");
+        QVERIFY(qobject_cast<SyncLogScreen*>(shell->currentChild()));
+        findVisible<QToolButton>(shell->currentChild(), "backButton")->click();
+        QCOMPARE(fixture->router().currentLocation(), "/more");
     }
 
     void moreColumnsKeepTilesNarrow_data() {

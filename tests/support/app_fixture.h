@@ -27,10 +27,12 @@ struct AppFixture {
     MemorySecureStore* store = nullptr;
     std::unique_ptr<AppContext> context;
 
-    // `language` "" leaves no language chosen.
+    // `language` "" leaves no language chosen; `configure` may set further
+    // options (the sync clock, the connectivity source).
     explicit AppFixture(const QString& language = QStringLiteral("en"),
                         std::function<void(MemorySecureStore&)> prepareStore = {},
-                        std::optional<ApiEnvironment> api = std::nullopt) {
+                        std::optional<ApiEnvironment> api = std::nullopt,
+                        std::function<void(AppContextOptions&)> configure = {}) {
         auto secure = std::make_unique<MemorySecureStore>();
         store = secure.get();
         if (prepareStore)
@@ -40,6 +42,8 @@ struct AppFixture {
         options.databasePath = folder.filePath("lumora_pos.db");
         options.secureStore = std::move(secure);
         options.apiEnvironment = std::move(api);
+        if (configure)
+            configure(options);
         if (!language.isEmpty()) {
             QSettings settings(options.settingsFile, QSettings::IniFormat);
             settings.setValue("locale", language);

@@ -54,6 +54,7 @@ struct ProductRecord {
     std::optional<QString> serverId;
     QDateTime createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     double quantity = 0.0;
+    std::optional<QString> image;
 };
 
 inline QString product(AppDatabase& db, const ProductRecord& record) {
@@ -66,6 +67,7 @@ inline QString product(AppDatabase& db, const ProductRecord& record) {
     row.serverId = record.serverId;
     row.createdAt = record.createdAt;
     row.quantity = record.quantity;
+    row.image = record.image;
     await(db.insert(db.products(), row));
     return id;
 }

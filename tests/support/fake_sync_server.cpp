@@ -55,6 +55,8 @@ qint64 FakeSyncServer::apply(const QString& path, const QString& key, const QStr
 FakeResponse FakeSyncServer::write(const RecordedRequest& request) {
     if (!request.path.startsWith(apiPrefix))
         return FakeResponse::json(404, JsonObject{{"message", "Not found"}});
+    if (request.method == "GET" && m_readHandler)
+        return m_readHandler(request);
     const QString key = QString::fromUtf8(request.header("Idempotency-Key"));
     const JsonValue body = request.json();
     const QString localId = body["local_id"].toString();

@@ -46,6 +46,9 @@ public:
     void setBatchOperationScript(BatchOperationScript script) {
         m_batchOperationScript = std::move(script);
     }
+    // Answers the GET requests that no route takes (the pulls of a full
+    // sync) instead of treating them as writes.
+    void setReadHandler(FakeHandler handler) { m_readHandler = std::move(handler); }
     // "/sync/batch" answers this status instead (404, 405 ...).
     void setBatchUnavailable(int status) { m_batchUnavailable = status; }
     // The change marker, the changed kinds and the entity tag of
@@ -72,6 +75,7 @@ private:
     FakeTenantServer& m_server;
     Script m_script;
     BatchOperationScript m_batchOperationScript;
+    FakeHandler m_readHandler;
     std::optional<int> m_batchUnavailable;
     QList<Applied> m_applied;
     QHash<QString, qint64> m_byKey;

@@ -230,6 +230,7 @@ bool FakeTenantServer::handleRequest(const QHttpServerRequest& request, QTcpSock
     recorded.query = request.query();
     recorded.headers = request.headers();
     recorded.body = request.body();
+    recorded.receivedAt = QDateTime::currentDateTime();
     m_requests.append(recorded);
 
     const auto route = m_routes.constFind(routeKey(recorded.method, recorded.path));

@@ -4,6 +4,7 @@
 #include "core/utils/ordered_json.h"
 
 #include <QAbstractHttpServer>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSslCertificate>
@@ -23,6 +24,8 @@ struct RecordedRequest {
     QUrlQuery query;
     HttpHeaders headers;
     QByteArray body;
+    // Wall-clock time of arrival.
+    QDateTime receivedAt;
 
     QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
     bool hasHeader(const QByteArray& name) const;

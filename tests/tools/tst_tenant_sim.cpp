@@ -1,60 +1,58 @@
 // Starts the tenant simulator program and signs in to it through the
-// application's own services, over TLS with its certificate trusted.
+// application's own services, over TLS with its certificate trusted; a
+// sign-in then fills the catalogue through the application's full sync.
 
+#include "core/db/app_database.h"
+#include "core/sync/sync_state.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/login_result.h"
 #include "features/auth/data/register_repository.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/products/ui/product_routes.h"
+#include "features/products/ui/screens/product_list_screen.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "simulator_process.h"
 #include "support/app_fixture.h"
 
-#include <QProcess>
-#include <QRegularExpression>
+#include <QDir>
 #include <QSslCertificate>
 
 class TestTenantSim : public QObject {
     Q_OBJECT
 
-    QTemporaryDir data;
-    QProcess simulator;
+    SimulatorProcess simulator;
     QString domain;
+
+    ApiEnvironment environment() const {
+        ApiEnvironment api;
+        api.serviceDomain = domain;
+        api.trustedCaCertificates = simulator.certificates();
+        return api;
+    }
+
+    // Signs in through the login screen of a shown application.
+    static void signIn(QWidget* screen, const QString& domain, const QString& email) {
+        QTest::keyClicks(screen->findChild<LTextField*>("domainField")->lineEdit(), domain);
+        QTest::keyClicks(screen->findChild<LTextField*>("emailField")->lineEdit(), email);
+        QTest::keyClicks(screen->findChild<LTextField*>("passwordField")->lineEdit(), "pw-123456");
+        screen->findChild<LButton*>("signInButton")->click();
+    }
 
 private slots:
     void initTestCase() {
-        const QString program =
-            QCoreApplication::applicationDirPath() + "/../tools/tenant-sim/tenant-sim";
-        simulator.start(program, {"--port", "0", "--data", data.path(), "--password", "pw-123456"});
-        QVERIFY(simulator.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            simulator.canReadLine() || simulator.state() == QProcess::NotRunning, 30000);
-        const QString banner = QString::fromUtf8(simulator.readAll());
-        const auto match = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(banner);
-        QVERIFY2(match.hasMatch(), qPrintable(banner));
-        domain = "127.0.0.1:" + match.captured(1);
-    }
-
-    void cleanupTestCase() {
-        simulator.terminate();
-        simulator.waitForFinished();
+        QVERIFY(simulator.start("pw-123456"));
+        domain = simulator.domain;
     }
 
     void signInLandsInTheShellWithTheRolesModules() {
-        ApiEnvironment api;
-        api.serviceDomain = domain;
-        api.trustedCaCertificates = QSslCertificate::fromPath(data.filePath("cert.pem"));
-        AppFixture fixture("en", nullptr, api);
+        AppFixture fixture("en", nullptr, environment());
         registerShellScreens(fixture.ctx());
         LumoraApp root(fixture.ctx());
         root.resize(900, 700);
         root.show();
         fixture.router().go("/login");
-        auto* screen = root.currentPage();
-        QTest::keyClicks(screen->findChild<LTextField*>("domainField")->lineEdit(), domain);
-        QTest::keyClicks(screen->findChild<LTextField*>("emailField")->lineEdit(),
-                         "cashier@demo.test");
-        QTest::keyClicks(screen->findChild<LTextField*>("passwordField")->lineEdit(), "pw-123456");
-        screen->findChild<LButton*>("signInButton")->click();
+        signIn(root.currentPage(), domain, "cashier@demo.test");
         QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", 20000);
         QTRY_COMPARE(fixture.ctx().profile().state().name, "Omar Nasser");
         const CurrentUserProfile& profile = fixture.ctx().profile().state();
@@ -63,10 +61,7 @@ private slots:
     }
 
     void wrongPasswordIsRefused() {
-        ApiEnvironment api;
-        api.serviceDomain = domain;
-        api.trustedCaCertificates = QSslCertificate::fromPath(data.filePath("cert.pem"));
-        AppFixture fixture("en", nullptr, api);
+        AppFixture fixture("en", nullptr, environment());
         const LoginResult result = awaitTask(
             fixture.ctx().authRepository().login("admin@demo.test", "wrong-pass", domain));
         QVERIFY(!result.isSuccess);
@@ -74,10 +69,7 @@ private slots:
     }
 
     void registrationChecksAndStoresTheSubdomain() {
-        ApiEnvironment api;
-        api.serviceDomain = domain;
-        api.trustedCaCertificates = QSslCertificate::fromPath(data.filePath("cert.pem"));
-        AppFixture fixture("en", nullptr, api);
+        AppFixture fixture("en", nullptr, environment());
         RegisterRepository& registration = fixture.ctx().registerRepository();
         QCOMPARE(awaitTask(registration.checkSubdomain("demo")), std::optional<bool>(false));
         QCOMPARE(awaitTask(registration.checkSubdomain("corner-shop")), std::optional<bool>(true));
@@ -88,6 +80,38 @@ private slots:
         const RegisterResult again = awaitTask(registration.registerBusiness(
             "Corner Shop", "corner-shop", "Lina", "other@corner.test", "secret-123"));
         QCOMPARE(again.errorMessage, "The subdomain has already been taken.");
+    }
+
+    // The sign-in's full sync fills the product list from the demo shop. With
+    // LUMORA_SCREENSHOT_DIR set, the list is saved there as a picture.
+    void signInFillsTheProductList() {
+        AppFixture fixture("en", nullptr, environment());
+        registerShellScreens(fixture.ctx());
+        registerProductScreens(fixture.ctx());
+        LumoraApp root(fixture.ctx());
+        root.resize(1100, 760);
+        root.show();
+        fixture.router().go("/login");
+        signIn(root.currentPage(), domain, "admin@demo.test");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.ctx().syncState().state().progress == 100 &&
+                                     !fixture.ctx().syncState().state().isSyncing,
+                                 120000);
+        QVERIFY(!fixture.ctx().syncState().state().error);
+
+        fixture.router().go("/products");
+        ProductListScreen* list = nullptr;
+        QTRY_VERIFY((list = root.findChild<ProductListScreen*>()) != nullptr);
+        QTRY_VERIFY(list->tiles().size() >= 20);
+        const qint64 stored = awaitTask(fixture.ctx().database().run(
+            [](Session& s) { return sqlToInteger(s.scalar("SELECT COUNT(*) FROM products")); }));
+        QVERIFY2(stored > 250, qPrintable(QString::number(stored)));
+        const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(500);
+            QDir().mkpath(folder);
+            QVERIFY(root.grab().save(QDir(folder).filePath("simulator-products.png")));
+        }
     }
 };
 

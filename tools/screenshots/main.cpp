@@ -1,12 +1,17 @@
-// Renders the login screen and the navigation shell in English with the light
-// theme and in Arabic with the dark theme, wide and narrow, into PNG files.
-// Run under QT_QPA_PLATFORM=offscreen; the first argument is the folder.
+// Renders the login screen, the navigation shell and the sync log in English
+// with the light theme and in Arabic with the dark theme, wide and narrow,
+// into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first argument is
+// the folder.
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/db/app_database.h"
+#include "core/sync/sync_activity_log.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
+#include "features/settings/ui/screens/sync_log_screen.h"
+#include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
 #include "shared/app/lumora_app.h"
 #include "shared/app/shell_routes.h"
@@ -41,6 +46,50 @@ QCoro::Task<void> signIn(AppContext& context) {
         parseJson(R"({"id":1,"f_name":"Sara","l_name":"Haddad","email":"sara@demo.test",
                       "role_id":1})")
             .toObject());
+}
+
+// A few failed and waiting changes and some sync events for the sync log.
+QCoro::Task<void> seedSyncLog(AppContext& context) {
+    struct Change {
+        const char* entityType;
+        const char* operation;
+        const char* status;
+        qint64 retries;
+        const char* error;
+        qint64 secondsAgo;
+    };
+    const Change changes[] = {
+        {"product", "create", "failed", 10,
+         R"(Server error (422): {"message":"The barcode has already been taken."})", 95},
+        {"contact", "update", "failed", 3, "Server error (503)", 40 * 60},
+        {"voucher", "create", "failed", 10,
+         "Referenced account has no server id yet after 24 hours; the change waits for the "
+         "account to be synced before it can be sent to the server again.",
+         2 * 86400},
+        {"order", "create", "pending", 0, nullptr, 20},
+        {"category", "update", "in_progress", 0, nullptr, 5},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([&changes, now](Session& s) {
+        int index = 0;
+        for (const Change& change : changes) {
+            auto row = SyncQueueCompanion::insert(change.entityType,
+                                                  QStringLiteral("local-%1").arg(++index),
+                                                  change.operation, "{}", "/demo", "POST");
+            row.status = QString::fromLatin1(change.status);
+            row.retryCount = change.retries;
+            if (change.error)
+                row.errorMessage = QString::fromUtf8(change.error);
+            row.createdAt = now.addSecs(-change.secondsAgo);
+            s.insert(SyncQueueData::table(), row);
+        }
+    });
+    co_await writing;
+    SyncActivityNotifier& log = context.syncActivity();
+    log.logPull("contact", 0, QStringLiteral("No internet connection"));
+    log.logPull("product", 128, std::nullopt);
+    log.add(SyncLogEntry{"brand", "create", "push", "completed", now.addSecs(-3 * 3600), 0,
+                         std::nullopt, 0, QStringLiteral("local-9")});
 }
 
 // Lets layouts, timers and queued loads run before a picture is taken.
@@ -81,6 +130,7 @@ int main(int argc, char* argv[]) {
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
         registerShellScreens(context);
+        registerSettingsScreens(context);
         settle(50);
         context.themeMode().setMode(look.mode);
         LumoraApp root(context);
@@ -100,6 +150,20 @@ int main(int argc, char* argv[]) {
             context.router().go("/dashboard");
             settle(150);
             save(root, QStringLiteral("%1/shell-%2-%3.png").arg(folder, look.name, size.name));
+        }
+        QCoro::waitFor(seedSyncLog(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().go("/settings/sync-log");
+            settle(150);
+            auto* log = root.findChild<SyncLogScreen*>();
+            for (const auto& [tab, name] : {std::pair{SyncLogScreen::Tab::recent, "recent"},
+                                            std::pair{SyncLogScreen::Tab::failed, "failed"}}) {
+                log->showTab(tab);
+                settle(150);
+                save(root, QStringLiteral("%1/sync-log-%2-%3-%4.png")
+                               .arg(folder, QLatin1String(name), look.name, size.name));
+            }
         }
     }
     return 0;

@@ -2,11 +2,14 @@
 // application needs, over TLS on 127.0.0.1, with a certificate it makes in
 // its data folder.
 
+#include "demo_data.h"
+#include "record_store.h"
 #include "tenant_routes.h"
 #include "tenant_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
@@ -66,8 +69,11 @@ int main(int argc, char* argv[]) {
     const QSslKey key(&keySource, QSsl::Rsa, QSsl::Pem);
 
     TenantStore store(data.filePath("tenant.db"), parser.value("password"));
+    RecordStore records(store.database());
+    if (records.isEmpty())
+        seedDemoTenant(records, QDate::currentDate());
     QHttpServer server;
-    addTenantRoutes(server, store);
+    addTenantRoutes(server, store, records);
     addCentralRoutes(server, store);
     server.sslSetup(certificate, key);
     const quint16 port = server.listen(QHostAddress::LocalHost, parser.value("port").toUShort());
@@ -81,7 +87,10 @@ int main(int argc, char* argv[]) {
         << "  tenant domain:   127.0.0.1:" << port << "\n"
         << "  CA certificate:  " << certificateFile << "\n"
         << "  administrator:   admin@demo.test\n"
-        << "  cashier:         cashier@demo.test\n";
+        << "  cashier:         cashier@demo.test\n"
+        << "  serves:          sign-in, every list the application pulls, the sync calls\n"
+        << "                   and the write endpoints, over the demo shop in "
+        << data.filePath("tenant.db") << "\n";
     if (!parser.isSet("password"))
         out << "  password:        " << defaultPassword << " (change it with --password)\n";
     out.flush();

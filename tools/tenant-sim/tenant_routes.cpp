@@ -1,10 +1,15 @@
 #include "tenant_routes.h"
 
+#include "api_support.h"
+#include "list_routes.h"
+#include "record_store.h"
+#include "sync_routes.h"
 #include "tenant_store.h"
 
 #include <QDebug>
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,11 +30,6 @@ QHttpServerResponse message(const QString& text, Status status) {
 
 QJsonObject bodyOf(const QHttpServerRequest& request) {
     return QJsonDocument::fromJson(request.body()).object();
-}
-
-QString bearerToken(const QHttpServerRequest& request) {
-    const QByteArray header = request.value("Authorization");
-    return header.startsWith("Bearer ") ? QString::fromLatin1(header.mid(7)) : QString();
 }
 
 QJsonObject profileOf(const TenantStore::User& user, TenantStore& store) {
@@ -106,9 +106,35 @@ QHttpServerResponse registerBusiness(const QHttpServerRequest& request, TenantSt
     return json(QJsonObject{{"message", "Registered"}}, Status::Created);
 }
 
+const QString apiRoot = QStringLiteral("/api/v1");
+
+// Every business call: the lists, the sync calls and the writes, each behind
+// the bearer token of a signed-in user.
+ApiAnswer recordCall(const QHttpServerRequest& raw, TenantStore& store, RecordStore& records) {
+    if (!raw.url().path().startsWith(apiRoot + '/'))
+        return ApiAnswer::message("Not found", 404);
+    const auto user = store.userForToken(bearerToken(raw));
+    if (!user)
+        return ApiAnswer::message("Unauthenticated.", 401);
+    ApiRequest request = ApiRequest::from(raw, apiRoot);
+    request.userId = user->id;
+    try {
+        if (auto answer = answerList(request, records, store))
+            return *answer;
+        if (auto answer = answerSync(request, records))
+            return *answer;
+        if (auto answer = answerWrite(request, records))
+            return *answer;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << request.method << request.path << "failed:" << error.what();
+        return ApiAnswer::message("Server error", 500);
+    }
+    return ApiAnswer::message("Not found", 404);
+}
+
 } // namespace
 
-void addTenantRoutes(QHttpServer& server, TenantStore& store) {
+void addTenantRoutes(QHttpServer& server, TenantStore& store, RecordStore& records) {
     using Method = QHttpServerRequest::Method;
     server.route("/api/v1/login", Method::Post,
                  [&store](const QHttpServerRequest& request) { return login(request, store); });
@@ -120,6 +146,10 @@ void addTenantRoutes(QHttpServer& server, TenantStore& store) {
     server.route("/api/v1/config", Method::Get, [] {
         return json(QJsonObject{{"name", "Lumora demo tenant"}});
     });
+    server.setMissingHandler(
+        [&store, &records](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            recordCall(request, store, records).toResponse().write(std::move(responder));
+        });
 }
 
 void addCentralRoutes(QHttpServer& server, TenantStore& store) {

@@ -149,6 +149,21 @@ QStringList TenantStore::roleModules(qint64 roleId) {
     return modules;
 }
 
+QList<TenantStore::Role> TenantStore::roles() {
+    SQLite::Statement query(m_db, "SELECT id FROM roles ORDER BY id");
+    QList<qint64> ids;
+    while (query.executeStep())
+        ids.append(query.getColumn(0).getInt64());
+    QList<Role> roles;
+    for (const qint64 id : ids) {
+        SQLite::Statement name(m_db, "SELECT name FROM roles WHERE id = ?");
+        name.bind(1, static_cast<int64_t>(id));
+        if (name.executeStep())
+            roles.append({id, text(name.getColumn(0)), roleModules(id)});
+    }
+    return roles;
+}
+
 bool TenantStore::isSubdomainTaken(const QString& subdomain) {
     if (subdomain == QLatin1String("demo"))
         return true;

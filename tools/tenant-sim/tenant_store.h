@@ -23,13 +23,23 @@ public:
 
     // Opens (and on first use creates) the file; the demo users get
     // `password` whenever the simulator starts.
+    struct Role {
+        qint64 id = 0;
+        QString name;
+        QStringList modules;
+    };
+
     TenantStore(const QString& file, const QString& password);
+
+    // The file's connection, shared with the store of business records.
+    SQLite::Database& database() { return m_db; }
 
     std::optional<User> authenticate(const QString& emailOrName, const QString& password);
     QString issueToken(qint64 userId);
     std::optional<User> userForToken(const QString& token);
     void revokeToken(const QString& token);
     QStringList roleModules(qint64 roleId);
+    QList<Role> roles();
 
     bool isSubdomainTaken(const QString& subdomain);
     bool isOwnerEmailTaken(const QString& email);

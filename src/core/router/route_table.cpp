@@ -84,6 +84,7 @@ QList<RouteDefinition> buildTable() {
         {"tax", "/tax"},
         {"users", "/users"},
         {"settings", "/settings"},
+        {"sync-log", "/settings/sync-log"},
         {"categories", "/categories"},
         {"category-add", "/categories/add"},
         {"category-edit", "/categories/edit/:id"},

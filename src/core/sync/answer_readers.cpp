@@ -1,7 +1,5 @@
 #include "core/sync/answer_readers.h"
 
-#include "core/sync/payload_readers.h"
-
 std::optional<JsonValue> decodedTextBody(const JsonValue& body, bool& isHtml) {
     isHtml = false;
     if (!body.isString())
@@ -42,11 +40,4 @@ std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key)
     if (!value.isInteger())
         throw std::runtime_error(key.toStdString() + " is not an integer");
     return value.toInteger();
-}
-
-std::optional<QString> mappedId(const ServerIdMap& map, const JsonValue& id) {
-    if (id.isNull())
-        return std::nullopt;
-    const auto found = map.constFind(PayloadReaders::textForm(id));
-    return found == map.constEnd() ? std::nullopt : std::optional(*found);
 }

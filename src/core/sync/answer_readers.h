@@ -23,9 +23,6 @@ double requiredNumber(const JsonValue& item, const QString& key, double missing)
 // item[key] as a whole number; nothing when absent. Any other value throws.
 std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key);
 
-// The local id that `map` holds for the text form of `id`.
-std::optional<QString> mappedId(const ServerIdMap& map, const JsonValue& id);
-
 // Runs `work` and returns the error it ended with, none when it completed.
 // Pulls whose items are written one by one keep the items written before an
 // error: they commit those, then rethrow.

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+#include <utility>
+#include <vector>
+
 using namespace PayloadReaders;
 
 namespace {
@@ -242,6 +245,54 @@ int removeVariantDuplicates(Session& s) {
     return removed;
 }
 
+QCoro::Task<void> completedTask() {
+    co_return;
+}
+
+// One product of a page, read and checked, waiting for its write.
+struct PulledProduct {
+    QString serverId;
+    ProductsCompanion values;
+    std::optional<double> quantity;
+    QDateTime now;
+};
+
+// Reads one server product; throws when a value has the wrong type. A
+// product with a local order not yet synced keeps its local stock.
+PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& maps,
+                          const QSet<QString>& protectedIds) {
+    PulledProduct product;
+    product.now = QDateTime::currentDateTime();
+    product.values = productValues(item, maps, product.now);
+    product.serverId = serverId(item);
+    product.quantity = number(item, QStringLiteral("quantity"));
+    const auto localId = maps.productIdMap.constFind(product.serverId);
+    if (localId == maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
+        product.values.quantity = product.quantity.value_or(0.0);
+    return product;
+}
+
+// Writes read products in one transaction. SQLite undoes a failed statement
+// alone, so a product that fails is skipped and the others are written.
+QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
+                                std::vector<PulledProduct> products) {
+    if (products.empty())
+        co_return;
+    co_await db.transaction([&](Session& s) {
+        for (PulledProduct& product : products) {
+            try {
+                const double quantity = product.quantity.value_or(0.0);
+                upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
+                                 product.values, product.now,
+                                 [&](ProductsCompanion& insert) { insert.quantity = quantity; });
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "_upsertProduct error for id=" + product.serverId + ": " +
+                                          QString::fromUtf8(error.what());
+            }
+        }
+    });
+}
+
 } // namespace
 
 QCoro::Task<void> DataSyncService::syncBrands() {
@@ -405,68 +456,46 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                   .arg(protectedIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    QSet<QString> pulled;
-    bool complete = false;
-    for (int page = 1;; ++page) {
-        const QString path = QStringLiteral("/product/list");
-        const QueryParameters query = listQuery(pageSize, page, since);
-        const JsonValue body = co_await getBody(path, query);
-        if (!body.isObject())
-            break;
-        const auto list = extractList(body, QStringLiteral("products"), QStringLiteral("data"));
-        if (!list || list->isEmpty()) {
-            complete = true;
-            break;
-        }
-        for (const JsonValue& item : *list)
-            pulled.insert(serverId(item));
-        co_await m_db.transaction([&](Session& s) {
-            for (const JsonValue& item : *list) {
-                // Every item is read in full before its one write statement,
-                // and SQLite undoes a failed statement alone: a failing item is
-                // skipped without a savepoint and the page goes on.
+    // Pages are read as they arrive and written about a thousand products to
+    // a transaction: each commit rewrites the index pages the new random ids
+    // touched, so fewer commits cost far less disk time.
+    constexpr std::size_t productsPerWrite = 1000;
+    std::vector<PulledProduct> pending;
+    PagedPull pull{
+        .kind = QStringLiteral("products"),
+        .path = QStringLiteral("/product/list"),
+        .since = since,
+        .items =
+            [](const JsonValue& body) {
+                return extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+            },
+        .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
+            for (const JsonValue& item : page) {
                 try {
-                    upsertProduct(s, item, protectedIds);
+                    pending.push_back(readProduct(item, m_maps, protectedIds));
                 } catch (const std::exception& error) {
                     qDebug().noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
                                ": " + QString::fromUtf8(error.what());
                 }
             }
-        });
-        const auto total = integer(body[QStringLiteral("total")]);
-        const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-        if (!more) {
-            complete = true;
-            break;
-        }
-    }
-
-    if (!complete) {
-        // Pages never fetched would never be asked for again: leave the pull
-        // time alone so that the next pull asks for the same changes.
-        qDebug().noquote() << "DataSync: products paging stopped on an answer that is not an "
-                              "object; removal and pull time skipped";
+            if (pending.size() < productsPerWrite)
+                return completedTask();
+            return writeProducts(m_db, m_maps, std::exchange(pending, {}));
+        },
+        // What arrived before a failure is kept, as it would be page by page.
+        .finish = [&]() { return writeProducts(m_db, m_maps, std::exchange(pending, {})); },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (!paged.complete)
         co_return;
-    }
+    const QSet<QString>& pulled = paged.pulledIds;
     if (!since)
         co_await m_db.run(
             [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });
     m_timestamps.touch(timeKey);
     qDebug().noquote() << "DataSync: products sync complete";
-}
-
-void DataSyncService::upsertProduct(Session& s, const JsonValue& item,
-                                    const QSet<QString>& protectedIds) {
-    const QDateTime now = QDateTime::currentDateTime();
-    ProductsCompanion c = productValues(item, m_maps, now);
-    const QString id = serverId(item);
-    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
-    const auto localId = m_maps.productIdMap.constFind(id);
-    if (localId == m_maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
-        c.quantity = quantity.value_or(0.0);
-    upsertThroughMap(s, Product::table(), m_maps.productIdMap, id, c, now,
-                     [&](ProductsCompanion& insert) { insert.quantity = quantity.value_or(0.0); });
 }
 
 QCoro::Task<void> DataSyncService::syncProductVariants() {

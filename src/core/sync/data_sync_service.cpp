@@ -46,8 +46,6 @@ const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
 
 QList<DataSyncService::PullGroup> DataSyncService::groups() {
     const auto& infos = groupInfos();
-    // The orders and goods received notes groups have no pulls of their own
-    // yet; they still publish their phase.
     return {
         {infos[0],
          {{"role", &DataSyncService::syncRoles},
@@ -71,9 +69,17 @@ QList<DataSyncService::PullGroup> DataSyncService::groups() {
           {"fixed_asset", &DataSyncService::syncFixedAssets},
           {"subscription", &DataSyncService::syncCustomerSubscriptions},
           {"subscription_invoice", &DataSyncService::syncSubscriptionInvoices}}},
-        {infos[3], {}},
-        {infos[4], {}},
-        {infos[5], {{"voucher", &DataSyncService::syncVouchers}}},
+        {infos[3],
+         {{"order", &DataSyncService::syncOrders},
+          {"purchase_order", &DataSyncService::syncPurchaseOrders},
+          {"stock_take", &DataSyncService::syncStockTakes}}},
+        {infos[4], {{"grn", &DataSyncService::syncGoodsReceivedNotes}}},
+        {infos[5],
+         {{"sales_return", &DataSyncService::syncSalesReturns},
+          {"purchase_return", &DataSyncService::syncPurchaseReturns},
+          {"voucher", &DataSyncService::syncVouchers},
+          {"purchase_invoice", &DataSyncService::syncPurchaseInvoices},
+          {"supplier_payment", &DataSyncService::syncSupplierPayments}}},
     };
 }
 
@@ -92,7 +98,7 @@ QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
         co_await QCoro::sleepFor(duration);
 }
 
-QCoro::Task<JsonValue> DataSyncService::getBody(const QString& path, const QueryParameters& query) {
+QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters query) {
     const HttpResponse response = co_await m_client->get(path, query);
     co_return bodyOf(response);
 }

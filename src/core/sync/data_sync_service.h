@@ -94,6 +94,15 @@ public:
     QCoro::Task<void> syncSubscriptionInvoices();
     // Vouchers with their lines (paged).
     QCoro::Task<void> syncVouchers();
+    // Documents.
+    QCoro::Task<void> syncOrders();
+    QCoro::Task<void> syncPurchaseOrders();
+    QCoro::Task<void> syncStockTakes();
+    QCoro::Task<void> syncGoodsReceivedNotes();
+    QCoro::Task<void> syncSalesReturns();
+    QCoro::Task<void> syncPurchaseReturns();
+    QCoro::Task<void> syncPurchaseInvoices();
+    QCoro::Task<void> syncSupplierPayments();
 
     const IdMaps& maps() const { return m_maps; }
 
@@ -137,12 +146,13 @@ private:
     static void deleteLocalByServerId(Session& s, const QString& entityType,
                                       const QString& serverId);
     QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
-    void upsertProduct(Session& s, const JsonValue& item, const QSet<QString>& protectedIds);
     void upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
                        const QSet<QString>& protectedIds, const QDateTime& now);
     // Callers pass named values: temporaries inside a co_await expression are
     // not safe with this compiler.
-    QCoro::Task<JsonValue> getBody(const QString& path, const QueryParameters& query);
+    // Takes its arguments by value: a page may be fetched ahead while the
+    // caller's locals change.
+    QCoro::Task<JsonValue> getBody(QString path, QueryParameters query);
     // A plain single-request kind: its pull time, request, list and table;
     // `write` upserts one item through the map.
     struct SimplePull {
@@ -159,6 +169,42 @@ private:
             write;
     };
     QCoro::Task<void> runSimplePull(SimplePull pull);
+    // A paged kind: pages 1, 2, 3 ... of `pageSize` records, each written in
+    // a transaction of its own, under a PagingGuard.
+    struct PagedPull {
+        // Names the kind in log lines.
+        QString kind;
+        QString path;
+        std::optional<QString> since;
+        // The page's items; none or an empty list ends paging as complete.
+        std::function<std::optional<JsonArray>(const JsonValue& body)> items;
+        // The number of matching records the answer announces; by default
+        // the integer reading of "total".
+        std::function<std::optional<qint64>(const JsonValue& body)> total;
+        // By default the text form of "id".
+        std::function<QString(const JsonValue& item)> serverIdOf;
+        // Writes one page inside its transaction.
+        std::function<void(Session&, const JsonArray& page)> writePage;
+        // In place of `writePage`: stores one page in the kind's own way,
+        // and `finish` ends the storing once paging stops, however it stops.
+        std::function<QCoro::Task<void>(const JsonArray& page)> storePage;
+        std::function<QCoro::Task<void>()> finish;
+    };
+    struct PagedResult {
+        // False when paging stopped on an answer that is not an object or
+        // on the guard: the kind then stores no pull time and removes nothing.
+        bool complete = false;
+        // The server ids of every item of every page.
+        QSet<QString> pulledIds;
+    };
+    QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
+    // The body of a guarded pull's request; an error of the HTTP client is
+    // logged after `failureText` and gives none.
+    QCoro::Task<std::optional<JsonValue>> getBodyGuarded(QString path, QueryParameters query,
+                                                         QString failureText);
+    // The sales and the purchase return pulls.
+    template <class Kind>
+    QCoro::Task<void> syncReturns(QString timeKey, QString path, QString words);
     // The list of a guarded single-request pull, possibly empty; nothing when
     // the client failed (logged after `failurePrefix`) or the body is no object.
     QCoro::Task<std::optional<JsonArray>> fetchGuardedList(QString path, QueryParameters query,

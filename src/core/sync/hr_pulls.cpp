@@ -3,11 +3,13 @@
 
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
 
 using namespace PayloadReaders;
+using namespace DocumentReaders;
 
 namespace {
 
@@ -16,19 +18,7 @@ constexpr int hrLimit = 500;
 const QString serverIdIs = QStringLiteral("server_id = ?");
 
 std::optional<QString> employeeOf(const JsonValue& item, const ServerIdMap& contacts) {
-    return mappedId(contacts, item[QStringLiteral("admin_id")]);
-}
-
-// The first of two keys that reads as a number, else 0.
-double firstNumber(const JsonValue& item, const QString& key, const QString& fallbackKey) {
-    return number(item, key).value_or(number(item, fallbackKey).value_or(0.0));
-}
-
-// The first of two keys that gives a text, else `missing`.
-QString firstText(const JsonValue& item, const QString& key, const QString& fallbackKey,
-                  const QString& missing) {
-    const auto text = str(item, key);
-    return text ? *text : str(item, fallbackKey).value_or(missing);
+    return linked(contacts, item[QStringLiteral("admin_id")]);
 }
 
 // Returns false when a new salary was skipped for an unknown employee.
@@ -46,7 +36,9 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     EmployeeSalariesCompanion c;
     if (employee)
         c.contactId = *employee;
-    c.baseSalary = firstNumber(item, QStringLiteral("basic_salary"), QStringLiteral("base_salary"));
+    c.baseSalary =
+        firstNumber(item, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
+            .value_or(0.0);
     c.allowances = number(item, QStringLiteral("allowances")).value_or(0.0);
     c.deductions = number(item, QStringLiteral("deductions")).value_or(0.0);
     c.paymentFrequency =
@@ -110,7 +102,7 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
             continue;
         auto employee = employeeOf(element, contacts);
         if (!employee)
-            employee = mappedId(contacts, element[QStringLiteral("contact_id")]);
+            employee = linked(contacts, element[QStringLiteral("contact_id")]);
         if (!employee) {
             qDebug().noquote() << "DataSync: payroll item skipped - employee " +
                                       textForm(element[QStringLiteral("admin_id")]) + " not found";
@@ -124,7 +116,8 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         const JsonValue itemId = element[QStringLiteral("id")];
         c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
         c.baseSalary =
-            firstNumber(element, QStringLiteral("basic_salary"), QStringLiteral("base_salary"));
+            firstNumber(element, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
+                .value_or(0.0);
         c.allowances = number(element, QStringLiteral("allowances")).value_or(0.0);
         c.deductions = number(element, QStringLiteral("deductions")).value_or(0.0);
         c.netSalary = number(element, QStringLiteral("net_salary")).value_or(0.0);
@@ -151,12 +144,13 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     const QDateTime now = QDateTime::currentDateTime();
     PayrollsCompanion c;
     c.serverId = id;
-    c.reference =
-        firstText(item, QStringLiteral("reference"), QStringLiteral("reference_number"), id);
+    c.reference = firstText(item, {QStringLiteral("reference"), QStringLiteral("reference_number")})
+                      .value_or(id);
     c.month = integer(item[QStringLiteral("month")]).value_or(1);
     c.year = integer(item[QStringLiteral("year")]).value_or(now.date().year());
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    c.totalAmount = firstNumber(item, QStringLiteral("total_amount"), QStringLiteral("total"));
+    c.totalAmount =
+        firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
     c.synced = true;
     const QString localId = upsertThroughMap(s, Payroll::table(), payrolls, id, c, now);
     return writePayrollItems(s, item, localId, contacts);
@@ -168,12 +162,8 @@ QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchGuardedList(QString 
                                                                         QueryParameters query,
                                                                         QString listKey,
                                                                         QString failurePrefix) {
-    std::optional<JsonValue> body;
-    try {
-        body = co_await getBody(path, query);
-    } catch (const HttpFailure& failure) {
-        qDebug().noquote() << failurePrefix + failure.message();
-    }
+    auto fetch = getBodyGuarded(path, query, failurePrefix);
+    const std::optional<JsonValue> body = co_await fetch;
     if (!body || !body->isObject())
         co_return std::nullopt;
     co_return extractList(*body, listKey, QStringLiteral("data")).value_or(JsonArray());
@@ -208,9 +198,8 @@ QCoro::Task<void> DataSyncService::syncSalaries() {
         m_timestamps.touch(timeKey);
     else
         qDebug().noquote() << "DataSync: salary time not stored: new salaries were skipped";
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 salaries (delta=%2)")
-                              .arg(list->size())
-                              .arg(since ? "true" : "false");
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
+                                     since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncAttendance() {
@@ -266,7 +255,6 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
         m_timestamps.touch(timeKey);
     else
         qDebug().noquote() << "DataSync: payroll time not stored: payroll items were skipped";
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 payrolls (delta=%2)")
-                              .arg(list->size())
-                              .arg(since ? "true" : "false");
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
+                                     since.has_value());
 }

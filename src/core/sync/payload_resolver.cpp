@@ -1,5 +1,6 @@
 #include "core/sync/payload_resolver.h"
 
+#include "core/api/endpoints.h"
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
 
@@ -135,7 +136,8 @@ std::optional<QString> translateEndpoint(Session& session, const QString& entity
         const auto serverId = lookupServerId(session, *own, segment);
         if (!serverId)
             return std::nullopt;
-        segment = *serverId;
+        // Whatever the server's id holds ("/", "?", "%"), it stays one segment.
+        segment = Endpoints::pathSegment(*serverId);
     }
     return segments.join(QLatin1Char('/'));
 }

@@ -3,6 +3,7 @@
 
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
@@ -23,7 +24,7 @@ Value<QDateTime> requiredDate(const JsonValue& item, const QString& key, bool st
 }
 
 QString linkedId(const ServerIdMap& map, const JsonValue& id) {
-    return mappedId(map, id).value_or(QString());
+    return DocumentReaders::linked(map, id).value_or(QString());
 }
 
 void writeSubscription(Session& s, const JsonValue& item, DataSyncService::IdMaps& maps) {

@@ -29,42 +29,38 @@ template <class T> void deleteByServerId(Session& s, const T& table, const QStri
 
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     using Pull = QCoro::Task<void> (DataSyncService::*)();
-    // Every change-feed name with the pulls it runs; the pulls not built yet
-    // (documents) are null. Roles, subscription types and customer
-    // subscriptions have no name: only a full sync pulls them.
+    // Every change-feed name with the pull it runs. Roles, subscription types
+    // and customer subscriptions have no name: only a full sync pulls them.
     static const QList<std::pair<QString, Pull>> pulls{
         {"products", &DataSyncService::syncProducts},
         {"contacts", &DataSyncService::syncContacts},
-        {"orders", nullptr},
+        {"orders", &DataSyncService::syncOrders},
         {"vouchers", &DataSyncService::syncVouchers},
         {"accounts", &DataSyncService::syncAccounts},
-        {"purchase_orders", nullptr},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
         {"categories", &DataSyncService::syncCategoryTree},
         {"brands", &DataSyncService::syncBrands},
         {"units", &DataSyncService::syncUnitsAndConversions},
         {"currencies", &DataSyncService::syncCurrencies},
-        {"stock_takes", nullptr},
+        {"stock_takes", &DataSyncService::syncStockTakes},
         {"fixed_assets", &DataSyncService::syncFixedAssets},
-        {"sales_returns", nullptr},
-        {"purchase_returns", nullptr},
+        {"sales_returns", &DataSyncService::syncSalesReturns},
+        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
         {"tax_configurations", &DataSyncService::syncTaxConfigurations},
         {"cost_centers", &DataSyncService::syncCostCenters},
         {"product_variants", &DataSyncService::syncProductVariants},
-        {"goods_received_notes", nullptr},
-        {"purchase_invoices", nullptr},
-        {"supplier_payments", nullptr},
+        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
+        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
+        {"supplier_payments", &DataSyncService::syncSupplierPayments},
         {"attendances", &DataSyncService::syncAttendance},
         {"payrolls", &DataSyncService::syncPayroll},
         {"employee_salaries", &DataSyncService::syncSalaries},
     };
     for (const auto& [pullName, pull] : pulls) {
-        if (pullName != name)
-            continue;
-        if (!pull)
-            throw std::logic_error("DataSyncService: no pull for \"" + name.toStdString() +
-                                   "\" yet");
-        co_await (this->*pull)();
-        co_return;
+        if (pullName == name) {
+            co_await (this->*pull)();
+            co_return;
+        }
     }
     qDebug().noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
 }

@@ -2,69 +2,23 @@
 
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
 
 using namespace PayloadReaders;
+using namespace DocumentReaders;
 
 namespace {
-
-// Far above any real number of pages; ends paging of a server that never
-// stops sending full pages with new ids and no total.
-constexpr int pageBound = 100000;
-
-// Stops paging that would never end: with a known total after
-// ceil(total / page size) + 1 pages (the first total sent counts, so that a
-// total growing with every page changes nothing), without one when a page
-// repeats the ids of the page before it, or after `pageBound` pages.
-class PagingGuard {
-public:
-    // Whether the page after `page` may be fetched.
-    bool allowsNext(int page, std::optional<qint64> total, const QStringList& pageIds) {
-        if (!m_firstTotal)
-            m_firstTotal = total;
-        const bool repeated = !total && page > 1 && pageIds == m_previousIds;
-        m_previousIds = pageIds;
-        const qint64 limit =
-            m_firstTotal ? (*m_firstTotal + pageSize - 1) / pageSize + 1 : pageBound;
-        return !repeated && page < limit;
-    }
-
-private:
-    std::optional<qint64> m_firstTotal;
-    QStringList m_previousIds;
-};
-
-// The first present value among `keys` (null counts as missing).
-JsonValue firstPresent(const JsonValue& item, std::initializer_list<QString> keys) {
-    for (const QString& key : keys) {
-        const JsonValue value = item[key];
-        if (!value.isNull())
-            return value;
-    }
-    return {};
-}
-
-std::optional<QString> firstText(const JsonValue& item, std::initializer_list<QString> keys) {
-    return str(firstPresent(item, keys));
-}
-
-// The first of the keys whose value reads as a number.
-std::optional<double> firstNumber(const JsonValue& item, std::initializer_list<QString> keys) {
-    for (const QString& key : keys)
-        if (const auto value = number(item, key))
-            return value;
-    return std::nullopt;
-}
 
 // A link given as an object with an "id", else by `idKey`.
 std::optional<QString> linkOf(const JsonValue& item, const QString& objectKey, const QString& idKey,
                               const ServerIdMap& map) {
     const JsonValue object = item[objectKey];
     if (object.isObject() && !object[QStringLiteral("id")].isNull())
-        return mappedId(map, object[QStringLiteral("id")]);
-    return mappedId(map, item[idKey]);
+        return linked(map, object[QStringLiteral("id")]);
+    return linked(map, item[idKey]);
 }
 
 VouchersCompanion voucherValues(const JsonValue& item, const QString& id,
@@ -154,6 +108,12 @@ std::optional<qint64> totalOf(const JsonValue& body, const JsonValue& page) {
     return integer(body[QStringLiteral("total")]);
 }
 
+// The page object: the body's "data" when that is an object, else the body.
+JsonValue pageObjectOf(const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    return data.isObject() ? data : body;
+}
+
 std::optional<JsonArray> voucherList(const JsonValue& body, const JsonValue& page) {
     const QString key = QStringLiteral("vouchers");
     if (auto list = extractList(page, key))
@@ -189,55 +149,26 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
         fillWhenEmpty(s, Account::table(), m_maps.accountIdMap);
     });
 
-    QSet<QString> pulled;
-    PagingGuard guard;
-    bool complete = false;
-    for (int page = 1;; ++page) {
-        const QString path = QStringLiteral("/vouchers");
-        const QueryParameters query = listQuery(pageSize, page, since);
-        const JsonValue body = co_await getBody(path, query);
-        if (!body.isObject()) {
-            qDebug().noquote() << "DataSync: vouchers paging stopped on an answer that is not an "
-                                  "object; removal and pull time skipped";
-            break;
-        }
-        const JsonValue data = body[QStringLiteral("data")];
-        const JsonValue pageObject = data.isObject() ? data : body;
-        const auto list = voucherList(body, pageObject);
-        if (!list || list->isEmpty()) {
-            complete = true;
-            break;
-        }
-        const std::optional<qint64> total = totalOf(body, pageObject);
-        QStringList pageIds;
-        for (const JsonValue& item : *list)
-            pageIds.append(serverId(item));
-        pulled.unite(QSet<QString>(pageIds.begin(), pageIds.end()));
-
-        const QDateTime now = QDateTime::currentDateTime();
-        co_await m_db.transaction([&](Session& s) {
-            for (const JsonValue& item : *list)
-                writeVoucher(s, item, vouchers, m_maps, now);
-        });
-
-        const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-        if (!more) {
-            complete = true;
-            break;
-        }
-        if (!guard.allowsNext(page, total, pageIds)) {
-            qDebug().noquote() << QStringLiteral("DataSync: vouchers paging stopped after page %1: "
-                                                 "the server keeps sending pages")
-                                      .arg(page);
-            break;
-        }
-    }
-
+    const QDateTime now = QDateTime::currentDateTime();
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/vouchers"),
+        .since = since,
+        .items = [](const JsonValue& body) { return voucherList(body, pageObjectOf(body)); },
+        .total = [](const JsonValue& body) { return totalOf(body, pageObjectOf(body)); },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writeVoucher(s, item, vouchers, m_maps, now);
+            },
+    };
+    auto paging = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await paging;
     // Pages never fetched would never be asked for again: an incomplete pull
     // keeps its old time, so that the next pull asks for the same changes.
-    if (!complete)
+    if (!paged.complete)
         co_return;
     if (!since)
-        co_await m_db.transaction([&](Session& s) { removeUnpulledVouchers(s, pulled); });
+        co_await m_db.transaction([&](Session& s) { removeUnpulledVouchers(s, paged.pulledIds); });
     m_timestamps.touch(timeKey);
 }

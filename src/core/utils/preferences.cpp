@@ -34,6 +34,25 @@ void Preferences::setInteger(const QString& key, qint64 value) {
         throw std::runtime_error("The preferences could not be stored");
 }
 
+std::optional<bool> Preferences::boolean(const QString& key) const {
+    const QVariant value = m_settings->value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+void Preferences::setBoolean(const QString& key, bool value) {
+    m_settings->setValue(key, value);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw std::runtime_error("The preferences could not be stored");
+}
+
 void Preferences::remove(const QString& key) {
     m_settings->remove(key);
     m_settings->sync();

@@ -35,6 +35,10 @@ public:
     std::optional<qint64> integer(const QString& key) const;
     // Stores the integer; throws std::runtime_error when the store cannot be written.
     void setInteger(const QString& key, qint64 value);
+    // A yes/no setting; none when absent or neither "true" nor "false".
+    std::optional<bool> boolean(const QString& key) const;
+    // Stores the value; throws std::runtime_error when the store cannot be written.
+    void setBoolean(const QString& key, bool value);
 
     QString serviceDomain() const;
     QStringList trustedCaCertificateFiles() const;

@@ -10,6 +10,7 @@
 #include "core/sync/connectivity_monitor.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/sync_activity_log.h"
+#include "core/sync/sync_clock.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/sync_state.h"
@@ -26,7 +27,9 @@
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
+#include "features/settings/providers/auto_sync_notifier.h"
 #include "shared/router/router.h"
+#include "shared/widgets/network_image_loader.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -95,17 +98,18 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
     , m_syncState(std::make_unique<SyncStateHolder>())
     , m_syncActivity(std::make_unique<SyncActivityNotifier>())
+    , m_autoSync(std::make_unique<AutoSyncNotifier>(*m_preferences))
+    , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
     , m_productRepository(std::make_unique<ProductRepository>(*m_database, *m_syncQueue))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(*m_preferences))
-    , m_router(std::make_unique<Router>()) {
+    , m_router(std::make_unique<Router>())
+    , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
-    auto pending = m_syncQueue->watchPendingCount();
-    connect(pending.get(), &WatchBase::changed, this, [this, watch = pending.get()] {
-        emit pendingSyncCountChanged(int(watch->value().value_or(0)));
-    });
-    m_pendingSyncCount = std::move(pending);
+    m_pendingSyncCount = m_syncQueue->watchPendingCount();
+    connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
+            [this] { emit pendingSyncCountChanged(pendingSyncCount()); });
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
@@ -143,6 +147,9 @@ void AppContext::rebuildInboundSync() {
                                 const std::optional<QString>& error) {
         m_syncActivity->logPull(kind, count, error);
     };
+    service->setWait([clock = m_syncClock](std::chrono::milliseconds duration) {
+        return clock->sleep(duration);
+    });
     service->onRateLimited = [this] {
         if (m_syncEngine)
             m_syncEngine->notifyRateLimited();
@@ -164,9 +171,14 @@ SyncEngine& AppContext::syncEngine() {
         services.syncState = m_syncState.get();
         services.activity = m_syncActivity.get();
         services.timestamps = m_syncTimestamps.get();
+        services.clock = m_syncClock;
         m_syncEngine = std::make_unique<SyncEngine>(std::move(services));
     }
     return *m_syncEngine;
+}
+
+int AppContext::pendingSyncCount() const {
+    return int(m_pendingSyncCount->value().value_or(0));
 }
 
 void AppContext::startInitialSync() {

@@ -12,12 +12,14 @@
 
 class AppDatabase;
 class AuthNotifier;
+class AutoSyncNotifier;
 class AuthRepository;
 class CentralHttpClient;
 class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class LoginFormState;
+class NetworkImageLoader;
 class PendingOrdersCount;
 class LowStockThresholdNotifier;
 class ProductCategoryListProvider;
@@ -27,12 +29,13 @@ class QNetworkAccessManager;
 class RegisterRepository;
 class Router;
 class SyncActivityNotifier;
+class SyncClock;
 class SyncEngine;
 class SyncQueueDao;
 class SyncStateHolder;
 class SyncTimestamps;
 class DataSyncService;
-class WatchBase;
+template <class T> class Watch;
 class TenantClientProvider;
 class TenantResolver;
 class ThemeModeNotifier;
@@ -49,6 +52,9 @@ struct AppContextOptions {
     // Replaces what the preferences say about the servers (tests point it at a
     // fake server); the device identifier is always the context's own.
     std::optional<ApiEnvironment> apiEnvironment;
+    // The sync's sense of time (its delays, cooldown, pauses and poll
+    // intervals, and the pauses between pulls); null means the wall clock.
+    std::shared_ptr<SyncClock> syncClock;
 };
 
 // The one instance of each service of the application, built in dependency
@@ -83,10 +89,16 @@ public:
     // Made on first use: its live query opens the database.
     ProductCategoryListProvider& productCategories();
     Router& router() const { return *m_router; }
+    // Pictures from web addresses, with their memory cache.
+    NetworkImageLoader& images() const { return *m_images; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
+    // The automatic-sync switch's setting.
+    AutoSyncNotifier& autoSync() const { return *m_autoSync; }
     // The sync engine, built on first use (after the first sign-in).
     SyncEngine& syncEngine();
+    // The number of queued changes waiting to be pushed, as last counted.
+    int pendingSyncCount() const;
 
     // The chosen language, else the system's when it is Arabic or English,
     // else Arabic.
@@ -134,12 +146,15 @@ private:
     std::unique_ptr<SyncQueueDao> m_syncQueue;
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
+    std::unique_ptr<AutoSyncNotifier> m_autoSync;
+    std::shared_ptr<SyncClock> m_syncClock;
     // Rebuilt with every new tenant client, as its pulls go through it.
     std::unique_ptr<DataSyncService> m_inboundSync;
     std::unique_ptr<SyncEngine> m_syncEngine;
-    std::unique_ptr<WatchBase> m_pendingSyncCount;
+    std::unique_ptr<Watch<qint64>> m_pendingSyncCount;
     std::unique_ptr<ProductRepository> m_productRepository;
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
     std::unique_ptr<ProductCategoryListProvider> m_productCategories;
     std::unique_ptr<Router> m_router;
+    std::unique_ptr<NetworkImageLoader> m_images;
 };

@@ -94,6 +94,7 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
                 if (state == Qt::ApplicationActive)
                     m_context.startFullSync();
             });
+    m_pendingSyncCount = m_context.pendingSyncCount();
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
     m_pendingOrdersCount = m_context.pendingOrders().count();

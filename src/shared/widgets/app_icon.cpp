@@ -88,6 +88,15 @@ const QHash<QString, QString>& outlines() {
          R"(<rect x="4" y="4" width="16" height="17" rx="2"/><path d="M9 2h6v4H9z"/><path d="M9 13h6M12.5 10.5L15 13l-2.5 2.5"/>)"},
         {"warehouse", R"(<path d="M2 9l10-5 10 5v11H2z"/><path d="M6 20v-7h12v7M6 16h12"/>)"},
         {"check", R"(<path d="M5 12l5 5 9-10"/>)"},
+        {"history",
+         R"(<path d="M4 12a8 8 0 1 0 2.3-5.7"/><path d="M4 4v4h4"/><path d="M12 8v4l3 2"/>)"},
+        {"refresh", R"(<path d="M20 12a8 8 0 1 1-2.3-5.7"/><path d="M20 4v4h-4"/>)"},
+        {"archive",
+         R"(<rect x="3" y="4" width="18" height="4" rx="1"/><path d="M5 8v11h14V8M10 12h4"/>)"},
+        {"cloud-download",
+         R"(<path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9a4.5 4.5 0 0 1 0 9h-1"/><path d="M12 11v9M9 17l3 3 3-3"/>)"},
+        {"cloud-upload",
+         R"(<path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9a4.5 4.5 0 0 1 0 9h-1"/><path d="M12 20v-9M9 14l3-3 3 3"/>)"},
     };
     return shapes;
 }

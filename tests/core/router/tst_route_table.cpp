@@ -6,7 +6,7 @@ class TestRouteTable : public QObject {
     Q_OBJECT
 private slots:
     void tableHoldsEveryRouteOnce() {
-        QCOMPARE(routeTable().size(), 6 + 81);
+        QCOMPARE(routeTable().size(), 6 + 82);
         QSet<QString> names;
         for (const RouteDefinition& route : routeTable())
             names.insert(route.name);
@@ -44,6 +44,8 @@ private slots:
                                                     << "scanner" << QStringList{};
         QTest::newRow("trailing slash") << "/orders/"
                                         << "orders" << QStringList{};
+        QTest::newRow("sync log") << "/settings/sync-log"
+                                  << "sync-log" << QStringList{};
     }
     void matching() {
         QFETCH(QString, location);

@@ -1,3 +1,4 @@
+#include "core/api/http_failure.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 
@@ -55,6 +56,7 @@ private slots:
     void productPaging_data();
     void productPaging();
     void pageThatIsNotAnObjectLeavesThePullIncomplete();
+    void failedPageKeepsTheProductsAlreadyReceived();
     void productColumnsAndLinks();
     void updatesClearLinksAndKeepTheLocalUnit();
     void stockOfProductsInUnsyncedOrdersIsProtected();
@@ -192,6 +194,18 @@ void TestCataloguePulls::pageThatIsNotAnObjectLeavesThePullIncomplete() {
                                       FakeResponse::json(200, JsonArray{1, 2})});
     awaitTask(f.service->syncProducts());
     QCOMPARE(awaitTask(f.db.run([](Session& s) { return s.count(Product::table()); })), 201);
+    QVERIFY(!f.preferences.text("sync_ts_products"));
+}
+
+// Products are written in groups: a page that fails still leaves the pages
+// received before it written, and the error reaches the caller.
+void TestCataloguePulls::failedPageKeepsTheProductsAlreadyReceived() {
+    SyncTestFixture f;
+    f.serveSequence("/product/list",
+                    {listAnswer("products", numberedProducts(200), {{"total", 450}}),
+                     FakeResponse::json(500, JsonObject{{"message", "Server Error"}})});
+    QVERIFY_THROWS_EXCEPTION(HttpFailure, awaitTask(f.service->syncProducts()));
+    QCOMPARE(awaitTask(f.db.run([](Session& s) { return s.count(Product::table()); })), 200);
     QVERIFY(!f.preferences.text("sync_ts_products"));
 }
 

@@ -62,7 +62,28 @@ void serveHrSubscriptionsAndVouchers(SyncTestFixture& f) {
          "items": [{"account_id": 41, "debit": 100}]}])")));
 }
 
-// A tenant whose every master-data endpoint answers with a small catalogue.
+// One document of each kind, linked to the tenant's contact 3, product 100
+// and variant 200.
+void serveDocuments(SyncTestFixture& f) {
+    f.serve("/order/list", listAnswer("orders", parseArray(R"([
+        {"order_id": 900, "order_amount": 19, "customer": {"id": 3},
+         "order_details": [{"product_id": 100, "variant_id": 200, "name": "Green tea"}]}])")));
+    f.serve("/purchase/order/list", listAnswer("purchase_orders", parseArray(R"([
+        {"id": 60, "supplier_id": 3, "items": [{"product_id": 100, "quantity": 5}]}])")));
+    f.serve("/stock-take/list", listAnswer("stock_takes", parseArray(R"([
+        {"id": 70, "items": [{"product_id": 100, "variant_id": 200, "physical_quantity": 18}]}])")));
+    f.serve("/purchase/grn/list", listAnswer("grns", parseArray(R"([
+        {"id": 80, "purchase_order_id": 60, "supplier_id": 3,
+         "items": [{"product_id": 100, "quantity_received": 5}]}])")));
+    f.serve("/sales-return/list", listAnswer("sales_returns", parseArray(R"([
+        {"id": 90, "order_id": 900, "contact_id": 3, "items": [{"product_id": 100}]}])")));
+    f.serve("/purchase-return/list", listAnswer("purchase_returns", parseArray(R"([
+        {"id": 91, "supplier": {"id": 3}, "items": [{"product_id": 100}]}])")));
+    f.serve("/purchase/invoice/list", listAnswer("invoices", {}));
+    f.serve("/purchase/payment/list", listAnswer("payments", {}));
+}
+
+// A tenant whose every endpoint answers with a small catalogue and documents.
 void serveTenant(SyncTestFixture& f) {
     f.serve("/profile", FakeResponse::json(200, parseJson(R"({"id": 4, "role_id": 1})")));
     f.serve("/role/list",
@@ -116,6 +137,7 @@ void serveTenant(SyncTestFixture& f) {
         {"id": 1, "name": "Oven", "purchase_price": "1500.50", "useful_life_months": 36.9,
          "purchase_date": "2024-01-15", "status": 1}])")));
     serveHrSubscriptionsAndVouchers(f);
+    serveDocuments(f);
 }
 
 template <class T> QList<typename T::Row> rowsOf(AppDatabase& db, const T& table) {
@@ -150,7 +172,37 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(handedCurrencies.size(), 3);
     for (const PullRecord& record : log.pulls)
         QVERIFY2(!record.error, qPrintable(record.kind + ": " + record.error.value_or("")));
-    QCOMPARE(log.pulls.size(), 20);
+    QStringList kinds;
+    for (const PullRecord& record : log.pulls)
+        kinds.append(record.kind);
+    QCOMPARE(kinds, (QStringList{"role",
+                                 "currency",
+                                 "brand",
+                                 "unit",
+                                 "unit_conversion",
+                                 "subscription_type",
+                                 "tax_config",
+                                 "cost_center",
+                                 "category",
+                                 "contact",
+                                 "account",
+                                 "employee_salary",
+                                 "attendance",
+                                 "payroll",
+                                 "product",
+                                 "product_variant",
+                                 "fixed_asset",
+                                 "subscription",
+                                 "subscription_invoice",
+                                 "order",
+                                 "purchase_order",
+                                 "stock_take",
+                                 "grn",
+                                 "sales_return",
+                                 "purchase_return",
+                                 "voucher",
+                                 "purchase_invoice",
+                                 "supplier_payment"}));
 
     const auto roles = rowsOf(f.db, f.db.adminRoles());
     QCOMPARE(roles.size(), 3);
@@ -254,6 +306,26 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(assets[0].depreciationMethod, QString("straight_line"));
     QCOMPARE(assets[0].purchaseDate.date(), QDate(2024, 1, 15));
 
+    // The documents link to the records pulled earlier in the same run.
+    const auto orders = rowsOf(f.db, f.db.orders());
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders[0].customerId, contacts[0].id);
+    const auto orderLines = rowsOf(f.db, f.db.orderItems());
+    QCOMPARE(orderLines[0].productId, products[0].id);
+    QCOMPARE(orderLines[0].variantId, variants[0].id);
+    QCOMPARE(orderLines[0].productName, QString("Green tea - Large"));
+    const auto purchaseOrders = rowsOf(f.db, f.db.purchaseOrders());
+    QCOMPARE(purchaseOrders[0].supplierId, contacts[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.purchaseOrderItems())[0].productId, products[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.stockTakeItems())[0].variantId, variants[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.goodsReceivedNotes())[0].purchaseOrderId, purchaseOrders[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.goodsReceivedNoteItems())[0].quantityReceived, 5);
+    const auto salesReturns = rowsOf(f.db, f.db.salesReturns());
+    QCOMPARE(salesReturns[0].orderId, orders[0].id);
+    QCOMPARE(salesReturns[0].contactId, contacts[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.salesReturnItems())[0].productId, products[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.purchaseReturns())[0].contactId, contacts[0].id);
+
     // Human resources, subscriptions and vouchers find the contacts, plans
     // and accounts pulled before them in the same run.
     const QString sam = contacts[0].id;
@@ -272,9 +344,28 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(vouchers[0].contactId, sam);
     QCOMPARE(rowsOf(f.db, f.db.voucherItems())[0].accountId, accounts[1].id);
 
-    for (const char* key : {"roles", "currencies", "brands", "units", "tax_configurations",
-                            "cost_centers", "categories", "contacts", "salaries", "payroll",
-                            "products", "product_variants", "fixed_assets", "vouchers"})
+    for (const char* key : {"roles",
+                            "currencies",
+                            "brands",
+                            "units",
+                            "tax_configurations",
+                            "cost_centers",
+                            "categories",
+                            "contacts",
+                            "salaries",
+                            "payroll",
+                            "products",
+                            "product_variants",
+                            "fixed_assets",
+                            "orders",
+                            "purchase_orders",
+                            "stock_takes",
+                            "goods_received_notes",
+                            "sales_returns",
+                            "purchase_returns",
+                            "vouchers",
+                            "purchase_invoices",
+                            "supplier_payments"})
         QVERIFY2(f.preferences.text(QStringLiteral("sync_ts_") + key), key);
     QVERIFY(!f.preferences.text("sync_ts_accounts"));
 }
@@ -302,7 +393,7 @@ void TestFullSync::successfulRunPublishesEveryPhase() {
     QCOMPARE(last.progress, 100);
     QVERIFY(last.lastSyncAt && last.lastSyncAt->secsTo(QDateTime::currentDateTime()) < 60);
     // 800 ms after every pull, the last of each group included.
-    QCOMPARE(f.pauses->size(), 20);
+    QCOMPARE(f.pauses->size(), 28);
     QVERIFY(
         std::all_of(f.pauses->begin(), f.pauses->end(), [](auto pause) { return pause == 800ms; }));
 }

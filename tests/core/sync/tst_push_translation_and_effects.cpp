@@ -133,6 +133,33 @@ private slots:
                  QByteArray("[1,2]"));
     }
 
+    void serverIdInAPathStaysOneSegment_data() {
+        QTest::addColumn<QString>("serverId");
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("plain") << "V9"
+                               << "/vouchers/V9/approve";
+        QTest::newRow("slash") << "7/cancel"
+                               << "/vouchers/7%2Fcancel/approve";
+        QTest::newRow("query") << "7?force=1"
+                               << "/vouchers/7%3Fforce%3D1/approve";
+        QTest::newRow("dot segments") << "../../users"
+                                      << "/vouchers/..%2F..%2Fusers/approve";
+        QTest::newRow("percent and blank") << "50% off"
+                                           << "/vouchers/50%25%20off/approve";
+        QTest::newRow("fragment") << "7#x"
+                                  << "/vouchers/7%23x/approve";
+    }
+    void serverIdInAPathStaysOneSegment() {
+        QFETCH(QString, serverId);
+        QFETCH(QString, endpoint);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QString id = await(db.run([=](Session& s) { return voucher(s, serverId); }));
+        QCOMPARE(
+            resolve(db, "voucher", "update", JsonValue(), "/vouchers/" + id + "/approve")->endpoint,
+            endpoint);
+    }
+
     void serverIdIn_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");

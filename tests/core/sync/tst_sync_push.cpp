@@ -262,6 +262,22 @@ private slots:
         QCOMPARE(writes(ctx.api.server).front().json()["contact_id"].toInteger(), 42);
     }
 
+    void translatedPathSegmentReachesTheServerAsOneSegment() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString id =
+            await(ctx.db->run([](Session& s) { return voucher(s, "7/cancel?x=1"); }));
+        await(ctx.queue->enqueue(
+            change("voucher", id, "update", {}, "/vouchers/" + id + "/approve", "POST")));
+        await(ctx.engine().pushPending());
+        const QList<RecordedRequest> sent = writes(ctx.api.server);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.front().encodedPath,
+                 QByteArray("/api/v1/vouchers/7%2Fcancel%3Fx%3D1/approve"));
+        QVERIFY(sent.front().query.isEmpty());
+        QCOMPARE(rowOf(ctx, id).status, QString("completed"));
+    }
+
     void guardsAndPoisonRows() {
         SyncTestContext ctx;
         await(ctx.queue->enqueue(change("unit", "u1", "update", {}, "/unit/update", "PUT")));

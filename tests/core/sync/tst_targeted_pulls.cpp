@@ -34,7 +34,6 @@ private slots:
     void unknownNamesAreLoggedAndSkipped();
     void namesAreMatchedExactly();
     void unitsPullTheirConversionsAfterThem();
-    void kindsWithoutAPullFail();
     void deletionsRemoveLocalCopies();
     void deletedHeadersTakeTheirLines_data();
     void deletedHeadersTakeTheirLines();
@@ -51,17 +50,25 @@ void TestTargetedPulls::everyNameRunsItsPulls_data() {
     const QList<std::pair<const char*, QStringList>> names{
         {"products", {"/product/list"}},
         {"contacts", {"/contacts"}},
+        {"orders", {"/order/list"}},
         {"vouchers", {"/vouchers"}},
         {"accounts", {"/accounts/tree"}},
+        {"purchase_orders", {"/purchase/order/list"}},
         // The root category answered has a server id: its subcategories follow.
         {"categories", {"/category/list", "/sub/category/list"}},
         {"brands", {"/brand/list"}},
         {"units", {"/unit/list", "/unit/conversions"}},
         {"currencies", {"/currency/list"}},
+        {"stock_takes", {"/stock-take/list"}},
         {"fixed_assets", {"/asset/list"}},
+        {"sales_returns", {"/sales-return/list"}},
+        {"purchase_returns", {"/purchase-return/list"}},
         {"tax_configurations", {"/tax-configurations"}},
         {"cost_centers", {"/cost-centers/list"}},
         {"product_variants", {"/product-variant/list"}},
+        {"goods_received_notes", {"/purchase/grn/list"}},
+        {"purchase_invoices", {"/purchase/invoice/list"}},
+        {"supplier_payments", {"/purchase/payment/list"}},
         {"attendances", {"/hr/attendance/list"}},
         {"payrolls", {"/hr/payroll/list"}},
         {"employee_salaries", {"/hr/salary/list"}},
@@ -126,14 +133,6 @@ void TestTargetedPulls::unitsPullTheirConversionsAfterThem() {
         {"id": 1, "from_unit_id": 1, "to_unit_id": 2, "conversion_factor": 6}]})")));
     awaitTask(f.service->syncEntityByName("units"));
     QCOMPARE(countOf(f.db, f.db.unitConversions()), 1);
-}
-
-void TestTargetedPulls::kindsWithoutAPullFail() {
-    SyncTestFixture f;
-    for (const char* name :
-         {"orders", "purchase_orders", "stock_takes", "sales_returns", "purchase_returns",
-          "goods_received_notes", "purchase_invoices", "supplier_payments"})
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, awaitTask(f.service->syncEntityByName(name)));
 }
 
 void TestTargetedPulls::deletionsRemoveLocalCopies() {

@@ -54,6 +54,30 @@ void answerNextDialog(bool confirm) {
     });
 }
 
+// The horizontal extent, in `tile` coordinates, of what `label` draws: the
+// columns holding a pixel unlike the label's most common colour.
+std::pair<int, int> inkSpan(QLabel* label, QWidget* tile) {
+    const QImage image = label->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](int a, int b) { return a < b; }).key();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < qGray(background) - 60 ||
+                qGray(image.pixel(x, y)) > qGray(background) + 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    const int origin = label->mapTo(tile, QPoint(0, 0)).x();
+    return {origin + first, origin + last};
+}
+
 QStringList tileNames(ProductListScreen& screen) {
     QStringList names;
     for (ProductListTile* tile : screen.tiles())
@@ -180,6 +204,56 @@ private slots:
         QCOMPARE(queued(fixture.ctx()).front().operation, QString("update"));
     }
 
+    // Mirrored layouts: the name and, under it, the code both start at the
+    // picture's side, whatever the direction of their own text.
+    void tileTextsStartAtThePicture_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("arabicName");
+        QTest::newRow("English") << "en" << true;
+        QTest::newRow("Arabic") << "ar" << true;
+        QTest::newRow("Arabic, no Arabic name") << "ar" << false;
+    }
+    void tileTextsStartAtThePicture() {
+        QFETCH(QString, language);
+        QFETCH(bool, arabicName);
+        AppFixture fixture(language);
+        const bool rtl = language == "ar";
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        Product product;
+        product.id = newId();
+        product.name = "Tea";
+        if (arabicName)
+            product.nameAr = QString::fromUtf8("شاي");
+        product.code = "TEA-01";
+        product.quantity = 40;
+        product.sellingPrice = 12.5;
+        ProductListTile tile(product, 10, "", nullptr);
+        tile.resize(640, 90);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        auto* picture = tile.findChild<QLabel*>("productPicture");
+        auto* name = tile.findChild<QLabel*>("productName");
+        auto* code = tile.findChild<QLabel*>("productCode");
+        auto* quantity = tile.findChild<QLabel*>("productQuantity");
+        QVERIFY(code->mapTo(&tile, QPoint()).y() > name->mapTo(&tile, QPoint()).y());
+        const auto [nameLeft, nameRight] = inkSpan(name, &tile);
+        const auto [codeLeft, codeRight] = inkSpan(code, &tile);
+        const QRect pictureBox(picture->mapTo(&tile, QPoint()), picture->size());
+        const QRect quantityBox(quantity->mapTo(&tile, QPoint()), quantity->size());
+        if (rtl) {
+            QVERIFY(pictureBox.left() > quantityBox.right());
+            QVERIFY2(qAbs(nameRight - codeRight) <= 3,
+                     qPrintable(QString("%1 vs %2").arg(nameRight).arg(codeRight)));
+            QVERIFY(codeRight < pictureBox.left() && codeRight > pictureBox.left() - 40);
+        } else {
+            QVERIFY(pictureBox.right() < quantityBox.left());
+            QVERIFY2(qAbs(nameLeft - codeLeft) <= 3,
+                     qPrintable(QString("%1 vs %2").arg(nameLeft).arg(codeLeft)));
+            QVERIFY(codeLeft > pictureBox.right() && codeLeft < pictureBox.right() + 40);
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
@@ -190,10 +264,13 @@ private slots:
         AppFixture fixture(language);
         QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         seedCatalogue(fixture.ctx().database());
+        // Without an Arabic name: its English name shows in both layouts.
+        product(fixture.ctx().database(),
+                {.name = "Sugar 1 kg", .sellingPrice = 3.25, .code = QString("SUG-1")});
         ProductListScreen screen(fixture.ctx());
         screen.resize(720, 560);
         screen.show();
-        QTRY_COMPARE(screen.tiles().size(), 3);
+        QTRY_COMPARE(screen.tiles().size(), 4);
         QTRY_VERIFY(!fixture.ctx().productCategories().state().isEmpty());
         QTest::qWait(50);
         QDir().mkpath("screenshots");

@@ -59,6 +59,7 @@ InterimDashboardScreen::InterimDashboardScreen(AppContext& context, QWidget* par
     connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this,
             &InterimDashboardScreen::refresh);
     connect(&m_context.auth(), &AuthNotifier::changed, this, &InterimDashboardScreen::refresh);
+    m_pendingSyncCount = m_context.pendingSyncCount();
     connect(&m_context, &AppContext::pendingSyncCountChanged, this, [this](int count) {
         m_pendingSyncCount = count;
         refresh();

@@ -1,6 +1,7 @@
 #include "features/more/ui/more_screen.h"
 
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/l10n/sync_log_texts.h"
 #include "shared/app/app_context.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
@@ -119,6 +120,19 @@ void MoreScreen::rebuild() {
             entries[index].icon, entries[index].labelIn(texts),
             [this, route] { m_context.router().go(route); }, m_grid);
         card->setObjectName(QStringLiteral("moduleTile:") + route);
+        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
+        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
+    }
+    // Interim: the sync log's home is the settings screen; until that exists
+    // the More screen leads to it, for the users who may open the settings.
+    const QString syncLog = QStringLiteral("/settings/sync-log");
+    if (m_context.router().hasScreen(syncLog) &&
+        m_context.profile().state().hasPermission(ModulePermission::setting)) {
+        const int index = int(entries.size());
+        auto* card = new ModuleCard(
+            QStringLiteral("sync"), SyncLogTexts::current().syncLog,
+            [this, syncLog] { m_context.router().push(syncLog); }, m_grid);
+        card->setObjectName("syncLogEntry");
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
     }

@@ -209,7 +209,8 @@ void ProductListScreen::appendTiles(qsizetype from) {
         const Product& product = products[i];
         if (!m_shownIds.isEmpty())
             m_rows->addWidget(divider(this));
-        auto* tile = new ProductListTile(product, threshold, currencySymbol, this);
+        auto* tile =
+            new ProductListTile(product, threshold, currencySymbol, &m_context.images(), this);
         connect(tile, &ProductListTile::longPressed, this, [this, product] {
             showQuickEditProduct(this, m_context.productRepository(), product);
         });

@@ -5,12 +5,14 @@
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/expiry_badge.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/network_image_loader.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,19 +51,19 @@ QLabel* pill(const QString& text, const QColor& color, int fontPoints, QWidget* 
     return label;
 }
 
-// A local picture file; anything else, or a file that does not load, gives the box icon.
-QPixmap pictureOf(const std::optional<QString>& image) {
-    QPixmap picture;
+// A local picture file; none when there is none or it does not load.
+std::optional<QImage> localPicture(const std::optional<QString>& image) {
+    QImage picture;
     if (image && !image->isEmpty() && QFile::exists(*image) && picture.load(*image))
-        return picture.scaled(pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding,
-                              Qt::SmoothTransformation);
-    return appIconPixmap(QStringLiteral("inventory"), QColor(0x9CA3AF), 28);
+        return picture;
+    return std::nullopt;
 }
 
 } // namespace
 
 ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
-                                 const QString& currencySymbol, QWidget* parent)
+                                 const QString& currencySymbol, NetworkImageLoader* images,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_product(product)
     , m_content(new QWidget(this)) {
@@ -70,12 +72,17 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
     auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(12, 8, 12, 8);
 
-    auto* picture = new QLabel(m_content);
-    picture->setFixedSize(pictureSize, pictureSize);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(pictureOf(product.image));
-    picture->setStyleSheet("background:#F3F4F6;border-radius:8px;");
-    row->addWidget(picture);
+    m_picture = new QLabel(m_content);
+    m_picture->setObjectName("productPicture");
+    m_picture->setFixedSize(pictureSize, pictureSize);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet("background:#F3F4F6;border-radius:8px;");
+    const QString address = product.image.value_or(QString());
+    if (images && NetworkImageLoader::isWebAddress(address))
+        requestWebPicture(*images, address);
+    else
+        showPicture(localPicture(product.image));
+    row->addWidget(m_picture);
 
     auto* texts_ = new QVBoxLayout;
     const bool rtl =
@@ -87,11 +94,12 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
     m_name->setMinimumWidth(0);
     texts_->addWidget(m_name);
     if (product.code && !product.code->isEmpty()) {
-        QLabel* code = plainLabel(*product.code, m_content);
-        code->setObjectName("productCode");
-        code->setStyleSheet("color:#6B7280;font-size:9pt;");
-        texts_->addWidget(code);
+        m_code = plainLabel(*product.code, m_content);
+        m_code->setObjectName("productCode");
+        m_code->setStyleSheet("color:#6B7280;font-size:9pt;");
+        texts_->addWidget(m_code);
     }
+    alignTexts();
     if (product.hasVariants)
         texts_->addWidget(pill(texts.variants, QColor(0x2563EB), 8, m_content), 0,
                           Qt::AlignLeading);
@@ -127,6 +135,74 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
         emit longPressed();
     });
     setMinimumHeight(m_content->sizeHint().height());
+}
+
+void ProductListTile::showPicture(const std::optional<QImage>& image) {
+    m_showsPlaceholder = !image || image->isNull();
+    if (m_showsPlaceholder) {
+        m_picture->setPixmap(appIconPixmap(QStringLiteral("inventory"), QColor(0x9CA3AF), 28));
+        return;
+    }
+    // Fills the box, cropped to its rounded corners.
+    const QImage filled = image->scaled(pictureSize, pictureSize, Qt::KeepAspectRatioByExpanding,
+                                        Qt::SmoothTransformation);
+    QPixmap picture(pictureSize, pictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, pictureSize, pictureSize), 8, 8);
+    painter.setClipPath(box);
+    painter.drawImage(
+        QPoint((pictureSize - filled.width()) / 2, (pictureSize - filled.height()) / 2), filled);
+    painter.end();
+    m_picture->setPixmap(picture);
+}
+
+// The picture arrives later, or never: a tile gone by then is simply no
+// longer connected, and answers for other addresses are not this tile's.
+void ProductListTile::requestWebPicture(NetworkImageLoader& images, const QString& address) {
+    if (const auto cached = images.cached(address)) {
+        showPicture(cached);
+        return;
+    }
+    showPicture(std::nullopt);
+    auto arrived = std::make_shared<QMetaObject::Connection>();
+    auto refused = std::make_shared<QMetaObject::Connection>();
+    const auto done = [arrived, refused] {
+        QObject::disconnect(*arrived);
+        QObject::disconnect(*refused);
+    };
+    *arrived = connect(&images, &NetworkImageLoader::loaded, this,
+                       [this, address, done](const QString& loaded, const QImage& image) {
+                           if (loaded != address)
+                               return;
+                           done();
+                           showPicture(image);
+                       });
+    *refused =
+        connect(&images, &NetworkImageLoader::failed, this, [address, done](const QString& failed) {
+            if (failed == address)
+                done();
+        });
+    images.load(address);
+}
+
+// A label aligns its text by the direction of the text itself, so a Latin
+// code (or name) under an Arabic layout would sit at the far end of its
+// column; the start edge of the layout holds for every text of the column.
+void ProductListTile::alignTexts() {
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    m_name->setAlignment(start);
+    if (m_code)
+        m_code->setAlignment(start);
+}
+
+void ProductListTile::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTexts();
 }
 
 int ProductListTile::swipeDistance(const QPoint& position) const {

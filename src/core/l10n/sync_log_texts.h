@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The English and Arabic texts of the sync log screen.
+struct SyncLogTexts {
+    QString syncLog;
+    QString recent;
+    QString failed;
+    QString noSyncActivity;
+    QString lastHourHint;
+    QString allSynced;
+    QString nothingFailed;
+    QString retryAll;
+    QString archiveAll;
+    QString archiveAllQuestion;
+    QString archive;
+    QString cancel;
+    QString retry;
+    QString syncing;
+    // The operation label of a pull.
+    QString pullOperation;
+    // Between a pull's record count and the time text.
+    QString itemsSeparator;
+    QString statusSynced;
+    QString statusFailed;
+    QString statusSyncing;
+    QString statusPending;
+    QString retries;
+    QString back;
+
+    static const SyncLogTexts& english();
+    static const SyncLogTexts& arabic();
+    // Arabic while the language in force (the default QLocale's) is Arabic,
+    // English otherwise.
+    static bool arabicInForce();
+    static const SyncLogTexts& current();
+};

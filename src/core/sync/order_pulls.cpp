@@ -1,0 +1,213 @@
+// Sales orders and their lines.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+// A local order the server has not acknowledged may be the one a pulled order
+// of the same amount stands for, when they were made less than an hour apart.
+constexpr qint64 adoptionWindowMs = 3'600'000;
+
+struct UnlinkedOrder {
+    QString localId;
+    QDateTime createdAt;
+};
+
+// The amount with two decimals: 12.5 gives "12.50".
+QString amountKey(double amount) {
+    return QString::number(amount, 'f', 2);
+}
+
+QString orderServerId(const JsonValue& item) {
+    return textForm(firstPresent(item, {QStringLiteral("order_id"), QStringLiteral("id")}));
+}
+
+// What one run knows of the local orders.
+struct LocalOrders {
+    // Server id to local id.
+    ServerIdMap ids;
+    // Orders without a server id by amount key, in the order they were stored.
+    QHash<QString, QList<UnlinkedOrder>> candidates;
+};
+
+LocalOrders readLocalOrders(Session& s) {
+    LocalOrders local;
+    for (const Order& order : s.select(Order::table(), {.orderBy = QStringLiteral("rowid")})) {
+        if (order.serverId)
+            local.ids.insert(*order.serverId, order.id);
+        else
+            local.candidates[amountKey(order.orderAmount)].append({order.id, order.createdAt});
+    }
+    return local;
+}
+
+// The candidate of the same amount nearest in time (strictly within the
+// window, the earlier one on a tie); it leaves the index.
+std::optional<QString> adoptCandidate(LocalOrders& local, double amount,
+                                      const QDateTime& createdAt) {
+    const auto found = local.candidates.find(amountKey(amount));
+    if (found == local.candidates.end())
+        return std::nullopt;
+    QList<UnlinkedOrder>& list = *found;
+    qsizetype chosen = -1;
+    qint64 nearest = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const qint64 difference = qAbs(list[i].createdAt.msecsTo(createdAt));
+        if (difference < adoptionWindowMs && (chosen < 0 || difference < nearest)) {
+            chosen = i;
+            nearest = difference;
+        }
+    }
+    if (chosen < 0)
+        return std::nullopt;
+    return list.takeAt(chosen).localId;
+}
+
+// The columns an update writes; an insert adds created_at.
+OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
+                             const ServerIdMap& contacts) {
+    OrdersCompanion c;
+    c.serverId = serverId;
+    c.orderAmount =
+        firstNumber(item, {QStringLiteral("order_total"), QStringLiteral("order_amount")})
+            .value_or(0.0);
+    c.totalTax = number(item, QStringLiteral("order_tax")).value_or(0.0);
+    c.totalDiscount =
+        firstNumber(item, {QStringLiteral("discount"), QStringLiteral("order_extra_discount")})
+            .value_or(0.0);
+    c.orderStatus = str(item, QStringLiteral("order_status")).value_or(QStringLiteral("completed"));
+    c.paymentMethod = str(item, QStringLiteral("payment_method")).value_or(QStringLiteral("cash"));
+    c.customerId = std::nullopt;
+    if (const auto customer = objectId(item, QStringLiteral("customer")))
+        c.customerId = linked(contacts, *customer);
+    c.couponCode = str(item, QStringLiteral("coupon_code"));
+    c.couponDiscount = number(item, QStringLiteral("order_coupon_discount_amount")).value_or(0.0);
+    c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
+    c.synced = true;
+    return c;
+}
+
+std::optional<QString> variantName(Session& s, const QString& variantId) {
+    const auto rows = s.customSelect(
+        QStringLiteral("SELECT name FROM product_variants WHERE id = ? LIMIT 1"), {variantId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front().text(QStringLiteral("name"));
+}
+
+void insertLines(Session& s, const JsonValue& item, const QString& orderId,
+                 const DataSyncService::IdMaps& maps) {
+    for (const JsonValue& line : linesOf(item, {QStringLiteral("order_details")})) {
+        OrderItemsCompanion c;
+        c.id = newLocalId();
+        c.orderId = orderId;
+        c.productId =
+            linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
+        const JsonValue variant = line[QStringLiteral("variant_id")];
+        const std::optional<QString> variantId =
+            variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
+        c.variantId = variantId;
+        QString name = firstText(line, {QStringLiteral("name"), QStringLiteral("product_name")})
+                           .value_or(QString());
+        if (variantId && !name.isEmpty()) {
+            if (const auto suffix = variantName(s, *variantId))
+                name += QStringLiteral(" - ") + *suffix;
+        }
+        c.productName = name;
+        c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
+        c.price = firstNumber(line, {QStringLiteral("base_price"), QStringLiteral("price")})
+                      .value_or(0.0);
+        c.purchasePrice =
+            firstNumber(line, {QStringLiteral("cost_price"), QStringLiteral("purchase_price")})
+                .value_or(0.0);
+        c.tax = firstNumber(line, {QStringLiteral("total_tax"), QStringLiteral("base_tax")})
+                    .value_or(0.0);
+        c.discount =
+            firstNumber(line, {QStringLiteral("total_discount"), QStringLiteral("base_discount")})
+                .value_or(0.0);
+        s.insert(OrderItem::table(), c);
+    }
+}
+
+// An order known here (by server id or adopted) gets the pulled header, its
+// lines and creation time stay; a new one is inserted with its lines.
+void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
+                const DataSyncService::IdMaps& maps) {
+    const QString serverId = orderServerId(item);
+    OrdersCompanion c = headerValues(item, serverId, maps.contactIdMap);
+    const QDateTime createdAt =
+        firstDate(item, {QStringLiteral("order_date"), QStringLiteral("created_at")})
+            .value_or(QDateTime::currentDateTime());
+
+    std::optional<QString> localId;
+    if (const auto found = local.ids.constFind(serverId); found != local.ids.constEnd())
+        localId = *found;
+    else if ((localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
+        local.ids.insert(serverId, *localId);
+
+    if (localId && s.update(Order::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
+        return;
+
+    const QString newId = newLocalId();
+    c.id = newId;
+    c.createdAt = createdAt;
+    s.insert(Order::table(), c);
+    local.ids.insert(serverId, newId);
+    insertLines(s, item, newId, maps);
+}
+
+// Orders the server no longer lists, with their lines; local-only orders stay.
+void removeUnpulledOrders(Session& s, const QSet<QString>& pulled) {
+    const auto orders =
+        s.select(Order::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
+    for (const Order& order : orders) {
+        if (pulled.contains(*order.serverId))
+            continue;
+        s.remove(OrderItem::table(), QStringLiteral("order_id = ?"), {order.id});
+        s.remove(Order::table(), QStringLiteral("id = ?"), {order.id});
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncOrders() {
+    const QString timeKey = QStringLiteral("orders");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    LocalOrders local = co_await m_db.run([this](Session& s) {
+        // A rebuilt service starts with empty maps; lines written without
+        // their links would keep empty ids for good.
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        fillWhenEmpty(s, ProductVariant::table(), m_maps.variantIdMap);
+        return readLocalOrders(s);
+    });
+
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/order/list"),
+        .since = since,
+        .items =
+            [](const JsonValue& body) {
+                return extractList(body, QStringLiteral("orders"), QStringLiteral("data"));
+            },
+        .serverIdOf = orderServerId,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writeOrder(s, item, local, m_maps);
+            },
+    };
+    const PagedResult paged = co_await runPagedPull(std::move(pull));
+    if (!paged.complete)
+        co_return;
+    if (!since)
+        co_await m_db.transaction([&](Session& s) { removeUnpulledOrders(s, paged.pulledIds); });
+    m_timestamps.touch(timeKey);
+}

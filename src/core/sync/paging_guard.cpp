@@ -1,0 +1,35 @@
+#include "core/sync/paging_guard.h"
+
+#include <QDebug>
+
+PagingGuard::PagingGuard(QString kind, int pageSize, int pageBound)
+    : m_kind(std::move(kind))
+    , m_pageSize(pageSize)
+    , m_pageBound(pageBound) {}
+
+bool PagingGuard::acceptPage(int page, const QStringList& ids) {
+    if (page > 1 && !ids.isEmpty() && ids == m_previousIds) {
+        qWarning().noquote() << QStringLiteral("DataSync: %1 paging stopped: page %2 repeats the "
+                                               "ids of page %3; removal and pull time skipped")
+                                    .arg(m_kind)
+                                    .arg(page)
+                                    .arg(page - 1);
+        return false;
+    }
+    m_previousIds = ids;
+    return true;
+}
+
+bool PagingGuard::mayRequestNextPage(int page, std::optional<qint64> total) {
+    if (total && !m_totalBound)
+        m_totalBound = (qMax<qint64>(*total, 0) + m_pageSize - 1) / m_pageSize + 1;
+    const qint64 bound = m_totalBound ? qMin<qint64>(*m_totalBound, m_pageBound) : m_pageBound;
+    if (page < bound)
+        return true;
+    qWarning().noquote() << QStringLiteral("DataSync: %1 paging stopped after %2 pages (bound "
+                                           "%3); removal and pull time skipped")
+                                .arg(m_kind)
+                                .arg(page)
+                                .arg(bound);
+    return false;
+}

@@ -1,0 +1,258 @@
+// Purchase orders, goods received notes, purchase invoices and supplier
+// payments.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+QString supplierOf(const JsonValue& item, const ServerIdMap& contacts) {
+    if (const auto supplier = objectId(item, QStringLiteral("supplier")))
+        return linked(contacts, *supplier).value_or(QString());
+    return linked(contacts, item[QStringLiteral("supplier_id")]).value_or(QString());
+}
+
+// The columns an update writes. A pulled order without a usable date keeps
+// its stored one on update; `date` is then absent and an insert sets it.
+PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString& serverId,
+                                            const ServerIdMap& contacts) {
+    PurchaseOrdersCompanion c;
+    c.serverId = serverId;
+    c.poNumber = firstText(item, {QStringLiteral("po_number"), QStringLiteral("reference_no")})
+                     .value_or(serverId);
+    c.supplierId = supplierOf(item, contacts);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.invoiceStatus = str(item, QStringLiteral("invoice_status")).value_or(QStringLiteral("no"));
+    if (const auto date = firstDate(item, {QStringLiteral("date"), QStringLiteral("created_at")}))
+        c.date = *date;
+    c.notes = str(item, QStringLiteral("notes"));
+    c.totalAmount =
+        firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}).value_or(0.0);
+    c.synced = true;
+    return c;
+}
+
+void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& orderId,
+                              const ServerIdMap& products) {
+    const JsonArray lines = linesOf(item, {QStringLiteral("purchase_order_items"),
+                                           QStringLiteral("items"), QStringLiteral("details")});
+    for (const JsonValue& line : lines) {
+        const double quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
+        const double unitPrice = number(line, QStringLiteral("unit_price")).value_or(0.0);
+        PurchaseOrderItemsCompanion c;
+        c.id = newLocalId();
+        c.purchaseOrderId = orderId;
+        c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
+        c.quantity = quantity;
+        c.unitPrice = unitPrice;
+        c.tax = number(line, QStringLiteral("tax")).value_or(0.0);
+        c.discount = number(line, QStringLiteral("discount")).value_or(0.0);
+        c.total = number(line, QStringLiteral("total")).value_or(quantity * unitPrice);
+        c.receivedQuantity = number(line, QStringLiteral("received_quantity")).value_or(0.0);
+        c.qtyInvoiced = number(line, QStringLiteral("qty_invoiced")).value_or(0.0);
+        s.insert(PurchaseOrderItem::table(), c);
+    }
+}
+
+void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
+                        const DataSyncService::IdMaps& maps) {
+    const QString serverId = PayloadReaders::serverId(item);
+    PurchaseOrdersCompanion c = purchaseOrderValues(item, serverId, maps.contactIdMap);
+    const auto found = orders.constFind(serverId);
+    if (found != orders.constEnd() &&
+        s.update(PurchaseOrder::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
+        return;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString localId = newLocalId();
+    c.id = localId;
+    if (!c.date.present())
+        c.date = now;
+    c.createdAt = now;
+    s.insert(PurchaseOrder::table(), c);
+    orders.insert(serverId, localId);
+    insertPurchaseOrderLines(s, item, localId, maps.productIdMap);
+}
+
+void removeUnpulledPurchaseOrders(Session& s, const QSet<QString>& pulled) {
+    const auto orders =
+        s.select(PurchaseOrder::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
+    for (const PurchaseOrder& order : orders) {
+        if (pulled.contains(*order.serverId))
+            continue;
+        s.remove(PurchaseOrderItem::table(), QStringLiteral("purchase_order_id = ?"), {order.id});
+        s.remove(PurchaseOrder::table(), QStringLiteral("id = ?"), {order.id});
+    }
+}
+
+// Quantities are whole numbers; a number sent as text is read too.
+qint64 wholeQuantity(const JsonValue& line, const QString& key) {
+    return truncatedWhole(line[key]).value_or(0);
+}
+
+void insertNoteLines(Session& s, const JsonValue& item, const QString& noteId,
+                     const ServerIdMap& products) {
+    for (const JsonValue& line :
+         linesOf(item, {QStringLiteral("items"), QStringLiteral("grn_items")})) {
+        GoodsReceivedNoteItemsCompanion c;
+        c.id = newLocalId();
+        c.goodsReceivedNoteId = noteId;
+        c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
+        c.quantityReceived = wholeQuantity(line, QStringLiteral("quantity_received"));
+        c.quantityRejected = wholeQuantity(line, QStringLiteral("quantity_rejected"));
+        const JsonValue batch = line[QStringLiteral("batch_number")];
+        c.batchNumber = batch.isNull() ? std::nullopt : std::optional(textForm(batch));
+        c.expiryDate = parseDate(line[QStringLiteral("expiry_date")]);
+        s.insert(GoodsReceivedNoteItem::table(), c);
+    }
+}
+
+struct NoteRun {
+    ServerIdMap notes;
+    ServerIdMap purchaseOrders;
+};
+
+void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncService::IdMaps& maps,
+               const QDateTime& runTime) {
+    const QString serverId = PayloadReaders::serverId(item);
+    GoodsReceivedNotesCompanion c;
+    c.serverId = serverId;
+    c.grnNumber = str(item, QStringLiteral("grn_number")).value_or(serverId);
+    c.purchaseOrderId =
+        linked(run.purchaseOrders, item[QStringLiteral("purchase_order_id")]).value_or(QString());
+    c.supplierId =
+        linked(maps.contactIdMap, item[QStringLiteral("supplier_id")]).value_or(QString());
+    const auto receivedDate =
+        firstDate(item, {QStringLiteral("received_date"), QStringLiteral("created_at")});
+    if (receivedDate)
+        c.receivedDate = *receivedDate;
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.notes = str(item, QStringLiteral("notes"));
+    c.synced = true;
+
+    const auto found = run.notes.constFind(serverId);
+    if (found != run.notes.constEnd()) {
+        GoodsReceivedNotesCompanion update = c;
+        update.updatedAt = runTime;
+        if (s.update(GoodsReceivedNote::table(), update, QStringLiteral("id = ?"), {*found}) > 0)
+            return;
+    }
+    const QString localId = newLocalId();
+    c.id = localId;
+    if (!receivedDate)
+        c.receivedDate = runTime;
+    c.createdAt = runTime;
+    s.insert(GoodsReceivedNote::table(), c);
+    run.notes.insert(serverId, localId);
+    insertNoteLines(s, item, localId, maps.productIdMap);
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
+    const QString timeKey = QStringLiteral("purchase_orders");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    ServerIdMap orders = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        ServerIdMap map;
+        fillServerIdMap(s, PurchaseOrder::table(), map);
+        return map;
+    });
+
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/purchase/order/list"),
+        .since = since,
+        .items =
+            [](const JsonValue& body) {
+                return extractList(body, QStringLiteral("purchase_orders"), QStringLiteral("data"));
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writePurchaseOrder(s, item, orders, m_maps);
+            },
+    };
+    const PagedResult paged = co_await runPagedPull(std::move(pull));
+    if (!paged.complete)
+        co_return;
+    if (!since)
+        co_await m_db.transaction(
+            [&](Session& s) { removeUnpulledPurchaseOrders(s, paged.pulledIds); });
+    m_timestamps.touch(timeKey);
+}
+
+QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
+    const QString timeKey = QStringLiteral("goods_received_notes");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    NoteRun run = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        NoteRun local;
+        fillServerIdMap(s, PurchaseOrder::table(), local.purchaseOrders);
+        fillServerIdMap(s, GoodsReceivedNote::table(), local.notes);
+        return local;
+    });
+
+    const QString path = QStringLiteral("/purchase/grn/list");
+    const QueryParameters query = listQuery(200, 1, since);
+    const QString failureText = QStringLiteral("DataSync: GRN sync failed: ");
+    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("data"), QStringLiteral("grns"));
+    if (!list || list->isEmpty()) {
+        m_timestamps.touch(timeKey);
+        co_return;
+    }
+
+    const QDateTime runTime = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list)
+            writeNote(s, item, run, m_maps, runTime);
+    });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" GRNs (delta="),
+                                     since.has_value());
+}
+
+// Purchase invoices and supplier payments are fetched and counted; nothing
+// here keeps them.
+QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {
+    const QString timeKey = QStringLiteral("purchase_invoices");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    const QString path = QStringLiteral("/purchase/invoice/list");
+    const QueryParameters query = listQuery(200, 1, since);
+    const QString failureText = QStringLiteral("DataSync: purchase invoice sync failed: ");
+    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("invoices"), QStringLiteral("data"));
+    m_timestamps.touch(timeKey);
+    if (list && !list->isEmpty())
+        qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" purchase invoices (delta="),
+                                         since.has_value());
+}
+
+QCoro::Task<void> DataSyncService::syncSupplierPayments() {
+    const QString timeKey = QStringLiteral("supplier_payments");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    const QString path = QStringLiteral("/purchase/payment/list");
+    const QueryParameters query = listQuery(200, 1, since);
+    const QString failureText = QStringLiteral("DataSync: supplier payment sync failed: ");
+    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("payments"), QStringLiteral("data"));
+    m_timestamps.touch(timeKey);
+    if (list && !list->isEmpty())
+        qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" supplier payments (delta="),
+                                         since.has_value());
+}

@@ -1,0 +1,189 @@
+// Sales returns and purchase returns with their lines.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+// What differs between the two kinds of return.
+struct SalesReturnKind {
+    using Header = SalesReturn;
+    using Line = SalesReturnItem;
+    static inline const QString linesKey = QStringLiteral("sales_return_items");
+    static inline const QStringList partyKeys{QStringLiteral("contact")};
+    static inline const QStringList partyIdKeys{QStringLiteral("contact_id")};
+};
+
+struct PurchaseReturnKind {
+    using Header = PurchaseReturn;
+    using Line = PurchaseReturnItem;
+    static inline const QString linesKey = QStringLiteral("purchase_return_items");
+    static inline const QStringList partyKeys{QStringLiteral("contact"),
+                                              QStringLiteral("supplier")};
+    static inline const QStringList partyIdKeys{QStringLiteral("contact_id"),
+                                                QStringLiteral("supplier_id")};
+};
+
+template <class Kind>
+std::optional<QString> partyOf(const JsonValue& item, const ServerIdMap& contacts) {
+    const JsonValue party = firstPresent(item, Kind::partyKeys);
+    if (party.isObject() && !party[QStringLiteral("id")].isNull())
+        return linked(contacts, party[QStringLiteral("id")]);
+    if (const auto id = str(firstPresent(item, Kind::partyIdKeys)))
+        return linked(contacts, JsonValue(*id));
+    return std::nullopt;
+}
+
+// The local order of the server's order id; more than one is an error.
+std::optional<QString> orderOf(Session& s, const JsonValue& item) {
+    const auto serverId = str(item, QStringLiteral("order_id"));
+    if (!serverId)
+        return std::nullopt;
+    const auto order = s.selectSingle(
+        Order::table(), {.where = QStringLiteral("server_id = ?"), .args = {*serverId}});
+    return order ? std::optional(order->id) : std::nullopt;
+}
+
+// The header columns both kinds share, as an update writes them.
+template <class Companion>
+void fillCommonHeader(Companion& c, const JsonValue& item, const QString& serverId,
+                      const std::optional<QString>& contactId) {
+    c.serverId = serverId;
+    c.returnNumber = str(item, QStringLiteral("return_number")).value_or(serverId);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.totalAmount =
+        firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
+    c.taxAmount = number(item, QStringLiteral("tax_amount")).value_or(0.0);
+    c.reason = str(item, QStringLiteral("reason"));
+    c.notes = str(item, QStringLiteral("notes"));
+    c.contactId = contactId;
+    // A return without a usable date keeps its stored one.
+    if (const auto date =
+            firstDate(item, {QStringLiteral("return_date"), QStringLiteral("created_at")}))
+        c.returnDate = *date;
+    c.synced = true;
+}
+
+template <class Companion>
+void fillCommonLine(Companion& c, const JsonValue& line, const ServerIdMap& products) {
+    c.id = newLocalId();
+    c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
+    c.productName = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")})
+                        .value_or(QString());
+    c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
+    c.unitPrice =
+        firstNumber(line, {QStringLiteral("unit_price"), QStringLiteral("price")}).value_or(0.0);
+    c.tax = number(line, QStringLiteral("tax")).value_or(0.0);
+    c.discount = number(line, QStringLiteral("discount")).value_or(0.0);
+    // Taken as sent; never computed from quantity and price.
+    c.total = number(line, QStringLiteral("total")).value_or(0.0);
+}
+
+SalesReturnsCompanion headerValues(Session& s, SalesReturnKind, const JsonValue& item,
+                                   const QString& serverId, const ServerIdMap& contacts) {
+    SalesReturnsCompanion c;
+    fillCommonHeader(c, item, serverId, partyOf<SalesReturnKind>(item, contacts));
+    c.orderId = orderOf(s, item);
+    c.refundMethod = str(item, QStringLiteral("refund_method")).value_or(QStringLiteral("cash"));
+    return c;
+}
+
+PurchaseReturnsCompanion headerValues(Session&, PurchaseReturnKind, const JsonValue& item,
+                                      const QString& serverId, const ServerIdMap& contacts) {
+    PurchaseReturnsCompanion c;
+    fillCommonHeader(c, item, serverId, partyOf<PurchaseReturnKind>(item, contacts));
+    return c;
+}
+
+void insertLine(Session& s, SalesReturnKind, const JsonValue& line, const QString& returnId,
+                const ServerIdMap& products) {
+    SalesReturnItemsCompanion c;
+    fillCommonLine(c, line, products);
+    c.salesReturnId = returnId;
+    c.purchasePrice = number(line, QStringLiteral("purchase_price")).value_or(0.0);
+    s.insert(SalesReturnItem::table(), c);
+}
+
+void insertLine(Session& s, PurchaseReturnKind, const JsonValue& line, const QString& returnId,
+                const ServerIdMap& products) {
+    PurchaseReturnItemsCompanion c;
+    fillCommonLine(c, line, products);
+    c.purchaseReturnId = returnId;
+    s.insert(PurchaseReturnItem::table(), c);
+}
+
+// A known return gets the pulled header (its voucher, invoice link and lines
+// stay); a new one is inserted with its lines.
+template <class Kind>
+void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
+                 const DataSyncService::IdMaps& maps) {
+    const QString serverId = PayloadReaders::serverId(item);
+    auto c = headerValues(s, Kind{}, item, serverId, maps.contactIdMap);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto& table = Kind::Header::table();
+    const auto found = returns.constFind(serverId);
+    if (found != returns.constEnd() && s.update(table, c, QStringLiteral("id = ?"), {*found}) > 0)
+        return;
+
+    const QString localId = newLocalId();
+    c.id = localId;
+    if (!c.returnDate.present())
+        c.returnDate = now;
+    c.createdAt = now;
+    s.insert(table, c);
+    returns.insert(serverId, localId);
+    for (const JsonValue& line : linesOf(item, {QStringLiteral("items"), Kind::linesKey}))
+        insertLine(s, Kind{}, line, localId, maps.productIdMap);
+}
+
+} // namespace
+
+template <class Kind>
+QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QString words) {
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    ServerIdMap returns = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        ServerIdMap map;
+        fillServerIdMap(s, Kind::Header::table(), map);
+        return map;
+    });
+
+    const QueryParameters query = listQuery(200, 1, since);
+    const QString failureText = "DataSync: " + words + " sync failed: ";
+    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, timeKey, QStringLiteral("data"));
+    if (!list || list->isEmpty())
+        co_return;
+
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list)
+            writeReturn<Kind>(s, item, returns, m_maps);
+    });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << syncedLine(list->size(), " " + words + " (delta=", since.has_value());
+}
+
+QCoro::Task<void> DataSyncService::syncSalesReturns() {
+    const QString timeKey = QStringLiteral("sales_returns");
+    const QString path = QStringLiteral("/sales-return/list");
+    const QString words = QStringLiteral("sales returns");
+    auto task = syncReturns<SalesReturnKind>(timeKey, path, words);
+    co_await task;
+}
+
+QCoro::Task<void> DataSyncService::syncPurchaseReturns() {
+    const QString timeKey = QStringLiteral("purchase_returns");
+    const QString path = QStringLiteral("/purchase-return/list");
+    const QString words = QStringLiteral("purchase returns");
+    auto task = syncReturns<PurchaseReturnKind>(timeKey, path, words);
+    co_await task;
+}

@@ -1,0 +1,181 @@
+// Stock takes and their counted lines.
+
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+// A pulled line as it is matched and stored.
+struct CountedLine {
+    // The local product id, else the server's product id text ("" without one).
+    QString productId;
+    // The server's product id text, when it differs from `productId`.
+    std::optional<QString> productKey;
+    std::optional<QString> variantId;
+    QString name;
+    double systemQuantity = 0.0;
+    double countedQuantity = 0.0;
+    double variance = 0.0;
+};
+
+QString lineName(const JsonValue& line) {
+    QString name = str(line[QStringLiteral("product")], QStringLiteral("name")).value_or(QString());
+    if (name.isEmpty())
+        name = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")})
+                   .value_or(QString());
+    const auto variant = str(line[QStringLiteral("variant")], QStringLiteral("name"));
+    if (variant && !variant->isEmpty())
+        name += QStringLiteral(" - ") + *variant;
+    return name;
+}
+
+CountedLine countedLine(const JsonValue& line, const DataSyncService::IdMaps& maps) {
+    CountedLine c;
+    const JsonValue product = line[QStringLiteral("product_id")];
+    const QString key = product.isNull() ? QString() : textForm(product);
+    const auto localProduct = linked(maps.productIdMap, product);
+    c.productId = localProduct ? *localProduct : key;
+    if (localProduct && *localProduct != key)
+        c.productKey = key;
+    const JsonValue variant = line[QStringLiteral("variant_id")];
+    c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
+    c.name = lineName(line);
+    c.systemQuantity = number(line, QStringLiteral("system_quantity")).value_or(0.0);
+    c.countedQuantity = number(line, QStringLiteral("physical_quantity")).value_or(0.0);
+    c.variance =
+        number(line, QStringLiteral("variance")).value_or(c.countedQuantity - c.systemQuantity);
+    return c;
+}
+
+QList<StockTakeItem> matchingLines(Session& s, const QString& stockTakeId, const QString& productId,
+                                   const std::optional<QString>& variantId) {
+    Query query{.where = QStringLiteral("stock_take_id = ? AND product_id = ?"),
+                .args = {stockTakeId, productId},
+                .orderBy = QStringLiteral("rowid")};
+    if (variantId) {
+        query.where += QStringLiteral(" AND variant_id = ?");
+        query.args.append(*variantId);
+    }
+    return s.select(StockTakeItem::table(), query);
+}
+
+// Updates the one local line the pulled line stands for, or inserts it.
+// A line stored under the server's product id before its product was known
+// is found by that id and moves to the local one. A pulled line that matches
+// several local lines is left alone.
+void writeLine(Session& s, const QString& stockTakeId, const QString& stockTakeServerId,
+               const CountedLine& line) {
+    QList<StockTakeItem> matches = matchingLines(s, stockTakeId, line.productId, line.variantId);
+    bool storedUnderKey = false;
+    if (matches.isEmpty() && line.productKey) {
+        matches = matchingLines(s, stockTakeId, *line.productKey, line.variantId);
+        storedUnderKey = !matches.isEmpty();
+    }
+    if (matches.size() > 1) {
+        qWarning().noquote() << QStringLiteral("DataSync: stock take %1: line of product %2 "
+                                               "matches %3 local lines, skipped")
+                                    .arg(stockTakeServerId,
+                                         line.productKey.value_or(line.productId))
+                                    .arg(matches.size());
+        return;
+    }
+
+    StockTakeItemsCompanion c;
+    c.variantId = line.variantId;
+    c.systemQuantity = line.systemQuantity;
+    c.countedQuantity = line.countedQuantity;
+    c.variance = line.variance;
+    c.synced = true;
+    if (matches.size() == 1) {
+        const StockTakeItem& stored = matches.front();
+        c.productName = line.name.isEmpty() ? stored.productName : line.name;
+        if (storedUnderKey)
+            c.productId = line.productId;
+        s.update(StockTakeItem::table(), c, QStringLiteral("id = ?"), {stored.id});
+        return;
+    }
+    c.id = newLocalId();
+    c.stockTakeId = stockTakeId;
+    c.productId = line.productId;
+    c.productName = line.name;
+    s.insert(StockTakeItem::table(), c);
+}
+
+void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
+                    const DataSyncService::IdMaps& maps, const QDateTime& runTime) {
+    const QString serverId = PayloadReaders::serverId(item);
+    StockTakesCompanion c;
+    c.serverId = serverId;
+    c.reference = firstText(item, {QStringLiteral("reference_number"), QStringLiteral("reference")})
+                      .value_or(serverId);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("in_progress"));
+    c.notes = str(item, QStringLiteral("notes"));
+    // A stock take without a usable date keeps its stored one.
+    const auto date = firstDate(item, {QStringLiteral("started_at"), QStringLiteral("created_at")});
+    if (date)
+        c.date = *date;
+    c.scopeType = str(item, QStringLiteral("scope_type")).value_or(QStringLiteral("full"));
+    c.scopeValue = str(item, QStringLiteral("scope_value"));
+    c.synced = true;
+
+    QString localId;
+    const auto found = stockTakes.constFind(serverId);
+    if (found != stockTakes.constEnd() &&
+        s.update(StockTake::table(), c, QStringLiteral("id = ?"), {*found}) > 0) {
+        localId = *found;
+    } else {
+        localId = newLocalId();
+        c.id = localId;
+        c.date = date.value_or(runTime);
+        c.createdAt = runTime;
+        s.insert(StockTake::table(), c);
+        stockTakes.insert(serverId, localId);
+    }
+
+    const JsonValue lines = item[QStringLiteral("items")];
+    if (!lines.isArray())
+        return;
+    for (const JsonValue& line : lines.toArray())
+        if (line.isObject())
+            writeLine(s, localId, serverId, countedLine(line, maps));
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncStockTakes() {
+    const QString timeKey = QStringLiteral("stock_takes");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    ServerIdMap stockTakes = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        // A rebuilt service starts without variants; lines would lose theirs.
+        fillWhenEmpty(s, ProductVariant::table(), m_maps.variantIdMap);
+        ServerIdMap map;
+        fillServerIdMap(s, StockTake::table(), map);
+        return map;
+    });
+
+    const QString path = QStringLiteral("/stock-take/list");
+    const QueryParameters query = listQuery(200, 1, since);
+    const QString failureText = QStringLiteral("DataSync: stock takes sync failed: ");
+    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
+    if (!body || !body->isObject())
+        co_return;
+    const auto list = extractList(*body, QStringLiteral("stock_takes"), QStringLiteral("data"));
+    if (!list || list->isEmpty())
+        co_return;
+
+    const QDateTime runTime = QDateTime::currentDateTime();
+    co_await m_db.transaction([&](Session& s) {
+        for (const JsonValue& item : *list)
+            writeStockTake(s, item, stockTakes, m_maps, runTime);
+    });
+    m_timestamps.touch(timeKey);
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),
+                                     since.has_value());
+}

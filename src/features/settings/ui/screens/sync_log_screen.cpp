@@ -1,0 +1,429 @@
+#include "features/settings/ui/screens/sync_log_screen.h"
+
+#include "core/l10n/sync_log_texts.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "features/settings/providers/sync_log_providers.h"
+#include "features/settings/ui/widgets/sync_item_tile.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Runs the push that a retry asks for without waiting for it; a failure is
+// only logged, as every background push is.
+QCoro::Task<void> pushInBackground(SyncEngine& engine) {
+    try {
+        auto push = engine.pushPending();
+        co_await push;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "SyncLogScreen: push failed:" << error.what();
+    }
+}
+
+void clearRows(QVBoxLayout* rows) {
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+// The confirmation of Archive All: Cancel, or Archive as a filled button in
+// the error colour.
+bool confirmArchiveAll(QWidget* parent) {
+    const SyncLogTexts& texts = SyncLogTexts::current();
+    QDialog dialog(parent);
+    dialog.setObjectName("confirmDialog");
+    dialog.setWindowTitle(texts.archiveAll);
+    dialog.setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto* heading = new QLabel(texts.archiveAll, &dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet("font-size: 18px; font-weight: 700;");
+    layout->addWidget(heading);
+    auto* body = new QLabel(texts.archiveAllQuestion, &dialog);
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
+    cancel->setObjectName("cancelButton");
+    auto* archive = new LButton(texts.archive, LButtonVariant::primary, &dialog);
+    archive->setObjectName("confirmButton");
+    archive->setColor(ShellColors::current().error);
+    actions->addWidget(cancel);
+    actions->addWidget(archive);
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(archive, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// A tab of the header: icon, label and, for the Failed tab, a count badge.
+QPushButton* tabButton(QLabel*& icon, QLabel*& label, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(46);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    icon = new QLabel(button);
+    label = new QLabel(button);
+    label->setTextFormat(Qt::PlainText);
+    for (QLabel* part : {icon, label}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(part);
+    }
+    return button;
+}
+
+QString tabStyle(const ShellColors& colors) {
+    return QStringLiteral("QPushButton { background: transparent; border: none; "
+                          "border-bottom: 2px solid transparent; border-radius: 0; }"
+                          "QPushButton:checked { border-bottom: 2px solid %1; }")
+        .arg(colors.primary.name());
+}
+
+} // namespace
+
+SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_stream(std::make_unique<SyncLogStreamProvider>(context.syncQueue()))
+    , m_failed(std::make_unique<FailedSyncProvider>(*m_stream))
+    , m_recent(std::make_unique<RecentSyncProvider>(*m_stream, context.syncActivity())) {
+    setObjectName("page");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    m_back = new QToolButton(this);
+    m_back->setObjectName("backButton");
+    m_back->setAutoRaise(true);
+    m_back->setIconSize(QSize(20, 20));
+    // Only a pushed page leads back.
+    m_back->setVisible(context.router().stack().size() > 1);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_context.router().pop(); });
+    header->addWidget(m_back);
+    m_title = new QLabel(this);
+    m_title->setObjectName("screenTitle");
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet("font-size:18pt;font-weight:700;");
+    header->addWidget(m_title, 1);
+    layout->addLayout(header);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(0);
+    m_recentTab = tabButton(m_recentTabIcon, m_recentTabLabel, this);
+    m_recentTab->setObjectName("recentTab");
+    m_failedTab = tabButton(m_failedTabIcon, m_failedTabLabel, this);
+    m_failedTab->setObjectName("failedTab");
+    m_failedBadge = new QLabel(m_failedTab);
+    m_failedBadge->setObjectName("failedCountBadge");
+    m_failedBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_failedBadge->setAlignment(Qt::AlignCenter);
+    m_failedBadge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_failedBadge->setFixedHeight(20);
+    m_failedBadge->setMinimumWidth(20);
+    m_failedBadge->hide();
+    auto* failedRow = static_cast<QHBoxLayout*>(m_failedTab->layout());
+    failedRow->addWidget(m_failedBadge);
+    for (QPushButton* tab : {m_recentTab, m_failedTab}) {
+        static_cast<QHBoxLayout*>(tab->layout())->addStretch(1);
+        tabs->addWidget(tab, 1);
+    }
+    connect(m_recentTab, &QPushButton::clicked, this, [this] { showTab(Tab::recent); });
+    connect(m_failedTab, &QPushButton::clicked, this, [this] { showTab(Tab::failed); });
+    layout->addLayout(tabs);
+
+    m_pages = new QStackedWidget(this);
+    auto* recentPage = new QWidget(m_pages);
+    auto* recentLayout = new QVBoxLayout(recentPage);
+    recentLayout->setContentsMargins(0, 0, 0, 0);
+    m_recentPage = makePage(recentPage);
+    recentLayout->addWidget(m_recentPage.body);
+
+    auto* failedPage = new QWidget(m_pages);
+    auto* failedLayout = new QVBoxLayout(failedPage);
+    failedLayout->setContentsMargins(0, 0, 0, 0);
+    failedLayout->setSpacing(8);
+    m_failedActions = new QWidget(failedPage);
+    auto* actions = new QHBoxLayout(m_failedActions);
+    actions->setContentsMargins(0, 4, 0, 4);
+    actions->setSpacing(12);
+    m_retryAll = new LButton(QString(), LButtonVariant::primary, m_failedActions);
+    m_retryAll->setObjectName("retryAllButton");
+    m_retryAll->setIconName("refresh");
+    m_archiveAll = new LButton(QString(), LButtonVariant::outlined, m_failedActions);
+    m_archiveAll->setObjectName("archiveAllButton");
+    m_archiveAll->setIconName("archive");
+    for (LButton* button : {m_retryAll, m_archiveAll}) {
+        button->setFullWidth(true);
+        actions->addWidget(button, 1);
+    }
+    connect(m_retryAll, &QPushButton::clicked, this, [this] { retryAll(); });
+    connect(m_archiveAll, &QPushButton::clicked, this, [this] { archiveAll(); });
+    m_failedActions->hide();
+    failedLayout->addWidget(m_failedActions);
+    m_failedPage = makePage(failedPage);
+    failedLayout->addWidget(m_failedPage.body, 1);
+
+    m_pages->addWidget(recentPage);
+    m_pages->addWidget(failedPage);
+    layout->addWidget(m_pages, 1);
+
+    // Desktop form of pulling the list down: read the queue afresh.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { m_stream->refresh(); });
+    connect(m_recent.get(), &RecentSyncProvider::changed, this, &SyncLogScreen::renderRecent);
+    connect(m_failed.get(), &FailedSyncProvider::changed, this, &SyncLogScreen::renderFailed);
+
+    retranslate();
+    showTab(Tab::recent);
+}
+
+SyncLogScreen::~SyncLogScreen() = default;
+
+SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent) {
+    Page page;
+    page.body = new QStackedWidget(parent);
+    auto* loading = new QWidget(page.body);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    auto* spinner = new QProgressBar(loading);
+    spinner->setObjectName("loadingIndicator");
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(120);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    page.loading = loading;
+    page.error = new QLabel(page.body);
+    page.error->setObjectName("loadError");
+    page.error->setTextFormat(Qt::PlainText);
+    page.error->setAlignment(Qt::AlignCenter);
+    page.error->setWordWrap(true);
+    page.empty = new QWidget(page.body);
+    page.scroll = new QScrollArea(page.body);
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    auto* host = new QWidget(page.scroll);
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 8);
+    page.rows = new QVBoxLayout;
+    page.rows->setSpacing(8);
+    hostLayout->addLayout(page.rows);
+    hostLayout->addStretch(1);
+    page.scroll->setWidget(host);
+    for (QWidget* part : {page.loading, static_cast<QWidget*>(page.error), page.empty,
+                          static_cast<QWidget*>(page.scroll)})
+        page.body->addWidget(part);
+    return page;
+}
+
+void SyncLogScreen::showTab(Tab tab) {
+    m_tab = tab;
+    m_pages->setCurrentIndex(tab == Tab::recent ? 0 : 1);
+    renderTabs();
+}
+
+QList<SyncItemTile*> SyncLogScreen::tiles(Tab tab) const {
+    const Page& page = tab == Tab::recent ? m_recentPage : m_failedPage;
+    QList<SyncItemTile*> list;
+    for (int i = 0; i < page.rows->count(); ++i) {
+        if (auto* tile = qobject_cast<SyncItemTile*>(page.rows->itemAt(i)->widget()))
+            list.append(tile);
+    }
+    return list;
+}
+
+void SyncLogScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        // Guards against change events sent while the texts and colours are replaced.
+        if (!m_retranslating) {
+            m_retranslating = true;
+            retranslate();
+            m_retranslating = false;
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void SyncLogScreen::retranslate() {
+    const SyncLogTexts& texts = SyncLogTexts::current();
+    m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack, nullptr, this));
+    m_back->setToolTip(texts.back);
+    m_title->setText(texts.syncLog);
+    m_recentTabLabel->setText(texts.recent);
+    m_failedTabLabel->setText(texts.failed);
+    m_retryAll->setLabel(texts.retryAll);
+    m_archiveAll->setLabel(texts.archiveAll);
+    m_archiveAll->setColor(ShellColors::current().error);
+
+    const auto replaceEmpty = [](Page& page, QWidget* empty) {
+        const bool current = page.body->currentWidget() == page.empty;
+        page.body->insertWidget(page.body->indexOf(page.empty), empty);
+        page.body->removeWidget(page.empty);
+        page.empty->deleteLater();
+        page.empty = empty;
+        if (current)
+            page.body->setCurrentWidget(empty);
+    };
+    replaceEmpty(m_recentPage, new LEmptyState(QStringLiteral("sync"), texts.noSyncActivity,
+                                               texts.lastHourHint, {}, {}, m_recentPage.body));
+    replaceEmpty(m_failedPage, new LEmptyState(QStringLiteral("check-circle"), texts.allSynced,
+                                               texts.nothingFailed, {}, {}, m_failedPage.body));
+    // Tiles word their times and reasons in the language in force.
+    m_recentPage.drawn = false;
+    m_failedPage.drawn = false;
+    renderRecent();
+    renderFailed();
+}
+
+void SyncLogScreen::renderTabs() {
+    const ShellColors& colors = ShellColors::current();
+    const QString sheet = tabStyle(colors);
+    const std::tuple<QPushButton*, QLabel*, QLabel*, QString, bool> tabs[] = {
+        {m_recentTab, m_recentTabIcon, m_recentTabLabel, QStringLiteral("history"),
+         m_tab == Tab::recent},
+        {m_failedTab, m_failedTabIcon, m_failedTabLabel, QStringLiteral("error"),
+         m_tab == Tab::failed},
+    };
+    for (const auto& [button, icon, label, iconName, selected] : tabs) {
+        const QColor color = selected ? colors.primary : colors.textSecondary;
+        button->setStyleSheet(sheet);
+        button->setChecked(selected);
+        icon->setPixmap(appIconPixmap(iconName, color, 18, false, devicePixelRatioF()));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+    }
+    const SyncLogListState& failed = m_failed->state();
+    const qsizetype count = failed.entries.size();
+    m_failedBadge->setVisible(count > 0);
+    m_failedBadge->setText(QString::number(count));
+    m_failedBadge->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; "
+                       "padding: 0 6px; font-size: 11pt; font-weight: bold; }")
+            .arg(colors.error.name()));
+}
+
+void SyncLogScreen::renderRecent() {
+    render(m_recentPage, m_recent->state(), false);
+}
+
+void SyncLogScreen::renderFailed() {
+    const SyncLogListState& state = m_failed->state();
+    m_failedActions->setVisible(!state.isLoading && !state.error && !state.entries.isEmpty());
+    render(m_failedPage, state, true);
+    renderTabs();
+}
+
+void SyncLogScreen::render(Page& page, const SyncLogListState& state, bool showRetry) {
+    if (state.isLoading) {
+        page.body->setCurrentWidget(page.loading);
+        return;
+    }
+    if (state.error) {
+        page.error->setText(*state.error);
+        page.body->setCurrentWidget(page.error);
+        return;
+    }
+    if (state.entries.isEmpty()) {
+        page.body->setCurrentWidget(page.empty);
+    } else {
+        page.body->setCurrentWidget(page.scroll);
+    }
+    if (page.drawn && page.shown == state.entries)
+        return;
+    clearRows(page.rows);
+    for (const SyncLogEntry& entry : state.entries) {
+        auto* tile = new SyncItemTile(entry, showRetry, page.scroll->widget());
+        if (showRetry)
+            connect(tile, &SyncItemTile::retryRequested, this, [this, entry] { retryOne(entry); });
+        page.rows->addWidget(tile);
+    }
+    page.shown = state.entries;
+    page.drawn = true;
+}
+
+QCoro::Task<void> SyncLogScreen::retryOne(SyncLogEntry entry) {
+    // The context outlives the screen; the screen may close while this runs.
+    AppContext& context = m_context;
+    QPointer<SyncLogScreen> self(this);
+    try {
+        auto reading = context.syncQueue().getAll();
+        const QList<SyncQueueData> rows = co_await reading;
+        for (const SyncQueueData& row : rows) {
+            if (row.entityId == entry.localEntityId && row.status == SyncQueueDao::statusFailed) {
+                auto retry = context.syncQueue().retryOne(row.id);
+                co_await retry;
+                pushInBackground(context.syncEngine());
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "SyncLogScreen: retry failed:" << error.what();
+        co_return;
+    }
+    if (self)
+        MessageBar::show(self, SyncLogTexts::current().syncing);
+}
+
+QCoro::Task<void> SyncLogScreen::retryAll() {
+    AppContext& context = m_context;
+    QPointer<SyncLogScreen> self(this);
+    int count = 0;
+    try {
+        auto retry = context.syncQueue().retryAllFailed();
+        count = co_await retry;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "SyncLogScreen: retry all failed:" << error.what();
+        co_return;
+    }
+    pushInBackground(context.syncEngine());
+    if (self)
+        MessageBar::show(self, SyncLogTexts::current().retryAll + QStringLiteral(": ") +
+                                   QString::number(count));
+}
+
+QCoro::Task<void> SyncLogScreen::archiveAll() {
+    AppContext& context = m_context;
+    QPointer<SyncLogScreen> self(this);
+    if (!confirmArchiveAll(this) || !self)
+        co_return;
+    int count = 0;
+    try {
+        auto archive = context.syncQueue().archiveFailed();
+        count = co_await archive;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "SyncLogScreen: archive failed:" << error.what();
+        co_return;
+    }
+    if (self)
+        MessageBar::show(self, SyncLogTexts::current().archive + QStringLiteral(": ") +
+                                   QString::number(count));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/sync/sync_activity_log.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class AppContext;
+class FailedSyncProvider;
+class LButton;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class RecentSyncProvider;
+class SyncItemTile;
+class SyncLogStreamProvider;
+struct SyncLogListState;
+
+// What the sync did lately and which changes failed (route "sync-log"): a
+// Recent tab with the newest queued changes and sync events, and a Failed
+// tab with every failed change, where they can be retried or archived.
+class SyncLogScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Tab { recent, failed };
+
+    explicit SyncLogScreen(AppContext& context, QWidget* parent = nullptr);
+    ~SyncLogScreen() override;
+
+    Tab currentTab() const { return m_tab; }
+    void showTab(Tab tab);
+    QList<SyncItemTile*> tiles(Tab tab) const;
+
+    // Puts the first failed queue row of the entry's record back to pending
+    // and pushes at once.
+    QCoro::Task<void> retryOne(SyncLogEntry entry);
+    // Puts every failed row back to pending and pushes at once.
+    QCoro::Task<void> retryAll();
+    // Asks, then moves every failed row to the archive.
+    QCoro::Task<void> archiveAll();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // One tab's body: a progress indicator, the failure text, the empty
+    // placeholder or the list.
+    struct Page {
+        QStackedWidget* body = nullptr;
+        QWidget* loading = nullptr;
+        QLabel* error = nullptr;
+        QWidget* empty = nullptr;
+        QScrollArea* scroll = nullptr;
+        QVBoxLayout* rows = nullptr;
+        QList<SyncLogEntry> shown;
+        bool drawn = false;
+    };
+
+    Page makePage(QWidget* parent);
+    void retranslate();
+    void renderTabs();
+    void renderRecent();
+    void renderFailed();
+    void render(Page& page, const SyncLogListState& state, bool showRetry);
+
+    AppContext& m_context;
+    std::unique_ptr<SyncLogStreamProvider> m_stream;
+    std::unique_ptr<FailedSyncProvider> m_failed;
+    std::unique_ptr<RecentSyncProvider> m_recent;
+    Tab m_tab = Tab::recent;
+    bool m_retranslating = false;
+
+    QToolButton* m_back;
+    QLabel* m_title;
+    QPushButton* m_recentTab;
+    QLabel* m_recentTabIcon;
+    QLabel* m_recentTabLabel;
+    QPushButton* m_failedTab;
+    QLabel* m_failedTabIcon;
+    QLabel* m_failedTabLabel;
+    QLabel* m_failedBadge;
+    QStackedWidget* m_pages;
+    QWidget* m_failedActions;
+    LButton* m_retryAll;
+    LButton* m_archiveAll;
+    Page m_recentPage;
+    Page m_failedPage;
+};

@@ -1,0 +1,218 @@
+// How the application context wires the sync engine: which sign-ins start
+// it, what returning to the foreground does, and what the shell shows of the
+// queue. Real context, real screens, the fake server on loopback, and the
+// sync's clock compressed a hundredfold.
+
+#include "core/sync/sync_clock.h"
+#include "core/sync/sync_engine.h"
+#include "features/products/data/product_repository.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "support/app_fixture.h"
+#include "support/sync_test_context.h"
+
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString api = FakeSyncServer::apiPrefix;
+const QString rolesPath = api + "/role/list";
+const QString lastChangePath = api + "/sync/last-change";
+// Real seconds per second of the sync's clock.
+constexpr double clockScale = 0.01;
+
+// What the secure store holds at start.
+enum class Saved { nothing, tokenOnly, tokenAndDomain };
+
+// Seconds of the sync's clock between two requests' arrivals.
+double clockSecondsBetween(const RecordedRequest& earlier, const RecordedRequest& later) {
+    return double(earlier.receivedAt.msecsTo(later.receivedAt)) / clockScale / 1000.0;
+}
+
+// The platform's notice of the application coming back to the foreground;
+// the offscreen platform has no background to come back from.
+void resume() {
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
+} // namespace
+
+class TestSyncWiring : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> env;
+    std::unique_ptr<FakeSyncServer> sync;
+    std::shared_ptr<SyncClock> clock;
+    ScriptedConnectivitySource* connectivity = nullptr;
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<LumoraApp> root;
+
+    // The application started over the fake server, the splash shown.
+    void start(Saved saved) {
+        env = std::make_unique<ApiTestEnvironment>();
+        const QString domain = env->tenantDomain();
+        const auto store = [saved, domain](MemorySecureStore& secrets) {
+            if (saved == Saved::nothing)
+                return;
+            awaitTask(secrets.write(AuthNotifier::tokenKey, "saved-token"));
+            if (saved == Saved::tokenAndDomain)
+                awaitTask(secrets.write(AuthNotifier::tenantDomainKey, domain));
+        };
+        sync = std::make_unique<FakeSyncServer>(env->server);
+        // The pulls of a full sync find nothing on this server.
+        sync->setReadHandler([](const RecordedRequest&) {
+            return FakeResponse::json(404, JsonObject{{"message", "Not found"}});
+        });
+        clock = std::make_shared<SyncClock>(clockScale);
+        fixture = std::make_unique<AppFixture>(
+            "en", store, env->environment, [this](AppContextOptions& options) {
+                auto source = std::make_unique<ScriptedConnectivitySource>();
+                connectivity = source.get();
+                options.connectivitySource = std::move(source);
+                options.syncClock = clock;
+            });
+        registerShellScreens(fixture->ctx(), 50ms);
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(900, 700);
+        root->show();
+    }
+
+    QList<RecordedRequest> requestsTo(const QString& path) const {
+        return env->server.requestsTo(path);
+    }
+
+    void signInOnTheLoginScreen() {
+        QTRY_COMPARE(fixture->router().currentLocation(), "/login");
+        env->server.on("POST", api + "/login",
+                       FakeResponse::json(200, JsonObject{{"token", "T1"}}));
+        env->server.on(
+            "GET", api + "/profile",
+            FakeResponse::json(
+                200, JsonObject{{"id", 9}, {"email", "sara@example.com"}, {"role_id", 1}}));
+        QWidget* page = root->currentPage();
+        QTest::keyClicks(page->findChild<LTextField*>("domainField")->lineEdit(),
+                         env->tenantDomain());
+        QTest::keyClicks(page->findChild<LTextField*>("emailField")->lineEdit(),
+                         "sara@example.com");
+        QTest::keyClicks(page->findChild<LTextField*>("passwordField")->lineEdit(), "secret-1");
+        page->findChild<LButton*>("signInButton")->click();
+    }
+
+    QString syncRowText() const {
+        return root->shell()->findChild<QLabel*>("syncStatusText")->text();
+    }
+
+private slots:
+    void cleanup() {
+        root.reset();
+        fixture.reset();
+        sync.reset();
+        env.reset();
+        clock.reset();
+    }
+
+    void signInStartsOneFullSyncThenPolls_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("sign-in on the login screen") << false;
+        QTest::newRow("saved sign-in at start") << true;
+    }
+    void signInStartsOneFullSyncThenPolls() {
+        QFETCH(bool, saved);
+        start(saved ? Saved::tokenAndDomain : Saved::nothing);
+        sync->setLastChange("m1", std::nullopt, "\"e1\"");
+        if (!saved)
+            signInOnTheLoginScreen();
+        QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
+
+        // The full sync asks for the marker once at its end; the second
+        // request is the first poll.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() >= 2, 10000);
+        const QList<RecordedRequest> roles = requestsTo(rolesPath);
+        QCOMPARE(roles.size(), 1);
+        QCOMPARE(roles.first().header("Authorization"),
+                 QByteArray(saved ? "Bearer saved-token" : "Bearer T1"));
+        const QList<RecordedRequest> markers = requestsTo(lastChangePath);
+        QVERIFY(roles.first().receivedAt <= markers[0].receivedAt);
+        QVERIFY(!markers[1].hasHeader("If-None-Match"));
+        // One poll interval (30 s) after the full sync ended at the earliest:
+        // the tick that comes first finds the full sync's cooldown running.
+        QVERIFY2(clockSecondsBetween(markers[0], markers[1]) >= 29.0,
+                 qPrintable(QString::number(clockSecondsBetween(markers[0], markers[1]))));
+        // The poll found the marker it already knew: no second full sync.
+        QCOMPARE(requestsTo(rolesPath).size(), 1);
+    }
+
+    void tokenWithoutDomainStartsNothing() {
+        start(Saved::tokenOnly);
+        QTRY_COMPARE(fixture->router().currentLocation(), "/login");
+        // Long enough for a full sync, the first poll and a second one.
+        QTest::qWait(int(clock->real(100s).count()));
+        QCOMPARE(env->server.requests().size(), 0);
+    }
+
+    void resumesWithinTheCooldownStartOneFullSync() {
+        start(Saved::tokenAndDomain);
+        QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
+        SyncEngine& engine = fixture->ctx().syncEngine();
+        QTRY_VERIFY_WITH_TIMEOUT(engine.lastFullSyncAt().has_value() && !engine.isFullSyncing(),
+                                 10000);
+        QCOMPARE(requestsTo(rolesPath).size(), 1);
+        clock->advance(31s);
+
+        QSignalSpy finished(&engine, &SyncEngine::fullSyncFinished);
+        resume();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(requestsTo(rolesPath).size(), 2);
+        // Back again within 30 s of that sync: the cooldown holds it.
+        resume();
+        QTest::qWait(int(clock->real(10s).count()));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(requestsTo(rolesPath).size(), 2);
+        // Once the 30 s are over, the next return syncs again.
+        clock->advance(31s);
+        resume();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        QCOMPARE(requestsTo(rolesPath).size(), 3);
+    }
+
+    void shellCountersFollowTheQueue() {
+        start(Saved::nothing);
+        QTRY_COMPARE(fixture->router().currentLocation(), "/login");
+        // Queued before the shell exists (and, signed out, not pushed).
+        NewProduct tea;
+        tea.name = "Tea";
+        const QString teaId = await(fixture->ctx().productRepository().create(tea));
+        QTRY_COMPARE(fixture->ctx().pendingSyncCount(), 1);
+        fixture->router().go("/dashboard");
+        QCOMPARE(syncRowText(), "Pending Sync: 1");
+        QVERIFY(visibleTexts(root->currentPage()).join('\n').contains("Pending Sync: 1"));
+
+        // What the row shows at every count the queue reports.
+        auto shown = std::make_shared<QStringList>();
+        connect(&fixture->ctx(), &AppContext::pendingSyncCountChanged, this,
+                [this, shown] { shown->append(syncRowText()); });
+        // Signing in starts the full sync, which pushes the change.
+        awaitTask(fixture->ctx().auth().setAuth(env->tenantDomain(), "T1"));
+        fixture->ctx().startInitialSync();
+        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 1, 10000);
+        QTRY_COMPARE(syncRowText(), "Sync Complete");
+        QCOMPARE(sync->applied().first().localId, teaId);
+        QVERIFY(!visibleTexts(root->currentPage()).join('\n').contains("Pending Sync"));
+
+        // A change queued now shows at once and goes when it is pushed.
+        shown->clear();
+        NewProduct coffee;
+        coffee.name = "Coffee";
+        await(fixture->ctx().productRepository().create(coffee));
+        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 2, 10000);
+        QTRY_COMPARE(syncRowText(), "Sync Complete");
+        QCOMPARE(shown->first(), "Pending Sync: 1");
+        QCOMPARE(shown->last(), "Sync Complete");
+    }
+};
+
+QTEST_MAIN(TestSyncWiring)
+#include "tst_sync_wiring.moc"

@@ -1,0 +1,490 @@
+// The tenant simulator as a sync server: its lists, change feed, deletions,
+// writes, idempotency and batch over real HTTPS, then the application's own
+// inbound sync and push engine against it.
+
+#include "core/api/tenant_http_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/preferences.h"
+#include "features/products/data/product_repository.h"
+#include "simulator_process.h"
+#include "support/await.h"
+#include "support/db_test_support.h"
+#include "support/sync_test_context.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+
+QSet<qint64> idsOf(const QJsonArray& list) {
+    QSet<qint64> ids;
+    for (const auto& item : list)
+        ids.insert(item.toObject().value("id").toInteger());
+    return ids;
+}
+
+qint64 tableCount(AppDatabase& db, const QString& sql) {
+    return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
+}
+
+} // namespace
+
+class TestTenantSimSync : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+
+    // The server's change marker now: lists asked "updated since" it show
+    // only what changes afterwards.
+    QString marker() {
+        return http->get("/sync/last-change").json().value("last_change").toString();
+    }
+
+    QJsonArray listSince(const QString& path, const QString& key, const QString& since) {
+        const SimReply reply =
+            http->get(path, {{"limit", "500"}, {"offset", "1"}, {"updated_since", since}});
+        return reply.json().value(key).toArray();
+    }
+
+    ApiEnvironment environment() {
+        ApiEnvironment api;
+        api.network = &network;
+        api.serviceDomain = simulator.domain;
+        api.deviceId = QStringLiteral("7d0c2a44-0000-4000-8000-0000000000aa");
+        api.trustedCaCertificates = simulator.certificates();
+        return api;
+    }
+
+    std::shared_ptr<TenantHttpClient> tenantClient() {
+        return std::make_shared<TenantHttpClient>(
+            environment(), AuthState{http->token, simulator.domain, false}, nullptr);
+    }
+
+    // A full inbound sync of the application into `db`.
+    bool pullEverything(AppDatabase& db, Preferences& preferences) {
+        DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
+        service.setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        SyncStateHolder state;
+        const bool done = awaitTask(service.syncAll(state));
+        return done && state.state().progress == 100 && !state.state().error;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QCOMPARE(http->get("/product/list").status, 401);
+        QVERIFY(http->signIn("admin@demo.test", password));
+    }
+
+    void pagedPullHonoursUpdatedSince() {
+        const SimReply first = http->get("/product/list", {{"limit", "200"}, {"offset", "1"}});
+        QCOMPARE(first.status, 200);
+        const qint64 total = first.json().value("total").toInteger();
+        QVERIFY2(total > 250 && total < 400, qPrintable(QString::number(total)));
+        const QJsonArray page1 = first.json().value("products").toArray();
+        const QJsonArray page2 = http->get("/product/list", {{"limit", "200"}, {"offset", "2"}})
+                                     .json()
+                                     .value("products")
+                                     .toArray();
+        QCOMPARE(page1.size(), 200);
+        QCOMPARE(page2.size(), total - 200);
+        QVERIFY(!idsOf(page1).intersects(idsOf(page2)));
+
+        const QString since = marker();
+        const qint64 changed = page2.at(3).toObject().value("id").toInteger();
+        QCOMPARE(http->send("POST", "/product/update", {{"id", changed}, {"selling_price", 12.75}})
+                     .status,
+                 200);
+        const SimReply delta = http->get(
+            "/product/list", {{"limit", "200"}, {"offset", "1"}, {"updated_since", since}});
+        const QJsonArray products = delta.json().value("products").toArray();
+        QCOMPARE(delta.json().value("total").toInteger(), 1);
+        QCOMPARE(products.size(), 1);
+        QCOMPARE(products.at(0).toObject().value("id").toInteger(), changed);
+        QCOMPARE(products.at(0).toObject().value("selling_price").toDouble(), 12.75);
+        // A time in the application's own form (local clock, UTC, milliseconds) works the same.
+        const QString later =
+            QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODateWithMs);
+        QVERIFY(listSince("/product/list", "products", later).isEmpty());
+    }
+
+    void writesComeBackOnTheNextPull() {
+        const QString since = marker();
+        const QJsonObject subcategory =
+            http->get("/category/list").json().value("categories").toArray().last().toObject();
+        const QJsonObject brand =
+            http->get("/brand/list").json().value("brands").toArray().first().toObject();
+        const SimReply created = http->send("POST", "/product/store",
+                                            {{"local_id", "0b1f6a52-9d3e-4c1a-8f00-000000000001"},
+                                             {"name", "Cardamom Tea"},
+                                             {"name_ar", "شاي بالهيل"},
+                                             {"product_code", "6290000000017"},
+                                             {"code", "6290000000017"},
+                                             {"selling_price", 9.5},
+                                             {"purchase_price", 6.25},
+                                             {"quantity", 40},
+                                             {"category_id", subcategory.value("id")},
+                                             {"brand_id", brand.value("id")},
+                                             {"supplier_id", QJsonValue()}});
+        QCOMPARE(created.status, 201);
+        const qint64 id = created.json().value("id").toInteger();
+        const SimReply contact = http->send("POST", "/contacts",
+                                            {{"name_ar", "Lina Haddad"},
+                                             {"name_en", "Lina Haddad"},
+                                             {"phone", "+966500000001"},
+                                             {"is_customer", true},
+                                             {"is_supplier", false},
+                                             {"is_employee", false}});
+        QCOMPARE(contact.status, 201);
+        // A path under a record's prefix that names no action writes nothing.
+        QCOMPARE(http->send("POST", "/product/list", {{"name", "Not a product"}}).status, 404);
+
+        const QJsonArray products = listSince("/product/list", "products", since);
+        QCOMPARE(products.size(), 1);
+        const QJsonObject product = products.first().toObject();
+        QCOMPARE(product.value("id").toInteger(), id);
+        QCOMPARE(product.value("name").toObject().value("en").toString(), "Cardamom Tea");
+        QCOMPARE(product.value("name").toObject().value("ar").toString(), "شاي بالهيل");
+        QCOMPARE(product.value("category").toObject().value("id"), subcategory.value("id"));
+        QCOMPARE(product.value("brand").toObject().value("id"), brand.value("id"));
+        QCOMPARE(product.value("product_code").toString(), "6290000000017");
+        const QJsonArray contacts = listSince("/contacts", "contacts", since);
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts.first().toObject().value("is_customer").toBool(), true);
+    }
+
+    void repeatedIdempotencyKeyIsAppliedOnce() {
+        const QString since = marker();
+        const QJsonObject body{{"local_id", "0b1f6a52-9d3e-4c1a-8f00-000000000002"},
+                               {"name", "Cedar Hills"}};
+        const QList<QPair<QByteArray, QByteArray>> key{{"Idempotency-Key", "4c2d1e0f-key-1"}};
+        const SimReply first = http->send("POST", "/brand/store", body, key);
+        const SimReply again = http->send("POST", "/brand/store", body, key);
+        QCOMPARE(first.status, 201);
+        QCOMPARE(again.status, 201);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(again.header("Idempotent-Replayed"), "true");
+        // The same creation under another key is still applied once: per local id.
+        const SimReply third =
+            http->send("POST", "/brand/store", body, {{"Idempotency-Key", "4c2d1e0f-key-2"}});
+        QCOMPARE(third.status, 200);
+        QCOMPARE(third.json().value("id"), first.json().value("id"));
+        QCOMPARE(listSince("/brand/list", "brands", since).size(), 1);
+    }
+
+    void batchAppliesEachLocalIdOnce() {
+        const QString since = marker();
+        const QJsonObject batch{
+            {"operations",
+             QJsonArray{QJsonObject{{"entity_type", "brand"},
+                                    {"operation", "create"},
+                                    {"data", QJsonObject{{"name", "Palm Grove"}}},
+                                    {"local_id", "b-1"}},
+                        QJsonObject{{"entity_type", "unit"},
+                                    {"operation", "create"},
+                                    {"data", QJsonObject{{"name", "Dozen"}, {"short_name", "dz"}}},
+                                    {"local_id", "u-1"}},
+                        QJsonObject{{"entity_type", "brand"},
+                                    {"operation", "create"},
+                                    {"data", QJsonObject{{"name", "Palm Grove"}}},
+                                    {"local_id", "b-1"}},
+                        QJsonObject{{"entity_type", "widget"},
+                                    {"operation", "create"},
+                                    {"data", QJsonObject{}},
+                                    {"local_id", "w-1"}},
+                        QJsonObject{{"entity_type", "brand"},
+                                    {"operation", "create"},
+                                    {"data", QJsonObject{{"name", " "}}},
+                                    {"local_id", "b-2"}}}}};
+        const QJsonArray results =
+            http->send("POST", "/sync/batch", batch).json().value("results").toArray();
+        QCOMPARE(results.size(), 5);
+        const QList<bool> success{true, true, true, false, false};
+        for (int i = 0; i < results.size(); ++i)
+            QCOMPARE(results.at(i).toObject().value("success").toBool(), success.at(i));
+        QCOMPARE(results.at(2).toObject().value("id"), results.at(0).toObject().value("id"));
+        QCOMPARE(results.at(3).toObject().value("error").toString(), "Unknown entity type: widget");
+        // Sent again whole (a lost answer): nothing new is made.
+        const QJsonArray repeated =
+            http->send("POST", "/sync/batch", batch).json().value("results").toArray();
+        QCOMPARE(repeated.at(0).toObject().value("id"), results.at(0).toObject().value("id"));
+        QCOMPARE(repeated.at(1).toObject().value("id"), results.at(1).toObject().value("id"));
+        QCOMPARE(listSince("/brand/list", "brands", since).size(), 1);
+        QCOMPARE(listSince("/unit/list", "units", since).size(), 1);
+    }
+
+    void lastChangeAnswers304UntilSomethingChanges() {
+        const SimReply full = http->get("/sync/last-change");
+        QCOMPARE(full.status, 200);
+        const QByteArray tag = full.header("ETag");
+        QVERIFY(!tag.isEmpty());
+        for (const char* kind : {"products", "product_variants", "categories", "contacts",
+                                 "accounts", "vouchers", "orders"})
+            QVERIFY2(full.json().value("changes").toObject().contains(kind), kind);
+        QCOMPARE(http->get("/sync/last-change", {}, {{"If-None-Match", tag}}).status, 304);
+
+        QCOMPARE(http->send("POST", "/unit/store", {{"name", "Tray"}, {"short_name", "tr"}}).status,
+                 201);
+        const SimReply changed = http->get("/sync/last-change", {}, {{"If-None-Match", tag}});
+        QCOMPARE(changed.status, 200);
+        QVERIFY(changed.header("ETag") != tag);
+        const QJsonObject changes = changed.json().value("changes").toObject();
+        QCOMPARE(changes.keys(), QStringList{"units"});
+        QCOMPARE(changes.value("units"), changed.json().value("last_change"));
+        QCOMPARE(
+            http->get("/sync/last-change", {}, {{"If-None-Match", changed.header("ETag")}}).status,
+            304);
+    }
+
+    void deletionsSinceTheServerTime() {
+        const QString start = http->get("/sync/deletions").json().value("server_time").toString();
+        const QJsonObject product =
+            http->get("/product/list").json().value("products").toArray().first().toObject();
+        const QJsonObject contact =
+            http->get("/contacts").json().value("contacts").toArray().last().toObject();
+        const qint64 productId = product.value("id").toInteger();
+        const qint64 contactId = contact.value("id").toInteger();
+        QCOMPARE(http->send("DELETE", "/product/delete", {{"id", productId}}).status, 200);
+        QCOMPARE(http->send("DELETE", QStringLiteral("/contacts/%1").arg(contactId),
+                            {{"server_id", QString::number(contactId)}})
+                     .status,
+                 200);
+
+        const SimReply since = http->get("/sync/deletions", {{"since", start}});
+        const QJsonArray deletions = since.json().value("deletions").toArray();
+        QCOMPARE(deletions.size(), 2);
+        QCOMPARE(deletions.at(0).toObject().value("entity_type").toString(), "products");
+        QCOMPARE(deletions.at(0).toObject().value("entity_id").toInteger(), productId);
+        QCOMPARE(deletions.at(1).toObject().value("entity_type").toString(), "contacts");
+        const QString next = since.json().value("server_time").toString();
+        QVERIFY(next > start);
+        QVERIFY(http->get("/sync/deletions", {{"since", next}})
+                    .json()
+                    .value("deletions")
+                    .toArray()
+                    .isEmpty());
+        QVERIFY(!idsOf(http->get("/product/list").json().value("products").toArray())
+                     .contains(productId));
+        // Deleting what is gone is no error.
+        QCOMPARE(http->send("DELETE", "/product/delete", {{"id", productId}}).status, 200);
+    }
+
+    // Document actions reach the document their path or body names.
+    void documentWritesChangeTheirDocuments() {
+        const QString since = marker();
+        const QJsonObject voucher =
+            http->get("/vouchers").json().value("vouchers").toArray().last().toObject();
+        QCOMPARE(voucher.value("status").toString(), "draft");
+        QCOMPARE(
+            http->send("POST",
+                       QStringLiteral("/vouchers/%1/approve").arg(voucher.value("id").toInteger()))
+                .status,
+            200);
+
+        const QJsonArray takes =
+            http->get("/stock-take/list").json().value("stock_takes").toArray();
+        const QJsonObject take = takes.last().toObject();
+        const QJsonObject line = take.value("items").toArray().first().toObject();
+        QCOMPARE(http->send("POST", "/stock-take/count",
+                            {{"stock_take_id", take.value("id")},
+                             {"product_id", line.value("product_id")},
+                             {"physical_quantity", 3}})
+                     .status,
+                 200);
+        QCOMPARE(http->send("POST", "/stock-take/complete",
+                            {{"id", take.value("id")}, {"status", "cancelled"}})
+                     .status,
+                 200);
+
+        const QJsonObject product =
+            http->get("/product/list").json().value("products").toArray().at(5).toObject();
+        const SimReply sale = http->send(
+            "POST", "/pos/place/order",
+            {{"user_id", 0},
+             {"type", 0},
+             {"paid_amount", 20},
+             {"collected_cash", 20},
+             {"payment_method", "cash"},
+             {"coupon_code", QJsonValue()},
+             {"coupon_discount", 0},
+             {"source", "pos"},
+             {"cart",
+              QJsonArray{QJsonObject{{"id", QString::number(product.value("id").toInteger())},
+                                     {"quantity", 2},
+                                     {"price", 10},
+                                     {"purchase_price", 7},
+                                     {"tax", 3},
+                                     {"discount", 0}}}}});
+        QCOMPARE(sale.status, 201);
+        QCOMPARE(sale.json().value("order_id"), sale.json().value("id"));
+
+        QCOMPARE(
+            listSince("/vouchers", "vouchers", since).first().toObject().value("status").toString(),
+            "approved");
+        const QJsonObject counted =
+            listSince("/stock-take/list", "stock_takes", since).first().toObject();
+        QCOMPARE(counted.value("status").toString(), "cancelled");
+        QCOMPARE(counted.value("items")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("physical_quantity")
+                     .toDouble(),
+                 3.0);
+        const QJsonObject order = listSince("/order/list", "orders", since).first().toObject();
+        QCOMPARE(order.value("order_total").toDouble(), 23.0);
+        QCOMPARE(order.value("order_details").toArray().first().toObject().value("name"),
+                 product.value("name").toObject().value("en"));
+        const QJsonArray restocked = listSince("/product/list", "products", since);
+        QCOMPARE(restocked.size(), 1);
+        QCOMPARE(restocked.first().toObject().value("quantity").toDouble(),
+                 product.value("quantity").toDouble() - 2);
+    }
+
+    void documentListsCarryTheirLines_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QString>("linesKey");
+        QTest::newRow("sales orders") << "/order/list"
+                                      << "orders"
+                                      << "order_details";
+        QTest::newRow("purchase orders") << "/purchase/order/list"
+                                         << "purchase_orders"
+                                         << "items";
+        QTest::newRow("goods received notes") << "/purchase/grn/list"
+                                              << "data"
+                                              << "items";
+        QTest::newRow("stock takes") << "/stock-take/list"
+                                     << "stock_takes"
+                                     << "items";
+        QTest::newRow("sales returns") << "/sales-return/list"
+                                       << "sales_returns"
+                                       << "items";
+        QTest::newRow("purchase returns") << "/purchase-return/list"
+                                          << "purchase_returns"
+                                          << "items";
+        QTest::newRow("vouchers") << "/vouchers"
+                                  << "vouchers"
+                                  << "voucher_items";
+        QTest::newRow("payrolls") << "/hr/payroll/list"
+                                  << "payrolls"
+                                  << "items";
+    }
+
+    void documentListsCarryTheirLines() {
+        QFETCH(QString, path);
+        QFETCH(QString, listKey);
+        QFETCH(QString, linesKey);
+        const SimReply reply = http->get(path, {{"limit", "200"}, {"offset", "1"}});
+        QCOMPARE(reply.status, 200);
+        const QJsonArray documents = reply.json().value(listKey).toArray();
+        QVERIFY(documents.size() >= 2);
+        for (const auto& document : documents)
+            QVERIFY2(!document.toObject().value(linesKey).toArray().isEmpty(),
+                     qPrintable(QString::number(document.toObject().value("id").toInteger())));
+    }
+
+    void fullSyncFillsTheLocalTables() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(db, preferences));
+
+        const qint64 products = http->get("/product/list").json().value("total").toInteger();
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM products"), products);
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM products WHERE category_id IS NULL "
+                                "AND product_type <> 'service'"),
+                 0);
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM products WHERE name_ar IS NULL"), 0);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM product_variants WHERE active = 1") > 50);
+        // Two levels of categories, the children under their roots.
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM categories c JOIN categories p "
+                                "ON c.parent_id = p.id WHERE p.parent_id IS NULL"),
+                 tableCount(db, "SELECT COUNT(*) FROM categories WHERE parent_id IS NOT NULL"));
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM categories WHERE parent_id IS NULL") >= 5);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM contacts WHERE is_supplier = 1") >= 5);
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM accounts WHERE default_for = 'main_cash'"),
+                 1);
+        QCOMPARE(
+            tableCount(db, "SELECT COUNT(*) FROM accounts a JOIN accounts p ON a.parent_id = p.id"),
+            tableCount(db, "SELECT COUNT(*) FROM accounts WHERE parent_id IS NOT NULL"));
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM currencies WHERE is_base = 1"), 1);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM unit_conversions") >= 4);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM tax_configurations") >= 1);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM cost_centers WHERE parent_id IS NOT NULL") >=
+                1);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM fixed_assets") >= 1);
+        QVERIFY(tableCount(db, "SELECT COUNT(*) FROM admin_roles") >= 2);
+        db.close();
+    }
+
+    // The application's queue pushed by its engine, then pulled into a second
+    // installation: creates (in one batch), an update and a delete.
+    void queuedChangesReachTheServerAndComeBack() {
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        ProductRepository repository(*device.db, *device.queue);
+        QStringList ids;
+        for (const char* name : {"Saffron Milk", "Rose Water", "Date Syrup"}) {
+            NewProduct product;
+            product.name = QString::fromLatin1(name);
+            product.nameAr = QStringLiteral("منتج");
+            product.sellingPrice = 14.5;
+            product.quantity = 12;
+            ids.append(awaitTask(repository.create(product)));
+        }
+        // The engine also pushes by itself shortly after a change is queued;
+        // whichever pass runs, the queue settles.
+        const auto unsettled = [&] {
+            return awaitTask(device.db->run([](Session& s) {
+                return sqlToInteger(
+                    s.scalar("SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'"));
+            }));
+        };
+        awaitTask(device.engine().pushPending());
+        QTRY_COMPARE(unsettled(), 0);
+        const auto serverIdOf = [&](const QString& id) {
+            return awaitTask(repository.getById(id))->serverId.value_or(QString());
+        };
+        for (const QString& id : ids)
+            QVERIFY2(!serverIdOf(id).isEmpty(), qPrintable(id));
+
+        ProductChanges changes;
+        changes.sellingPrice = 16.25;
+        changes.purchasePrice = 9;
+        changes.quantity = 11;
+        changes.tax = 15;
+        awaitTask(repository.update(ids.at(0), changes));
+        awaitTask(repository.remove(ids.at(2)));
+        awaitTask(device.engine().pushPending());
+        QTRY_COMPARE(unsettled(), 0);
+
+        TempDatabaseFile file;
+        AppDatabase other(file.path());
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(other, preferences));
+        const auto priceOf = [&](const QString& serverId) {
+            return awaitTask(other.run([serverId](Session& s) {
+                return s.scalar("SELECT selling_price FROM products WHERE server_id = ?",
+                                {serverId});
+            }));
+        };
+        QCOMPARE(sqlToReal(priceOf(serverIdOf(ids.at(0)))), 16.25);
+        QCOMPARE(sqlToReal(priceOf(serverIdOf(ids.at(1)))), 14.5);
+        QVERIFY(isNull(priceOf(serverIdOf(ids.at(2)))));
+        other.close();
+    }
+};
+
+QTEST_MAIN(TestTenantSimSync)
+#include "tst_tenant_sim_sync.moc"

@@ -1,0 +1,172 @@
+#include "list_routes.h"
+
+#include "record_kinds.h"
+#include "record_store.h"
+#include "tenant_store.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A list endpoint: the kind it serves, the member that carries the list and
+// the number of records it sends when the request names no limit.
+struct ListEndpoint {
+    const char* path;
+    const char* kind;
+    const char* listKey;
+    int defaultLimit = 500;
+};
+
+const QList<ListEndpoint>& listEndpoints() {
+    static const QList<ListEndpoint> table{
+        {"/currency/list", "currency", "currencies"},
+        {"/brand/list", "brand", "brands"},
+        {"/unit/list", "unit", "units"},
+        {"/unit/conversions", "unit_conversion", "conversions", 1000},
+        {"/subscriptions/types", "subscription_type", "data", 1000},
+        {"/tax-configurations", "tax_configuration", "data", 1000},
+        {"/cost-centers/list", "cost_center", "data", 1000},
+        {"/category/list", "category", "categories", 1000},
+        {"/contacts", "contact", "contacts"},
+        {"/accounts", "account", "accounts"},
+        {"/product/list", "product", "products", 200},
+        {"/asset/list", "fixed_asset", "assets"},
+        {"/hr/salary/list", "employee_salary", "salaries"},
+        {"/hr/attendance/list", "attendance", "attendance"},
+        {"/hr/payroll/list", "payroll", "payrolls"},
+        {"/subscriptions", "customer_subscription", "data", 1000},
+        {"/subscriptions/invoices", "subscription_invoice", "data", 1000},
+        {"/order/list", "order", "orders", 200},
+        {"/purchase/order/list", "purchase_order", "purchase_orders", 200},
+        {"/stock-take/list", "stock_take", "stock_takes", 200},
+        {"/purchase/grn/list", "goods_received_note", "data", 200},
+        {"/sales-return/list", "sales_return", "sales_returns", 200},
+        {"/purchase-return/list", "purchase_return", "purchase_returns", 200},
+        {"/vouchers", "voucher", "vouchers", 200},
+        {"/purchase/invoice/list", "purchase_invoice", "invoices", 200},
+        {"/purchase/payment/list", "supplier_payment", "payments", 200},
+    };
+    return table;
+}
+
+constexpr int largestPage = 1000;
+
+QJsonArray wireList(const QList<Record>& records) {
+    QJsonArray list;
+    for (const Record& record : records)
+        list.append(wireForm(record));
+    return list;
+}
+
+ApiAnswer pagedList(const ApiRequest& request, const RecordStore& records,
+                    const ListEndpoint& endpoint) {
+    const int limit =
+        std::clamp(request.queryNumber("limit", endpoint.defaultLimit), 1, largestPage);
+    const int page = std::max(1, request.queryNumber("offset", 1));
+    const auto since = changeTimeOf(request.queryValue("updated_since"));
+    const RecordStore::Page rows =
+        records.page(QString::fromLatin1(endpoint.kind), since, limit, (page - 1) * limit);
+    return ApiAnswer::json(
+        QJsonObject{{QString::fromLatin1(endpoint.listKey), wireList(rows.records)},
+                    {"total", rows.total},
+                    {"page", page},
+                    {"limit", limit}});
+}
+
+ApiAnswer roleList(TenantStore& tenant) {
+    QJsonArray roles;
+    for (const TenantStore::Role& role : tenant.roles())
+        roles.append(QJsonObject{{"id", role.id},
+                                 {"name", role.name},
+                                 {"modules", QJsonArray::fromStringList(role.modules)},
+                                 {"status", 1}});
+    return ApiAnswer::json(QJsonObject{{"role", roles}, {"total", roles.size()}});
+}
+
+// The children of one root category.
+ApiAnswer subcategoryList(const ApiRequest& request, const RecordStore& records) {
+    const qint64 parent = request.queryValue("category_id").value_or(QString()).toLongLong();
+    QJsonArray children;
+    for (const Record& record : records.all("category"))
+        if (record.data.value("parent_id").toInteger() == parent && parent != 0)
+            children.append(wireForm(record));
+    return ApiAnswer::json(QJsonObject{{"subCategories", children}});
+}
+
+// The whole chart of accounts as a tree: every account under its parent's
+// "children".
+ApiAnswer accountTree(const RecordStore& records) {
+    const QList<Record> accounts = records.all("account");
+    QSet<qint64> ids;
+    for (const Record& account : accounts)
+        ids.insert(account.id);
+    // An account whose parent is gone is shown at the top.
+    QHash<qint64, QList<Record>> childrenOf;
+    for (const Record& account : accounts) {
+        const qint64 parent = account.data.value("parent_id").toInteger();
+        childrenOf[ids.contains(parent) ? parent : 0].append(account);
+    }
+    std::function<QJsonArray(qint64)> nodes = [&](qint64 parent) {
+        QJsonArray list;
+        for (const Record& account : childrenOf.value(parent)) {
+            QJsonObject node = wireForm(account);
+            const QJsonArray children = nodes(account.id);
+            node.insert("children", children);
+            node.insert("is_parent",
+                        !children.isEmpty() || account.data.value("is_parent").toBool());
+            list.append(node);
+        }
+        return list;
+    };
+    return ApiAnswer::json(QJsonObject{{"accounts", nodes(0)}});
+}
+
+// Variants changed since the given time, at most `limit`, with the server's
+// time to ask from next. When the answer is cut at the limit, that time is
+// the change time of the last variant sent, so the next request brings the rest.
+ApiAnswer variantList(const ApiRequest& request, const RecordStore& records) {
+    const int limit = std::clamp(request.queryNumber("limit", 200), 1, largestPage);
+    const auto since = changeTimeOf(request.queryValue("updated_since"));
+    const QList<Record> variants = records.changedSince("product_variant", since, limit + 1);
+    const bool cut = variants.size() > limit;
+    const QList<Record> sent = cut ? variants.mid(0, limit) : variants;
+    const QString serverTime = cut ? sent.last().updatedAt : records.lastChangeTime();
+    return ApiAnswer::json(QJsonObject{{"variants", wireList(sent)}, {"server_time", serverTime}});
+}
+
+} // namespace
+
+std::optional<QString> changeTimeOf(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(*text, Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    return changeTimeText(time);
+}
+
+std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& records,
+                                    TenantStore& tenant) {
+    if (request.method != "GET")
+        return std::nullopt;
+    if (request.path == QLatin1String("/role/list"))
+        return roleList(tenant);
+    if (request.path == QLatin1String("/sub/category/list"))
+        return subcategoryList(request, records);
+    if (request.path == QLatin1String("/accounts/tree"))
+        return accountTree(records);
+    if (request.path == QLatin1String("/product-variant/list"))
+        return variantList(request, records);
+    for (const ListEndpoint& endpoint : listEndpoints())
+        if (request.path == QLatin1String(endpoint.path))
+            return pagedList(request, records, endpoint);
+    return std::nullopt;
+}

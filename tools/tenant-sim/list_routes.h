@@ -1,0 +1,18 @@
+#pragma once
+
+#include "api_support.h"
+
+#include <optional>
+
+class RecordStore;
+class TenantStore;
+
+// The list endpoints that the application pulls (GET only). Every list takes
+// `limit` and `offset` (the page number, from 1) and `updated_since` (only the
+// records changed after that time); none when the request is not a list.
+std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& records,
+                                    TenantStore& tenant);
+
+// A time sent by a client in the form the store's change times take, so that
+// the two compare as text; none when it is absent or not a date-time.
+std::optional<QString> changeTimeOf(const std::optional<QString>& text);

@@ -1,0 +1,466 @@
+#include "record_writes.h"
+
+#include "record_kinds.h"
+
+#include <QDate>
+#include <QJsonArray>
+
+namespace {
+
+using Action = WriteTarget::Action;
+
+// Paths of the write endpoints under the API root, longest first, and the
+// kind each one writes.
+struct PathKind {
+    const char* prefix;
+    const char* kind;
+};
+
+const QList<PathKind>& pathKinds() {
+    static const QList<PathKind> table{
+        {"/product/stock-adjustment", "product"},
+        {"/product-variant", "product_variant"},
+        {"/product", "product"},
+        {"/category", "category"},
+        {"/brand", "brand"},
+        {"/unit/conversions", "unit_conversion"},
+        {"/unit", "unit"},
+        {"/contacts", "contact"},
+        {"/accounts", "account"},
+        {"/vouchers", "voucher"},
+        {"/currency", "currency"},
+        {"/asset", "fixed_asset"},
+        {"/pos/place/order", "order"},
+        {"/order/details", "order"},
+        {"/order/refund", "order"},
+        {"/purchase/order", "purchase_order"},
+        {"/purchase/invoice", "purchase_invoice"},
+        {"/purchase/payment", "supplier_payment"},
+        {"/purchase/grn", "goods_received_note"},
+        {"/sales-returns", "sales_return"},
+        {"/purchase-returns", "purchase_return"},
+        {"/stock-take", "stock_take"},
+        {"/hr/attendance", "attendance"},
+        {"/hr/salary", "employee_salary"},
+        {"/hr/payroll", "payroll"},
+        {"/tax-configurations", "tax_configuration"},
+        {"/cost-centers", "cost_center"},
+        {"/subscriptions/invoices", "subscription_invoice"},
+        {"/subscriptions/types", "subscription_type"},
+        {"/subscriptions", "customer_subscription"},
+    };
+    return table;
+}
+
+// Action words that set a document's status.
+QString statusOfAction(const QString& word) {
+    static const QHash<QString, QString> statuses{
+        {"approve", "approved"},   {"reverse", "reversed"}, {"cancel", "cancelled"},
+        {"complete", "completed"}, {"dispose", "disposed"}, {"pay", "paid"},
+        {"refund", "refunded"},
+    };
+    return statuses.value(word);
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == static_cast<double>(static_cast<qint64>(number)))
+            return static_cast<qint64>(number);
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+// A record named by a value: its server id, or the local id it was created under.
+std::optional<qint64> recordId(const RecordStore& store, const QString& kind,
+                               const QJsonValue& value) {
+    if (const auto number = wholeNumber(value))
+        return number;
+    if (value.isString() && !value.toString().isEmpty()) {
+        if (const auto record = store.findByLocalId(kind, value.toString()))
+            return record->id;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> bodyRecordId(const RecordStore& store, const QString& kind,
+                                   const QJsonObject& body) {
+    for (const QString& key : {QStringLiteral("id"), QStringLiteral("server_id"), kind + "_id"}) {
+        if (const auto id = recordId(store, kind, body.value(key)))
+            return id;
+    }
+    return std::nullopt;
+}
+
+double number(const QJsonValue& value, double fallback = 0) {
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toString().toDouble(&ok);
+    return ok ? parsed : fallback;
+}
+
+QString isoNow() {
+    return changeTimeText(QDateTime::currentDateTimeUtc());
+}
+
+QJsonObject answer(bool created, qint64 id, const QJsonObject& wire, const QString& message) {
+    return QJsonObject{
+        {"success", true}, {"message", message}, {"id", id}, {"data", wire}, {"created", created}};
+}
+
+QJsonObject failure(const QString& message) {
+    return QJsonObject{{"success", false}, {"message", message}};
+}
+
+// The kinds whose records need a name.
+bool needsName(const QString& kind) {
+    static const QStringList kinds{"product",    "product_variant", "category", "brand",
+                                   "unit",       "contact",         "account",  "fixed_asset",
+                                   "cost_center"};
+    return kinds.contains(kind);
+}
+
+// A point-of-sale order as the server keeps it, from the cart the
+// application places: one line per cart line with the product's name and the
+// totals worked out.
+QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
+    QJsonArray details;
+    double total = 0;
+    double tax = 0;
+    double discount = 0;
+    for (const auto& value : body.value("cart").toArray()) {
+        const QJsonObject line = value.toObject();
+        const auto productId = wholeNumber(line.value("id"));
+        const double quantity = number(line.value("quantity"), 1);
+        const double price = number(line.value("price"));
+        const double lineTax = number(line.value("tax"));
+        const double lineDiscount = number(line.value("discount"));
+        const auto product = productId ? store.find("product", *productId) : std::nullopt;
+        QJsonObject detail{{"product_id", productId ? QJsonValue(*productId) : QJsonValue()},
+                           {"name", product ? product->data.value("name") : QJsonValue("")},
+                           {"quantity", quantity},
+                           {"base_price", price},
+                           {"cost_price", number(line.value("purchase_price"))},
+                           {"total_tax", lineTax},
+                           {"total_discount", lineDiscount}};
+        if (line.contains("variant_id"))
+            detail.insert("variant_id", line.value("variant_id"));
+        details.append(detail);
+        total += price * quantity - lineDiscount + lineTax;
+        tax += lineTax;
+        discount += lineDiscount;
+    }
+    const double coupon = number(body.value("coupon_discount"));
+    const auto customer = wholeNumber(body.value("user_id"));
+    return QJsonObject{
+        {"customer_id", customer && *customer > 0 ? QJsonValue(*customer) : QJsonValue()},
+        {"order_total", total - coupon},
+        {"order_tax", tax},
+        {"discount", discount},
+        {"order_status", "completed"},
+        {"payment_method", body.value("payment_method").toString("cash")},
+        {"source", body.value("source").toString("pos")},
+        {"coupon_code", body.value("coupon_code")},
+        {"order_coupon_discount_amount", coupon},
+        {"paid_amount", number(body.value("paid_amount"))},
+        {"order_date", isoNow()},
+        {"order_details", details},
+    };
+}
+
+// A sale takes its quantities out of stock, as the application does locally.
+void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
+    for (const auto& value : details) {
+        const QJsonObject line = value.toObject();
+        const double quantity = number(line.value("quantity"), 1);
+        if (const auto variantId = wholeNumber(line.value("variant_id"))) {
+            if (const auto variant = store.find("product_variant", *variantId))
+                store.update("product_variant", *variantId,
+                             {{"quantity", number(variant->data.value("quantity")) - quantity}});
+        }
+        if (const auto productId = wholeNumber(line.value("product_id"))) {
+            if (const auto product = store.find("product", *productId))
+                store.update("product", *productId,
+                             {{"quantity", number(product->data.value("quantity")) - quantity}});
+        }
+    }
+}
+
+QJsonObject voucherLine(const RecordStore& store, const QJsonObject& line) {
+    QJsonObject stored{{"account_id", line.value("account_id")},
+                       {"debit", number(line.value("debit"))},
+                       {"credit", number(line.value("credit"))},
+                       {"description", line.value("description")}};
+    if (line.contains("cost_center_id"))
+        stored.insert("cost_center_id", line.value("cost_center_id"));
+    if (const auto accountId = wholeNumber(line.value("account_id"))) {
+        if (const auto account = store.find("account", *accountId)) {
+            stored.insert("account_name", account->data.value("name"));
+            stored.insert("account_name_ar", account->data.value("name_ar"));
+        }
+    }
+    return stored;
+}
+
+// A voucher as the server keeps it: its lines from "items", or, for the
+// simple voucher types, from "amount", "account_id" and "contra_account_id";
+// a new voucher is a draft of today unless told otherwise.
+void shapeVoucher(const RecordStore& store, QJsonObject& data, bool creating) {
+    const QString type = data.value("type").toString(data.value("voucher_type").toString("JV"));
+    if (creating || data.contains("type") || data.contains("voucher_type"))
+        data.insert("type", type);
+    QJsonArray lines;
+    if (data.value("items").isArray()) {
+        for (const auto& item : data.value("items").toArray())
+            lines.append(voucherLine(store, item.toObject()));
+        data.remove("items");
+    } else if (data.contains("amount")) {
+        const double amount = number(data.value("amount"));
+        const bool accountIsDebited = QStringList{"RV", "DN", "EV"}.contains(type);
+        const QJsonValue debited =
+            accountIsDebited ? data.value("account_id") : data.value("contra_account_id");
+        const QJsonValue credited =
+            accountIsDebited ? data.value("contra_account_id") : data.value("account_id");
+        lines.append(voucherLine(store, {{"account_id", debited}, {"debit", amount}}));
+        lines.append(voucherLine(store, {{"account_id", credited}, {"credit", amount}}));
+    }
+    if (!lines.isEmpty())
+        data.insert("voucher_items", lines);
+    if (!creating)
+        return;
+    double debit = 0;
+    for (const auto& line : lines)
+        debit += line.toObject().value("debit").toDouble();
+    if (!data.contains("amount"))
+        data.insert("amount", debit);
+    if (!data.contains("status"))
+        data.insert("status", "draft");
+    if (!data.contains("voucher_date"))
+        data.insert("voucher_date", QDate::currentDate().toString(Qt::ISODate));
+}
+
+// A stock take keeps its counted quantities as "physical_quantity" and its
+// start as "started_at", the names its list sends.
+void shapeStockTake(QJsonObject& data) {
+    if (data.contains("date") && !data.contains("started_at"))
+        data.insert("started_at", data.value("date"));
+    if (!data.value("items").isArray())
+        return;
+    QJsonArray items;
+    for (const auto& value : data.value("items").toArray()) {
+        QJsonObject item = value.toObject();
+        if (item.contains("counted_quantity") && !item.contains("physical_quantity"))
+            item.insert("physical_quantity", item.take("counted_quantity"));
+        items.append(item);
+    }
+    data.insert("items", items);
+}
+
+// The fields of a write body as the server keeps them for the kind.
+QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObject data,
+                         bool creating) {
+    for (const char* key : {"local_id", "id", "server_id", "version"})
+        data.remove(key);
+    if (kind == QLatin1String("contact") && data.contains("name_en")) {
+        data.insert("name", data.value("name_en"));
+        data.remove("name_en");
+    }
+    if (kind == QLatin1String("order") && data.value("cart").isArray())
+        return orderFromCart(store, data);
+    if (kind == QLatin1String("voucher"))
+        shapeVoucher(store, data, creating);
+    if (kind == QLatin1String("stock_take"))
+        shapeStockTake(data);
+    if (creating && kind == QLatin1String("product_variant") && !data.contains("status"))
+        data.insert("status", 1);
+    return data;
+}
+
+WriteAnswer notFound(const WriteTarget& target) {
+    return {404, failure(QStringLiteral("No %1 with that id.").arg(target.kind))};
+}
+
+WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    const QString localId = body.value("local_id").toString();
+    if (!localId.isEmpty()) {
+        if (const auto earlier = store.findByLocalId(target.kind, localId))
+            return {200, answer(false, earlier->id, wireForm(*earlier), "Already created")};
+    }
+    const QJsonObject data = storedFields(store, target.kind, body, true);
+    if (needsName(target.kind) && data.value("name").toString().trimmed().isEmpty())
+        return {422,
+                QJsonObject{
+                    {"message", "The name field is required."},
+                    {"errors", QJsonObject{{"name", QJsonArray{"The name field is required."}}}}}};
+    const qint64 id = store.create(target.kind, data, localId);
+    if (target.kind == QLatin1String("order"))
+        takeOutOfStock(store, data.value("order_details").toArray());
+    if (target.kind == QLatin1String("product_variant")) {
+        if (const auto parent = wholeNumber(data.value("product_id")))
+            store.update("product", *parent, {{"has_variants", true}});
+    }
+    QJsonObject reply = answer(true, id, wireForm(*store.find(target.kind, id)), "Created");
+    if (target.kind == QLatin1String("order"))
+        reply.insert("order_id", id);
+    return {201, reply};
+}
+
+WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    if (!target.id || !store.find(target.kind, *target.id))
+        return notFound(target);
+    QJsonObject changes = storedFields(store, target.kind, body, false);
+    const QString statusKey = target.kind == QLatin1String("order") ? "order_status" : "status";
+    if (!target.status.isEmpty() && !changes.contains(statusKey))
+        changes.insert(statusKey, target.status);
+    store.update(target.kind, *target.id, changes);
+    return {200,
+            answer(false, *target.id, wireForm(*store.find(target.kind, *target.id)), "Updated")};
+}
+
+WriteAnswer remove(RecordStore& store, const WriteTarget& target) {
+    if (!target.id)
+        return notFound(target);
+    const bool removed = store.remove(target.kind, *target.id, deletionTypeOf(target.kind));
+    return {200, QJsonObject{{"success", true},
+                             {"id", *target.id},
+                             {"message", removed ? "Deleted" : "Already deleted"}}};
+}
+
+// One counted line of a stock take: the line of that product (and variant),
+// added when the stock take has none.
+WriteAnswer countStock(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    const auto take = target.id ? store.find(target.kind, *target.id) : std::nullopt;
+    if (!take)
+        return notFound(target);
+    const QJsonValue product = body.value("product_id");
+    const QJsonValue variant = body.value("variant_id");
+    const double counted = number(body.value("physical_quantity"));
+    // Ids compare by their text: 5 and "5" are one product.
+    const auto sameId = [](const QJsonValue& a, const QJsonValue& b) {
+        const auto text = [](const QJsonValue& v) {
+            const auto id = wholeNumber(v);
+            return id ? QString::number(*id) : v.toString();
+        };
+        return text(a) == text(b);
+    };
+    QJsonArray items = take->data.value("items").toArray();
+    bool found = false;
+    for (qsizetype i = 0; i < items.size() && !found; ++i) {
+        QJsonObject item = items.at(i).toObject();
+        if (!sameId(item.value("product_id"), product) ||
+            !sameId(item.value("variant_id"), variant))
+            continue;
+        item.insert("physical_quantity", counted);
+        item.insert("variance", counted - number(item.value("system_quantity")));
+        items[i] = item;
+        found = true;
+    }
+    if (!found) {
+        QJsonObject item{{"product_id", product},
+                         {"system_quantity", 0},
+                         {"physical_quantity", counted},
+                         {"variance", counted}};
+        if (!variant.isUndefined())
+            item.insert("variant_id", variant);
+        items.append(item);
+    }
+    store.update(target.kind, *target.id, {{"items", items}});
+    return {200,
+            answer(false, *target.id, wireForm(*store.find(target.kind, *target.id)), "Counted")};
+}
+
+WriteAnswer adjustStock(RecordStore& store, const QJsonObject& body) {
+    const auto productId = recordId(store, "product", body.value("product_id"));
+    const auto product = productId ? store.find("product", *productId) : std::nullopt;
+    if (!product)
+        return {404, failure("No product with that id.")};
+    const double quantity =
+        number(product->data.value("quantity")) + number(body.value("quantity_delta"));
+    store.update("product", *productId, {{"quantity", quantity}});
+    return {200, QJsonObject{{"success", true},
+                             {"id", *productId},
+                             {"new_quantity", quantity},
+                             {"product", QJsonObject{{"id", *productId}, {"quantity", quantity}}}}};
+}
+
+} // namespace
+
+std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString& path,
+                                        const QJsonObject& body, const RecordStore& store) {
+    for (const PathKind& entry : pathKinds()) {
+        const QString prefix = QString::fromLatin1(entry.prefix);
+        if (path != prefix && !path.startsWith(prefix + QLatin1Char('/')))
+            continue;
+        WriteTarget target;
+        target.kind = QString::fromLatin1(entry.kind);
+        if (prefix == QLatin1String("/product/stock-adjustment")) {
+            target.action = Action::stockAdjustment;
+            return target;
+        }
+        QString word;
+        for (const QString& segment : path.mid(prefix.size()).split('/', Qt::SkipEmptyParts)) {
+            bool isNumber = false;
+            const qint64 id = segment.toLongLong(&isNumber);
+            if (isNumber)
+                target.id = id;
+            else if (word.isEmpty())
+                word = segment;
+        }
+        if (prefix == QLatin1String("/order/refund"))
+            word = QStringLiteral("refund");
+        static const QStringList otherWords{"store", "update", "delete", "generate", "count"};
+        if (!word.isEmpty() && !otherWords.contains(word) && statusOfAction(word).isEmpty())
+            return std::nullopt;
+        if (!target.id)
+            target.id = bodyRecordId(store, target.kind, body);
+        target.status = statusOfAction(word);
+        if (target.kind == QLatin1String("stock_take") && word == QLatin1String("count")) {
+            target.action = Action::stockCount;
+            target.id = recordId(store, target.kind, body.value("stock_take_id"));
+            return target;
+        }
+
+        if (method == "DELETE" || word == QLatin1String("delete"))
+            target.action = Action::remove;
+        else if (word == QLatin1String("update") || !target.status.isEmpty() || method == "PUT" ||
+                 method == "PATCH")
+            target.action = Action::update;
+        else if (word == QLatin1String("store") || word.isEmpty() ||
+                 word == QLatin1String("generate") || prefix == QLatin1String("/pos/place/order"))
+            // A store that names a record it already has changes that record.
+            target.action = target.id && store.find(target.kind, *target.id) &&
+                                    prefix != QLatin1String("/pos/place/order")
+                                ? Action::update
+                                : Action::create;
+        else
+            target.action = target.id ? Action::update : Action::create;
+        if (target.action == Action::create)
+            target.id.reset();
+        return target;
+    }
+    return std::nullopt;
+}
+
+WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    switch (target.action) {
+    case Action::create:
+        return create(store, target, body);
+    case Action::update:
+        return update(store, target, body);
+    case Action::remove:
+        return remove(store, target);
+    case Action::stockAdjustment:
+        return adjustStock(store, body);
+    case Action::stockCount:
+        return countStock(store, target, body);
+    }
+    return notFound(target);
+}
