@@ -46,8 +46,6 @@ const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
 
 QList<DataSyncService::PullGroup> DataSyncService::groups() {
     const auto& infos = groupInfos();
-    // The voucher pull (returns group, before purchase invoices) is not
-    // built yet.
     return {
         {infos[0],
          {{"role", &DataSyncService::syncRoles},
@@ -61,11 +59,16 @@ QList<DataSyncService::PullGroup> DataSyncService::groups() {
         {infos[1],
          {{"category", &DataSyncService::syncCategoryTree},
           {"contact", &DataSyncService::syncContacts},
-          {"account", &DataSyncService::syncAccounts}}},
+          {"account", &DataSyncService::syncAccounts},
+          {"employee_salary", &DataSyncService::syncSalaries},
+          {"attendance", &DataSyncService::syncAttendance},
+          {"payroll", &DataSyncService::syncPayroll}}},
         {infos[2],
          {{"product", &DataSyncService::syncProducts},
           {"product_variant", &DataSyncService::syncProductVariants},
-          {"fixed_asset", &DataSyncService::syncFixedAssets}}},
+          {"fixed_asset", &DataSyncService::syncFixedAssets},
+          {"subscription", &DataSyncService::syncCustomerSubscriptions},
+          {"subscription_invoice", &DataSyncService::syncSubscriptionInvoices}}},
         {infos[3],
          {{"order", &DataSyncService::syncOrders},
           {"purchase_order", &DataSyncService::syncPurchaseOrders},
@@ -74,6 +77,7 @@ QList<DataSyncService::PullGroup> DataSyncService::groups() {
         {infos[5],
          {{"sales_return", &DataSyncService::syncSalesReturns},
           {"purchase_return", &DataSyncService::syncPurchaseReturns},
+          {"voucher", &DataSyncService::syncVouchers},
           {"purchase_invoice", &DataSyncService::syncPurchaseInvoices},
           {"supplier_payment", &DataSyncService::syncSupplierPayments}}},
     };

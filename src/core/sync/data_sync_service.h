@@ -81,10 +81,19 @@ public:
     QCoro::Task<void> syncSubcategories();
     QCoro::Task<void> syncContacts();
     QCoro::Task<void> syncAccounts();
+    // Human resources (guarded).
+    QCoro::Task<void> syncSalaries();
+    QCoro::Task<void> syncAttendance();
+    QCoro::Task<void> syncPayroll();
     // Products.
     QCoro::Task<void> syncProducts();
     QCoro::Task<void> syncProductVariants();
     QCoro::Task<void> syncFixedAssets();
+    // Customer subscriptions and their invoices (full sync only; never throw).
+    QCoro::Task<void> syncCustomerSubscriptions();
+    QCoro::Task<void> syncSubscriptionInvoices();
+    // Vouchers with their lines (paged).
+    QCoro::Task<void> syncVouchers();
     // Documents.
     QCoro::Task<void> syncOrders();
     QCoro::Task<void> syncPurchaseOrders();
@@ -196,6 +205,14 @@ private:
     // The sales and the purchase return pulls.
     template <class Kind>
     QCoro::Task<void> syncReturns(QString timeKey, QString path, QString words);
+    // The list of a guarded single-request pull, possibly empty; nothing when
+    // the client failed (logged after `failurePrefix`) or the body is no object.
+    QCoro::Task<std::optional<JsonArray>> fetchGuardedList(QString path, QueryParameters query,
+                                                           QString listKey, QString failurePrefix);
+    // The list of a pull that tolerates servers without the endpoint: every
+    // failure is logged under `kind` and gives nothing.
+    QCoro::Task<std::optional<JsonArray>> fetchTolerantList(QString path, QString kind,
+                                                            QString listKey);
 
     std::shared_ptr<HttpClient> m_client;
     AppDatabase& m_db;

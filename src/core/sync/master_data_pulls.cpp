@@ -1,6 +1,7 @@
 // Roles, currencies, unit conversions, subscription types, tax
 // configurations, cost centers and fixed assets.
 
+#include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 
@@ -96,50 +97,6 @@ QString plainOrObjectName(const JsonValue& item, const QString& missing) {
         return value.toString();
     }
     return QString();
-}
-
-std::optional<JsonValue> decodedTextBody(const JsonValue& body, bool& isHtml) {
-    isHtml = false;
-    if (!body.isString())
-        return body;
-    const QString text = body.toString();
-    if (text.trimmed().startsWith(QLatin1Char('<'))) {
-        isHtml = true;
-        return std::nullopt;
-    }
-    return tryParseJson(text.toUtf8());
-}
-
-// The first of `keys` present in the body: its list (any other value is an
-// error); an empty list when none is present.
-JsonArray listUnder(const JsonValue& body, std::initializer_list<QString> keys) {
-    for (const QString& key : keys) {
-        const JsonValue value = body[key];
-        if (value.isNull())
-            continue;
-        if (!value.isArray())
-            throw std::runtime_error(key.toStdString() + " is not a list");
-        return value.toArray();
-    }
-    return {};
-}
-
-double requiredNumber(const JsonValue& item, const QString& key, double missing) {
-    const JsonValue value = item[key];
-    if (value.isNull())
-        return missing;
-    if (!value.isNumber())
-        throw std::runtime_error(key.toStdString() + " is not a number");
-    return value.toDouble();
-}
-
-std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key) {
-    const JsonValue value = item[key];
-    if (value.isNull())
-        return std::nullopt;
-    if (!value.isInteger())
-        throw std::runtime_error(key.toStdString() + " is not an integer");
-    return value.toInteger();
 }
 
 void writeSubscriptionType(Session& s, const JsonValue& item, ServerIdMap& map) {

@@ -9,13 +9,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-// Change-feed names whose kinds this service does not pull yet (vouchers
-// and human resources records).
-const QStringList& namesWithoutPull() {
-    static const QStringList names{"vouchers", "attendances", "payrolls", "employee_salaries"};
-    return names;
-}
-
 // Deletes the header with `serverId`, after the item rows of the one header
 // that holds it (more than one such header is an error).
 template <class Header, class Items>
@@ -36,26 +29,32 @@ template <class T> void deleteByServerId(Session& s, const T& table, const QStri
 
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     using Pull = QCoro::Task<void> (DataSyncService::*)();
+    // Every change-feed name with the pull it runs. Roles, subscription types
+    // and customer subscriptions have no name: only a full sync pulls them.
     static const QList<std::pair<QString, Pull>> pulls{
         {"products", &DataSyncService::syncProducts},
         {"contacts", &DataSyncService::syncContacts},
+        {"orders", &DataSyncService::syncOrders},
+        {"vouchers", &DataSyncService::syncVouchers},
         {"accounts", &DataSyncService::syncAccounts},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
         {"categories", &DataSyncService::syncCategoryTree},
         {"brands", &DataSyncService::syncBrands},
         {"units", &DataSyncService::syncUnitsAndConversions},
         {"currencies", &DataSyncService::syncCurrencies},
+        {"stock_takes", &DataSyncService::syncStockTakes},
         {"fixed_assets", &DataSyncService::syncFixedAssets},
+        {"sales_returns", &DataSyncService::syncSalesReturns},
+        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
         {"tax_configurations", &DataSyncService::syncTaxConfigurations},
         {"cost_centers", &DataSyncService::syncCostCenters},
         {"product_variants", &DataSyncService::syncProductVariants},
-        {"orders", &DataSyncService::syncOrders},
-        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
-        {"stock_takes", &DataSyncService::syncStockTakes},
         {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
-        {"sales_returns", &DataSyncService::syncSalesReturns},
-        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
         {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
         {"supplier_payments", &DataSyncService::syncSupplierPayments},
+        {"attendances", &DataSyncService::syncAttendance},
+        {"payrolls", &DataSyncService::syncPayroll},
+        {"employee_salaries", &DataSyncService::syncSalaries},
     };
     for (const auto& [pullName, pull] : pulls) {
         if (pullName == name) {
@@ -63,8 +62,6 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
             co_return;
         }
     }
-    if (namesWithoutPull().contains(name))
-        throw std::logic_error("DataSyncService: no pull for \"" + name.toStdString() + "\" yet");
     qDebug().noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
 }
 

@@ -44,6 +44,24 @@ struct RunLog {
     QList<PullRecord> pulls;
 };
 
+// Human resources records of contact 3, a subscription of contact 3 to plan
+// 1 with an invoice, and a voucher with a line on account 41.
+void serveHrSubscriptionsAndVouchers(SyncTestFixture& f) {
+    f.serve("/hr/salary/list", listAnswer("salaries", parseArray(R"([
+        {"id": 1, "admin_id": 3, "basic_salary": 3000}])")));
+    f.serve("/hr/attendance/list", listAnswer("attendance", parseArray(R"([
+        {"id": 1, "admin_id": 3, "date": "2024-03-04"}])")));
+    f.serve("/hr/payroll/list", listAnswer("payrolls", parseArray(R"([
+        {"id": 1, "month": 3, "year": 2024, "items": [{"id": 11, "admin_id": 3}]}])")));
+    f.serve("/subscriptions", FakeResponse::json(200, parseJson(R"({"data": [
+        {"id": 1, "contact_id": 3, "subscription_type_id": 1, "amount": 100}]})")));
+    f.serve("/subscriptions/invoices", FakeResponse::json(200, parseJson(R"({"data": [
+        {"id": 1, "subscription_id": 1, "amount": 100}]})")));
+    f.serve("/vouchers", listAnswer("vouchers", parseArray(R"([
+        {"id": 1, "voucher_no": "RV-1", "contact_id": 3, "amount": 100,
+         "items": [{"account_id": 41, "debit": 100}]}])")));
+}
+
 // One document of each kind, linked to the tenant's contact 3, product 100
 // and variant 200.
 void serveDocuments(SyncTestFixture& f) {
@@ -118,6 +136,7 @@ void serveTenant(SyncTestFixture& f) {
     f.serve("/asset/list", listAnswer("assets", parseArray(R"([
         {"id": 1, "name": "Oven", "purchase_price": "1500.50", "useful_life_months": 36.9,
          "purchase_date": "2024-01-15", "status": 1}])")));
+    serveHrSubscriptionsAndVouchers(f);
     serveDocuments(f);
 }
 
@@ -156,9 +175,34 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QStringList kinds;
     for (const PullRecord& record : log.pulls)
         kinds.append(record.kind);
-    QCOMPARE(kinds.mid(14),
-             (QStringList{"order", "purchase_order", "stock_take", "grn", "sales_return",
-                          "purchase_return", "purchase_invoice", "supplier_payment"}));
+    QCOMPARE(kinds, (QStringList{"role",
+                                 "currency",
+                                 "brand",
+                                 "unit",
+                                 "unit_conversion",
+                                 "subscription_type",
+                                 "tax_config",
+                                 "cost_center",
+                                 "category",
+                                 "contact",
+                                 "account",
+                                 "employee_salary",
+                                 "attendance",
+                                 "payroll",
+                                 "product",
+                                 "product_variant",
+                                 "fixed_asset",
+                                 "subscription",
+                                 "subscription_invoice",
+                                 "order",
+                                 "purchase_order",
+                                 "stock_take",
+                                 "grn",
+                                 "sales_return",
+                                 "purchase_return",
+                                 "voucher",
+                                 "purchase_invoice",
+                                 "supplier_payment"}));
 
     const auto roles = rowsOf(f.db, f.db.adminRoles());
     QCOMPARE(roles.size(), 3);
@@ -282,11 +326,46 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(rowsOf(f.db, f.db.salesReturnItems())[0].productId, products[0].id);
     QCOMPARE(rowsOf(f.db, f.db.purchaseReturns())[0].contactId, contacts[0].id);
 
-    for (const char* key :
-         {"roles", "currencies", "brands", "units", "tax_configurations", "cost_centers",
-          "categories", "contacts", "products", "product_variants", "fixed_assets", "orders",
-          "purchase_orders", "stock_takes", "goods_received_notes", "sales_returns",
-          "purchase_returns", "purchase_invoices", "supplier_payments"})
+    // Human resources, subscriptions and vouchers find the contacts, plans
+    // and accounts pulled before them in the same run.
+    const QString sam = contacts[0].id;
+    QCOMPARE(rowsOf(f.db, f.db.employeeSalaries())[0].contactId, sam);
+    QCOMPARE(rowsOf(f.db, f.db.attendances())[0].contactId, sam);
+    const auto payrolls = rowsOf(f.db, f.db.payrolls());
+    const auto payrollItems = rowsOf(f.db, f.db.payrollItems());
+    QCOMPARE(payrollItems.size(), 1);
+    QCOMPARE(payrollItems[0].payrollId, payrolls[0].id);
+    QCOMPARE(payrollItems[0].contactId, sam);
+    const auto subscriptions = rowsOf(f.db, f.db.customerSubscriptions());
+    QCOMPARE(subscriptions[0].contactId, sam);
+    QCOMPARE(subscriptions[0].subscriptionTypeId, plans[0].id);
+    QCOMPARE(rowsOf(f.db, f.db.subscriptionInvoices())[0].subscriptionId, subscriptions[0].id);
+    const auto vouchers = rowsOf(f.db, f.db.vouchers());
+    QCOMPARE(vouchers[0].contactId, sam);
+    QCOMPARE(rowsOf(f.db, f.db.voucherItems())[0].accountId, accounts[1].id);
+
+    for (const char* key : {"roles",
+                            "currencies",
+                            "brands",
+                            "units",
+                            "tax_configurations",
+                            "cost_centers",
+                            "categories",
+                            "contacts",
+                            "salaries",
+                            "payroll",
+                            "products",
+                            "product_variants",
+                            "fixed_assets",
+                            "orders",
+                            "purchase_orders",
+                            "stock_takes",
+                            "goods_received_notes",
+                            "sales_returns",
+                            "purchase_returns",
+                            "vouchers",
+                            "purchase_invoices",
+                            "supplier_payments"})
         QVERIFY2(f.preferences.text(QStringLiteral("sync_ts_") + key), key);
     QVERIFY(!f.preferences.text("sync_ts_accounts"));
 }
@@ -314,7 +393,7 @@ void TestFullSync::successfulRunPublishesEveryPhase() {
     QCOMPARE(last.progress, 100);
     QVERIFY(last.lastSyncAt && last.lastSyncAt->secsTo(QDateTime::currentDateTime()) < 60);
     // 800 ms after every pull, the last of each group included.
-    QCOMPARE(f.pauses->size(), 22);
+    QCOMPARE(f.pauses->size(), 28);
     QVERIFY(
         std::all_of(f.pauses->begin(), f.pauses->end(), [](auto pause) { return pause == 800ms; }));
 }

@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
 
 #include <QTest>
@@ -27,13 +28,90 @@ class TestTargetedPulls : public QObject {
     Q_OBJECT
 
 private slots:
+    void everyNameRunsItsPulls_data();
+    void everyNameRunsItsPulls();
+    void unknownNamesAreLoggedAndSkipped_data();
+    void unknownNamesAreLoggedAndSkipped();
     void namesAreMatchedExactly();
     void unitsPullTheirConversionsAfterThem();
-    void kindsWithoutAPullFail();
     void deletionsRemoveLocalCopies();
+    void deletedHeadersTakeTheirLines_data();
+    void deletedHeadersTakeTheirLines();
+    void deletionsThatFailMoveNoTime_data();
+    void deletionsThatFailMoveNoTime();
     void emptyDeletionsStoreOnlyTheServerTime();
     void failedEntryLeavesTheOthers();
 };
+
+void TestTargetedPulls::everyNameRunsItsPulls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("paths");
+
+    const QList<std::pair<const char*, QStringList>> names{
+        {"products", {"/product/list"}},
+        {"contacts", {"/contacts"}},
+        {"orders", {"/order/list"}},
+        {"vouchers", {"/vouchers"}},
+        {"accounts", {"/accounts/tree"}},
+        {"purchase_orders", {"/purchase/order/list"}},
+        // The root category answered has a server id: its subcategories follow.
+        {"categories", {"/category/list", "/sub/category/list"}},
+        {"brands", {"/brand/list"}},
+        {"units", {"/unit/list", "/unit/conversions"}},
+        {"currencies", {"/currency/list"}},
+        {"stock_takes", {"/stock-take/list"}},
+        {"fixed_assets", {"/asset/list"}},
+        {"sales_returns", {"/sales-return/list"}},
+        {"purchase_returns", {"/purchase-return/list"}},
+        {"tax_configurations", {"/tax-configurations"}},
+        {"cost_centers", {"/cost-centers/list"}},
+        {"product_variants", {"/product-variant/list"}},
+        {"goods_received_notes", {"/purchase/grn/list"}},
+        {"purchase_invoices", {"/purchase/invoice/list"}},
+        {"supplier_payments", {"/purchase/payment/list"}},
+        {"attendances", {"/hr/attendance/list"}},
+        {"payrolls", {"/hr/payroll/list"}},
+        {"employee_salaries", {"/hr/salary/list"}},
+    };
+    for (const auto& [name, paths] : names)
+        QTest::newRow(name) << QString(name) << paths;
+}
+
+void TestTargetedPulls::everyNameRunsItsPulls() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, paths);
+    SyncTestFixture f;
+    // Every list answers with one item under every list key it may use.
+    const JsonArray one{JsonObject{{"id", 1}, {"name", "One"}}};
+    f.api.server.setFallback([one](const RecordedRequest&) {
+        return FakeResponse::json(200, JsonObject{{"data", one}, {"variants", JsonArray{}}});
+    });
+
+    awaitTask(f.service->syncEntityByName(name));
+
+    QStringList requested;
+    for (const RecordedRequest& request : f.api.server.requests())
+        requested.append(request.path.mid(QStringLiteral("/api/v1").size()));
+    QCOMPARE(requested, paths);
+    // A targeted pull publishes nothing and pauses nowhere.
+    QVERIFY(f.pauses->isEmpty());
+}
+
+void TestTargetedPulls::unknownNamesAreLoggedAndSkipped_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Products", "roles", "subscriptions", "subscription_types", "order"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestTargetedPulls::unknownNamesAreLoggedAndSkipped() {
+    QFETCH(QString, name);
+    SyncTestFixture f;
+    LogCapture log;
+    awaitTask(f.service->syncEntityByName(name));
+    QVERIFY(f.api.server.requests().isEmpty());
+    const QString expected = "DataSyncService: unknown entity \"" + name + "\", skipping";
+    QVERIFY2(log.text().contains(expected), qPrintable(log.text()));
+}
 
 void TestTargetedPulls::namesAreMatchedExactly() {
     SyncTestFixture f;
@@ -55,11 +133,6 @@ void TestTargetedPulls::unitsPullTheirConversionsAfterThem() {
         {"id": 1, "from_unit_id": 1, "to_unit_id": 2, "conversion_factor": 6}]})")));
     awaitTask(f.service->syncEntityByName("units"));
     QCOMPARE(countOf(f.db, f.db.unitConversions()), 1);
-}
-
-void TestTargetedPulls::kindsWithoutAPullFail() {
-    SyncTestFixture f;
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, awaitTask(f.service->syncEntityByName("vouchers")));
 }
 
 void TestTargetedPulls::deletionsRemoveLocalCopies() {
@@ -126,6 +199,152 @@ void TestTargetedPulls::failedEntryLeavesTheOthers() {
     QCOMPARE(countOf(f.db, f.db.vouchers()), 2);
     QCOMPARE(countOf(f.db, f.db.brands()), 0);
     QCOMPARE(f.preferences.text("sync_ts_deletions"), QString("t"));
+}
+
+using InsertHeader = std::function<void(Session&, const QString& id, const QString& serverId)>;
+using InsertLine = std::function<void(Session&, const QString& id, const QString& headerId)>;
+using CountLines = std::function<qint64(Session&, const QString& headerId)>;
+
+struct DocumentKind {
+    InsertHeader header;
+    InsertLine line;
+    CountLines lines;
+    std::function<qint64(Session&)> headers;
+};
+Q_DECLARE_METATYPE(DocumentKind)
+
+namespace {
+
+template <class H, class L>
+DocumentKind documentKind(const H& headerTable, const L& lineTable, const QString& foreignKey,
+                          InsertHeader header, InsertLine line) {
+    return {std::move(header), std::move(line),
+            [&lineTable, foreignKey](Session& s, const QString& headerId) {
+                return s.count(lineTable, foreignKey + " = ?", {headerId});
+            },
+            [&headerTable](Session& s) { return s.count(headerTable); }};
+}
+
+} // namespace
+
+void TestTargetedPulls::deletedHeadersTakeTheirLines_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<DocumentKind>("kind");
+    const QDateTime now = QDateTime::currentDateTime();
+
+    QTest::newRow("vouchers") << "vouchers"
+                              << documentKind(
+                                     Voucher::table(), VoucherItem::table(), "voucher_id",
+                                     [now](Session& s, const QString& id, const QString& sid) {
+                                         auto v = VouchersCompanion::insert(id, id, "JV", now);
+                                         v.serverId = sid;
+                                         s.insert(Voucher::table(), v);
+                                     },
+                                     [](Session& s, const QString& id, const QString& header) {
+                                         s.insert(
+                                             VoucherItem::table(),
+                                             VoucherItemsCompanion::insert(id, header, "", ""));
+                                     });
+    QTest::newRow("orders") << "orders"
+                            << documentKind(
+                                   Order::table(), OrderItem::table(), "order_id",
+                                   [](Session& s, const QString& id, const QString& sid) {
+                                       auto o = OrdersCompanion::insert(id, 5.0);
+                                       o.serverId = sid;
+                                       s.insert(Order::table(), o);
+                                   },
+                                   [](Session& s, const QString& id, const QString& header) {
+                                       s.insert(OrderItem::table(),
+                                                OrderItemsCompanion::insert(id, header, "p", "P",
+                                                                            1.0, 5.0));
+                                   });
+    QTest::newRow("purchase_orders")
+        << "purchase_orders"
+        << documentKind(
+               PurchaseOrder::table(), PurchaseOrderItem::table(), "purchase_order_id",
+               [now](Session& s, const QString& id, const QString& sid) {
+                   auto po = PurchaseOrdersCompanion::insert(id, id, "", now);
+                   po.serverId = sid;
+                   s.insert(PurchaseOrder::table(), po);
+               },
+               [](Session& s, const QString& id, const QString& header) {
+                   s.insert(PurchaseOrderItem::table(),
+                            PurchaseOrderItemsCompanion::insert(id, header, "p", 1.0, 2.0, 2.0));
+               });
+    QTest::newRow("stock_takes") << "stock_takes"
+                                 << documentKind(
+                                        StockTake::table(), StockTakeItem::table(), "stock_take_id",
+                                        [now](Session& s, const QString& id, const QString& sid) {
+                                            auto st = StockTakesCompanion::insert(id, id, now);
+                                            st.serverId = sid;
+                                            s.insert(StockTake::table(), st);
+                                        },
+                                        [](Session& s, const QString& id, const QString& header) {
+                                            s.insert(StockTakeItem::table(),
+                                                     StockTakeItemsCompanion::insert(
+                                                         id, header, "p", "P", 1.0));
+                                        });
+}
+
+void TestTargetedPulls::deletedHeadersTakeTheirLines() {
+    QFETCH(QString, type);
+    QFETCH(DocumentKind, kind);
+    SyncTestFixture f;
+    awaitTask(f.db.run([&kind](Session& s) {
+        kind.header(s, "gone", "9");
+        kind.line(s, "gone-1", "gone");
+        kind.line(s, "gone-2", "gone");
+        kind.header(s, "kept", "10");
+        kind.line(s, "kept-1", "kept");
+    }));
+    f.serve("/sync/deletions",
+            FakeResponse::json(
+                200, JsonObject{{"deletions",
+                                 JsonArray{JsonObject{{"entity_type", type}, {"entity_id", 9}}}}}));
+    LogCapture log;
+    awaitTask(f.service->syncDeletions());
+
+    QCOMPARE(awaitTask(f.db.run([&kind](Session& s) { return kind.headers(s); })), 1);
+    QCOMPARE(awaitTask(f.db.run([&kind](Session& s) { return kind.lines(s, "gone"); })), 0);
+    QCOMPARE(awaitTask(f.db.run([&kind](Session& s) { return kind.lines(s, "kept"); })), 1);
+    QVERIFY(log.text().contains("DataSyncService: processed 1 server deletions"));
+    // Without a server time the stored time stays as it was (none).
+    QVERIFY(!f.preferences.text("sync_ts_deletions"));
+}
+
+void TestTargetedPulls::deletionsThatFailMoveNoTime_data() {
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("server error") << FakeResponse::json(500, JsonObject{})
+                                  << "DataSyncService: deletion sync failed: ";
+    QTest::newRow("deletions is no list")
+        << FakeResponse::json(200, parseJson(R"({"deletions": {"a": 1}, "server_time": "t"})"))
+        << "DataSyncService: deletion sync failed: ";
+    // One entry that is no object rolls back every deletion of the answer.
+    QTest::newRow("an entry that is no object")
+        << FakeResponse::json(200, parseJson(R"({"deletions": [
+            {"entity_type": "brands", "entity_id": 6}, 7], "server_time": "t"})"))
+        << "DataSyncService: deletion sync failed: ";
+    QTest::newRow("body is no object")
+        << FakeResponse::json(200, parseJson(R"([{"server_time": "t"}])")) << "";
+}
+
+void TestTargetedPulls::deletionsThatFailMoveNoTime() {
+    QFETCH(FakeResponse, answer);
+    QFETCH(QString, log);
+    SyncTestFixture f;
+    f.preferences.setText("sync_ts_deletions", "t-1");
+    auto b = BrandsCompanion::insert("b", "B");
+    b.serverId = QString("6");
+    awaitTask(f.db.insert(f.db.brands(), b));
+    f.serve("/sync/deletions", answer);
+
+    LogCapture capture;
+    awaitTask(f.service->syncDeletions());
+
+    QVERIFY2(capture.text().contains(log), qPrintable(capture.text()));
+    QCOMPARE(countOf(f.db, f.db.brands()), 1);
+    QCOMPARE(f.preferences.text("sync_ts_deletions"), QString("t-1"));
 }
 
 QTEST_GUILESS_MAIN(TestTargetedPulls)

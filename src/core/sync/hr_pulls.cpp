@@ -1,0 +1,260 @@
+// Salaries, attendance and payrolls. The server names the employee of every
+// record by "admin_id", the server id of the employee's contact.
+
+#include "core/sync/answer_readers.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+constexpr int hrLimit = 500;
+
+const QString serverIdIs = QStringLiteral("server_id = ?");
+
+std::optional<QString> employeeOf(const JsonValue& item, const ServerIdMap& contacts) {
+    return linked(contacts, item[QStringLiteral("admin_id")]);
+}
+
+// Returns false when a new salary was skipped for an unknown employee.
+bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts) {
+    const QString id = serverId(item);
+    const auto stored =
+        s.selectSingle(EmployeeSalary::table(), {.where = serverIdIs, .args = {id}});
+    const auto employee = employeeOf(item, contacts);
+    if (!stored && !employee) {
+        qDebug().noquote() << "DataSync: salary " + id + " skipped - employee " +
+                                  textForm(item[QStringLiteral("admin_id")]) + " not found";
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    EmployeeSalariesCompanion c;
+    if (employee)
+        c.contactId = *employee;
+    c.baseSalary =
+        firstNumber(item, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
+            .value_or(0.0);
+    c.allowances = number(item, QStringLiteral("allowances")).value_or(0.0);
+    c.deductions = number(item, QStringLiteral("deductions")).value_or(0.0);
+    c.paymentFrequency =
+        str(item, QStringLiteral("payment_frequency")).value_or(QStringLiteral("monthly"));
+    c.active = item[QStringLiteral("status")] != JsonValue(QStringLiteral("inactive"));
+    c.synced = true;
+    c.updatedAt = now;
+    if (stored) {
+        s.update(EmployeeSalary::table(), c, QStringLiteral("id = ?"), {stored->id});
+        return true;
+    }
+    c.id = newLocalId();
+    c.serverId = id;
+    c.createdAt = now;
+    s.insert(EmployeeSalary::table(), c);
+    return true;
+}
+
+void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& contacts) {
+    const QString id = serverId(item);
+    const auto stored = s.selectSingle(Attendance::table(), {.where = serverIdIs, .args = {id}});
+    const auto employee = employeeOf(item, contacts);
+    if (!stored && !employee)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    AttendancesCompanion c;
+    if (employee)
+        c.contactId = *employee;
+    // An update keeps the stored date when the item carries no usable one.
+    if (const auto date = parseDate(item[QStringLiteral("date")]))
+        c.date = *date;
+    else if (!stored)
+        c.date = now;
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("present"));
+    c.checkIn = str(item, QStringLiteral("check_in"));
+    c.checkOut = str(item, QStringLiteral("check_out"));
+    c.hoursWorked = number(item, QStringLiteral("hours_worked")).value_or(0.0);
+    c.notes = str(item, QStringLiteral("notes"));
+    c.synced = true;
+    if (stored) {
+        s.update(Attendance::table(), c, QStringLiteral("id = ?"), {stored->id});
+        return;
+    }
+    c.id = newLocalId();
+    c.serverId = id;
+    c.createdAt = now;
+    s.insert(Attendance::table(), c);
+}
+
+// Returns false when an item was skipped for an unknown employee.
+bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payrollId,
+                       const ServerIdMap& contacts) {
+    JsonValue items = payroll[QStringLiteral("items")];
+    if (items.isNull())
+        items = payroll[QStringLiteral("payroll_items")];
+    if (!items.isArray())
+        return true;
+    bool allWritten = true;
+    for (const JsonValue& element : items.toArray()) {
+        if (!element.isObject())
+            continue;
+        auto employee = employeeOf(element, contacts);
+        if (!employee)
+            employee = linked(contacts, element[QStringLiteral("contact_id")]);
+        if (!employee) {
+            qDebug().noquote() << "DataSync: payroll item skipped - employee " +
+                                      textForm(element[QStringLiteral("admin_id")]) + " not found";
+            allWritten = false;
+            continue;
+        }
+        const auto stored = s.selectSingle(
+            PayrollItem::table(), {.where = QStringLiteral("payroll_id = ? AND contact_id = ?"),
+                                   .args = {payrollId, *employee}});
+        PayrollItemsCompanion c;
+        const JsonValue itemId = element[QStringLiteral("id")];
+        c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
+        c.baseSalary =
+            firstNumber(element, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
+                .value_or(0.0);
+        c.allowances = number(element, QStringLiteral("allowances")).value_or(0.0);
+        c.deductions = number(element, QStringLiteral("deductions")).value_or(0.0);
+        c.netSalary = number(element, QStringLiteral("net_salary")).value_or(0.0);
+        c.daysWorked = integer(element[QStringLiteral("days_worked")]).value_or(0);
+        c.daysAbsent = integer(element[QStringLiteral("days_absent")]).value_or(0);
+        c.status = str(element, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+        c.synced = true;
+        if (stored) {
+            s.update(PayrollItem::table(), c, QStringLiteral("id = ?"), {stored->id});
+            continue;
+        }
+        c.id = newLocalId();
+        c.payrollId = payrollId;
+        c.contactId = *employee;
+        s.insert(PayrollItem::table(), c);
+    }
+    return allWritten;
+}
+
+// Returns false when an item of the payroll was skipped.
+bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
+                  const ServerIdMap& contacts) {
+    const QString id = serverId(item);
+    const QDateTime now = QDateTime::currentDateTime();
+    PayrollsCompanion c;
+    c.serverId = id;
+    c.reference = firstText(item, {QStringLiteral("reference"), QStringLiteral("reference_number")})
+                      .value_or(id);
+    c.month = integer(item[QStringLiteral("month")]).value_or(1);
+    c.year = integer(item[QStringLiteral("year")]).value_or(now.date().year());
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.totalAmount =
+        firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
+    c.synced = true;
+    const QString localId = upsertThroughMap(s, Payroll::table(), payrolls, id, c, now);
+    return writePayrollItems(s, item, localId, contacts);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchGuardedList(QString path,
+                                                                        QueryParameters query,
+                                                                        QString listKey,
+                                                                        QString failurePrefix) {
+    auto fetch = getBodyGuarded(path, query, failurePrefix);
+    const std::optional<JsonValue> body = co_await fetch;
+    if (!body || !body->isObject())
+        co_return std::nullopt;
+    co_return extractList(*body, listKey, QStringLiteral("data")).value_or(JsonArray());
+}
+
+QCoro::Task<void> DataSyncService::syncSalaries() {
+    const QString timeKey = QStringLiteral("salaries");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    co_await m_db.run(
+        [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
+    auto fetch = fetchGuardedList(QStringLiteral("/hr/salary/list"), listQuery(hrLimit, 1, since),
+                                  QStringLiteral("salaries"),
+                                  QStringLiteral("DataSync: salary sync failed: "));
+    const std::optional<JsonArray> list = co_await fetch;
+    if (!list)
+        co_return;
+
+    bool allNewWritten = true;
+    std::exception_ptr failure;
+    co_await m_db.transaction([&](Session& s) {
+        failure = failureOf([&] {
+            for (const JsonValue& item : *list)
+                allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
+        });
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // A salary skipped for an employee not known yet would never come again
+    // after the stored time: ask for the same changes next time.
+    if (allNewWritten)
+        m_timestamps.touch(timeKey);
+    else
+        qDebug().noquote() << "DataSync: salary time not stored: new salaries were skipped";
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
+                                     since.has_value());
+}
+
+QCoro::Task<void> DataSyncService::syncAttendance() {
+    co_await m_db.run(
+        [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
+    auto fetch = fetchGuardedList(QStringLiteral("/hr/attendance/list"),
+                                  listQuery(hrLimit, 1, std::nullopt), QStringLiteral("attendance"),
+                                  QStringLiteral("DataSync: attendance sync failed: "));
+    const std::optional<JsonArray> list = co_await fetch;
+    if (!list)
+        co_return;
+
+    std::exception_ptr failure;
+    co_await m_db.transaction([&](Session& s) {
+        failure = failureOf([&] {
+            for (const JsonValue& item : *list)
+                writeAttendance(s, item, m_maps.contactIdMap);
+        });
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    qDebug().noquote()
+        << QStringLiteral("DataSync: synced %1 attendance records").arg(list->size());
+}
+
+QCoro::Task<void> DataSyncService::syncPayroll() {
+    const QString timeKey = QStringLiteral("payroll");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    co_await m_db.run(
+        [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
+    auto fetch = fetchGuardedList(QStringLiteral("/hr/payroll/list"), listQuery(hrLimit, 1, since),
+                                  QStringLiteral("payrolls"),
+                                  QStringLiteral("DataSync: payroll sync failed: "));
+    const std::optional<JsonArray> list = co_await fetch;
+    if (!list)
+        co_return;
+
+    bool allItemsWritten = true;
+    std::exception_ptr failure;
+    co_await m_db.transaction([&](Session& s) {
+        failure = failureOf([&] {
+            ServerIdMap payrolls;
+            fillServerIdMap(s, Payroll::table(), payrolls);
+            for (const JsonValue& item : *list)
+                allItemsWritten =
+                    writePayroll(s, item, payrolls, m_maps.contactIdMap) && allItemsWritten;
+        });
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+
+    if (allItemsWritten)
+        m_timestamps.touch(timeKey);
+    else
+        qDebug().noquote() << "DataSync: payroll time not stored: payroll items were skipped";
+    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
+                                     since.has_value());
+}

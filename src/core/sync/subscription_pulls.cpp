@@ -1,0 +1,191 @@
+// Customer subscriptions and their invoices. Servers without these endpoints
+// are normal: every failure ends the pull with a log line and nothing more.
+
+#include "core/sync/answer_readers.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+
+namespace {
+
+const QString serverIdIs = QStringLiteral("server_id = ?");
+
+// A date of the item; `stored` tells whether the row exists. A new row takes
+// the current time when the item has no usable date, a stored row keeps its own.
+Value<QDateTime> requiredDate(const JsonValue& item, const QString& key, bool stored,
+                              const QDateTime& now) {
+    if (const auto date = parseDate(item[key]))
+        return *date;
+    return stored ? Value<QDateTime>::absent() : Value<QDateTime>(now);
+}
+
+QString linkedId(const ServerIdMap& map, const JsonValue& id) {
+    return DocumentReaders::linked(map, id).value_or(QString());
+}
+
+void writeSubscription(Session& s, const JsonValue& item, DataSyncService::IdMaps& maps) {
+    if (!item.isObject())
+        throw std::runtime_error("subscription is not an object");
+    const QString id = serverId(item);
+    const auto stored =
+        s.selectSingle(CustomerSubscription::table(), {.where = serverIdIs, .args = {id}});
+    const QDateTime now = QDateTime::currentDateTime();
+    CustomerSubscriptionsCompanion c;
+    c.subscriptionNumber = str(item, QStringLiteral("subscription_number")).value_or(QString());
+    c.subscriptionTypeId =
+        linkedId(maps.subscriptionTypeIdMap, item[QStringLiteral("subscription_type_id")]);
+    c.contactId = linkedId(maps.contactIdMap, item[QStringLiteral("contact_id")]);
+    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
+    c.billingCycle = str(item, QStringLiteral("billing_cycle")).value_or(QStringLiteral("monthly"));
+    c.cycleDays = requiredInteger(item, QStringLiteral("cycle_days"));
+    c.startDate = requiredDate(item, QStringLiteral("start_date"), stored.has_value(), now);
+    c.endDate = parseDate(item[QStringLiteral("end_date")]);
+    c.nextBillingDate =
+        requiredDate(item, QStringLiteral("next_billing_date"), stored.has_value(), now);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.autoRenew = flag(item[QStringLiteral("auto_renew")]);
+    const JsonValue customFields = item[QStringLiteral("custom_fields")];
+    c.customFields = customFields.isObject()
+                         ? std::optional(QString::fromUtf8(customFields.serialize()))
+                         : str(customFields);
+    c.totalBilled = requiredNumber(item, QStringLiteral("total_billed"), 0.0);
+    c.totalPaid = requiredNumber(item, QStringLiteral("total_paid"), 0.0);
+    c.notes = str(item, QStringLiteral("notes"));
+    c.synced = true;
+    if (stored) {
+        maps.subscriptionIdMap.insert(id, stored->id);
+        c.updatedAt = now;
+        s.update(CustomerSubscription::table(), c, QStringLiteral("id = ?"), {stored->id});
+        return;
+    }
+    const QString localId = newLocalId();
+    maps.subscriptionIdMap.insert(id, localId);
+    c.id = localId;
+    c.serverId = id;
+    s.insert(CustomerSubscription::table(), c);
+}
+
+void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdMap& subscriptions) {
+    if (!item.isObject())
+        throw std::runtime_error("subscription invoice is not an object");
+    const QString id = serverId(item);
+    const auto stored =
+        s.selectSingle(SubscriptionInvoice::table(), {.where = serverIdIs, .args = {id}});
+    const QDateTime now = QDateTime::currentDateTime();
+    SubscriptionInvoicesCompanion c;
+    c.invoiceNumber = str(item, QStringLiteral("invoice_number")).value_or(QString());
+    c.subscriptionId = linkedId(subscriptions, item[QStringLiteral("subscription_id")]);
+    c.billingDate = requiredDate(item, QStringLiteral("billing_date"), stored.has_value(), now);
+    c.dueDate = requiredDate(item, QStringLiteral("due_date"), stored.has_value(), now);
+    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+    // The server's voucher ids, as sent.
+    c.voucherId = str(item, QStringLiteral("voucher_id"));
+    c.paymentVoucherId = str(item, QStringLiteral("payment_voucher_id"));
+    c.paidAt = parseDate(item[QStringLiteral("paid_at")]);
+    c.synced = true;
+    if (stored) {
+        s.update(SubscriptionInvoice::table(), c, QStringLiteral("id = ?"), {stored->id});
+        return;
+    }
+    c.id = newLocalId();
+    c.serverId = id;
+    s.insert(SubscriptionInvoice::table(), c);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchTolerantList(QString path, QString kind,
+                                                                         QString listKey) {
+    std::optional<JsonValue> answer;
+    try {
+        const QueryParameters noQuery;
+        answer = co_await getBody(path, noQuery);
+    } catch (const HttpFailure& failure) {
+        if (failure.statusCode() == 403 || failure.statusCode() == 404)
+            qDebug().noquote() << QStringLiteral("DataSync: %1 not available (%2)")
+                                      .arg(kind)
+                                      .arg(failure.statusCode());
+        else
+            qDebug().noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
+        co_return std::nullopt;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                  QString::fromUtf8(error.what());
+        co_return std::nullopt;
+    }
+    // A web page, a text that is no JSON and a body that is no object end
+    // the pull without a word.
+    bool isHtml = false;
+    const auto body = decodedTextBody(*answer, isHtml);
+    if (!body || !body->isObject())
+        co_return std::nullopt;
+    try {
+        co_return listUnder(*body, {QStringLiteral("data"), listKey});
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                  QString::fromUtf8(error.what());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
+    const QString kind = QStringLiteral("customer_subscriptions");
+    try {
+        co_await m_db.run([this](Session& s) {
+            fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
+            fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        });
+        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions"), kind,
+                                       QStringLiteral("subscriptions"));
+        const std::optional<JsonArray> list = co_await fetch;
+        if (!list)
+            co_return;
+        std::exception_ptr failure;
+        co_await m_db.transaction([&](Session& s) {
+            failure = failureOf([&] {
+                for (const JsonValue& item : *list)
+                    writeSubscription(s, item, m_maps);
+            });
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        qDebug().noquote()
+            << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(list->size());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                  QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
+    const QString kind = QStringLiteral("subscription_invoices");
+    try {
+        co_await m_db.run([this](Session& s) {
+            fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
+        });
+        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions/invoices"), kind,
+                                       QStringLiteral("invoices"));
+        const std::optional<JsonArray> list = co_await fetch;
+        if (!list)
+            co_return;
+        std::exception_ptr failure;
+        co_await m_db.transaction([&](Session& s) {
+            failure = failureOf([&] {
+                for (const JsonValue& item : *list)
+                    writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
+            });
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        qDebug().noquote()
+            << QStringLiteral("DataSync: synced %1 subscription invoices").arg(list->size());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                  QString::fromUtf8(error.what());
+    }
+}

@@ -1,0 +1,174 @@
+// Vouchers and their lines, page by page.
+
+#include "core/sync/answer_readers.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
+#include "core/sync/payload_readers.h"
+
+#include <QDebug>
+
+using namespace PayloadReaders;
+using namespace DocumentReaders;
+
+namespace {
+
+// A link given as an object with an "id", else by `idKey`.
+std::optional<QString> linkOf(const JsonValue& item, const QString& objectKey, const QString& idKey,
+                              const ServerIdMap& map) {
+    const JsonValue object = item[objectKey];
+    if (object.isObject() && !object[QStringLiteral("id")].isNull())
+        return linked(map, object[QStringLiteral("id")]);
+    return linked(map, item[idKey]);
+}
+
+VouchersCompanion voucherValues(const JsonValue& item, const QString& id,
+                                const ServerIdMap& contacts) {
+    VouchersCompanion c;
+    c.serverId = id;
+    c.voucherNumber =
+        firstText(item, {QStringLiteral("voucher_no"), QStringLiteral("voucher_number"),
+                         QStringLiteral("reference_no")})
+            .value_or(id);
+    c.type = firstText(item, {QStringLiteral("type"), QStringLiteral("voucher_type")})
+                 .value_or(QStringLiteral("JV"));
+    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("approved"));
+    c.contactId = linkOf(item, QStringLiteral("contact"), QStringLiteral("contact_id"), contacts);
+    c.description = firstText(item, {QStringLiteral("description"), QStringLiteral("notes")});
+    c.totalAmount =
+        firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}).value_or(0.0);
+    // The first date key present decides, even when its text does not parse.
+    const auto dateText = firstText(item, {QStringLiteral("voucher_date"), QStringLiteral("date"),
+                                           QStringLiteral("created_at")});
+    if (const auto date = dateText ? parseDate(JsonValue(*dateText)) : std::nullopt)
+        c.voucherDate = *date;
+    c.synced = true;
+    return c;
+}
+
+VoucherItemsCompanion lineValues(const JsonValue& line, const QString& voucherId,
+                                 const ServerIdMap& accounts) {
+    const JsonValue account = line[QStringLiteral("account")];
+    VoucherItemsCompanion c;
+    c.id = newLocalId();
+    c.voucherId = voucherId;
+    c.accountId = linkOf(line, QStringLiteral("account"), QStringLiteral("account_id"), accounts)
+                      .value_or(QString());
+    std::optional<QString> name;
+    if (account.isObject()) {
+        const LocalizedNames names = localizedNames(account, QStringLiteral("name"));
+        name = names.en   ? names.en
+               : names.ar ? names.ar
+                          : str(account, QStringLiteral("account_name"));
+    } else {
+        name = str(line, QStringLiteral("account_name"));
+    }
+    c.accountName = name.value_or(QString());
+    c.debit = number(line, QStringLiteral("debit")).value_or(0.0);
+    c.credit = number(line, QStringLiteral("credit")).value_or(0.0);
+    c.description = str(line, QStringLiteral("description"));
+    return c;
+}
+
+// The lines are written only with a new voucher; a stored voucher keeps its own.
+void insertLines(Session& s, const JsonValue& item, const QString& voucherId,
+                 const ServerIdMap& accounts) {
+    const JsonValue lines = firstPresent(
+        item, {QStringLiteral("voucher_items"), QStringLiteral("items"), QStringLiteral("lines")});
+    if (!lines.isArray())
+        return;
+    for (const JsonValue& line : lines.toArray())
+        if (line.isObject())
+            s.insert(VoucherItem::table(), lineValues(line, voucherId, accounts));
+}
+
+void writeVoucher(Session& s, const JsonValue& item, ServerIdMap& vouchers,
+                  const DataSyncService::IdMaps& maps, const QDateTime& now) {
+    const QString id = serverId(item);
+    VouchersCompanion c = voucherValues(item, id, maps.contactIdMap);
+    if (const auto localId = vouchers.constFind(id); localId != vouchers.constEnd()) {
+        // An update keeps the stored date when the item carries no usable one.
+        if (s.update(Voucher::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
+            return;
+    }
+    const QString localId = newLocalId();
+    c.id = localId;
+    c.createdAt = now;
+    if (!c.voucherDate.present())
+        c.voucherDate = now;
+    s.insert(Voucher::table(), c);
+    vouchers.insert(id, localId);
+    insertLines(s, item, localId, maps.accountIdMap);
+}
+
+// The total of a page: its "pagination" object's "total", else the body's.
+std::optional<qint64> totalOf(const JsonValue& body, const JsonValue& page) {
+    const JsonValue pagination = page[QStringLiteral("pagination")];
+    if (pagination.isObject() && !pagination[QStringLiteral("total")].isNull())
+        return integer(pagination[QStringLiteral("total")]);
+    return integer(body[QStringLiteral("total")]);
+}
+
+// The page object: the body's "data" when that is an object, else the body.
+JsonValue pageObjectOf(const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    return data.isObject() ? data : body;
+}
+
+std::optional<JsonArray> voucherList(const JsonValue& body, const JsonValue& page) {
+    const QString key = QStringLiteral("vouchers");
+    if (auto list = extractList(page, key))
+        return list;
+    if (auto list = extractList(body, key))
+        return list;
+    return extractList(body, QStringLiteral("data"));
+}
+
+// Deletes the vouchers, with their lines, that hold a server id not pulled.
+void removeUnpulledVouchers(Session& s, const QSet<QString>& pulled) {
+    const auto stored =
+        s.select(Voucher::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
+    for (const Voucher& voucher : stored) {
+        if (pulled.contains(*voucher.serverId))
+            continue;
+        s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {voucher.id});
+        s.remove(Voucher::table(), QStringLiteral("id = ?"), {voucher.id});
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> DataSyncService::syncVouchers() {
+    const QString timeKey = QStringLiteral("vouchers");
+    const std::optional<QString> since = m_timestamps.get(timeKey);
+    ServerIdMap vouchers;
+    co_await m_db.run([&](Session& s) {
+        fillServerIdMap(s, Voucher::table(), vouchers);
+        // After the service is rebuilt the maps are empty: lines written with
+        // an empty account id would keep it for good.
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        fillWhenEmpty(s, Account::table(), m_maps.accountIdMap);
+    });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/vouchers"),
+        .since = since,
+        .items = [](const JsonValue& body) { return voucherList(body, pageObjectOf(body)); },
+        .total = [](const JsonValue& body) { return totalOf(body, pageObjectOf(body)); },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writeVoucher(s, item, vouchers, m_maps, now);
+            },
+    };
+    auto paging = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await paging;
+    // Pages never fetched would never be asked for again: an incomplete pull
+    // keeps its old time, so that the next pull asks for the same changes.
+    if (!paged.complete)
+        co_return;
+    if (!since)
+        co_await m_db.transaction([&](Session& s) { removeUnpulledVouchers(s, paged.pulledIds); });
+    m_timestamps.touch(timeKey);
+}
