@@ -146,13 +146,25 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     c.serverId = id;
     c.reference = firstText(item, {QStringLiteral("reference"), QStringLiteral("reference_number")})
                       .value_or(id);
-    c.month = integer(item[QStringLiteral("month")]).value_or(1);
-    c.year = integer(item[QStringLiteral("year")]).value_or(now.date().year());
+    // A payroll without its period keeps the stored one; a new one gets
+    // January of this year.
+    const std::optional<qint64> month = integer(item[QStringLiteral("month")]);
+    const std::optional<qint64> year = integer(item[QStringLiteral("year")]);
+    if (month)
+        c.month = int(*month);
+    if (year)
+        c.year = int(*year);
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
     c.totalAmount =
         firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
     c.synced = true;
-    const QString localId = upsertThroughMap(s, Payroll::table(), payrolls, id, c, now);
+    const QString localId =
+        upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {
+            if (!month)
+                insert.month = 1;
+            if (!year)
+                insert.year = now.date().year();
+        });
     return writePayrollItems(s, item, localId, contacts);
 }
 

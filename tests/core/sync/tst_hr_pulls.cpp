@@ -49,6 +49,7 @@ private slots:
     void attendance();
     void payrolls();
     void payrollTimeWaitsForUnknownEmployees();
+    void payrollUpdateKeepsAStoredPeriod();
     void clientErrorsAndOddBodies_data();
     void clientErrorsAndOddBodies();
 };
@@ -255,6 +256,24 @@ void TestHrPulls::payrollTimeWaitsForUnknownEmployees() {
     QCOMPARE(rowsOf(f.db, f.db.payrolls()).size(), 1);
     QCOMPARE(rowsOf(f.db, f.db.payrollItems()).size(), 1);
     QVERIFY(!f.preferences.text("sync_ts_payroll"));
+}
+
+// An update without a month or a year keeps the stored period.
+void TestHrPulls::payrollUpdateKeepsAStoredPeriod() {
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        auto p = PayrollsCompanion::insert("p40", "PAY-40", 11, 2023);
+        p.serverId = QString("40");
+        s.insert(Payroll::table(), p);
+    }));
+    f.serve("/hr/payroll/list", listAnswer("payrolls", parseArray(R"([
+        {"id": 40, "year": 2024, "status": "approved", "items": []}])")));
+    awaitTask(f.service->syncPayroll());
+    const auto payrolls = rowsOf(f.db, f.db.payrolls());
+    QCOMPARE(payrolls.size(), 1);
+    QCOMPARE(payrolls[0].month, 11);
+    QCOMPARE(payrolls[0].year, 2024);
+    QCOMPARE(payrolls[0].status, QString("approved"));
 }
 
 void TestHrPulls::clientErrorsAndOddBodies_data() {
