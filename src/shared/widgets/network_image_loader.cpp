@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -14,12 +15,8 @@
 namespace {
 
 // Runs on a worker thread: the picture, shrunk while it is decoded when it is
-// larger than `maxSide`; a null image when the bytes are no picture.
-QImage decodePicture(const QByteArray& bytes, int maxSide) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+// larger than `maxSide`; a null image when the data is no picture.
+QImage readPicture(QImageReader& reader, int maxSide) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
@@ -28,6 +25,23 @@ QImage decodePicture(const QByteArray& bytes, int maxSide) {
     if (!image.isNull() && (image.width() > maxSide || image.height() > maxSide))
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+QImage decodePicture(const QByteArray& bytes, int maxSide) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readPicture(reader, maxSide);
+}
+
+// Runs on a worker thread: a picture file of at most `maxBytes`.
+QImage readPictureFile(const QString& path, int maxSide, qint64 maxBytes) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() > maxBytes)
+        return QImage();
+    QImageReader reader(path);
+    return readPicture(reader, maxSide);
 }
 
 // An address as the debug log shows it: without user information or query,
@@ -72,7 +86,19 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& address) const {
 void NetworkImageLoader::load(const QString& address) {
     if (m_cache.contains(address) || m_inFlight.contains(address))
         return;
-    if (!isWebAddress(address) || !m_environment.network) {
+    if (!isWebAddress(address)) {
+        if (address.isEmpty() || QUrl(address).scheme().size() > 1) {
+            // Neither a web address nor a file path (a one-letter scheme is a
+            // drive letter).
+            emit failed(address);
+            return;
+        }
+        m_inFlight.insert(address);
+        watch(address, QtConcurrent::run(readPictureFile, address, m_limits.maxSide,
+                                         m_limits.maxDownloadBytes));
+        return;
+    }
+    if (!m_environment.network) {
         emit failed(address);
         return;
     }
@@ -114,10 +140,10 @@ void NetworkImageLoader::onReplyFinished(QNetworkReply* reply, const QString& ad
         finish(address, QImage());
         return;
     }
-    decode(address, std::move(bytes));
+    watch(address, QtConcurrent::run(decodePicture, std::move(bytes), m_limits.maxSide));
 }
 
-void NetworkImageLoader::decode(const QString& address, QByteArray bytes) {
+void NetworkImageLoader::watch(const QString& address, QFuture<QImage> picture) {
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, address] {
         watcher->deleteLater();
@@ -126,7 +152,7 @@ void NetworkImageLoader::decode(const QString& address, QByteArray bytes) {
             qDebug().noquote() << "NetworkImageLoader: " + forLog(address) + " is not a picture";
         finish(address, image);
     });
-    watcher->setFuture(QtConcurrent::run(decodePicture, std::move(bytes), m_limits.maxSide));
+    watcher->setFuture(std::move(picture));
 }
 
 void NetworkImageLoader::finish(const QString& address, const QImage& image) {

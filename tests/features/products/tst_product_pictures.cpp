@@ -1,5 +1,5 @@
 // Product pictures from web addresses, served over loopback TLS by the fake
-// server and shown by real tiles on the offscreen platform.
+// server, and from picture files, shown by real tiles on the offscreen platform.
 
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/screens/product_list_screen.h"
@@ -11,8 +11,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace catalogue_records;
 using namespace std::chrono_literals;
@@ -156,6 +158,35 @@ private slots:
         images.load(address("/images/big.png"));
         QTRY_COMPARE(loaded.size(), 1);
         QCOMPARE(images.cached(address("/images/big.png"))->size(), QSize(128, 64));
+    }
+
+    // Picture files are read and decoded on a worker thread like web
+    // pictures: the tile shows the placeholder until the picture is there.
+    void localPictureFilesLoadInTheBackground() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tea.png");
+        QImage red(60, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path));
+        QFile big(dir.filePath("big.png"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(2048, 'x'));
+        big.close();
+
+        NetworkImageLoader::Limits limits;
+        limits.maxDownloadBytes = 1024;
+        NetworkImageLoader images(env->environment, limits);
+        ProductListTile tile(productWithPicture(path), 10, "", &images);
+        QVERIFY(tile.showsPlaceholder());
+        QTRY_VERIFY(!tile.showsPlaceholder());
+        QCOMPARE(pictureColour(&tile), QColor(Qt::red));
+
+        QSignalSpy failed(&images, &NetworkImageLoader::failed);
+        for (const QString& other : {dir.filePath("big.png"), dir.filePath("missing.png")}) {
+            ProductListTile placeholder(productWithPicture(other), 10, "", &images);
+            QTRY_VERIFY(failed.size() > 0 && failed.last().at(0).toString() == other);
+            QVERIFY(placeholder.showsPlaceholder());
+        }
     }
 
     void onlyWebAddressesAreFetched_data() {

@@ -7,7 +7,6 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/network_image_loader.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -51,14 +50,6 @@ QLabel* pill(const QString& text, const QColor& color, int fontPoints, QWidget* 
     return label;
 }
 
-// A local picture file; none when there is none or it does not load.
-std::optional<QImage> localPicture(const std::optional<QString>& image) {
-    QImage picture;
-    if (image && !image->isEmpty() && QFile::exists(*image) && picture.load(*image))
-        return picture;
-    return std::nullopt;
-}
-
 } // namespace
 
 ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
@@ -78,10 +69,10 @@ ProductListTile::ProductListTile(const Product& product, int lowStockThreshold,
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setStyleSheet("background:#F3F4F6;border-radius:8px;");
     const QString address = product.image.value_or(QString());
-    if (images && NetworkImageLoader::isWebAddress(address))
-        requestWebPicture(*images, address);
+    if (images && !address.isEmpty())
+        requestPicture(*images, address);
     else
-        showPicture(localPicture(product.image));
+        showPicture(std::nullopt);
     row->addWidget(m_picture);
 
     auto* texts_ = new QVBoxLayout;
@@ -161,7 +152,7 @@ void ProductListTile::showPicture(const std::optional<QImage>& image) {
 
 // The picture arrives later, or never: a tile gone by then is simply no
 // longer connected, and answers for other addresses are not this tile's.
-void ProductListTile::requestWebPicture(NetworkImageLoader& images, const QString& address) {
+void ProductListTile::requestPicture(NetworkImageLoader& images, const QString& address) {
     if (const auto cached = images.cached(address)) {
         showPicture(cached);
         return;

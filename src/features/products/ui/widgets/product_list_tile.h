@@ -45,7 +45,7 @@ private:
     void placeContent(int offset);
     void alignTexts();
     void showPicture(const std::optional<QImage>& image);
-    void requestWebPicture(NetworkImageLoader& images, const QString& address);
+    void requestPicture(NetworkImageLoader& images, const QString& address);
 
     Product m_product;
     QWidget* m_content;
