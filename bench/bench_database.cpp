@@ -4,6 +4,7 @@
 
 #include "core/db/app_database.h"
 #include "core/utils/time_zone.h"
+#include "raw_sqlite_rows.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
@@ -48,11 +49,6 @@ sqlite3* openRaw(const QString& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     return db;
-}
-
-void bindText(sqlite3_stmt* st, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void insertRaw(const QString& path, int count) {
@@ -136,55 +132,12 @@ void BM_SearchPage_RawSqlite(benchmark::State& state) {
                         kPageWhere + " ORDER BY name LIMIT 20";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    auto text = [&](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    auto optText = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
-    };
-    auto optTime = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL
-                   ? std::optional<QDateTime>()
-                   : QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, i));
-    };
     for (auto _ : state) {
         for (int i = 1; i <= 3; ++i)
             bindText(st, i, kSearch);
         QList<Product> rows;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            Product p;
-            p.id = text(0);
-            p.serverId = optText(1);
-            p.name = text(2);
-            p.nameAr = optText(3);
-            p.code = optText(4);
-            p.sellingPrice = sqlite3_column_double(st, 5);
-            p.purchasePrice = sqlite3_column_double(st, 6);
-            p.quantity = sqlite3_column_double(st, 7);
-            p.tax = sqlite3_column_double(st, 8);
-            p.discount = sqlite3_column_double(st, 9);
-            p.discountType = text(10);
-            p.categoryId = optText(11);
-            p.brandId = optText(12);
-            p.unitId = optText(13);
-            p.supplierId = optText(14);
-            p.image = optText(15);
-            p.productType = text(16);
-            p.active = sqlite3_column_int64(st, 17) != 0;
-            p.reorderLevel = sqlite3_column_int64(st, 18);
-            p.expiryDate = optTime(19);
-            p.expiryAlertDays = sqlite3_column_type(st, 20) == SQLITE_NULL
-                                    ? std::optional<qint64>()
-                                    : sqlite3_column_int64(st, 20);
-            p.hasVariants = sqlite3_column_int64(st, 21) != 0;
-            p.multiUnitEnabled = sqlite3_column_int64(st, 22) != 0;
-            p.version = sqlite3_column_int64(st, 23);
-            p.synced = sqlite3_column_int64(st, 24) != 0;
-            p.lastSynced = optTime(25);
-            p.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 26));
-            p.updatedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 27));
-            rows.append(p);
+            rows.append(readProductRow(st));
         }
         sqlite3_reset(st);
         if (rows.size() != 20)

@@ -5,6 +5,7 @@
 // peak resident memory of each run is reported in kB.
 
 #include "core/utils/time_zone.h"
+#include "raw_sqlite_rows.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 
@@ -113,11 +114,6 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kProducts);
     state.counters["peak_rss_kB"] = double(peak);
-}
-
-void bindText(sqlite3_stmt* st, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // The columns the pull writes for these items, by hand.
