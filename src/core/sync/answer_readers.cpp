@@ -41,3 +41,16 @@ std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key)
         throw std::runtime_error(key.toStdString() + " is not an integer");
     return value.toInteger();
 }
+
+QCoro::Task<void> commitUntilFailure(AppDatabase& db, std::function<void(Session&)> work) {
+    std::exception_ptr failure;
+    co_await db.transaction([&](Session& s) {
+        try {
+            work(s);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -2,7 +2,11 @@
 
 #include "core/sync/pull_support.h"
 
-#include <exception>
+#include "core/db/app_database.h"
+
+#include <QCoroTask>
+
+#include <functional>
 #include <initializer_list>
 
 // Readers of the answers of the pulls that tolerate servers without the
@@ -23,14 +27,7 @@ double requiredNumber(const JsonValue& item, const QString& key, double missing)
 // item[key] as a whole number; nothing when absent. Any other value throws.
 std::optional<qint64> requiredInteger(const JsonValue& item, const QString& key);
 
-// Runs `work` and returns the error it ended with, none when it completed.
-// Pulls whose items are written one by one keep the items written before an
-// error: they commit those, then rethrow.
-template <class F> std::exception_ptr failureOf(F&& work) {
-    try {
-        work();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+// Runs `work` in one transaction that commits what it wrote before an error,
+// then rethrows that error: for pulls whose items are written one by one and
+// keep the items written before a failing one.
+QCoro::Task<void> commitUntilFailure(AppDatabase& db, std::function<void(Session&)> work);

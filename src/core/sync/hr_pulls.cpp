@@ -194,15 +194,11 @@ QCoro::Task<void> DataSyncService::syncSalaries() {
         co_return;
 
     bool allNewWritten = true;
-    std::exception_ptr failure;
-    co_await m_db.transaction([&](Session& s) {
-        failure = failureOf([&] {
-            for (const JsonValue& item : *list)
-                allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
-        });
+    auto write = commitUntilFailure(m_db, [&](Session& s) {
+        for (const JsonValue& item : *list)
+            allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
     });
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await write;
 
     // A salary skipped for an employee not known yet would never come again
     // after the stored time: ask for the same changes next time.
@@ -224,15 +220,11 @@ QCoro::Task<void> DataSyncService::syncAttendance() {
     if (!list)
         co_return;
 
-    std::exception_ptr failure;
-    co_await m_db.transaction([&](Session& s) {
-        failure = failureOf([&] {
-            for (const JsonValue& item : *list)
-                writeAttendance(s, item, m_maps.contactIdMap);
-        });
+    auto write = commitUntilFailure(m_db, [&](Session& s) {
+        for (const JsonValue& item : *list)
+            writeAttendance(s, item, m_maps.contactIdMap);
     });
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await write;
     qDebug().noquote()
         << QStringLiteral("DataSync: synced %1 attendance records").arg(list->size());
 }
@@ -250,18 +242,14 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
         co_return;
 
     bool allItemsWritten = true;
-    std::exception_ptr failure;
-    co_await m_db.transaction([&](Session& s) {
-        failure = failureOf([&] {
-            ServerIdMap payrolls;
-            fillServerIdMap(s, Payroll::table(), payrolls);
-            for (const JsonValue& item : *list)
-                allItemsWritten =
-                    writePayroll(s, item, payrolls, m_maps.contactIdMap) && allItemsWritten;
-        });
+    auto write = commitUntilFailure(m_db, [&](Session& s) {
+        ServerIdMap payrolls;
+        fillServerIdMap(s, Payroll::table(), payrolls);
+        for (const JsonValue& item : *list)
+            allItemsWritten =
+                writePayroll(s, item, payrolls, m_maps.contactIdMap) && allItemsWritten;
     });
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await write;
 
     if (allItemsWritten)
         m_timestamps.touch(timeKey);

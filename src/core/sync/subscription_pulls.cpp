@@ -145,15 +145,11 @@ QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
         const std::optional<JsonArray> list = co_await fetch;
         if (!list)
             co_return;
-        std::exception_ptr failure;
-        co_await m_db.transaction([&](Session& s) {
-            failure = failureOf([&] {
-                for (const JsonValue& item : *list)
-                    writeSubscription(s, item, m_maps);
-            });
+        auto write = commitUntilFailure(m_db, [&](Session& s) {
+            for (const JsonValue& item : *list)
+                writeSubscription(s, item, m_maps);
         });
-        if (failure)
-            std::rethrow_exception(failure);
+        co_await write;
         qDebug().noquote()
             << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(list->size());
     } catch (const std::exception& error) {
@@ -173,15 +169,11 @@ QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
         const std::optional<JsonArray> list = co_await fetch;
         if (!list)
             co_return;
-        std::exception_ptr failure;
-        co_await m_db.transaction([&](Session& s) {
-            failure = failureOf([&] {
-                for (const JsonValue& item : *list)
-                    writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
-            });
+        auto write = commitUntilFailure(m_db, [&](Session& s) {
+            for (const JsonValue& item : *list)
+                writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
         });
-        if (failure)
-            std::rethrow_exception(failure);
+        co_await write;
         qDebug().noquote()
             << QStringLiteral("DataSync: synced %1 subscription invoices").arg(list->size());
     } catch (const std::exception& error) {
