@@ -207,6 +207,10 @@ private:
     QCoro::Task<void> syncReturns(QString timeKey, QString path, QString words);
     // The list of a guarded single-request pull, possibly empty; nothing when
     // the client failed (logged after `failurePrefix`) or the body is no object.
+    // A guarded single-request pull whose list is only counted: its time is
+    // stored whenever an answer object came.
+    QCoro::Task<void> syncCountedList(QString timeKey, QString path, QString listKey,
+                                      QString singular, QString plural);
     QCoro::Task<std::optional<JsonArray>> fetchGuardedList(QString path, QueryParameters query,
                                                            QString listKey, QString failurePrefix);
     // The list of a pull that tolerates servers without the endpoint: every

@@ -225,34 +225,32 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
 
 // Purchase invoices and supplier payments are fetched and counted; nothing
 // here keeps them.
-QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {
-    const QString timeKey = QStringLiteral("purchase_invoices");
+QCoro::Task<void> DataSyncService::syncCountedList(QString timeKey, QString path, QString listKey,
+                                                   QString singular, QString plural) {
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    const QString path = QStringLiteral("/purchase/invoice/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: purchase invoice sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
+    auto fetch = fetchGuardedList(path, listQuery(200, 1, since), listKey,
+                                  "DataSync: " + singular + " sync failed: ");
+    const std::optional<JsonArray> list = co_await fetch;
+    if (!list)
         co_return;
-    const auto list = extractList(*body, QStringLiteral("invoices"), QStringLiteral("data"));
     m_timestamps.touch(timeKey);
-    if (list && !list->isEmpty())
-        qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" purchase invoices (delta="),
-                                         since.has_value());
+    if (!list->isEmpty())
+        qDebug().noquote() << syncedLine(list->size(),
+                                         " " + plural + " (delta=", since.has_value());
+}
+
+QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {
+    auto pull =
+        syncCountedList(QStringLiteral("purchase_invoices"),
+                        QStringLiteral("/purchase/invoice/list"), QStringLiteral("invoices"),
+                        QStringLiteral("purchase invoice"), QStringLiteral("purchase invoices"));
+    co_await pull;
 }
 
 QCoro::Task<void> DataSyncService::syncSupplierPayments() {
-    const QString timeKey = QStringLiteral("supplier_payments");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    const QString path = QStringLiteral("/purchase/payment/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: supplier payment sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const auto list = extractList(*body, QStringLiteral("payments"), QStringLiteral("data"));
-    m_timestamps.touch(timeKey);
-    if (list && !list->isEmpty())
-        qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" supplier payments (delta="),
-                                         since.has_value());
+    auto pull =
+        syncCountedList(QStringLiteral("supplier_payments"),
+                        QStringLiteral("/purchase/payment/list"), QStringLiteral("payments"),
+                        QStringLiteral("supplier payment"), QStringLiteral("supplier payments"));
+    co_await pull;
 }
