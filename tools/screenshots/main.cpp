@@ -11,10 +11,9 @@
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
-#include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 
@@ -129,8 +128,8 @@ int main(int argc, char* argv[]) {
         options.databasePath = data.filePath("lumora_pos.db");
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
-        registerShellScreens(context);
-        registerSettingsScreens(context);
+        const auto features = makeFeatures(context);
+        registerFeatureScreens(features, context.router());
         settle(50);
         context.themeMode().setMode(look.mode);
         LumoraApp root(context);
