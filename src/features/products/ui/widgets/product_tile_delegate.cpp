@@ -30,13 +30,13 @@ QFont nameFont(const QFont& base) {
 
 QFont codeFont(const QFont& base) {
     QFont font = base;
-    font.setPointSizeF(std::max(6.0, base.pointSizeF() - 1));
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 0.5));
     return font;
 }
 
 QFont pillFont(const QFont& base) {
     QFont font = base;
-    font.setPointSizeF(std::max(6.0, base.pointSizeF() - 2));
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
     font.setWeight(QFont::DemiBold);
     return font;
 }
