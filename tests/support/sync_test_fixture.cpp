@@ -17,10 +17,11 @@ SyncTestFixture::SyncTestFixture(double timeScale)
     : api(timeScale)
     , client(signIn(api, auth))
     , service(std::make_unique<DataSyncService>(client, db, SyncTimestamps(preferences))) {
-    service->setWait([pauses = pauses](std::chrono::milliseconds duration) -> QCoro::Task<void> {
-        pauses->append(duration);
-        co_return;
-    });
+    service->setWait(
+        [pauses = pauses](std::chrono::milliseconds duration, QObject*) -> QCoro::Task<void> {
+            pauses->append(duration);
+            co_return;
+        });
 }
 
 SyncTestFixture::~SyncTestFixture() {

@@ -69,7 +69,8 @@ class TestTenantSimSync : public QObject {
     // A full inbound sync of the application into `db`.
     bool pullEverything(AppDatabase& db, Preferences& preferences) {
         DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
-        service.setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        service.setWait(
+            [](std::chrono::milliseconds, QObject*) -> QCoro::Task<void> { co_return; });
         SyncStateHolder state;
         const bool done = awaitTask(service.syncAll(state));
         return done && state.state().progress == 100 && !state.state().error;

@@ -94,9 +94,9 @@ void DataSyncService::clearMaps() {
 
 QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
     if (m_wait)
-        co_await m_wait(duration);
+        co_await m_wait(duration, &m_lifetime);
     else
-        co_await preciseWait(duration);
+        co_await preciseWait(duration, &m_lifetime);
 }
 
 QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters query) {

@@ -9,6 +9,7 @@
 #include "core/sync/sync_timestamps.h"
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <chrono>
 #include <functional>
@@ -39,7 +40,9 @@ public:
         ServerIdMap variantIdMap;
     };
 
-    using Wait = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // A pause; `owner` lives as long as the service, and a pause must never
+    // end once it is destroyed (the service may be replaced mid-run).
+    using Wait = std::function<QCoro::Task<void>(std::chrono::milliseconds, QObject* owner)>;
 
     DataSyncService(std::shared_ptr<HttpClient> client, AppDatabase& database,
                     SyncTimestamps timestamps);
@@ -227,4 +230,7 @@ private:
     SyncTimestamps m_timestamps;
     IdMaps m_maps;
     Wait m_wait;
+    // Parent of the pauses' timers: destroyed with the service, it ends
+    // every pause for good, so no pull resumes on a service that is gone.
+    QObject m_lifetime;
 };

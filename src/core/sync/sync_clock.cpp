@@ -17,6 +17,6 @@ std::chrono::milliseconds SyncClock::real(std::chrono::milliseconds duration) co
     return std::chrono::milliseconds(qint64(double(duration.count()) * m_scale));
 }
 
-QCoro::Task<void> SyncClock::sleep(std::chrono::milliseconds duration) const {
-    co_await preciseWait(real(duration));
+QCoro::Task<void> SyncClock::sleep(std::chrono::milliseconds duration, QObject* owner) const {
+    co_await preciseWait(real(duration), owner);
 }

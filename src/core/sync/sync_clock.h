@@ -18,7 +18,8 @@ public:
     QDateTime now() const;
     // How long a timer of `duration` of this clock really waits.
     std::chrono::milliseconds real(std::chrono::milliseconds duration) const;
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) const;
+    // With an `owner`, the sleep never ends once the owner is destroyed.
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration, QObject* owner = nullptr) const;
     // Moves the clock forward without waiting.
     void advance(std::chrono::milliseconds duration) { m_offset += duration; }
 

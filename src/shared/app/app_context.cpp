@@ -141,8 +141,8 @@ void AppContext::rebuildInboundSync() {
                                 const std::optional<QString>& error) {
         m_syncActivity->logPull(kind, count, error);
     };
-    service->setWait([clock = m_syncClock](std::chrono::milliseconds duration) {
-        return clock->sleep(duration);
+    service->setWait([clock = m_syncClock](std::chrono::milliseconds duration, QObject* owner) {
+        return clock->sleep(duration, owner);
     });
     service->onRateLimited = [this] {
         if (m_syncEngine)

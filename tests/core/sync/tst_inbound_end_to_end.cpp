@@ -336,7 +336,7 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     ctx.sync.setLastChange("m-1", std::nullopt, {});
 
     DataSyncService inbound(ctx.client, *ctx.db, *ctx.timestamps);
-    inbound.setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    inbound.setWait([](std::chrono::milliseconds, QObject*) -> QCoro::Task<void> { co_return; });
     SyncEngine::Services services;
     services.db = ctx.db.get();
     services.queue = ctx.queue.get();

@@ -5,9 +5,12 @@
 #include "core/utils/precise_wait.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +46,33 @@ private slots:
                                         .arg(milliseconds)));
             }
         }
+    }
+
+    // A wait bound to an owner never ends once the owner is gone: a pull
+    // paused in a service that is replaced must not resume on it.
+    void aWaitEndsOnlyWhileItsOwnerLives() {
+        auto owner = std::make_unique<QObject>();
+        bool ended = false;
+        auto waiting = [](QObject* owner, bool& ended) -> QCoro::Task<void> {
+            co_await preciseWait(20ms, owner);
+            ended = true;
+        }(owner.get(), ended);
+        owner.reset();
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy fired(&later, &QTimer::timeout);
+        later.start(100ms);
+        QVERIFY(fired.wait());
+        QVERIFY(!ended);
+
+        QObject living;
+        bool endedWhileLiving = false;
+        auto kept = [](QObject* owner, bool& ended) -> QCoro::Task<void> {
+            co_await preciseWait(20ms, owner);
+            ended = true;
+        }(&living, endedWhileLiving);
+        QTRY_VERIFY(endedWhileLiving);
+        QCOMPARE(living.children().size(), 0);
     }
 
     // The rate-limit wait of the HTTP client when no test replaces it.
