@@ -18,6 +18,9 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& me
 }
 
 void LogCapture::enableAll(QLoggingCategory* category) {
-    if (qstrcmp(category->categoryName(), "default") == 0)
+    if (s_current && s_current->m_previousFilter)
+        s_current->m_previousFilter(category);
+    const char* name = category->categoryName();
+    if (qstrcmp(name, "default") == 0 || qstrncmp(name, "lumora.", 7) == 0)
         category->setEnabled(QtDebugMsg, true);
 }
