@@ -18,9 +18,7 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& me
 }
 
 void LogCapture::enableAll(QLoggingCategory* category) {
-    if (s_current && s_current->m_previousFilter)
-        s_current->m_previousFilter(category);
-    const char* name = category->categoryName();
-    if (qstrcmp(name, "default") == 0 || qstrncmp(name, "lumora.", 7) == 0)
+    if (qstrcmp(category->categoryName(), "default") == 0 ||
+        qstrncmp(category->categoryName(), "lumora.", 7) == 0)
         category->setEnabled(QtDebugMsg, true);
 }

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// Collects every message written while it lives, with the debug lines of the
-// default and the application's own categories even where the environment
+// Collects every message of the default and the application's categories
+// written while it lives, debug lines included even where the environment
 // turns them off.
 class LogCapture {
 public:

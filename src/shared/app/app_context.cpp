@@ -108,8 +108,15 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
+    // The watch re-runs on every write to the queue; only a new count is told.
     connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
-            [this] { emit pendingSyncCountChanged(pendingSyncCount()); });
+            [this, announced = std::optional<int>()]() mutable {
+                const int count = pendingSyncCount();
+                if (announced == count)
+                    return;
+                announced = count;
+                emit pendingSyncCountChanged(count);
+            });
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
