@@ -3,6 +3,7 @@
 // translation, the request, local effects, settling and the report), and the
 // share of that time spent outside the wait for the server's answer.
 
+#include "core/data/repository_support.h"
 #include "core/utils/time_zone.h"
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
@@ -42,11 +43,9 @@ void queueBrandCreations(SyncTestContext& ctx) {
     await(ctx.db->transaction([](Session& s) {
         for (int i = 0; i < kChanges; ++i) {
             const QString id = sync_records::brand(s);
-            SyncQueueDao::enqueue(
-                s,
-                QueuedChange{"brand", id, "create",
-                             JsonValue(JsonObject{{"local_id", id}, {"name", "Brand"}}).serialize(),
-                             "/brand/store", "POST"});
+            queueChange(s, "brand", id,
+                        {.operation = "create", .endpoint = "/brand/store", .method = "POST"},
+                        JsonObject{{"local_id", id}, {"name", "Brand"}});
         }
     }));
 }

@@ -1,6 +1,7 @@
 #include "core/auth/auth_notifier.h"
 
 #include "core/auth/secure_store.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -22,8 +23,8 @@ QCoro::Task<void> AuthNotifier::loadSaved() {
     } catch (const SecureStoreError& error) {
         // Signed out rather than loading forever: the start-up screen waits
         // for the end of loading.
-        qWarning().noquote() << "AuthNotifier: saved sign-in unreadable, starting signed out:"
-                             << error.what();
+        qCWarning(lcAuth).noquote()
+            << "AuthNotifier: saved sign-in unreadable, starting signed out:" << error.what();
         loaded = AuthState::signedOut();
     }
     if (self)

@@ -1,6 +1,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 
 #include "core/auth/secure_store.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -30,15 +31,16 @@ QCoro::Task<void> CurrentUserProfileNotifier::loadCached() {
             throw ProfileFormatError("the cache is not a JSON object");
         const CurrentUserProfile profile = CurrentUserProfile::fromJson(decoded.toObject());
         if (m_published) {
-            qDebug() << "CurrentUserProfileNotifier: cached profile ignored, a newer one is held";
+            qCDebug(lcAuth)
+                << "CurrentUserProfileNotifier: cached profile ignored, a newer one is held";
             co_return;
         }
         publish(profile);
-        qDebug().noquote() << "CurrentUserProfileNotifier: cached profile loaded, role"
-                           << roleText(profile) << "with" << profile.permissions.size()
-                           << "permissions";
+        qCDebug(lcAuth).noquote() << "CurrentUserProfileNotifier: cached profile loaded, role"
+                                  << roleText(profile) << "with" << profile.permissions.size()
+                                  << "permissions";
     } catch (const std::exception& error) {
-        qDebug() << "CurrentUserProfileNotifier: cached profile unreadable:" << error.what();
+        qCDebug(lcAuth) << "CurrentUserProfileNotifier: cached profile unreadable:" << error.what();
     }
 }
 
@@ -48,13 +50,14 @@ QCoro::Task<void> CurrentUserProfileNotifier::setFromApiResponse(JsonObject prof
     try {
         co_await m_store.write(cacheKey, QString::fromUtf8(JsonValue(built.toJson()).serialize()));
     } catch (const std::exception& error) {
-        qDebug() << "CurrentUserProfileNotifier: profile not cached:" << error.what();
+        qCDebug(lcAuth) << "CurrentUserProfileNotifier: profile not cached:" << error.what();
     }
     if (built.isAdministrator()) {
-        qDebug() << "CurrentUserProfileNotifier: profile set, role 1 (administrator)";
+        qCDebug(lcAuth) << "CurrentUserProfileNotifier: profile set, role 1 (administrator)";
     } else {
-        qDebug().noquote() << "CurrentUserProfileNotifier: profile set, role" << roleText(built)
-                           << "with" << built.permissions.size() << "permissions";
+        qCDebug(lcAuth).noquote() << "CurrentUserProfileNotifier: profile set, role"
+                                  << roleText(built) << "with" << built.permissions.size()
+                                  << "permissions";
     }
 }
 
@@ -63,7 +66,7 @@ QCoro::Task<void> CurrentUserProfileNotifier::clear() {
     try {
         co_await m_store.remove(cacheKey);
     } catch (const std::exception& error) {
-        qDebug() << "CurrentUserProfileNotifier: cache not deleted:" << error.what();
+        qCDebug(lcAuth) << "CurrentUserProfileNotifier: cache not deleted:" << error.what();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/auth/keychain_secure_store.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 #include <QTimer>
@@ -37,8 +39,8 @@ QCoro::Task<bool> KeychainSecureStore::run(QKeychain::Job* job) {
 
 void KeychainSecureStore::switchToMemory(const QString& reason) {
     m_usesMemory = true;
-    qDebug().noquote() << "KeychainSecureStore: no keyring available (" + reason +
-                              "); secrets are kept in memory for this session only";
+    qCDebug(lcAuth).noquote() << "KeychainSecureStore: no keyring available (" + reason +
+                                     "); secrets are kept in memory for this session only";
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {

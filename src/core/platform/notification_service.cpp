@@ -1,5 +1,7 @@
 #include "core/platform/notification_service.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDebug>
 
 NotificationService& NotificationService::instance() {
@@ -11,7 +13,7 @@ QCoro::Task<void> NotificationService::initialize() {
     if (m_initialized)
         co_return;
     m_initialized = true;
-    qDebug().noquote() << "NotificationService: skipped (unsupported platform)";
+    qCDebug(lcPlatform).noquote() << "NotificationService: skipped (unsupported platform)";
 }
 
 QCoro::Task<void> NotificationService::notifyBackOnline() {

@@ -1,5 +1,5 @@
+#include "core/data/repository_support.h"
 #include "core/sync/sync_queue_dao.h"
-#include "features/products/data/not_found_error.h"
 #include "features/products/data/product_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
@@ -32,7 +32,11 @@ struct Fixture {
     }
 
     Product stored(const QString& id) { return *await(repository.getById(id)); }
-    QList<SyncQueueData> queued() { return await(queue.getAll()); }
+    // In the order they were queued. The queue's own listing orders by creation
+    // time in whole seconds, which ties or flips rows queued around a second's turn.
+    QList<SyncQueueData> queued() {
+        return await(db.select(db.syncQueue(), {.orderBy = QStringLiteral("id ASC")}));
+    }
     QStringList names(const QList<Product>& products) {
         QStringList list;
         for (const auto& p : products)

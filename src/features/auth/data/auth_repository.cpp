@@ -3,6 +3,7 @@
 #include "core/api/http_failure.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/utils/log_categories.h"
 #include "features/auth/data/tenant_resolver.h"
 
 #include <QDebug>
@@ -46,9 +47,10 @@ QString AuthRepository::extractErrorMessage(const HttpFailure& failure, const QS
 }
 
 QString AuthRepository::messageFor(const HttpFailure& failure) {
-    qDebug().noquote() << "AuthRepository.login: HTTP failure,"
-                       << httpFailureKindName(failure.kind()) << "status"
-                       << (failure.statusCode() ? QString::number(failure.statusCode()) : "none");
+    qCDebug(lcAuth).noquote() << "AuthRepository.login: HTTP failure,"
+                              << httpFailureKindName(failure.kind()) << "status"
+                              << (failure.statusCode() ? QString::number(failure.statusCode())
+                                                       : "none");
     switch (failure.kind()) {
     case HttpFailureKind::connectionError:
     case HttpFailureKind::connectTimeout:
@@ -67,9 +69,9 @@ QString AuthRepository::messageFor(const HttpFailure& failure) {
 QCoro::Task<LoginResult> AuthRepository::login(QString email, QString password,
                                                QString tenantDomain) {
     const QString domain = normalizeDomain(tenantDomain, m_environment.serviceDomain);
-    qDebug().noquote() << "AuthRepository.login: signing in to" << domain << "as" << email;
+    qCDebug(lcAuth).noquote() << "AuthRepository.login: signing in to" << domain << "as" << email;
     if (!isHostAndPort(domain)) {
-        qDebug() << "AuthRepository.login: refused, the domain is not a host name";
+        qCDebug(lcAuth) << "AuthRepository.login: refused, the domain is not a host name";
         co_return LoginResult::error(serverNotFoundMessage);
     }
     const std::optional<QString> previousDomain = m_auth.state().tenantDomain;
@@ -81,7 +83,7 @@ QCoro::Task<LoginResult> AuthRepository::login(QString email, QString password,
     } catch (const HttpFailure& failure) {
         failed = LoginResult::error(messageFor(failure));
     } catch (const std::exception& error) {
-        qDebug() << "AuthRepository.login: unexpected error:" << error.what();
+        qCDebug(lcAuth) << "AuthRepository.login: unexpected error:" << error.what();
         failed = LoginResult::error(unexpectedErrorMessage);
     }
     if (failed)
@@ -99,7 +101,7 @@ QCoro::Task<void> AuthRepository::loadProfile(QString domain, QString email, QSt
             co_return;
         }
     } catch (const std::exception& error) {
-        qDebug() << "AuthRepository.login: profile not loaded:" << error.what();
+        qCDebug(lcAuth) << "AuthRepository.login: profile not loaded:" << error.what();
     }
     // A profile held from another user or tenant must not open its modules to
     // the user signing in now; the sync after sign-in loads the right one.
@@ -107,7 +109,8 @@ QCoro::Task<void> AuthRepository::loadProfile(QString domain, QString email, QSt
     const bool sameUser =
         held.email.compare(email, Qt::CaseInsensitive) == 0 && previousDomain == domain;
     if (held != CurrentUserProfile{} && !sameUser) {
-        qDebug() << "AuthRepository.login: the held profile belongs to another user, cleared";
+        qCDebug(lcAuth)
+            << "AuthRepository.login: the held profile belongs to another user, cleared";
         co_await m_profile.clear();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -84,12 +85,12 @@ QCoro::Task<RegisterResult> RegisterRepository::registerBusiness(QString company
         co_await central->post(Endpoints::centralRegister, body);
         co_return RegisterResult::success();
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "RegisterRepository.register: failed,"
-                           << httpFailureKindName(failure.kind()) << "status"
-                           << failure.statusCode();
+        qCDebug(lcAuth).noquote() << "RegisterRepository.register: failed,"
+                                  << httpFailureKindName(failure.kind()) << "status"
+                                  << failure.statusCode();
         co_return RegisterResult::error(registrationMessage(failure));
     } catch (const std::exception& error) {
-        qDebug() << "RegisterRepository.register: unexpected error:" << error.what();
+        qCDebug(lcAuth) << "RegisterRepository.register: unexpected error:" << error.what();
     }
     co_return RegisterResult::error(unexpectedErrorMessage);
 }
@@ -104,7 +105,7 @@ QCoro::Task<std::optional<bool>> RegisterRepository::checkSubdomain(QString subd
     } catch (const HttpFailure& failure) {
         status = failure.statusCode();
     } catch (const std::exception& error) {
-        qDebug() << "RegisterRepository.checkSubdomain: unexpected error:" << error.what();
+        qCDebug(lcAuth) << "RegisterRepository.checkSubdomain: unexpected error:" << error.what();
     }
     if (status == 422)
         co_return false;
@@ -130,7 +131,8 @@ QCoro::Task<std::optional<bool>> RegisterRepository::checkSubdomainFallback(QStr
         if (failure.statusCode() == 404 || failure.kind() == HttpFailureKind::connectionError)
             co_return true;
     } catch (const std::exception& error) {
-        qDebug() << "RegisterRepository.checkSubdomainFallback: unexpected error:" << error.what();
+        qCDebug(lcAuth) << "RegisterRepository.checkSubdomainFallback: unexpected error:"
+                        << error.what();
     }
     co_return std::nullopt;
 }

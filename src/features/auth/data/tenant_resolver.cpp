@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -48,7 +49,7 @@ QCoro::Task<std::optional<JsonObject>> TenantResolver::fetchProfile(QString tena
             throw UnexpectedAnswerError("the profile answer is not a JSON object");
         co_return answer.json->toObject();
     } catch (const std::exception& error) {
-        qDebug() << "TenantResolver.fetchProfile: no profile:" << error.what();
+        qCDebug(lcAuth) << "TenantResolver.fetchProfile: no profile:" << error.what();
     }
     co_return std::nullopt;
 }

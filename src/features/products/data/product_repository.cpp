@@ -1,44 +1,22 @@
 #include "features/products/data/product_repository.h"
 
-#include "core/sync/sync_queue_dao.h"
-#include "core/utils/ordered_json.h"
-#include "features/products/data/not_found_error.h"
+#include "core/data/repository_support.h"
 
 #include <QUuid>
 
 namespace {
 
 const QString entityType = QStringLiteral("product");
+const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+                              .endpoint = QStringLiteral("/product/store"),
+                              .method = QStringLiteral("POST")};
+const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
+                              .endpoint = QStringLiteral("/product/update"),
+                              .method = QStringLiteral("POST")};
+const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
+                              .endpoint = QStringLiteral("/product/delete"),
+                              .method = QStringLiteral("DELETE")};
 const QString pieceUnit = QStringLiteral("piece");
-
-JsonValue json(const std::optional<QString>& text) {
-    return text ? JsonValue(*text) : JsonValue();
-}
-JsonValue json(const std::optional<double>& number) {
-    return number ? JsonValue(*number) : JsonValue();
-}
-JsonValue json(const std::optional<qint64>& number) {
-    return number ? JsonValue(*number) : JsonValue();
-}
-JsonValue json(const std::optional<bool>& flag) {
-    return flag ? JsonValue(*flag) : JsonValue();
-}
-// The server takes the local calendar date only.
-JsonValue jsonDate(const std::optional<QDateTime>& date) {
-    return date ? JsonValue(date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))
-                : JsonValue();
-}
-
-// The server id of a referenced category, brand or unit when it has one, else
-// the local id itself, which the push replaces once that row has reached the server.
-std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
-                                       const std::optional<QString>& localId) {
-    if (!localId)
-        return std::nullopt;
-    const SqlValue serverId = session.scalar(
-        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {*localId});
-    return isNull(serverId) ? *localId : sqlToText(serverId);
-}
 
 QString unitType(Session& session, const std::optional<QString>& unitId) {
     if (!unitId)
@@ -107,75 +85,63 @@ ProductsCompanion changedRow(const ProductChanges& c) {
     return row;
 }
 
-QByteArray createPayload(Session& s, const QString& id, const NewProduct& p) {
+JsonObject createPayload(Session& s, const QString& id, const NewProduct& p) {
     const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), p.categoryId);
     const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), p.brandId);
     const auto unitId = serverIdOrLocal(s, QStringLiteral("units"), p.unitId);
-    const JsonObject payload{
+    return JsonObject{
         {"local_id", id},
         {"name", p.name},
-        {"name_ar", json(p.nameAr)},
+        {"name_ar", jsonOrNull(p.nameAr)},
         {"product_code", p.code.value_or(QString())},
-        {"code", json(p.code)},
+        {"code", jsonOrNull(p.code)},
         {"selling_price", p.sellingPrice},
         {"purchase_price", p.purchasePrice},
         {"quantity", p.quantity},
         {"tax", p.tax},
         {"discount", p.discount},
         {"discount_type", p.discountType},
-        {"category_id", json(categoryId)},
-        {"brand_id", json(brandId)},
-        {"unit_id", json(unitId)},
+        {"category_id", jsonOrNull(categoryId)},
+        {"brand_id", jsonOrNull(brandId)},
+        {"unit_id", jsonOrNull(unitId)},
         {"unit_type", unitType(s, p.unitId)},
         {"unit_value", 1},
         {"supplier_id", JsonValue()},
         {"reorder_level", p.reorderLevel},
-        {"expiry_date", jsonDate(p.expiryDate)},
-        {"expiry_alert_days", json(p.expiryAlertDays)},
+        {"expiry_date", jsonLocalDate(p.expiryDate)},
+        {"expiry_alert_days", jsonOrNull(p.expiryAlertDays)},
         {"multi_unit_enabled", p.multiUnitEnabled},
     };
-    return JsonValue(payload).serialize();
 }
 
 // Reads after the write, so the unit falls back to the stored one.
-QByteArray updatePayload(Session& s, const Product& stored, const ProductChanges& c) {
+JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges& c) {
     const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), c.categoryId);
     const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), c.brandId);
     const auto unitId = serverIdOrLocal(s, QStringLiteral("units"), c.unitId);
-    const JsonObject payload{
+    return JsonObject{
         {"id", stored.id},
-        {"name", json(c.name)},
-        {"name_ar", json(c.nameAr)},
+        {"name", jsonOrNull(c.name)},
+        {"name_ar", jsonOrNull(c.nameAr)},
         {"product_code", c.code.value_or(QString())},
-        {"code", json(c.code)},
+        {"code", jsonOrNull(c.code)},
         {"selling_price", c.sellingPrice},
         {"purchase_price", c.purchasePrice},
         {"quantity", c.quantity},
         {"tax", c.tax},
-        {"discount", json(c.discount)},
-        {"discount_type", json(c.discountType)},
-        {"category_id", json(categoryId)},
-        {"brand_id", json(brandId)},
-        {"unit_id", json(unitId)},
+        {"discount", jsonOrNull(c.discount)},
+        {"discount_type", jsonOrNull(c.discountType)},
+        {"category_id", jsonOrNull(categoryId)},
+        {"brand_id", jsonOrNull(brandId)},
+        {"unit_id", jsonOrNull(unitId)},
         {"unit_type", unitType(s, c.unitId ? c.unitId : stored.unitId)},
         {"unit_value", 1},
-        {"reorder_level", json(c.reorderLevel)},
-        {"expiry_date", jsonDate(c.expiryDate)},
-        {"expiry_alert_days", json(c.expiryAlertDays)},
-        {"multi_unit_enabled", json(c.multiUnitEnabled)},
+        {"reorder_level", jsonOrNull(c.reorderLevel)},
+        {"expiry_date", jsonLocalDate(c.expiryDate)},
+        {"expiry_alert_days", jsonOrNull(c.expiryAlertDays)},
+        {"multi_unit_enabled", jsonOrNull(c.multiUnitEnabled)},
         {"version", stored.version},
     };
-    return JsonValue(payload).serialize();
-}
-
-QueuedChange productChange(const QString& id, const QString& operation, const QByteArray& payload,
-                           const QString& endpoint, const QString& method) {
-    return QueuedChange{.entityType = entityType,
-                        .entityId = id,
-                        .operation = operation,
-                        .payload = QString::fromUtf8(payload),
-                        .endpoint = endpoint,
-                        .method = method};
 }
 
 NotFoundError productNotFound(const QString& id) {
@@ -239,27 +205,24 @@ ProductRepository::ProductRepository(AppDatabase& db, SyncQueueDao& queue)
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
-    return m_db.transaction([&queue = m_queue, id, now, product](Session& s) {
+    return m_db.transaction([id, now, product](Session& s) {
         s.insert(Product::table(), newRow(id, product, now));
-        queue.enqueue(s, productChange(id, QStringLiteral("create"), createPayload(s, id, product),
-                                       QStringLiteral("/product/store"), QStringLiteral("POST")));
+        queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
         return id;
     });
 }
 
 QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes) {
-    return m_db.transaction([&queue = m_queue, id, changes](Session& s) {
+    return m_db.transaction([id, changes](Session& s) {
         if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
             throw productNotFound(id);
         const auto stored = productById(s, id);
-        queue.enqueue(s, productChange(id, QStringLiteral("update"),
-                                       updatePayload(s, *stored, changes),
-                                       QStringLiteral("/product/update"), QStringLiteral("POST")));
+        queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
     });
 }
 
 QCoro::Task<void> ProductRepository::remove(QString id) {
-    return m_db.transaction([&queue = m_queue, id](Session& s) {
+    return m_db.transaction([id](Session& s) {
         ProductsCompanion row;
         row.active = false;
         row.synced = false;
@@ -268,10 +231,7 @@ QCoro::Task<void> ProductRepository::remove(QString id) {
         // Without a server id the local id goes out; the push holds the change
         // until the product's creation has reached the server.
         const QString target = productById(s, id)->serverId.value_or(id);
-        const JsonObject payload{{"id", target}};
-        queue.enqueue(s,
-                      productChange(id, QStringLiteral("delete"), JsonValue(payload).serialize(),
-                                    QStringLiteral("/product/delete"), QStringLiteral("DELETE")));
+        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", target}});
     });
 }
 

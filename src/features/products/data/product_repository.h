@@ -51,5 +51,7 @@ public:
 
 private:
     AppDatabase& m_db;
+    // The queue the writes feed; each write fills it through queueChange
+    // inside its own transaction.
     SyncQueueDao& m_queue;
 };

@@ -1,0 +1,29 @@
+#include "core/data/repository_support.h"
+
+#include "core/sync/sync_queue_dao.h"
+
+qint64 queueChange(Session& session, const QString& entityType, const QString& entityId,
+                   const ChangeRoute& route, const JsonObject& payload) {
+    return SyncQueueDao::enqueue(
+        session, QueuedChange{.entityType = entityType,
+                              .entityId = entityId,
+                              .operation = route.operation,
+                              .payload = QString::fromUtf8(JsonValue(payload).serialize()),
+                              .endpoint = route.endpoint,
+                              .method = route.method,
+                              .priority = route.priority});
+}
+
+JsonValue jsonLocalDate(const std::optional<QDateTime>& date) {
+    return date ? JsonValue(date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))
+                : JsonValue();
+}
+
+std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
+                                       const std::optional<QString>& localId) {
+    if (!localId)
+        return std::nullopt;
+    const SqlValue serverId = session.scalar(
+        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {*localId});
+    return isNull(serverId) ? *localId : sqlToText(serverId);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/db/session.h"
+#include "core/utils/ordered_json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// What every repository of a synced table shares: queued writes, the JSON
+// values of their payloads, references by server id, and the not-found error.
+//
+// A queued write stores the local row (not synced) and queues its change for
+// the tenant server in one transaction, so neither happens without the other:
+//
+//     const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+//                                   .endpoint = QStringLiteral("/product/store"),
+//                                   .method = QStringLiteral("POST")};
+//
+//     return m_db.transaction([id, product](Session& s) {
+//         s.insert(Product::table(), newRow(id, product));
+//         const auto categoryId =
+//             serverIdOrLocal(s, QStringLiteral("categories"), product.categoryId);
+//         const JsonObject payload{{"local_id", id},
+//                                  {"name", product.name},
+//                                  {"category_id", jsonOrNull(categoryId)},
+//                                  {"expiry_date", jsonLocalDate(product.expiryDate)}};
+//         queueChange(s, QStringLiteral("product"), id, createRoute, payload);
+//         return id;
+//     });
+//
+// An update or delete that matches no row throws NotFoundError from inside
+// the transaction, which rolls back and queues nothing.
+
+// A write named a record that the local database does not hold.
+class NotFoundError : public std::runtime_error {
+public:
+    explicit NotFoundError(const QString& what)
+        : std::runtime_error(what.toStdString()) {}
+};
+
+// How one kind of change reaches the tenant server.
+struct ChangeRoute {
+    QString operation;   // "create", "update" or "delete"
+    QString endpoint;    // the path, such as "/product/store"
+    QString method;      // "POST", "PUT" or "DELETE"
+    qint64 priority = 1; // lower values are sent first
+};
+
+// Queues `payload` as the change of the record `entityId` inside the
+// caller's transaction (SyncQueueDao::enqueue): it commits or rolls back with
+// the row's write. Returns the queue row's id.
+qint64 queueChange(Session& session, const QString& entityType, const QString& entityId,
+                   const ChangeRoute& route, const JsonObject& payload);
+
+// The value, or JSON null when there is none.
+template <class T> JsonValue jsonOrNull(const std::optional<T>& value) {
+    return value ? JsonValue(*value) : JsonValue();
+}
+
+// The local calendar date ("2027-03-09"), or JSON null; the server takes the
+// date only.
+JsonValue jsonLocalDate(const std::optional<QDateTime>& date);
+
+// The server id of the row `localId` of `table` when it has one, else the
+// local id itself, which the push replaces once that row has reached the
+// server; none for none.
+std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
+                                       const std::optional<QString>& localId);
