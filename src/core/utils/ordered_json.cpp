@@ -1,5 +1,6 @@
 #include "core/utils/ordered_json.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -17,41 +18,109 @@ JsonObject::JsonObject(std::initializer_list<Member> members) {
         insert(key, value);
 }
 
-qsizetype JsonObject::indexOf(const QString& key) const {
-    if (!m_index.isEmpty())
-        return m_index.value(key, -1);
-    for (qsizetype i = 0; i < m_members.size(); ++i)
-        if (m_members[i].first == key)
-            return i;
-    return -1;
+// A multiply-and-shift hash of the key's UTF-16 units, seeded per process
+// like QHash (Qt's own string hash costs more than the rest of a read).
+quint32 JsonObject::hashKey(QStringView key) {
+    static const quint64 seed = quint64(qGlobalQHashSeed()) * 0x9E3779B97F4A7C15ULL + 1;
+    constexpr quint64 kMul = 0xFF51AFD7ED558CCDULL;
+    const char* bytes = reinterpret_cast<const char*>(key.utf16());
+    std::size_t left = std::size_t(key.size()) * sizeof(char16_t);
+    quint64 h = seed ^ (left * 0xC4CEB9FE1A85EC53ULL);
+    for (; left >= 8; left -= 8, bytes += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, bytes, left);
+    h = (h ^ tail) * kMul;
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
+    return quint32(h);
 }
 
-void JsonObject::rebuildIndex() {
-    m_index.clear();
-    if (m_members.size() < kIndexFrom)
+qsizetype JsonObject::indexOf(const QString& key) const {
+    if (m_index.isEmpty()) {
+        for (qsizetype i = 0; i < m_members.size(); ++i)
+            if (m_members[i].first == key)
+                return i;
+        return -1;
+    }
+    const quint32 hash = hashKey(key);
+    const quint64* table = m_index.constData();
+    const qsizetype mask = m_index.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 slot = table[i];
+        if (slot == 0)
+            return -1;
+        const qsizetype place = qsizetype(quint32(slot)) - 1;
+        if (quint32(slot >> 32) == hash && m_members[place].first == key)
+            return place;
+    }
+}
+
+void JsonObject::placeInIndex(quint32 hash, qsizetype place) {
+    quint64* table = m_index.data();
+    const qsizetype mask = m_index.size() - 1;
+    qsizetype i = hash & mask;
+    while (table[i] != 0)
+        i = (i + 1) & mask;
+    table[i] = (quint64(hash) << 32) | quint64(place + 1);
+}
+
+void JsonObject::rebuildIndex(qsizetype size) {
+    size = std::max(size, m_members.size());
+    if (size < kIndexFrom) {
+        m_index.clear();
         return;
-    m_index.reserve(m_members.size());
+    }
+    qsizetype capacity = 64;
+    while (capacity < size * 2)
+        capacity *= 2;
+    m_index = QList<quint64>(capacity, 0);
     for (qsizetype i = 0; i < m_members.size(); ++i)
-        m_index.insert(m_members[i].first, i);
+        placeInIndex(hashKey(m_members[i].first), i);
 }
 
 void JsonObject::reserve(qsizetype size) {
     m_members.reserve(size);
-    if (size >= kIndexFrom)
-        m_index.reserve(size);
+    if (size >= kIndexFrom && m_index.size() < size * 2)
+        rebuildIndex(size);
 }
 
 void JsonObject::insert(QString key, JsonValue value) {
-    const qsizetype at = indexOf(key);
-    if (at >= 0) {
-        m_members[at].second = std::move(value);
+    if (m_index.isEmpty()) {
+        const qsizetype at = indexOf(key);
+        if (at >= 0) {
+            m_members[at].second = std::move(value);
+            return;
+        }
+        m_members.emplaceBack(std::move(key), std::move(value));
+        if (m_members.size() >= kIndexFrom)
+            rebuildIndex(m_members.size());
         return;
     }
+    const quint32 hash = hashKey(key);
+    const quint64* table = m_index.constData();
+    const qsizetype mask = m_index.size() - 1;
+    for (qsizetype i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
+        const qsizetype place = qsizetype(quint32(table[i])) - 1;
+        if (quint32(table[i] >> 32) == hash && m_members[place].first == key) {
+            m_members[place].second = std::move(value);
+            return;
+        }
+    }
     m_members.emplaceBack(std::move(key), std::move(value));
-    if (m_members.size() == kIndexFrom)
-        rebuildIndex();
-    else if (m_members.size() > kIndexFrom)
-        m_index.insert(m_members.constLast().first, m_members.size() - 1);
+    if (m_members.size() * 2 > m_index.size()) {
+        // Doubles the table from the hashes it holds.
+        const QList<quint64> old = std::exchange(m_index, QList<quint64>(m_index.size() * 2, 0));
+        for (const quint64 slot : old)
+            if (slot != 0)
+                placeInIndex(quint32(slot >> 32), qsizetype(quint32(slot)) - 1);
+    }
+    placeInIndex(hash, m_members.size() - 1);
 }
 
 bool JsonObject::contains(const QString& key) const {
@@ -72,7 +141,7 @@ bool JsonObject::remove(const QString& key) {
     if (at < 0)
         return false;
     m_members.removeAt(at);
-    rebuildIndex();
+    rebuildIndex(m_members.size());
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -54,12 +53,17 @@ private:
     // Objects smaller than this are searched member by member.
     static constexpr qsizetype kIndexFrom = 16;
 
+    static quint32 hashKey(QStringView key);
     qsizetype indexOf(const QString& key) const;
-    void rebuildIndex();
+    // Sizes the index for `size` members and fills it from m_members.
+    void rebuildIndex(qsizetype size);
+    void placeInIndex(quint32 hash, qsizetype place);
 
     QList<Member> m_members;
-    // Each key's place in m_members; empty below kIndexFrom members.
-    QHash<QString, qsizetype> m_index;
+    // From kIndexFrom members on, an open-addressed table (a power of two,
+    // at most half full) of every member: a slot holds the key's hash in its
+    // high half and the member's place + 1 in its low half, 0 when empty.
+    QList<quint64> m_index;
 };
 
 using JsonArray = QList<JsonValue>;
