@@ -505,7 +505,7 @@ private:
             skipSpace();
             if (peek() != '"')
                 fail("expected a member name");
-            QString key = parseString();
+            QString key = parseName();
             skipSpace();
             if (peek() != ':')
                 fail("expected ':'");
@@ -598,6 +598,28 @@ private:
         if (code >= 0xD800 && code <= 0xDFFF)
             return 0xFFFD;
         return char32_t(code);
+    }
+
+    // A member name. Short plain ASCII names come from a small cache, so the
+    // names that every item of a list repeats share one text.
+    QString parseName() {
+        const char* run = m_p + 1;
+        const char* end = run;
+        unsigned char seen = 0;
+        while (end < m_end && end - run <= kCachedName && !kStringStop[uchar(*end)])
+            seen |= uchar(*end++);
+        if (end == m_end || *end != '"' || (seen & 0x80) != 0)
+            return parseString();
+        const qsizetype size = end - run;
+        std::size_t hash = std::size_t(size);
+        for (const char* c = run; c < end; ++c)
+            hash = hash * 31 + uchar(*c);
+        QString& cached = m_names[hash % m_names.size()];
+        const QLatin1StringView name(run, size);
+        if (cached.size() != size || cached != name)
+            cached = name;
+        m_p = end + 1;
+        return cached;
     }
 
     QString parseString() {
@@ -747,6 +769,8 @@ private:
                                                     QStringDecoder::Flag::ConvertInitialBom};
     std::vector<JsonObject::Member> m_members;
     std::vector<JsonValue> m_elements;
+    static constexpr qsizetype kCachedName = 32;
+    std::array<QString, 256> m_names;
 };
 
 } // namespace
