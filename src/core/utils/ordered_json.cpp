@@ -565,7 +565,7 @@ private:
         return array;
     }
 
-    // The four hex digits of a `\u` escape at m_p, or -1.
+    // The value of the four hex digits at p, or -1.
     static int hex4(const char* p, const char* end) {
         if (end - p < 4)
             return -1;
