@@ -1,38 +1,135 @@
 #include "core/utils/ordered_json.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringDecoder>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 JsonObject::JsonObject(std::initializer_list<Member> members) {
+    reserve(qsizetype(members.size()));
     for (const auto& [key, value] : members)
         insert(key, value);
 }
 
-void JsonObject::insert(const QString& key, JsonValue value) {
-    for (auto& member : m_members) {
-        if (member.first == key) {
-            member.second = std::move(value);
+// A multiply-and-shift hash of the key's UTF-16 units, seeded per process
+// like QHash (Qt's own string hash costs more than the rest of a read).
+quint32 JsonObject::hashKey(QStringView key) {
+    static const quint64 seed = quint64(qGlobalQHashSeed()) * 0x9E3779B97F4A7C15ULL + 1;
+    constexpr quint64 kMul = 0xFF51AFD7ED558CCDULL;
+    const char* bytes = reinterpret_cast<const char*>(key.utf16());
+    std::size_t left = std::size_t(key.size()) * sizeof(char16_t);
+    quint64 h = seed ^ (left * 0xC4CEB9FE1A85EC53ULL);
+    for (; left >= 8; left -= 8, bytes += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, bytes, left);
+    h = (h ^ tail) * kMul;
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
+    return quint32(h);
+}
+
+qsizetype JsonObject::indexOf(const QString& key) const {
+    if (m_index.isEmpty()) {
+        for (qsizetype i = 0; i < m_members.size(); ++i)
+            if (m_members[i].first == key)
+                return i;
+        return -1;
+    }
+    const quint32 hash = hashKey(key);
+    const quint64* table = m_index.constData();
+    const qsizetype mask = m_index.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 slot = table[i];
+        if (slot == 0)
+            return -1;
+        const qsizetype place = qsizetype(quint32(slot)) - 1;
+        if (quint32(slot >> 32) == hash && m_members[place].first == key)
+            return place;
+    }
+}
+
+void JsonObject::placeInIndex(quint32 hash, qsizetype place) {
+    quint64* table = m_index.data();
+    const qsizetype mask = m_index.size() - 1;
+    qsizetype i = hash & mask;
+    while (table[i] != 0)
+        i = (i + 1) & mask;
+    table[i] = (quint64(hash) << 32) | quint64(place + 1);
+}
+
+void JsonObject::rebuildIndex(qsizetype size) {
+    size = std::max(size, m_members.size());
+    if (size < kIndexFrom) {
+        m_index.clear();
+        return;
+    }
+    qsizetype capacity = 64;
+    while (capacity < size * 2)
+        capacity *= 2;
+    m_index = QList<quint64>(capacity, 0);
+    for (qsizetype i = 0; i < m_members.size(); ++i)
+        placeInIndex(hashKey(m_members[i].first), i);
+}
+
+void JsonObject::reserve(qsizetype size) {
+    m_members.reserve(size);
+    if (size >= kIndexFrom && m_index.size() < size * 2)
+        rebuildIndex(size);
+}
+
+void JsonObject::insert(QString key, JsonValue value) {
+    if (m_index.isEmpty()) {
+        const qsizetype at = indexOf(key);
+        if (at >= 0) {
+            m_members[at].second = std::move(value);
+            return;
+        }
+        m_members.emplaceBack(std::move(key), std::move(value));
+        if (m_members.size() >= kIndexFrom)
+            rebuildIndex(m_members.size());
+        return;
+    }
+    const quint32 hash = hashKey(key);
+    const quint64* table = m_index.constData();
+    const qsizetype mask = m_index.size() - 1;
+    for (qsizetype i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
+        const qsizetype place = qsizetype(quint32(table[i])) - 1;
+        if (quint32(table[i] >> 32) == hash && m_members[place].first == key) {
+            m_members[place].second = std::move(value);
             return;
         }
     }
-    m_members.append({key, std::move(value)});
+    m_members.emplaceBack(std::move(key), std::move(value));
+    if (m_members.size() * 2 > m_index.size()) {
+        // Doubles the table from the hashes it holds.
+        const QList<quint64> old = std::exchange(m_index, QList<quint64>(m_index.size() * 2, 0));
+        for (const quint64 slot : old)
+            if (slot != 0)
+                placeInIndex(quint32(slot >> 32), qsizetype(quint32(slot)) - 1);
+    }
+    placeInIndex(hash, m_members.size() - 1);
 }
 
 bool JsonObject::contains(const QString& key) const {
-    for (const auto& member : m_members)
-        if (member.first == key)
-            return true;
-    return false;
+    return indexOf(key) >= 0;
 }
 
 JsonValue JsonObject::value(const QString& key) const {
-    for (const auto& member : m_members)
-        if (member.first == key)
-            return member.second;
-    return {};
+    const qsizetype at = indexOf(key);
+    return at >= 0 ? m_members[at].second : JsonValue();
 }
 
 JsonValue JsonObject::operator[](const QString& key) const {
@@ -40,13 +137,12 @@ JsonValue JsonObject::operator[](const QString& key) const {
 }
 
 bool JsonObject::remove(const QString& key) {
-    for (qsizetype i = 0; i < m_members.size(); ++i) {
-        if (m_members[i].first == key) {
-            m_members.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype at = indexOf(key);
+    if (at < 0)
+        return false;
+    m_members.removeAt(at);
+    rebuildIndex(m_members.size());
+    return true;
 }
 
 QStringList JsonObject::keys() const {
@@ -307,16 +403,45 @@ JsonValue JsonValue::fromQJson(const QJsonValue& value) {
 
 namespace {
 
+// Bytes that end a run of plain text inside a string: the quote, the
+// backslash and the control characters.
+constexpr std::array<bool, 256> kStringStop = [] {
+    std::array<bool, 256> stop{};
+    for (int c = 0; c < 0x20; ++c)
+        stop[c] = true;
+    stop['"'] = true;
+    stop['\\'] = true;
+    return stop;
+}();
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 class Parser {
 public:
     explicit Parser(const QByteArray& text)
-        : m_text(text) {}
+        : m_begin(text.constData())
+        , m_end(text.constData() + text.size())
+        , m_p(m_begin) {}
 
     JsonValue parseDocument() {
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+            m_p += 3; // a byte order mark before the text
         skipSpace();
         JsonValue value = parseValue(0);
         skipSpace();
-        if (m_pos != m_text.size())
+        if (m_p != m_end)
             fail("unexpected text after the JSON value");
         return value;
     }
@@ -324,36 +449,30 @@ public:
 private:
     static constexpr int kMaxDepth = 512;
 
-    [[noreturn]] void fail(const char* what) const { throw JsonParseError(what, m_pos); }
+    [[noreturn]] void fail(const char* what) const { throw JsonParseError(what, m_p - m_begin); }
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    char peek() const { return atEnd() ? '\0' : m_text[m_pos]; }
+    char peek() const { return m_p < m_end ? *m_p : '\0'; }
 
     void skipSpace() {
-        while (!atEnd()) {
-            const char c = m_text[m_pos];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                break;
-            ++m_pos;
-        }
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
     }
 
     void expectWord(const char* word) {
-        for (const char* p = word; *p; ++p) {
-            if (peek() != *p)
+        for (const char* w = word; *w; ++w) {
+            if (peek() != *w)
                 fail("invalid literal");
-            ++m_pos;
+            ++m_p;
         }
     }
 
+    // `depth` counts the containers around the value.
     JsonValue parseValue(int depth) {
-        if (depth > kMaxDepth)
-            fail("nesting too deep");
         switch (peek()) {
         case '{':
-            return parseObject(depth);
+            return parseObject(depth + 1);
         case '[':
-            return parseArray(depth);
+            return parseArray(depth + 1);
         case '"':
             return parseString();
         case 't':
@@ -370,181 +489,288 @@ private:
         }
     }
 
+    // Members and elements are gathered on one stack shared by every level
+    // and moved into a container of the exact size when it closes.
     JsonValue parseObject(int depth) {
-        ++m_pos; // '{'
-        JsonObject object;
+        if (depth > kMaxDepth)
+            fail("nesting too deep");
+        ++m_p; // '{'
+        const std::size_t first = m_members.size();
         skipSpace();
         if (peek() == '}') {
-            ++m_pos;
-            return object;
+            ++m_p;
+            return JsonObject();
         }
         for (;;) {
             skipSpace();
             if (peek() != '"')
                 fail("expected a member name");
-            QString key = parseString();
+            QString key = parseName();
             skipSpace();
             if (peek() != ':')
                 fail("expected ':'");
-            ++m_pos;
+            ++m_p;
             skipSpace();
-            object.insert(key, parseValue(depth + 1));
+            JsonValue value = parseValue(depth);
+            m_members.emplace_back(std::move(key), std::move(value));
             skipSpace();
             if (peek() == ',') {
-                ++m_pos;
+                ++m_p;
                 continue;
             }
             if (peek() == '}') {
-                ++m_pos;
-                return object;
+                ++m_p;
+                break;
             }
             fail("expected ',' or '}'");
         }
+        JsonObject object;
+        object.reserve(qsizetype(m_members.size() - first));
+        for (std::size_t i = first; i < m_members.size(); ++i)
+            object.insert(std::move(m_members[i].first), std::move(m_members[i].second));
+        m_members.resize(first);
+        return object;
     }
 
     JsonValue parseArray(int depth) {
-        ++m_pos; // '['
-        JsonArray array;
+        if (depth > kMaxDepth)
+            fail("nesting too deep");
+        ++m_p; // '['
+        const std::size_t first = m_elements.size();
         skipSpace();
         if (peek() == ']') {
-            ++m_pos;
-            return array;
+            ++m_p;
+            return JsonArray();
         }
         for (;;) {
             skipSpace();
-            array.append(parseValue(depth + 1));
+            JsonValue value = parseValue(depth);
+            m_elements.push_back(std::move(value));
             skipSpace();
             if (peek() == ',') {
-                ++m_pos;
+                ++m_p;
                 continue;
             }
             if (peek() == ']') {
-                ++m_pos;
-                return array;
+                ++m_p;
+                break;
             }
             fail("expected ',' or ']'");
         }
+        JsonArray array;
+        array.reserve(qsizetype(m_elements.size() - first));
+        for (std::size_t i = first; i < m_elements.size(); ++i)
+            array.append(std::move(m_elements[i]));
+        m_elements.resize(first);
+        return array;
     }
 
-    uint parseHex4() {
-        if (m_pos + 4 > m_text.size())
-            fail("short \\u escape");
-        bool ok = false;
-        const uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
-        if (!ok)
-            fail("invalid \\u escape");
-        m_pos += 4;
+    // The value of the four hex digits at p, or -1.
+    static int hex4(const char* p, const char* end) {
+        if (end - p < 4)
+            return -1;
+        int code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexDigit(p[i]);
+            if (digit < 0)
+                return -1;
+            code = code * 16 + digit;
+        }
         return code;
     }
 
+    // After the `\u` of an escape: its character, with a following escaped
+    // low surrogate when it names a high one. A surrogate without its other
+    // half reads as U+FFFD and leaves what follows it in place.
+    char32_t parseUnicodeEscape() {
+        const int code = hex4(m_p, m_end);
+        if (code < 0)
+            fail("invalid \\u escape");
+        m_p += 4;
+        if (code >= 0xD800 && code <= 0xDBFF && m_end - m_p >= 6 && m_p[0] == '\\' &&
+            m_p[1] == 'u') {
+            const int low = hex4(m_p + 2, m_end);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                m_p += 6;
+                return 0x10000 + ((char32_t(code) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+            }
+        }
+        if (code >= 0xD800 && code <= 0xDFFF)
+            return 0xFFFD;
+        return char32_t(code);
+    }
+
+    // A member name. Short plain ASCII names come from a small cache, so the
+    // names that every item of a list repeats share one text.
+    QString parseName() {
+        const char* run = m_p + 1;
+        const char* end = run;
+        unsigned char seen = 0;
+        while (end < m_end && end - run <= kCachedName && !kStringStop[uchar(*end)])
+            seen |= uchar(*end++);
+        if (end == m_end || *end != '"' || (seen & 0x80) != 0)
+            return parseString();
+        const qsizetype size = end - run;
+        std::size_t hash = std::size_t(size);
+        for (const char* c = run; c < end; ++c)
+            hash = hash * 31 + uchar(*c);
+        QString& cached = m_names[hash % m_names.size()];
+        const QLatin1StringView name(run, size);
+        if (cached.size() != size || cached != name)
+            cached = name;
+        m_p = end + 1;
+        return cached;
+    }
+
     QString parseString() {
-        ++m_pos; // opening quote
-        QByteArray utf8;
+        ++m_p; // opening quote
+        // Plain text up to the closing quote: one conversion, no copy.
+        const char* run = m_p;
+        while (m_p < m_end && !kStringStop[static_cast<unsigned char>(*m_p)])
+            ++m_p;
+        if (m_p < m_end && *m_p == '"') {
+            QString text = decode(run, m_p);
+            ++m_p;
+            return text;
+        }
+        // With escapes: the text takes at most one UTF-16 unit per byte up
+        // to the closing quote.
+        const char* close = m_p;
+        while (close < m_end && *close != '"')
+            close += *close == '\\' ? 2 : 1;
+        QString text(qsizetype(std::min(close, m_end) - run), Qt::Uninitialized);
+        QChar* out = text.data();
         for (;;) {
-            if (atEnd())
+            out = m_utf8.appendToBuffer(out, QByteArrayView(run, m_p - run));
+            if (m_p >= m_end)
                 fail("unterminated string");
-            const char c = m_text[m_pos++];
+            const char c = *m_p++;
             if (c == '"')
                 break;
-            if (static_cast<unsigned char>(c) < 0x20)
+            if (c != '\\')
                 fail("control character in string");
-            if (c != '\\') {
-                utf8.append(c);
-                continue;
-            }
-            if (atEnd())
+            if (m_p >= m_end)
                 fail("unterminated escape");
-            const char e = m_text[m_pos++];
-            switch (e) {
+            switch (*m_p++) {
             case '"':
+                *out++ = u'"';
+                break;
             case '\\':
+                *out++ = u'\\';
+                break;
             case '/':
-                utf8.append(e);
+                *out++ = u'/';
                 break;
             case 'b':
-                utf8.append('\b');
+                *out++ = u'\b';
                 break;
             case 'f':
-                utf8.append('\f');
+                *out++ = u'\f';
                 break;
             case 'n':
-                utf8.append('\n');
+                *out++ = u'\n';
                 break;
             case 'r':
-                utf8.append('\r');
+                *out++ = u'\r';
                 break;
             case 't':
-                utf8.append('\t');
+                *out++ = u'\t';
                 break;
             case 'u': {
-                char32_t code = parseHex4();
-                if (code >= 0xD800 && code <= 0xDBFF && m_pos + 1 < m_text.size() &&
-                    m_text[m_pos] == '\\' && m_text[m_pos + 1] == 'u') {
-                    m_pos += 2;
-                    const uint low = parseHex4();
-                    if (low >= 0xDC00 && low <= 0xDFFF)
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    else
-                        code = 0xFFFD;
-                } else if (code >= 0xD800 && code <= 0xDFFF) {
-                    code = 0xFFFD;
+                const char32_t code = parseUnicodeEscape();
+                if (QChar::requiresSurrogates(code)) {
+                    *out++ = QChar(QChar::highSurrogate(code));
+                    *out++ = QChar(QChar::lowSurrogate(code));
+                } else {
+                    *out++ = QChar(char16_t(code));
                 }
-                utf8.append(QString::fromUcs4(&code, 1).toUtf8());
                 break;
             }
             default:
                 fail("invalid escape");
             }
+            run = m_p;
+            while (m_p < m_end && !kStringStop[static_cast<unsigned char>(*m_p)])
+                ++m_p;
         }
-        return QString::fromUtf8(utf8);
+        text.truncate(out - text.constData());
+        return text;
+    }
+
+    // UTF-8 to a text, every character kept (U+FEFF too); invalid bytes
+    // become U+FFFD.
+    QString decode(const char* from, const char* to) {
+        QString text(qsizetype(to - from), Qt::Uninitialized);
+        QChar* out = m_utf8.appendToBuffer(text.data(), QByteArrayView(from, to - from));
+        text.truncate(out - text.constData());
+        return text;
     }
 
     JsonValue parseNumber() {
-        const qsizetype start = m_pos;
-        bool isReal = false;
-        if (peek() == '-')
-            ++m_pos;
+        const char* start = m_p;
+        const bool negative = peek() == '-';
+        if (negative)
+            ++m_p;
+        // The digits before any fraction, gathered while they fit.
+        quint64 magnitude = 0;
+        bool fits = true;
         if (peek() == '0') {
-            ++m_pos;
+            ++m_p;
         } else if (peek() >= '1' && peek() <= '9') {
-            while (peek() >= '0' && peek() <= '9')
-                ++m_pos;
+            while (m_p < m_end && isDigit(*m_p)) {
+                const unsigned digit = unsigned(*m_p - '0');
+                if (magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
+                    fits = false;
+                else
+                    magnitude = magnitude * 10 + digit;
+                ++m_p;
+            }
         } else {
             fail("invalid value");
         }
+        bool isReal = false;
         if (peek() == '.') {
             isReal = true;
-            ++m_pos;
-            if (!(peek() >= '0' && peek() <= '9'))
+            ++m_p;
+            if (!isDigit(peek()))
                 fail("digit expected after '.'");
-            while (peek() >= '0' && peek() <= '9')
-                ++m_pos;
+            while (m_p < m_end && isDigit(*m_p))
+                ++m_p;
         }
         if (peek() == 'e' || peek() == 'E') {
             isReal = true;
-            ++m_pos;
+            ++m_p;
             if (peek() == '+' || peek() == '-')
-                ++m_pos;
-            if (!(peek() >= '0' && peek() <= '9'))
+                ++m_p;
+            if (!isDigit(peek()))
                 fail("digit expected in exponent");
-            while (peek() >= '0' && peek() <= '9')
-                ++m_pos;
+            while (m_p < m_end && isDigit(*m_p))
+                ++m_p;
         }
-        const QByteArray token = m_text.mid(start, m_pos - start);
-        bool ok = false;
-        if (!isReal) {
-            const qint64 integer = token.toLongLong(&ok);
-            if (ok)
-                return integer;
+        if (!isReal && fits) {
+            constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+            if (!negative && magnitude <= kMax)
+                return qint64(magnitude);
+            if (negative && magnitude <= kMax + 1)
+                return magnitude == kMax + 1 ? std::numeric_limits<qint64>::min()
+                                             : -qint64(magnitude);
         }
-        const double real = token.toDouble(&ok);
-        if (!ok || !std::isfinite(real))
+        double real = 0;
+        const auto [end, error] = std::from_chars(start, m_p, real);
+        if (error != std::errc() || end != m_p || !std::isfinite(real))
             fail("number out of range");
         return real;
     }
 
-    const QByteArray& m_text;
-    qsizetype m_pos = 0;
+    const char* const m_begin;
+    const char* const m_end;
+    const char* m_p;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom};
+    std::vector<JsonObject::Member> m_members;
+    std::vector<JsonValue> m_elements;
+    static constexpr qsizetype kCachedName = 32;
+    std::array<QString, 256> m_names;
 };
 
 } // namespace

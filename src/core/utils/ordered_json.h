@@ -21,7 +21,10 @@
 class JsonValue;
 
 // An object whose members keep their order. Keys are unique: setting a key
-// that is present replaces its value in place.
+// that is present replaces its value in place (so when a text names a key
+// twice, the member stays at its first place with the last value). From a
+// few members on, an index finds a key's place, so lookups and inserts take
+// constant time whatever the size of the object.
 class JsonObject {
 public:
     using Member = std::pair<QString, JsonValue>;
@@ -29,7 +32,8 @@ public:
     JsonObject() = default;
     JsonObject(std::initializer_list<Member> members);
 
-    void insert(const QString& key, JsonValue value);
+    void insert(QString key, JsonValue value);
+    void reserve(qsizetype size);
     bool contains(const QString& key) const;
     // The member's value, or null when absent.
     JsonValue value(const QString& key) const;
@@ -46,7 +50,20 @@ public:
     bool operator==(const JsonObject& other) const;
 
 private:
+    // Objects smaller than this are searched member by member.
+    static constexpr qsizetype kIndexFrom = 16;
+
+    static quint32 hashKey(QStringView key);
+    qsizetype indexOf(const QString& key) const;
+    // Sizes the index for `size` members and fills it from m_members.
+    void rebuildIndex(qsizetype size);
+    void placeInIndex(quint32 hash, qsizetype place);
+
     QList<Member> m_members;
+    // From kIndexFrom members on, an open-addressed table (a power of two,
+    // at most half full) of every member: a slot holds the key's hash in its
+    // high half and the member's place + 1 in its low half, 0 when empty.
+    QList<quint64> m_index;
 };
 
 using JsonArray = QList<JsonValue>;
@@ -116,7 +133,12 @@ public:
     qsizetype offset;
 };
 
-// Parses a complete JSON text (RFC 8259); throws JsonParseError.
+// Parses a complete JSON text (RFC 8259); throws JsonParseError. Time and
+// memory are linear in the text; containers nest at most 512 levels deep.
+// Texts keep every character, U+FEFF included; a byte order mark is skipped
+// only at the very start of the text. Bytes that are not valid UTF-8 and
+// `\u` escapes naming a lone surrogate each read as U+FFFD. A `\u` escape
+// takes exactly four hex digits.
 JsonValue parseJson(const QByteArray& text);
 // Parses, or returns nothing for text that is not JSON.
 std::optional<JsonValue> tryParseJson(const QByteArray& text);
