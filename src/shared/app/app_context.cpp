@@ -18,6 +18,7 @@
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/device_info.h"
+#include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/register_repository.h"
@@ -110,6 +111,10 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
     connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
             [this] { emit pendingSyncCountChanged(pendingSyncCount()); });
+    connect(m_pendingSyncCount.get(), &WatchBase::failed, this, [this](const QString& error) {
+        qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
+        emit pendingSyncCountChanged(pendingSyncCount());
+    });
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
@@ -179,6 +184,10 @@ SyncEngine& AppContext::syncEngine() {
 
 int AppContext::pendingSyncCount() const {
     return int(m_pendingSyncCount->value().value_or(0));
+}
+
+bool AppContext::pendingSyncCountUnreadable() const {
+    return !m_pendingSyncCount->error().isEmpty();
 }
 
 void AppContext::startInitialSync() {
