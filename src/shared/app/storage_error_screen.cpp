@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,8 +40,10 @@ StorageErrorScreen::StorageErrorScreen(Database& database, QWidget* parent)
     layout->setSpacing(16);
     layout->addStretch();
 
+    // One centred column, as wide as the window allows up to 560 px.
     auto* column = new QWidget(this);
     column->setMaximumWidth(560);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(16);
@@ -60,7 +62,11 @@ StorageErrorScreen::StorageErrorScreen(Database& database, QWidget* parent)
     m_retry->setIconName(QStringLiteral("refresh"));
     connect(m_retry, &QPushButton::clicked, this, &StorageErrorScreen::retry);
     columnLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(column, 100);
+    centred->addStretch(1);
+    layout->addLayout(centred);
     layout->addStretch();
 
     connect(&m_database, &Database::openFailed, this, &StorageErrorScreen::refresh);
@@ -69,10 +75,9 @@ StorageErrorScreen::StorageErrorScreen(Database& database, QWidget* parent)
 
 QWidget* StorageErrorScreen::buildDetails() {
     auto* details = new QWidget;
-    auto* form = new QFormLayout(details);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(16);
-    form->setVerticalSpacing(10);
+    auto* rows = new QVBoxLayout(details);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
     m_fileLabel = plainLabel(details, nullptr, "muted");
     m_file = plainLabel(details, "storageErrorFile");
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -80,8 +85,11 @@ QWidget* StorageErrorScreen::buildDetails() {
     m_file->setLayoutDirection(Qt::LeftToRight);
     m_causeLabel = plainLabel(details, nullptr, "muted");
     m_cause = plainLabel(details, "storageErrorCause", "error");
-    form->addRow(m_fileLabel, m_file);
-    form->addRow(m_causeLabel, m_cause);
+    rows->addWidget(m_fileLabel);
+    rows->addWidget(m_file);
+    rows->addSpacing(10);
+    rows->addWidget(m_causeLabel);
+    rows->addWidget(m_cause);
     return details;
 }
 
