@@ -62,8 +62,10 @@ QString IndexDefinition::createSql() const {
 
 const QList<IndexDefinition>& AppDatabase::allIndexes() {
     static const QList<IndexDefinition> indexes{
-        // The product list's pages and watches: active products by name.
-        {"idx_products_active_name", "products", "active, name"},
+        // The product list's pages and watches: active products by name. With
+        // the code and the Arabic name in it, a searched page tests its
+        // pattern on the index and reads only the rows that match.
+        {"idx_products_active_name", "products", "active, name, code, name_ar"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},
         // The queue's sendable rows and counts, the failed list by age, the

@@ -206,6 +206,8 @@ private slots:
         std::unique_ptr<WatchBase> watch;
         if (read == "page")
             await(products.getPage({}));
+        else if (read == "search")
+            await(products.getPage({.search = QString("Tea")}));
         else if (read == "watch")
             watch = products.watchAll();
         else if (read == "pending")
