@@ -122,12 +122,15 @@ private slots:
         // count fails.
         AppDatabase& db = fixture.ctx().database();
         const QString path = fixture.folder.filePath("lumora_pos.db");
+        // Every read queued so far has ended, so the file is free to change.
+        awaitTask(db.run([](Session&) {}));
         QVERIFY(RawSqlite(path).exec("ALTER TABLE sync_queue RENAME TO sync_queue_aside"));
         emit db.tablesChanged({"sync_queue"});
         const QString unreadable = StorageTexts::english().syncStateUnreadable;
         QTRY_COMPARE(row->text(), unreadable);
         QCOMPARE(labelText(root.currentPage(), "dashboardSync"), unreadable);
 
+        awaitTask(db.run([](Session&) {}));
         QVERIFY(RawSqlite(path).exec("ALTER TABLE sync_queue_aside RENAME TO sync_queue"));
         emit db.tablesChanged({"sync_queue"});
         QTRY_COMPARE(row->text(), "Sync Complete");
