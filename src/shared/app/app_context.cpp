@@ -109,12 +109,23 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
-    connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
-            [this] { emit pendingSyncCountChanged(pendingSyncCount()); });
-    connect(m_pendingSyncCount.get(), &WatchBase::failed, this, [this](const QString& error) {
-        qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
-        emit pendingSyncCountChanged(pendingSyncCount());
+    auto announced = std::make_shared<std::optional<int>>();
+    // The watch re-runs on every write to the queue; only a new count is told.
+    connect(m_pendingSyncCount.get(), &WatchBase::changed, this, [this, announced]() {
+        const int count = pendingSyncCount();
+        if (*announced == count)
+            return;
+        *announced = count;
+        emit pendingSyncCountChanged(count);
     });
+    // A count that fails is told too (it shows as an error, never as zero),
+    // and the next good count is told whatever it is.
+    connect(m_pendingSyncCount.get(), &WatchBase::failed, this,
+            [this, announced](const QString& error) {
+                qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
+                announced->reset();
+                emit pendingSyncCountChanged(pendingSyncCount());
+            });
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
