@@ -1,6 +1,8 @@
 // The product repository's page reads against raw prepared SQLite statements
 // running the same query in the same run, over 100,000 products: the first
-// page by name, a searched page and a page 2,000 rows deep. Then the product
+// page by name, a searched page and a page 2,000 rows deep. The raw reads run
+// once with the file's indexes and once without (NOT INDEXED), to show what
+// the products' (active, name) index saves. Then the product
 // list's state scrolled through 50 pages, with the process's resident memory.
 // Times are wall-clock (the repository works on the database worker).
 
@@ -85,13 +87,13 @@ void BM_Page_Repository(benchmark::State& state) {
     }
 }
 
-void BM_Page_RawSqlite(benchmark::State& state) {
+void rawPage(benchmark::State& state, bool indexed) {
     sqlite3* db = nullptr;
     sqlite3_open(catalogue().toUtf8().constData(), &db);
     const Case c = pageCase(int(state.range(0)));
-    const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                        c.where + " ORDER BY name ASC LIMIT 20 OFFSET " +
-                        QString::number(c.query.offset);
+    const QString sql = "SELECT " + Product::table().selectList() + " FROM products" +
+                        (indexed ? "" : " NOT INDEXED") + " WHERE " + c.where +
+                        " ORDER BY name ASC LIMIT 20 OFFSET " + QString::number(c.query.offset);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
     for (auto _ : state) {
@@ -109,6 +111,14 @@ void BM_Page_RawSqlite(benchmark::State& state) {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+void BM_Page_RawSqlite(benchmark::State& state) {
+    rawPage(state, true);
+}
+
+void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
+    rawPage(state, false);
 }
 
 double residentMegabytes() {
@@ -149,6 +159,12 @@ void BM_Scroll50Pages(benchmark::State& state) {
 
 BENCHMARK(BM_Page_Repository)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Page_RawSqlite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Page_RawSqliteWithoutIndex)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Scroll50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 // Renders the login screen, the navigation shell, the sync log and the
-// product list in English with the light theme and in Arabic with the dark
-// theme, wide and narrow, into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first argument
-// is the folder.
+// product list and the storage error screen (over a damaged data file) in
+// English with the light theme and in Arabic with the dark theme, wide and
+// narrow, into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first
+// argument is the folder.
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
@@ -22,6 +23,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -141,6 +143,35 @@ void settle(int milliseconds) {
     loop.exec();
 }
 
+void save(QWidget& window, const QString& file);
+
+// The start over a data file that is not a database: the storage error screen.
+void saveStorageError(const Look& look, const QList<Size>& sizes, const QString& folder) {
+    QTemporaryDir data;
+    {
+        QSettings settings(data.filePath("settings.ini"), QSettings::IniFormat);
+        settings.setValue("locale", look.language);
+        QFile damaged(data.filePath("lumora_pos.db"));
+        damaged.open(QIODevice::WriteOnly);
+        damaged.write(QByteArray(4096, '\x5a'));
+    }
+    AppContextOptions options;
+    options.settingsFile = data.filePath("settings.ini");
+    options.databasePath = data.filePath("lumora_pos.db");
+    options.secureStore = std::make_unique<MemorySecureStore>();
+    AppContext context(std::move(options));
+    registerShellScreens(context);
+    settle(50);
+    context.themeMode().setMode(look.mode);
+    LumoraApp root(context);
+    for (const Size& size : sizes) {
+        root.resize(size.size);
+        root.show();
+        settle(300);
+        save(root, QStringLiteral("%1/storage-error-%2-%3.png").arg(folder, look.name, size.name));
+    }
+}
+
 void save(QWidget& window, const QString& file) {
     window.grab().save(file);
     QTextStream(stdout) << file << "\n";
@@ -215,5 +246,7 @@ int main(int argc, char* argv[]) {
             save(root, QStringLiteral("%1/products-%2-%3.png").arg(folder, look.name, size.name));
         }
     }
+    for (const Look& look : looks)
+        saveStorageError(look, sizes, folder);
     return 0;
 }

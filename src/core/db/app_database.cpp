@@ -55,7 +55,46 @@ QList<const TableInfo*> AppDatabase::allSchemaEntities() {
     };
 }
 
+QString IndexDefinition::createSql() const {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+        .arg(name, table, columns);
+}
+
+const QList<IndexDefinition>& AppDatabase::allIndexes() {
+    static const QList<IndexDefinition> indexes{
+        // The product list's pages and watches: active products by name. With
+        // the code and the Arabic name in it, a searched page tests its
+        // pattern on the index and reads only the rows that match.
+        {"idx_products_active_name", "products", "active, name, code, name_ar"},
+        // A product's variants (the search's EXISTS, the variant pulls).
+        {"idx_product_variants_product", "product_variants", "product_id"},
+        // The queue's sendable rows and counts, the failed list by age, the
+        // clean-up of completed rows.
+        {"idx_sync_queue_status_created", "sync_queue", "status, created_at"},
+        // The unsent changes of one record, looked up at every local write.
+        {"idx_sync_queue_entity", "sync_queue", "entity_type, entity_id"},
+        // Document lines, replaced per header by the pulls.
+        {"idx_order_items_order", "order_items", "order_id"},
+        {"idx_voucher_items_voucher", "voucher_items", "voucher_id"},
+        {"idx_purchase_order_items_order", "purchase_order_items", "purchase_order_id"},
+        {"idx_stock_take_items_take", "stock_take_items", "stock_take_id, product_id"},
+        {"idx_payroll_items_payroll", "payroll_items", "payroll_id, contact_id"},
+        // Records the pulls and deletions find one by one by server id.
+        {"idx_orders_server_id", "orders", "server_id"},
+        {"idx_attendances_server_id", "attendances", "server_id"},
+        {"idx_customer_subscriptions_server_id", "customer_subscriptions", "server_id"},
+        {"idx_subscription_invoices_server_id", "subscription_invoices", "server_id"},
+    };
+    return indexes;
+}
+
 SchemaStrategy AppDatabase::migration() {
+    QList<SchemaObject> required;
+    for (const TableInfo* table : allSchemaEntities())
+        required.append(
+            {SchemaObject::Kind::table, table->actualTableName(), table->createTableSql()});
+    for (const IndexDefinition& index : allIndexes())
+        required.append({SchemaObject::Kind::index, index.name, index.createSql()});
     return SchemaStrategy{
         schemaVersion,
         [](Session& s) {
@@ -63,5 +102,6 @@ SchemaStrategy AppDatabase::migration() {
                 s.customStatement(table->createTableSql());
         },
         [](Session& s, int from, int to) { upgradeSchema(s, from, to); },
+        required,
     };
 }

@@ -25,6 +25,15 @@
 #include "core/db/tables/units_table.h"
 #include "core/db/tables/vouchers_table.h"
 
+struct IndexDefinition {
+    QString name;
+    QString table;
+    // The column list, as it stands between the parentheses.
+    QString columns;
+
+    QString createSql() const;
+};
+
 // The application's one database: the file "lumora_pos.db" in the user's
 // documents folder, its tables in their fixed order and its schema version.
 class AppDatabase : public Database {
@@ -85,5 +94,9 @@ public:
 
     // Every table, in the order a new file creates them.
     static QList<const TableInfo*> allSchemaEntities();
+    // Every index, for the reads that need one. Each open creates the ones a
+    // file lacks (IF NOT EXISTS), in the open's transaction, at any schema
+    // version: a new index is one more line of this list.
+    static const QList<IndexDefinition>& allIndexes();
     static SchemaStrategy migration();
 };

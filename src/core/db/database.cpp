@@ -1,5 +1,7 @@
 #include "core/db/database.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -7,11 +9,39 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
+namespace {
+
+void execOrThrow(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(db)),
+                                sqlite3_extended_errcode(db));
+}
+
+// Fails as a write would (a read-only file or folder, a full disk, a lock
+// held elsewhere) without changing the file: the one page written goes to
+// the rollback journal and is rolled back.
+void probeWritable(sqlite3* db, int version) {
+    execOrThrow(db, "BEGIN IMMEDIATE");
+    const QByteArray write =
+        QByteArrayLiteral("PRAGMA user_version = ") + QByteArray::number(version);
+    const int rc = sqlite3_exec(db, write.constData(), nullptr, nullptr, nullptr);
+    const DatabaseException error(QString::fromUtf8(sqlite3_errmsg(db)),
+                                  sqlite3_extended_errcode(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw error;
+}
+
+} // namespace
+
 // Lives on the worker thread: owns the connection and its session.
 class DatabaseWorker : public QObject {
 public:
-    explicit DatabaseWorker(const DatabaseOptions& options)
-        : m_options(options) {}
+    using OpenResult = std::function<void(std::optional<OpenFailure>)>;
+
+    DatabaseWorker(const DatabaseOptions& options, OpenResult onOpenResult)
+        : m_options(options)
+        , m_onOpenResult(std::move(onOpenResult)) {}
 
     Session& session() {
         if (m_closed)
@@ -33,6 +63,9 @@ public:
         return m_session ? m_session->takeWrittenTables() : QSet<QString>{};
     }
 
+    // The next use opens the file again.
+    void forgetOpenError() { m_openError.reset(); }
+
     void closeConnection() {
         m_closed = true;
         m_session.reset();
@@ -41,45 +74,92 @@ public:
 
 private:
     void open() {
+        const QString path = m_options.path();
         try {
-            const QString path = m_options.path();
             QDir().mkpath(QFileInfo(path).absolutePath());
             auto connection = std::make_unique<SQLite::Database>(
                 path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             auto session = std::make_unique<Session>(connection->getHandle());
             session->setObserver(m_observer);
-            prepareSchema(*session);
+            prepareSchema(*session, path);
             session->takeWrittenTables(); // creating tables is not a change anyone watches
             m_connection = std::move(connection);
             m_session = std::move(session);
+        } catch (const SQLite::Exception& e) {
+            failOpen(path,
+                     DatabaseException(QString::fromUtf8(e.what()), e.getExtendedErrorCode()));
         } catch (const DatabaseException& e) {
-            m_openError = e;
-            throw;
+            failOpen(path, e);
         } catch (const std::exception& e) {
-            m_openError = DatabaseException(QString::fromUtf8(e.what()));
-            throw *m_openError;
+            failOpen(path, DatabaseException(QString::fromUtf8(e.what())));
         }
+        if (m_onOpenResult)
+            m_onOpenResult(std::nullopt);
     }
 
-    // A new file is created, an older (or newer) one upgraded, and the version
-    // written, all in one transaction: a failure leaves the file as it was.
-    void prepareSchema(Session& session) {
+    [[noreturn]] void failOpen(const QString& path, const DatabaseException& error) {
+        m_openError = error;
+        const OpenFailure failure{path, openFailureCauseOf(error.code),
+                                  QString::fromUtf8(error.what())};
+        qCWarning(lcDb).noquote() << "Cannot open the database" << path << "(code" << error.code
+                                  << "):" << failure.detail;
+        if (m_onOpenResult)
+            m_onOpenResult(failure);
+        throw error;
+    }
+
+    // A new file is created, an older (or newer) one upgraded, the objects it
+    // lacks created and the version written, all in one transaction: a
+    // failure leaves the file as it was. A file with nothing to do is only
+    // checked for being writable.
+    void prepareSchema(Session& session, const QString& path) {
         const SchemaStrategy& schema = m_options.schema;
         const int stored = int(sqlToInteger(session.scalar(QStringLiteral("PRAGMA user_version"))));
-        if (stored == schema.version)
+        if (stored == schema.version && missingObjects(session).isEmpty()) {
+            probeWritable(session.connection(), stored);
             return;
+        }
         session.transaction([&](Session& s) {
             if (stored == 0) {
                 if (schema.onCreate)
                     schema.onCreate(s);
-            } else if (schema.onUpgrade) {
+            } else if (stored != schema.version && schema.onUpgrade) {
                 schema.onUpgrade(s, stored, schema.version);
             }
-            s.customStatement(QStringLiteral("PRAGMA user_version = %1").arg(schema.version));
+            for (const SchemaObject* object : missingObjects(s)) {
+                if (object->kind == SchemaObject::Kind::table)
+                    qCWarning(lcDb).noquote() << "The table" << object->name << "was missing from"
+                                              << path << "at version" << stored << "; creating it";
+                else if (stored != 0)
+                    qCInfo(lcDb).noquote() << "Creating the index" << object->name;
+                s.customStatement(object->createSql);
+            }
+            if (stored != schema.version)
+                s.customStatement(QStringLiteral("PRAGMA user_version = %1").arg(schema.version));
         });
     }
 
+    QList<const SchemaObject*> missingObjects(Session& session) const {
+        QSet<QString> present;
+        const auto rows = session.customSelect(QStringLiteral(
+            "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
+        for (const ResultRow& row : rows)
+            present.insert(row.text(QStringLiteral("type")) + ' ' +
+                           row.text(QStringLiteral("name")));
+        QList<const SchemaObject*> missing;
+        for (const SchemaObject& object : m_options.schema.required) {
+            const QString key =
+                (object.kind == SchemaObject::Kind::table ? QStringLiteral("table ")
+                                                          : QStringLiteral("index ")) +
+                object.name;
+            if (!present.contains(key))
+                missing.append(&object);
+        }
+        return missing;
+    }
+
     DatabaseOptions m_options;
+    OpenResult m_onOpenResult;
     std::unique_ptr<SQLite::Database> m_connection;
     std::unique_ptr<Session> m_session;
     std::optional<DatabaseException> m_openError;
@@ -101,7 +181,12 @@ bool Database::submit(std::function<void(DatabaseWorker&)> job) {
     if (!m_worker) {
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("database"));
-        m_worker = std::make_unique<DatabaseWorker>(m_options);
+        // The worker ends before this object goes away (close() waits for it).
+        m_worker =
+            std::make_unique<DatabaseWorker>(m_options, [this](std::optional<OpenFailure> failure) {
+                QMetaObject::invokeMethod(
+                    this, [this, failure] { setOpenResult(failure); }, Qt::QueuedConnection);
+            });
         m_worker->moveToThread(thread);
         thread->start();
     }
@@ -121,6 +206,19 @@ void Database::announceWrites(DatabaseWorker& worker) {
         return;
     QMetaObject::invokeMethod(
         this, [this, written] { emit tablesChanged(written); }, Qt::QueuedConnection);
+}
+
+void Database::setOpenResult(std::optional<OpenFailure> failure) {
+    m_openFailure = failure;
+    if (failure)
+        emit openFailed(*failure);
+    else
+        emit opened();
+}
+
+QCoro::Task<void> Database::open() {
+    submit([](DatabaseWorker& worker) { worker.forgetOpenError(); });
+    return run([](Session&) {});
 }
 
 DatabaseException Database::closedError() {
@@ -175,6 +273,7 @@ WatchBase::WatchBase(Database* db, QSet<QString> reads)
     , m_reads(std::move(reads)) {
     connect(db, &Database::tablesChanged, this, &WatchBase::onTablesChanged);
     connect(db, &Database::closed, this, &WatchBase::finish);
+    connect(db, &Database::opened, this, &WatchBase::onOpened);
 }
 
 WatchBase::~WatchBase() = default;
@@ -187,6 +286,16 @@ void WatchBase::start() {
 
 void WatchBase::onTablesChanged(const QSet<QString>& tables) {
     if (m_finished || !tables.intersects(m_reads))
+        return;
+    if (m_running) {
+        m_dirty = true;
+        return;
+    }
+    start();
+}
+
+void WatchBase::onOpened() {
+    if (m_finished || m_error.isEmpty())
         return;
     if (m_running) {
         m_dirty = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/open_failure.h"
 #include "core/db/session.h"
 
 #include <QObject>
@@ -14,13 +15,24 @@
 class DatabaseWorker;
 template <class T> class Watch;
 
+// A table or index the file must hold, and the statement that creates it.
+struct SchemaObject {
+    enum class Kind { table, index };
+    Kind kind = Kind::table;
+    QString name;
+    QString createSql;
+};
+
 // How a file is brought to the current schema: a new file (user version 0)
-// is created, any other version but the current one is upgraded. Both run in
-// one transaction with the write of the new user version.
+// is created, any other version but the current one is upgraded. Then every
+// object of `required` that the file lacks is created. All of it runs in one
+// transaction with the write of the new user version; a file that has
+// everything at the current version runs no schema statement.
 struct SchemaStrategy {
     int version = 1;
     std::function<void(Session&)> onCreate;
     std::function<void(Session&, int from, int to)> onUpgrade;
+    QList<SchemaObject> required;
 };
 
 struct DatabaseOptions {
@@ -33,7 +45,8 @@ struct DatabaseOptions {
 // connection; every call runs there in arrival order and resumes the awaiting
 // coroutine on this object's thread. The file is opened by the first call,
 // once, however many calls arrive together; a failed open fails that call and
-// every later one with the same error.
+// every later one with the same error, until open() tries again. Opening
+// checks that the file can be written, without changing it.
 //
 // After every committed write the written tables are announced through
 // tablesChanged(), on this object's thread; watches re-run on it.
@@ -96,6 +109,12 @@ public:
     std::unique_ptr<Watch<QList<ResultRow>>> watchCustom(QString sql, SqlArgs args,
                                                          QSet<QString> reads);
 
+    // Opens the file now, or tries again after a failed open; fails with the
+    // open's error. Watches whose last run failed run again once it opens.
+    QCoro::Task<void> open();
+    // Why the last open failed; none before the first open and once open.
+    const std::optional<OpenFailure>& openFailure() const { return m_openFailure; }
+
     // Ends every watch, lets the calls already queued finish, closes the
     // connection and stops the worker. Later calls fail. Idempotent.
     void close();
@@ -107,6 +126,9 @@ public:
 signals:
     void tablesChanged(const QSet<QString>& tables);
     void closed();
+    // The file was opened; after a failed open, it opened on a later try.
+    void opened();
+    void openFailed(const OpenFailure& failure);
 
 private:
     template <class R> friend class Watch;
@@ -118,6 +140,7 @@ private:
     static Session& openSession(DatabaseWorker& worker);
     void announceWrites(DatabaseWorker& worker);
     static DatabaseException closedError();
+    void setOpenResult(std::optional<OpenFailure> failure);
 
     template <class R> struct Result {
         std::optional<R> value;
@@ -182,6 +205,7 @@ private:
 
     DatabaseOptions m_options;
     std::unique_ptr<DatabaseWorker> m_worker;
+    std::optional<OpenFailure> m_openFailure;
     bool m_closed = false;
 };
 
@@ -211,6 +235,7 @@ protected:
 
 private:
     void onTablesChanged(const QSet<QString>& tables);
+    void onOpened();
     void finish();
 
     QSet<QString> m_reads;

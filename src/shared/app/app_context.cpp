@@ -18,6 +18,7 @@
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/device_info.h"
+#include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/register_repository.h"
@@ -101,14 +102,22 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
+    auto announced = std::make_shared<std::optional<int>>();
     // The watch re-runs on every write to the queue; only a new count is told.
-    connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
-            [this, announced = std::optional<int>()]() mutable {
-                const int count = pendingSyncCount();
-                if (announced == count)
-                    return;
-                announced = count;
-                emit pendingSyncCountChanged(count);
+    connect(m_pendingSyncCount.get(), &WatchBase::changed, this, [this, announced]() {
+        const int count = pendingSyncCount();
+        if (*announced == count)
+            return;
+        *announced = count;
+        emit pendingSyncCountChanged(count);
+    });
+    // A count that fails is told too (it shows as an error, never as zero),
+    // and the next good count is told whatever it is.
+    connect(m_pendingSyncCount.get(), &WatchBase::failed, this,
+            [this, announced](const QString& error) {
+                qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
+                announced->reset();
+                emit pendingSyncCountChanged(pendingSyncCount());
             });
 
     // Coming back online is the one connectivity change with a notice; the
@@ -173,6 +182,10 @@ SyncEngine& AppContext::syncEngine() {
 
 int AppContext::pendingSyncCount() const {
     return int(m_pendingSyncCount->value().value_or(0));
+}
+
+bool AppContext::pendingSyncCountUnreadable() const {
+    return !m_pendingSyncCount->error().isEmpty();
 }
 
 void AppContext::startInitialSync() {

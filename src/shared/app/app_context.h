@@ -89,6 +89,9 @@ public:
     SyncEngine& syncEngine();
     // The number of queued changes waiting to be pushed, as last counted.
     int pendingSyncCount() const;
+    // True while the last count failed (the queue cannot be read): the
+    // count above is then not to be shown as "nothing waiting".
+    bool pendingSyncCountUnreadable() const;
 
     // The chosen language, else the system's when it is Arabic or English,
     // else Arabic.

@@ -1,9 +1,12 @@
 #include "shared/app/lumora_app.h"
 
+#include "core/db/app_database.h"
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
+#include "core/utils/log_categories.h"
 #include "shared/app/app_context.h"
 #include "shared/app/not_found_page.h"
+#include "shared/app/storage_error_screen.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/router/router.h"
 #include "shared/theme/theme_applier.h"
@@ -29,6 +32,8 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     connect(&router, &Router::popped, this, &LumoraApp::showLocation);
     connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::applyLanguage);
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
+    connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
+    connect(&context.database(), &Database::opened, this, &LumoraApp::onDatabaseOpened);
     applyTheme();
     applyLanguage();
     showLocation();
@@ -44,7 +49,29 @@ void LumoraApp::setPage(QWidget* page) {
     page->show();
 }
 
+bool LumoraApp::showStorageError() {
+    if (!m_context.database().openFailure())
+        return false;
+    if (!m_storageError) {
+        qCWarning(lcUi) << "Showing the storage error screen";
+        m_shell = nullptr;
+        auto* screen = new StorageErrorScreen(m_context.database());
+        setPage(screen);
+        m_storageError = screen;
+    }
+    return true;
+}
+
+void LumoraApp::onDatabaseOpened() {
+    if (!m_storageError)
+        return;
+    m_storageError = nullptr;
+    showLocation();
+}
+
 void LumoraApp::showLocation() {
+    if (showStorageError())
+        return;
     Router& router = m_context.router();
     const auto match = matchLocation(router.currentLocation(), router.currentExtra());
     QWidget* screen = match ? router.buildScreen(*match) : nullptr;
@@ -71,6 +98,8 @@ void LumoraApp::showLocation() {
 }
 
 void LumoraApp::showPushed() {
+    if (showStorageError())
+        return;
     Router& router = m_context.router();
     const auto match = matchLocation(router.currentLocation(), router.currentExtra());
     if (m_shell && match && match->route->inShell) {

@@ -12,6 +12,8 @@ class QVBoxLayout;
 // The root view: shows the router's location (a top-level screen on the
 // whole window, or the navigation shell around a screen), and keeps the look
 // and the reading direction in step with the theme mode and the language.
+// While the data file cannot be opened, the storage error screen stands in
+// for every location until a retry opens it.
 class LumoraApp : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
 private:
     void showLocation();
     void showPushed();
+    // True (and the storage error screen shown) while the file cannot be opened.
+    bool showStorageError();
+    void onDatabaseOpened();
     void setPage(QWidget* page);
     void applyLanguage();
     void applyTheme();
@@ -31,6 +36,7 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_page;
     QPointer<MainShell> m_shell;
+    QPointer<QWidget> m_storageError;
     // The platform's own lightness, read before the application's palette replaces it.
     bool m_systemPaletteIsDark;
 };

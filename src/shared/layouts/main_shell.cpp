@@ -2,6 +2,7 @@
 
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/l10n/shell_screen_texts.h"
+#include "core/l10n/storage_texts.h"
 #include "features/orders/providers/pending_orders_count.h"
 #include "shared/app/app_context.h"
 #include "shared/layouts/bottom_nav_item.h"
@@ -296,6 +297,13 @@ void MainShell::rebuildSidebarItems() {
 void MainShell::refreshSyncRow() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     const ShellColors& colors = ShellColors::current();
+    if (m_context.pendingSyncCountUnreadable()) {
+        m_syncIcon->setPixmap(appIconPixmap("error", colors.error, 16, false, devicePixelRatioF()));
+        m_syncText->setText(StorageTexts::current().syncStateUnreadable);
+        m_syncText->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 12px;").arg(colors.error.name()));
+        return;
+    }
     const bool pending = m_pendingSyncCount > 0;
     const QColor color = pending ? colors.primary : QColor(0x22C55E);
     m_syncIcon->setPixmap(

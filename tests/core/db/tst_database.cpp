@@ -99,12 +99,14 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, upgradeCalls);
         TempDatabaseFile file;
+        SchemaStrategy schema = AppDatabase::migration();
         {
+            // Every table and index is there, so only the version decides.
             RawSqlite raw(file.path());
-            QVERIFY(raw.exec(Product::table().createTableSql()));
+            for (const SchemaObject& object : schema.required)
+                QVERIFY(raw.exec(object.createSql));
             QVERIFY(raw.exec(QString("PRAGMA user_version = %1").arg(stored)));
         }
-        SchemaStrategy schema = AppDatabase::migration();
         int upgrades = 0;
         QPair<int, int> versions;
         schema.onUpgrade = [&](Session&, int from, int to) {

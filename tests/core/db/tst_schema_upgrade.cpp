@@ -66,12 +66,17 @@ QStringList definedShape(const TableInfo& table) {
     return shape;
 }
 
+// The upgrade's statements; the indexes every open adds to a file that
+// lacks them are left out.
 QStringList schemaStatements(const QStringList& statements) {
     QStringList result;
-    for (const QString& sql : statements)
+    for (const QString& sql : statements) {
+        if (sql.startsWith("CREATE INDEX IF NOT EXISTS"))
+            continue;
         if (sql.startsWith("CREATE") || sql.startsWith("ALTER") || sql.startsWith("DROP") ||
             sql.startsWith("INSERT"))
             result.append(sql);
+    }
     return result;
 }
 

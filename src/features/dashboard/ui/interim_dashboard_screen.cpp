@@ -3,6 +3,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/l10n/shell_screen_texts.h"
+#include "core/l10n/storage_texts.h"
 #include "shared/app/app_context.h"
 #include "shared/widgets/l_card.h"
 
@@ -85,8 +86,11 @@ void InterimDashboardScreen::refresh() {
     m_tenantLabel->setText(texts.tenant);
     m_tenant->setText(m_context.auth().state().tenantDomain.value_or(QString()));
     m_syncLabel->setText(texts.syncState);
-    m_sync->setText(m_pendingSyncCount > 0 ? texts.pendingSync + QStringLiteral(": ") +
-                                                 QString::number(m_pendingSyncCount)
-                                           : texts.syncComplete);
+    if (m_context.pendingSyncCountUnreadable())
+        m_sync->setText(StorageTexts::current().syncStateUnreadable);
+    else
+        m_sync->setText(m_pendingSyncCount > 0 ? texts.pendingSync + QStringLiteral(": ") +
+                                                     QString::number(m_pendingSyncCount)
+                                               : texts.syncComplete);
     m_note->setText(texts.dashboardComingSoon);
 }

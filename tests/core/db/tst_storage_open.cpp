@@ -1,0 +1,232 @@
+// Opening real files that are damaged, read-only, locked or missing parts:
+// the open fails with a cause and leaves the file as it was, a later try
+// opens it once the cause is gone, a missing table is created, and the
+// indexes the reads need are there and used.
+
+#include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
+#include "features/products/data/product_repository.h"
+#include "support/db_test_support.h"
+#include "support/log_capture.h"
+#include "support/raw_sqlite.h"
+#include "support/unusable_files.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// A file of the current schema holding one product.
+void makeGoodFile(const QString& path) {
+    AppDatabase db(path);
+    await(db.insert(db.products(), ProductsCompanion::insert("p1", "Tea", 5.0)));
+}
+
+// Every detail line of the query plan of `sql`, its variables left unbound.
+QString queryPlan(const QString& path, const QString& sql) {
+    RawSqlite raw(path);
+    sqlite3_stmt* statement = nullptr;
+    QStringList lines;
+    if (sqlite3_prepare_v2(raw.handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1,
+                           &statement, nullptr) != SQLITE_OK)
+        return "cannot prepare: " + sql;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        lines << QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    return lines.join('\n');
+}
+
+QStringList indexNames(const QString& path) {
+    return RawSqlite(path).column(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name");
+}
+
+QStringList expectedIndexNames() {
+    QStringList names;
+    for (const IndexDefinition& index : AppDatabase::allIndexes())
+        names << index.name;
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestStorageOpen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unusableFileFailsTheOpenAndIsLeftAlone_data() {
+        QTest::addColumn<Unusable>("kind");
+        QTest::addColumn<OpenFailureCause>("cause");
+        QTest::newRow("random bytes") << Unusable::randomBytes << OpenFailureCause::damaged;
+        QTest::newRow("read-only file") << Unusable::readOnlyFile << OpenFailureCause::readOnly;
+        QTest::newRow("read-only folder") << Unusable::readOnlyFolder << OpenFailureCause::readOnly;
+        QTest::newRow("locked") << Unusable::locked << OpenFailureCause::locked;
+    }
+    void unusableFileFailsTheOpenAndIsLeftAlone() {
+        QFETCH(Unusable, kind);
+        QFETCH(OpenFailureCause, cause);
+        TempDatabaseFile file;
+        makeGoodFile(file.path());
+        UnprivilegedFileAccess access(file.dir.path());
+        auto holder = makeUnusable(file.path(), kind);
+        const QByteArray before = fileChecksum(file.path());
+        const QStringList entries = QDir(file.dir.path()).entryList(QDir::Files);
+
+        AppDatabase db(file.path());
+        QSignalSpy failed(&db, &Database::openFailed);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, await(db.open()));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(db.openFailure().has_value());
+        QCOMPARE(db.openFailure()->cause, cause);
+        QCOMPARE(db.openFailure()->path, file.path());
+        // Every later call fails the same way, without trying the file again.
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, await(db.select(db.products())));
+        QCOMPARE(failed.size(), 1);
+        db.close();
+
+        QCOMPARE(fileChecksum(file.path()), before);
+        QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files), entries);
+        makeUsableAgain(file.path(), kind, holder);
+    }
+
+    void retryOpensOnceTheCauseIsGone_data() {
+        QTest::addColumn<Unusable>("kind");
+        QTest::newRow("read-only file") << Unusable::readOnlyFile;
+        QTest::newRow("read-only folder") << Unusable::readOnlyFolder;
+        QTest::newRow("locked") << Unusable::locked;
+    }
+    void retryOpensOnceTheCauseIsGone() {
+        QFETCH(Unusable, kind);
+        TempDatabaseFile file;
+        makeGoodFile(file.path());
+        UnprivilegedFileAccess access(file.dir.path());
+        auto holder = makeUnusable(file.path(), kind);
+
+        AppDatabase db(file.path());
+        SyncQueueDao queue(db);
+        auto pending = queue.watchPendingCount();
+        QSignalSpy opened(&db, &Database::opened);
+        QTRY_VERIFY(!pending->error().isEmpty());
+        QVERIFY(!pending->value().has_value());
+
+        makeUsableAgain(file.path(), kind, holder);
+        await(db.open());
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!db.openFailure().has_value());
+        // The watch that failed runs again and now counts.
+        QTRY_COMPARE(pending->value().value_or(-1), 0);
+        QVERIFY(pending->error().isEmpty());
+        QCOMPARE(await(db.select(db.products())).size(), 1);
+        await(queue.enqueue({"product", "p1", "update", "{}", "/products/1", "PUT"}));
+        QTRY_COMPARE(pending->value().value_or(-1), 1);
+    }
+
+    void missingTableIsCreatedAndLogged() {
+        TempDatabaseFile file;
+        makeGoodFile(file.path());
+        {
+            RawSqlite raw(file.path());
+            QVERIFY(raw.exec("DROP TABLE sync_queue"));
+        }
+        LogCapture log;
+        AppDatabase db(file.path());
+        SyncQueueDao queue(db);
+        QCOMPARE(await(queue.getAll()).size(), 0);
+        QVERIFY2(log.text().contains("sync_queue was missing"), qPrintable(log.text()));
+        db.close();
+        RawSqlite raw(file.path());
+        QCOMPARE(raw.userVersion(), 27);
+        QCOMPARE(raw.tableNames().size(), 36);
+        QCOMPARE(raw.scalar("SELECT id FROM products"), "p1");
+    }
+
+    void newAndOlderFilesGainTheIndexes() {
+        TempDatabaseFile fresh;
+        {
+            AppDatabase db(fresh.path());
+            await(db.open());
+        }
+        QCOMPARE(indexNames(fresh.path()), expectedIndexNames());
+
+        // A file of the current version made before the indexes existed:
+        // only they are created, and its version stays.
+        TempDatabaseFile older;
+        {
+            RawSqlite raw(older.path());
+            for (const TableInfo* table : AppDatabase::allSchemaEntities())
+                QVERIFY(raw.exec(table->createTableSql()));
+            QVERIFY(raw.exec("PRAGMA user_version = 27"));
+        }
+        StatementLog statements;
+        AppDatabase db(older.path());
+        db.setStatementObserver(statements.observer());
+        await(db.open());
+        const QStringList creates = statements.take().filter("CREATE");
+        QCOMPARE(creates.size(), AppDatabase::allIndexes().size());
+        for (const QString& sql : creates)
+            QVERIFY2(sql.startsWith("CREATE INDEX IF NOT EXISTS"), qPrintable(sql));
+        db.close();
+        QCOMPARE(indexNames(older.path()), expectedIndexNames());
+        QCOMPARE(RawSqlite(older.path()).userVersion(), 27);
+
+        // Opening it again runs no schema statement.
+        AppDatabase again(older.path());
+        again.setStatementObserver(statements.observer());
+        await(again.open());
+        QVERIFY(statements.take().filter("CREATE").isEmpty());
+    }
+
+    // The application's main reads, as they really run, each use an index
+    // and need no sorting of their own.
+    void mainReadsUseTheirIndexes_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("product page") << "page"
+                                      << "idx_products_active_name";
+        QTest::newRow("product watch") << "watch"
+                                       << "idx_products_active_name";
+        QTest::newRow("pending count") << "pending"
+                                       << "idx_sync_queue_status_created";
+        QTest::newRow("failed changes") << "failed"
+                                        << "idx_sync_queue_status_created";
+        QTest::newRow("unsent changes of a record") << "unsent"
+                                                    << "idx_sync_queue_entity";
+    }
+    void mainReadsUseTheirIndexes() {
+        QFETCH(QString, read);
+        QFETCH(QString, index);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao queue(db);
+        ProductRepository products(db, queue);
+        await(db.open());
+        StatementLog statements;
+        db.setStatementObserver(statements.observer());
+        std::unique_ptr<WatchBase> watch;
+        if (read == "page")
+            await(products.getPage({}));
+        else if (read == "search")
+            await(products.getPage({.search = QString("Tea")}));
+        else if (read == "watch")
+            watch = products.watchAll();
+        else if (read == "pending")
+            watch = queue.watchPendingCount();
+        else if (read == "failed")
+            await(queue.getFailed());
+        else
+            await(queue.removeUnsent("product", "p1"));
+        if (watch) {
+            QSignalSpy changed(watch.get(), &WatchBase::changed);
+            QVERIFY(changed.wait());
+        }
+        const QStringList reads = statements.take();
+        QVERIFY(!reads.isEmpty());
+        const QString plan = queryPlan(file.path(), reads.last());
+        QVERIFY2(plan.contains(index), qPrintable(reads.last() + "\n" + plan));
+        QVERIFY2(!plan.contains("TEMP B-TREE"), qPrintable(plan));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageOpen)
+#include "tst_storage_open.moc"

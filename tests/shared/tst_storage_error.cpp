@@ -1,0 +1,142 @@
+// The application started over a data file it cannot use shows the storage
+// error screen (file and cause, in the language in force) instead of any
+// other, leaves the file as it was, and goes on once Retry opens it; a queue
+// that cannot be counted shows as an error in the shell, never as synced.
+
+#include "core/db/app_database.h"
+#include "core/l10n/storage_texts.h"
+#include "shared/layouts/main_shell.h"
+#include "shared/widgets/l_button.h"
+#include "support/app_fixture.h"
+#include "support/raw_sqlite.h"
+#include "support/unusable_files.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+const QString administrator = R"({"id":1,"f_name":"Sara","l_name":"Admin","role_id":1})";
+
+QString labelText(QWidget* root, const char* name) {
+    auto* label = root->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+bool showsStorageError(LumoraApp& root) {
+    return root.currentPage() && root.currentPage()->objectName() == "storageErrorScreen";
+}
+
+} // namespace
+
+class TestStorageError : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unusableFileStartsToTheStorageScreen_data() {
+        QTest::addColumn<Unusable>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<OpenFailureCause>("cause");
+        QTest::newRow("random bytes, English")
+            << Unusable::randomBytes << "en" << OpenFailureCause::damaged;
+        QTest::newRow("random bytes, Arabic")
+            << Unusable::randomBytes << "ar" << OpenFailureCause::damaged;
+        QTest::newRow("read-only file, English")
+            << Unusable::readOnlyFile << "en" << OpenFailureCause::readOnly;
+        QTest::newRow("read-only folder, Arabic")
+            << Unusable::readOnlyFolder << "ar" << OpenFailureCause::readOnly;
+        QTest::newRow("locked, English") << Unusable::locked << "en" << OpenFailureCause::locked;
+    }
+    void unusableFileStartsToTheStorageScreen() {
+        QFETCH(Unusable, kind);
+        QFETCH(QString, language);
+        QFETCH(OpenFailureCause, cause);
+        std::optional<UnprivilegedFileAccess> access;
+        std::unique_ptr<RawSqlite> holder;
+        QString path;
+        QByteArray before;
+        AppFixture fixture(language, {}, std::nullopt, [&](AppContextOptions& options) {
+            path = options.databasePath;
+            {
+                AppDatabase db(path);
+                awaitTask(db.insert(db.products(), ProductsCompanion::insert("p1", "Tea", 5.0)));
+            }
+            QSettings(options.settingsFile, QSettings::IniFormat).setValue("locale", language);
+            access.emplace(QFileInfo(path).absolutePath());
+            holder = makeUnusable(path, kind);
+            before = fileChecksum(path);
+        });
+        registerShellScreens(fixture.ctx(), std::chrono::milliseconds(20));
+        LumoraApp root(fixture.ctx());
+        root.resize(900, 700);
+        root.show();
+
+        QTRY_VERIFY(showsStorageError(root));
+        const StorageTexts& texts =
+            language == "ar" ? StorageTexts::arabic() : StorageTexts::english();
+        QCOMPARE(labelText(&root, "storageErrorTitle"), texts.title);
+        QCOMPARE(labelText(&root, "storageErrorFile"), QDir::toNativeSeparators(path));
+        QCOMPARE(labelText(&root, "storageErrorCause"), texts.causeText(cause));
+        // The screen stands whatever the router is told.
+        fixture.router().go("/login");
+        QVERIFY(showsStorageError(root));
+
+        // Retrying while the cause is still there keeps the screen.
+        auto* retry = root.findChild<LButton*>("storageErrorRetry");
+        QSignalSpy failed(&fixture.ctx().database(), &Database::openFailed);
+        retry->click();
+        QTRY_COMPARE(failed.size(), 1);
+        QTRY_VERIFY(!retry->isLoading());
+        QVERIFY(showsStorageError(root));
+        for (const QString& text : visibleTexts(&root))
+            QVERIFY2(!text.contains("database") && !text.contains("Error:"), qPrintable(text));
+        QCOMPARE(fileChecksum(path), before);
+
+        if (kind == Unusable::randomBytes)
+            return;
+        // Once the cause is gone, Retry opens the file and the start goes on,
+        // still without changing it.
+        makeUsableAgain(path, kind, holder);
+        QSignalSpy opened(&fixture.ctx().database(), &Database::opened);
+        root.findChild<LButton*>("storageErrorRetry")->click();
+        QTRY_COMPARE(opened.size(), 1);
+        QTRY_VERIFY(!showsStorageError(root));
+        QCOMPARE(fixture.router().currentLocation(), "/login");
+        QTRY_VERIFY(!fixture.ctx().pendingSyncCountUnreadable());
+        QCOMPARE(fileChecksum(path), before);
+    }
+
+    void unreadableCountShowsAsAnError() {
+        AppFixture fixture;
+        fixture.signIn(administrator);
+        registerShellScreens(fixture.ctx(), std::chrono::milliseconds(20));
+        LumoraApp root(fixture.ctx());
+        root.resize(900, 700);
+        root.show();
+        fixture.router().go("/dashboard");
+        QVERIFY(root.shell());
+        auto* row = root.shell()->findChild<QLabel*>("syncStatusText");
+        QTRY_COMPARE(row->text(), "Sync Complete");
+
+        // The queue table goes away behind the application's back; the next
+        // count fails.
+        AppDatabase& db = fixture.ctx().database();
+        const QString path = fixture.folder.filePath("lumora_pos.db");
+        // Every read queued so far has ended, so the file is free to change.
+        awaitTask(db.run([](Session&) {}));
+        QVERIFY(RawSqlite(path).exec("ALTER TABLE sync_queue RENAME TO sync_queue_aside"));
+        emit db.tablesChanged({"sync_queue"});
+        const QString unreadable = StorageTexts::english().syncStateUnreadable;
+        QTRY_COMPARE(row->text(), unreadable);
+        QCOMPARE(labelText(root.currentPage(), "dashboardSync"), unreadable);
+
+        awaitTask(db.run([](Session&) {}));
+        QVERIFY(RawSqlite(path).exec("ALTER TABLE sync_queue_aside RENAME TO sync_queue"));
+        emit db.tablesChanged({"sync_queue"});
+        QTRY_COMPARE(row->text(), "Sync Complete");
+        QCOMPARE(labelText(root.currentPage(), "dashboardSync"), "Sync Complete");
+    }
+};
+
+QTEST_MAIN(TestStorageError)
+#include "tst_storage_error.moc"
