@@ -51,8 +51,7 @@ double quantity(int i) {
 void appendProductJson(QByteArray& out, int i) {
     out += "{\"id\":" + QByteArray::number(i) + ",\"name\":{\"en\":\"" + productName(i).toUtf8() +
            "\",\"ar\":\"" + productNameAr(i).toUtf8() + "\"},\"product_code\":\"" +
-           productCode(i).toUtf8() +
-           "\",\"selling_price\":" + QByteArray::number(sellingPrice(i)) +
+           productCode(i).toUtf8() + "\",\"selling_price\":" + QByteArray::number(sellingPrice(i)) +
            ",\"purchase_price\":" + QByteArray::number(purchasePrice(i)) +
            ",\"quantity\":" + QByteArray::number(quantity(i)) +
            ",\"discount_type\":\"flat\",\"reorder_level\":5,\"version\":1}";
@@ -118,8 +117,7 @@ public:
     ~ServerThread() {
         QThread* main = QThread::currentThread();
         QMetaObject::invokeMethod(
-            &m_server, [this, main] { m_server.moveToThread(main); },
-            Qt::BlockingQueuedConnection);
+            &m_server, [this, main] { m_server.moveToThread(main); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

@@ -45,6 +45,22 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
     return removed;
 }
 
+int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
+                             const QSet<QString>& pulled) {
+    const QString deleteSql =
+        QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND server_id = ?").arg(tableName);
+    int removed = 0;
+    for (auto it = map.begin(); it != map.end();) {
+        if (pulled.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        removed += session.customUpdate(deleteSql, {it.value(), it.key()}, {tableName});
+        it = map.erase(it);
+    }
+    return removed;
+}
+
 bool mayBeTruncated(qsizetype itemCount, int limit) {
     return itemCount >= limit;
 }
