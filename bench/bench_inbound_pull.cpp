@@ -4,7 +4,8 @@
 // transaction. The server runs on a thread of its own and makes each page's
 // text when asked, so the process holds one page at a time and the timing is
 // the application's; the server thread's own CPU time is reported apart
-// (server_cpu_ms). Memory: the peak resident size of each run and its growth
+// (server_cpu_ms), and the database thread's beside the main thread's
+// (db_thread_cpu_ms; "CPU" is the main thread's). Memory: the peak resident size of each run and its growth
 // over the resident size at the start of the run (rss_growth_B_per_product).
 
 #include "core/utils/time_zone.h"
@@ -13,6 +14,7 @@
 #include "support/sync_test_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,25 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// CPU time of this process's thread named `name` (the database worker), in ms.
+double namedThreadCpuMs(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // Fields 14 and 15 (user and system time) follow the name in parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
 // Runs the fixture's server on a thread of its own while it lives, then
 // hands it back to the main thread for its destruction.
 class ServerThread {
@@ -143,6 +165,7 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     qint64 peak = 0;
     qint64 growth = 0;
     double serverMs = 0;
+    double writerMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
@@ -152,6 +175,7 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         auto server = std::make_unique<ServerThread>(fixture->api.server);
         resetPeakResident();
         const qint64 start = residentKb("VmRSS");
+        const double writerStart = namedThreadCpuMs("database");
         state.ResumeTiming();
 
         await(fixture->service->syncProducts());
@@ -161,6 +185,7 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         peak = std::max(peak, runPeak);
         growth = std::max(growth, runPeak - start);
         serverMs += server->cpuMsSinceStart();
+        writerMs += namedThreadCpuMs("database") - writerStart;
         server.reset();
         const qint64 rows =
             await(fixture->db.run([](Session& s) { return s.count(Product::table()); }));
@@ -173,6 +198,7 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_B_per_product"] = double(growth) * 1024 / products;
     state.counters["server_cpu_ms"] = serverMs / double(state.iterations());
+    state.counters["db_thread_cpu_ms"] = writerMs / double(state.iterations());
 }
 
 // The columns the pull writes for these items, by hand.

@@ -40,7 +40,7 @@ public:
     template <class T> qint64 insert(const T& table, const typename T::Companion& companion) {
         table.validateIntegrity(companion, true);
         const quint64 mask = table.presentMask(companion);
-        StatementBinder binder(writeStatement(table, WriteKind::Insert, mask, {}));
+        StatementBinder binder(writeStatement(table, WriteKind::Insert, mask, {}), m_boundTexts);
         table.bindPresent(binder, companion, mask);
         return finishInsert(table, binder);
     }
@@ -54,7 +54,7 @@ public:
         const quint64 mask = table.presentMask(companion);
         if (mask == 0)
             return 0;
-        StatementBinder binder(writeStatement(table, WriteKind::Update, mask, where));
+        StatementBinder binder(writeStatement(table, WriteKind::Update, mask, where), m_boundTexts);
         int index = table.bindPresent(binder, companion, mask);
         for (const SqlValue& arg : whereArgs)
             binder.bind(++index, arg);
@@ -62,7 +62,7 @@ public:
     }
 
     template <class T> int remove(const T& table, const QString& where, const SqlArgs& args = {}) {
-        StatementBinder binder(writeStatement(table, WriteKind::Delete, 0, where));
+        StatementBinder binder(writeStatement(table, WriteKind::Delete, 0, where), m_boundTexts);
         int index = 0;
         for (const SqlValue& arg : args)
             binder.bind(++index, arg);
@@ -185,6 +185,8 @@ private:
     sqlite3* m_db;
     QHash<QString, sqlite3_stmt*> m_statements;
     QHash<WriteKey, WriteStatement> m_writeStatements;
+    // The texts bound to the typed statement being run.
+    std::vector<QByteArray> m_boundTexts;
     QSet<QString> m_written;
     QSet<QString> m_writtenBeforeTransaction;
     int m_depth = 0;

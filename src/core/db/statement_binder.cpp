@@ -5,6 +5,7 @@
 StatementBinder::~StatementBinder() {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_texts.clear();
 }
 
 void StatementBinder::bind(int index, const QString& value) {

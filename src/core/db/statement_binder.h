@@ -12,12 +12,14 @@ struct sqlite3_stmt;
 
 // Binds values straight to the variables of one prepared statement, in the
 // column types the tables store (booleans as 1 or 0, date-times as whole Unix
-// seconds). The texts stay alive as long as the binder, which resets the
-// statement and clears its bindings when it goes.
+// seconds). The bound texts are kept in `texts` (a buffer its owner reuses)
+// until the binder goes, which resets the statement, clears its bindings and
+// empties the buffer.
 class StatementBinder {
 public:
-    explicit StatementBinder(sqlite3_stmt* statement)
-        : m_statement(statement) {}
+    StatementBinder(sqlite3_stmt* statement, std::vector<QByteArray>& texts)
+        : m_statement(statement)
+        , m_texts(texts) {}
     ~StatementBinder();
     StatementBinder(const StatementBinder&) = delete;
     StatementBinder& operator=(const StatementBinder&) = delete;
@@ -41,6 +43,6 @@ private:
     }
 
     sqlite3_stmt* m_statement;
-    std::vector<QByteArray> m_texts;
+    std::vector<QByteArray>& m_texts;
     int m_error = 0;
 };

@@ -517,6 +517,14 @@ QCoro::Task<void> DataSyncService::syncProducts() {
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
     const QSet<QString> protectedServerIds = serverIdsOf(protectedIds, m_maps.productIdMap);
+    // A first pull removes the mapped products it did not receive: only the
+    // server ids mapped before it need remembering (their texts are shared).
+    QSet<QString> mappedBefore;
+    if (!since) {
+        mappedBefore.reserve(m_maps.productIdMap.size());
+        for (auto it = m_maps.productIdMap.keyBegin(); it != m_maps.productIdMap.keyEnd(); ++it)
+            mappedBefore.insert(*it);
+    }
     // Each commit rewrites the index pages its new random ids touched, so a
     // first pull, which inserts every product, writes in larger groups.
     const std::size_t productsPerWrite = since ? 1000 : 10000;
@@ -529,6 +537,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [](const JsonValue& body) {
                 return extractList(body, QStringLiteral("products"), QStringLiteral("data"));
             },
+        .keepsPulledId = [&](const QString& id) { return mappedBefore.contains(id); },
         .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
             // Stored as whole seconds, the same for every product of the page.
             const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -554,7 +563,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     if (!since)
         co_await m_db.run([&](Session& s) {
             removeUnpulledThroughMap(s, Product::table().actualTableName(), m_maps.productIdMap,
-                                     pulled);
+                                     mappedBefore, pulled);
         });
     m_timestamps.touch(timeKey);
     qDebug().noquote() << "DataSync: products sync complete";

@@ -46,17 +46,18 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
 }
 
 int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
-                             const QSet<QString>& pulled) {
+                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled) {
     const QString deleteSql =
         QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND server_id = ?").arg(tableName);
     int removed = 0;
-    for (auto it = map.begin(); it != map.end();) {
-        if (pulled.contains(it.key())) {
-            ++it;
+    for (const QString& serverId : mappedBefore) {
+        if (pulled.contains(serverId))
             continue;
-        }
-        removed += session.customUpdate(deleteSql, {it.value(), it.key()}, {tableName});
-        it = map.erase(it);
+        const auto found = map.constFind(serverId);
+        if (found == map.constEnd())
+            continue;
+        removed += session.customUpdate(deleteSql, {*found, serverId}, {tableName});
+        map.erase(found);
     }
     return removed;
 }

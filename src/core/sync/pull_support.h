@@ -81,12 +81,12 @@ QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
 int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
                    const QString& extraCondition = {});
 
-// The same removal worked out from `map`, filled from the table before the
-// pull and kept by its writes, without reading the rows back: each mapped
-// row whose server id is not in `pulled` is deleted (when it still holds that
-// server id) and leaves the map. Returns the number of deleted rows.
+// The same removal worked out from the id map, without reading the rows
+// back: each server id of `mappedBefore` (the map's keys before the pull)
+// that is not in `pulled` has its mapped row deleted (when that row still
+// holds the server id) and leaves the map. Returns the number of deleted rows.
 int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
-                             const QSet<QString>& pulled);
+                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled);
 
 // Whether the removal of rows the server no longer has may run: a single
 // answer that holds as many items as its limit may have been cut short.
