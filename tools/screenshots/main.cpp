@@ -160,7 +160,8 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
     options.databasePath = data.filePath("lumora_pos.db");
     options.secureStore = std::make_unique<MemorySecureStore>();
     AppContext context(std::move(options));
-    registerShellScreens(context);
+    const auto features = makeFeatures(context);
+    registerFeatureScreens(features, context.router());
     settle(50);
     context.themeMode().setMode(look.mode);
     LumoraApp root(context);

@@ -189,6 +189,8 @@ private:
         std::function<std::optional<qint64>(const JsonValue& body)> total;
         // By default the text form of "id".
         std::function<QString(const JsonValue& item)> serverIdOf;
+        // Which server ids the result's `pulledIds` keeps; by default every one.
+        std::function<bool(const QString& id)> keepsPulledId;
         // Writes one page inside its transaction.
         std::function<void(Session&, const JsonArray& page)> writePage;
         // In place of `writePage`: stores one page in the kind's own way,
@@ -201,7 +203,7 @@ private:
         // a malformed list or on the guard: the kind then stores no pull
         // time and removes nothing.
         bool complete = false;
-        // The server ids of every item of every page.
+        // The server ids of every item of every page (those `keepsPulledId` keeps).
         QSet<QString> pulledIds;
     };
     QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
