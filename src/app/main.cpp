@@ -5,8 +5,8 @@
 #include "features/products/ui/product_routes.h"
 #include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     AppContext context;
     initializeFirebase();
     NotificationService::instance().initialize();
-    registerShellScreens(context);
+    const auto features = makeFeatures(context);
     registerProductScreens(context);
     registerSettingsScreens(context);
 

@@ -67,7 +67,7 @@ class TestMainShell : public QObject {
     MainShell* openShell(const QString& profile, const QString& location, int width,
                          bool everyRoute = true) {
         fixture = std::make_unique<AppFixture>();
-        registerShellScreens(fixture->ctx());
+        fixture->addFeatures();
         if (everyRoute)
             registerEveryShellRoute(fixture->router());
         fixture->signIn(profile);

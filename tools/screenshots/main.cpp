@@ -13,8 +13,8 @@
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 
@@ -129,7 +129,7 @@ int main(int argc, char* argv[]) {
         options.databasePath = data.filePath("lumora_pos.db");
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
-        registerShellScreens(context);
+        const auto features = makeFeatures(context);
         registerSettingsScreens(context);
         settle(50);
         context.themeMode().setMode(look.mode);

@@ -1,0 +1,18 @@
+#include "features/dashboard/ui/dashboard_feature.h"
+
+#include "features/dashboard/ui/interim_dashboard_screen.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+
+DashboardFeature::DashboardFeature(AppContext& core)
+    : m_core(core) {}
+
+void DashboardFeature::registerScreens(Router& router) {
+    router.registerScreen("dashboard", [this](const RouteMatch&) {
+        auto* screen = new InterimDashboardScreen(m_core.profile(), m_core.auth());
+        screen->setPendingSyncCount(m_core.pendingSyncCount());
+        QObject::connect(&m_core, &AppContext::pendingSyncCountChanged, screen,
+                         &InterimDashboardScreen::setPendingSyncCount);
+        return screen;
+    });
+}

@@ -1,0 +1,20 @@
+#include "shared/app/features.h"
+
+#include "features/auth/ui/auth_feature.h"
+#include "features/dashboard/ui/dashboard_feature.h"
+#include "features/more/ui/more_feature.h"
+#include "features/onboarding/ui/onboarding_feature.h"
+#include "features/splash/ui/splash_feature.h"
+#include "shared/app/app_context.h"
+
+std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOptions options) {
+    std::vector<std::unique_ptr<Feature>> features;
+    features.push_back(std::make_unique<SplashFeature>(core, options.splashMinimumTime));
+    features.push_back(std::make_unique<OnboardingFeature>(core));
+    features.push_back(std::make_unique<AuthFeature>(core));
+    features.push_back(std::make_unique<DashboardFeature>(core));
+    features.push_back(std::make_unique<MoreFeature>(core));
+    for (const auto& feature : features)
+        feature->registerScreens(core.router());
+    return features;
+}
