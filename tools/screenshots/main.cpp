@@ -161,7 +161,6 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
     options.secureStore = std::make_unique<MemorySecureStore>();
     AppContext context(std::move(options));
     const auto features = makeFeatures(context);
-    registerFeatureScreens(features, context.router());
     settle(50);
     context.themeMode().setMode(look.mode);
     LumoraApp root(context);
@@ -204,7 +203,6 @@ int main(int argc, char* argv[]) {
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
         const auto features = makeFeatures(context);
-        registerFeatureScreens(features, context.router());
         settle(50);
         context.themeMode().setMode(look.mode);
         LumoraApp root(context);

@@ -15,10 +15,10 @@ struct sqlite3_stmt;
 // page. Column names in `where` and `orderBy` are written in code, never
 // taken from input; values always travel as `args`.
 struct Query {
-    QString where;
-    SqlArgs args;
-    QString orderBy;
-    std::optional<qint64> limit;
+    QString where{};
+    SqlArgs args{};
+    QString orderBy{};
+    std::optional<qint64> limit{};
     qint64 offset = 0;
 };
 
