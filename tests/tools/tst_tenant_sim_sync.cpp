@@ -177,8 +177,9 @@ private slots:
         };
         voucher("PURCHASE_PV", "approved", "2024-03-01", 500);
         voucher("PV", "posted", "2024-03-05", 120.5);
-        voucher("PV", "draft", "2024-03-06", 999);
         voucher("PV", "approved", "2024-03-09", 30);
+        // Last, as the later tests take the newest voucher to be a draft.
+        voucher("PV", "draft", "2024-03-06", 999);
 
         const QJsonObject all =
             http->get("/contacts/" + id + "/statement").json().value("data").toObject();
