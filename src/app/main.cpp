@@ -2,6 +2,7 @@
 #include "core/platform/push_messaging.h"
 #include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
+#include "features/contacts/ui/contacts_feature.h"
 #include "features/products/ui/product_routes.h"
 #include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
@@ -79,6 +80,9 @@ int main(int argc, char* argv[]) {
     registerShellScreens(context);
     registerProductScreens(context);
     registerSettingsScreens(context);
+    // Destroyed before the context, which it takes its services from.
+    ContactsFeature contacts(context);
+    contacts.registerScreens(context.router());
 
     LumoraApp root(context);
     FirstPaintProbe probe(clock);
