@@ -16,6 +16,13 @@ struct Fixture {
 
     Contact stored(const QString& id) { return *await(repository.getById(id)); }
     QList<SyncQueueData> queued() { return await(queue.getAll()); }
+    // The queue row of one operation (rows queued in one second tie on time).
+    SyncQueueData queuedOf(const QString& operation) {
+        for (const auto& row : queued())
+            if (row.operation == operation)
+                return row;
+        return {};
+    }
     void setServerId(const QString& id, const QString& serverId, qint64 version = 1) {
         ContactsCompanion row;
         row.serverId = serverId;
@@ -127,10 +134,10 @@ private slots:
 
         const auto rows = f.queued();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].operation, QString("update"));
-        QCOMPARE(rows[1].method, QString("PUT"));
-        QCOMPARE(rows[1].endpoint, QString("/contacts/42"));
-        QCOMPARE(rows[1].payload,
+        QCOMPARE(f.queuedOf("update").operation, QString("update"));
+        QCOMPARE(f.queuedOf("update").method, QString("PUT"));
+        QCOMPARE(f.queuedOf("update").endpoint, QString("/contacts/42"));
+        QCOMPARE(f.queuedOf("update").payload,
                  QString(R"({"name_ar":"Ali H","name_en":"Ali H","phone":null,"email":null,)"
                          R"("address":null,"is_customer":false,"is_supplier":true,)"
                          R"("is_employee":false,"tax_number":null,"version":3})"));
@@ -142,8 +149,8 @@ private slots:
         await(f.repository.update(id, {.name = "B", .phone = QString("1")}));
         const auto rows = f.queued();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[1].endpoint, "/contacts/" + id);
-        QCOMPARE(rows[1].payload,
+        QCOMPARE(f.queuedOf("update").endpoint, "/contacts/" + id);
+        QCOMPARE(f.queuedOf("update").payload,
                  QString(R"({"name_ar":"B","name_en":"B","phone":"1","email":null,)"
                          R"("address":null,"is_customer":false,"is_supplier":false,)"
                          R"("is_employee":false,"tax_number":null,"version":1})"));
@@ -164,13 +171,16 @@ private slots:
         await(f.repository.remove(id));
 
         QVERIFY(!await(f.repository.getById(id)));
-        const auto rows = f.queued();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].operation, QString("create")); // already sent, kept
-        QCOMPARE(rows[1].operation, QString("delete"));
-        QCOMPARE(rows[1].method, QString("DELETE"));
-        QCOMPARE(rows[1].endpoint, QString("/contacts/42"));
-        QCOMPARE(rows[1].payload, QString(R"({"server_id":"42"})"));
+        // The create, already sent, stays; the unsent update is withdrawn.
+        QHash<QString, SyncQueueData> byOperation;
+        for (const auto& row : f.queued())
+            byOperation.insert(row.operation, row);
+        QCOMPARE(byOperation.keys().size(), 2);
+        QVERIFY(byOperation.contains("create"));
+        const SyncQueueData deletion = byOperation.value("delete");
+        QCOMPARE(deletion.method, QString("DELETE"));
+        QCOMPARE(deletion.endpoint, QString("/contacts/42"));
+        QCOMPARE(deletion.payload, QString(R"({"server_id":"42"})"));
     }
 
     void deleteBeforeTheCreationWasSentWithdrawsIt() {
