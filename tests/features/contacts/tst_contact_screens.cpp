@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -119,6 +120,21 @@ private slots:
         auto screen = f.list();
         QTRY_VERIFY(screen->findChild<QWidget*>("contactsEmpty")->isVisible());
         QVERIFY(!screen->findChild<LButton*>("addContactButton")->isVisible());
+    }
+
+    void tappingACardOpensTheDetailOnceItHasAScreen() {
+        Fixture f;
+        const QString id = await(f.repository.create({.name = "Ann"}));
+        auto screen = f.list();
+        QTRY_COMPARE(f.shown(*screen).size(), 1);
+        QListView* view = screen->listView();
+        const QPoint card = view->visualRect(screen->model()->index(0, 0)).center();
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card);
+        QCOMPARE(pushed.size(), 0);
+        f.router.registerScreen("contact-detail", [](const RouteMatch&) { return new QWidget; });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card);
+        QCOMPARE(pushed.value(0).value(0).toString(), "/contacts/detail/" + id);
     }
 
     void deleteAfterConfirmation() {

@@ -5,7 +5,9 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
+#include "features/contacts/providers/statement_range_state.h"
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
+#include "features/contacts/ui/screens/contact_detail_screen.h"
 #include "features/contacts/ui/screens/contact_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
@@ -18,7 +20,8 @@ ContactsFeature::ContactsFeature(AppContext& core)
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
               return clients.client();
           }))
-    , m_filter(std::make_unique<ContactListFilter>()) {}
+    , m_filter(std::make_unique<ContactListFilter>())
+    , m_range(std::make_unique<StatementRangeState>()) {}
 
 ContactsFeature::~ContactsFeature() = default;
 
@@ -29,6 +32,13 @@ void ContactsFeature::registerScreens(Router& router) {
                           [&repository, &filter, &router](const RouteMatch&) {
                               return new ContactListScreen({repository, filter, router});
                           });
+    ContactStatementRepository& statements = *m_statements;
+    StatementRangeState& range = *m_range;
+    router.registerScreen(QStringLiteral("contact-detail"), [&repository, &statements, &range,
+                                                             &router](const RouteMatch& match) {
+        return new ContactDetailScreen({repository, statements, range, router},
+                                       match.params.value(QStringLiteral("id")));
+    });
     router.registerScreen(QStringLiteral("contact-add"), [&repository, &router](const RouteMatch&) {
         return new AddEditContactScreen({repository, router}, std::nullopt);
     });

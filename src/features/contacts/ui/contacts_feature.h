@@ -8,9 +8,10 @@ class AppContext;
 class ContactRepository;
 class ContactStatementRepository;
 class ContactListFilter;
+class StatementRangeState;
 
 // Customers, suppliers and employees: their repository, statements, the list
-// filter that outlives the list screen, and the screens of the contact routes.
+// filter and the statement range that outlive their screens, and the screens of the contact routes.
 class ContactsFeature : public Feature {
 public:
     explicit ContactsFeature(AppContext& core);
@@ -21,9 +22,11 @@ public:
     ContactRepository& repository() const { return *m_repository; }
     ContactStatementRepository& statements() const { return *m_statements; }
     ContactListFilter& listFilter() const { return *m_filter; }
+    StatementRangeState& statementRange() const { return *m_range; }
 
 private:
     std::unique_ptr<ContactRepository> m_repository;
     std::unique_ptr<ContactStatementRepository> m_statements;
     std::unique_ptr<ContactListFilter> m_filter;
+    std::unique_ptr<StatementRangeState> m_range;
 };
