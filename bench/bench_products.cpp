@@ -128,7 +128,7 @@ void BM_Scroll50Pages(benchmark::State& state) {
     ProductRepository repository(db, queue);
     const double before = residentMegabytes();
     for (auto _ : state) {
-        ProductListNotifier list(repository);
+        ProductListNotifier list(repository, db);
         list.reload();
         for (int page = 1; page < 50; ++page) {
             if (!QTest::qWaitFor(

@@ -2,12 +2,9 @@
 #include "core/platform/push_messaging.h"
 #include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
-#include "features/contacts/ui/contacts_feature.h"
-#include "features/products/ui/product_routes.h"
-#include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>
@@ -77,12 +74,8 @@ int main(int argc, char* argv[]) {
     AppContext context;
     initializeFirebase();
     NotificationService::instance().initialize();
-    registerShellScreens(context);
-    registerProductScreens(context);
-    registerSettingsScreens(context);
-    // Destroyed before the context, which it takes its services from.
-    ContactsFeature contacts(context);
-    contacts.registerScreens(context.router());
+    const auto features = makeFeatures(context);
+    registerFeatureScreens(features, context.router());
 
     LumoraApp root(context);
     FirstPaintProbe probe(clock);

@@ -1,7 +1,7 @@
 #include "core/db/app_database.h"
 #include "features/more/ui/more_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
-#include "features/settings/ui/settings_routes.h"
+#include "features/settings/ui/settings_feature.h"
 #include "shared/layouts/bottom_nav_item.h"
 #include "shared/layouts/main_shell.h"
 #include "shared/layouts/module_menus.h"
@@ -303,7 +303,8 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(bool, offered);
         MainShell* shell = openShell(profile, "/dashboard", 500, false);
-        registerSettingsScreens(fixture->ctx());
+        SettingsFeature settings(fixture->ctx());
+        settings.registerScreens(fixture->router());
         fixture->router().go("/more");
         auto* entry = findVisible<QWidget>(shell->currentChild(), "syncLogEntry");
         QCOMPARE(entry != nullptr, offered);

@@ -184,7 +184,8 @@ private slots:
         // Queued before the shell exists (and, signed out, not pushed).
         NewProduct tea;
         tea.name = "Tea";
-        const QString teaId = await(fixture->ctx().productRepository().create(tea));
+        const QString teaId = await(
+            ProductRepository(fixture->ctx().database(), fixture->ctx().syncQueue()).create(tea));
         QTRY_COMPARE(fixture->ctx().pendingSyncCount(), 1);
         fixture->router().go("/dashboard");
         QCOMPARE(syncRowText(), "Pending Sync: 1");
@@ -206,7 +207,8 @@ private slots:
         shown->clear();
         NewProduct coffee;
         coffee.name = "Coffee";
-        await(fixture->ctx().productRepository().create(coffee));
+        await(ProductRepository(fixture->ctx().database(), fixture->ctx().syncQueue())
+                  .create(coffee));
         QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 2, 10000);
         QTRY_COMPARE(syncRowText(), "Sync Complete");
         QCOMPARE(shown->first(), "Pending Sync: 1");

@@ -18,6 +18,7 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& me
 }
 
 void LogCapture::enableAll(QLoggingCategory* category) {
-    if (qstrcmp(category->categoryName(), "default") == 0)
+    if (qstrcmp(category->categoryName(), "default") == 0 ||
+        qstrncmp(category->categoryName(), "lumora.", 7) == 0)
         category->setEnabled(QtDebugMsg, true);
 }

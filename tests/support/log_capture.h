@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// Collects every message of the default category written while it lives,
-// debug lines included even where the environment turns them off.
+// Collects every message of the default and the application's categories
+// written while it lives, debug lines included even where the environment
+// turns them off.
 class LogCapture {
 public:
     LogCapture();

@@ -8,8 +8,9 @@
 #include "features/auth/data/login_result.h"
 #include "features/auth/data/register_repository.h"
 #include "features/auth/ui/login_screen.h"
-#include "features/products/ui/product_routes.h"
+#include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
+#include "shared/app/features.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "simulator_process.h"
@@ -86,8 +87,8 @@ private slots:
     // LUMORA_SCREENSHOT_DIR set, the list is saved there as a picture.
     void signInFillsTheProductList() {
         AppFixture fixture("en", nullptr, environment());
-        registerShellScreens(fixture.ctx());
-        registerProductScreens(fixture.ctx());
+        const auto features = makeFeatures(fixture.ctx());
+        registerFeatureScreens(features, fixture.router());
         LumoraApp root(fixture.ctx());
         root.resize(1100, 760);
         root.show();
@@ -102,7 +103,7 @@ private slots:
         fixture.router().go("/products");
         ProductListScreen* list = nullptr;
         QTRY_VERIFY((list = root.findChild<ProductListScreen*>()) != nullptr);
-        QTRY_VERIFY(list->tiles().size() >= 20);
+        QTRY_VERIFY(list->model().rowCount() >= 20);
         const qint64 stored = awaitTask(fixture.ctx().database().run(
             [](Session& s) { return sqlToInteger(s.scalar("SELECT COUNT(*) FROM products")); }));
         QVERIFY2(stored > 250, qPrintable(QString::number(stored)));

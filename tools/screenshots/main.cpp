@@ -1,20 +1,20 @@
-// Renders the login screen, the navigation shell and the sync log in English
-// with the light theme and in Arabic with the dark theme, wide and narrow,
-// into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first argument is
-// the folder.
+// Renders the login screen, the navigation shell, the sync log and the
+// product list in English with the light theme and in Arabic with the dark
+// theme, wide and narrow, into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first argument
+// is the folder.
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
+#include "core/db/tables/products_table.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
-#include "features/settings/ui/settings_routes.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 
@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -92,6 +93,47 @@ QCoro::Task<void> seedSyncLog(AppContext& context) {
                          std::nullopt, 0, QStringLiteral("local-9")});
 }
 
+// A few products: with and without Arabic names, codes, variants and
+// expiry dates, in and out of stock.
+QCoro::Task<void> seedProducts(AppContext& context) {
+    struct Item {
+        const char* name;
+        const char* nameAr;
+        const char* code;
+        double price;
+        double quantity;
+        bool variants;
+        qint64 expiresInDays;
+    };
+    const Item items[] = {
+        {"Green tea 250 g", "شاي أخضر ٢٥٠ غ", "TEA-250", 12.5, 40, false, 0},
+        {"Arabic coffee 500 g", "قهوة عربية ٥٠٠ غ", "COF-500", 38, 4, true, 12},
+        {"Fresh milk 1 L", "حليب طازج ١ لتر", "MLK-1", 6.75, 0, false, -2},
+        {"Basmati rice 5 kg", "أرز بسمتي ٥ كغ", nullptr, 54, 120, false, 0},
+        {"Olive oil 1 L", "زيت زيتون ١ لتر", "OIL-1", 42.9, 9, true, 0},
+        {"Sugar 1 kg", nullptr, "SUG-1", 3.25, 75, false, 0},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([&items, now](Session& s) {
+        for (const Item& item : items) {
+            auto row = ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                 QString::fromUtf8(item.name), item.price);
+            if (item.nameAr)
+                row.nameAr = QString::fromUtf8(item.nameAr);
+            if (item.code)
+                row.code = QString::fromLatin1(item.code);
+            row.quantity = item.quantity;
+            row.hasVariants = item.variants;
+            if (item.expiresInDays != 0)
+                row.expiryDate = now.addDays(item.expiresInDays);
+            row.createdAt = now;
+            row.updatedAt = now;
+            s.insert(Product::table(), row);
+        }
+    });
+    co_await writing;
+}
+
 // Lets layouts, timers and queued loads run before a picture is taken.
 void settle(int milliseconds) {
     QEventLoop loop;
@@ -116,7 +158,7 @@ int main(int argc, char* argv[]) {
 
     const QList<Look> looks{{"en-light", "en", ThemeMode::light},
                             {"ar-dark", "ar", ThemeMode::dark}};
-    const QList<Size> sizes{{"wide", QSize(1100, 720)}, {"narrow", QSize(400, 760)}};
+    const QList<Size> sizes{{"wide", QSize(1100, 720)}, {"narrow", QSize(420, 760)}};
     for (const Look& look : looks) {
         QTemporaryDir data;
         {
@@ -129,8 +171,8 @@ int main(int argc, char* argv[]) {
         options.databasePath = data.filePath("lumora_pos.db");
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
-        registerShellScreens(context);
-        registerSettingsScreens(context);
+        const auto features = makeFeatures(context);
+        registerFeatureScreens(features, context.router());
         settle(50);
         context.themeMode().setMode(look.mode);
         LumoraApp root(context);
@@ -164,6 +206,13 @@ int main(int argc, char* argv[]) {
                 save(root, QStringLiteral("%1/sync-log-%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
             }
+        }
+        QCoro::waitFor(seedProducts(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().go("/products");
+            settle(300);
+            save(root, QStringLiteral("%1/products-%2-%3.png").arg(folder, look.name, size.name));
         }
     }
     return 0;

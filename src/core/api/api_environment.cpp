@@ -1,9 +1,9 @@
 #include "core/api/api_environment.h"
 
+#include "core/utils/precise_wait.h"
 #include "core/utils/preferences.h"
 
-#include <QCoroTimer>
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 std::chrono::milliseconds ApiEnvironment::scaled(std::chrono::milliseconds duration) const {
     return std::chrono::milliseconds(qRound64(double(duration.count()) * timeScale));
@@ -13,7 +13,7 @@ QCoro::Task<void> ApiEnvironment::waitFor(std::chrono::seconds duration) const {
     if (wait)
         co_await wait(duration);
     else
-        co_await QCoro::sleepFor(duration);
+        co_await preciseWait(duration);
 }
 
 ApiEnvironment ApiEnvironment::fromPreferences(const Preferences& preferences, QString deviceId,
@@ -25,7 +25,7 @@ ApiEnvironment ApiEnvironment::fromPreferences(const Preferences& preferences, Q
     for (const QString& file : preferences.trustedCaCertificateFiles()) {
         const auto certificates = QSslCertificate::fromPath(file, QSsl::Pem);
         if (certificates.isEmpty())
-            qWarning().noquote() << "ApiEnvironment: no CA certificate read from" << file;
+            qCWarning(lcApi).noquote() << "ApiEnvironment: no CA certificate read from" << file;
         environment.trustedCaCertificates += certificates;
     }
     return environment;

@@ -80,6 +80,9 @@ void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironme
     };
     watch.connectTimer.setSingleShot(true);
     watch.receiveTimer.setSingleShot(true);
+    // A time-out never ends a request before its limit has passed.
+    watch.connectTimer.setTimerType(Qt::PreciseTimer);
+    watch.receiveTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
                      [&watch] { watch.connecting = true; });
     QObject::connect(&watch.connectTimer, &QTimer::timeout, reply,
@@ -175,6 +178,8 @@ QCoro::Task<HttpResponse> HttpClient::perform(ApiEnvironment environment, HttpCl
         throw HttpFailure(*watch.expired, httpFailureKindName(*watch.expired));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::RemoteHostClosedError)
+            throw HttpFailure::closedBeforeAnswer(reply->errorString());
         throw HttpFailure(transportFailureKind(reply->error()), reply->errorString());
     }
     HttpResponse response = readResponse(reply, decodesContent);

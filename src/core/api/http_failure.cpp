@@ -35,3 +35,9 @@ HttpFailure::HttpFailure(HttpFailureKind kind, QString message,
     : std::runtime_error(message.toStdString())
     , m_kind(kind)
     , m_response(std::move(response)) {}
+
+HttpFailure HttpFailure::closedBeforeAnswer(QString message) {
+    HttpFailure failure(HttpFailureKind::other, std::move(message));
+    failure.m_closedBeforeAnswer = true;
+    return failure;
+}

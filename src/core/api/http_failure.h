@@ -29,14 +29,21 @@ class HttpFailure : public std::runtime_error {
 public:
     HttpFailure(HttpFailureKind kind, QString message, std::optional<HttpResponse> response = {});
 
+    // A failure of kind `other`: the server closed the connection before
+    // any answer came.
+    static HttpFailure closedBeforeAnswer(QString message);
+
     HttpFailureKind kind() const { return m_kind; }
     const std::optional<HttpResponse>& response() const { return m_response; }
     // The answer's status, or 0 without an answer.
     int statusCode() const { return m_response ? m_response->statusCode : 0; }
     QString message() const { return QString::fromUtf8(what()); }
+    // Whether the server closed the connection before any answer came.
+    bool isClosedBeforeAnswer() const { return m_closedBeforeAnswer; }
 
 private:
     HttpFailureKind m_kind;
     std::optional<HttpResponse> m_response;
+    bool m_closedBeforeAnswer = false;
 };
 Q_DECLARE_METATYPE(HttpFailureKind)

@@ -3,6 +3,8 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QDebug>
 
 #include <utility>
@@ -50,7 +52,7 @@ void writeUnit(Session& s, const JsonValue& item, ServerIdMap& map, const QDateT
 }
 
 std::optional<QString> lookUp(const ServerIdMap& map, const JsonValue& id) {
-    const auto found = map.constFind(textForm(id));
+    const auto found = map.constFind(idText(id).value_or(QString()));
     return found == map.constEnd() ? std::nullopt : std::optional(*found);
 }
 
@@ -140,10 +142,10 @@ ProductsCompanion productValues(const JsonValue& item, const DataSyncService::Id
     c.nameAr = title.ar ? title.ar : name.ar;
     const auto productCode = str(item, QStringLiteral("product_code"));
     c.code = productCode ? productCode : str(item, QStringLiteral("code"));
-    c.sellingPrice = number(item, QStringLiteral("selling_price")).value_or(0.0);
-    c.purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
-    c.tax = number(item, QStringLiteral("tax")).value_or(0.0);
-    c.discount = number(item, QStringLiteral("discount")).value_or(0.0);
+    setWhenRead(c.sellingPrice, number(item, QStringLiteral("selling_price")));
+    setWhenRead(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
+    setWhenRead(c.tax, number(item, QStringLiteral("tax")));
+    setWhenRead(c.discount, number(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.categoryId = categoryLink(item, maps.categoryIdMap);
     c.brandId = brandLink(item, maps.brandIdMap);
@@ -161,6 +163,15 @@ ProductsCompanion productValues(const JsonValue& item, const DataSyncService::Id
     c.lastSynced = now;
     c.updatedAt = now;
     return c;
+}
+
+// The amounts an inserted product takes when the server sent none readable.
+void fillProductInsert(ProductsCompanion& insert, double quantity) {
+    insert.quantity = quantity;
+    fillWhenUnset(insert.sellingPrice, 0.0);
+    fillWhenUnset(insert.purchasePrice, 0.0);
+    fillWhenUnset(insert.tax, 0.0);
+    fillWhenUnset(insert.discount, 0.0);
 }
 
 // The products sold in local orders the server has not received yet; the
@@ -205,11 +216,11 @@ ProductVariantsCompanion variantValues(const JsonValue& item, const QString& pro
     c.nameAr = str(item, QStringLiteral("name_ar"));
     c.code = str(item, QStringLiteral("product_code"));
     c.barcode = str(item, QStringLiteral("barcode"));
-    c.sellingPrice = number(item, QStringLiteral("selling_price")).value_or(0.0);
-    c.purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
-    c.quantity = number(item, QStringLiteral("quantity")).value_or(0.0);
-    c.tax = number(item, QStringLiteral("tax")).value_or(0.0);
-    c.discount = number(item, QStringLiteral("discount")).value_or(0.0);
+    setWhenRead(c.sellingPrice, number(item, QStringLiteral("selling_price")));
+    setWhenRead(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
+    setWhenRead(c.quantity, number(item, QStringLiteral("quantity")));
+    setWhenRead(c.tax, number(item, QStringLiteral("tax")));
+    setWhenRead(c.discount, number(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
     c.image = imageOf(item);
@@ -268,7 +279,7 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.quantity = number(item, QStringLiteral("quantity"));
     const auto localId = maps.productIdMap.constFind(product.serverId);
     if (localId == maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
-        product.values.quantity = product.quantity.value_or(0.0);
+        setWhenRead(product.values.quantity, product.quantity);
     return product;
 }
 
@@ -283,8 +294,9 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
             try {
                 const double quantity = product.quantity.value_or(0.0);
                 upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
-                                 product.values, product.now,
-                                 [&](ProductsCompanion& insert) { insert.quantity = quantity; });
+                                 product.values, product.now, [&](ProductsCompanion& insert) {
+                                     fillProductInsert(insert, quantity);
+                                 });
             } catch (const std::exception& error) {
                 qDebug().noquote() << "_upsertProduct error for id=" + product.serverId + ": " +
                                           QString::fromUtf8(error.what());
@@ -467,7 +479,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         .since = since,
         .items =
             [](const JsonValue& body) {
-                return extractList(body, QStringLiteral("products"), QStringLiteral("data"));
+                return readList(body, QStringLiteral("products"), QStringLiteral("data"));
             },
         .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
             for (const JsonValue& item : page) {
@@ -551,6 +563,10 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
                                     const QHash<QString, QString>& localOnly,
                                     const QSet<QString>& protectedIds, const QDateTime& now) {
     const QString id = serverId(item);
+    if (id.isEmpty()) {
+        qCWarning(lcSync).noquote() << "DataSync: variant skipped: no usable id";
+        return;
+    }
     const QString productServerId = textForm(item[QStringLiteral("product_id")]);
     const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
     if (!parent) {
@@ -580,6 +596,10 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         }
     }
     c.quantity = quantity.value_or(0.0);
+    fillWhenUnset(c.sellingPrice, 0.0);
+    fillWhenUnset(c.purchasePrice, 0.0);
+    fillWhenUnset(c.tax, 0.0);
+    fillWhenUnset(c.discount, 0.0);
     const QString newId = newLocalId();
     c.id = newId;
     c.serverId = id;

@@ -3,7 +3,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 using namespace PayloadReaders;
 
@@ -33,7 +33,7 @@ void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDa
     c.isCustomer = kindFlag(item, QStringLiteral("customer"), QStringLiteral("is_customer"));
     c.isSupplier = kindFlag(item, QStringLiteral("supplier"), QStringLiteral("is_supplier"));
     c.isEmployee = kindFlag(item, QStringLiteral("employee"), QStringLiteral("is_employee"));
-    c.balance = number(item, QStringLiteral("balance")).value_or(0.0);
+    setWhenRead(c.balance, number(item, QStringLiteral("balance")));
     c.taxNumber = firstText(item, QStringLiteral("tax_number"), QStringLiteral("vat_number"));
     c.version = version(item);
     c.synced = true;
@@ -75,8 +75,8 @@ AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accoun
     c.subType = str(item, QStringLiteral("sub_type"));
     c.reconcile = flag(item[QStringLiteral("reconcile")]);
     c.deprecated = flag(item[QStringLiteral("deprecated")]);
-    c.currentBalance = number(item, QStringLiteral("current_balance")).value_or(0.0);
-    c.openingBalance = number(item, QStringLiteral("opening_balance")).value_or(0.0);
+    setWhenRead(c.currentBalance, number(item, QStringLiteral("current_balance")));
+    setWhenRead(c.openingBalance, number(item, QStringLiteral("opening_balance")));
     c.active = activeFromStatus(item);
     c.synced = true;
     return c;
@@ -121,8 +121,9 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
         const QueryParameters noQuery;
         treeBody = co_await getBody(path, noQuery);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSync: accounts tree unavailable, reading the flat list: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote()
+            << "DataSync: accounts tree unavailable, reading the flat list: " +
+                   QString::fromUtf8(error.what());
     }
     const bool fromFallback = !treeBody;
     JsonValue body;
@@ -153,7 +154,7 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
     });
 
     if (fromFallback && mayBeTruncated(list->size(), fallbackLimit)) {
-        qDebug().noquote() << "DataSync: accounts removal skipped: answer may be truncated";
+        qCDebug(lcSync).noquote() << "DataSync: accounts removal skipped: answer may be truncated";
         co_return;
     }
     co_await m_db.transaction([&](Session& s) {

@@ -1,10 +1,9 @@
 #include "core/sync/data_sync_service.h"
 
 #include "core/sync/payload_readers.h"
+#include "core/utils/precise_wait.h"
 
-#include <QDebug>
-
-#include <qcoro/qcorotimer.h>
+#include "core/utils/log_categories.h"
 
 using namespace std::chrono_literals;
 
@@ -19,9 +18,11 @@ std::chrono::seconds rateLimitWait(int count) {
 
 constexpr int rateLimitsPerRun = 3;
 
+// A server that closes the connection before answering is as gone as one
+// that cannot be reached.
 bool isLostConnection(const HttpFailure& failure) {
     return failure.kind() == HttpFailureKind::connectionError ||
-           failure.kind() == HttpFailureKind::connectTimeout;
+           failure.kind() == HttpFailureKind::connectTimeout || failure.isClosedBeforeAnswer();
 }
 
 } // namespace
@@ -95,7 +96,7 @@ QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
     if (m_wait)
         co_await m_wait(duration);
     else
-        co_await QCoro::sleepFor(duration);
+        co_await preciseWait(duration);
 }
 
 QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters query) {
@@ -108,7 +109,7 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state, QString) {
 }
 
 QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
-    qDebug().noquote() << "DataSyncService: starting full sync (parallel groups)";
+    qCDebug(lcSync).noquote() << "DataSyncService: starting full sync (parallel groups)";
     clearMaps();
     int rateLimitCount = 0;
 
@@ -129,7 +130,7 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
 
     state.setState(
         {.isSyncing = false, .progress = 100, .lastSyncAt = QDateTime::currentDateTime()});
-    qDebug().noquote() << "DataSyncService: full sync complete";
+    qCDebug(lcSync).noquote() << "DataSyncService: full sync complete";
     co_return true;
 }
 
@@ -147,13 +148,13 @@ QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLim
                 outcome = Outcome::rateLimited;
             } else {
                 outcome = Outcome::failed;
-                qDebug().noquote()
+                qCDebug(lcSync).noquote()
                     << "DataSyncService: error in " + name + ": " + failure.message();
             }
         } catch (const std::exception& error) {
             outcome = Outcome::failed;
-            qDebug().noquote() << "DataSyncService: error in " + name + ": " +
-                                      QString::fromUtf8(error.what());
+            qCDebug(lcSync).noquote()
+                << "DataSyncService: error in " + name + ": " + QString::fromUtf8(error.what());
         }
 
         if (outcome == Outcome::lostConnection)
@@ -161,7 +162,7 @@ QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLim
         if (outcome == Outcome::rateLimited) {
             ++rateLimitCount;
             const auto wait = rateLimitWait(rateLimitCount);
-            qDebug().noquote()
+            qCDebug(lcSync).noquote()
                 << QStringLiteral("DataSyncService: rate limited in %1 (hit #%2), waiting %3s...")
                        .arg(name)
                        .arg(rateLimitCount)
@@ -214,8 +215,8 @@ void DataSyncService::handOverProfile(const JsonObject& profile) const {
     try {
         onProfile(profile);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSync: profile callback error (non-fatal): " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSync: profile callback error (non-fatal): " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -225,8 +226,8 @@ void DataSyncService::handOverCurrencies(const JsonArray& currencies) const {
     try {
         onCurrencies(currencies);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSync: currency callback error (non-fatal): " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSync: currency callback error (non-fatal): " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -237,13 +238,13 @@ QCoro::Task<void> DataSyncService::syncCurrentUserProfile() {
         const JsonValue body = co_await getBody(path, noQuery);
         if (body.isObject()) {
             handOverProfile(body.toObject());
-            qDebug().noquote() << "DataSyncService: user profile synced (role_id=" +
-                                      PayloadReaders::textForm(body[QStringLiteral("role_id")]) +
-                                      ")";
+            qCDebug(lcSync).noquote()
+                << "DataSyncService: user profile synced (role_id=" +
+                       PayloadReaders::textForm(body[QStringLiteral("role_id")]) + ")";
         }
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: profile sync failed: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: profile sync failed: " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -257,8 +258,11 @@ QCoro::Task<void> DataSyncService::runSimplePull(SimplePull pull) {
     const JsonValue body = co_await getBody(pull.path, query);
     if (!body.isObject())
         co_return;
-    const std::optional<JsonArray> list =
-        PayloadReaders::extractList(body, pull.listKey, QStringLiteral("data"));
+    const PayloadReaders::ListReading reading =
+        PayloadReaders::readList(body, pull.listKey, QStringLiteral("data"));
+    if (isMalformedList(reading, pull.timeKey))
+        co_return;
+    const std::optional<JsonArray>& list = reading.items;
     if (!list || (list->isEmpty() && pull.emptyListEnds))
         co_return;
 
@@ -273,8 +277,8 @@ QCoro::Task<void> DataSyncService::runSimplePull(SimplePull pull) {
 
     if (!since) {
         if (mayBeTruncated(list->size(), pull.limit)) {
-            qDebug().noquote() << "DataSync: " + pull.timeKey +
-                                      " removal skipped: answer may be truncated";
+            qCDebug(lcSync).noquote()
+                << "DataSync: " + pull.timeKey + " removal skipped: answer may be truncated";
         } else {
             co_await m_db.transaction(
                 [&](Session& s) { removeUnpulled(s, pull.tableName, pulled); });

@@ -3,6 +3,7 @@
 #include "core/api/http_client.h"
 #include "core/db/app_database.h"
 #include "core/sync/inbound_sync.h"
+#include "core/sync/payload_readers.h"
 #include "core/sync/pull_support.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
@@ -176,8 +177,10 @@ private:
         QString kind;
         QString path;
         std::optional<QString> since;
-        // The page's items; none or an empty list ends paging as complete.
-        std::function<std::optional<JsonArray>(const JsonValue& body)> items;
+        // The page's items; none or an empty list ends paging as complete,
+        // a malformed list (something else where the list belongs) as
+        // incomplete.
+        std::function<PayloadReaders::ListReading(const JsonValue& body)> items;
         // The number of matching records the answer announces; by default
         // the integer reading of "total".
         std::function<std::optional<qint64>(const JsonValue& body)> total;
@@ -191,8 +194,9 @@ private:
         std::function<QCoro::Task<void>()> finish;
     };
     struct PagedResult {
-        // False when paging stopped on an answer that is not an object or
-        // on the guard: the kind then stores no pull time and removes nothing.
+        // False when paging stopped on an answer that is not an object, on
+        // a malformed list or on the guard: the kind then stores no pull
+        // time and removes nothing.
         bool complete = false;
         // The server ids of every item of every page.
         QSet<QString> pulledIds;

@@ -37,8 +37,8 @@ JsonValue firstPresent(const JsonValue& item, const QStringList& keys) {
 }
 
 std::optional<QString> linked(const ServerIdMap& map, const JsonValue& serverId) {
-    const QString key = serverId.isNull() ? QString() : PayloadReaders::textForm(serverId);
-    const auto found = map.constFind(key);
+    // A reference sent as 17.0 names the record stored under "17".
+    const auto found = map.constFind(PayloadReaders::idText(serverId).value_or(QString()));
     return found == map.constEnd() ? std::nullopt : std::optional(*found);
 }
 

@@ -6,7 +6,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 using namespace PayloadReaders;
 using namespace DocumentReaders;
@@ -28,19 +28,18 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
         s.selectSingle(EmployeeSalary::table(), {.where = serverIdIs, .args = {id}});
     const auto employee = employeeOf(item, contacts);
     if (!stored && !employee) {
-        qDebug().noquote() << "DataSync: salary " + id + " skipped - employee " +
-                                  textForm(item[QStringLiteral("admin_id")]) + " not found";
+        qCDebug(lcSync).noquote() << "DataSync: salary " + id + " skipped - employee " +
+                                         textForm(item[QStringLiteral("admin_id")]) + " not found";
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
     EmployeeSalariesCompanion c;
     if (employee)
         c.contactId = *employee;
-    c.baseSalary =
-        firstNumber(item, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
-            .value_or(0.0);
-    c.allowances = number(item, QStringLiteral("allowances")).value_or(0.0);
-    c.deductions = number(item, QStringLiteral("deductions")).value_or(0.0);
+    setWhenRead(c.baseSalary,
+                firstNumber(item, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")}));
+    setWhenRead(c.allowances, number(item, QStringLiteral("allowances")));
+    setWhenRead(c.deductions, number(item, QStringLiteral("deductions")));
     c.paymentFrequency =
         str(item, QStringLiteral("payment_frequency")).value_or(QStringLiteral("monthly"));
     c.active = item[QStringLiteral("status")] != JsonValue(QStringLiteral("inactive"));
@@ -53,6 +52,7 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     c.id = newLocalId();
     c.serverId = id;
     c.createdAt = now;
+    fillWhenUnset(c.baseSalary, 0.0);
     s.insert(EmployeeSalary::table(), c);
     return true;
 }
@@ -75,7 +75,7 @@ void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& conta
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("present"));
     c.checkIn = str(item, QStringLiteral("check_in"));
     c.checkOut = str(item, QStringLiteral("check_out"));
-    c.hoursWorked = number(item, QStringLiteral("hours_worked")).value_or(0.0);
+    setWhenRead(c.hoursWorked, number(item, QStringLiteral("hours_worked")));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -104,8 +104,9 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         if (!employee)
             employee = linked(contacts, element[QStringLiteral("contact_id")]);
         if (!employee) {
-            qDebug().noquote() << "DataSync: payroll item skipped - employee " +
-                                      textForm(element[QStringLiteral("admin_id")]) + " not found";
+            qCDebug(lcSync).noquote() << "DataSync: payroll item skipped - employee " +
+                                             textForm(element[QStringLiteral("admin_id")]) +
+                                             " not found";
             allWritten = false;
             continue;
         }
@@ -178,7 +179,10 @@ QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchGuardedList(QString 
     const std::optional<JsonValue> body = co_await fetch;
     if (!body || !body->isObject())
         co_return std::nullopt;
-    co_return extractList(*body, listKey, QStringLiteral("data")).value_or(JsonArray());
+    const ListReading reading = readList(*body, listKey, QStringLiteral("data"));
+    if (isMalformedList(reading, listKey))
+        co_return std::nullopt;
+    co_return reading.items.value_or(JsonArray());
 }
 
 QCoro::Task<void> DataSyncService::syncSalaries() {
@@ -205,9 +209,9 @@ QCoro::Task<void> DataSyncService::syncSalaries() {
     if (allNewWritten)
         m_timestamps.touch(timeKey);
     else
-        qDebug().noquote() << "DataSync: salary time not stored: new salaries were skipped";
-    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
-                                     since.has_value());
+        qCDebug(lcSync).noquote() << "DataSync: salary time not stored: new salaries were skipped";
+    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
+                                            since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncAttendance() {
@@ -225,7 +229,7 @@ QCoro::Task<void> DataSyncService::syncAttendance() {
             writeAttendance(s, item, m_maps.contactIdMap);
     });
     co_await write;
-    qDebug().noquote()
+    qCDebug(lcSync).noquote()
         << QStringLiteral("DataSync: synced %1 attendance records").arg(list->size());
 }
 
@@ -254,7 +258,8 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
     if (allItemsWritten)
         m_timestamps.touch(timeKey);
     else
-        qDebug().noquote() << "DataSync: payroll time not stored: payroll items were skipped";
-    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
-                                     since.has_value());
+        qCDebug(lcSync).noquote()
+            << "DataSync: payroll time not stored: payroll items were skipped";
+    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
+                                            since.has_value());
 }

@@ -5,7 +5,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 using namespace PayloadReaders;
 
@@ -164,15 +164,16 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     // An update keeps the stored date when the item carries no usable one.
     if (purchaseDate)
         c.purchaseDate = *purchaseDate;
-    const double purchasePrice = number(item, QStringLiteral("purchase_price")).value_or(0.0);
-    c.purchasePrice = purchasePrice;
-    c.salvageValue = number(item, QStringLiteral("salvage_value")).value_or(0.0);
+    const std::optional<double> purchasePrice = number(item, QStringLiteral("purchase_price"));
+    setWhenRead(c.purchasePrice, purchasePrice);
+    setWhenRead(c.salvageValue, number(item, QStringLiteral("salvage_value")));
     c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
     c.depreciationMethod =
         str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
-    c.currentValue = number(item, QStringLiteral("current_value")).value_or(purchasePrice);
-    c.accumulatedDepreciation =
-        number(item, QStringLiteral("accumulated_depreciation")).value_or(0.0);
+    const std::optional<double> currentValue = number(item, QStringLiteral("current_value"));
+    setWhenRead(c.currentValue, currentValue ? currentValue : purchasePrice);
+    setWhenRead(c.accumulatedDepreciation,
+                number(item, QStringLiteral("accumulated_depreciation")));
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
@@ -182,6 +183,8 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
                      [&](FixedAssetsCompanion& insert) {
                          if (!insert.purchaseDate.present())
                              insert.purchaseDate = now;
+                         fillWhenUnset(insert.purchasePrice, 0.0);
+                         fillWhenUnset(insert.currentValue, insert.purchasePrice.value());
                      });
 }
 
@@ -244,16 +247,17 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
     });
     if (!since) {
         if (mayBeTruncated(list->size(), limit))
-            qDebug().noquote() << "DataSync: currencies removal skipped: answer may be truncated";
+            qCDebug(lcSync).noquote()
+                << "DataSync: currencies removal skipped: answer may be truncated";
         else
             co_await m_db.run([&](Session& s) {
                 removeUnpulled(s, Currency::table().actualTableName(), pulled);
             });
     }
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 currencies (delta=%2)")
-                              .arg(list->size())
-                              .arg(since ? "true" : "false");
+    qCDebug(lcSync).noquote() << QStringLiteral("DataSync: synced %1 currencies (delta=%2)")
+                                     .arg(list->size())
+                                     .arg(since ? "true" : "false");
 }
 
 QCoro::Task<void> DataSyncService::syncUnitConversions() {
@@ -263,18 +267,18 @@ QCoro::Task<void> DataSyncService::syncUnitConversions() {
         const QueryParameters noQuery;
         answer = co_await getBody(path, noQuery);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "DataSync: unit conversions sync failed: " + failure.message();
+        qCDebug(lcSync).noquote() << "DataSync: unit conversions sync failed: " + failure.message();
     }
     if (!answer)
         co_return;
     bool isHtml = false;
     const auto body = decodedTextBody(*answer, isHtml);
     if (isHtml) {
-        qDebug().noquote() << "DataSync: unit_conversions endpoint returned HTML, skipping";
+        qCDebug(lcSync).noquote() << "DataSync: unit_conversions endpoint returned HTML, skipping";
         co_return;
     }
     if (!body) {
-        qDebug().noquote() << "DataSync: unit_conversions response not valid JSON, skipping";
+        qCDebug(lcSync).noquote() << "DataSync: unit_conversions response not valid JSON, skipping";
         co_return;
     }
     if (!body->isObject())
@@ -308,7 +312,8 @@ QCoro::Task<void> DataSyncService::syncUnitConversions() {
             }
         }
     });
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 unit conversions").arg(list.size());
+    qCDebug(lcSync).noquote()
+        << QStringLiteral("DataSync: synced %1 unit conversions").arg(list.size());
 }
 
 QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
@@ -319,10 +324,12 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
         answer = co_await getBody(path, noQuery);
     } catch (const HttpFailure& failure) {
         if (failure.statusCode() == 403 || failure.statusCode() == 404)
-            qDebug().noquote() << QStringLiteral("DataSync: subscription_types not available (%1)")
-                                      .arg(failure.statusCode());
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("DataSync: subscription_types not available (%1)")
+                       .arg(failure.statusCode());
         else
-            qDebug().noquote() << "DataSync: subscription_types sync failed: " + failure.message();
+            qCDebug(lcSync).noquote()
+                << "DataSync: subscription_types sync failed: " + failure.message();
     }
     if (!answer)
         co_return;
@@ -336,11 +343,11 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
             for (const JsonValue& item : list)
                 writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
         });
-        qDebug().noquote()
+        qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: synced %1 subscription types").arg(list.size());
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error syncing subscription_types: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing subscription_types: " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -355,11 +362,14 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
         const QString path = QStringLiteral("/tax-configurations");
         body = co_await getBody(path, query);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "DataSync: tax config sync failed: " + failure.message();
+        qCDebug(lcSync).noquote() << "DataSync: tax config sync failed: " + failure.message();
     }
     if (!body || !body->isObject())
         co_return;
-    const auto list = extractList(*body, QStringLiteral("data"));
+    const ListReading reading = readList(*body, QStringLiteral("data"));
+    if (isMalformedList(reading, timeKey))
+        co_return;
+    const std::optional<JsonArray>& list = reading.items;
     if (!list || list->isEmpty()) {
         m_timestamps.touch(timeKey);
         co_return;
@@ -389,7 +399,7 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
         }
     });
     m_timestamps.touch(timeKey);
-    qDebug().noquote()
+    qCDebug(lcSync).noquote()
         << QStringLiteral("DataSync: synced %1 tax configurations").arg(list->size());
 }
 
@@ -404,11 +414,14 @@ QCoro::Task<void> DataSyncService::syncCostCenters() {
         const QString path = QStringLiteral("/cost-centers/list");
         body = co_await getBody(path, query);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "DataSync: cost center sync failed: " + failure.message();
+        qCDebug(lcSync).noquote() << "DataSync: cost center sync failed: " + failure.message();
     }
     if (!body || !body->isObject())
         co_return;
-    const auto list = extractList(*body, QStringLiteral("data"));
+    const ListReading reading = readList(*body, QStringLiteral("data"));
+    if (isMalformedList(reading, timeKey))
+        co_return;
+    const std::optional<JsonArray>& list = reading.items;
     if (!list || list->isEmpty()) {
         m_timestamps.touch(timeKey);
         co_return;
@@ -444,5 +457,6 @@ QCoro::Task<void> DataSyncService::syncCostCenters() {
         }
     });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 cost centers").arg(list->size());
+    qCDebug(lcSync).noquote()
+        << QStringLiteral("DataSync: synced %1 cost centers").arg(list->size());
 }

@@ -26,7 +26,8 @@ QString amountKey(double amount) {
 }
 
 QString orderServerId(const JsonValue& item) {
-    return textForm(firstPresent(item, {QStringLiteral("order_id"), QStringLiteral("id")}));
+    return idText(firstPresent(item, {QStringLiteral("order_id"), QStringLiteral("id")}))
+        .value_or(QString());
 }
 
 // What one run knows of the local orders.
@@ -195,7 +196,8 @@ QCoro::Task<void> DataSyncService::syncOrders() {
         .since = since,
         .items =
             [](const JsonValue& body) {
-                return extractList(body, QStringLiteral("orders"), QStringLiteral("data"));
+                return readList(body, QStringLiteral("orders"), QStringLiteral("data"),
+                                orderServerId);
             },
         .serverIdOf = orderServerId,
         .writePage =

@@ -4,8 +4,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/paging_guard.h"
 #include "core/sync/payload_readers.h"
-
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 using namespace PayloadReaders;
 
@@ -25,12 +24,21 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             if (!body.isObject()) {
                 // Pages never fetched would never be asked for again: the
                 // kind keeps its old pull time so that the next pull asks again.
-                qDebug().noquote() << "DataSync: " + pull.kind +
-                                          " paging stopped on an answer that is not an object; "
-                                          "removal and pull time skipped";
+                qCWarning(lcSync).noquote()
+                    << "DataSync: " + pull.kind +
+                           " paging stopped on an answer that is not an object; "
+                           "removal and pull time skipped";
                 break;
             }
-            const std::optional<JsonArray> list = pull.items(body);
+            const ListReading reading = pull.items(body);
+            if (reading.malformed) {
+                qCWarning(lcSync).noquote()
+                    << "DataSync: " + pull.kind +
+                           " paging stopped on an answer whose list is not a list; "
+                           "removal and pull time skipped";
+                break;
+            }
+            const std::optional<JsonArray>& list = reading.items;
             if (!list || list->isEmpty()) {
                 result.complete = true;
                 break;
@@ -95,7 +103,7 @@ DataSyncService::getBodyGuarded(QString path, QueryParameters query, QString fai
     try {
         co_return co_await getBody(path, query);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << failureText + failure.message();
+        qCDebug(lcSync).noquote() << failureText + failure.message();
     }
     co_return std::nullopt;
 }

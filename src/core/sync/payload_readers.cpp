@@ -1,5 +1,7 @@
 #include "core/sync/payload_readers.h"
 
+#include "core/utils/log_categories.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -28,13 +30,30 @@ QString textForm(const JsonValue& value) {
 
 namespace {
 
-JsonArray objectsOf(const JsonArray& list) {
+JsonArray objectsWithIds(const JsonArray& list, const QString& key, IdReader idOf) {
     JsonArray objects;
     objects.reserve(list.size());
-    for (const JsonValue& element : list)
-        if (element.isObject())
-            objects.append(element);
+    int withoutId = 0;
+    for (const JsonValue& element : list) {
+        if (!element.isObject())
+            continue;
+        if (idOf(element).isEmpty()) {
+            ++withoutId;
+            continue;
+        }
+        objects.append(element);
+    }
+    if (withoutId > 0)
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("DataSync: %1 skipped: %2 items without a usable id")
+                   .arg(key)
+                   .arg(withoutId);
     return objects;
+}
+
+// A value present where a list belongs that is no list.
+bool isNotList(const JsonValue& value) {
+    return !value.isNull() && !value.isArray();
 }
 
 std::optional<QString> presentText(const JsonObject& object, const QString& key) {
@@ -46,23 +65,68 @@ std::optional<QString> presentText(const JsonObject& object, const QString& key)
 
 } // namespace
 
-std::optional<JsonArray> extractList(const JsonValue& body, const QString& key) {
+std::optional<QString> idText(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::Integer:
+        return QString::number(value.toInteger());
+    case JsonValue::Type::Real: {
+        const double real = value.toDouble();
+        if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) >= 9.2e18)
+            return std::nullopt;
+        return QString::number(static_cast<qint64>(real));
+    }
+    case JsonValue::Type::String:
+        if (value.toString().isEmpty())
+            return std::nullopt;
+        return value.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+ListReading readList(const JsonValue& body, const QString& key, IdReader idOf) {
+    if (!idOf)
+        idOf = serverId;
+    const QString dataKey = QStringLiteral("data");
     const JsonValue direct = body[key];
     if (direct.isArray())
-        return objectsOf(direct.toArray());
-    const JsonValue data = body[QStringLiteral("data")];
+        return {objectsWithIds(direct.toArray(), key, idOf)};
+    const JsonValue data = body[dataKey];
     if (data.isObject() && data[key].isArray())
-        return objectsOf(data[key].toArray());
+        return {objectsWithIds(data[key].toArray(), key, idOf)};
     if (data.isArray())
-        return objectsOf(data.toArray());
-    return std::nullopt;
+        return {objectsWithIds(data.toArray(), key, idOf)};
+    // "data" as an object is the usual holder of the list, not a list itself.
+    const bool directIsHolder = key == dataKey && direct.isObject();
+    const bool malformed =
+        (isNotList(direct) && !directIsHolder) ||
+        (data.isObject() ? isNotList(data[key]) : isNotList(data) && !data.isObject());
+    return {std::nullopt, malformed};
+}
+
+ListReading readList(const JsonValue& body, const QString& key, const QString& fallbackKey,
+                     IdReader idOf) {
+    ListReading first = readList(body, key, idOf);
+    if (first.items)
+        return first;
+    return eitherList(first, readList(body, fallbackKey, idOf));
+}
+
+ListReading eitherList(const ListReading& first, const ListReading& second) {
+    if (first.items)
+        return first;
+    if (second.items)
+        return second;
+    return {std::nullopt, first.malformed || second.malformed};
+}
+
+std::optional<JsonArray> extractList(const JsonValue& body, const QString& key) {
+    return readList(body, key).items;
 }
 
 std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
                                      const QString& fallbackKey) {
-    if (auto list = extractList(body, key))
-        return list;
-    return extractList(body, fallbackKey);
+    return readList(body, key, fallbackKey).items;
 }
 
 std::optional<QString> str(const JsonValue& value) {
@@ -222,7 +286,7 @@ bool flag(const JsonValue& value) {
 }
 
 QString serverId(const JsonValue& item) {
-    return textForm(item[QStringLiteral("id")]);
+    return idText(item[QStringLiteral("id")]).value_or(QString());
 }
 
 } // namespace PayloadReaders

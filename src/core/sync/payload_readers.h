@@ -23,11 +23,35 @@ struct LocalizedNames {
 // true as "true", null as "null", lists and objects as compact JSON.
 QString textForm(const JsonValue& value);
 
+// The server id of an item; empty when the item has none that is usable.
+using IdReader = QString (*)(const JsonValue& item);
+
+// The server id that an id value gives: a non-empty text as it is, an
+// integer, or a whole real as its integer text (17.0 gives "17"). Null, an
+// empty text, a real with a fraction and any other value give nothing.
+std::optional<QString> idText(const JsonValue& value);
+
 // The item list of a body: body[key] when a list; else body.data[key] when
 // data is an object holding a list there; else body.data when a list.
-// Only the objects of the list are kept, in order.
+// Only the objects of the list with a usable server id (`idOf`) are kept, in
+// order; the others are skipped, and logged under `key`.
+struct ListReading {
+    std::optional<JsonArray> items;
+    // No list was found and something other than a list stands where one
+    // belongs: a list member that is a text, a number or an object, or a
+    // "data" that is neither a list nor an object. A pull then treats the
+    // answer as incomplete.
+    bool malformed = false;
+};
+ListReading readList(const JsonValue& body, const QString& key, IdReader idOf = nullptr);
+// readList with `key`, then with `fallbackKey`.
+ListReading readList(const JsonValue& body, const QString& key, const QString& fallbackKey,
+                     IdReader idOf = nullptr);
+// The first reading that found a list; else none, malformed when either was.
+ListReading eitherList(const ListReading& first, const ListReading& second);
+
+// The list of readList, or nothing when none was found.
 std::optional<JsonArray> extractList(const JsonValue& body, const QString& key);
-// extractList with `key`, then with "data".
 std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
                                      const QString& fallbackKey);
 
@@ -63,7 +87,7 @@ bool activeFromStatus(const JsonValue& item);
 // True when the value is the boolean true or the number 1.
 bool flag(const JsonValue& value);
 
-// The text form of item "id".
+// The id text (idText) of item "id"; empty when it has none that is usable.
 QString serverId(const JsonValue& item);
 
 } // namespace PayloadReaders

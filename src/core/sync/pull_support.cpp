@@ -1,5 +1,7 @@
 #include "core/sync/pull_support.h"
 
+#include "core/utils/log_categories.h"
+
 QueryParameters listQuery(int limit, std::optional<int> offset,
                           const std::optional<QString>& updatedSince) {
     QueryParameters query{{QStringLiteral("limit"), QString::number(limit)}};
@@ -47,4 +49,12 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
 
 bool mayBeTruncated(qsizetype itemCount, int limit) {
     return itemCount >= limit;
+}
+
+bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind) {
+    if (reading.malformed)
+        qCWarning(lcSync).noquote() << "DataSync: " + kind +
+                                           " answer holds no list where its list belongs; "
+                                           "removal and pull time skipped";
+    return reading.malformed;
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/http_response.h"
 #include "core/db/session.h"
+#include "core/sync/payload_readers.h"
 #include "core/utils/ordered_json.h"
 
 #include <QDateTime>
@@ -45,6 +46,19 @@ template <class T> void fillWhenEmpty(Session& session, const T& table, ServerId
         fillServerIdMap(session, table, map);
 }
 
+// Sets `field` to a number read from the server. Nothing read (absent or
+// unreadable, such as "12,5") leaves the field unset, so that an update
+// keeps the stored value rather than writing a default over it.
+template <class T> void setWhenRead(Value<T>& field, const std::optional<T>& read) {
+    if (read)
+        field = *read;
+}
+// Before an insert: a field left unset takes `fallback`.
+template <class T> void fillWhenUnset(Value<T>& field, T fallback) {
+    if (!field.present())
+        field = std::move(fallback);
+}
+
 // Writes one pulled item through a server-id map: an update of the mapped
 // row, or an insert of a new row (new local id, the server id, created now)
 // recorded in the map. A mapped row that is gone is inserted anew and the map
@@ -80,6 +94,10 @@ QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
 // code). Returns the number of deleted rows.
 int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
                    const QString& extraCondition = {});
+
+// Whether a list reading is malformed; logs it once under `kind`. The pull
+// then ends as incomplete: nothing removed, no pull time stored.
+bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind);
 
 // Whether the removal of rows the server no longer has may run: a single
 // answer that holds as many items as its limit may have been cut short.

@@ -5,7 +5,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 using namespace PayloadReaders;
 using namespace DocumentReaders;
@@ -172,7 +172,7 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
         .since = since,
         .items =
             [](const JsonValue& body) {
-                return extractList(body, QStringLiteral("purchase_orders"), QStringLiteral("data"));
+                return readList(body, QStringLiteral("purchase_orders"), QStringLiteral("data"));
             },
         .writePage =
             [&](Session& s, const JsonArray& page) {
@@ -207,7 +207,10 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
     const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
     if (!body || !body->isObject())
         co_return;
-    const auto list = extractList(*body, QStringLiteral("data"), QStringLiteral("grns"));
+    const ListReading reading = readList(*body, QStringLiteral("data"), QStringLiteral("grns"));
+    if (isMalformedList(reading, timeKey))
+        co_return;
+    const std::optional<JsonArray>& list = reading.items;
     if (!list || list->isEmpty()) {
         m_timestamps.touch(timeKey);
         co_return;
@@ -219,8 +222,8 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
             writeNote(s, item, run, m_maps, runTime);
     });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" GRNs (delta="),
-                                     since.has_value());
+    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" GRNs (delta="),
+                                            since.has_value());
 }
 
 // Purchase invoices and supplier payments are fetched and counted; nothing
@@ -235,8 +238,8 @@ QCoro::Task<void> DataSyncService::syncCountedList(QString timeKey, QString path
         co_return;
     m_timestamps.touch(timeKey);
     if (!list->isEmpty())
-        qDebug().noquote() << syncedLine(list->size(),
-                                         " " + plural + " (delta=", since.has_value());
+        qCDebug(lcSync).noquote() << syncedLine(list->size(),
+                                                " " + plural + " (delta=", since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {

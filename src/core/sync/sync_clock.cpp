@@ -1,7 +1,6 @@
 #include "core/sync/sync_clock.h"
 
-#include <QCoroTimer>
-#include <QTimer>
+#include "core/utils/precise_wait.h"
 
 SyncClock::SyncClock(double scale)
     : m_scale(scale)
@@ -19,8 +18,5 @@ std::chrono::milliseconds SyncClock::real(std::chrono::milliseconds duration) co
 }
 
 QCoro::Task<void> SyncClock::sleep(std::chrono::milliseconds duration) const {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(real(duration));
-    co_await timer;
+    co_await preciseWait(real(duration));
 }

@@ -7,7 +7,7 @@
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
 
-#include <QDebug>
+#include "core/utils/log_categories.h"
 
 // As in the push pass, tasks are made in a statement of their own and then
 // awaited: g++ 12 destroys some temporaries of a co_await expression twice.
@@ -21,7 +21,7 @@ constexpr int minPollInterval = 30;
 constexpr int maxPollInterval = 300;
 
 void log(const QString& line) {
-    qDebug().noquote() << line;
+    qCDebug(lcSync).noquote() << line;
 }
 
 QString whatOf(const std::exception_ptr& error) {
@@ -52,6 +52,7 @@ SyncEngine::SyncEngine(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services)) {
     m_pollTimer.setSingleShot(true);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this,
             [this] { detach(pollTick(), QStringLiteral("SyncEngine: poll error: ")); });
     m_services.queue->setOnEnqueued([this] { onEnqueued(); });
@@ -69,7 +70,7 @@ void SyncEngine::detach(QCoro::Task<void> task, const QString& prefix) {
 }
 
 void SyncEngine::runLater(std::chrono::milliseconds delay, std::function<void()> action) {
-    QTimer::singleShot(m_services.clock->real(delay), this, std::move(action));
+    QTimer::singleShot(m_services.clock->real(delay), Qt::PreciseTimer, this, std::move(action));
 }
 
 bool SyncEngine::signedIn() const {

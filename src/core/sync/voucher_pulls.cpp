@@ -114,13 +114,12 @@ JsonValue pageObjectOf(const JsonValue& body) {
     return data.isObject() ? data : body;
 }
 
-std::optional<JsonArray> voucherList(const JsonValue& body, const JsonValue& page) {
+ListReading voucherList(const JsonValue& body, const JsonValue& page) {
     const QString key = QStringLiteral("vouchers");
-    if (auto list = extractList(page, key))
-        return list;
-    if (auto list = extractList(body, key))
-        return list;
-    return extractList(body, QStringLiteral("data"));
+    ListReading inPage = readList(page, key);
+    if (inPage.items)
+        return inPage;
+    return eitherList(inPage, readList(body, key, QStringLiteral("data")));
 }
 
 // Deletes the vouchers, with their lines, that hold a server id not pulled.

@@ -24,10 +24,6 @@
 #include "features/auth/data/tenant_resolver.h"
 #include "features/auth/providers/login_form_state.h"
 #include "features/orders/providers/pending_orders_count.h"
-#include "features/products/data/product_repository.h"
-#include "features/products/providers/low_stock_threshold_notifier.h"
-#include "features/products/providers/product_category_list_provider.h"
-#include "features/settings/providers/auto_sync_notifier.h"
 #include "shared/router/router.h"
 #include "shared/widgets/network_image_loader.h"
 
@@ -98,18 +94,22 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
     , m_syncState(std::make_unique<SyncStateHolder>())
     , m_syncActivity(std::make_unique<SyncActivityNotifier>())
-    , m_autoSync(std::make_unique<AutoSyncNotifier>(*m_preferences))
     , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
-    , m_productRepository(std::make_unique<ProductRepository>(*m_database, *m_syncQueue))
-    , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(*m_preferences))
     , m_router(std::make_unique<Router>())
     , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
+    // The watch re-runs on every write to the queue; only a new count is told.
     connect(m_pendingSyncCount.get(), &WatchBase::changed, this,
-            [this] { emit pendingSyncCountChanged(pendingSyncCount()); });
+            [this, announced = std::optional<int>()]() mutable {
+                const int count = pendingSyncCount();
+                if (announced == count)
+                    return;
+                announced = count;
+                emit pendingSyncCountChanged(count);
+            });
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
@@ -123,12 +123,6 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
 }
 
 AppContext::~AppContext() = default;
-
-ProductCategoryListProvider& AppContext::productCategories() {
-    if (!m_productCategories)
-        m_productCategories = std::make_unique<ProductCategoryListProvider>(*m_productRepository);
-    return *m_productCategories;
-}
 
 bool AppContext::isArabic() const {
     if (const auto& chosen = m_locale->state())

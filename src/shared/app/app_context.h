@@ -12,7 +12,6 @@
 
 class AppDatabase;
 class AuthNotifier;
-class AutoSyncNotifier;
 class AuthRepository;
 class CentralHttpClient;
 class ConnectivityMonitor;
@@ -21,9 +20,6 @@ class LocaleNotifier;
 class LoginFormState;
 class NetworkImageLoader;
 class PendingOrdersCount;
-class LowStockThresholdNotifier;
-class ProductCategoryListProvider;
-class ProductRepository;
 class Preferences;
 class QNetworkAccessManager;
 class RegisterRepository;
@@ -84,17 +80,11 @@ public:
     LoginFormState& loginForm() const { return *m_loginForm; }
     PendingOrdersCount& pendingOrders() const { return *m_pendingOrders; }
     SyncQueueDao& syncQueue() const { return *m_syncQueue; }
-    ProductRepository& productRepository() const { return *m_productRepository; }
-    LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
-    // Made on first use: its live query opens the database.
-    ProductCategoryListProvider& productCategories();
     Router& router() const { return *m_router; }
     // Pictures from web addresses, with their memory cache.
     NetworkImageLoader& images() const { return *m_images; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
-    // The automatic-sync switch's setting.
-    AutoSyncNotifier& autoSync() const { return *m_autoSync; }
     // The sync engine, built on first use (after the first sign-in).
     SyncEngine& syncEngine();
     // The number of queued changes waiting to be pushed, as last counted.
@@ -146,15 +136,11 @@ private:
     std::unique_ptr<SyncQueueDao> m_syncQueue;
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
-    std::unique_ptr<AutoSyncNotifier> m_autoSync;
     std::shared_ptr<SyncClock> m_syncClock;
     // Rebuilt with every new tenant client, as its pulls go through it.
     std::unique_ptr<DataSyncService> m_inboundSync;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<Watch<qint64>> m_pendingSyncCount;
-    std::unique_ptr<ProductRepository> m_productRepository;
-    std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
-    std::unique_ptr<ProductCategoryListProvider> m_productCategories;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<NetworkImageLoader> m_images;
 };

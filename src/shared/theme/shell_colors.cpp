@@ -14,6 +14,7 @@ QColor color(Argb value) {
 }
 
 ShellColors fromPalette(const AppTheme::Palette& palette, Argb inputFill) {
+    const bool dark = palette.brightness == Brightness::dark;
     return ShellColors{
         .dark = palette.brightness == Brightness::dark,
         .background = color(palette.background),
@@ -26,6 +27,10 @@ ShellColors fromPalette(const AppTheme::Palette& palette, Argb inputFill) {
         .textPrimary = color(palette.textPrimary),
         .textSecondary = color(palette.textSecondary),
         .inputFill = color(inputFill),
+        .success = color(dark ? 0xFF4ADE80 : 0xFF16A34A),
+        .warning = color(dark ? 0xFFFBBF24 : 0xFFD97706),
+        .onPrimary = color(0xFFFFFFFF),
+        .onError = color(dark ? 0xFF111827 : 0xFFFFFFFF),
     };
 }
 

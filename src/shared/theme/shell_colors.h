@@ -17,6 +17,13 @@ struct ShellColors {
     QColor textPrimary;
     QColor textSecondary;
     QColor inputFill;
+    // Good and cautioning states (in stock, low stock, days left), readable on
+    // the theme's background; a tint of them makes a pill's ground.
+    QColor success;
+    QColor warning;
+    // Text and icons on the primary and on the error colour.
+    QColor onPrimary;
+    QColor onError;
 
     static ShellColors light();
     static ShellColors darkColors();

@@ -78,9 +78,10 @@ void TestHrPulls::salaries() {
     QCOMPARE(query.queryItemValue("updated_since"), QString("t-1"));
     const auto salaries = rowsOf(f.db, f.db.employeeSalaries());
     QCOMPARE(salaries.size(), 3);
-    // An existing salary without "admin_id" keeps its employee.
+    // An existing salary without "admin_id" keeps its employee, and keeps its
+    // amount when the one sent cannot be read.
     QCOMPARE(salaries[0].contactId, QString("e8"));
-    QCOMPARE(salaries[0].baseSalary, 0.0);
+    QCOMPARE(salaries[0].baseSalary, 900.0);
     QCOMPARE(salaries[0].deductions, 50.0);
     QVERIFY(salaries[0].active && salaries[0].synced);
     QCOMPARE(salaries[1].serverId, QString("1"));

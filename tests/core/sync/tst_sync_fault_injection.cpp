@@ -90,6 +90,23 @@ FakeResponse refusal(std::mt19937& random) {
     return FakeResponse::json(statuses[random() % 3], JsonObject{{"message", "refused"}});
 }
 
+// The seed of the random faults: LUMORA_FAULT_SEED when set, else a fixed one.
+std::uint32_t faultSeed() {
+    bool ok = false;
+    const uint seed = qEnvironmentVariable("LUMORA_FAULT_SEED").toUInt(&ok);
+    return ok ? seed : 20261214u;
+}
+
+// Prints the seed when the test fails, so that the run can be repeated.
+struct SeedReport {
+    std::uint32_t seed;
+    ~SeedReport() {
+        if (QTest::currentTestFailed())
+            qWarning().noquote()
+                << QStringLiteral("fault seed %1 (repeat with LUMORA_FAULT_SEED=%1)").arg(seed);
+    }
+};
+
 } // namespace
 
 class TestSyncFaultInjection : public QObject {
@@ -100,7 +117,8 @@ private slots:
         // Short client time-outs: every stalled answer costs one receive time-out.
         SyncTestContext ctx(0.001, 0.01);
         ctx.signIn();
-        std::mt19937 random(20261214);
+        const SeedReport report{faultSeed()};
+        std::mt19937 random(report.seed);
         const QList<Planned> plan = planChanges(*ctx.db, random);
         for (const auto& planned : plan)
             await(ctx.queue->enqueue(planned.change));

@@ -22,7 +22,7 @@ struct Fixture {
     AppDatabase db{file.path()};
     SyncQueueDao queue{db};
     ProductRepository repository{db, queue};
-    ProductListNotifier list{repository};
+    ProductListNotifier list{repository, db};
 
     QStringList loadedNames() const {
         QStringList names;
@@ -30,7 +30,14 @@ struct Fixture {
             names << p.name;
         return names;
     }
-    bool idle() const { return !list.state().isLoading && !list.state().isLoadingMore; }
+    bool idle() const {
+        const ProductListState& s = list.state();
+        return !s.isLoading && !s.isLoadingMore && !s.isRefreshing;
+    }
+    // Every database call made so far has answered.
+    void barrier() {
+        await(db.run([](Session&) {}));
+    }
 };
 
 Category categoryRow(const QString& id, const std::optional<QString>& parent = {}) {
@@ -137,7 +144,8 @@ private slots:
         f.list.setSearch("Tea");
         f.list.setSort(ProductSort::priceDesc);
         QVERIFY(waitUntil([&] { return f.idle(); }));
-        QTest::qWait(50);
+        // The answers of the replaced loads come before this one's.
+        f.barrier();
         QCOMPARE(f.loadedNames(), QStringList{"Tea"});
         QVERIFY(!f.list.state().hasMore);
     }

@@ -1,17 +1,26 @@
 // Product pictures from web addresses, served over loopback TLS by the fake
-// server, and from picture files, shown by real tiles on the offscreen platform.
+// server, and from picture files, shown by the product list on the offscreen
+// platform.
 
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/preferences.h"
+#include "features/products/data/product_repository.h"
+#include "features/products/providers/low_stock_threshold_notifier.h"
+#include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
+#include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
-#include "features/products/ui/widgets/product_list_tile.h"
+#include "features/products/ui/widgets/product_tile_delegate.h"
 #include "shared/widgets/network_image_loader.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/db_test_support.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,19 +44,46 @@ FakeResponse picture(QSize size, QColor color) {
     return FakeResponse::text(200, pngOf(size, color), "image/png");
 }
 
-// The colour in the middle of the tile's picture box.
-QColor pictureColour(ProductListTile* tile) {
-    auto* label = tile->findChild<QLabel*>("productPicture");
-    const QImage shown = label->pixmap().toImage();
-    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+// Products over a database of their own, loaded into the list model.
+struct ProductRows {
+    explicit ProductRows(NetworkImageLoader* images)
+        : model(list, threshold, images) {}
+
+    // The row of a product with this picture address, once loaded.
+    QModelIndex add(const QString& address) {
+        product(db, {.name = QString("P%1").arg(++count, 3, 10, QChar('0')), .image = address});
+        list.reload();
+        const bool loaded = waitUntil([&] {
+            return !list.state().isLoading && !list.state().isRefreshing &&
+                   model.rowCount() == count;
+        });
+        return loaded ? model.index(count - 1) : QModelIndex();
+    }
+
+    TempDatabaseFile file;
+    AppDatabase db{file.path()};
+    SyncQueueDao queue{db};
+    ProductRepository repository{db, queue};
+    QTemporaryDir preferencesDir;
+    Preferences preferences{preferencesDir.filePath("settings.ini")};
+    LowStockThresholdNotifier threshold{preferences};
+    ProductListNotifier list{repository, db};
+    ProductListModel model;
+    int count = 0;
+};
+
+bool showsPlaceholder(const QModelIndex& row) {
+    return !row.data(ProductListModel::PictureRole).isValid();
 }
 
-Product productWithPicture(const QString& address) {
-    Product product;
-    product.id = newId();
-    product.name = "Tea";
-    product.image = address;
-    return product;
+// The colour in the middle of the row's picture as the list draws it.
+QColor pictureColour(ProductListScreen& screen, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(screen.view());
+    option.rect = screen.view()->visualRect(screen.model().index(row));
+    const QRect box = screen.delegate()->partsOf(option, screen.model().index(row)).picture;
+    const QImage shown = screen.view()->viewport()->grab().toImage();
+    return shown.pixelColor(box.center());
 }
 
 } // namespace
@@ -64,8 +100,8 @@ private slots:
     void init() { env = std::make_unique<ApiTestEnvironment>(); }
     void cleanup() { env.reset(); }
 
-    // Through the list screen: every tile of one address shares one fetch,
-    // and tiles drawn again (a reload) take the picture from the cache.
+    // Through the list screen: every row of one address shares one fetch,
+    // and rows read again (a reload) take the picture from the cache.
     void listShowsWebPicturesFromOneFetch() {
         env->server.on("GET", "/images/tea.png", picture({80, 60}, Qt::red));
         AppFixture fixture("en", nullptr, env->environment);
@@ -74,33 +110,40 @@ private slots:
         product(db, {.name = "Tea, large", .image = address("/images/tea.png")});
         product(db, {.name = "Water", .image = address("/images/missing.png")});
         product(db, {.name = "Bread", .image = QString()});
-        ProductListScreen screen(fixture.ctx());
+        SyncQueueDao queue(db);
+        ProductRepository repository(db, queue);
+        LowStockThresholdNotifier threshold(fixture.ctx().preferences());
+        ProductCategoryListProvider categories(repository);
+        QSignalSpy failed(&fixture.ctx().images(), &NetworkImageLoader::failed);
+        ProductListScreen screen({repository, db, threshold, categories, &fixture.ctx().images()});
         screen.resize(720, 560);
         screen.show();
-        QTRY_COMPARE(screen.tiles().size(), 4);
-        const auto byName = [&](const QString& name) {
-            for (ProductListTile* tile : screen.tiles())
-                if (tile->product().name == name)
-                    return tile;
-            return static_cast<ProductListTile*>(nullptr);
+        QTRY_COMPARE(screen.model().rowCount(), 4);
+        const auto row = [&](const QString& name) {
+            for (int i = 0; i < screen.model().rowCount(); ++i)
+                if (screen.model().productAt(i).name == name)
+                    return screen.model().index(i);
+            return QModelIndex();
         };
-        QTRY_VERIFY(!byName("Tea")->showsPlaceholder());
-        QTRY_VERIFY(!byName("Tea, large")->showsPlaceholder());
-        QCOMPARE(pictureColour(byName("Tea")), QColor(Qt::red));
-        QTRY_COMPARE(fetches("/images/missing.png"), 1);
-        QTest::qWait(50);
-        QVERIFY(byName("Water")->showsPlaceholder());
-        QVERIFY(byName("Bread")->showsPlaceholder());
+        QTRY_VERIFY(!showsPlaceholder(row("Tea")));
+        QTRY_VERIFY(!showsPlaceholder(row("Tea, large")));
+        QTRY_COMPARE(pictureColour(screen, row("Tea").row()), QColor(Qt::red));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(fetches("/images/missing.png"), 1);
+        QVERIFY(showsPlaceholder(row("Water")));
+        QVERIFY(showsPlaceholder(row("Bread")));
         QCOMPARE(fetches("/images/tea.png"), 1);
         QDir().mkpath("screenshots");
         QVERIFY(screen.grab().save("screenshots/product_list_pictures.png"));
 
-        const QPointer<ProductListTile> before = byName("Tea");
+        QSignalSpy reset(&screen.model(), &QAbstractItemModel::modelReset);
         screen.list().reload();
-        QTRY_VERIFY(before.isNull());
-        QTRY_COMPARE(screen.tiles().size(), 4);
-        QVERIFY(!byName("Tea")->showsPlaceholder());
-        QCOMPARE(pictureColour(byName("Tea")), QColor(Qt::red));
+        QTRY_COMPARE(reset.size(), 1);
+        QTRY_COMPARE(screen.model().rowCount(), 4);
+        QVERIFY(!showsPlaceholder(row("Tea")));
+        QCOMPARE(pictureColour(screen, row("Tea").row()), QColor(Qt::red));
+        // The failed address is not asked for again.
+        QCOMPARE(fetches("/images/missing.png"), 1);
         QCOMPARE(fetches("/images/tea.png"), 1);
     }
 
@@ -123,29 +166,31 @@ private slots:
         env->server.on("GET", "/images/p.png", answer);
         NetworkImageLoader images(env->environment, limits);
         QSignalSpy failed(&images, &NetworkImageLoader::failed);
-        ProductListTile tile(productWithPicture(address("/images/p.png")), 10, "", &images);
-        QVERIFY(tile.showsPlaceholder());
+        ProductRows rows(&images);
+        const QModelIndex row = rows.add(address("/images/p.png"));
+        QVERIFY(showsPlaceholder(row));
         QTRY_COMPARE(failed.size(), 1);
-        QVERIFY(tile.showsPlaceholder());
+        QVERIFY(showsPlaceholder(row));
         QVERIFY(!images.cached(address("/images/p.png")));
     }
 
-    // The answer comes while the event loop runs on; the tile it was for is
-    // gone by then, and the next tile of that address finds it cached.
-    void lateAnswerForAGoneTileIsDropped() {
+    // The answer comes while the event loop runs on; the list it was for is
+    // gone by then, and the next list showing that address finds it cached.
+    void lateAnswerForAGoneListIsDropped() {
         env->server.on("GET", "/images/slow.png", picture({40, 40}, Qt::blue).after(200ms));
         NetworkImageLoader images(env->environment);
         QSignalSpy loaded(&images, &NetworkImageLoader::loaded);
-        auto tile = std::make_unique<ProductListTile>(
-            productWithPicture(address("/images/slow.png")), 10, "", &images);
-        QVERIFY(tile->showsPlaceholder());
+        auto rows = std::make_unique<ProductRows>(&images);
+        QVERIFY(showsPlaceholder(rows->add(address("/images/slow.png"))));
         QTRY_COMPARE(fetches("/images/slow.png"), 1);
-        tile.reset();
+        rows.reset();
         QTRY_COMPARE(loaded.size(), 1);
 
-        ProductListTile next(productWithPicture(address("/images/slow.png")), 10, "", &images);
-        QVERIFY(!next.showsPlaceholder());
-        QCOMPARE(pictureColour(&next), QColor(Qt::blue));
+        ProductRows next(&images);
+        const QModelIndex row = next.add(address("/images/slow.png"));
+        QVERIFY(!showsPlaceholder(row));
+        QCOMPARE(row.data(ProductListModel::PictureRole).value<QImage>().pixelColor(20, 20),
+                 QColor(Qt::blue));
         QCOMPARE(fetches("/images/slow.png"), 1);
     }
 
@@ -176,16 +221,19 @@ private slots:
         NetworkImageLoader::Limits limits;
         limits.maxDownloadBytes = 1024;
         NetworkImageLoader images(env->environment, limits);
-        ProductListTile tile(productWithPicture(path), 10, "", &images);
-        QVERIFY(tile.showsPlaceholder());
-        QTRY_VERIFY(!tile.showsPlaceholder());
-        QCOMPARE(pictureColour(&tile), QColor(Qt::red));
+        ProductRows rows(&images);
+        const QModelIndex row = rows.add(path);
+        QVERIFY(showsPlaceholder(row));
+        QTRY_VERIFY(!showsPlaceholder(row));
+        QCOMPARE(row.data(ProductListModel::PictureRole).value<QImage>().pixelColor(30, 30),
+                 QColor(Qt::red));
 
         QSignalSpy failed(&images, &NetworkImageLoader::failed);
         for (const QString& other : {dir.filePath("big.png"), dir.filePath("missing.png")}) {
-            ProductListTile placeholder(productWithPicture(other), 10, "", &images);
+            const QModelIndex placeholder = rows.add(other);
+            QVERIFY(showsPlaceholder(placeholder)); // asks for the picture
             QTRY_VERIFY(failed.size() > 0 && failed.last().at(0).toString() == other);
-            QVERIFY(placeholder.showsPlaceholder());
+            QVERIFY(showsPlaceholder(placeholder));
         }
     }
 

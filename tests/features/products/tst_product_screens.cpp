@@ -1,24 +1,33 @@
 #include "core/sync/sync_queue_dao.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
+#include "features/products/ui/models/product_list_model.h"
+#include "features/products/ui/products_feature.h"
 #include "features/products/ui/screens/product_list_screen.h"
-#include "features/products/ui/widgets/product_list_tile.h"
+#include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/sync_test_fixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace catalogue_records;
 
@@ -56,35 +65,73 @@ void answerNextDialog(bool confirm) {
     });
 }
 
-// The horizontal extent, in `tile` coordinates, of what `label` draws: the
-// columns holding a pixel unlike the label's most common colour.
-std::pair<int, int> inkSpan(QLabel* label, QWidget* tile) {
-    const QImage image = label->grab().toImage();
+// The columns of `image` inside `area` holding a pixel far from the
+// area's most common colour: the extent of what was drawn there.
+std::pair<int, int> inkSpan(const QImage& image, const QRect& area) {
     QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
             ++counts[image.pixel(x, y)];
     const QRgb background =
         std::max_element(counts.begin(), counts.end(), [](int a, int b) { return a < b; }).key();
     int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (qGray(image.pixel(x, y)) < qGray(background) - 60 ||
-                qGray(image.pixel(x, y)) > qGray(background) + 60) {
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 60) {
                 if (first < 0)
                     first = x;
                 last = x;
                 break;
             }
-    const int origin = label->mapTo(tile, QPoint(0, 0)).x();
-    return {origin + first, origin + last};
+    return {first, last};
 }
 
-QStringList tileNames(ProductListScreen& screen) {
+QStringList shownNames(ProductListScreen& screen) {
     QStringList names;
-    for (ProductListTile* tile : screen.tiles())
-        names << tile->product().name;
+    for (int row = 0; row < screen.model().rowCount(); ++row)
+        names << screen.model().productAt(row).name;
     return names;
+}
+
+// Every role text of the loaded rows, for "does the list show X".
+QStringList rowTexts(ProductListScreen& screen) {
+    QStringList texts;
+    const ProductListModel& model = screen.model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int role :
+             {int(Qt::DisplayRole), int(ProductListModel::CodeRole),
+              int(ProductListModel::PriceTextRole), int(ProductListModel::QuantityTextRole),
+              int(ProductListModel::StockLabelRole)})
+            texts << model.index(row).data(role).toString();
+    return texts;
+}
+
+// The product screens over the fixture's context, as the feature builds them.
+struct Products {
+    explicit Products(AppContext& ctx)
+        : feature(ctx) {}
+    ProductListScreen::Services services(AppContext& ctx, NetworkImageLoader* images = nullptr) {
+        return {.repository = feature.repository(),
+                .database = ctx.database(),
+                .lowStockThreshold = feature.lowStockThreshold(),
+                .categories = feature.categories(),
+                .images = images};
+    }
+    ProductsFeature feature;
+};
+
+// Drags the row from its end towards its start, past a third of its width.
+void swipe(QListView* view, int row) {
+    const QRect box = view->visualRect(view->model()->index(row, 0));
+    QWidget* viewport = view->viewport();
+    const int y = box.center().y();
+    const QPoint end(view->isRightToLeft() ? box.left() + 10 : box.right() - 10, y);
+    const QPoint start(view->isRightToLeft() ? box.right() - 10 : box.left() + 10, y);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, end);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start), viewport->mapToGlobal(QPointF(start)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
 }
 
 } // namespace
@@ -97,40 +144,48 @@ private slots:
         AppFixture fixture;
         for (int i = 0; i < 25; ++i)
             product(fixture.ctx().database(), {.name = QString("P%1").arg(i, 2, 10, QChar('0'))});
-        ProductListScreen screen(fixture.ctx());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
         screen.resize(500, 500);
         screen.show();
-        QTRY_COMPARE(screen.tiles().size(), 20);
-        QScrollBar* bar = screen.scrollArea()->verticalScrollBar();
+        QTRY_COMPARE(screen.model().rowCount(), 20);
+        QScrollBar* bar = screen.view()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(screen.tiles().size(), 25);
+        QTRY_COMPARE(screen.model().rowCount(), 25);
         QTRY_VERIFY(!screen.list().state().hasMore);
     }
 
     void searchAndStockMarks() {
         AppFixture fixture;
         seedCatalogue(fixture.ctx().database());
-        ProductListScreen screen(fixture.ctx());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
         screen.show();
-        QTRY_COMPARE(tileNames(screen), (QStringList{"Bread", "Coffee", "Tea"}));
-        // Rows added to a shown list appear on the next pass of the event loop.
-        QTRY_VERIFY(visibleTexts(&screen).contains("Low Stock"));
-        const QStringList texts = visibleTexts(&screen);
+        QTRY_COMPARE(shownNames(screen), (QStringList{"Bread", "Coffee", "Tea"}));
+        const QStringList texts = rowTexts(screen);
+        QVERIFY(texts.contains("Low Stock"));
         QVERIFY(texts.contains("Out of Stock"));
         QVERIFY(texts.contains("40.0"));
         QVERIFY(texts.contains("12.50"));
         QVERIFY(texts.contains("TEA-01"));
 
+        // A new threshold recolours the rows that stay.
+        QSignalSpy changed(&screen.model(), &QAbstractItemModel::dataChanged);
+        products.feature.lowStockThreshold().setThreshold(2);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!rowTexts(screen).contains("Low Stock"));
+
         auto* search = findVisible<LSearchBar>(&screen, "productSearch");
         search->setText("tea-0");
-        QTRY_COMPARE(tileNames(screen), QStringList{"Tea"});
+        QTRY_COMPARE(shownNames(screen), QStringList{"Tea"});
     }
 
     void categoryChipShowsItsNameAsItStands() {
         AppFixture fixture;
         category(fixture.ctx().database(), "Dairy & Eggs");
-        ProductListScreen screen(fixture.ctx());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
         screen.show();
         const auto chipFor = [&]() -> QPushButton* {
             for (QPushButton* button : screen.findChildren<QPushButton*>())
@@ -144,44 +199,128 @@ private slots:
         QCOMPARE(chip->text().replace("&&", "&"), QString("Dairy & Eggs"));
     }
 
+    // The swipe asks first; a confirmed deletion takes the one row out, the
+    // other rows stay as they are (no reset), and the queue has the change.
     void swipeDeletesAfterConfirmation() {
         AppFixture fixture;
         seedCatalogue(fixture.ctx().database());
-        ProductListScreen screen(fixture.ctx());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
         screen.resize(500, 500);
         screen.show();
-        QTRY_COMPARE(screen.tiles().size(), 3);
+        QTRY_COMPARE(screen.model().rowCount(), 3);
 
-        const auto swipe = [&](ProductListTile* tile) {
-            const QPoint end(tile->width() - 10, tile->height() / 2);
-            QTest::mousePress(tile, Qt::LeftButton, {}, end);
-            QMouseEvent move(QEvent::MouseMove, QPointF(10, end.y()),
-                             tile->mapToGlobal(QPointF(10, end.y())), Qt::NoButton, Qt::LeftButton,
-                             {});
-            QApplication::sendEvent(tile, &move);
-            QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(10, end.y()));
-        };
         answerNextDialog(false);
-        swipe(screen.tiles().front());
-        QTest::qWait(100);
-        QCOMPARE(screen.tiles().size(), 3);
+        swipe(screen.view(), 0);
+        await(fixture.ctx().database().run([](Session&) {}));
+        QCOMPARE(screen.model().rowCount(), 3);
         QVERIFY(queued(fixture.ctx()).isEmpty());
 
+        QSignalSpy removed(&screen.model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&screen.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&screen.model(), &QAbstractItemModel::rowsInserted);
         answerNextDialog(true);
-        swipe(screen.tiles().front());
-        QTRY_COMPARE(tileNames(screen), (QStringList{"Coffee", "Tea"}));
+        swipe(screen.view(), 0);
+        QTRY_COMPARE(shownNames(screen), (QStringList{"Coffee", "Tea"}));
+        QTRY_COMPARE(MessageBar::currentText(&screen), QString("Product deleted"));
+        // The write's own re-read finds nothing else to change.
+        QTRY_VERIFY(!screen.list().state().isRefreshing);
+        await(fixture.ctx().database().run([](Session&) {}));
+        QTRY_VERIFY(!screen.list().state().isRefreshing);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 0);
         QCOMPARE(queued(fixture.ctx()).size(), 1);
         QCOMPARE(queued(fixture.ctx()).front().operation, QString("delete"));
     }
 
+    // Products written by a pull while the list is open show without any
+    // action, and a product deleted elsewhere leaves as one removed row while
+    // the scroll position holds.
+    void listFollowsTheDatabase() {
+        SyncTestFixture sync;
+        sync.serve("/product/list", listAnswer("products", parseJson(R"([
+            {"id": 100, "name": "Green tea", "selling_price": 9.5, "quantity": 20},
+            {"id": 101, "name": "Black tea", "selling_price": 8, "quantity": 10}])")
+                                                               .toArray()));
+        QLocale::setDefault(QLocale(QLocale::English));
+        SyncQueueDao queue(sync.db);
+        ProductRepository repository(sync.db, queue);
+        LowStockThresholdNotifier threshold(sync.preferences);
+        ProductCategoryListProvider categories(repository);
+        for (int i = 0; i < 30; ++i)
+            product(sync.db, {.name = QString("Z%1").arg(i, 2, 10, QChar('0'))});
+        ProductListScreen screen({repository, sync.db, threshold, categories});
+        screen.resize(500, 400);
+        screen.show();
+        QTRY_COMPARE(screen.model().rowCount(), 20);
+        QScrollBar* bar = screen.view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(150);
+
+        awaitTask(sync.service->syncEntityByName("products"));
+        // The loaded window keeps its size: the pulled rows come in at their
+        // places, the last two move on to the next page.
+        QTRY_COMPARE(shownNames(screen).mid(0, 3), (QStringList{"Black tea", "Green tea", "Z00"}));
+        QCOMPARE(screen.model().rowCount(), 20);
+        QCOMPARE(shownNames(screen).last(), "Z17");
+        QVERIFY(screen.list().state().hasMore);
+        QCOMPARE(bar->value(), 150);
+
+        QSignalSpy removed(&screen.model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&screen.model(), &QAbstractItemModel::modelReset);
+        const QString z05 = screen.model().productAt(7).id;
+        awaitTask(repository.remove(z05));
+        QTRY_COMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 7);
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(!shownNames(screen).contains("Z05"));
+        QCOMPARE(bar->value(), 150);
+    }
+
+    void listOpenedBeforeAPullShowsThePulledProducts() {
+        SyncTestFixture sync;
+        sync.serve("/product/list", listAnswer("products", parseJson(R"([
+            {"id": 100, "name": "Green tea", "selling_price": 9.5, "quantity": 20}])")
+                                                               .toArray()));
+        QLocale::setDefault(QLocale(QLocale::English));
+        SyncQueueDao queue(sync.db);
+        ProductRepository repository(sync.db, queue);
+        LowStockThresholdNotifier threshold(sync.preferences);
+        ProductCategoryListProvider categories(repository);
+        ProductListScreen screen({repository, sync.db, threshold, categories});
+        screen.show();
+        QTRY_VERIFY(visibleTexts(&screen).contains("No products found"));
+        awaitTask(sync.service->syncEntityByName("products"));
+        QTRY_COMPARE(shownNames(screen), QStringList{"Green tea"});
+        QVERIFY(screen.view()->isVisibleTo(&screen));
+        QVERIFY(!visibleTexts(&screen).contains("No products found"));
+    }
+
+    void refreshButtonReloads() {
+        AppFixture fixture;
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
+        screen.show();
+        auto* refresh = findVisible<QToolButton>(&screen, "refreshButton");
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), QString("Refresh"));
+        QTRY_VERIFY(!screen.list().state().isLoading);
+        refresh->click();
+        QVERIFY(screen.list().state().isLoading);
+        QTRY_VERIFY(!screen.list().state().isLoading);
+    }
+
     void quickAddChecksThenCreates() {
         AppFixture fixture;
-        ProductRepository& repository = fixture.ctx().productRepository();
+        Products products(fixture.ctx());
+        ProductRepository& repository = products.feature.repository();
         QuickAddProductSheet sheet(repository);
         sheet.show();
         sheet.nameField()->setText("   ");
         sheet.sellingPriceField()->setText("-1");
-        await(sheet.save());
+        sheet.save();
         QCOMPARE(sheet.nameField()->error(), QString("This field is required"));
         QCOMPARE(sheet.sellingPriceField()->error(), QString("This field is required"));
         for (const char* refused : {"abc", "inf", "nan", ""}) {
@@ -194,8 +333,8 @@ private slots:
         sheet.nameArField()->setText("  ");
         sheet.sellingPriceField()->setText(" 12.5 ");
         sheet.codeField()->setText("  ");
-        await(sheet.save());
-        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        sheet.save();
+        QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
         const auto page = await(repository.getPage({}));
         QCOMPARE(page.size(), 1);
         QCOMPARE(page[0].name, QString("Tea"));
@@ -205,7 +344,8 @@ private slots:
 
     void quickEditShowsAndSavesTheFourFigures() {
         AppFixture fixture;
-        ProductRepository& repository = fixture.ctx().productRepository();
+        Products products(fixture.ctx());
+        ProductRepository& repository = products.feature.repository();
         const QString id = product(fixture.ctx().database(), {.name = "Tea", .quantity = 7});
         const Product stored = *await(repository.getById(id));
         QuickEditProductSheet sheet(repository, stored);
@@ -214,8 +354,8 @@ private slots:
         QCOMPARE(sheet.sellingPriceField()->text(), QString("1.0"));
         sheet.purchasePriceField()->setText("");
         sheet.taxField()->setText("5");
-        await(sheet.save());
-        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        sheet.save();
+        QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
         const Product saved = *await(repository.getById(id));
         QCOMPARE(saved.purchasePrice, 0.0);
         QCOMPARE(saved.tax, 5.0);
@@ -238,62 +378,39 @@ private slots:
         AppFixture fixture(language);
         const bool rtl = language == "ar";
         QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        Product product;
-        product.id = newId();
-        product.name = "Tea";
-        if (arabicName)
-            product.nameAr = QString::fromUtf8("شاي");
-        product.code = "TEA-01";
-        product.quantity = 40;
-        product.sellingPrice = 12.5;
-        ProductListTile tile(product, 10, "", nullptr);
-        tile.resize(640, 90);
-        tile.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tile));
-        auto* picture = tile.findChild<QLabel*>("productPicture");
-        auto* name = tile.findChild<QLabel*>("productName");
-        auto* code = tile.findChild<QLabel*>("productCode");
-        auto* quantity = tile.findChild<QLabel*>("productQuantity");
-        QVERIFY(code->mapTo(&tile, QPoint()).y() > name->mapTo(&tile, QPoint()).y());
-        const auto [nameLeft, nameRight] = inkSpan(name, &tile);
-        const auto [codeLeft, codeRight] = inkSpan(code, &tile);
-        const QRect pictureBox(picture->mapTo(&tile, QPoint()), picture->size());
-        const QRect quantityBox(quantity->mapTo(&tile, QPoint()), quantity->size());
+        product(fixture.ctx().database(),
+                {.name = "Tea",
+                 .sellingPrice = 12.5,
+                 .code = QString("TEA-01"),
+                 .nameAr = arabicName ? std::optional(QString::fromUtf8("شاي")) : std::nullopt,
+                 .quantity = 40});
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
+        screen.resize(640, 300);
+        screen.show();
+        QTRY_COMPARE(screen.model().rowCount(), 1);
+        QListView* view = screen.view();
+        QCOMPARE(view->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(screen.model().index(0));
+        const auto parts = screen.delegate()->partsOf(option, screen.model().index(0));
+        const QImage image = view->viewport()->grab().toImage();
+        QVERIFY(parts.code.top() > parts.name.top());
+        const auto [nameLeft, nameRight] = inkSpan(image, parts.name);
+        const auto [codeLeft, codeRight] = inkSpan(image, parts.code);
+        QVERIFY(nameLeft >= 0 && codeLeft >= 0);
         if (rtl) {
-            QVERIFY(pictureBox.left() > quantityBox.right());
+            QVERIFY(parts.picture.left() > parts.quantity.right());
             QVERIFY2(qAbs(nameRight - codeRight) <= 3,
                      qPrintable(QString("%1 vs %2").arg(nameRight).arg(codeRight)));
-            QVERIFY(codeRight < pictureBox.left() && codeRight > pictureBox.left() - 40);
+            QVERIFY(codeRight < parts.picture.left() && codeRight > parts.picture.left() - 40);
         } else {
-            QVERIFY(pictureBox.right() < quantityBox.left());
+            QVERIFY(parts.picture.right() < parts.quantity.left());
             QVERIFY2(qAbs(nameLeft - codeLeft) <= 3,
                      qPrintable(QString("%1 vs %2").arg(nameLeft).arg(codeLeft)));
-            QVERIFY(codeLeft > pictureBox.right() && codeLeft < pictureBox.right() + 40);
+            QVERIFY(codeLeft > parts.picture.right() && codeLeft < parts.picture.right() + 40);
         }
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-    }
-
-    void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "en";
-        QTest::newRow("Arabic") << "ar";
-    }
-    void screenshots() {
-        QFETCH(QString, language);
-        AppFixture fixture(language);
-        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        seedCatalogue(fixture.ctx().database());
-        // Without an Arabic name: its English name shows in both layouts.
-        product(fixture.ctx().database(),
-                {.name = "Sugar 1 kg", .sellingPrice = 3.25, .code = QString("SUG-1")});
-        ProductListScreen screen(fixture.ctx());
-        screen.resize(720, 560);
-        screen.show();
-        QTRY_COMPARE(screen.tiles().size(), 4);
-        QTRY_VERIFY(!fixture.ctx().productCategories().state().isEmpty());
-        QTest::qWait(50);
-        QDir().mkpath("screenshots");
-        QVERIFY(screen.grab().save(QString("screenshots/product_list_%1.png").arg(language)));
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };

@@ -1,5 +1,6 @@
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_queue_dao.h"
+#include "features/settings/providers/sync_log_providers.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/settings/ui/widgets/sync_item_tile.h"
 #include "shared/widgets/l_button.h"
@@ -77,15 +78,27 @@ void answerNextDialog(bool confirm) {
     });
 }
 
+// The screen over providers of its own, as the settings feature gives them.
 struct OpenScreen {
     explicit OpenScreen(AppContext& ctx)
-        : screen(ctx) {
+        : stream(ctx.syncQueue())
+        , failed(stream)
+        , recent(stream, ctx.syncActivity())
+        , screen({.stream = stream,
+                  .failed = failed,
+                  .recent = recent,
+                  .queue = ctx.syncQueue(),
+                  .syncEngine = [&ctx]() -> SyncEngine& { return ctx.syncEngine(); },
+                  .router = ctx.router()}) {
         screen.resize(700, 900);
         screen.show();
     }
     QLabel* badge() { return screen.findChild<QLabel*>("failedCountBadge"); }
     QPushButton* button(const QString& name) { return findVisible<QPushButton>(&screen, name); }
 
+    SyncLogStreamProvider stream;
+    FailedSyncProvider failed;
+    RecentSyncProvider recent;
     SyncLogScreen screen;
 };
 
@@ -290,8 +303,9 @@ private slots:
         // The same tile again, its change no longer failed: nothing changes.
         MessageBar::show(&open.screen, "other");
         const auto before = queueRows(ctx);
-        await(open.screen.retryOne(entry));
-        QCOMPARE(MessageBar::currentText(&open.screen), "Syncing...");
+        open.screen.retryOne(entry);
+        QTRY_COMPARE(MessageBar::currentText(&open.screen), "Syncing...");
+        await(ctx.database().run([](Session&) {}));
         QCOMPARE(queueRows(ctx), before);
         QCOMPARE(sync.applied().size(), 1);
     }

@@ -194,7 +194,7 @@ QString orderByOf(const QString& sort) {
 
 // The search pattern is bound, never spliced; "%" and "_" typed by the user
 // keep their LIKE meaning.
-Query pageQuery(const ProductPageQuery& page) {
+Query pageQuery(const ProductPageQuery& page, qint64 limit = ProductRepository::pageSize) {
     QStringList clauses{QStringLiteral("active = 1")};
     SqlArgs args;
     if (page.search && !page.search->isEmpty()) {
@@ -215,7 +215,7 @@ Query pageQuery(const ProductPageQuery& page) {
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
                  .orderBy = orderByOf(page.sort),
-                 .limit = ProductRepository::pageSize,
+                 .limit = limit,
                  .offset = page.offset};
 }
 
@@ -285,6 +285,11 @@ QCoro::Task<QList<Product>> ProductRepository::getPage(ProductPageQuery query) {
 
 QList<Product> ProductRepository::selectPage(Session& session, const ProductPageQuery& query) {
     return session.select(Product::table(), pageQuery(query));
+}
+
+QCoro::Task<QList<Product>> ProductRepository::getRows(ProductPageQuery query, qint64 count) {
+    return m_db.run(
+        [query, count](Session& s) { return s.select(Product::table(), pageQuery(query, count)); });
 }
 
 std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchAll(std::optional<QString> search) {

@@ -34,6 +34,9 @@ public:
     QCoro::Task<std::optional<Product>> getById(QString id);
     // At most `pageSize` active products from the query's offset.
     QCoro::Task<QList<Product>> getPage(ProductPageQuery query);
+    // Up to `count` active products from the query's offset, in page order:
+    // a list reading again the rows it has loaded.
+    QCoro::Task<QList<Product>> getRows(ProductPageQuery query, qint64 count);
 
     // Active products by name; a search also matches active variants' names,
     // codes, barcodes and Arabic names, and lists each product once.

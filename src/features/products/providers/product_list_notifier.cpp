@@ -1,13 +1,24 @@
 #include "features/products/providers/product_list_notifier.h"
 
+#include "core/db/database.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/category_chips.h"
 
 #include <QPointer>
+#include <QSet>
 
-ProductListNotifier::ProductListNotifier(ProductRepository& repository, QObject* parent)
+ProductListNotifier::ProductListNotifier(ProductRepository& repository, Database& db,
+                                         QObject* parent)
     : QObject(parent)
-    , m_repository(repository) {}
+    , m_repository(repository) {
+    connect(&db, &Database::tablesChanged, this, [this](const QSet<QString>& tables) {
+        // Before the first load there is nothing to read again.
+        if (m_generation > 0 && tables.contains(Product::table().actualTableName()))
+            refresh();
+    });
+}
 
 void ProductListNotifier::setSearch(const QString& text) {
     ProductListState next = m_state;
@@ -56,12 +67,26 @@ QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
     co_await removal;
     if (!self)
         co_return;
-    ProductListState next = m_state;
-    next.products.removeIf([&id](const Product& p) { return p.id == id; });
-    setState(std::move(next));
+    for (int row = int(m_state.products.size()) - 1; row >= 0; --row) {
+        if (m_state.products[row].id == id)
+            removeRows(row, row);
+    }
+    emit changed();
+}
+
+ProductPageQuery ProductListNotifier::currentQuery(qint64 offset) const {
+    return ProductPageQuery{.offset = offset,
+                            .search = m_state.search.isEmpty() ? std::nullopt
+                                                               : std::optional(m_state.search),
+                            .categoryIds = m_state.categoryFilter,
+                            .sort = productSortName(m_state.sort)};
 }
 
 void ProductListNotifier::loadPage(bool reset) {
+    if (!reset && m_state.isRefreshing) {
+        m_moreWanted = true;
+        return;
+    }
     if (!reset && (!m_state.hasMore || m_state.isLoading || m_state.isLoadingMore))
         return;
     ProductListState next = m_state;
@@ -69,8 +94,8 @@ void ProductListNotifier::loadPage(bool reset) {
     if (reset) {
         ++m_generation;
         next.isLoading = true;
-        next.products.clear();
         next.hasMore = true;
+        resetRows({});
     } else {
         next.isLoadingMore = true;
     }
@@ -79,36 +104,172 @@ void ProductListNotifier::loadPage(bool reset) {
     fetch(m_generation, offset);
 }
 
-QCoro::Task<void> ProductListNotifier::fetch(quint64 generation, qint64 offset) {
-    QPointer<ProductListNotifier> self(this);
-    const ProductPageQuery query{.offset = offset,
-                                 .search = m_state.search.isEmpty() ? std::nullopt
-                                                                    : std::optional(m_state.search),
-                                 .categoryIds = m_state.categoryFilter,
-                                 .sort = productSortName(m_state.sort)};
-    QList<Product> rows;
-    QString error;
-    try {
-        auto page = m_repository.getPage(query);
-        rows = co_await page;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+void ProductListNotifier::fetch(quint64 generation, qint64 offset) {
+    const auto answered = [this, generation](const QList<Product>& rows, const QString& error) {
+        if (generation != m_generation)
+            return;
+        // Rows first: a copy of the state taken before would share them and
+        // make the append copy every loaded row.
+        if (error.isEmpty())
+            appendRows(rows);
+        ProductListState next = m_state;
+        next.isLoading = false;
+        next.isLoadingMore = false;
+        if (error.isEmpty())
+            next.hasMore = rows.size() >= ProductRepository::pageSize;
+        else
+            next.error = error;
+        setState(std::move(next));
+        afterLoad();
+    };
+    bindTask(
+        this, m_repository.getPage(currentQuery(offset)),
+        [answered](const QList<Product>& rows) { answered(rows, {}); },
+        [answered](const QString& error) { answered({}, error); });
+}
+
+void ProductListNotifier::refresh() {
+    if (m_state.isRefreshing || m_state.isLoading || m_state.isLoadingMore) {
+        m_refreshWanted = true;
+        return;
     }
-    if (!self || generation != m_generation)
-        co_return;
-    ProductListState next = m_state;
-    next.isLoading = false;
-    next.isLoadingMore = false;
-    if (error.isEmpty()) {
-        next.products.append(rows);
-        next.hasMore = rows.size() >= ProductRepository::pageSize;
-    } else {
-        next.error = error;
+    m_refreshWanted = false;
+    ProductListState refreshing = m_state;
+    refreshing.isRefreshing = true;
+    setState(std::move(refreshing));
+    const quint64 generation = m_generation;
+    const qint64 count =
+        std::max<qint64>(m_state.products.size(), qint64(ProductRepository::pageSize));
+    bindTask(
+        this, m_repository.getRows(currentQuery(0), count),
+        [this, generation, count](QList<Product> rows) {
+            const bool current = generation == m_generation;
+            const bool full = rows.size() >= count;
+            if (current)
+                applyRows(std::move(rows));
+            ProductListState next = m_state;
+            next.isRefreshing = false;
+            if (current) {
+                next.hasMore = full;
+                next.error.clear();
+            }
+            setState(std::move(next));
+            afterLoad();
+        },
+        [this](const QString& error) {
+            qCWarning(lcDb).noquote() << "ProductListNotifier: re-read failed:" << error;
+            ProductListState next = m_state;
+            next.isRefreshing = false;
+            setState(std::move(next));
+            afterLoad();
+        });
+}
+
+void ProductListNotifier::afterLoad() {
+    if (m_refreshWanted) {
+        refresh();
+    } else if (m_moreWanted && !m_state.isRefreshing) {
+        m_moreWanted = false;
+        loadMore();
     }
-    setState(std::move(next));
 }
 
 void ProductListNotifier::setState(ProductListState state) {
+    // The rows are edited in place (announced row by row); the rest is replaced.
+    state.products = std::move(m_state.products);
     m_state = std::move(state);
     emit changed();
+}
+
+void ProductListNotifier::resetRows(QList<Product> rows) {
+    emit rowsAboutToBeReset();
+    m_state.products = std::move(rows);
+    emit rowsReset();
+}
+
+void ProductListNotifier::appendRows(const QList<Product>& rows) {
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_state.products.size());
+    emit rowsAboutToBeInserted(first, first + int(rows.size()) - 1);
+    m_state.products.append(rows);
+    emit rowsInserted();
+}
+
+void ProductListNotifier::removeRows(int first, int last) {
+    emit rowsAboutToBeRemoved(first, last);
+    m_state.products.remove(first, last - first + 1);
+    emit rowsRemoved();
+}
+
+void ProductListNotifier::applyRows(QList<Product> fresh) {
+    QList<Product>& rows = m_state.products;
+    QSet<QString> freshIds;
+    freshIds.reserve(fresh.size());
+    for (const Product& p : fresh)
+        freshIds.insert(p.id);
+    QSet<QString> loadedIds;
+    loadedIds.reserve(rows.size());
+    for (const Product& p : rows)
+        loadedIds.insert(p.id);
+    // The rows both hold must keep their order (and be held once), else the
+    // list is replaced as a whole.
+    QStringList kept;
+    for (const Product& p : rows)
+        if (freshIds.contains(p.id))
+            kept.append(p.id);
+    qsizetype k = 0;
+    bool sameOrder = loadedIds.size() == rows.size() && freshIds.size() == fresh.size();
+    for (qsizetype i = 0; sameOrder && i < fresh.size(); ++i) {
+        if (!loadedIds.contains(fresh[i].id))
+            continue;
+        sameOrder = k < kept.size() && kept[k] == fresh[i].id;
+        ++k;
+    }
+    if (!sameOrder) {
+        resetRows(std::move(fresh));
+        return;
+    }
+    // Removals from the end, each run of gone rows at once.
+    for (int row = int(rows.size()) - 1; row >= 0;) {
+        if (freshIds.contains(rows[row].id)) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !freshIds.contains(rows[first - 1].id))
+            --first;
+        removeRows(first, row);
+        row = first - 1;
+    }
+    // Insertions, each run of new rows at once; then the rows up to there match.
+    for (int row = 0; row < int(fresh.size());) {
+        if (loadedIds.contains(fresh[row].id)) {
+            ++row;
+            continue;
+        }
+        int last = row;
+        while (last + 1 < int(fresh.size()) && !loadedIds.contains(fresh[last + 1].id))
+            ++last;
+        emit rowsAboutToBeInserted(row, last);
+        rows.insert(row, last - row + 1, Product());
+        for (int i = row; i <= last; ++i)
+            rows[i] = fresh[i];
+        emit rowsInserted();
+        row = last + 1;
+    }
+    // Values changed in place.
+    for (int row = 0; row < int(fresh.size());) {
+        if (rows[row] == fresh[row]) {
+            ++row;
+            continue;
+        }
+        int last = row;
+        while (last + 1 < int(fresh.size()) && !(rows[last + 1] == fresh[last + 1]))
+            ++last;
+        for (int i = row; i <= last; ++i)
+            rows[i] = fresh[i];
+        emit rowsUpdated(row, last);
+        row = last + 1;
+    }
 }

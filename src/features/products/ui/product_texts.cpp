@@ -35,6 +35,8 @@ const ProductTexts& ProductTexts::english() {
         .productCreated = "Product created successfully",
         .productSaved = "Product saved successfully",
         .error = "Error",
+        .errorPrefix = "Error: ",
+        .refresh = "Refresh",
     };
     return texts;
 }
@@ -72,6 +74,8 @@ const ProductTexts& ProductTexts::arabic() {
         .productCreated = QString::fromUtf8("تم إنشاء المنتج بنجاح"),
         .productSaved = QString::fromUtf8("تم حفظ المنتج بنجاح"),
         .error = QString::fromUtf8("خطأ"),
+        .errorPrefix = QString::fromUtf8("خطأ: "),
+        .refresh = QString::fromUtf8("تحديث"),
     };
     return texts;
 }

@@ -35,6 +35,9 @@ struct ProductTexts {
     QString productCreated;
     QString productSaved;
     QString error;
+    // Before the message of a failed load.
+    QString errorPrefix;
+    QString refresh;
 
     static const ProductTexts& english();
     static const ProductTexts& arabic();

@@ -1,32 +1,37 @@
 #include "features/products/ui/screens/product_list_screen.h"
 
+#include "core/db/database.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/category_chips.h"
-#include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
+#include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/product_texts.h"
-#include "features/products/ui/widgets/product_list_tile.h"
+#include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
-#include "shared/app/app_context.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 
-#include <QFrame>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QListView>
 #include <QMenu>
-#include <QPointer>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,9 +39,8 @@ namespace {
 
 // The next page is asked for this close to the list's end.
 constexpr int loadMoreDistance = 300;
-
-// The base currency's symbol; empty until the currencies are kept.
-const QString currencySymbol;
+constexpr int longPressMs = 500;
+constexpr int dragSlop = 8;
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -52,37 +56,156 @@ QString chipLabel(const Category& category) {
 }
 
 QPushButton* chip(const QString& text, bool selected, QWidget* parent) {
+    const ShellColors& colors = ShellColors::current();
     // A category name is shown as it stands: "&" would otherwise mark a shortcut.
     auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     button->setCheckable(true);
     button->setChecked(selected);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        "QPushButton{border:1px solid #D1D5DB;border-radius:14px;padding:4px 12px;}"
-        "QPushButton:checked{background:#2563EB;color:white;border-color:#2563EB;}");
+        QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;padding:4px 12px;"
+                       "color:%2;background:transparent;}"
+                       "QPushButton:checked{background:%3;color:%4;border-color:%3;}")
+            .arg(colors.border.name(), colors.textPrimary.name(), colors.primary.name(),
+                 colors.onPrimary.name()));
     return button;
 }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet("color:#E5E7EB;");
-    return line;
-}
+// Press, hold and drag on the rows of a list: a click is a tap, holding the
+// button a long press, and dragging a row from its end towards its start
+// past a third of its width asks for its deletion. The row springs back
+// either way; the list takes it out once it is deleted.
+class RowGestures : public QObject {
+public:
+    RowGestures(QListView* view, ProductTileDelegate* delegate,
+                std::function<void(const QModelIndex&)> onLongPress,
+                std::function<void(const QModelIndex&)> onDelete)
+        : QObject(view)
+        , m_view(view)
+        , m_delegate(delegate)
+        , m_onLongPress(std::move(onLongPress))
+        , m_onDelete(std::move(onDelete)) {
+        m_longPress.setSingleShot(true);
+        m_longPress.setInterval(longPressMs);
+        connect(&m_longPress, &QTimer::timeout, this, [this] {
+            m_longPressed = true;
+            if (m_pressed.isValid())
+                m_onLongPress(m_pressed);
+        });
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return press(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            return move(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return release(static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    int swipeDistance(const QPoint& position) const {
+        const int dx = position.x() - m_pressedAt.x();
+        return m_view->isRightToLeft() ? dx : -dx;
+    }
+
+    void showSwipe(int offset) {
+        m_delegate->setSwipe(m_pressed, offset);
+        m_view->viewport()->update();
+    }
+
+    bool press(QMouseEvent* event) {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_pressed = m_view->indexAt(event->position().toPoint());
+        m_pressedAt = event->position().toPoint();
+        m_longPressed = false;
+        if (m_pressed.isValid())
+            m_longPress.start();
+        return false;
+    }
+
+    bool move(QMouseEvent* event) {
+        if (!m_pressed.isValid() || !(event->buttons() & Qt::LeftButton))
+            return false;
+        const QPoint position = event->position().toPoint();
+        if ((position - m_pressedAt).manhattanLength() > dragSlop)
+            m_longPress.stop();
+        showSwipe(swipeDistance(position));
+        return true;
+    }
+
+    bool release(QMouseEvent* event) {
+        if (!m_pressed.isValid())
+            return false;
+        m_longPress.stop();
+        const QPersistentModelIndex pressed = m_pressed;
+        const int distance = swipeDistance(event->position().toPoint());
+        m_pressed = QPersistentModelIndex();
+        showSwipe(0);
+        if (distance > m_view->viewport()->width() / 3 && pressed.isValid())
+            m_onDelete(pressed);
+        return false;
+    }
+
+    QListView* m_view;
+    ProductTileDelegate* m_delegate;
+    std::function<void(const QModelIndex&)> m_onLongPress;
+    std::function<void(const QModelIndex&)> m_onDelete;
+    QTimer m_longPress;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressedAt;
+    bool m_longPressed = false;
+};
 
 } // namespace
 
-ProductListScreen::ProductListScreen(AppContext& context, QWidget* parent)
+ProductListScreen::ProductListScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_list(std::make_unique<ProductListNotifier>(context.productRepository())) {
-    const ProductTexts& texts = ProductTexts::current();
+    , m_services(services)
+    , m_list(std::make_unique<ProductListNotifier>(services.repository, services.database)) {
     auto* layout = new QVBoxLayout(this);
+    buildHeader(layout);
+    auto* search = new LSearchBar({}, LSearchBar::defaultDebounceMs, this);
+    search->setObjectName("productSearch");
+    connect(search, &LSearchBar::searchChanged, this,
+            [this](const QString& text) { m_list->setSearch(text); });
+    layout->addWidget(search);
+    buildChips(layout);
+    buildBody(layout);
 
+    connect(m_list.get(), &ProductListNotifier::changed, this, &ProductListScreen::render);
+    connect(&m_services.categories, &ProductCategoryListProvider::changed, this,
+            &ProductListScreen::renderChips);
+    // Desktop form of pull-to-refresh, beside the refresh button.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { m_list->reload(); });
+
+    renderChips();
+    m_list->reload();
+}
+
+ProductListScreen::~ProductListScreen() = default;
+
+void ProductListScreen::buildHeader(QVBoxLayout* layout) {
+    const ProductTexts& texts = ProductTexts::current();
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.products, this);
     title->setStyleSheet("font-size:18pt;font-weight:700;");
     header->addWidget(title, 1);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName("refreshButton");
+    refresh->setAutoRaise(true);
+    refresh->setToolTip(texts.refresh);
+    refresh->setIcon(appIcon(QStringLiteral("refresh"), ShellColors::current().textPrimary));
+    connect(refresh, &QToolButton::clicked, this, [this] { m_list->reload(); });
+    header->addWidget(refresh);
     auto* sort = new QToolButton(this);
     sort->setObjectName("sortButton");
     sort->setText(texts.sortBy);
@@ -98,22 +221,19 @@ ProductListScreen::ProductListScreen(AppContext& context, QWidget* parent)
     sort->setMenu(sortMenu);
     header->addWidget(sort);
     layout->addLayout(header);
+}
 
-    auto* search = new LSearchBar({}, LSearchBar::defaultDebounceMs, this);
-    search->setObjectName("productSearch");
-    connect(search, &LSearchBar::searchChanged, this,
-            [this](const QString& text) { m_list->setSearch(text); });
-    layout->addWidget(search);
-
-    m_chipRows = new QVBoxLayout;
+void ProductListScreen::buildChips(QVBoxLayout* layout) {
     m_topChips = new QHBoxLayout;
     m_topChips->setSpacing(8);
     m_subChips = new QHBoxLayout;
     m_subChips->setSpacing(6);
-    m_chipRows->addLayout(m_topChips);
-    m_chipRows->addLayout(m_subChips);
-    layout->addLayout(m_chipRows);
+    layout->addLayout(m_topChips);
+    layout->addLayout(m_subChips);
+}
 
+void ProductListScreen::buildBody(QVBoxLayout* layout) {
+    const ProductTexts& texts = ProductTexts::current();
     m_body = new QStackedWidget(this);
     m_shimmer = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_body);
     m_empty =
@@ -123,169 +243,144 @@ ProductListScreen::ProductListScreen(AppContext& context, QWidget* parent)
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_scroll = new QScrollArea(m_body);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* rowsHost = new QWidget(m_scroll);
-    auto* rowsLayout = new QVBoxLayout(rowsHost);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    rowsLayout->addLayout(m_rows);
-    auto* spinner = new QProgressBar(rowsHost);
+    buildList();
+    for (QWidget* page : {m_shimmer, m_empty, static_cast<QWidget*>(m_error), m_listPage})
+        m_body->addWidget(page);
+    layout->addWidget(m_body, 1);
+}
+
+void ProductListScreen::buildList() {
+    m_listPage = new QWidget(m_body);
+    auto* column = new QVBoxLayout(m_listPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_view = new QListView(m_listPage);
+    m_view->setObjectName("productList");
+    m_model = new ProductListModel(*m_list, m_services.lowStockThreshold, m_services.images, this);
+    m_delegate = new ProductTileDelegate(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    // Every row has the same height, so a long list lays out at once.
+    m_view->setUniformItemSizes(true);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QListView::customContextMenuRequested, this, &ProductListScreen::showRowMenu);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ProductListScreen::onScroll);
+    new RowGestures(
+        m_view, m_delegate,
+        [this](const QModelIndex& index) {
+            showQuickEditProduct(this, m_services.repository, m_model->productAt(index.row()));
+        },
+        [this](const QModelIndex& index) { confirmDelete(m_model->productAt(index.row())); });
+    auto* remove =
+        new QShortcut(QKeySequence::Delete, m_view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (m_view->currentIndex().isValid())
+            confirmDelete(m_model->productAt(m_view->currentIndex().row()));
+    });
+    column->addWidget(m_view, 1);
+    auto* spinner = new QProgressBar(m_listPage);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setMaximumWidth(120);
+    spinner->hide();
     m_loadingMore = spinner;
-    rowsLayout->addWidget(m_loadingMore, 0, Qt::AlignHCenter);
-    rowsLayout->addStretch(1);
-    m_scroll->setWidget(rowsHost);
-    for (QWidget* page :
-         {m_shimmer, m_empty, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_scroll)})
-        m_body->addWidget(page);
-    layout->addWidget(m_body, 1);
-
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &ProductListScreen::onScroll);
-    connect(m_list.get(), &ProductListNotifier::changed, this, &ProductListScreen::render);
-    connect(&context.productCategories(), &ProductCategoryListProvider::changed, this,
-            &ProductListScreen::renderChips);
-    connect(&context.lowStockThreshold(), &LowStockThresholdNotifier::changed, this,
-            &ProductListScreen::rebuildTiles);
-    // Desktop form of pull-to-refresh.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { m_list->reload(); });
-
-    renderChips();
-    m_list->reload();
-}
-
-ProductListScreen::~ProductListScreen() = default;
-
-QList<ProductListTile*> ProductListScreen::tiles() const {
-    QList<ProductListTile*> list;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto* tile = qobject_cast<ProductListTile*>(m_rows->itemAt(i)->widget()))
-            list.append(tile);
-    return list;
+    column->addWidget(m_loadingMore, 0, Qt::AlignHCenter);
 }
 
 void ProductListScreen::render() {
     const ProductListState& state = m_list->state();
+    const ProductTexts& texts = ProductTexts::current();
     m_loadingMore->setVisible(state.isLoadingMore);
     if (state.isLoading) {
         m_body->setCurrentWidget(m_shimmer);
     } else if (!state.error.isEmpty() && state.products.isEmpty()) {
-        m_error->setText(QStringLiteral("Error: ") + state.error);
+        m_error->setText(texts.errorPrefix + state.error);
         m_body->setCurrentWidget(m_error);
     } else if (state.products.isEmpty()) {
         m_body->setCurrentWidget(m_empty);
     } else {
-        m_body->setCurrentWidget(m_scroll);
+        m_body->setCurrentWidget(m_listPage);
     }
     if (!state.error.isEmpty() && !state.products.isEmpty())
-        MessageBar::show(this, QStringLiteral("Error: ") + state.error);
-
-    // Pages only grow the list; anything else is drawn afresh.
-    bool grows = state.products.size() >= m_shownIds.size();
-    for (qsizetype i = 0; grows && i < m_shownIds.size(); ++i)
-        grows = state.products[i].id == m_shownIds[i];
-    if (grows)
-        appendTiles(m_shownIds.size());
-    else
-        rebuildTiles();
-}
-
-void ProductListScreen::rebuildTiles() {
-    clearLayout(m_rows);
-    m_shownIds.clear();
-    appendTiles(0);
-}
-
-void ProductListScreen::appendTiles(qsizetype from) {
-    const int threshold = m_context.lowStockThreshold().state();
-    const QList<Product>& products = m_list->state().products;
-    for (qsizetype i = from; i < products.size(); ++i) {
-        const Product& product = products[i];
-        if (!m_shownIds.isEmpty())
-            m_rows->addWidget(divider(this));
-        auto* tile =
-            new ProductListTile(product, threshold, currencySymbol, &m_context.images(), this);
-        connect(tile, &ProductListTile::longPressed, this, [this, product] {
-            showQuickEditProduct(this, m_context.productRepository(), product);
-        });
-        connect(tile, &ProductListTile::deleteRequested, this,
-                [this, product] { confirmDelete(product); });
-        m_rows->addWidget(tile);
-        m_shownIds.append(product.id);
-    }
+        MessageBar::show(this, texts.errorPrefix + state.error);
 }
 
 void ProductListScreen::renderChips() {
     const ProductTexts& texts = ProductTexts::current();
-    const QList<Category> categories = m_context.productCategories().state();
+    const QList<Category> categories = m_services.categories.state();
     const ProductListState& state = m_list->state();
     clearLayout(m_topChips);
     clearLayout(m_subChips);
-
-    const QList<Category> roots = topLevelCategories(categories);
-    if (!roots.isEmpty()) {
-        QPushButton* all = chip(texts.all, !state.selectedCategoryId, this);
-        connect(all, &QPushButton::clicked, this, [this] {
-            m_list->selectCategory(std::nullopt, m_context.productCategories().state());
+    // One row of chips: "All" and then each category; a click chooses.
+    const auto fill = [this, &texts](QHBoxLayout* row, const QList<Category>& choices,
+                                     const std::optional<QString>& selected, bool top) {
+        const auto choose = [this, top](const std::optional<QString>& id) {
+            const QList<Category>& all = m_services.categories.state();
+            if (top)
+                m_list->selectCategory(id, all);
+            else
+                m_list->selectSubCategory(id, all);
             renderChips();
-        });
-        m_topChips->addWidget(all);
-        for (const Category& c : roots) {
-            QPushButton* button = chip(chipLabel(c), state.selectedCategoryId == c.id, this);
-            connect(button, &QPushButton::clicked, this, [this, id = c.id] {
-                m_list->selectCategory(id, m_context.productCategories().state());
-                renderChips();
-            });
-            m_topChips->addWidget(button);
+        };
+        QPushButton* all = chip(texts.all, !selected, this);
+        connect(all, &QPushButton::clicked, this, [choose] { choose(std::nullopt); });
+        row->addWidget(all);
+        for (const Category& c : choices) {
+            QPushButton* button = chip(chipLabel(c), selected == c.id, this);
+            connect(button, &QPushButton::clicked, this, [choose, id = c.id] { choose(id); });
+            row->addWidget(button);
         }
-        m_topChips->addStretch(1);
-    }
+        row->addStretch(1);
+    };
+    const QList<Category> roots = topLevelCategories(categories);
+    if (!roots.isEmpty())
+        fill(m_topChips, roots, state.selectedCategoryId, true);
     if (!state.selectedCategoryId)
         return;
     const QList<Category> children = childCategories(categories, *state.selectedCategoryId);
-    if (children.isEmpty())
-        return;
-    QPushButton* all = chip(texts.all, !state.selectedSubCategoryId, this);
-    connect(all, &QPushButton::clicked, this, [this] {
-        m_list->selectSubCategory(std::nullopt, m_context.productCategories().state());
-        renderChips();
-    });
-    m_subChips->addWidget(all);
-    for (const Category& c : children) {
-        QPushButton* button = chip(chipLabel(c), state.selectedSubCategoryId == c.id, this);
-        connect(button, &QPushButton::clicked, this, [this, id = c.id] {
-            m_list->selectSubCategory(id, m_context.productCategories().state());
-            renderChips();
-        });
-        m_subChips->addWidget(button);
-    }
-    m_subChips->addStretch(1);
+    if (!children.isEmpty())
+        fill(m_subChips, children, state.selectedSubCategoryId, false);
 }
 
 void ProductListScreen::onScroll(int value) {
-    if (value > m_scroll->verticalScrollBar()->maximum() - loadMoreDistance)
-        m_list->loadMore();
+    if (value > m_view->verticalScrollBar()->maximum() - loadMoreDistance &&
+        m_model->canFetchMore({}))
+        m_model->fetchMore({});
 }
 
-QCoro::Task<void> ProductListScreen::confirmDelete(Product product) {
+void ProductListScreen::showRowMenu(const QPoint& position) {
+    const QModelIndex index = m_view->indexAt(position);
+    if (!index.isValid())
+        return;
+    const ProductTexts& texts = ProductTexts::current();
+    const Product product = m_model->productAt(index.row());
+    QMenu menu(this);
+    menu.addAction(texts.quickEditProduct, this,
+                   [this, product] { showQuickEditProduct(this, m_services.repository, product); });
+    menu.addAction(texts.deleteTitle, this, [this, product] { confirmDelete(product); });
+    menu.exec(m_view->viewport()->mapToGlobal(position));
+}
+
+void ProductListScreen::confirmDelete(const Product& product) {
     const ProductTexts& texts = ProductTexts::current();
     if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteTitle, {}, true))
-        co_return;
-    QPointer<ProductListScreen> self(this);
-    try {
-        auto deletion = m_list->deleteProduct(product.id);
-        co_await deletion;
-    } catch (const std::exception&) {
-        // The row stays; a failed deletion shows nothing.
-        co_return;
-    }
-    if (self)
-        MessageBar::show(this, texts.productDeleted);
+        return;
+    bindTask(
+        this, m_list->deleteProduct(product.id),
+        [this] { MessageBar::show(this, ProductTexts::current().productDeleted); },
+        [](const QString& error) {
+            // The row stays; a failed deletion shows nothing.
+            qCDebug(lcUi).noquote() << "ProductListScreen: delete failed:" << error;
+        });
+}
+
+void ProductListScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        renderChips();
 }

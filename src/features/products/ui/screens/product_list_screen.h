@@ -2,53 +2,78 @@
 
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include <memory>
 
-class AppContext;
+class Database;
+class LowStockThresholdNotifier;
+class NetworkImageLoader;
+class ProductCategoryListProvider;
+class ProductListModel;
 class ProductListNotifier;
-class ProductListTile;
+class ProductRepository;
+class ProductTileDelegate;
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
+class QListView;
 class QStackedWidget;
 class QVBoxLayout;
 struct Product;
 
 // The catalogue's main screen (route "products"): active products page by
 // page with infinite scrolling, a search, two rows of category chips, a sort
-// menu, and quick edit and delete on each row.
+// menu, a refresh action (also F5), and quick edit and delete on each row.
+// The list follows the database: a write to the products shows without any
+// action, keeping the scroll position, search, sort and categories.
 class ProductListScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ProductListScreen(AppContext& context, QWidget* parent = nullptr);
+    // What the screen reads and writes through.
+    struct Services {
+        ProductRepository& repository;
+        Database& database;
+        LowStockThresholdNotifier& lowStockThreshold;
+        ProductCategoryListProvider& categories;
+        // Null: every row shows the box icon.
+        NetworkImageLoader* images = nullptr;
+    };
+
+    explicit ProductListScreen(Services services, QWidget* parent = nullptr);
     ~ProductListScreen() override;
 
     ProductListNotifier& list() const { return *m_list; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    QList<ProductListTile*> tiles() const;
+    ProductListModel& model() const { return *m_model; }
+    QListView* view() const { return m_view; }
+    ProductTileDelegate* delegate() const { return m_delegate; }
 
-    // Asks, deletes when confirmed, and reports it.
-    QCoro::Task<void> confirmDelete(Product product);
+    // Asks, deletes when confirmed, and reports it; a failed deletion leaves
+    // the row and shows nothing.
+    void confirmDelete(const Product& product);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildChips(QVBoxLayout* layout);
+    void buildBody(QVBoxLayout* layout);
+    void buildList();
     void render();
     void renderChips();
-    void rebuildTiles();
-    void appendTiles(qsizetype from);
     void onScroll(int value);
+    void showRowMenu(const QPoint& position);
 
-    AppContext& m_context;
+    Services m_services;
     std::unique_ptr<ProductListNotifier> m_list;
-    QVBoxLayout* m_chipRows;
+    ProductListModel* m_model;
+    ProductTileDelegate* m_delegate;
     QHBoxLayout* m_topChips;
     QHBoxLayout* m_subChips;
     QStackedWidget* m_body;
     QWidget* m_shimmer;
     QWidget* m_empty;
     QLabel* m_error;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_rows;
+    QWidget* m_listPage;
+    QListView* m_view;
     QWidget* m_loadingMore;
-    QStringList m_shownIds;
 };

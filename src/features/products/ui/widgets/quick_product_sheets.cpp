@@ -1,9 +1,11 @@
 #include "features/products/ui/widgets/quick_product_sheets.h"
 
+#include "core/utils/bound_task.h"
 #include "core/utils/number_parser.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/stock_state.h"
 #include "features/products/ui/product_texts.h"
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,7 +51,9 @@ QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title, const QString& su
     layout->setContentsMargins(20, 16, 20, 16);
     auto* handle = new QLabel(sheet);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet("background:#D1D5DB;border-radius:2px;");
+    const ShellColors& colors = ShellColors::current();
+    handle->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:2px;").arg(colors.border.name()));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto* heading = new QLabel(title, sheet);
     heading->setTextFormat(Qt::PlainText);
@@ -58,7 +61,7 @@ QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title, const QString& su
     layout->addWidget(heading);
     auto* line = new QLabel(subtitle, sheet);
     line->setTextFormat(Qt::PlainText);
-    line->setStyleSheet("color:#6B7280;");
+    line->setStyleSheet(QStringLiteral("color:%1;").arg(colors.textSecondary.name()));
     layout->addWidget(line);
     return layout;
 }
@@ -70,9 +73,15 @@ LButton* newSaveButton(QWidget* parent) {
     return button;
 }
 
-void showError(QWidget* sheet, const std::exception& e) {
-    MessageBar::show(sheet, ProductTexts::current().error + QStringLiteral(": ") +
-                                QString::fromUtf8(e.what()));
+void showError(QWidget* sheet, const QString& error) {
+    MessageBar::show(sheet, ProductTexts::current().errorPrefix + error);
+}
+
+// Closes the sheet and says so over the screen that opened it.
+void closeWithMessage(QDialog* sheet, const QString& message) {
+    QWidget* owner = sheet->parentWidget() ? sheet->parentWidget() : sheet;
+    sheet->accept();
+    MessageBar::show(owner, message, 4000, ShellColors::current().success);
 }
 
 } // namespace
@@ -99,30 +108,25 @@ QuickAddProductSheet::QuickAddProductSheet(ProductRepository& repository, QWidge
     m_name->lineEdit()->setFocus();
 }
 
-QCoro::Task<void> QuickAddProductSheet::save() {
+void QuickAddProductSheet::save() {
     const bool valid = m_name->validate() & m_sellingPrice->validate();
     if (!valid || m_save->isLoading())
-        co_return;
+        return;
     m_save->setLoading(true);
-    QPointer<QuickAddProductSheet> self(this);
     const NewProduct product{.code = trimmedOrNone(m_code->text()),
                              .name = m_name->text().trimmed(),
                              .nameAr = trimmedOrNone(m_nameAr->text()),
                              .sellingPrice = numberOrZero(m_sellingPrice->text())};
-    try {
-        auto creation = m_repository.create(product);
-        co_await creation;
-        if (!self)
-            co_return;
-        QWidget* owner = parentWidget() ? parentWidget() : this;
-        accept();
-        MessageBar::show(owner, ProductTexts::current().productCreated, 4000, QColor(0x16A34A));
-    } catch (const std::exception& e) {
-        if (self)
-            showError(this, e);
-    }
-    if (self)
-        m_save->setLoading(false);
+    bindTask(
+        this, m_repository.create(product),
+        [this](const QString&) {
+            m_save->setLoading(false);
+            closeWithMessage(this, ProductTexts::current().productCreated);
+        },
+        [this](const QString& error) {
+            m_save->setLoading(false);
+            showError(this, error);
+        });
 }
 
 QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, const Product& product,
@@ -158,29 +162,24 @@ QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, cons
     m_sellingPrice->lineEdit()->setFocus();
 }
 
-QCoro::Task<void> QuickEditProductSheet::save() {
+void QuickEditProductSheet::save() {
     if (!m_sellingPrice->validate() || m_save->isLoading())
-        co_return;
+        return;
     m_save->setLoading(true);
-    QPointer<QuickEditProductSheet> self(this);
     const ProductChanges changes{.purchasePrice = numberOrZero(m_purchasePrice->text()),
                                  .quantity = numberOrZero(m_quantity->text()),
                                  .sellingPrice = numberOrZero(m_sellingPrice->text()),
                                  .tax = numberOrZero(m_tax->text())};
-    try {
-        auto update = m_repository.update(m_product.id, changes);
-        co_await update;
-        if (!self)
-            co_return;
-        QWidget* owner = parentWidget() ? parentWidget() : this;
-        accept();
-        MessageBar::show(owner, ProductTexts::current().productSaved, 4000, QColor(0x16A34A));
-    } catch (const std::exception& e) {
-        if (self)
-            showError(this, e);
-    }
-    if (self)
-        m_save->setLoading(false);
+    bindTask(
+        this, m_repository.update(m_product.id, changes),
+        [this] {
+            m_save->setLoading(false);
+            closeWithMessage(this, ProductTexts::current().productSaved);
+        },
+        [this](const QString& error) {
+            m_save->setLoading(false);
+            showError(this, error);
+        });
 }
 
 void showQuickAddProduct(QWidget* parent, ProductRepository& repository) {

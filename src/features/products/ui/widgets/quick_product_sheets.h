@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <qcoro/qcorotask.h>
-
 class LButton;
 class LTextField;
 class ProductRepository;
@@ -26,7 +24,8 @@ public:
     LTextField* codeField() const { return m_code; }
     LButton* saveButton() const { return m_save; }
 
-    QCoro::Task<void> save();
+    // Checks the fields and, when they hold, stores the product.
+    void save();
 
 private:
     ProductRepository& m_repository;
@@ -50,7 +49,7 @@ public:
     LTextField* taxField() const { return m_tax; }
     LButton* saveButton() const { return m_save; }
 
-    QCoro::Task<void> save();
+    void save();
 
 private:
     ProductRepository& m_repository;

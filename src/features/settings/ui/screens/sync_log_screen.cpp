@@ -3,9 +3,10 @@
 #include "core/l10n/sync_log_texts.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
 #include "features/settings/providers/sync_log_providers.h"
 #include "features/settings/ui/widgets/sync_item_tile.h"
-#include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -14,12 +15,10 @@
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/message_bar.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,8 +37,31 @@ QCoro::Task<void> pushInBackground(SyncEngine& engine) {
         auto push = engine.pushPending();
         co_await push;
     } catch (const std::exception& error) {
-        qWarning().noquote() << "SyncLogScreen: push failed:" << error.what();
+        qCWarning(lcSync).noquote() << "SyncLogScreen: push failed:" << error.what();
     }
+}
+
+// The first failed queue row of the record back to pending, then a push
+// that nobody waits for; nothing when no failed row is left.
+QCoro::Task<void> retryFailedRow(SyncQueueDao& queue, std::function<SyncEngine&()> engine,
+                                 std::optional<QString> entityId) {
+    auto reading = queue.getAll();
+    const QList<SyncQueueData> rows = co_await reading;
+    for (const SyncQueueData& row : rows) {
+        if (row.entityId == entityId && row.status == SyncQueueDao::statusFailed) {
+            auto retry = queue.retryOne(row.id);
+            co_await retry;
+            pushInBackground(engine());
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<int> retryAllFailed(SyncQueueDao& queue, std::function<SyncEngine&()> engine) {
+    auto retry = queue.retryAllFailed();
+    const int count = co_await retry;
+    pushInBackground(engine());
+    co_return count;
 }
 
 void clearRows(QVBoxLayout* rows) {
@@ -87,25 +109,36 @@ QString tabStyle(const ShellColors& colors) {
 
 } // namespace
 
-SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
+SyncLogScreen::SyncLogScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_stream(std::make_unique<SyncLogStreamProvider>(context.syncQueue()))
-    , m_failed(std::make_unique<FailedSyncProvider>(*m_stream))
-    , m_recent(std::make_unique<RecentSyncProvider>(*m_stream, context.syncActivity())) {
+    , m_services(std::move(services)) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
+    buildHeader(layout);
+    buildTabs(layout);
+    buildPages(layout);
 
+    // Desktop form of pulling the list down: read the queue afresh.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { m_services.stream.refresh(); });
+    connect(&m_services.recent, &RecentSyncProvider::changed, this, &SyncLogScreen::renderRecent);
+    connect(&m_services.failed, &FailedSyncProvider::changed, this, &SyncLogScreen::renderFailed);
+
+    retranslate();
+    showTab(Tab::recent);
+}
+
+void SyncLogScreen::buildHeader(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
     m_back = new QToolButton(this);
     m_back->setObjectName("backButton");
     m_back->setAutoRaise(true);
     m_back->setIconSize(QSize(20, 20));
     // Only a pushed page leads back.
-    m_back->setVisible(context.router().stack().size() > 1);
-    connect(m_back, &QToolButton::clicked, this, [this] { m_context.router().pop(); });
+    m_back->setVisible(m_services.router.stack().size() > 1);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_services.router.pop(); });
     header->addWidget(m_back);
     m_title = new QLabel(this);
     m_title->setObjectName("screenTitle");
@@ -113,7 +146,9 @@ SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
     m_title->setStyleSheet("font-size:18pt;font-weight:700;");
     header->addWidget(m_title, 1);
     layout->addLayout(header);
+}
 
+void SyncLogScreen::buildTabs(QVBoxLayout* layout) {
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(0);
     m_recentTab = tabButton(m_recentTabIcon, m_recentTabLabel, this);
@@ -137,7 +172,9 @@ SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
     connect(m_recentTab, &QPushButton::clicked, this, [this] { showTab(Tab::recent); });
     connect(m_failedTab, &QPushButton::clicked, this, [this] { showTab(Tab::failed); });
     layout->addLayout(tabs);
+}
 
+void SyncLogScreen::buildPages(QVBoxLayout* layout) {
     m_pages = new QStackedWidget(this);
     auto* recentPage = new QWidget(m_pages);
     auto* recentLayout = new QVBoxLayout(recentPage);
@@ -173,15 +210,6 @@ SyncLogScreen::SyncLogScreen(AppContext& context, QWidget* parent)
     m_pages->addWidget(recentPage);
     m_pages->addWidget(failedPage);
     layout->addWidget(m_pages, 1);
-
-    // Desktop form of pulling the list down: read the queue afresh.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { m_stream->refresh(); });
-    connect(m_recent.get(), &RecentSyncProvider::changed, this, &SyncLogScreen::renderRecent);
-    connect(m_failed.get(), &FailedSyncProvider::changed, this, &SyncLogScreen::renderFailed);
-
-    retranslate();
-    showTab(Tab::recent);
 }
 
 SyncLogScreen::~SyncLogScreen() = default;
@@ -296,7 +324,7 @@ void SyncLogScreen::renderTabs() {
         icon->setPixmap(appIconPixmap(iconName, color, 18, false, devicePixelRatioF()));
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
     }
-    const SyncLogListState& failed = m_failed->state();
+    const SyncLogListState& failed = m_services.failed.state();
     const qsizetype count = failed.entries.size();
     m_failedBadge->setVisible(count > 0);
     m_failedBadge->setText(QString::number(count));
@@ -307,11 +335,11 @@ void SyncLogScreen::renderTabs() {
 }
 
 void SyncLogScreen::renderRecent() {
-    render(m_recentPage, m_recent->state(), false);
+    render(m_recentPage, m_services.recent.state(), false);
 }
 
 void SyncLogScreen::renderFailed() {
-    const SyncLogListState& state = m_failed->state();
+    const SyncLogListState& state = m_services.failed.state();
     m_failedActions->setVisible(!state.isLoading && !state.error && !state.entries.isEmpty());
     render(m_failedPage, state, true);
     renderTabs();
@@ -345,60 +373,37 @@ void SyncLogScreen::render(Page& page, const SyncLogListState& state, bool showR
     page.drawn = true;
 }
 
-QCoro::Task<void> SyncLogScreen::retryOne(SyncLogEntry entry) {
-    // The context outlives the screen; the screen may close while this runs.
-    AppContext& context = m_context;
-    QPointer<SyncLogScreen> self(this);
-    try {
-        auto reading = context.syncQueue().getAll();
-        const QList<SyncQueueData> rows = co_await reading;
-        for (const SyncQueueData& row : rows) {
-            if (row.entityId == entry.localEntityId && row.status == SyncQueueDao::statusFailed) {
-                auto retry = context.syncQueue().retryOne(row.id);
-                co_await retry;
-                pushInBackground(context.syncEngine());
-                break;
-            }
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "SyncLogScreen: retry failed:" << error.what();
-        co_return;
-    }
-    if (self)
-        MessageBar::show(self, SyncLogTexts::current().syncing);
+void SyncLogScreen::retryOne(const SyncLogEntry& entry) {
+    bindTask(
+        this, retryFailedRow(m_services.queue, m_services.syncEngine, entry.localEntityId),
+        [this] { MessageBar::show(this, SyncLogTexts::current().syncing); },
+        [](const QString& error) {
+            qCWarning(lcSync).noquote() << "SyncLogScreen: retry failed:" << error;
+        });
 }
 
-QCoro::Task<void> SyncLogScreen::retryAll() {
-    AppContext& context = m_context;
-    QPointer<SyncLogScreen> self(this);
-    int count = 0;
-    try {
-        auto retry = context.syncQueue().retryAllFailed();
-        count = co_await retry;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "SyncLogScreen: retry all failed:" << error.what();
-        co_return;
-    }
-    pushInBackground(context.syncEngine());
-    if (self)
-        MessageBar::show(self, SyncLogTexts::current().retryAll + QStringLiteral(": ") +
-                                   QString::number(count));
+void SyncLogScreen::retryAll() {
+    bindTask(
+        this, retryAllFailed(m_services.queue, m_services.syncEngine),
+        [this](int count) {
+            MessageBar::show(this, SyncLogTexts::current().retryAll + QStringLiteral(": ") +
+                                       QString::number(count));
+        },
+        [](const QString& error) {
+            qCWarning(lcSync).noquote() << "SyncLogScreen: retry all failed:" << error;
+        });
 }
 
-QCoro::Task<void> SyncLogScreen::archiveAll() {
-    AppContext& context = m_context;
-    QPointer<SyncLogScreen> self(this);
-    if (!confirmArchiveAll(this) || !self)
-        co_return;
-    int count = 0;
-    try {
-        auto archive = context.syncQueue().archiveFailed();
-        count = co_await archive;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "SyncLogScreen: archive failed:" << error.what();
-        co_return;
-    }
-    if (self)
-        MessageBar::show(self, SyncLogTexts::current().archive + QStringLiteral(": ") +
-                                   QString::number(count));
+void SyncLogScreen::archiveAll() {
+    if (!confirmArchiveAll(this))
+        return;
+    bindTask(
+        this, m_services.queue.archiveFailed(),
+        [this](int count) {
+            MessageBar::show(this, SyncLogTexts::current().archive + QStringLiteral(": ") +
+                                       QString::number(count));
+        },
+        [](const QString& error) {
+            qCWarning(lcSync).noquote() << "SyncLogScreen: archive failed:" << error;
+        });
 }

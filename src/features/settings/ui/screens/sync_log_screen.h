@@ -4,11 +4,8 @@
 
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include <functional>
 
-#include <memory>
-
-class AppContext;
 class FailedSyncProvider;
 class LButton;
 class QLabel;
@@ -18,8 +15,11 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class RecentSyncProvider;
+class Router;
+class SyncEngine;
 class SyncItemTile;
 class SyncLogStreamProvider;
+class SyncQueueDao;
 struct SyncLogListState;
 
 // What the sync did lately and which changes failed (route "sync-log"): a
@@ -31,7 +31,18 @@ class SyncLogScreen : public QWidget {
 public:
     enum class Tab { recent, failed };
 
-    explicit SyncLogScreen(AppContext& context, QWidget* parent = nullptr);
+    // What the screen reads and acts on.
+    struct Services {
+        SyncLogStreamProvider& stream;
+        FailedSyncProvider& failed;
+        RecentSyncProvider& recent;
+        SyncQueueDao& queue;
+        // The engine that pushes the retried changes, built on first use.
+        std::function<SyncEngine&()> syncEngine;
+        Router& router;
+    };
+
+    explicit SyncLogScreen(Services services, QWidget* parent = nullptr);
     ~SyncLogScreen() override;
 
     Tab currentTab() const { return m_tab; }
@@ -39,12 +50,12 @@ public:
     QList<SyncItemTile*> tiles(Tab tab) const;
 
     // Puts the first failed queue row of the entry's record back to pending
-    // and pushes at once.
-    QCoro::Task<void> retryOne(SyncLogEntry entry);
+    // and pushes at once; then says so.
+    void retryOne(const SyncLogEntry& entry);
     // Puts every failed row back to pending and pushes at once.
-    QCoro::Task<void> retryAll();
+    void retryAll();
     // Asks, then moves every failed row to the archive.
-    QCoro::Task<void> archiveAll();
+    void archiveAll();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -63,6 +74,9 @@ private:
         bool drawn = false;
     };
 
+    void buildHeader(QVBoxLayout* layout);
+    void buildTabs(QVBoxLayout* layout);
+    void buildPages(QVBoxLayout* layout);
     Page makePage(QWidget* parent);
     void retranslate();
     void renderTabs();
@@ -70,10 +84,7 @@ private:
     void renderFailed();
     void render(Page& page, const SyncLogListState& state, bool showRetry);
 
-    AppContext& m_context;
-    std::unique_ptr<SyncLogStreamProvider> m_stream;
-    std::unique_ptr<FailedSyncProvider> m_failed;
-    std::unique_ptr<RecentSyncProvider> m_recent;
+    Services m_services;
     Tab m_tab = Tab::recent;
     bool m_retranslating = false;
 

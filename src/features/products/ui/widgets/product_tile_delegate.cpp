@@ -1,0 +1,309 @@
+#include "features/products/ui/widgets/product_tile_delegate.h"
+
+#include "features/products/providers/stock_state.h"
+#include "features/products/ui/models/product_list_model.h"
+#include "features/products/ui/product_texts.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace {
+
+constexpr int pictureSize = 52;
+constexpr int paddingX = 12;
+constexpr int paddingY = 8;
+constexpr int gap = 12;
+constexpr int pillPaddingX = 8;
+constexpr int pillRadius = 8;
+// The ground of a pill: its colour at about an eighth.
+constexpr int pillTint = 31;
+
+QFont nameFont(const QFont& base) {
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont codeFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 0.5));
+    return font;
+}
+
+QFont pillFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+int pillHeight(const QFont& base) {
+    return QFontMetrics(pillFont(base)).height() + 2;
+}
+
+int pillWidth(const QFont& font, const QString& text, int iconSize = 0) {
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * pillPaddingX +
+           (iconSize > 0 ? iconSize + 4 : 0);
+}
+
+QColor stockColor(StockState state, const ShellColors& colors) {
+    switch (state) {
+    case StockState::outOfStock:
+        return colors.error;
+    case StockState::lowStock:
+        return colors.warning;
+    case StockState::inStock:
+        break;
+    }
+    return colors.success;
+}
+
+// A rounded pill of `color` text on its tint, with an optional icon before
+// the text; returns its width.
+int paintPill(QPainter* painter, const QRect& area, Qt::LayoutDirection direction,
+              const QString& text, const QColor& color, const QFont& font,
+              const QString& icon = {}) {
+    const int iconSize = icon.isEmpty() ? 0 : QFontMetrics(font).height() - 2;
+    const int width = std::min(area.width(), pillWidth(font, text, iconSize));
+    const QRect logical(area.left(), area.top(), width, area.height());
+    const QRect box = QStyle::visualRect(direction, area, logical);
+    QColor ground = color;
+    ground.setAlpha(pillTint);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ground);
+    painter->drawRoundedRect(box, pillRadius, pillRadius);
+    QRect inner = box.adjusted(pillPaddingX, 0, -pillPaddingX, 0);
+    if (iconSize > 0) {
+        const QRect iconLogical(area.left() + pillPaddingX, 0, iconSize, iconSize);
+        QRect iconBox = QStyle::visualRect(direction, area, iconLogical);
+        iconBox.moveTop(box.top() + (box.height() - iconSize) / 2);
+        painter->drawPixmap(iconBox, appIconPixmap(icon, color, iconSize, false,
+                                                   painter->device()->devicePixelRatioF()));
+        inner =
+            QStyle::visualRect(direction, box,
+                               QRect(box.left() + pillPaddingX + iconSize + 4, box.top(),
+                                     box.width() - 2 * pillPaddingX - iconSize - 4, box.height()));
+    }
+    painter->setPen(color);
+    painter->setFont(font);
+    painter->drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
+    return width;
+}
+
+} // namespace
+
+ProductTileDelegate::ProductTileDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
+
+QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const int texts = QFontMetrics(nameFont(option.font)).height() + 2 +
+                      QFontMetrics(codeFont(option.font)).height() + 4 + pillHeight(option.font);
+    const int figures = QFontMetrics(nameFont(option.font)).height() + 4 + pillHeight(option.font) +
+                        4 + pillHeight(option.font);
+    return QSize(320, 2 * paddingY + std::max({pictureSize, texts, figures}));
+}
+
+ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewItem& option,
+                                                        const QModelIndex& index) const {
+    const QRect row = option.rect;
+    const QFont name = nameFont(option.font);
+    const QFont code = codeFont(option.font);
+    const QFont pill = pillFont(option.font);
+    const int nameHeight = QFontMetrics(name).height();
+    const int codeHeight = QFontMetrics(code).height();
+    const int pillH = pillHeight(option.font);
+
+    const QString price = index.data(ProductListModel::PriceTextRole).toString();
+    const QString quantity = index.data(ProductListModel::QuantityTextRole).toString();
+    const QString label = index.data(ProductListModel::StockLabelRole).toString();
+    const int figuresWidth =
+        std::max({QFontMetrics(name).horizontalAdvance(price), pillWidth(pill, quantity),
+                  label.isEmpty() ? 0 : pillWidth(pill, label)});
+
+    // Laid out left to right, then placed by the view's direction.
+    const auto place = [&](const QRect& logical) {
+        return QStyle::visualRect(option.direction, row, logical);
+    };
+    Parts parts;
+    const int middle = row.top() + row.height() / 2;
+    parts.picture =
+        place(QRect(row.left() + paddingX, middle - pictureSize / 2, pictureSize, pictureSize));
+    const int figuresLeft = row.right() - paddingX - figuresWidth + 1;
+    const int figuresHeight = nameHeight + 4 + pillH + (label.isEmpty() ? 0 : 4 + pillH);
+    int y = middle - figuresHeight / 2;
+    parts.price = place(QRect(figuresLeft, y, figuresWidth, nameHeight));
+    y += nameHeight + 4;
+    parts.quantity = place(QRect(figuresLeft, y, figuresWidth, pillH));
+    y += pillH + 4;
+    if (!label.isEmpty())
+        parts.stockLabel = place(QRect(figuresLeft, y, figuresWidth, pillH));
+
+    const int textLeft = row.left() + paddingX + pictureSize + gap;
+    const int textWidth = std::max(0, figuresLeft - gap - textLeft);
+    const bool hasCode = !index.data(ProductListModel::CodeRole).toString().isEmpty();
+    const bool hasMarks = index.data(ProductListModel::HasVariantsRole).toBool() ||
+                          index.data(ProductListModel::ExpiryDaysRole).isValid();
+    const int textHeight = nameHeight + (hasCode ? 2 + codeHeight : 0) + (hasMarks ? 4 + pillH : 0);
+    y = middle - textHeight / 2;
+    parts.name = place(QRect(textLeft, y, textWidth, nameHeight));
+    y += nameHeight + 2;
+    if (hasCode) {
+        parts.code = place(QRect(textLeft, y, textWidth, codeHeight));
+        y += codeHeight + 4;
+    } else {
+        y += 2;
+    }
+    if (hasMarks)
+        parts.marks = place(QRect(textLeft, y, textWidth, pillH));
+    return parts;
+}
+
+void ProductTileDelegate::setSwipe(const QModelIndex& index, int offset) {
+    m_swiped = index;
+    m_swipeOffset = std::max(0, offset);
+}
+
+void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    if (m_swipeOffset > 0 && index == m_swiped) {
+        painter->fillRect(option.rect, colors.error);
+        constexpr int bin = 24;
+        const QRect logical(option.rect.right() - 16 - bin, 0, bin, bin);
+        QRect box = QStyle::visualRect(option.direction, option.rect, logical);
+        box.moveTop(option.rect.top() + (option.rect.height() - bin) / 2);
+        painter->drawPixmap(box, appIconPixmap(QStringLiteral("close"), colors.onError, bin, false,
+                                               painter->device()->devicePixelRatioF()));
+        painter->translate(rtl ? m_swipeOffset : -m_swipeOffset, 0);
+        painter->fillRect(option.rect, colors.background);
+    }
+    if (option.state & QStyle::State_MouseOver) {
+        QColor hover = colors.primary;
+        hover.setAlpha(14);
+        painter->fillRect(option.rect, hover);
+    }
+    paintContent(painter, option, index);
+    if (index.row() + 1 < index.model()->rowCount()) {
+        painter->setPen(colors.border);
+        painter->drawLine(option.rect.left() + paddingX, option.rect.bottom(),
+                          option.rect.right() - paddingX, option.rect.bottom());
+    }
+    painter->restore();
+}
+
+void ProductTileDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    const Parts parts = partsOf(option, index);
+    paintPicture(painter, parts.picture, index.data(ProductListModel::PictureRole));
+
+    // Texts start at the picture's side, whatever the direction of the text itself.
+    const Qt::Alignment start =
+        QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter);
+    const Qt::Alignment end =
+        QStyle::visualAlignment(option.direction, Qt::AlignRight | Qt::AlignVCenter);
+    const QFont name = nameFont(option.font);
+    painter->setFont(name);
+    painter->setPen(colors.textPrimary);
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    painter->drawText(parts.name, start | Qt::TextSingleLine,
+                      QFontMetrics(name).elidedText(shown, Qt::ElideRight, parts.name.width()));
+    if (!parts.code.isNull()) {
+        const QFont code = codeFont(option.font);
+        painter->setFont(code);
+        painter->setPen(colors.textSecondary);
+        const QString text = index.data(ProductListModel::CodeRole).toString();
+        painter->drawText(parts.code, start | Qt::TextSingleLine,
+                          QFontMetrics(code).elidedText(text, Qt::ElideRight, parts.code.width()));
+    }
+    if (!parts.marks.isNull())
+        paintMarks(painter, option, parts.marks, index);
+
+    painter->setFont(name);
+    painter->setPen(colors.textPrimary);
+    painter->drawText(parts.price, end | Qt::TextSingleLine,
+                      index.data(ProductListModel::PriceTextRole).toString());
+    const QColor stock =
+        stockColor(StockState(index.data(ProductListModel::StockStateRole).toInt()), colors);
+    const QFont pill = pillFont(option.font);
+    // The pills sit at the end edge of their column.
+    const Qt::LayoutDirection towardsEnd =
+        option.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    paintPill(painter, parts.quantity, towardsEnd,
+              index.data(ProductListModel::QuantityTextRole).toString(), stock, pill);
+    if (!parts.stockLabel.isNull())
+        paintPill(painter, parts.stockLabel, towardsEnd,
+                  index.data(ProductListModel::StockLabelRole).toString(), stock, pill);
+}
+
+void ProductTileDelegate::paintMarks(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QRect& area, const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    const ProductTexts& texts = ProductTexts::current();
+    const QFont pill = pillFont(option.font);
+    QRect rest = area;
+    const auto advance = [&](int width) {
+        const QRect logical(rest.left() + width + 6, rest.top(),
+                            std::max(0, rest.width() - width - 6), rest.height());
+        // `rest` is kept in logical terms of `area`.
+        rest = logical;
+    };
+    const auto paintAt = [&](const QString& text, const QColor& color, const QString& icon) {
+        const QRect visual = QStyle::visualRect(option.direction, area, rest);
+        advance(paintPill(painter, visual, option.direction, text, color, pill, icon));
+    };
+    if (index.data(ProductListModel::HasVariantsRole).toBool())
+        paintAt(texts.variants, colors.primary, {});
+    const QVariant days = index.data(ProductListModel::ExpiryDaysRole);
+    if (days.isValid()) {
+        const qint64 count = days.toLongLong();
+        if (count < 0)
+            paintAt(texts.expired, colors.error, QStringLiteral("error"));
+        else
+            paintAt(QStringLiteral("%1 %2").arg(count).arg(texts.daysLeft), colors.warning,
+                    QStringLiteral("history"));
+    }
+}
+
+void ProductTileDelegate::paintPicture(QPainter* painter, const QRect& box,
+                                       const QVariant& picture) const {
+    const ShellColors& colors = ShellColors::current();
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(box), 8, 8);
+    painter->fillPath(rounded, colors.inputFill);
+    const QImage image = picture.value<QImage>();
+    if (image.isNull()) {
+        constexpr int icon = 28;
+        const QRect iconBox(box.left() + (box.width() - icon) / 2,
+                            box.top() + (box.height() - icon) / 2, icon, icon);
+        painter->drawPixmap(iconBox,
+                            appIconPixmap(QStringLiteral("inventory"), colors.textSecondary, icon,
+                                          false, painter->device()->devicePixelRatioF()));
+        return;
+    }
+    QPixmap* scaled = m_scaled.object(image.cacheKey());
+    if (!scaled) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QSize size(qRound(box.width() * ratio), qRound(box.height() * ratio));
+        const QImage expanded =
+            image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        // Fills the box, cut to its middle.
+        const QImage filled =
+            expanded.copy((expanded.width() - size.width()) / 2,
+                          (expanded.height() - size.height()) / 2, size.width(), size.height());
+        scaled = new QPixmap(QPixmap::fromImage(filled));
+        scaled->setDevicePixelRatio(ratio);
+        m_scaled.insert(image.cacheKey(), scaled);
+    }
+    painter->save();
+    painter->setClipPath(rounded);
+    painter->drawPixmap(box.topLeft(), *scaled);
+    painter->restore();
+}

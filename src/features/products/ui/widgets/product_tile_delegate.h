@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCache>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+// Paints one row of the product list from the roles of ProductListModel:
+// picture (or the box icon), name, code, variants and expiry marks, selling
+// price, the quantity in a pill of its stock state's colour and, when low or
+// out, the state's label. Every row has the same height. The layout follows
+// the view's layout direction (the picture at the start edge); colours come
+// from the theme in force. A row being swiped is drawn moved towards its
+// start over the bin on the error colour.
+class ProductTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // Where the parts of a row go, in view coordinates.
+    struct Parts {
+        QRect picture;
+        QRect name;
+        QRect code;
+        QRect marks;
+        QRect price;
+        QRect quantity;
+        QRect stockLabel;
+    };
+
+    explicit ProductTileDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    Parts partsOf(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    // The row dragged `offset` pixels towards its start; none: no row.
+    void setSwipe(const QModelIndex& index, int offset);
+
+private:
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
+                      const QModelIndex& index) const;
+    void paintPicture(QPainter* painter, const QRect& box, const QVariant& picture) const;
+    void paintMarks(QPainter* painter, const QStyleOptionViewItem& option, const QRect& area,
+                    const QModelIndex& index) const;
+
+    QPersistentModelIndex m_swiped;
+    int m_swipeOffset = 0;
+    // Pictures scaled to the box, by the cache key of the image they came from.
+    mutable QCache<qint64, QPixmap> m_scaled{200};
+};
