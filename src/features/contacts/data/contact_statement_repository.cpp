@@ -95,19 +95,21 @@ QList<StatementEntry> ContactStatementRepository::selectStatement(Session& sessi
 
     QList<StatementEntry> entries;
     qint64 running = 0;
+    // Columns by position, in the order of statementSql.
     for (const ResultRow& row : session.customSelect(sql, args)) {
+        const QList<SqlValue>& v = row.values();
         StatementEntry entry;
-        entry.date = row.dateTime(QStringLiteral("date"));
-        entry.voucherNumber = row.text(QStringLiteral("number"));
-        entry.voucherType = row.text(QStringLiteral("type"));
-        entry.description = row.text(QStringLiteral("line_description"));
+        entry.date = sqlToDateTime(v[0]);
+        entry.voucherNumber = sqlToText(v[1]);
+        entry.voucherType = sqlToText(v[2]);
+        entry.description = sqlToText(v[4]);
         if (entry.description.isEmpty())
-            entry.description = row.text(QStringLiteral("voucher_description"));
-        entry.debit = row.real(QStringLiteral("debit"));
-        entry.credit = row.real(QStringLiteral("credit"));
+            entry.description = sqlToText(v[3]);
+        entry.debit = sqlToReal(v[5]);
+        entry.credit = sqlToReal(v[6]);
         running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
         entry.balance = money::fromUnits(running);
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
     return entries;
 }
@@ -116,8 +118,8 @@ ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session
                                                                 const QString& contactId) {
     qint64 units = 0;
     for (const ResultRow& row : session.customSelect(balanceSql, {contactId}))
-        units += money::toUnits(row.real(QStringLiteral("debit"))) -
-                 money::toUnits(row.real(QStringLiteral("credit")));
+        units +=
+            money::toUnits(sqlToReal(row.values()[0])) - money::toUnits(sqlToReal(row.values()[1]));
     return ContactBalanceSummary{money::fromUnits(units)};
 }
 
