@@ -61,14 +61,12 @@ SchemaStrategy AppDatabase::migration() {
         [](Session& s) {
             for (const TableInfo* table : allSchemaEntities())
                 s.customStatement(table->createTableSql());
-        },
-        [](Session& s, int from, int to) { upgradeSchema(s, from, to); },
-        [](Session& s) {
             // A contact's statement and balance: its vouchers, then their lines.
             s.customStatement(QStringLiteral(
                 "CREATE INDEX IF NOT EXISTS idx_vouchers_contact ON vouchers (contact_id)"));
             s.customStatement(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_voucher_items_voucher "
                                              "ON voucher_items (voucher_id)"));
         },
+        [](Session& s, int from, int to) { upgradeSchema(s, from, to); },
     };
 }

@@ -66,14 +66,8 @@ private:
     void prepareSchema(Session& session) {
         const SchemaStrategy& schema = m_options.schema;
         const int stored = int(sqlToInteger(session.scalar(QStringLiteral("PRAGMA user_version"))));
-        if (stored != schema.version)
-            migrate(session, stored);
-        if (schema.onOpen)
-            schema.onOpen(session);
-    }
-
-    void migrate(Session& session, int stored) {
-        const SchemaStrategy& schema = m_options.schema;
+        if (stored == schema.version)
+            return;
         session.transaction([&](Session& s) {
             if (stored == 0) {
                 if (schema.onCreate)

@@ -21,9 +21,6 @@ struct SchemaStrategy {
     int version = 1;
     std::function<void(Session&)> onCreate;
     std::function<void(Session&, int from, int to)> onUpgrade;
-    // Runs at every open, after the schema is at its version (indexes
-    // created IF NOT EXISTS, so older files gain them too).
-    std::function<void(Session&)> onOpen;
 };
 
 struct DatabaseOptions {
