@@ -67,6 +67,7 @@ QListView* cardList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, 
     view->setItemDelegate(delegate);
     view->setFrameShape(QFrame::NoFrame);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setMouseTracking(true);
     return view;
@@ -510,11 +511,14 @@ void ContactDetailScreen::arrange() {
     m_bodyLayout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (sideBySide) {
         m_header->setFixedWidth(360);
+        m_header->setMinimumHeight(0);
         m_header->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
         m_header->setMinimumWidth(0);
         m_header->setMaximumWidth(QWIDGETSIZE_MAX);
         // The details never crowd the tabs out of a short window.
-        m_header->setMaximumHeight(std::max(160, height() * 2 / 5));
+        const int most = std::max(160, height() * 11 / 20);
+        m_header->setMaximumHeight(most);
+        m_header->setMinimumHeight(std::min(m_header->widget()->sizeHint().height(), most));
     }
 }

@@ -35,7 +35,7 @@ public:
     ContactDetailScreen(Services services, QString id, QWidget* parent = nullptr);
 
     // The width from which the details sit beside the tabs.
-    static constexpr int sideBySideWidth = 900;
+    static constexpr int sideBySideWidth = 760;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
