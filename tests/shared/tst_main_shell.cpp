@@ -146,10 +146,10 @@ private slots:
     }
 
     void entriesWithoutScreensStayHidden() {
-        // Of the features built so far, only the dashboard and the products have
-        // screens among the sidebar's entries.
+        // Of the features built so far, only these have screens among the
+        // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
-        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/products"}));
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/products", "/contacts"}));
         QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
