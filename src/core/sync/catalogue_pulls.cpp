@@ -306,8 +306,8 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
                                      fillProductInsert(insert, quantity);
                                  });
             } catch (const std::exception& error) {
-                qDebug().noquote() << "_upsertProduct error for id=" + product.serverId + ": " +
-                                          QString::fromUtf8(error.what());
+                qCDebug(lcSync).noquote() << "_upsertProduct error for id=" + product.serverId +
+                                                 ": " + QString::fromUtf8(error.what());
             }
         }
     });
@@ -444,7 +444,8 @@ QCoro::Task<void> DataSyncService::syncCategories() {
 
     if (!since) {
         if (mayBeTruncated(list->size(), limit)) {
-            qDebug().noquote() << "DataSync: categories removal skipped: answer may be truncated";
+            qCDebug(lcSync).noquote()
+                << "DataSync: categories removal skipped: answer may be truncated";
         } else {
             QSet<QString> pulled;
             for (const JsonValue& item : *list)
@@ -475,8 +476,8 @@ QCoro::Task<void> DataSyncService::syncSubcategories() {
         try {
             co_await syncSubcategoriesForParent(*root.serverId, root.id);
         } catch (const std::exception& error) {
-            qDebug().noquote() << "DataSyncService: subcategory fetch failed for " + root.name +
-                                      ": " + QString::fromUtf8(error.what());
+            qCDebug(lcSync).noquote() << "DataSyncService: subcategory fetch failed for " +
+                                             root.name + ": " + QString::fromUtf8(error.what());
         }
     }
 }
@@ -519,13 +520,14 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     try {
         protectedIds = co_await m_db.run(pendingStockProductIds);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error building pendingStockProductIds: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error building pendingStockProductIds: " +
+                                         QString::fromUtf8(error.what());
     }
     if (!protectedIds.isEmpty())
-        qDebug().noquote() << QStringLiteral("DataSyncService: protecting stock for %1 products "
-                                             "with pending offline orders")
-                                  .arg(protectedIds.size());
+        qCDebug(lcSync).noquote() << QStringLiteral(
+                                         "DataSyncService: protecting stock for %1 products "
+                                         "with pending offline orders")
+                                         .arg(protectedIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
     const QSet<QString> protectedServerIds = serverIdsOf(protectedIds, m_maps.productIdMap);
@@ -557,7 +559,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                 try {
                     writer.add(readProduct(item, m_maps, protectedServerIds, now));
                 } catch (const std::exception& error) {
-                    qDebug().noquote()
+                    qCDebug(lcSync).noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
                                ": " + QString::fromUtf8(error.what());
                 }
@@ -578,7 +580,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                      mappedBefore, pulled);
         });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << "DataSync: products sync complete";
+    qCDebug(lcSync).noquote() << "DataSync: products sync complete";
 }
 
 QCoro::Task<void> DataSyncService::syncProductVariants() {
@@ -590,7 +592,7 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
         const QueryParameters query = listQuery(pageSize, std::nullopt, since);
         answer = co_await getBody(path, query);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "DataSync: variant sync failed: " + failure.message();
+        qCDebug(lcSync).noquote() << "DataSync: variant sync failed: " + failure.message();
     }
     if (!answer || !answer->isObject())
         co_return;
@@ -606,7 +608,7 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
     if (list.isEmpty()) {
         if (serverTime)
             m_timestamps.touch(timeKey, serverTime);
-        qDebug().noquote() << "DataSync: product variants sync complete (0 items)";
+        qCDebug(lcSync).noquote() << "DataSync: product variants sync complete (0 items)";
         co_return;
     }
 
@@ -624,10 +626,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
 
     const int removed = co_await m_db.run(removeVariantDuplicates);
     if (removed > 0)
-        qDebug().noquote()
+        qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates").arg(removed);
     m_timestamps.touch(timeKey, serverTime);
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
+    qCDebug(lcSync).noquote()
+        << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
 }
 
 void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
@@ -641,8 +644,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
     const QString productServerId = textForm(item[QStringLiteral("product_id")]);
     const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
     if (!parent) {
-        qDebug().noquote() << "DataSync: variant " + id + " skipped - parent product " +
-                                  productServerId + " not found";
+        qCDebug(lcSync).noquote() << "DataSync: variant " + id + " skipped - parent product " +
+                                         productServerId + " not found";
         return;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
@@ -653,8 +656,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         const auto orphan = localOnly.constFind(variantKey(*parent, c.name.value()));
         if (orphan != localOnly.constEnd()) {
             localId = *orphan;
-            qDebug().noquote() << "DataSync: variant " + id + " matched orphan by name \"" +
-                                      c.name.value() + "\"";
+            qCDebug(lcSync).noquote()
+                << "DataSync: variant " + id + " matched orphan by name \"" + c.name.value() + "\"";
         }
     }
     if (localId) {
