@@ -1,8 +1,12 @@
-// A first pull of 100,000 products from the loopback tenant server (TLS,
-// pages of 200, JSON answers) into an empty database, against the same rows
-// written by raw prepared SQLite statements in one transaction. The server
-// makes each page when asked, so the process holds one page at a time; the
-// peak resident memory of each run is reported in kB.
+// A first pull of N products (25,000, 100,000, 200,000) from the loopback
+// tenant server (TLS, pages of 200, JSON answers) into an empty database,
+// against the same rows written by raw prepared SQLite statements in one
+// transaction. The server runs on a thread of its own and makes each page's
+// text when asked, so the process holds one page at a time and the timing is
+// the application's; the server thread's own CPU time is reported apart
+// (server_cpu_ms), and the database thread's beside the main thread's
+// (db_thread_cpu_ms; "CPU" is the main thread's). Memory: the peak resident size of each run and its growth
+// over the resident size at the start of the run (rss_growth_B_per_product).
 
 #include "core/utils/time_zone.h"
 #include "raw_sqlite_rows.h"
@@ -10,17 +14,21 @@
 #include "support/sync_test_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <ctime>
+#include <unistd.h>
+
 namespace {
 
-constexpr int kProducts = 100'000;
 constexpr int kPage = 200;
 
 QString productName(int i) {
@@ -42,35 +50,39 @@ double quantity(int i) {
     return double(i % 40);
 }
 
-JsonObject productJson(int i) {
-    return JsonObject{{"id", i},
-                      {"name", JsonObject{{"en", productName(i)}, {"ar", productNameAr(i)}}},
-                      {"product_code", productCode(i)},
-                      {"selling_price", sellingPrice(i)},
-                      {"purchase_price", purchasePrice(i)},
-                      {"quantity", quantity(i)},
-                      {"discount_type", "flat"},
-                      {"reorder_level", 5},
-                      {"version", 1}};
+// One product as the server writes it.
+void appendProductJson(QByteArray& out, int i) {
+    out += "{\"id\":" + QByteArray::number(i) + ",\"name\":{\"en\":\"" + productName(i).toUtf8() +
+           "\",\"ar\":\"" + productNameAr(i).toUtf8() + "\"},\"product_code\":\"" +
+           productCode(i).toUtf8() + "\",\"selling_price\":" + QByteArray::number(sellingPrice(i)) +
+           ",\"purchase_price\":" + QByteArray::number(purchasePrice(i)) +
+           ",\"quantity\":" + QByteArray::number(quantity(i)) +
+           ",\"discount_type\":\"flat\",\"reorder_level\":5,\"version\":1}";
 }
 
-// One page of the catalogue, made on request.
-FakeResponse productPage(const RecordedRequest& request) {
-    const int page = request.query.queryItemValue(QStringLiteral("offset")).toInt();
-    JsonArray items;
-    for (int i = (page - 1) * kPage + 1; i <= std::min(page * kPage, kProducts); ++i)
-        items.append(productJson(i));
-    return FakeResponse::json(200, JsonObject{{"products", items}, {"total", kProducts}});
+// One page of a catalogue of `total` products, made on request.
+FakeHandler productPages(int total) {
+    return [total](const RecordedRequest& request) {
+        const int page = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+        QByteArray body = "{\"products\":[";
+        for (int i = (page - 1) * kPage + 1; i <= std::min(page * kPage, total); ++i) {
+            if (body.size() > 13)
+                body += ',';
+            appendProductJson(body, i);
+        }
+        body += "],\"total\":" + QByteArray::number(total) + '}';
+        return FakeResponse::text(200, body, "application/json");
+    };
 }
 
-// Peak resident memory since the last reset, in kB.
-qint64 peakResidentKb() {
+// Resident memory in kB: "VmHWM" (peak since the last reset) or "VmRSS".
+qint64 residentKb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
@@ -89,37 +101,112 @@ void useWriteAheadLog(const QString& path) {
     sqlite3_close(db);
 }
 
-// Argument 1: the file in write-ahead-log mode.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// CPU time of this process's thread named `name` (the database worker), in ms.
+double namedThreadCpuMs(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // Fields 14 and 15 (user and system time) follow the name in parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
+// Runs the fixture's server on a thread of its own while it lives, then
+// hands it back to the main thread for its destruction.
+class ServerThread {
+public:
+    explicit ServerThread(FakeTenantServer& server)
+        : m_server(server) {
+        m_thread.start();
+        m_server.moveToThread(&m_thread);
+        m_startCpu = cpuMs();
+    }
+    ~ServerThread() {
+        QThread* main = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &m_server, [this, main] { m_server.moveToThread(main); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // CPU time the server thread spent since it started.
+    double cpuMsSinceStart() { return cpuMs() - m_startCpu; }
+
+private:
+    double cpuMs() {
+        double ms = 0;
+        QMetaObject::invokeMethod(
+            &m_server, [&ms] { ms = threadCpuMs(); }, Qt::BlockingQueuedConnection);
+        return ms;
+    }
+
+    FakeTenantServer& m_server;
+    QThread m_thread;
+    double m_startCpu = 0;
+};
+
+// Arguments: the number of products; 1 for a file in write-ahead-log mode.
 void BM_FirstProductPull_Service(benchmark::State& state) {
+    const int products = int(state.range(0));
     qint64 peak = 0;
+    qint64 growth = 0;
+    double serverMs = 0;
+    double writerMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
-        if (state.range(0) == 1)
+        if (state.range(1) == 1)
             useWriteAheadLog(fixture->file.path());
-        fixture->serve("/product/list", FakeHandler(productPage));
+        fixture->serve("/product/list", productPages(products));
+        auto server = std::make_unique<ServerThread>(fixture->api.server);
         resetPeakResident();
+        const qint64 start = residentKb("VmRSS");
+        const double writerStart = namedThreadCpuMs("database");
         state.ResumeTiming();
 
         await(fixture->service->syncProducts());
 
         state.PauseTiming();
-        peak = std::max(peak, peakResidentKb());
+        const qint64 runPeak = residentKb("VmHWM");
+        peak = std::max(peak, runPeak);
+        growth = std::max(growth, runPeak - start);
+        serverMs += server->cpuMsSinceStart();
+        writerMs += namedThreadCpuMs("database") - writerStart;
+        server.reset();
         const qint64 rows =
             await(fixture->db.run([](Session& s) { return s.count(Product::table()); }));
-        if (rows != kProducts)
+        if (rows != products)
             state.SkipWithError("not every product was written");
         fixture.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kProducts);
+    state.SetItemsProcessed(state.iterations() * products);
     state.counters["peak_rss_kB"] = double(peak);
+    state.counters["rss_growth_B_per_product"] = double(growth) * 1024 / products;
+    state.counters["server_cpu_ms"] = serverMs / double(state.iterations());
+    state.counters["db_thread_cpu_ms"] = writerMs / double(state.iterations());
 }
 
 // The columns the pull writes for these items, by hand.
-void insertRaw(const QString& path) {
+void insertRaw(const QString& path, int products, bool writeAheadLog) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    if (writeAheadLog)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, Product::table().createTableSql().toUtf8().constData(), nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -133,7 +220,7 @@ void insertRaw(const QString& path) {
         "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 'flat', 'product', 1, ?, 0, 0, 1, 1, ?, ?, ?)",
         -1, &st, nullptr);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (int i = 1; i <= kProducts; ++i) {
+    for (int i = 1; i <= products; ++i) {
         bindText(st, 1, QUuid::createUuid().toString(QUuid::WithoutBraces));
         bindText(st, 2, QString::number(i));
         bindText(st, 3, productName(i));
@@ -154,30 +241,38 @@ void insertRaw(const QString& path) {
 }
 
 void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
+    const int products = int(state.range(0));
     qint64 peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         resetPeakResident();
         state.ResumeTiming();
-        insertRaw(dir.filePath("bench.db"));
+        insertRaw(dir.filePath("bench.db"), products, state.range(1) == 1);
         state.PauseTiming();
-        peak = std::max(peak, peakResidentKb());
+        peak = std::max(peak, residentKb("VmHWM"));
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kProducts);
+    state.SetItemsProcessed(state.iterations() * products);
     state.counters["peak_rss_kB"] = double(peak);
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"products", "wal"});
+    for (const int products : {25'000, 100'000, 200'000})
+        bench->Args({products, 0});
+    bench->Args({100'000, 1});
 }
 
 } // namespace
 
 BENCHMARK(BM_FirstProductPull_Service)
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK(BM_FirstProductPull_RawSqlite)
+    ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

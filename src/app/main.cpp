@@ -75,7 +75,6 @@ int main(int argc, char* argv[]) {
     initializeFirebase();
     NotificationService::instance().initialize();
     const auto features = makeFeatures(context);
-    registerFeatureScreens(features, context.router());
 
     LumoraApp root(context);
     FirstPaintProbe probe(clock);

@@ -67,7 +67,7 @@ class TestMainShell : public QObject {
     MainShell* openShell(const QString& profile, const QString& location, int width,
                          bool everyRoute = true) {
         fixture = std::make_unique<AppFixture>();
-        registerShellScreens(fixture->ctx());
+        fixture->addFeatures();
         if (everyRoute)
             registerEveryShellRoute(fixture->router());
         fixture->signIn(profile);
@@ -146,8 +146,10 @@ private slots:
     }
 
     void entriesWithoutScreensStayHidden() {
+        // Of the features built so far, only these have screens among the
+        // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
-        QCOMPARE(sidebarRoutes(shell), QStringList{"/dashboard"});
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/products", "/contacts"}));
         QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());

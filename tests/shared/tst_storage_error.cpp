@@ -66,7 +66,7 @@ private slots:
             holder = makeUnusable(path, kind);
             before = fileChecksum(path);
         });
-        registerShellScreens(fixture.ctx(), std::chrono::milliseconds(20));
+        fixture.addFeatures({.splashMinimumTime = std::chrono::milliseconds(20)});
         LumoraApp root(fixture.ctx());
         root.resize(900, 700);
         root.show();
@@ -109,7 +109,7 @@ private slots:
     void unreadableCountShowsAsAnError() {
         AppFixture fixture;
         fixture.signIn(administrator);
-        registerShellScreens(fixture.ctx(), std::chrono::milliseconds(20));
+        fixture.addFeatures({.splashMinimumTime = std::chrono::milliseconds(20)});
         LumoraApp root(fixture.ctx());
         root.resize(900, 700);
         root.show();

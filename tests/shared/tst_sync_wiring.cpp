@@ -74,7 +74,7 @@ class TestSyncWiring : public QObject {
                 options.connectivitySource = std::move(source);
                 options.syncClock = clock;
             });
-        registerShellScreens(fixture->ctx(), 50ms);
+        fixture->addFeatures({.splashMinimumTime = 50ms});
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(900, 700);
         root->show();

@@ -8,8 +8,8 @@
 #include "core/auth/secure_store.h"
 #include "core/theme/locale_notifier.h"
 #include "shared/app/app_context.h"
+#include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
 #include "support/await.h"
 
@@ -26,6 +26,8 @@ struct AppFixture {
     QTemporaryDir folder;
     MemorySecureStore* store = nullptr;
     std::unique_ptr<AppContext> context;
+    // Declared after the context, so destroyed before it.
+    std::vector<std::unique_ptr<Feature>> features;
 
     // `language` "" leaves no language chosen; `configure` may set further
     // options (the sync clock, the connectivity source).
@@ -60,6 +62,10 @@ struct AppFixture {
     void waitUntilLoaded() {
         QTRY_VERIFY(!context->auth().state().isLoading && context->locale().isLoaded());
     }
+
+    // Builds the application's features and registers their screens.
+    void addFeatures(FeatureOptions options = {}) { features = makeFeatures(*context, options); }
+    template <class F> F& feature() { return featureOf<F>(features); }
 
     AppContext& ctx() { return *context; }
     Router& router() { return context->router(); }

@@ -45,16 +45,16 @@ inline QString brand(AppDatabase& db, const QString& name,
 
 // A product as the inbound pull or an earlier session left it.
 struct ProductRecord {
-    QString name;
+    QString name{};
     double sellingPrice = 1.0;
-    std::optional<QString> code;
-    std::optional<QString> nameAr;
-    std::optional<QString> categoryId;
+    std::optional<QString> code{};
+    std::optional<QString> nameAr{};
+    std::optional<QString> categoryId{};
     bool active = true;
-    std::optional<QString> serverId;
+    std::optional<QString> serverId{};
     QDateTime createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     double quantity = 0.0;
-    std::optional<QString> image;
+    std::optional<QString> image{};
 };
 
 inline QString product(AppDatabase& db, const ProductRecord& record) {

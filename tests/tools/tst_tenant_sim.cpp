@@ -7,6 +7,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/data/login_result.h"
 #include "features/auth/data/register_repository.h"
+#include "features/auth/ui/auth_feature.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
@@ -48,7 +49,7 @@ private slots:
 
     void signInLandsInTheShellWithTheRolesModules() {
         AppFixture fixture("en", nullptr, environment());
-        registerShellScreens(fixture.ctx());
+        fixture.addFeatures();
         LumoraApp root(fixture.ctx());
         root.resize(900, 700);
         root.show();
@@ -63,15 +64,17 @@ private slots:
 
     void wrongPasswordIsRefused() {
         AppFixture fixture("en", nullptr, environment());
-        const LoginResult result = awaitTask(
-            fixture.ctx().authRepository().login("admin@demo.test", "wrong-pass", domain));
+        const LoginResult result = awaitTask(AuthFeature(fixture.ctx())
+                                                 .authRepository()
+                                                 .login("admin@demo.test", "wrong-pass", domain));
         QVERIFY(!result.isSuccess);
         QCOMPARE(result.errorMessage, "Invalid credentials");
     }
 
     void registrationChecksAndStoresTheSubdomain() {
         AppFixture fixture("en", nullptr, environment());
-        RegisterRepository& registration = fixture.ctx().registerRepository();
+        AuthFeature auth(fixture.ctx());
+        RegisterRepository& registration = auth.registerRepository();
         QCOMPARE(awaitTask(registration.checkSubdomain("demo")), std::optional<bool>(false));
         QCOMPARE(awaitTask(registration.checkSubdomain("corner-shop")), std::optional<bool>(true));
         const RegisterResult result = awaitTask(registration.registerBusiness(
@@ -87,8 +90,7 @@ private slots:
     // LUMORA_SCREENSHOT_DIR set, the list is saved there as a picture.
     void signInFillsTheProductList() {
         AppFixture fixture("en", nullptr, environment());
-        const auto features = makeFeatures(fixture.ctx());
-        registerFeatureScreens(features, fixture.router());
+        fixture.addFeatures();
         LumoraApp root(fixture.ctx());
         root.resize(1100, 760);
         root.show();

@@ -161,6 +161,48 @@ private slots:
         QCOMPARE(contacts.first().toObject().value("is_customer").toBool(), true);
     }
 
+    void contactStatementFollowsItsVouchers() {
+        const SimReply contact = http->send(
+            "POST", "/contacts", {{"name_en", "Statement Supplier"}, {"is_supplier", true}});
+        const QString id = QString::number(contact.json().value("id").toInteger());
+        const auto voucher = [&](const char* type, const char* status, const char* date,
+                                 double amount) {
+            QCOMPARE(http->send("POST", "/vouchers",
+                                {{"type", type},
+                                 {"status", status},
+                                 {"voucher_date", date},
+                                 {"contact_id", id},
+                                 {"amount", amount}})
+                         .status,
+                     201);
+        };
+        voucher("PURCHASE_PV", "approved", "2024-03-01", 500);
+        voucher("PV", "posted", "2024-03-05", 120.5);
+        voucher("PV", "approved", "2024-03-09", 30);
+        // Last, as the later tests take the newest voucher to be a draft.
+        voucher("PV", "draft", "2024-03-06", 999);
+
+        const QJsonObject all =
+            http->get("/contacts/" + id + "/statement").json().value("data").toObject();
+        const QJsonArray entries = all.value("entries").toArray();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].toObject().value("effect").toString(), "invoice");
+        QCOMPARE(entries[1].toObject().value("effect").toString(), "payment");
+        QCOMPARE(entries[1].toObject().value("effect_amount").toDouble(), 120.5);
+        QCOMPARE(entries[1].toObject().value("balance").toDouble(), 379.5);
+        QCOMPARE(all.value("closing_balance").toDouble(), 349.5);
+        QCOMPARE(all.value("total_owed").toDouble(), 500.0);
+        QCOMPARE(all.value("total_paid").toDouble(), 150.5);
+
+        const QJsonObject ranged = http->get("/contacts/" + id + "/statement",
+                                             {{"from", "2024-03-05"}, {"to", "2024-03-05"}})
+                                       .json()
+                                       .value("data")
+                                       .toObject();
+        QCOMPARE(ranged.value("entries").toArray().size(), 1);
+        QCOMPARE(http->get("/contacts/999999/statement").status, 404);
+    }
+
     void repeatedIdempotencyKeyIsAppliedOnce() {
         const QString since = marker();
         const QJsonObject body{{"local_id", "0b1f6a52-9d3e-4c1a-8f00-000000000002"},

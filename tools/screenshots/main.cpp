@@ -1,13 +1,16 @@
-// Renders the login screen, the navigation shell, the sync log and the
-// product list and the storage error screen (over a damaged data file) in
-// English with the light theme and in Arabic with the dark theme, wide and
-// narrow, into PNG files. Run under QT_QPA_PLATFORM=offscreen; the first
-// argument is the folder.
+// Renders the login screen, the navigation shell, the sync log, the product
+// list, the contacts (list, form, a statement) and the storage error screen
+// (over a damaged data file) in English with the light theme and in Arabic
+// with the dark theme, wide and narrow, into PNG files. Run under
+// QT_QPA_PLATFORM=offscreen; the first argument is the folder.
 
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
+#include "core/db/tables/contacts_table.h"
+#include "core/db/tables/orders_table.h"
 #include "core/db/tables/products_table.h"
+#include "core/db/tables/vouchers_table.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/ordered_json.h"
@@ -161,7 +164,7 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
     options.databasePath = data.filePath("lumora_pos.db");
     options.secureStore = std::make_unique<MemorySecureStore>();
     AppContext context(std::move(options));
-    registerShellScreens(context);
+    const auto features = makeFeatures(context);
     settle(50);
     context.themeMode().setMode(look.mode);
     LumoraApp root(context);
@@ -176,6 +179,71 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
 void save(QWidget& window, const QString& file) {
     window.grab().save(file);
     QTextStream(stdout) << file << "\n";
+}
+
+// Customers and suppliers, one customer with a statement and an order.
+QCoro::Task<void> seedContacts(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        struct Person {
+            const char* id;
+            const char* name;
+            const char* phone;
+            bool customer, supplier, employee;
+            double balance;
+        };
+        const Person people[] = {
+            {"c-ahmad", "Ahmad Trading Co.", "0551234567", true, true, false, 1250},
+            {"c-huda", "Huda Al-Salem", "0559876543", true, false, false, 0},
+            {"c-nour", "Nour Supplies", "0112223344", false, true, false, -480.5},
+            {"c-sami", "Sami Khoury", "0501112233", false, false, true, 0},
+        };
+        for (const Person& p : people) {
+            auto row = ContactsCompanion::insert(p.id, QString::fromUtf8(p.name));
+            row.phone = QString::fromLatin1(p.phone);
+            row.email = QStringLiteral("%1@shop.test").arg(QLatin1String(p.id).mid(2));
+            row.address = QStringLiteral("King Fahd Road, Riyadh");
+            row.taxNumber = QStringLiteral("300123456700003");
+            row.isCustomer = p.customer;
+            row.isSupplier = p.supplier;
+            row.isEmployee = p.employee;
+            row.balance = p.balance;
+            row.createdAt = now;
+            row.updatedAt = now;
+            s.insert(Contact::table(), row);
+        }
+        const struct {
+            const char* type;
+            double debit, credit;
+            const char* description;
+            int daysAgo;
+        } lines[] = {{"POS_RV", 1500, 0, "Counter sale", 20},
+                     {"RV", 0, 600, "Cash received", 14},
+                     {"JV", 250, 0, "Delivery charge", 9},
+                     {"CN", 0, 120.5, "Returned items", 3},
+                     {"ADJ", 45, 0, "", 1}};
+        int n = 0;
+        for (const auto& line : lines) {
+            const QString id = QStringLiteral("v-%1").arg(++n);
+            auto voucher = VouchersCompanion::insert(
+                id, QStringLiteral("V-2024-%1").arg(n, 4, 10, QChar('0')),
+                QString::fromLatin1(line.type), now.addDays(-line.daysAgo));
+            voucher.status = QStringLiteral("approved");
+            voucher.contactId = QStringLiteral("c-ahmad");
+            s.insert(Voucher::table(), voucher);
+            auto item = VoucherItemsCompanion::insert(id + "-1", id, "acc", "Account");
+            item.debit = line.debit;
+            item.credit = line.credit;
+            item.description = QString::fromUtf8(line.description);
+            s.insert(VoucherItem::table(), item);
+        }
+        auto order = OrdersCompanion::insert("8b1f2c3d-0000-4000-8000-00a1b2c3d4e5", 1500);
+        order.orderStatus = QStringLiteral("completed");
+        order.customerId = QStringLiteral("c-ahmad");
+        order.createdAt = now.addDays(-20);
+        s.insert(Order::table(), order);
+    });
+    co_await writing;
 }
 
 } // namespace
@@ -204,7 +272,6 @@ int main(int argc, char* argv[]) {
         options.secureStore = std::make_unique<MemorySecureStore>();
         AppContext context(std::move(options));
         const auto features = makeFeatures(context);
-        registerFeatureScreens(features, context.router());
         settle(50);
         context.themeMode().setMode(look.mode);
         LumoraApp root(context);
@@ -245,6 +312,18 @@ int main(int argc, char* argv[]) {
             context.router().go("/products");
             settle(300);
             save(root, QStringLiteral("%1/products-%2-%3.png").arg(folder, look.name, size.name));
+        }
+        QCoro::waitFor(seedContacts(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            for (const auto& [location, name] :
+                 {std::pair{"/contacts", "contacts"}, std::pair{"/contacts/add", "contact-form"},
+                  std::pair{"/contacts/detail/c-ahmad", "contact-detail"}}) {
+                context.router().go(QLatin1String(location));
+                settle(400);
+                save(root, QStringLiteral("%1/%2-%3-%4.png")
+                               .arg(folder, QLatin1String(name), look.name, size.name));
+            }
         }
     }
     for (const Look& look : looks)

@@ -3,6 +3,7 @@
 #include "api_support.h"
 #include "list_routes.h"
 #include "record_store.h"
+#include "statement_routes.h"
 #include "sync_routes.h"
 #include "tenant_store.h"
 
@@ -120,6 +121,8 @@ ApiAnswer recordCall(const QHttpServerRequest& raw, TenantStore& store, RecordSt
     request.userId = user->id;
     try {
         if (auto answer = answerList(request, records, store))
+            return *answer;
+        if (auto answer = answerStatement(request, records))
             return *answer;
         if (auto answer = answerSync(request, records))
             return *answer;

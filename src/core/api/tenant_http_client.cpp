@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/auth/auth_notifier.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -33,7 +34,7 @@ QCoro::Task<void> logoutQuietly(QPointer<AuthNotifier> auth) {
     try {
         co_await auth->logout();
     } catch (const std::exception& error) {
-        qWarning() << "TenantHttpClient: sign-out failed:" << error.what();
+        qCWarning(lcApi) << "TenantHttpClient: sign-out failed:" << error.what();
     }
 }
 
@@ -74,8 +75,8 @@ QCoro::Task<HttpResponse> TenantHttpClient::retryAfterRateLimit(HttpRequest requ
     if (request.extra.value(retriedMarker).toBool())
         throw failure;
     const int seconds = retryAfterSeconds(failure.response()->header("Retry-After"));
-    qDebug().noquote() << "TenantHttpClient: rate limited on" << request.method << request.path
-                       << "- waiting" << seconds << "s before one retry";
+    qCDebug(lcApi).noquote() << "TenantHttpClient: rate limited on" << request.method
+                             << request.path << "- waiting" << seconds << "s before one retry";
     co_await environment().waitFor(std::chrono::seconds(seconds));
     request.extra.insert(retriedMarker, true);
     try {
@@ -110,8 +111,8 @@ QCoro::Task<HttpResponse> TenantHttpClient::refreshAndRepeat(HttpRequest request
     } catch (const std::exception& error) {
         problem = QString::fromUtf8(error.what());
     }
-    qWarning().noquote() << "TenantHttpClient: token refresh failed:" << problem
-                         << "- signing the user out";
+    qCWarning(lcApi).noquote() << "TenantHttpClient: token refresh failed:" << problem
+                               << "- signing the user out";
     m_refreshInProgress = false;
     signOut();
     throw failure;

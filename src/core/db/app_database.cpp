@@ -79,6 +79,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_purchase_order_items_order", "purchase_order_items", "purchase_order_id"},
         {"idx_stock_take_items_take", "stock_take_items", "stock_take_id, product_id"},
         {"idx_payroll_items_payroll", "payroll_items", "payroll_id, contact_id"},
+        // A contact's statement and balance: its vouchers, then their lines
+        // (above).
+        {"idx_vouchers_contact", "vouchers", "contact_id"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},

@@ -77,8 +77,11 @@ private:
         const QString path = m_options.path();
         try {
             QDir().mkpath(QFileInfo(path).absolutePath());
+            // Only the worker thread uses the connection: SQLite's own
+            // locking around every call is not needed.
             auto connection = std::make_unique<SQLite::Database>(
-                path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                path.toStdString(),
+                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
             auto session = std::make_unique<Session>(connection->getHandle());
             session->setObserver(m_observer);
             prepareSchema(*session, path);

@@ -40,6 +40,8 @@ Session::Session(sqlite3* connection)
 Session::~Session() {
     for (sqlite3_stmt* statement : std::as_const(m_statements))
         sqlite3_finalize(statement);
+    for (const WriteStatement& cached : std::as_const(m_writeStatements))
+        sqlite3_finalize(cached.statement);
 }
 
 void Session::throwError() {
@@ -120,57 +122,78 @@ void Session::forEachRow(sqlite3_stmt* statement, const SqlArgs& args,
         throwError();
 }
 
-qint64 Session::insertValues(const TableInfo& table, quint64 mask, const SqlArgs& values) {
-    const auto key = qMakePair(&table, mask);
-    auto it = m_insertSql.find(key);
-    if (it == m_insertSql.end()) {
-        QStringList names, variables;
-        for (qsizetype i = 0; i < table.columns().size(); ++i) {
-            if (mask & (quint64(1) << i)) {
-                names.append('"' + table.columns()[i]->sqlName + '"');
-                variables.append(QStringLiteral("?"));
-            }
+sqlite3_stmt* Session::writeStatement(const TableInfo& table, WriteKind kind, quint64 mask,
+                                      const QString& where) {
+    const WriteKey key{&table, kind, mask, where};
+    auto it = m_writeStatements.constFind(key);
+    if (it == m_writeStatements.constEnd()) {
+        if (m_writeStatements.size() >= kMaxCachedStatements) {
+            for (const WriteStatement& cached : std::as_const(m_writeStatements))
+                sqlite3_finalize(cached.statement);
+            m_writeStatements.clear();
         }
-        if (mask & (quint64(1) << 63)) {
-            names.append(QStringLiteral("\"rowid\""));
-            variables.append(QStringLiteral("?"));
-        }
-        const QString sql =
-            names.isEmpty()
-                ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.actualTableName())
-                : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                      .arg(table.actualTableName(), names.join(QStringLiteral(", ")),
-                           variables.join(QStringLiteral(", ")));
-        it = m_insertSql.insert(key, sql);
+        WriteStatement prepared{nullptr, writeSql(table, kind, mask, where)};
+        const QByteArray utf8 = prepared.sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &prepared.statement, nullptr) != SQLITE_OK)
+            throwError();
+        it = m_writeStatements.insert(key, prepared);
     }
-    execute(*it, values);
+    if (m_observer)
+        m_observer(it->sql);
+    return it->statement;
+}
+
+QString Session::writeSql(const TableInfo& table, WriteKind kind, quint64 mask,
+                          const QString& where) {
+    QStringList names;
+    for (qsizetype i = 0; i < table.columns().size(); ++i)
+        if (mask & (quint64(1) << i))
+            names.append('"' + table.columns()[i]->sqlName + '"');
+    if (mask & (quint64(1) << 63))
+        names.append(QStringLiteral("\"rowid\""));
+    QString sql;
+    switch (kind) {
+    case WriteKind::Insert:
+        return names.isEmpty() ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES")
+                                     .arg(table.actualTableName())
+                               : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                     .arg(table.actualTableName(), names.join(QStringLiteral(", ")),
+                                          QStringList(names.size(), QStringLiteral("?"))
+                                              .join(QStringLiteral(", ")));
+    case WriteKind::Update:
+        sql = QStringLiteral("UPDATE \"%1\" SET %2")
+                  .arg(table.actualTableName(),
+                       names.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"));
+        break;
+    case WriteKind::Delete:
+        sql = QStringLiteral("DELETE FROM \"%1\"").arg(table.actualTableName());
+        break;
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+void Session::step(StatementBinder& binder) {
+    if (const int error = binder.error(); error != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(sqlite3_errstr(error)), error);
+    int rc;
+    while ((rc = sqlite3_step(binder.statement())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throwError();
+}
+
+qint64 Session::finishInsert(const TableInfo& table, StatementBinder& binder) {
+    step(binder);
     markWritten(table.actualTableName());
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int Session::updateValues(const TableInfo& table, quint64 mask, const SqlArgs& values,
-                          const QString& where, const SqlArgs& whereArgs) {
-    QStringList assignments;
-    for (qsizetype i = 0; i < table.columns().size(); ++i)
-        if (mask & (quint64(1) << i))
-            assignments.append('"' + table.columns()[i]->sqlName + QStringLiteral("\" = ?"));
-    if (mask & (quint64(1) << 63))
-        assignments.append(QStringLiteral("\"rowid\" = ?"));
-    QString sql = QStringLiteral("UPDATE \"%1\" SET %2")
-                      .arg(table.actualTableName(), assignments.join(QStringLiteral(", ")));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    const int changed = execute(sql, values + whereArgs);
-    if (changed > 0)
-        markWritten(table.actualTableName());
-    return changed;
-}
-
-int Session::deleteRows(const TableInfo& table, const QString& where, const SqlArgs& args) {
-    QString sql = QStringLiteral("DELETE FROM \"%1\"").arg(table.actualTableName());
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    const int changed = execute(sql, args);
+int Session::finishWrite(const TableInfo& table, StatementBinder& binder) {
+    step(binder);
+    const int changed = sqlite3_changes(m_db);
     if (changed > 0)
         markWritten(table.actualTableName());
     return changed;

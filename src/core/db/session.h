@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/result_row.h"
+#include "core/db/statement_binder.h"
 #include "core/db/table.h"
 
 #include <QSet>
@@ -14,10 +15,10 @@ struct sqlite3_stmt;
 // page. Column names in `where` and `orderBy` are written in code, never
 // taken from input; values always travel as `args`.
 struct Query {
-    QString where;
-    SqlArgs args;
-    QString orderBy;
-    std::optional<qint64> limit;
+    QString where{};
+    SqlArgs args{};
+    QString orderBy{};
+    std::optional<qint64> limit{};
     qint64 offset = 0;
 };
 
@@ -38,9 +39,10 @@ public:
     // Checks the change set, then inserts it (never a replace). Returns the rowid.
     template <class T> qint64 insert(const T& table, const typename T::Companion& companion) {
         table.validateIntegrity(companion, true);
-        SqlArgs values;
-        const quint64 mask = presentValues(table, companion, values);
-        return insertValues(table, mask, values);
+        const quint64 mask = table.presentMask(companion);
+        StatementBinder binder(writeStatement(table, WriteKind::Insert, mask, {}), m_boundTexts);
+        table.bindPresent(binder, companion, mask);
+        return finishInsert(table, binder);
     }
 
     // Sets the present values on the rows matching `where`; returns the number
@@ -49,15 +51,22 @@ public:
     int update(const T& table, const typename T::Companion& companion, const QString& where,
                const SqlArgs& whereArgs = {}) {
         table.validateIntegrity(companion, false);
-        SqlArgs values;
-        const quint64 mask = presentValues(table, companion, values);
+        const quint64 mask = table.presentMask(companion);
         if (mask == 0)
             return 0;
-        return updateValues(table, mask, values, where, whereArgs);
+        StatementBinder binder(writeStatement(table, WriteKind::Update, mask, where), m_boundTexts);
+        int index = table.bindPresent(binder, companion, mask);
+        for (const SqlValue& arg : whereArgs)
+            binder.bind(++index, arg);
+        return finishWrite(table, binder);
     }
 
     template <class T> int remove(const T& table, const QString& where, const SqlArgs& args = {}) {
-        return deleteRows(table, where, args);
+        StatementBinder binder(writeStatement(table, WriteKind::Delete, 0, where), m_boundTexts);
+        int index = 0;
+        for (const SqlValue& arg : args)
+            binder.bind(++index, arg);
+        return finishWrite(table, binder);
     }
 
     template <class T> QList<typename T::Row> select(const T& table, const Query& query = {}) {
@@ -129,19 +138,33 @@ public:
     sqlite3* connection() const { return m_db; }
 
 private:
-    template <class T>
-    static quint64 presentValues(const T& table, const typename T::Companion& c, SqlArgs& values) {
-        const quint64 mask = table.presentMask(c);
-        for (size_t i = 0; i < table.columnDefs().size(); ++i)
-            if (mask & (quint64(1) << i))
-                values.append(table.columnDefs()[i]->sqlValue(c));
-        return mask;
+    enum class WriteKind { Insert, Update, Delete };
+    // The typed statements, prepared once and kept apart from the cache of
+    // SQL texts: found by table, kind, columns and condition, never by text.
+    struct WriteKey {
+        const TableInfo* table;
+        WriteKind kind;
+        quint64 mask;
+        QString where;
+        bool operator==(const WriteKey&) const = default;
+    };
+    friend size_t qHash(const WriteKey& key, size_t seed) {
+        return qHashMulti(seed, key.table, int(key.kind), key.mask, key.where);
     }
+    struct WriteStatement {
+        sqlite3_stmt* statement;
+        QString sql;
+    };
 
-    qint64 insertValues(const TableInfo& table, quint64 mask, const SqlArgs& values);
-    int updateValues(const TableInfo& table, quint64 mask, const SqlArgs& values,
-                     const QString& where, const SqlArgs& whereArgs);
-    int deleteRows(const TableInfo& table, const QString& where, const SqlArgs& args);
+    sqlite3_stmt* writeStatement(const TableInfo& table, WriteKind kind, quint64 mask,
+                                 const QString& where);
+    static QString writeSql(const TableInfo& table, WriteKind kind, quint64 mask,
+                            const QString& where);
+    // Runs a bound insert; the rowid of the new row.
+    qint64 finishInsert(const TableInfo& table, StatementBinder& binder);
+    // Runs a bound update or delete; the number of changed rows.
+    int finishWrite(const TableInfo& table, StatementBinder& binder);
+    void step(StatementBinder& binder);
     static QString selectSql(const TableInfo& table, const Query& query);
     static SqlArgs selectArgs(const Query& query);
     [[noreturn]] static void throwTooManyRows(const TableInfo& table);
@@ -161,7 +184,9 @@ private:
 
     sqlite3* m_db;
     QHash<QString, sqlite3_stmt*> m_statements;
-    QHash<QPair<const TableInfo*, quint64>, QString> m_insertSql;
+    QHash<WriteKey, WriteStatement> m_writeStatements;
+    // The texts bound to the typed statement being run.
+    std::vector<QByteArray> m_boundTexts;
     QSet<QString> m_written;
     QSet<QString> m_writtenBeforeTransaction;
     int m_depth = 0;

@@ -16,6 +16,7 @@
 
 #include "core/db/result_row.h"
 #include "core/db/sql_value.h"
+#include "core/db/statement_binder.h"
 #include "core/db/value.h"
 #include "core/utils/ordered_json.h"
 
@@ -77,6 +78,8 @@ public:
     virtual bool isPresent(const Companion& companion) const = 0;
     virtual bool isPresentNull(const Companion& companion) const = 0;
     virtual SqlValue sqlValue(const Companion& companion) const = 0;
+    // Binds the change set's value (or NULL) to variable `index`.
+    virtual void bind(StatementBinder& binder, int index, const Companion& companion) const = 0;
     virtual FieldValue field(const Row& row) const = 0;
     virtual FieldValue companionField(const Companion& companion) const = 0;
 
@@ -159,6 +162,13 @@ public:
     SqlValue sqlValue(const Companion& c) const override {
         const auto& v = c.*m_companion;
         return v.hasValue() ? toSql(v.value()) : SqlValue{};
+    }
+    void bind(StatementBinder& binder, int index, const Companion& c) const override {
+        const auto& v = c.*m_companion;
+        if (v.hasValue())
+            binder.bind(index, v.value());
+        else
+            binder.bindNull(index);
     }
     FieldValue field(const Row& row) const override {
         if constexpr (FieldTraits<Field>::nullable) {
@@ -339,6 +349,23 @@ public:
         if (m_rowid && (c.*m_rowid).present())
             mask |= quint64(1) << 63;
         return mask;
+    }
+
+    // Binds the columns of `mask` (a presentMask()), in column order and
+    // `rowid` last, to variables 1, 2, ...; returns the number bound.
+    int bindPresent(StatementBinder& binder, const Companion& c, quint64 mask) const {
+        int index = 0;
+        for (size_t i = 0; i < m_defs.size(); ++i)
+            if (mask & (quint64(1) << i))
+                m_defs[i]->bind(binder, ++index, c);
+        if (mask & (quint64(1) << 63)) {
+            const auto& rowid = c.*m_rowid;
+            if (rowid.hasValue())
+                binder.bind(++index, rowid.value());
+            else
+                binder.bindNull(++index);
+        }
+        return index;
     }
 
     QString toString(const Companion& c) const {

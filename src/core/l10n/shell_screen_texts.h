@@ -2,51 +2,12 @@
 
 #include <QString>
 
-// The English and Arabic texts of the start-up, sign-in, registration and
-// navigation screens and of the shared components.
+// The English and Arabic texts of the navigation shell, the menus, the
+// not-found page and the shared components (each feature's own screens have
+// their texts next to them, as <area>_texts).
 struct ShellScreenTexts {
-    // Login
-    QString welcomeBack;
-    QString login;
-    QString tenantDomain;
-    QString tenantDomainRequired;
-    QString emailOrUsername;
-    QString password;
-    QString forgotPassword;
-    QString signIn;
-    QString dontHaveAccount;
-    QString createAccount;
-    // Onboarding
-    QString skip;
-    QString next;
-    QString getStarted;
-    QString onboardingTitle1;
-    QString onboardingBody1;
-    QString onboardingTitle2;
-    QString onboardingBody2;
-    QString onboardingTitle3;
-    QString onboardingBody3;
-    QString onboardingTitle4;
-    QString onboardingBody4;
-    // Registration
-    QString businessInformation;
-    QString accountInformation;
-    QString createYourAccount;
-    QString businessName;
-    QString subdomain;
-    QString subdomainHint;
-    QString yourStoreUrl;
-    QString subdomainTaken;
-    QString continueLabel;
-    QString fieldRequired;
-    QString subdomainInvalid;
-    QString fullName;
-    QString email;
-    QString confirmPassword;
-    QString agreeToTerms;
-    QString back;
-    QString passwordsDoNotMatch;
-    QString registrationSuccessful;
+    // The name in the sidebar and the window title.
+    QString appName;
     // Navigation
     QString home;
     QString orders;
@@ -75,19 +36,18 @@ struct ShellScreenTexts {
     QString pointOfSale;
     QString logout;
     QString logoutConfirm;
-    QString pendingSync;
+    // "%1" is the number of changes waiting.
+    QString pendingSyncCount;
     QString syncComplete;
     QString pressAgainToExit;
-    QString allModules;
     // Shared components
     QString cancel;
     QString confirm;
     QString search;
-    // The page "dashboard" shows until the dashboard screen exists.
-    QString signedInUser;
-    QString tenant;
-    QString syncState;
-    QString dashboardComingSoon;
+    // The page of a location without a screen; "%1" is the location.
+    QString pageNotFound;
+    QString noScreenFor;
+    QString noRoutesFor;
 
     static const ShellScreenTexts& english();
     static const ShellScreenTexts& arabic();

@@ -256,10 +256,6 @@ int removeVariantDuplicates(Session& s) {
     return removed;
 }
 
-QCoro::Task<void> completedTask() {
-    co_return;
-}
-
 // One product of a page, read and checked, waiting for its write.
 struct PulledProduct {
     QString serverId;
@@ -271,16 +267,28 @@ struct PulledProduct {
 // Reads one server product; throws when a value has the wrong type. A
 // product with a local order not yet synced keeps its local stock.
 PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& maps,
-                          const QSet<QString>& protectedIds) {
+                          const QSet<QString>& protectedServerIds, const QDateTime& now) {
     PulledProduct product;
-    product.now = QDateTime::currentDateTime();
+    product.now = now;
     product.values = productValues(item, maps, product.now);
     product.serverId = serverId(item);
     product.quantity = number(item, QStringLiteral("quantity"));
-    const auto localId = maps.productIdMap.constFind(product.serverId);
-    if (localId == maps.productIdMap.constEnd() || !protectedIds.contains(*localId))
+    if (!protectedServerIds.contains(product.serverId))
         setWhenRead(product.values.quantity, product.quantity);
     return product;
+}
+
+// The server ids of the products whose local stock the pull keeps. Worked
+// out before the pull, so that reading a page never looks at the id map the
+// writer is filling.
+QSet<QString> serverIdsOf(const QSet<QString>& localIds, const ServerIdMap& map) {
+    QSet<QString> serverIds;
+    if (localIds.isEmpty())
+        return serverIds;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        if (localIds.contains(it.value()))
+            serverIds.insert(it.key());
+    return serverIds;
 }
 
 // Writes read products in one transaction. SQLite undoes a failed statement
@@ -298,12 +306,64 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
                                      fillProductInsert(insert, quantity);
                                  });
             } catch (const std::exception& error) {
-                qDebug().noquote() << "_upsertProduct error for id=" + product.serverId + ": " +
-                                          QString::fromUtf8(error.what());
+                qCDebug(lcSync).noquote() << "_upsertProduct error for id=" + product.serverId +
+                                                 ": " + QString::fromUtf8(error.what());
             }
         }
     });
 }
+
+// Gathers read products into groups and writes each group in a transaction
+// of its own while the next pages are read: at most one group is being
+// written and one gathered. While a write runs, only the writer touches the
+// product id map.
+class ProductGroupWriter {
+public:
+    ProductGroupWriter(AppDatabase& db, DataSyncService::IdMaps& maps, std::size_t groupSize)
+        : m_db(db)
+        , m_maps(maps)
+        , m_groupSize(groupSize) {
+        m_pending.reserve(groupSize);
+    }
+
+    void add(PulledProduct product) { m_pending.push_back(std::move(product)); }
+
+    // Hands a full group to the writer, once the one before it is written.
+    QCoro::Task<void> writeWhenFull() {
+        if (m_pending.size() >= m_groupSize)
+            co_await handOver();
+    }
+
+    // Writes what is gathered and waits for every write, however the paging ended.
+    QCoro::Task<void> finish() {
+        co_await handOver();
+        co_await awaitWriting();
+    }
+
+private:
+    QCoro::Task<void> handOver() {
+        co_await awaitWriting();
+        if (m_pending.empty())
+            co_return;
+        std::vector<PulledProduct> group = std::exchange(m_pending, {});
+        m_pending.reserve(m_groupSize);
+        m_writing.emplace(writeProducts(m_db, m_maps, std::move(group)));
+    }
+
+    QCoro::Task<void> awaitWriting() {
+        if (!m_writing)
+            co_return;
+        QCoro::Task<void> writing = std::move(*m_writing);
+        m_writing.reset();
+        co_await writing;
+    }
+
+    AppDatabase& m_db;
+    DataSyncService::IdMaps& m_maps;
+    std::size_t m_groupSize;
+    std::vector<PulledProduct> m_pending;
+    std::optional<QCoro::Task<void>> m_writing;
+};
 
 } // namespace
 
@@ -384,7 +444,8 @@ QCoro::Task<void> DataSyncService::syncCategories() {
 
     if (!since) {
         if (mayBeTruncated(list->size(), limit)) {
-            qDebug().noquote() << "DataSync: categories removal skipped: answer may be truncated";
+            qCDebug(lcSync).noquote()
+                << "DataSync: categories removal skipped: answer may be truncated";
         } else {
             QSet<QString> pulled;
             for (const JsonValue& item : *list)
@@ -415,8 +476,8 @@ QCoro::Task<void> DataSyncService::syncSubcategories() {
         try {
             co_await syncSubcategoriesForParent(*root.serverId, root.id);
         } catch (const std::exception& error) {
-            qDebug().noquote() << "DataSyncService: subcategory fetch failed for " + root.name +
-                                      ": " + QString::fromUtf8(error.what());
+            qCDebug(lcSync).noquote() << "DataSyncService: subcategory fetch failed for " +
+                                             root.name + ": " + QString::fromUtf8(error.what());
         }
     }
 }
@@ -459,20 +520,29 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     try {
         protectedIds = co_await m_db.run(pendingStockProductIds);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error building pendingStockProductIds: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error building pendingStockProductIds: " +
+                                         QString::fromUtf8(error.what());
     }
     if (!protectedIds.isEmpty())
-        qDebug().noquote() << QStringLiteral("DataSyncService: protecting stock for %1 products "
-                                             "with pending offline orders")
-                                  .arg(protectedIds.size());
+        qCDebug(lcSync).noquote() << QStringLiteral(
+                                         "DataSyncService: protecting stock for %1 products "
+                                         "with pending offline orders")
+                                         .arg(protectedIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    // Pages are read as they arrive and written about a thousand products to
-    // a transaction: each commit rewrites the index pages the new random ids
-    // touched, so fewer commits cost far less disk time.
-    constexpr std::size_t productsPerWrite = 1000;
-    std::vector<PulledProduct> pending;
+    const QSet<QString> protectedServerIds = serverIdsOf(protectedIds, m_maps.productIdMap);
+    // A first pull removes the mapped products it did not receive: only the
+    // server ids mapped before it need remembering (their texts are shared).
+    QSet<QString> mappedBefore;
+    if (!since) {
+        mappedBefore.reserve(m_maps.productIdMap.size());
+        for (auto it = m_maps.productIdMap.keyBegin(); it != m_maps.productIdMap.keyEnd(); ++it)
+            mappedBefore.insert(*it);
+    }
+    // Each commit rewrites the index pages its new random ids touched, so a
+    // first pull, which inserts every product, writes in larger groups.
+    const std::size_t productsPerWrite = since ? 1000 : 10000;
+    ProductGroupWriter writer(m_db, m_maps, productsPerWrite);
     PagedPull pull{
         .kind = QStringLiteral("products"),
         .path = QStringLiteral("/product/list"),
@@ -481,22 +551,23 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("products"), QStringLiteral("data"));
             },
+        .keepsPulledId = [&](const QString& id) { return mappedBefore.contains(id); },
         .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
+            // Stored as whole seconds, the same for every product of the page.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
             for (const JsonValue& item : page) {
                 try {
-                    pending.push_back(readProduct(item, m_maps, protectedIds));
+                    writer.add(readProduct(item, m_maps, protectedServerIds, now));
                 } catch (const std::exception& error) {
-                    qDebug().noquote()
+                    qCDebug(lcSync).noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
                                ": " + QString::fromUtf8(error.what());
                 }
             }
-            if (pending.size() < productsPerWrite)
-                return completedTask();
-            return writeProducts(m_db, m_maps, std::exchange(pending, {}));
+            return writer.writeWhenFull();
         },
         // What arrived before a failure is kept, as it would be page by page.
-        .finish = [&]() { return writeProducts(m_db, m_maps, std::exchange(pending, {})); },
+        .finish = [&]() { return writer.finish(); },
     };
     auto run = runPagedPull(std::move(pull));
     const PagedResult paged = co_await run;
@@ -504,10 +575,12 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         co_return;
     const QSet<QString>& pulled = paged.pulledIds;
     if (!since)
-        co_await m_db.run(
-            [&](Session& s) { removeUnpulled(s, Product::table().actualTableName(), pulled); });
+        co_await m_db.run([&](Session& s) {
+            removeUnpulledThroughMap(s, Product::table().actualTableName(), m_maps.productIdMap,
+                                     mappedBefore, pulled);
+        });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << "DataSync: products sync complete";
+    qCDebug(lcSync).noquote() << "DataSync: products sync complete";
 }
 
 QCoro::Task<void> DataSyncService::syncProductVariants() {
@@ -519,7 +592,7 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
         const QueryParameters query = listQuery(pageSize, std::nullopt, since);
         answer = co_await getBody(path, query);
     } catch (const HttpFailure& failure) {
-        qDebug().noquote() << "DataSync: variant sync failed: " + failure.message();
+        qCDebug(lcSync).noquote() << "DataSync: variant sync failed: " + failure.message();
     }
     if (!answer || !answer->isObject())
         co_return;
@@ -535,7 +608,7 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
     if (list.isEmpty()) {
         if (serverTime)
             m_timestamps.touch(timeKey, serverTime);
-        qDebug().noquote() << "DataSync: product variants sync complete (0 items)";
+        qCDebug(lcSync).noquote() << "DataSync: product variants sync complete (0 items)";
         co_return;
     }
 
@@ -553,10 +626,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
 
     const int removed = co_await m_db.run(removeVariantDuplicates);
     if (removed > 0)
-        qDebug().noquote()
+        qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates").arg(removed);
     m_timestamps.touch(timeKey, serverTime);
-    qDebug().noquote() << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
+    qCDebug(lcSync).noquote()
+        << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
 }
 
 void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
@@ -570,8 +644,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
     const QString productServerId = textForm(item[QStringLiteral("product_id")]);
     const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
     if (!parent) {
-        qDebug().noquote() << "DataSync: variant " + id + " skipped - parent product " +
-                                  productServerId + " not found";
+        qCDebug(lcSync).noquote() << "DataSync: variant " + id + " skipped - parent product " +
+                                         productServerId + " not found";
         return;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
@@ -582,8 +656,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         const auto orphan = localOnly.constFind(variantKey(*parent, c.name.value()));
         if (orphan != localOnly.constEnd()) {
             localId = *orphan;
-            qDebug().noquote() << "DataSync: variant " + id + " matched orphan by name \"" +
-                                      c.name.value() + "\"";
+            qCDebug(lcSync).noquote()
+                << "DataSync: variant " + id + " matched orphan by name \"" + c.name.value() + "\"";
         }
     }
     if (localId) {

@@ -1,4 +1,5 @@
 #include "core/sync/connectivity_source.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 #include <QNetworkInformation>
@@ -115,6 +116,7 @@ void InterfacePollingSource::poll() {
 std::unique_ptr<ConnectivitySource> makeSystemConnectivitySource() {
     if (auto source = makeNetworkInformationSource())
         return source;
-    qDebug() << "ConnectivityMonitor: no network information backend, polling the interfaces";
+    qCDebug(lcSync)
+        << "ConnectivityMonitor: no network information backend, polling the interfaces";
     return std::make_unique<InterfacePollingSource>();
 }

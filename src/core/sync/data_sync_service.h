@@ -177,31 +177,33 @@ private:
     // a transaction of its own, under a PagingGuard.
     struct PagedPull {
         // Names the kind in log lines.
-        QString kind;
-        QString path;
-        std::optional<QString> since;
+        QString kind{};
+        QString path{};
+        std::optional<QString> since{};
         // The page's items; none or an empty list ends paging as complete,
         // a malformed list (something else where the list belongs) as
         // incomplete.
-        std::function<PayloadReaders::ListReading(const JsonValue& body)> items;
+        std::function<PayloadReaders::ListReading(const JsonValue& body)> items{};
         // The number of matching records the answer announces; by default
         // the integer reading of "total".
-        std::function<std::optional<qint64>(const JsonValue& body)> total;
+        std::function<std::optional<qint64>(const JsonValue& body)> total{};
         // By default the text form of "id".
-        std::function<QString(const JsonValue& item)> serverIdOf;
+        std::function<QString(const JsonValue& item)> serverIdOf{};
+        // Which server ids the result's `pulledIds` keeps; by default every one.
+        std::function<bool(const QString& id)> keepsPulledId{};
         // Writes one page inside its transaction.
-        std::function<void(Session&, const JsonArray& page)> writePage;
+        std::function<void(Session&, const JsonArray& page)> writePage{};
         // In place of `writePage`: stores one page in the kind's own way,
         // and `finish` ends the storing once paging stops, however it stops.
-        std::function<QCoro::Task<void>(const JsonArray& page)> storePage;
-        std::function<QCoro::Task<void>()> finish;
+        std::function<QCoro::Task<void>(const JsonArray& page)> storePage{};
+        std::function<QCoro::Task<void>()> finish{};
     };
     struct PagedResult {
         // False when paging stopped on an answer that is not an object, on
         // a malformed list or on the guard: the kind then stores no pull
         // time and removes nothing.
         bool complete = false;
-        // The server ids of every item of every page.
+        // The server ids of every item of every page (those `keepsPulledId` keeps).
         QSet<QString> pulledIds;
     };
     QCoro::Task<PagedResult> runPagedPull(PagedPull pull);

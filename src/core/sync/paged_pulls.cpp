@@ -51,7 +51,8 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             if (!guard.acceptPage(page, ids))
                 break;
             for (const QString& id : ids)
-                result.pulledIds.insert(id);
+                if (!pull.keepsPulledId || pull.keepsPulledId(id))
+                    result.pulledIds.insert(id);
 
             const std::optional<qint64> total =
                 pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);

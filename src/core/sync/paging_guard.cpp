@@ -1,4 +1,5 @@
 #include "core/sync/paging_guard.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -9,11 +10,12 @@ PagingGuard::PagingGuard(QString kind, int pageSize, int pageBound)
 
 bool PagingGuard::acceptPage(int page, const QStringList& ids) {
     if (page > 1 && !ids.isEmpty() && ids == m_previousIds) {
-        qWarning().noquote() << QStringLiteral("DataSync: %1 paging stopped: page %2 repeats the "
-                                               "ids of page %3; removal and pull time skipped")
-                                    .arg(m_kind)
-                                    .arg(page)
-                                    .arg(page - 1);
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("DataSync: %1 paging stopped: page %2 repeats the "
+                              "ids of page %3; removal and pull time skipped")
+                   .arg(m_kind)
+                   .arg(page)
+                   .arg(page - 1);
         return false;
     }
     m_previousIds = ids;
@@ -26,10 +28,11 @@ bool PagingGuard::mayRequestNextPage(int page, std::optional<qint64> total) {
     const qint64 bound = m_totalBound ? qMin<qint64>(*m_totalBound, m_pageBound) : m_pageBound;
     if (page < bound)
         return true;
-    qWarning().noquote() << QStringLiteral("DataSync: %1 paging stopped after %2 pages (bound "
-                                           "%3); removal and pull time skipped")
-                                .arg(m_kind)
-                                .arg(page)
-                                .arg(bound);
+    qCWarning(lcSync).noquote() << QStringLiteral(
+                                       "DataSync: %1 paging stopped after %2 pages (bound "
+                                       "%3); removal and pull time skipped")
+                                       .arg(m_kind)
+                                       .arg(page)
+                                       .arg(bound);
     return false;
 }

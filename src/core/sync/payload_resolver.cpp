@@ -3,6 +3,7 @@
 #include "core/api/endpoints.h"
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -164,8 +165,8 @@ std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
             return std::nullopt;
         return rows.front().textOrNull(QStringLiteral("server_id"));
     } catch (const std::exception& error) {
-        qDebug().noquote() << "SyncEngine._lookupServerId [" + table.actualTableName() + "/" +
-                                  localId + "]: " + QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "SyncEngine._lookupServerId [" + table.actualTableName() +
+                                         "/" + localId + "]: " + QString::fromUtf8(error.what());
         return std::nullopt;
     }
 }

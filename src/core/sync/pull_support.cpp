@@ -47,6 +47,23 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
     return removed;
 }
 
+int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
+                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled) {
+    const QString deleteSql =
+        QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND server_id = ?").arg(tableName);
+    int removed = 0;
+    for (const QString& serverId : mappedBefore) {
+        if (pulled.contains(serverId))
+            continue;
+        const auto found = map.constFind(serverId);
+        if (found == map.constEnd())
+            continue;
+        removed += session.customUpdate(deleteSql, {*found, serverId}, {tableName});
+        map.erase(found);
+    }
+    return removed;
+}
+
 bool mayBeTruncated(qsizetype itemCount, int limit) {
     return itemCount >= limit;
 }

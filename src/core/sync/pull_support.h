@@ -99,6 +99,13 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
 // then ends as incomplete: nothing removed, no pull time stored.
 bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind);
 
+// The same removal worked out from the id map, without reading the rows
+// back: each server id of `mappedBefore` (the map's keys before the pull)
+// that is not in `pulled` has its mapped row deleted (when that row still
+// holds the server id) and leaves the map. Returns the number of deleted rows.
+int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
+                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled);
+
 // Whether the removal of rows the server no longer has may run: a single
 // answer that holds as many items as its limit may have been cut short.
 bool mayBeTruncated(qsizetype itemCount, int limit);

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -35,10 +36,10 @@ void markEntitySynced(Session& session, const QString& entityType, const QString
     const auto entry = entityTableOf(entityType);
     if (!entry) {
         if (needsNoLocalTable(entityType))
-            qDebug().noquote() << "SyncEngine._markEntitySynced: " + entityType + "/" + localId +
-                                      " marked (no local table update needed)";
+            qCDebug(lcSync).noquote() << "SyncEngine._markEntitySynced: " + entityType + "/" +
+                                             localId + " marked (no local table update needed)";
         else
-            qDebug().noquote() << "SyncEngine._markEntitySynced: unknown type " + entityType;
+            qCDebug(lcSync).noquote() << "SyncEngine._markEntitySynced: unknown type " + entityType;
         return;
     }
     const QString id = QStringLiteral("id");
@@ -70,8 +71,8 @@ void updateLocalServerId(Session& session, const QString& entityType, const QStr
     if (entry && entry->storesServerId)
         setColumn(session, *entry->table, QStringLiteral("server_id"), serverId,
                   QStringLiteral("id"), localId);
-    qDebug().noquote() << "SyncEngine: saved serverId=" + serverId + " for " + entityType + "/" +
-                              localId;
+    qCDebug(lcSync).noquote() << "SyncEngine: saved serverId=" + serverId + " for " + entityType +
+                                     "/" + localId;
 }
 
 std::optional<qint64> conflictVersionIn(const JsonValue& body) {
@@ -114,8 +115,8 @@ void applyStockCorrection(Session& session, const QString& productId, double qua
     change.quantity = quantity;
     change.lastSynced = now;
     session.update(Product::table(), change, QStringLiteral("id = ?"), {productId});
-    qDebug().noquote() << "SyncEngine: stock corrected to " + QString::number(quantity) + " for " +
-                              productId;
+    qCDebug(lcSync).noquote() << "SyncEngine: stock corrected to " + QString::number(quantity) +
+                                     " for " + productId;
 }
 
 } // namespace push_effects

@@ -2,6 +2,7 @@
 
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_clock.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 #include <QUrlQuery>
@@ -26,7 +27,7 @@ QString tag(const SyncQueueData& row) {
 }
 
 void log(const QString& line) {
-    qDebug().noquote() << line;
+    qCDebug(lcSync).noquote() << line;
 }
 
 // The body as the error texts show it: the raw answer, "null" without one.

@@ -2,6 +2,7 @@
 
 #include "core/api/http_client.h"
 #include "core/sync/sync_activity_log.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -18,8 +19,8 @@ QCoro::Task<void> sendReport(std::shared_ptr<HttpClient> client, HttpRequest req
         auto sending = client->send(std::move(request));
         co_await std::move(sending);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "SyncEngine: sync report failed (non-critical): " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "SyncEngine: sync report failed (non-critical): " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -42,8 +43,8 @@ void PushResultReporter::report(const QList<JsonObject>& entries) {
         sendReport(client, HttpRequest::post(QStringLiteral("/sync/log"),
                                              JsonValue(JsonObject{{"entries", list}})));
     } catch (const std::exception& error) {
-        qDebug().noquote() << "SyncEngine: sync report error (non-critical): " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "SyncEngine: sync report error (non-critical): " +
+                                         QString::fromUtf8(error.what());
     }
 }
 

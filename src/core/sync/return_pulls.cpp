@@ -3,6 +3,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -169,7 +170,8 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
             writeReturn<Kind>(s, item, returns, m_maps);
     });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << syncedLine(list->size(), " " + words + " (delta=", since.has_value());
+    qCDebug(lcSync).noquote() << syncedLine(list->size(),
+                                            " " + words + " (delta=", since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncSalesReturns() {

@@ -3,6 +3,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -78,11 +79,11 @@ void writeLine(Session& s, const QString& stockTakeId, const QString& stockTakeS
         storedUnderKey = !matches.isEmpty();
     }
     if (matches.size() > 1) {
-        qWarning().noquote() << QStringLiteral("DataSync: stock take %1: line of product %2 "
-                                               "matches %3 local lines, skipped")
-                                    .arg(stockTakeServerId,
-                                         line.productKey.value_or(line.productId))
-                                    .arg(matches.size());
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("DataSync: stock take %1: line of product %2 "
+                              "matches %3 local lines, skipped")
+                   .arg(stockTakeServerId, line.productKey.value_or(line.productId))
+                   .arg(matches.size());
         return;
     }
 
@@ -176,6 +177,6 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
             writeStockTake(s, item, stockTakes, m_maps, runTime);
     });
     m_timestamps.touch(timeKey);
-    qDebug().noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),
-                                     since.has_value());
+    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),
+                                            since.has_value());
 }

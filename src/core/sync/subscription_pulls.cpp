@@ -5,6 +5,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -107,15 +108,15 @@ QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchTolerantList(QString
         answer = co_await getBody(path, noQuery);
     } catch (const HttpFailure& failure) {
         if (failure.statusCode() == 403 || failure.statusCode() == 404)
-            qDebug().noquote() << QStringLiteral("DataSync: %1 not available (%2)")
-                                      .arg(kind)
-                                      .arg(failure.statusCode());
+            qCDebug(lcSync).noquote() << QStringLiteral("DataSync: %1 not available (%2)")
+                                             .arg(kind)
+                                             .arg(failure.statusCode());
         else
-            qDebug().noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
+            qCDebug(lcSync).noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
         co_return std::nullopt;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                         QString::fromUtf8(error.what());
         co_return std::nullopt;
     }
     // A web page, a text that is no JSON and a body that is no object end
@@ -127,8 +128,8 @@ QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchTolerantList(QString
     try {
         co_return listUnder(*body, {QStringLiteral("data"), listKey});
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                         QString::fromUtf8(error.what());
         co_return std::nullopt;
     }
 }
@@ -150,11 +151,11 @@ QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
                 writeSubscription(s, item, m_maps);
         });
         co_await write;
-        qDebug().noquote()
+        qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(list->size());
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -174,10 +175,10 @@ QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
                 writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
         });
         co_await write;
-        qDebug().noquote()
+        qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: synced %1 subscription invoices").arg(list->size());
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                         QString::fromUtf8(error.what());
     }
 }

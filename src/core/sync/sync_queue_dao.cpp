@@ -60,6 +60,13 @@ QCoro::Task<int> SyncQueueDao::removeUnsent(QString entityType, QString entityId
         [entityType, entityId](Session& s) { return removeUnsent(s, entityType, entityId); });
 }
 
+bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
+                               const QString& entityId) {
+    return session.count(queueTable(),
+                         QStringLiteral("entity_type = ? AND entity_id = ? AND status = ?"),
+                         {entityType, entityId, statusInProgress}) > 0;
+}
+
 QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
     return m_db.run([](Session& s) {
         SyncQueueCompanion pending;

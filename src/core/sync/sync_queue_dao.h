@@ -61,6 +61,9 @@ public:
     // number of rows removed.
     static int removeUnsent(Session& session, const QString& entityType, const QString& entityId);
     QCoro::Task<int> removeUnsent(QString entityType, QString entityId);
+    // Whether a row of the record is being sent right now ("in_progress"),
+    // inside the caller's transaction: such a row can no longer be withdrawn.
+    static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
 
     // Rows a stopped program left claimed go back to "pending", uncounted.
     QCoro::Task<int> recoverInterrupted();

@@ -9,10 +9,10 @@
 struct SyncState {
     bool isSyncing = false;
     // The phase label, or the change name during a targeted sync.
-    std::optional<QString> phase;
+    std::optional<QString> phase{};
     int progress = 0;
-    std::optional<QString> error;
-    std::optional<QDateTime> lastSyncAt;
+    std::optional<QString> error{};
+    std::optional<QDateTime> lastSyncAt{};
 
     bool operator==(const SyncState&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -62,7 +63,7 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
             co_return;
         }
     }
-    qDebug().noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
+    qCDebug(lcSync).noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
 }
 
 QCoro::Task<void> DataSyncService::syncUnitsAndConversions() {
@@ -101,11 +102,12 @@ QCoro::Task<void> DataSyncService::syncDeletions() {
         if (!serverTime.isNull())
             m_timestamps.touch(timeKey, textForm(serverTime));
         if (!list.isEmpty())
-            qDebug().noquote() << QStringLiteral("DataSyncService: processed %1 server deletions")
-                                      .arg(list.size());
+            qCDebug(lcSync).noquote()
+                << QStringLiteral("DataSyncService: processed %1 server deletions")
+                       .arg(list.size());
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: deletion sync failed: " +
-                                  QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: deletion sync failed: " +
+                                         QString::fromUtf8(error.what());
     }
 }
 
@@ -140,10 +142,11 @@ void DataSyncService::deleteLocalByServerId(Session& s, const QString& entityTyp
                 deleteWithItems(sp, StockTake::table(), StockTakeItem::table(),
                                 QStringLiteral("stock_take_id"), serverId);
             else
-                qDebug().noquote() << "DataSyncService: unknown entity for deletion: " + entityType;
+                qCDebug(lcSync).noquote()
+                    << "DataSyncService: unknown entity for deletion: " + entityType;
         });
     } catch (const std::exception& error) {
-        qDebug().noquote() << "DataSyncService: failed to delete " + entityType + "/" + serverId +
-                                  ": " + QString::fromUtf8(error.what());
+        qCDebug(lcSync).noquote() << "DataSyncService: failed to delete " + entityType + "/" +
+                                         serverId + ": " + QString::fromUtf8(error.what());
     }
 }

@@ -38,6 +38,42 @@ const AppTheme::Palette AppTheme::darkPalette{
     0xFF14B8A6, 0xFF34D399, 0xFF111827,       0xFFF3F4F6, 0xFF64748B,
 };
 
+// The state colours of the light theme are the bases StatusColors tints; the
+// dark theme's are lighter, to read on its dark surfaces.
+const AppTheme::Roles AppTheme::lightRoles{
+    .onPrimary = white,
+    .onError = white,
+    .success = 0xFF22C55E,
+    .warning = 0xFFF59E0B,
+    .danger = 0xFFEF4444,
+    .info = 0xFF3B82F6,
+    .accent = 0xFF8B5CF6,
+    .navigationItem = 0xFF475569,
+    .messageBar = 0xFF1F2937,
+    .onMessageBar = white,
+    .splashStart = 0xFF1E3A8A,
+    .splashMiddle = 0xFF0D9488,
+    .splashEnd = 0xFF3B82F6,
+    .onSplash = white,
+};
+
+const AppTheme::Roles AppTheme::darkRoles{
+    .onPrimary = white,
+    .onError = 0xFF1F2937,
+    .success = 0xFF4ADE80,
+    .warning = 0xFFFBBF24,
+    .danger = 0xFFF87171,
+    .info = 0xFF60A5FA,
+    .accent = 0xFFA78BFA,
+    .navigationItem = 0xFF94A3B8,
+    .messageBar = 0xFF374151,
+    .onMessageBar = 0xFFF3F4F6,
+    .splashStart = 0xFF172554,
+    .splashMiddle = 0xFF0F766E,
+    .splashEnd = 0xFF1D4ED8,
+    .onSplash = white,
+};
+
 AppTheme AppTheme::light() {
     return build(lightPalette);
 }

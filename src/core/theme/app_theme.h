@@ -42,6 +42,18 @@ struct AppTheme {
         Argb card, error, primary, secondary, surface, textPrimary, textSecondary;
     };
 
+    // The colours with a meaning of their own beyond the palette: content on
+    // filled primary and error surfaces, states (success, warning, danger,
+    // information, and an accent for "in progress"), the navigation's resting
+    // items, the floating message bar and the splash screen's gradient.
+    struct Roles {
+        Argb onPrimary, onError;
+        Argb success, warning, danger, info, accent;
+        Argb navigationItem;
+        Argb messageBar, onMessageBar;
+        Argb splashStart, splashMiddle, splashEnd, onSplash;
+    };
+
     QString fontFamily;
     Brightness brightness = Brightness::light;
     ColorScheme colorScheme{};
@@ -101,6 +113,8 @@ struct AppTheme {
 
     static const Palette lightPalette;
     static const Palette darkPalette;
+    static const Roles lightRoles;
+    static const Roles darkRoles;
 
     static AppTheme light();
     static AppTheme dark();

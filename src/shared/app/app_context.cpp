@@ -1,6 +1,5 @@
 #include "shared/app/app_context.h"
 
-#include "core/api/central_http_client.h"
 #include "core/api/tenant_client_provider.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
@@ -20,16 +19,11 @@
 #include "core/utils/device_info.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
-#include "features/auth/data/auth_repository.h"
-#include "features/auth/data/register_repository.h"
-#include "features/auth/data/tenant_resolver.h"
-#include "features/auth/providers/login_form_state.h"
 #include "features/orders/providers/pending_orders_count.h"
 #include "shared/router/router.h"
 #include "shared/widgets/network_image_loader.h"
 
 #include <QCoroTask>
-#include <QDebug>
 #include <QLocale>
 #include <QNetworkAccessManager>
 
@@ -37,11 +31,12 @@ namespace {
 
 // Runs a task that nobody awaits; its failure is logged, never thrown into
 // the event loop.
-QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what) {
+QCoro::Task<void> runDetached(QCoro::Task<void> task, const char* what,
+                              const QLoggingCategory& (*category)()) {
     try {
         co_await std::move(task);
     } catch (const std::exception& error) {
-        qWarning().noquote() << what << "failed:" << error.what();
+        qCWarning(category).noquote() << what << "failed:" << error.what();
     }
 }
 
@@ -81,15 +76,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_connectivity(std::make_unique<ConnectivityMonitor>(
           orSystemSource(std::move(options.connectivitySource))))
     , m_tenantClients(std::make_unique<TenantClientProvider>(m_apiEnvironment, *m_auth))
-    , m_centralClient(std::make_shared<CentralHttpClient>(m_apiEnvironment))
-    , m_tenantResolver(std::make_unique<TenantResolver>(m_apiEnvironment))
-    , m_authRepository(std::make_unique<AuthRepository>(m_apiEnvironment, *m_tenantResolver,
-                                                        *m_auth, *m_profile))
-    , m_registerRepository(std::make_unique<RegisterRepository>(
-          m_apiEnvironment,
-          [central = m_centralClient]() -> std::shared_ptr<HttpClient> { return central; }))
     , m_database(std::make_unique<AppDatabase>(options.databasePath))
-    , m_loginForm(std::make_unique<LoginFormState>())
     , m_pendingOrders(std::make_unique<PendingOrdersCount>(*m_database))
     , m_syncTimestamps(std::make_unique<SyncTimestamps>(*m_preferences))
     , m_syncQueue(std::make_unique<SyncQueueDao>(*m_database))
@@ -126,7 +113,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
             [previous = std::optional<bool>()](bool online) mutable {
                 if (previous.has_value() && online && !*previous)
                     runDetached(NotificationService::instance().notifyBackOnline(),
-                                "NotificationService.notifyBackOnline");
+                                "NotificationService.notifyBackOnline", lcPlatform);
                 previous = online;
             });
 }
@@ -144,7 +131,7 @@ void AppContext::rebuildInboundSync() {
                                                      *m_syncTimestamps);
     service->onProfile = [this](const JsonObject& profile) {
         runDetached(m_profile->setFromApiResponse(profile),
-                    "CurrentUserProfileNotifier.setFromApiResponse");
+                    "CurrentUserProfileNotifier.setFromApiResponse", lcAuth);
     };
     service->onPullLog = [this](const QString& kind, int count,
                                 const std::optional<QString>& error) {
@@ -190,18 +177,18 @@ bool AppContext::pendingSyncCountUnreadable() const {
 
 void AppContext::startInitialSync() {
     SyncEngine& engine = syncEngine();
-    runDetached(engine.fullSync(), "SyncEngine.fullSync");
+    runDetached(engine.fullSync(), "SyncEngine.fullSync", lcSync);
     engine.startPeriodicSync();
 }
 
 void AppContext::startFullSync() {
     // Without a sign-in there is no engine yet, and nothing to sync.
     if (m_syncEngine)
-        runDetached(m_syncEngine->fullSync(), "SyncEngine.fullSync");
+        runDetached(m_syncEngine->fullSync(), "SyncEngine.fullSync", lcSync);
 }
 
 void AppContext::signOutToLogin() {
-    runDetached(m_profile->clear(), "CurrentUserProfileNotifier.clear");
-    runDetached(m_auth->logout(), "AuthNotifier.logout");
+    runDetached(m_profile->clear(), "CurrentUserProfileNotifier.clear", lcAuth);
+    runDetached(m_auth->logout(), "AuthNotifier.logout", lcAuth);
     m_router->go(QStringLiteral("/login"));
 }

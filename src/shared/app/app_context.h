@@ -12,17 +12,14 @@
 
 class AppDatabase;
 class AuthNotifier;
-class AuthRepository;
-class CentralHttpClient;
+class AutoSyncNotifier;
 class ConnectivityMonitor;
 class CurrentUserProfileNotifier;
 class LocaleNotifier;
-class LoginFormState;
 class NetworkImageLoader;
 class PendingOrdersCount;
 class Preferences;
 class QNetworkAccessManager;
-class RegisterRepository;
 class Router;
 class SyncActivityNotifier;
 class SyncClock;
@@ -33,7 +30,6 @@ class SyncTimestamps;
 class DataSyncService;
 template <class T> class Watch;
 class TenantClientProvider;
-class TenantResolver;
 class ThemeModeNotifier;
 
 struct AppContextOptions {
@@ -53,9 +49,11 @@ struct AppContextOptions {
     std::shared_ptr<SyncClock> syncClock;
 };
 
-// The one instance of each service of the application, built in dependency
-// order when the context is made and torn down in reverse. main() owns one;
-// tests make their own over temporary files.
+// The one instance of each core service of the application, built in
+// dependency order when the context is made and torn down in reverse. The
+// features (makeFeatures) own their repositories and state and are built
+// from these services. main() owns one context; tests make their own over
+// temporary files.
 class AppContext : public QObject {
     Q_OBJECT
 public:
@@ -74,10 +72,8 @@ public:
     ConnectivityMonitor& connectivity() const { return *m_connectivity; }
     // The tenant client of the current sign-in; rebuilt when it changes.
     TenantClientProvider& tenantClients() const { return *m_tenantClients; }
-    AuthRepository& authRepository() const { return *m_authRepository; }
-    RegisterRepository& registerRepository() const { return *m_registerRepository; }
     AppDatabase& database() const { return *m_database; }
-    LoginFormState& loginForm() const { return *m_loginForm; }
+    // The orders waiting to be handled, for the shell's badge.
     PendingOrdersCount& pendingOrders() const { return *m_pendingOrders; }
     SyncQueueDao& syncQueue() const { return *m_syncQueue; }
     Router& router() const { return *m_router; }
@@ -128,12 +124,7 @@ private:
     std::unique_ptr<ThemeModeNotifier> m_themeMode;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     std::unique_ptr<TenantClientProvider> m_tenantClients;
-    std::shared_ptr<CentralHttpClient> m_centralClient;
-    std::unique_ptr<TenantResolver> m_tenantResolver;
-    std::unique_ptr<AuthRepository> m_authRepository;
-    std::unique_ptr<RegisterRepository> m_registerRepository;
     std::unique_ptr<AppDatabase> m_database;
-    std::unique_ptr<LoginFormState> m_loginForm;
     std::unique_ptr<PendingOrdersCount> m_pendingOrders;
     std::unique_ptr<SyncTimestamps> m_syncTimestamps;
     std::unique_ptr<SyncQueueDao> m_syncQueue;

@@ -1,38 +1,26 @@
 #include "shared/app/features.h"
 
+#include "features/auth/ui/auth_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/dashboard/ui/dashboard_feature.h"
+#include "features/more/ui/more_feature.h"
+#include "features/onboarding/ui/onboarding_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/settings/ui/settings_feature.h"
-#include "shared/app/shell_routes.h"
+#include "features/splash/ui/splash_feature.h"
+#include "shared/app/app_context.h"
 
-namespace {
-
-// The shell's screens: splash, language picker, onboarding, login,
-// registration, the dashboard route's page and the More screen.
-class ShellFeature : public Feature {
-public:
-    ShellFeature(AppContext& core, std::chrono::milliseconds splashMinimumTime)
-        : m_core(core)
-        , m_splashMinimumTime(splashMinimumTime) {}
-
-    void registerScreens(Router&) override { registerShellScreens(m_core, m_splashMinimumTime); }
-
-private:
-    AppContext& m_core;
-    std::chrono::milliseconds m_splashMinimumTime;
-};
-
-} // namespace
-
-std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core,
-                                                   std::chrono::milliseconds splashMinimumTime) {
+std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOptions options) {
     std::vector<std::unique_ptr<Feature>> features;
-    features.push_back(std::make_unique<ShellFeature>(core, splashMinimumTime));
+    features.push_back(std::make_unique<SplashFeature>(core, options.splashMinimumTime));
+    features.push_back(std::make_unique<OnboardingFeature>(core));
+    features.push_back(std::make_unique<AuthFeature>(core));
+    features.push_back(std::make_unique<DashboardFeature>(core));
+    features.push_back(std::make_unique<MoreFeature>(core));
     features.push_back(std::make_unique<ProductsFeature>(core));
     features.push_back(std::make_unique<SettingsFeature>(core));
-    return features;
-}
-
-void registerFeatureScreens(const std::vector<std::unique_ptr<Feature>>& features, Router& router) {
+    features.push_back(std::make_unique<ContactsFeature>(core));
     for (const auto& feature : features)
-        feature->registerScreens(router);
+        feature->registerScreens(core.router());
+    return features;
 }

@@ -1,6 +1,7 @@
 #include "shared/app/lumora_app.h"
 
 #include "core/db/app_database.h"
+#include "core/l10n/shell_screen_texts.h"
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/log_categories.h"
@@ -21,7 +22,7 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     , m_context(context)
     , m_layout(new QVBoxLayout(this))
     , m_systemPaletteIsDark(QApplication::palette().color(QPalette::Window).lightness() < 128) {
-    setWindowTitle(QStringLiteral("lumora"));
+    setWindowTitle(ShellScreenTexts::current().appName);
     m_layout->setContentsMargins(0, 0, 0, 0);
     // The window may be narrower than the wide layout needs: the shell then
     // switches to its bottom bar instead of growing the window.
@@ -77,8 +78,8 @@ void LumoraApp::showLocation() {
     QWidget* screen = match ? router.buildScreen(*match) : nullptr;
     if (!screen) {
         const QString error =
-            match ? QStringLiteral("No screen for %1").arg(match->location)
-                  : QStringLiteral("no routes for location: %1").arg(router.currentLocation());
+            match ? ShellScreenTexts::current().noScreenFor.arg(match->location)
+                  : ShellScreenTexts::current().noRoutesFor.arg(router.currentLocation());
         m_shell = nullptr;
         setPage(new NotFoundPage(router, error));
         return;

@@ -1,5 +1,6 @@
 #include "shared/app/not_found_page.h"
 
+#include "core/l10n/shell_screen_texts.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 
@@ -14,7 +15,8 @@ NotFoundPage::NotFoundPage(Router& router, const QString& error, QWidget* parent
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addStretch();
-    auto* title = new QLabel(QStringLiteral("Page Not Found"), this);
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    auto* title = new QLabel(texts.pageNotFound, this);
     title->setProperty("role", "headline");
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -24,7 +26,7 @@ NotFoundPage::NotFoundPage(Router& router, const QString& error, QWidget* parent
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
-    auto* home = new LButton(QStringLiteral("Home"), LButtonVariant::primary, this);
+    auto* home = new LButton(texts.home, LButtonVariant::primary, this);
     home->setObjectName("notFoundHome");
     connect(home, &QPushButton::clicked, this, [&router] { router.go(QStringLiteral("/")); });
     layout->addWidget(home, 0, Qt::AlignHCenter);

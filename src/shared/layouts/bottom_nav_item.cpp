@@ -53,7 +53,7 @@ void BottomNavItem::paintEvent(QPaintEvent*) {
         QPainterPath pill;
         pill.addRoundedRect(badge, 8, 8);
         painter.fillPath(pill, colors.error);
-        painter.setPen(Qt::white);
+        painter.setPen(colors.onError);
         painter.drawText(badge, Qt::AlignCenter, m_badge);
     }
     QFont labelFont = font();

@@ -119,7 +119,7 @@ QWidget* MainShell::buildSidebar() {
     m_headerIcon->setFixedSize(40, 40);
     m_headerIcon->setAlignment(Qt::AlignCenter);
     header->addWidget(m_headerIcon);
-    m_appName = new QLabel(QStringLiteral("lumora"), sidebar);
+    m_appName = new QLabel(sidebar);
     m_appName->setStyleSheet("font-size: 20px; font-weight: 700;");
     header->addWidget(m_appName, 1);
     layout->addLayout(header);
@@ -255,6 +255,7 @@ void MainShell::refresh() {
             .arg(tint.blue())
             .arg(tint.alphaF()));
     m_headerIcon->setPixmap(appIconPixmap("pos", colors.primary, 24, false, devicePixelRatioF()));
+    m_appName->setText(texts.appName);
     m_userName->setText(profile.name);
     m_userName->setVisible(!profile.name.isEmpty());
     const bool posAllowed = profile.hasPermission(ModulePermission::pos) &&
@@ -263,7 +264,7 @@ void MainShell::refresh() {
     m_posButton->setVisible(posAllowed);
     m_posDivider->setVisible(posAllowed);
     m_logoutTile->setLabel(texts.logout);
-    m_floatingPos->setIcon(appIcon("pos", Qt::white));
+    m_floatingPos->setIcon(appIcon("pos", colors.onPrimary));
     m_floatingPos->setStyleSheet(
         QStringLiteral("QPushButton#floatingPosButton { background: %1; border: 4px solid %2; "
                        "border-radius: 30px; }")
@@ -305,11 +306,10 @@ void MainShell::refreshSyncRow() {
         return;
     }
     const bool pending = m_pendingSyncCount > 0;
-    const QColor color = pending ? colors.primary : QColor(0x22C55E);
+    const QColor color = pending ? colors.primary : colors.success;
     m_syncIcon->setPixmap(
         appIconPixmap(pending ? "sync" : "cloud-done", color, 16, false, devicePixelRatioF()));
-    m_syncText->setText(pending ? texts.pendingSync + QStringLiteral(": ") +
-                                      QString::number(m_pendingSyncCount)
+    m_syncText->setText(pending ? texts.pendingSyncCount.arg(m_pendingSyncCount)
                                 : texts.syncComplete);
     m_syncText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(color.name()));
 }

@@ -39,8 +39,8 @@ void SidebarTile::paintEvent(QPaintEvent*) {
         foreground = colors.error;
     else if (m_selected)
         foreground = colors.primary;
-    else if (!colors.dark)
-        foreground = QColor(0x475569);
+    else
+        foreground = colors.navigationItem;
     const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
     if (m_selected || underMouse()) {
         QColor tint = colors.primary;

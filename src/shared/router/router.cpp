@@ -1,4 +1,5 @@
 #include "shared/router/router.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -9,7 +10,7 @@ Router::Router(QObject* parent)
 
 void Router::registerScreen(const QString& routeName, ScreenFactory factory) {
     if (!findRoute(routeName)) {
-        qWarning().noquote() << "Router: no route named" << routeName;
+        qCWarning(lcUi).noquote() << "Router: no route named" << routeName;
         return;
     }
     m_factories.insert(routeName, std::move(factory));
@@ -45,7 +46,7 @@ void Router::goNamed(const QString& name, const QHash<QString, QString>& params,
                      const QUrlQuery& query, const QVariant& extra) {
     const QString location = locationFor(name, params, query);
     if (location.isEmpty()) {
-        qWarning().noquote() << "Router: cannot build a location for" << name;
+        qCWarning(lcUi).noquote() << "Router: cannot build a location for" << name;
         return;
     }
     go(location, extra);

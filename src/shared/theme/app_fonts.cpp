@@ -1,4 +1,5 @@
 #include "shared/theme/app_fonts.h"
+#include "core/utils/log_categories.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -10,7 +11,7 @@ bool loadAppFonts() {
     for (const char* file :
          {":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"}) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
-            qWarning().noquote() << "Fonts: cannot load" << file;
+            qCWarning(lcUi).noquote() << "Fonts: cannot load" << file;
             loaded = false;
         }
     }

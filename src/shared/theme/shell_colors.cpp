@@ -13,8 +13,8 @@ QColor color(Argb value) {
     return QColor::fromRgba(value);
 }
 
-ShellColors fromPalette(const AppTheme::Palette& palette, Argb inputFill) {
-    const bool dark = palette.brightness == Brightness::dark;
+ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles& roles,
+                        Argb inputFill) {
     return ShellColors{
         .dark = palette.brightness == Brightness::dark,
         .background = color(palette.background),
@@ -27,21 +27,33 @@ ShellColors fromPalette(const AppTheme::Palette& palette, Argb inputFill) {
         .textPrimary = color(palette.textPrimary),
         .textSecondary = color(palette.textSecondary),
         .inputFill = color(inputFill),
-        .success = color(dark ? 0xFF4ADE80 : 0xFF16A34A),
-        .warning = color(dark ? 0xFFFBBF24 : 0xFFD97706),
-        .onPrimary = color(0xFFFFFFFF),
-        .onError = color(dark ? 0xFF111827 : 0xFFFFFFFF),
+        .onPrimary = color(roles.onPrimary),
+        .onError = color(roles.onError),
+        .success = color(roles.success),
+        .warning = color(roles.warning),
+        .danger = color(roles.danger),
+        .info = color(roles.info),
+        .accent = color(roles.accent),
+        .navigationItem = color(roles.navigationItem),
+        .messageBar = color(roles.messageBar),
+        .onMessageBar = color(roles.onMessageBar),
+        .splashStart = color(roles.splashStart),
+        .splashMiddle = color(roles.splashMiddle),
+        .splashEnd = color(roles.splashEnd),
+        .onSplash = color(roles.onSplash),
     };
 }
 
 } // namespace
 
 ShellColors ShellColors::light() {
-    return fromPalette(AppTheme::lightPalette, AppTheme::light().input.fillColor);
+    return fromPalette(AppTheme::lightPalette, AppTheme::lightRoles,
+                       AppTheme::light().input.fillColor);
 }
 
 ShellColors ShellColors::darkColors() {
-    return fromPalette(AppTheme::darkPalette, AppTheme::dark().input.fillColor);
+    return fromPalette(AppTheme::darkPalette, AppTheme::darkRoles,
+                       AppTheme::dark().input.fillColor);
 }
 
 const ShellColors& ShellColors::current() {

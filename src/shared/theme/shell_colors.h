@@ -17,13 +17,26 @@ struct ShellColors {
     QColor textPrimary;
     QColor textSecondary;
     QColor inputFill;
-    // Good and cautioning states (in stock, low stock, days left), readable on
-    // the theme's background; a tint of them makes a pill's ground.
-    QColor success;
-    QColor warning;
-    // Text and icons on the primary and on the error colour.
+    // Content on filled primary and error surfaces.
     QColor onPrimary;
     QColor onError;
+    // States: done, needs attention, failed or destructive, informative, in
+    // progress.
+    QColor success;
+    QColor warning;
+    QColor danger;
+    QColor info;
+    QColor accent;
+    // A navigation item that is neither selected nor destructive.
+    QColor navigationItem;
+    // The floating message bar and its text.
+    QColor messageBar;
+    QColor onMessageBar;
+    // The splash screen's gradient and what is drawn over it.
+    QColor splashStart;
+    QColor splashMiddle;
+    QColor splashEnd;
+    QColor onSplash;
 
     static ShellColors light();
     static ShellColors darkColors();

@@ -26,7 +26,7 @@ QPalette paletteFor(const ShellColors& c) {
     palette.setColor(QPalette::Button, c.surface);
     palette.setColor(QPalette::ButtonText, c.textPrimary);
     palette.setColor(QPalette::Highlight, c.primary);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::HighlightedText, c.onPrimary);
     palette.setColor(QPalette::ToolTipBase, c.surface);
     palette.setColor(QPalette::ToolTipText, c.textPrimary);
     palette.setColor(QPalette::Mid, c.border);
@@ -47,7 +47,7 @@ QLabel[role="headline"] { font-size: 22px; font-weight: 700; }
 QLabel[role="titleMedium"] { font-size: 15px; font-weight: 600; }
 QLabel[role="bodySmall"] { font-size: 12px; color: %muted; }
 QPushButton { font-size: 14px; font-weight: 600; border-radius: 8px; }
-QPushButton[variant="primary"] { background: %primary; color: white; border: none;
+QPushButton[variant="primary"] { background: %primary; color: %onPrimary; border: none;
     padding: 12px 20px; }
 QPushButton[variant="primary"]:disabled { background: %primaryFaded; }
 QPushButton[variant="outlined"] { background: transparent; color: %text;
@@ -77,9 +77,9 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
         {"%border", rgba(c.border)},         {"%card", rgba(c.card)},
         {"%errorTint", rgba(c.error, 0.08)}, {"%errorHalf", rgba(c.error, 0.3)},
         {"%error", rgba(c.error)},           {"%primaryFaded", rgba(c.primary, 0.45)},
-        {"%primary", rgba(c.primary)},       {"%surface", rgba(c.surface)},
-        {"%text", rgba(c.textPrimary)},      {"%muted", rgba(c.textSecondary)},
-        {"%fill", rgba(c.inputFill)},
+        {"%primary", rgba(c.primary)},       {"%onPrimary", rgba(c.onPrimary)},
+        {"%surface", rgba(c.surface)},       {"%text", rgba(c.textPrimary)},
+        {"%muted", rgba(c.textSecondary)},   {"%fill", rgba(c.inputFill)},
     };
     for (const auto& [name, value] : values)
         sheet.replace(name, value);

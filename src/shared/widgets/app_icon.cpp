@@ -97,6 +97,22 @@ const QHash<QString, QString>& outlines() {
          R"(<path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9a4.5 4.5 0 0 1 0 9h-1"/><path d="M12 11v9M9 17l3 3 3-3"/>)"},
         {"cloud-upload",
          R"(<path d="M7 18a4.5 4.5 0 0 1-.5-9A6 6 0 0 1 18 9a4.5 4.5 0 0 1 0 9h-1"/><path d="M12 20v-9M9 14l3-3 3 3"/>)"},
+        {"add", R"(<path d="M12 5v14M5 12h14"/>)"},
+        {"phone",
+         R"(<path d="M5 3h4l2 5-2.5 1.5a11 11 0 0 0 6 6L16 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 5a2 2 0 0 1 2-2z"/>)"},
+        {"location",
+         R"(<path d="M12 21s-7-6.2-7-11.5a7 7 0 0 1 14 0C19 14.8 12 21 12 21z"/><circle cx="12" cy="9.5" r="2.5"/>)"},
+        {"wallet",
+         R"(<rect x="3" y="6" width="18" height="14" rx="2"/><path d="M3 10h18M16 15h2M6 6l9-3 1 3"/>)"},
+        {"payments",
+         R"(<rect x="2" y="6" width="16" height="11" rx="1.5"/><circle cx="10" cy="11.5" r="2.5"/><path d="M6 20h15V9"/>)"},
+        {"arrow-up", R"(<path d="M12 20V4M5 11l7-7 7 7"/>)"},
+        {"arrow-down", R"(<path d="M12 4v16M5 13l7 7 7-7"/>)"},
+        {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13 7l4 4"/>)"},
+        {"date-range",
+         R"(<rect x="3" y="5" width="18" height="16" rx="2"/><path d="M3 10h18M8 3v4M16 3v4M7 14h4M13 17h4"/>)"},
+        {"truck",
+         R"(<path d="M2 6h12v10H2zM14 10h4l3 3v3h-7"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
     };
     return shapes;
 }

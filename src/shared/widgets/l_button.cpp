@@ -79,7 +79,7 @@ void LButton::refresh() {
     // it is only hidden (transparent) rather than removed.
     setText(m_label);
     const QColor textColor = m_variant == LButtonVariant::primary
-                                 ? QColor(Qt::white)
+                                 ? ShellColors::current().onPrimary
                                  : m_color.value_or(m_variant == LButtonVariant::text
                                                         ? ShellColors::current().primary
                                                         : ShellColors::current().textPrimary);
@@ -113,7 +113,7 @@ void LButton::refresh() {
 
 QColor LButton::spinnerColor() const {
     if (m_variant == LButtonVariant::primary)
-        return Qt::white;
+        return ShellColors::current().onPrimary;
     return m_color.value_or(ShellColors::current().primary);
 }
 

@@ -1,5 +1,6 @@
 #include "shared/widgets/l_status_badge.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/design_constants.h"
 #include "shared/theme/shell_colors.h"
 
@@ -15,24 +16,27 @@ LStatusBadge::LStatusBadge(const QString& label, LBadgeStatus status, QWidget* p
 }
 
 quint32 LStatusBadge::baseColor(LBadgeStatus status) {
+    // The light theme's state colours are the keys StatusColors tints for
+    // either theme; a draft is neutral (the muted text colour).
+    const AppTheme::Roles& roles = AppTheme::lightRoles;
     switch (status) {
     case LBadgeStatus::pending:
-        return 0xFFF59E0B;
+        return roles.warning;
     case LBadgeStatus::completed:
     case LBadgeStatus::delivered:
-        return 0xFF22C55E;
+        return roles.success;
     case LBadgeStatus::cancelled:
     case LBadgeStatus::failed:
-        return 0xFFEF4444;
+        return roles.danger;
     case LBadgeStatus::draft:
-        return 0xFF64748B;
+        break;
     case LBadgeStatus::approved:
     case LBadgeStatus::synced:
-        return 0xFF3B82F6;
+        return roles.info;
     case LBadgeStatus::processing:
-        return 0xFF8B5CF6;
+        return roles.accent;
     }
-    return 0xFF64748B;
+    return AppTheme::lightPalette.textSecondary;
 }
 
 std::pair<QColor, QColor> LStatusBadge::colors() const {

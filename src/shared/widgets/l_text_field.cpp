@@ -5,24 +5,25 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
-// A line edit that draws a fixed suffix after its text.
+// A line edit that draws a fixed suffix after its text, always on one line.
 class SuffixLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
     void setSuffix(const QString& suffix) {
         m_suffix = suffix;
-        QMargins margins = textMargins();
-        margins.setRight(suffix.isEmpty() ? 0 : fontMetrics().horizontalAdvance(suffix) + 8);
-        setTextMargins(margins);
+        reserveSuffixSpace();
         update();
     }
 
@@ -33,13 +34,38 @@ protected:
             return;
         QPainter painter(this);
         painter.setPen(ShellColors::current().textSecondary);
-        const int advance = fontMetrics().horizontalAdvance(m_suffix);
+        const qreal advance = suffixAdvance();
         // The suffix belongs to a left-to-right text, so it follows it on the right.
         const int trailingIcons = actions().size() > 1 ? 28 : 0;
-        const QRect box(width() - advance - 14 - trailingIcons, 0, advance, height());
+        const QRectF box(width() - advance - 14 - trailingIcons, 0, advance, height());
+        // The advance is fractional and a host name has break opportunities
+        // (dots, colon): without NoWrap a rounding short of the width wraps it.
         QTextOption option(Qt::AlignVCenter | Qt::AlignLeft);
         option.setTextDirection(Qt::LeftToRight);
-        painter.drawText(QRectF(box), m_suffix, option);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(box, m_suffix, option);
+    }
+
+    // The style sheet sets the font after construction: the space kept for
+    // the suffix follows it.
+    void changeEvent(QEvent* event) override {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            reserveSuffixSpace();
+    }
+
+private:
+    qreal suffixAdvance() const {
+        return std::ceil(QFontMetricsF(font()).horizontalAdvance(m_suffix)) + 1;
+    }
+
+    void reserveSuffixSpace() {
+        QMargins margins = textMargins();
+        const int wanted = m_suffix.isEmpty() ? 0 : int(suffixAdvance()) + 8;
+        if (margins.right() == wanted)
+            return;
+        margins.setRight(wanted);
+        setTextMargins(margins);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "shared/widgets/message_bar.h"
 
+#include "shared/theme/shell_colors.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -20,11 +22,12 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { deleteLater(); });
     }
 
-    void present(const QString& text, int milliseconds, const QColor& background) {
+    void present(const QString& text, int milliseconds, const QColor& background,
+                 const QColor& foreground) {
         setText(text);
-        setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: white; "
+        setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: %2; "
                                      "border-radius: 8px; padding: 12px 16px; }")
-                          .arg(background.name()));
+                          .arg(background.name(), foreground.name()));
         place();
         raise();
         QLabel::show();
@@ -53,12 +56,16 @@ private:
 } // namespace
 
 void MessageBar::show(QWidget* anyWidgetOfWindow, const QString& text, int milliseconds,
-                      const QColor& background) {
+                      std::optional<QColor> background) {
     QWidget* window = anyWidgetOfWindow->window();
     if (auto* old = window->findChild<QLabel*>("messageBar", Qt::FindDirectChildrenOnly))
         delete old;
     auto* bar = new MessageBarLabel(window);
-    bar->present(text, milliseconds, background);
+    const ShellColors& colors = ShellColors::current();
+    // A coloured bar (a state colour) carries the text colour of filled
+    // surfaces; the theme's own bar has its own.
+    bar->present(text, milliseconds, background.value_or(colors.messageBar),
+                 background ? colors.onPrimary : colors.onMessageBar);
 }
 
 QString MessageBar::currentText(QWidget* anyWidgetOfWindow) {

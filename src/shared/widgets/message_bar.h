@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QString>
 
@@ -9,8 +11,9 @@ class QWidget;
 // message replaces the one showing.
 class MessageBar {
 public:
+    // Without a background, the theme's message bar colour.
     static void show(QWidget* anyWidgetOfWindow, const QString& text, int milliseconds = 4000,
-                     const QColor& background = QColor(0x1F2937));
+                     std::optional<QColor> background = std::nullopt);
     // The text showing in the widget's window, or empty.
     static QString currentText(QWidget* anyWidgetOfWindow);
 };

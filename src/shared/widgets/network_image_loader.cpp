@@ -1,4 +1,5 @@
 #include "shared/widgets/network_image_loader.h"
+#include "core/utils/log_categories.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -126,17 +127,17 @@ void NetworkImageLoader::onReplyFinished(QNetworkReply* reply, const QString& ad
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        qDebug().noquote() << "NetworkImageLoader: " + forLog(address) + " failed: " +
-                                  (reply->error() != QNetworkReply::NoError
-                                       ? reply->errorString()
-                                       : QStringLiteral("status ") + QString::number(status));
+        qCDebug(lcUi).noquote() << "NetworkImageLoader: " + forLog(address) + " failed: " +
+                                       (reply->error() != QNetworkReply::NoError
+                                            ? reply->errorString()
+                                            : QStringLiteral("status ") + QString::number(status));
         finish(address, QImage());
         return;
     }
     QByteArray bytes = reply->readAll();
     // The transfer may end before its progress report could stop it.
     if (bytes.size() > m_limits.maxDownloadBytes) {
-        qDebug().noquote() << "NetworkImageLoader: " + forLog(address) + " is too large";
+        qCDebug(lcUi).noquote() << "NetworkImageLoader: " + forLog(address) + " is too large";
         finish(address, QImage());
         return;
     }
@@ -149,7 +150,8 @@ void NetworkImageLoader::watch(const QString& address, QFuture<QImage> picture) 
         watcher->deleteLater();
         const QImage image = watcher->result();
         if (image.isNull())
-            qDebug().noquote() << "NetworkImageLoader: " + forLog(address) + " is not a picture";
+            qCDebug(lcUi).noquote()
+                << "NetworkImageLoader: " + forLog(address) + " is not a picture";
         finish(address, image);
     });
     watcher->setFuture(std::move(picture));

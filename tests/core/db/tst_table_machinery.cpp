@@ -18,9 +18,9 @@ struct Note : RowBase<Note> {
 };
 
 struct NotesCompanion {
-    Value<qint64> id;
-    Value<QString> body;
-    Value<QDateTime> createdAt;
+    Value<qint64> id{};
+    Value<QString> body{};
+    Value<QDateTime> createdAt{};
 };
 
 const NotesTable& Note::table() {

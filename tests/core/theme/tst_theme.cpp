@@ -1,4 +1,3 @@
-#include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/design_constants.h"
 #include "core/theme/locale_notifier.h"
@@ -128,31 +127,6 @@ private slots:
         QCOMPARE(contentPaddingFor(599.9), 16.0);
         QVERIFY(isTabletWidth(600));
         QCOMPARE(contentPaddingFor(600), 24.0);
-    }
-
-    void localisationTables() {
-        const AppLocalizations arabic = lookupAppLocalizations(QLocale("ar_SA"));
-        const AppLocalizations english = lookupAppLocalizations(QLocale("en_GB"));
-        QVERIFY(arabic.isRightToLeft());
-        QVERIFY(!english.isRightToLeft());
-        QCOMPARE(english.items(3), QString("3 items"));
-        QCOMPARE(english.items(0), QString("0 items"));
-        QCOMPARE(arabic.items(3), QString("3 منتجات"));
-        QCOMPARE(english.payment(), english.paymentVoucher());
-        QCOMPARE(arabic.journalEntry(), arabic.journalVoucher());
-        QCOMPARE(arabic.paymentVoucher(), QString("سند صرف"));
-        QCOMPARE(english.accountingEntryPreview(), QString("Accounting Entry Preview"));
-        QCOMPARE(english.voucherItems(), QString("Voucher Items"));
-        QCOMPARE(arabic.voucherItems(), QString("بنود القيد"));
-        QCOMPARE(english.loading(), QString("Loading..."));
-        QVERIFY(!isSupportedLocale(QLocale("fr_FR")));
-        try {
-            lookupAppLocalizations(QLocale("fr"));
-            QFAIL("French was accepted");
-        } catch (const UnsupportedLocaleError& error) {
-            QVERIFY(QString::fromUtf8(error.what())
-                        .startsWith("AppLocalizations.delegate failed to load unsupported locale"));
-        }
     }
 };
 

@@ -1,6 +1,11 @@
+#include "core/sync/sync_clock.h"
+#include "core/sync/sync_state.h"
 #include "features/auth/providers/login_form_state.h"
+#include "features/auth/ui/auth_feature.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/auth/ui/register_screen.h"
+#include "shared/theme/app_fonts.h"
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "support/api_test_environment.h"
@@ -22,8 +27,13 @@ class TestLoginScreen : public QObject {
 
     LoginScreen* openLogin(const QString& language = "en") {
         api = std::make_unique<ApiTestEnvironment>();
-        fixture = std::make_unique<AppFixture>(language, nullptr, api->environment);
-        registerShellScreens(fixture->ctx());
+        // The sync a sign-in starts pauses between its pulls: a fast clock
+        // lets it end before the test does.
+        fixture = std::make_unique<AppFixture>(
+            language, nullptr, api->environment, [](AppContextOptions& options) {
+                options.syncClock = std::make_shared<SyncClock>(0.001);
+            });
+        fixture->addFeatures();
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(800, 700);
         root->show();
@@ -48,8 +58,37 @@ class TestLoginScreen : public QObject {
         return label->isVisibleTo(root->currentPage()) ? label->text() : QString();
     }
 
+    // The rows (top to bottom) on which the domain field paints its suffix:
+    // whatever differs from the field's fill right of the typed text.
+    static std::pair<int, int> suffixRows(QLineEdit* edit) {
+        const QImage image = edit->grab().toImage();
+        const int right = image.width() - 6;
+        const int left = right - edit->textMargins().right() - 12;
+        const QColor fill = image.pixelColor(right + 2, image.height() / 2);
+        int top = image.height(), bottom = -1;
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = std::max(left, 0); x < right; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const int difference = std::abs(pixel.red() - fill.red()) +
+                                       std::abs(pixel.green() - fill.green()) +
+                                       std::abs(pixel.blue() - fill.blue());
+                if (difference > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return {top, bottom};
+    }
+
 private slots:
+    void initTestCase() { QVERIFY(loadAppFonts()); }
+
     void cleanup() {
+        // A sign-in starts a full sync that nobody awaits; the context must
+        // outlive it.
+        if (fixture)
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, 60000);
         root.reset();
         fixture.reset();
         api.reset();
@@ -123,7 +162,7 @@ private slots:
         fill(api->tenantDomain(), "sara@example.com", "secret-1");
         pressSignIn();
         QTRY_COMPARE(errorBoxText(), message);
-        QVERIFY(!fixture->ctx().loginForm().isLoading());
+        QVERIFY(!fixture->feature<AuthFeature>().loginForm().isLoading());
         QCOMPARE(fixture->router().currentLocation(), "/login");
         const RecordedRequest sent = api->server.requestsTo(loginPath).first();
         QCOMPARE(sent.json().toObject().value("password").toString(), "secret-1");
@@ -137,7 +176,7 @@ private slots:
         QTRY_COMPARE(errorBoxText(), "Invalid credentials");
         api->server.on("POST", loginPath, [this](const RecordedRequest&) {
             // While the request is in flight the old message is gone.
-            [&] { QVERIFY(!fixture->ctx().loginForm().error()); }();
+            [&] { QVERIFY(!fixture->feature<AuthFeature>().loginForm().error()); }();
             return FakeResponse::json(422, JsonObject{{"message", "Locked"}});
         });
         pressSignIn();
@@ -197,6 +236,31 @@ private slots:
         QCOMPARE(field("domainField")->text(), "shop");
         QCOMPARE(field("domainField")->lineEdit()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(field("emailField")->text(), "sara");
+    }
+
+    void tenantSuffixStaysOnOneLine_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"en", "ar"}) {
+            for (const QSize size : {QSize(1100, 720), QSize(800, 700), QSize(600, 720),
+                                     QSize(400, 760), QSize(320, 640)}) {
+                QTest::addRow("%s %dx%d", language, size.width(), size.height())
+                    << QString(language) << size;
+            }
+        }
+    }
+    void tenantSuffixStaysOnOneLine() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        openLogin(language);
+        root->resize(size);
+        QLineEdit* edit = field("domainField")->lineEdit();
+        QTRY_VERIFY(edit->isVisible() && edit->width() > 0);
+        QCoreApplication::processEvents();
+        const auto [top, bottom] = suffixRows(edit);
+        QVERIFY2(bottom >= top, "no suffix painted");
+        QVERIFY2(bottom - top + 1 <= QFontMetrics(edit->font()).height(),
+                 qPrintable(QStringLiteral("suffix spans rows %1 to %2").arg(top).arg(bottom)));
     }
 
     void createAccountOpensRegistration() {

@@ -1,4 +1,4 @@
-#include "features/auth/ui/register_screen.h"
+#include "features/auth/ui/auth_feature.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -25,7 +25,8 @@ class TestRegisterScreen : public QObject {
     RegisterScreen* open(const QString& language = "en") {
         api = std::make_unique<ApiTestEnvironment>();
         fixture = std::make_unique<AppFixture>(language, nullptr, api->environment);
-        screen = std::make_unique<RegisterScreen>(fixture->ctx(), 30ms);
+        fixture->addFeatures();
+        screen.reset(fixture->feature<AuthFeature>().makeRegisterScreen(30ms));
         screen->resize(700, 900);
         screen->show();
         return screen.get();

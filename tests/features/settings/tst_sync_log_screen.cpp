@@ -27,7 +27,7 @@ struct Row {
     QString operation = "update";
     QString status = SyncQueueDao::statusFailed;
     qint64 retries = 0;
-    std::optional<QString> error;
+    std::optional<QString> error{};
     qint64 secondsAgo = 0;
 };
 

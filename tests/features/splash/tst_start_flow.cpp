@@ -1,5 +1,5 @@
 #include "features/onboarding/ui/onboarding_screen.h"
-#include "features/splash/ui/splash_screen.h"
+#include "features/splash/ui/splash_feature.h"
 #include "shared/widgets/l_button.h"
 #include "support/app_fixture.h"
 
@@ -25,7 +25,7 @@ class TestStartFlow : public QObject {
 
     void start(const QString& language, std::function<void(MemorySecureStore&)> store = {}) {
         fixture = std::make_unique<AppFixture>(language, std::move(store));
-        registerShellScreens(fixture->ctx(), std::chrono::milliseconds(50));
+        fixture->addFeatures({.splashMinimumTime = std::chrono::milliseconds(50)});
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(800, 640);
         root->show();
@@ -62,10 +62,11 @@ private slots:
 
     void splashWaitsForItsMinimumTime() {
         fixture = std::make_unique<AppFixture>("en");
-        SplashScreen splash(fixture->ctx(), std::chrono::milliseconds(300));
+        std::unique_ptr<SplashScreen> splash(
+            SplashFeature(fixture->ctx()).makeScreen(std::chrono::milliseconds(300)));
         QTest::qWait(150);
-        QVERIFY(!splash.hasNavigated());
-        QTRY_VERIFY(splash.hasNavigated());
+        QVERIFY(!splash->hasNavigated());
+        QTRY_VERIFY(splash->hasNavigated());
         QCOMPARE(fixture->router().currentLocation(), "/login");
     }
 

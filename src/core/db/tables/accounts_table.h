@@ -32,26 +32,26 @@ struct Account : RowBase<Account> {
 };
 
 struct AccountsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> code;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> type;
-    Value<QString> nature;
-    Value<QString> parentId;
-    Value<bool> isParent;
-    Value<bool> isSystem;
-    Value<QString> defaultFor;
-    Value<QString> subType;
-    Value<bool> reconcile;
-    Value<bool> deprecated;
-    Value<double> currentBalance;
-    Value<double> openingBalance;
-    Value<bool> active;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> code{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> type{};
+    Value<QString> nature{};
+    Value<QString> parentId{};
+    Value<bool> isParent{};
+    Value<bool> isSystem{};
+    Value<QString> defaultFor{};
+    Value<QString> subType{};
+    Value<bool> reconcile{};
+    Value<bool> deprecated{};
+    Value<double> currentBalance{};
+    Value<double> openingBalance{};
+    Value<bool> active{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static AccountsCompanion insert(QString id, QString code, QString name, QString type,

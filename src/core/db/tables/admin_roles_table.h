@@ -21,15 +21,15 @@ struct AdminRole : RowBase<AdminRole> {
 };
 
 struct AdminRolesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> modules;
-    Value<bool> active;
-    Value<bool> isSystem;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> modules{};
+    Value<bool> active{};
+    Value<bool> isSystem{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static AdminRolesCompanion insert(QString id, QString name) {

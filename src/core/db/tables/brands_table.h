@@ -21,15 +21,15 @@ struct Brand : RowBase<Brand> {
 };
 
 struct BrandsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<bool> active;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<bool> active{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static BrandsCompanion insert(QString id, QString name) {

@@ -24,18 +24,18 @@ struct Category : RowBase<Category> {
 };
 
 struct CategoriesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> parentId;
-    Value<QString> image;
-    Value<qint64> sortOrder;
-    Value<bool> active;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> parentId{};
+    Value<QString> image{};
+    Value<qint64> sortOrder{};
+    Value<bool> active{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static CategoriesCompanion insert(QString id, QString name) {

@@ -28,22 +28,22 @@ struct Contact : RowBase<Contact> {
 };
 
 struct ContactsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> phone;
-    Value<QString> email;
-    Value<QString> address;
-    Value<bool> isCustomer;
-    Value<bool> isSupplier;
-    Value<bool> isEmployee;
-    Value<double> balance;
-    Value<QString> taxNumber;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> phone{};
+    Value<QString> email{};
+    Value<QString> address{};
+    Value<bool> isCustomer{};
+    Value<bool> isSupplier{};
+    Value<bool> isEmployee{};
+    Value<double> balance{};
+    Value<QString> taxNumber{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static ContactsCompanion insert(QString id, QString name) {

@@ -24,18 +24,18 @@ struct CostCenter : RowBase<CostCenter> {
 };
 
 struct CostCentersCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> code;
-    Value<QString> type;
-    Value<QString> parentId;
-    Value<bool> isActive;
-    Value<qint64> sortOrder;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> code{};
+    Value<QString> type{};
+    Value<QString> parentId{};
+    Value<bool> isActive{};
+    Value<qint64> sortOrder{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static CostCentersCompanion insert(QString id, QString name, QString code) {

@@ -26,20 +26,20 @@ struct Currency : RowBase<Currency> {
 };
 
 struct CurrenciesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> currencyCode;
-    Value<QString> currencySymbol;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<double> exchangeRate;
-    Value<bool> isBase;
-    Value<qint64> decimalPlaces;
-    Value<QString> country;
-    Value<bool> active;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> currencyCode{};
+    Value<QString> currencySymbol{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<double> exchangeRate{};
+    Value<bool> isBase{};
+    Value<qint64> decimalPlaces{};
+    Value<QString> country{};
+    Value<bool> active{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static CurrenciesCompanion insert(QString id, QString currencyCode, QString currencySymbol) {

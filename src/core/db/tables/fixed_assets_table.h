@@ -32,26 +32,26 @@ struct FixedAsset : RowBase<FixedAsset> {
 };
 
 struct FixedAssetsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> assetCode;
-    Value<QString> category;
-    Value<QDateTime> purchaseDate;
-    Value<double> purchasePrice;
-    Value<double> salvageValue;
-    Value<qint64> usefulLifeMonths;
-    Value<QString> depreciationMethod;
-    Value<double> currentValue;
-    Value<double> accumulatedDepreciation;
-    Value<QString> status;
-    Value<QString> location;
-    Value<QString> notes;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> assetCode{};
+    Value<QString> category{};
+    Value<QDateTime> purchaseDate{};
+    Value<double> purchasePrice{};
+    Value<double> salvageValue{};
+    Value<qint64> usefulLifeMonths{};
+    Value<QString> depreciationMethod{};
+    Value<double> currentValue{};
+    Value<double> accumulatedDepreciation{};
+    Value<QString> status{};
+    Value<QString> location{};
+    Value<QString> notes{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static FixedAssetsCompanion insert(QString id, QString name, QDateTime purchaseDate,

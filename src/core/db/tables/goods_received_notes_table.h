@@ -24,18 +24,18 @@ struct GoodsReceivedNote : RowBase<GoodsReceivedNote> {
 };
 
 struct GoodsReceivedNotesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> grnNumber;
-    Value<QString> purchaseOrderId;
-    Value<QString> supplierId;
-    Value<QDateTime> receivedDate;
-    Value<QString> status;
-    Value<QString> notes;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> grnNumber{};
+    Value<QString> purchaseOrderId{};
+    Value<QString> supplierId{};
+    Value<QDateTime> receivedDate{};
+    Value<QString> status{};
+    Value<QString> notes{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static GoodsReceivedNotesCompanion insert(QString id, QString grnNumber,
@@ -71,16 +71,16 @@ struct GoodsReceivedNoteItem : RowBase<GoodsReceivedNoteItem> {
 };
 
 struct GoodsReceivedNoteItemsCompanion {
-    Value<QString> id;
-    Value<QString> goodsReceivedNoteId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<qint64> quantityReceived;
-    Value<qint64> quantityRejected;
-    Value<QString> batchNumber;
-    Value<QDateTime> expiryDate;
-    Value<bool> synced;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> goodsReceivedNoteId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<qint64> quantityReceived{};
+    Value<qint64> quantityRejected{};
+    Value<QString> batchNumber{};
+    Value<QDateTime> expiryDate{};
+    Value<bool> synced{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static GoodsReceivedNoteItemsCompanion insert(QString id, QString goodsReceivedNoteId,

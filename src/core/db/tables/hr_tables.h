@@ -24,18 +24,18 @@ struct EmployeeSalary : RowBase<EmployeeSalary> {
 };
 
 struct EmployeeSalariesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> contactId;
-    Value<double> baseSalary;
-    Value<double> allowances;
-    Value<double> deductions;
-    Value<QString> paymentFrequency;
-    Value<bool> active;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> contactId{};
+    Value<double> baseSalary{};
+    Value<double> allowances{};
+    Value<double> deductions{};
+    Value<QString> paymentFrequency{};
+    Value<bool> active{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static EmployeeSalariesCompanion insert(QString id, QString contactId, double baseSalary) {
@@ -69,18 +69,18 @@ struct Attendance : RowBase<Attendance> {
 };
 
 struct AttendancesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> contactId;
-    Value<QDateTime> date;
-    Value<QString> status;
-    Value<QString> checkIn;
-    Value<QString> checkOut;
-    Value<double> hoursWorked;
-    Value<QString> notes;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> contactId{};
+    Value<QDateTime> date{};
+    Value<QString> status{};
+    Value<QString> checkIn{};
+    Value<QString> checkOut{};
+    Value<double> hoursWorked{};
+    Value<QString> notes{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static AttendancesCompanion insert(QString id, QString contactId, QDateTime date,
@@ -114,16 +114,16 @@ struct Payroll : RowBase<Payroll> {
 };
 
 struct PayrollsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> reference;
-    Value<qint64> month;
-    Value<qint64> year;
-    Value<QString> status;
-    Value<double> totalAmount;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> reference{};
+    Value<qint64> month{};
+    Value<qint64> year{};
+    Value<QString> status{};
+    Value<double> totalAmount{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PayrollsCompanion insert(QString id, QString reference, qint64 month, qint64 year) {
@@ -159,19 +159,19 @@ struct PayrollItem : RowBase<PayrollItem> {
 };
 
 struct PayrollItemsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> payrollId;
-    Value<QString> contactId;
-    Value<double> baseSalary;
-    Value<double> allowances;
-    Value<double> deductions;
-    Value<qint64> daysWorked;
-    Value<qint64> daysAbsent;
-    Value<double> netSalary;
-    Value<QString> status;
-    Value<bool> synced;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> payrollId{};
+    Value<QString> contactId{};
+    Value<double> baseSalary{};
+    Value<double> allowances{};
+    Value<double> deductions{};
+    Value<qint64> daysWorked{};
+    Value<qint64> daysAbsent{};
+    Value<double> netSalary{};
+    Value<QString> status{};
+    Value<bool> synced{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PayrollItemsCompanion insert(QString id, QString payrollId, QString contactId,

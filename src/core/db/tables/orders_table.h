@@ -27,21 +27,21 @@ struct Order : RowBase<Order> {
 };
 
 struct OrdersCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<double> orderAmount;
-    Value<double> totalTax;
-    Value<double> totalDiscount;
-    Value<QString> orderStatus;
-    Value<QString> paymentMethod;
-    Value<QString> customerId;
-    Value<QString> couponCode;
-    Value<double> couponDiscount;
-    Value<double> paidAmount;
-    Value<QString> source;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<double> orderAmount{};
+    Value<double> totalTax{};
+    Value<double> totalDiscount{};
+    Value<QString> orderStatus{};
+    Value<QString> paymentMethod{};
+    Value<QString> customerId{};
+    Value<QString> couponCode{};
+    Value<double> couponDiscount{};
+    Value<double> paidAmount{};
+    Value<QString> source{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static OrdersCompanion insert(QString id, double orderAmount) {
@@ -76,20 +76,20 @@ struct OrderItem : RowBase<OrderItem> {
 };
 
 struct OrderItemsCompanion {
-    Value<QString> id;
-    Value<QString> orderId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<QString> productName;
-    Value<double> quantity;
-    Value<double> price;
-    Value<double> purchasePrice;
-    Value<double> tax;
-    Value<double> discount;
-    Value<QString> unitId;
-    Value<double> unitQuantity;
-    Value<double> conversionFactor;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> orderId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<QString> productName{};
+    Value<double> quantity{};
+    Value<double> price{};
+    Value<double> purchasePrice{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<QString> unitId{};
+    Value<double> unitQuantity{};
+    Value<double> conversionFactor{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static OrderItemsCompanion insert(QString id, QString orderId, QString productId,

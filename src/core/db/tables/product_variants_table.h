@@ -36,30 +36,30 @@ struct ProductVariant : RowBase<ProductVariant> {
 };
 
 struct ProductVariantsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> productId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> code;
-    Value<QString> barcode;
-    Value<double> sellingPrice;
-    Value<double> purchasePrice;
-    Value<double> quantity;
-    Value<double> tax;
-    Value<double> discount;
-    Value<QString> discountType;
-    Value<qint64> reorderLevel;
-    Value<QString> image;
-    Value<QString> variantAttributes;
-    Value<bool> active;
-    Value<qint64> sortOrder;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> lastSynced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> productId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> code{};
+    Value<QString> barcode{};
+    Value<double> sellingPrice{};
+    Value<double> purchasePrice{};
+    Value<double> quantity{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<QString> discountType{};
+    Value<qint64> reorderLevel{};
+    Value<QString> image{};
+    Value<QString> variantAttributes{};
+    Value<bool> active{};
+    Value<qint64> sortOrder{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> lastSynced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static ProductVariantsCompanion insert(QString id, QString productId, QString name) {

@@ -41,35 +41,35 @@ struct Product : RowBase<Product> {
 };
 
 struct ProductsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> code;
-    Value<double> sellingPrice;
-    Value<double> purchasePrice;
-    Value<double> quantity;
-    Value<double> tax;
-    Value<double> discount;
-    Value<QString> discountType;
-    Value<QString> categoryId;
-    Value<QString> brandId;
-    Value<QString> unitId;
-    Value<QString> supplierId;
-    Value<QString> image;
-    Value<QString> productType;
-    Value<bool> active;
-    Value<qint64> reorderLevel;
-    Value<QDateTime> expiryDate;
-    Value<qint64> expiryAlertDays;
-    Value<bool> hasVariants;
-    Value<bool> multiUnitEnabled;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> lastSynced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> code{};
+    Value<double> sellingPrice{};
+    Value<double> purchasePrice{};
+    Value<double> quantity{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<QString> discountType{};
+    Value<QString> categoryId{};
+    Value<QString> brandId{};
+    Value<QString> unitId{};
+    Value<QString> supplierId{};
+    Value<QString> image{};
+    Value<QString> productType{};
+    Value<bool> active{};
+    Value<qint64> reorderLevel{};
+    Value<QDateTime> expiryDate{};
+    Value<qint64> expiryAlertDays{};
+    Value<bool> hasVariants{};
+    Value<bool> multiUnitEnabled{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> lastSynced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static ProductsCompanion insert(QString id, QString name, double sellingPrice) {

@@ -26,20 +26,20 @@ struct PurchaseOrder : RowBase<PurchaseOrder> {
 };
 
 struct PurchaseOrdersCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> poNumber;
-    Value<QString> supplierId;
-    Value<QString> status;
-    Value<QString> invoiceStatus;
-    Value<QDateTime> date;
-    Value<QDateTime> expectedDate;
-    Value<QString> notes;
-    Value<double> totalAmount;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> poNumber{};
+    Value<QString> supplierId{};
+    Value<QString> status{};
+    Value<QString> invoiceStatus{};
+    Value<QDateTime> date{};
+    Value<QDateTime> expectedDate{};
+    Value<QString> notes{};
+    Value<double> totalAmount{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PurchaseOrdersCompanion insert(QString id, QString poNumber, QString supplierId,
@@ -79,22 +79,22 @@ struct PurchaseOrderItem : RowBase<PurchaseOrderItem> {
 };
 
 struct PurchaseOrderItemsCompanion {
-    Value<QString> id;
-    Value<QString> purchaseOrderId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<double> quantity;
-    Value<double> unitPrice;
-    Value<double> tax;
-    Value<double> discount;
-    Value<double> total;
-    Value<double> receivedQuantity;
-    Value<double> qtyInvoiced;
-    Value<QString> unitId;
-    Value<double> unitQuantity;
-    Value<double> conversionFactor;
-    Value<bool> synced;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> purchaseOrderId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<double> quantity{};
+    Value<double> unitPrice{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<double> total{};
+    Value<double> receivedQuantity{};
+    Value<double> qtyInvoiced{};
+    Value<QString> unitId{};
+    Value<double> unitQuantity{};
+    Value<double> conversionFactor{};
+    Value<bool> synced{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PurchaseOrderItemsCompanion insert(QString id, QString purchaseOrderId,

@@ -28,22 +28,22 @@ struct SalesReturn : RowBase<SalesReturn> {
 };
 
 struct SalesReturnsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> returnNumber;
-    Value<QString> orderId;
-    Value<QString> contactId;
-    Value<QDateTime> returnDate;
-    Value<QString> status;
-    Value<double> totalAmount;
-    Value<double> taxAmount;
-    Value<QString> reason;
-    Value<QString> notes;
-    Value<QString> refundMethod;
-    Value<QString> voucherId;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> returnNumber{};
+    Value<QString> orderId{};
+    Value<QString> contactId{};
+    Value<QDateTime> returnDate{};
+    Value<QString> status{};
+    Value<double> totalAmount{};
+    Value<double> taxAmount{};
+    Value<QString> reason{};
+    Value<QString> notes{};
+    Value<QString> refundMethod{};
+    Value<QString> voucherId{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static SalesReturnsCompanion insert(QString id, QString returnNumber, QDateTime returnDate) {
@@ -77,18 +77,18 @@ struct SalesReturnItem : RowBase<SalesReturnItem> {
 };
 
 struct SalesReturnItemsCompanion {
-    Value<QString> id;
-    Value<QString> salesReturnId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<QString> productName;
-    Value<double> quantity;
-    Value<double> unitPrice;
-    Value<double> purchasePrice;
-    Value<double> tax;
-    Value<double> discount;
-    Value<double> total;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> salesReturnId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<QString> productName{};
+    Value<double> quantity{};
+    Value<double> unitPrice{};
+    Value<double> purchasePrice{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<double> total{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static SalesReturnItemsCompanion insert(QString id, QString salesReturnId, QString productId,
@@ -131,21 +131,21 @@ struct PurchaseReturn : RowBase<PurchaseReturn> {
 };
 
 struct PurchaseReturnsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> returnNumber;
-    Value<QString> purchaseInvoiceId;
-    Value<QString> contactId;
-    Value<QDateTime> returnDate;
-    Value<QString> status;
-    Value<double> totalAmount;
-    Value<double> taxAmount;
-    Value<QString> reason;
-    Value<QString> notes;
-    Value<QString> voucherId;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> returnNumber{};
+    Value<QString> purchaseInvoiceId{};
+    Value<QString> contactId{};
+    Value<QDateTime> returnDate{};
+    Value<QString> status{};
+    Value<double> totalAmount{};
+    Value<double> taxAmount{};
+    Value<QString> reason{};
+    Value<QString> notes{};
+    Value<QString> voucherId{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PurchaseReturnsCompanion insert(QString id, QString returnNumber, QDateTime returnDate) {
@@ -178,17 +178,17 @@ struct PurchaseReturnItem : RowBase<PurchaseReturnItem> {
 };
 
 struct PurchaseReturnItemsCompanion {
-    Value<QString> id;
-    Value<QString> purchaseReturnId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<QString> productName;
-    Value<double> quantity;
-    Value<double> unitPrice;
-    Value<double> tax;
-    Value<double> discount;
-    Value<double> total;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> purchaseReturnId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<QString> productName{};
+    Value<double> quantity{};
+    Value<double> unitPrice{};
+    Value<double> tax{};
+    Value<double> discount{};
+    Value<double> total{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static PurchaseReturnItemsCompanion insert(QString id, QString purchaseReturnId,

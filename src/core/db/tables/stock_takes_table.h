@@ -23,17 +23,17 @@ struct StockTake : RowBase<StockTake> {
 };
 
 struct StockTakesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> reference;
-    Value<QString> status;
-    Value<QString> notes;
-    Value<QDateTime> date;
-    Value<QString> scopeType;
-    Value<QString> scopeValue;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> reference{};
+    Value<QString> status{};
+    Value<QString> notes{};
+    Value<QDateTime> date{};
+    Value<QString> scopeType{};
+    Value<QString> scopeValue{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static StockTakesCompanion insert(QString id, QString reference, QDateTime date) {
@@ -66,17 +66,17 @@ struct StockTakeItem : RowBase<StockTakeItem> {
 };
 
 struct StockTakeItemsCompanion {
-    Value<QString> id;
-    Value<QString> stockTakeId;
-    Value<QString> productId;
-    Value<QString> variantId;
-    Value<QString> productName;
-    Value<double> systemQuantity;
-    Value<double> countedQuantity;
-    Value<double> variance;
-    Value<QString> notes;
-    Value<bool> synced;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> stockTakeId{};
+    Value<QString> productId{};
+    Value<QString> variantId{};
+    Value<QString> productName{};
+    Value<double> systemQuantity{};
+    Value<double> countedQuantity{};
+    Value<double> variance{};
+    Value<QString> notes{};
+    Value<bool> synced{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static StockTakeItemsCompanion insert(QString id, QString stockTakeId, QString productId,

@@ -28,22 +28,22 @@ struct SubscriptionType : RowBase<SubscriptionType> {
 };
 
 struct SubscriptionTypesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> description;
-    Value<double> defaultAmount;
-    Value<QString> defaultBillingCycle;
-    Value<qint64> defaultCycleDays;
-    Value<QString> customFieldsSchema;
-    Value<QString> revenueAccountId;
-    Value<bool> isActive;
-    Value<qint64> sortOrder;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> description{};
+    Value<double> defaultAmount{};
+    Value<QString> defaultBillingCycle{};
+    Value<qint64> defaultCycleDays{};
+    Value<QString> customFieldsSchema{};
+    Value<QString> revenueAccountId{};
+    Value<bool> isActive{};
+    Value<qint64> sortOrder{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static SubscriptionTypesCompanion insert(QString id, QString name) {
@@ -85,27 +85,27 @@ struct CustomerSubscription : RowBase<CustomerSubscription> {
 };
 
 struct CustomerSubscriptionsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> subscriptionNumber;
-    Value<QString> subscriptionTypeId;
-    Value<QString> contactId;
-    Value<double> amount;
-    Value<QString> billingCycle;
-    Value<qint64> cycleDays;
-    Value<QDateTime> startDate;
-    Value<QDateTime> endDate;
-    Value<QDateTime> nextBillingDate;
-    Value<QString> status;
-    Value<bool> autoRenew;
-    Value<QString> customFields;
-    Value<double> totalBilled;
-    Value<double> totalPaid;
-    Value<QString> notes;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> subscriptionNumber{};
+    Value<QString> subscriptionTypeId{};
+    Value<QString> contactId{};
+    Value<double> amount{};
+    Value<QString> billingCycle{};
+    Value<qint64> cycleDays{};
+    Value<QDateTime> startDate{};
+    Value<QDateTime> endDate{};
+    Value<QDateTime> nextBillingDate{};
+    Value<QString> status{};
+    Value<bool> autoRenew{};
+    Value<QString> customFields{};
+    Value<double> totalBilled{};
+    Value<double> totalPaid{};
+    Value<QString> notes{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static CustomerSubscriptionsCompanion insert(QString id, QString subscriptionNumber,
@@ -148,20 +148,20 @@ struct SubscriptionInvoice : RowBase<SubscriptionInvoice> {
 };
 
 struct SubscriptionInvoicesCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> invoiceNumber;
-    Value<QString> subscriptionId;
-    Value<QDateTime> billingDate;
-    Value<QDateTime> dueDate;
-    Value<double> amount;
-    Value<QString> status;
-    Value<QString> voucherId;
-    Value<QString> paymentVoucherId;
-    Value<QDateTime> paidAt;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> invoiceNumber{};
+    Value<QString> subscriptionId{};
+    Value<QDateTime> billingDate{};
+    Value<QDateTime> dueDate{};
+    Value<double> amount{};
+    Value<QString> status{};
+    Value<QString> voucherId{};
+    Value<QString> paymentVoucherId{};
+    Value<QDateTime> paidAt{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static SubscriptionInvoicesCompanion insert(QString id, QString invoiceNumber,

@@ -25,18 +25,18 @@ struct SyncArchiveData : RowBase<SyncArchiveData> {
 };
 
 struct SyncArchiveCompanion {
-    Value<qint64> id;
-    Value<QString> entityType;
-    Value<QString> entityId;
-    Value<QString> operation;
-    Value<QString> payload;
-    Value<QString> endpoint;
-    Value<QString> method;
-    Value<QString> errorMessage;
-    Value<qint64> retryCount;
-    Value<QString> errorCode;
-    Value<QDateTime> originalCreatedAt;
-    Value<QDateTime> archivedAt;
+    Value<qint64> id{};
+    Value<QString> entityType{};
+    Value<QString> entityId{};
+    Value<QString> operation{};
+    Value<QString> payload{};
+    Value<QString> endpoint{};
+    Value<QString> method{};
+    Value<QString> errorMessage{};
+    Value<qint64> retryCount{};
+    Value<QString> errorCode{};
+    Value<QDateTime> originalCreatedAt{};
+    Value<QDateTime> archivedAt{};
 
     // The required columns; set the others on the result.
     static SyncArchiveCompanion insert(QString entityType, QString entityId, QString operation,

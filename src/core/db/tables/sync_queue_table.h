@@ -26,19 +26,19 @@ struct SyncQueueData : RowBase<SyncQueueData> {
 };
 
 struct SyncQueueCompanion {
-    Value<qint64> id;
-    Value<QString> entityType;
-    Value<QString> entityId;
-    Value<QString> operation;
-    Value<QString> payload;
-    Value<QString> endpoint;
-    Value<QString> method;
-    Value<QString> status;
-    Value<qint64> retryCount;
-    Value<qint64> priority;
-    Value<QString> errorMessage;
-    Value<QString> idempotencyKey;
-    Value<QDateTime> createdAt;
+    Value<qint64> id{};
+    Value<QString> entityType{};
+    Value<QString> entityId{};
+    Value<QString> operation{};
+    Value<QString> payload{};
+    Value<QString> endpoint{};
+    Value<QString> method{};
+    Value<QString> status{};
+    Value<qint64> retryCount{};
+    Value<qint64> priority{};
+    Value<QString> errorMessage{};
+    Value<QString> idempotencyKey{};
+    Value<QDateTime> createdAt{};
 
     // The required columns; set the others on the result.
     static SyncQueueCompanion insert(QString entityType, QString entityId, QString operation,

@@ -27,21 +27,21 @@ struct TaxConfiguration : RowBase<TaxConfiguration> {
 };
 
 struct TaxConfigurationsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> type;
-    Value<double> rate;
-    Value<QString> scope;
-    Value<bool> isDefault;
-    Value<bool> isActive;
-    Value<bool> isInclusive;
-    Value<QString> outputAccountId;
-    Value<QString> inputAccountId;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> type{};
+    Value<double> rate{};
+    Value<QString> scope{};
+    Value<bool> isDefault{};
+    Value<bool> isActive{};
+    Value<bool> isInclusive{};
+    Value<QString> outputAccountId{};
+    Value<QString> inputAccountId{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static TaxConfigurationsCompanion insert(QString id, QString name) {

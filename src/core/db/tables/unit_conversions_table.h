@@ -20,13 +20,13 @@ struct UnitConversion : RowBase<UnitConversion> {
 };
 
 struct UnitConversionsCompanion {
-    Value<qint64> id;
-    Value<QString> serverId;
-    Value<QString> fromUnitId;
-    Value<QString> toUnitId;
-    Value<double> conversionFactor;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
+    Value<qint64> id{};
+    Value<QString> serverId{};
+    Value<QString> fromUnitId{};
+    Value<QString> toUnitId{};
+    Value<double> conversionFactor{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
 
     // The required columns; set the others on the result.
     static UnitConversionsCompanion insert(QString fromUnitId, QString toUnitId,

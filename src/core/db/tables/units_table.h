@@ -22,16 +22,16 @@ struct Unit : RowBase<Unit> {
 };
 
 struct UnitsCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> name;
-    Value<QString> nameAr;
-    Value<QString> shortName;
-    Value<bool> active;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> name{};
+    Value<QString> nameAr{};
+    Value<QString> shortName{};
+    Value<bool> active{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static UnitsCompanion insert(QString id, QString name) {

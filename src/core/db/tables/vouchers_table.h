@@ -28,22 +28,22 @@ struct Voucher : RowBase<Voucher> {
 };
 
 struct VouchersCompanion {
-    Value<QString> id;
-    Value<QString> serverId;
-    Value<QString> voucherNumber;
-    Value<QString> type;
-    Value<QString> status;
-    Value<QString> contactId;
-    Value<QString> description;
-    Value<double> totalAmount;
-    Value<double> taxAmount;
-    Value<QString> taxConfigId;
-    Value<QDateTime> voucherDate;
-    Value<QString> hash;
-    Value<qint64> version;
-    Value<bool> synced;
-    Value<QDateTime> createdAt;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> serverId{};
+    Value<QString> voucherNumber{};
+    Value<QString> type{};
+    Value<QString> status{};
+    Value<QString> contactId{};
+    Value<QString> description{};
+    Value<double> totalAmount{};
+    Value<double> taxAmount{};
+    Value<QString> taxConfigId{};
+    Value<QDateTime> voucherDate{};
+    Value<QString> hash{};
+    Value<qint64> version{};
+    Value<bool> synced{};
+    Value<QDateTime> createdAt{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static VouchersCompanion insert(QString id, QString voucherNumber, QString type,
@@ -78,17 +78,17 @@ struct VoucherItem : RowBase<VoucherItem> {
 };
 
 struct VoucherItemsCompanion {
-    Value<QString> id;
-    Value<QString> voucherId;
-    Value<QString> accountId;
-    Value<QString> accountName;
-    Value<double> debit;
-    Value<double> credit;
-    Value<QString> description;
-    Value<QString> taxLineType;
-    Value<QString> taxConfigId;
-    Value<QString> costCenterId;
-    Value<qint64> rowid;
+    Value<QString> id{};
+    Value<QString> voucherId{};
+    Value<QString> accountId{};
+    Value<QString> accountName{};
+    Value<double> debit{};
+    Value<double> credit{};
+    Value<QString> description{};
+    Value<QString> taxLineType{};
+    Value<QString> taxConfigId{};
+    Value<QString> costCenterId{};
+    Value<qint64> rowid{};
 
     // The required columns; set the others on the result.
     static VoucherItemsCompanion insert(QString id, QString voucherId, QString accountId,

@@ -1,5 +1,6 @@
 #include "features/auth/ui/language_toggle.h"
 
+#include "features/auth/ui/auth_texts.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -13,7 +14,8 @@ LanguageToggle::LanguageToggle(QWidget* parent)
 
 void LanguageToggle::setArabic(bool isArabic) {
     const ShellColors& colors = ShellColors::current();
-    setText(isArabic ? QStringLiteral("EN") : QStringLiteral("AR"));
+    setText(AuthTexts::forLanguage(isArabic ? QStringLiteral("ar") : QStringLiteral("en"))
+                .otherLanguage);
     setIcon(appIcon("globe", colors.primary));
     setStyleSheet(QStringLiteral("QPushButton#languageToggle { background: %1; color: %2; "
                                  "border: 1px solid %3; border-radius: 12px; padding: 5px 12px; "

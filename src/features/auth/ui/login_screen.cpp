@@ -1,11 +1,11 @@
 #include "features/auth/ui/login_screen.h"
 
-#include "core/l10n/shell_screen_texts.h"
 #include "core/theme/locale_notifier.h"
+#include "core/utils/bound_task.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/providers/login_form_state.h"
+#include "features/auth/ui/auth_texts.h"
 #include "features/auth/ui/language_toggle.h"
-#include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -17,13 +17,26 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
+namespace {
+
+// The sign-in, with the form's loading state cleared when it answers even if
+// the screen has closed meanwhile.
+QCoro::Task<LoginResult> signIn(AuthRepository& repository, LoginFormState& form, QString email,
+                                QString password, QString domain) {
+    auto login = repository.login(std::move(email), std::move(password), std::move(domain));
+    const LoginResult result = co_await login;
+    form.setLoading(false);
+    co_return result;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_services(std::move(services)) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
@@ -51,6 +64,16 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
+    buildHeader(column);
+    buildFields(column);
+    buildActions(column);
+    m_toggle = new LanguageToggle(this);
+    connectActions();
+    retranslate();
+    showFormState();
+}
+
+void LoginScreen::buildHeader(QVBoxLayout* column) {
     auto* logo = new AppLogo(80, m_content);
     logo->setObjectName("loginLogo");
     column->addWidget(logo, 0, Qt::AlignHCenter);
@@ -63,18 +86,19 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     m_subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_subtitle);
     column->addSpacing(8);
+}
 
+void LoginScreen::buildFields(QVBoxLayout* column) {
     m_domain = new LTextField(QString(), m_content);
     m_domain->setObjectName("domainField");
-    m_domain->setHint(QStringLiteral("your-store"));
     m_domain->setPrefixIcon("server");
     // A host name reads left to right in either language.
     m_domain->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_domain->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_domain->setSuffixText(QStringLiteral(".") + m_context.serviceDomain());
+    m_domain->setSuffixText(QStringLiteral(".") + m_services.serviceDomain);
     m_domain->setValidator([this](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
-            return ShellScreenTexts::forLanguage(chosenArabic() ? "ar" : "en").tenantDomainRequired;
+            return AuthTexts::forLanguage(chosenArabic() ? "ar" : "en").tenantDomainRequired;
         return std::nullopt;
     });
     column->addWidget(m_domain);
@@ -85,7 +109,7 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setValidator([](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
-            return ShellScreenTexts::current().emailOrUsername;
+            return AuthTexts::current().emailOrUsername;
         return std::nullopt;
     });
     column->addWidget(m_email);
@@ -97,11 +121,11 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     m_eye = m_password->addTrailingAction(QIcon());
     m_eye->setObjectName("togglePassword");
     m_password->setValidator([](const QString& text) -> std::optional<QString> {
-        const QString label = ShellScreenTexts::current().password;
+        const AuthTexts& texts = AuthTexts::current();
         if (text.isEmpty())
-            return label;
+            return texts.password;
         if (text.size() < minimumPasswordLength)
-            return label + QStringLiteral(" (min 6)");
+            return texts.loginPasswordTooShort;
         return std::nullopt;
     });
     column->addWidget(m_password);
@@ -109,7 +133,9 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
         m_password->setObscureText(!m_password->obscureText());
         retranslate();
     });
+}
 
+void LoginScreen::buildActions(QVBoxLayout* column) {
     auto* forgotRow = new QHBoxLayout;
     forgotRow->addStretch();
     m_forgot = new LButton(QString(), LButtonVariant::text, m_content);
@@ -148,35 +174,34 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent)
     accountRow->addWidget(m_createAccount);
     accountRow->addStretch();
     column->addLayout(accountRow);
+}
 
-    m_toggle = new LanguageToggle(this);
-
+void LoginScreen::connectActions() {
     connect(m_signIn, &QPushButton::clicked, this, [this] { handleLogin(); });
     // Enter in the password field signs in, except while a sign-in runs.
     connect(m_password, &LTextField::submitted, this, [this] {
-        if (!m_context.loginForm().isLoading())
+        if (!m_services.form.isLoading())
             handleLogin();
     });
     connect(m_createAccount, &QPushButton::clicked, this,
-            [this] { m_context.router().goNamed(QStringLiteral("register")); });
+            [this] { m_services.router.goNamed(QStringLiteral("register")); });
     connect(m_toggle, &QPushButton::clicked, this, &LoginScreen::toggleLocale);
-    connect(&m_context.loginForm(), &LoginFormState::changed, this, &LoginScreen::showFormState);
-    connect(&m_context.locale(), &LocaleNotifier::changed, this, &LoginScreen::retranslate);
-    retranslate();
-    showFormState();
+    connect(&m_services.form, &LoginFormState::changed, this, &LoginScreen::showFormState);
+    connect(&m_services.locale, &LocaleNotifier::changed, this, &LoginScreen::retranslate);
 }
 
 bool LoginScreen::chosenArabic() const {
-    return m_context.locale().state() == QStringLiteral("ar");
+    return m_services.locale.state() == QStringLiteral("ar");
 }
 
 void LoginScreen::retranslate() {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
-    const ShellScreenTexts& chosen = ShellScreenTexts::forLanguage(chosenArabic() ? "ar" : "en");
+    const AuthTexts& texts = AuthTexts::current();
+    const AuthTexts& chosen = AuthTexts::forLanguage(chosenArabic() ? "ar" : "en");
     const ShellColors& colors = ShellColors::current();
     m_title->setText(texts.welcomeBack);
     m_subtitle->setText(texts.login);
     m_domain->setLabel(chosen.tenantDomain);
+    m_domain->setHint(chosen.tenantDomainHint);
     m_email->setLabel(texts.emailOrUsername);
     m_password->setLabel(texts.password);
     m_eye->setIcon(appIcon(m_password->obscureText() ? "eye-off" : "eye", colors.textSecondary));
@@ -191,7 +216,7 @@ void LoginScreen::retranslate() {
 }
 
 void LoginScreen::showFormState() {
-    const LoginFormState& form = m_context.loginForm();
+    const LoginFormState& form = m_services.form;
     m_signIn->setLoading(form.isLoading());
     m_errorText->setText(form.error().value_or(QString()));
     m_errorBox->setVisible(form.error().has_value());
@@ -220,7 +245,7 @@ void LoginScreen::changeEvent(QEvent* event) {
 }
 
 void LoginScreen::toggleLocale() {
-    m_context.locale().setLocale(chosenArabic() ? QStringLiteral("en") : QStringLiteral("ar"));
+    m_services.locale.setLocale(chosenArabic() ? QStringLiteral("en") : QStringLiteral("ar"));
 }
 
 bool LoginScreen::validate() {
@@ -230,24 +255,22 @@ bool LoginScreen::validate() {
     return valid;
 }
 
-QCoro::Task<void> LoginScreen::handleLogin() {
+void LoginScreen::handleLogin() {
     if (!validate())
-        co_return;
-    LoginFormState& form = m_context.loginForm();
-    AppContext& context = m_context;
+        return;
+    LoginFormState& form = m_services.form;
     form.setError(std::nullopt);
     form.setLoading(true);
-    QPointer<LoginScreen> self(this);
-    const LoginResult result = co_await context.authRepository().login(
-        m_email->text().trimmed(), m_password->text(), m_domain->text().trimmed());
-    form.setLoading(false);
-    if (!self)
-        co_return;
-    if (result.isSuccess) {
-        context.startInitialSync();
-        context.router().goNamed(QStringLiteral("dashboard"));
-        co_return;
-    }
-    if (result.errorMessage)
-        form.setError(result.errorMessage);
+    bindTask(this,
+             signIn(m_services.repository, form, m_email->text().trimmed(), m_password->text(),
+                    m_domain->text().trimmed()),
+             [this](const LoginResult& result) {
+                 if (result.isSuccess) {
+                     m_services.startInitialSync();
+                     m_services.router.goNamed(QStringLiteral("dashboard"));
+                     return;
+                 }
+                 if (result.errorMessage)
+                     m_services.form.setError(result.errorMessage);
+             });
 }

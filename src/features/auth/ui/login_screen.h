@@ -1,14 +1,20 @@
 #pragma once
 
-#include <QCoroTask>
+#include <QString>
 #include <QWidget>
 
-class AppContext;
+#include <functional>
+
+class AuthRepository;
 class LButton;
+class LocaleNotifier;
+class LoginFormState;
+class Router;
 class LTextField;
 class LanguageToggle;
 class QFrame;
 class QLabel;
+class QVBoxLayout;
 
 // Signs the installation in to a business: tenant domain, email or user
 // name and password; on success the sync starts and the dashboard opens.
@@ -17,16 +23,32 @@ class LoginScreen : public QWidget {
 public:
     static constexpr int minimumPasswordLength = 6;
 
-    explicit LoginScreen(AppContext& context, QWidget* parent = nullptr);
+    // What the screen uses.
+    struct Services {
+        AuthRepository& repository;
+        LoginFormState& form;
+        LocaleNotifier& locale;
+        Router& router;
+        // The parent domain of tenants typed as a bare name.
+        QString serviceDomain;
+        // After a successful sign-in, before the dashboard opens.
+        std::function<void()> startInitialSync;
+    };
 
-    // The Sign In action; runs until the sign-in answers.
-    QCoro::Task<void> handleLogin();
+    explicit LoginScreen(Services services, QWidget* parent = nullptr);
+
+    // The Sign In action; the answer arrives later.
+    void handleLogin();
 
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildHeader(QVBoxLayout* column);
+    void buildFields(QVBoxLayout* column);
+    void buildActions(QVBoxLayout* column);
+    void connectActions();
     void retranslate();
     void showFormState();
     void placeToggle();
@@ -34,7 +56,7 @@ private:
     bool validate();
     bool chosenArabic() const;
 
-    AppContext& m_context;
+    Services m_services;
     QWidget* m_content;
     QLabel* m_title;
     QLabel* m_subtitle;

@@ -1,11 +1,11 @@
 #include "features/auth/ui/register_screen.h"
 
-#include "core/l10n/shell_screen_texts.h"
 #include "core/theme/locale_notifier.h"
+#include "core/utils/bound_task.h"
 #include "features/auth/data/register_repository.h"
+#include "features/auth/ui/auth_texts.h"
 #include "features/auth/ui/language_toggle.h"
 #include "features/auth/ui/step_indicator.h"
-#include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -18,7 +18,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -86,10 +85,10 @@ QAction* addEye(LTextField* field) {
 
 } // namespace
 
-RegisterScreen::RegisterScreen(AppContext& context, std::chrono::milliseconds checkDelay,
+RegisterScreen::RegisterScreen(Services services, std::chrono::milliseconds checkDelay,
                                QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_services(std::move(services)) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     m_subdomainDebounce.setSingleShot(true);
@@ -118,7 +117,7 @@ RegisterScreen::RegisterScreen(AppContext& context, std::chrono::milliseconds ch
     layout->addWidget(m_pages, 1);
 
     connect(m_toggle, &QPushButton::clicked, this, &RegisterScreen::toggleLocale);
-    connect(&m_context.locale(), &LocaleNotifier::changed, this, &RegisterScreen::retranslate);
+    connect(&m_services.locale, &LocaleNotifier::changed, this, &RegisterScreen::retranslate);
     retranslate();
 }
 
@@ -136,7 +135,7 @@ QWidget* RegisterScreen::buildBusinessStep() {
     m_companyName->setPrefixIcon("store");
     m_companyName->setValidator([](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
-            return ShellScreenTexts::current().fieldRequired;
+            return AuthTexts::current().fieldRequired;
         return std::nullopt;
     });
     connect(m_companyName, &LTextField::edited, this, &RegisterScreen::onCompanyNameChanged);
@@ -161,7 +160,7 @@ QWidget* RegisterScreen::buildBusinessStep() {
     m_loginLink = new LButton(QString(), LButtonVariant::text, content);
     m_loginLink->setObjectName("loginLink");
     connect(m_loginLink, &QPushButton::clicked, this,
-            [this] { m_context.router().goNamed(QStringLiteral("login")); });
+            [this] { m_services.router.goNamed(QStringLiteral("login")); });
     column->addWidget(m_loginLink, 0, Qt::AlignHCenter);
     return content;
 }
@@ -177,7 +176,7 @@ QWidget* RegisterScreen::buildAccountStep() {
     column->addWidget(m_accountSubtitle);
     const auto required = [](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
-            return ShellScreenTexts::current().fieldRequired;
+            return AuthTexts::current().fieldRequired;
         return std::nullopt;
     };
     m_name = new LTextField(QString(), content);
@@ -190,7 +189,7 @@ QWidget* RegisterScreen::buildAccountStep() {
     m_email->setPrefixIcon("email");
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setValidator([](const QString& text) -> std::optional<QString> {
-        const ShellScreenTexts& texts = ShellScreenTexts::current();
+        const AuthTexts& texts = AuthTexts::current();
         if (text.trimmed().isEmpty())
             return texts.fieldRequired;
         if (!emailPattern.match(text.trimmed()).hasMatch())
@@ -203,11 +202,11 @@ QWidget* RegisterScreen::buildAccountStep() {
     m_password->setPrefixIcon("lock");
     m_passwordEye = addEye(m_password);
     m_password->setValidator([](const QString& text) -> std::optional<QString> {
-        const ShellScreenTexts& texts = ShellScreenTexts::current();
+        const AuthTexts& texts = AuthTexts::current();
         if (text.isEmpty())
             return texts.fieldRequired;
         if (text.size() < minimumPasswordLength)
-            return texts.password + QStringLiteral(" (min 8)");
+            return texts.registerPasswordTooShort;
         return std::nullopt;
     });
     column->addWidget(m_password);
@@ -216,7 +215,7 @@ QWidget* RegisterScreen::buildAccountStep() {
     m_confirmPassword->setPrefixIcon("lock");
     m_confirmEye = addEye(m_confirmPassword);
     m_confirmPassword->setValidator([this](const QString& text) -> std::optional<QString> {
-        const ShellScreenTexts& texts = ShellScreenTexts::current();
+        const AuthTexts& texts = AuthTexts::current();
         if (text.isEmpty())
             return texts.fieldRequired;
         if (text != m_password->text())
@@ -226,32 +225,7 @@ QWidget* RegisterScreen::buildAccountStep() {
     column->addWidget(m_confirmPassword);
     for (QAction* eye : {m_passwordEye, m_confirmEye})
         connect(eye, &QAction::triggered, this, &RegisterScreen::retranslate);
-
-    m_subdomainSection = new QFrame(content);
-    auto* section = new QVBoxLayout(m_subdomainSection);
-    section->setContentsMargins(0, 0, 0, 0);
-    section->setSpacing(10);
-    auto* warning = new QFrame(m_subdomainSection);
-    warning->setObjectName("errorBox");
-    auto* warningRow = new QHBoxLayout(warning);
-    warningRow->setContentsMargins(12, 10, 12, 10);
-    auto* warningIcon = new QLabel(warning);
-    warningIcon->setObjectName("warningIcon");
-    warningRow->addWidget(warningIcon);
-    m_sectionWarning = new QLabel(warning);
-    m_sectionWarning->setStyleSheet("font-weight: 700;");
-    warningRow->addWidget(m_sectionWarning, 1);
-    section->addWidget(warning);
-    m_sectionSubdomain = new LTextField(QString(), m_subdomainSection);
-    m_sectionSubdomain->setObjectName("sectionSubdomainField");
-    m_sectionSubdomain->setPrefixIcon("link");
-    m_sectionSubdomain->setValidator(
-        [this](const QString& text) { return validateSubdomain(text); });
-    connect(m_sectionSubdomain, &LTextField::edited, this,
-            &RegisterScreen::onSectionSubdomainEdited);
-    section->addWidget(m_sectionSubdomain);
-    m_subdomainSection->hide();
-    column->addWidget(m_subdomainSection);
+    column->addWidget(buildSubdomainSection(content));
 
     m_terms = new QCheckBox(content);
     m_terms->setObjectName("termsCheckBox");
@@ -278,6 +252,34 @@ QWidget* RegisterScreen::buildAccountStep() {
     return content;
 }
 
+QFrame* RegisterScreen::buildSubdomainSection(QWidget* parent) {
+    m_subdomainSection = new QFrame(parent);
+    auto* section = new QVBoxLayout(m_subdomainSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(10);
+    auto* warning = new QFrame(m_subdomainSection);
+    warning->setObjectName("errorBox");
+    auto* warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(12, 10, 12, 10);
+    auto* warningIcon = new QLabel(warning);
+    warningIcon->setObjectName("warningIcon");
+    warningRow->addWidget(warningIcon);
+    m_sectionWarning = new QLabel(warning);
+    m_sectionWarning->setStyleSheet("font-weight: 700;");
+    warningRow->addWidget(m_sectionWarning, 1);
+    section->addWidget(warning);
+    m_sectionSubdomain = new LTextField(QString(), m_subdomainSection);
+    m_sectionSubdomain->setObjectName("sectionSubdomainField");
+    m_sectionSubdomain->setPrefixIcon("link");
+    m_sectionSubdomain->setValidator(
+        [this](const QString& text) { return validateSubdomain(text); });
+    connect(m_sectionSubdomain, &LTextField::edited, this,
+            &RegisterScreen::onSectionSubdomainEdited);
+    section->addWidget(m_sectionSubdomain);
+    m_subdomainSection->hide();
+    return m_subdomainSection;
+}
+
 QString RegisterScreen::slugFor(const QString& businessName) {
     static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
     static const QRegularExpression edges(QStringLiteral("^-+|-+$"));
@@ -289,11 +291,11 @@ bool RegisterScreen::isValidSubdomain(const QString& subdomain) {
 }
 
 bool RegisterScreen::chosenArabic() const {
-    return m_context.locale().state() == QStringLiteral("ar");
+    return m_services.locale.state() == QStringLiteral("ar");
 }
 
 void RegisterScreen::retranslate() {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const AuthTexts& texts = AuthTexts::current();
     const ShellColors& colors = ShellColors::current();
     m_toggle->setArabic(chosenArabic());
     m_steps->setSteps({texts.businessInformation, texts.accountInformation}, m_currentStep);
@@ -335,16 +337,15 @@ void RegisterScreen::changeEvent(QEvent* event) {
 }
 
 void RegisterScreen::toggleLocale() {
-    m_context.locale().setLocale(chosenArabic() ? QStringLiteral("en") : QStringLiteral("ar"));
+    m_services.locale.setLocale(chosenArabic() ? QStringLiteral("en") : QStringLiteral("ar"));
 }
 
 void RegisterScreen::goToStep(int step) {
     m_currentStep = step;
     m_errorMessage.reset();
     m_pages->setCurrentIndex(step);
-    m_steps->setSteps({ShellScreenTexts::current().businessInformation,
-                       ShellScreenTexts::current().accountInformation},
-                      step);
+    m_steps->setSteps(
+        {AuthTexts::current().businessInformation, AuthTexts::current().accountInformation}, step);
     refreshBanner();
 }
 
@@ -397,19 +398,19 @@ void RegisterScreen::onSectionSubdomainEdited(const QString& text) {
     }
 }
 
-QCoro::Task<void> RegisterScreen::checkSubdomain(QString subdomain) {
-    QPointer<RegisterScreen> self(this);
-    const std::optional<bool> available =
-        co_await m_context.registerRepository().checkSubdomain(subdomain);
-    if (!self || m_subdomain->text().trimmed() != subdomain)
-        co_return;
-    m_subdomainAvailable = available;
-    m_checkingSubdomain = false;
-    refreshSubdomainStatus();
+void RegisterScreen::checkSubdomain(const QString& subdomain) {
+    bindTask(this, m_services.repository.checkSubdomain(subdomain),
+             [this, subdomain](std::optional<bool> available) {
+                 if (m_subdomain->text().trimmed() != subdomain)
+                     return;
+                 m_subdomainAvailable = available;
+                 m_checkingSubdomain = false;
+                 refreshSubdomainStatus();
+             });
 }
 
 std::optional<QString> RegisterScreen::validateSubdomain(const QString& text) const {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const AuthTexts& texts = AuthTexts::current();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return texts.fieldRequired;
@@ -421,18 +422,19 @@ std::optional<QString> RegisterScreen::validateSubdomain(const QString& text) co
 }
 
 void RegisterScreen::refreshSubdomainStatus() {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const AuthTexts& texts = AuthTexts::current();
     const QString text = m_subdomain->text();
-    const QString host = text + QStringLiteral(".") + m_context.serviceDomain();
+    const QString host = text + QStringLiteral(".") + m_services.serviceDomain;
     m_subdomain->setCaption(text.isEmpty() ? QString() : texts.yourStoreUrl + ": " + host);
     m_sectionSubdomain->setCaption(text.isEmpty() ? QString() : host);
+    const ShellColors& colors = ShellColors::current();
     QIcon status;
     if (m_checkingSubdomain)
-        status = appIcon("sync", ShellColors::current().primary);
+        status = appIcon("sync", colors.primary);
     else if (m_subdomainAvailable == true)
-        status = appIcon("check-circle", QColor(0x22C55E));
+        status = appIcon("check-circle", colors.success);
     else if (m_subdomainAvailable == false)
-        status = appIcon("cancel", QColor(0xEF4444));
+        status = appIcon("cancel", colors.danger);
     for (LTextField* field : {m_subdomain, m_sectionSubdomain}) {
         field->setTrailingIcon(status);
         if (m_subdomainAvailable == false)
@@ -457,36 +459,37 @@ void RegisterScreen::setLoading(bool loading) {
     m_createAccount->setLoading(loading);
 }
 
-QCoro::Task<void> RegisterScreen::handleRegister() {
+void RegisterScreen::handleRegister() {
     bool valid = true;
     for (LTextField* field : {m_name, m_email, m_password, m_confirmPassword})
         valid = field->validate() && valid;
     if (m_showSubdomainField)
         valid = m_sectionSubdomain->validate() && valid;
     if (!valid)
-        co_return;
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
+        return;
+    const AuthTexts& texts = AuthTexts::current();
     if (!m_agreedToTerms) {
         m_errorMessage = texts.agreeToTerms;
         refreshBanner();
-        co_return;
+        return;
     }
     setLoading(true);
     m_errorMessage.reset();
     refreshBanner();
-    QPointer<RegisterScreen> self(this);
-    AppContext& context = m_context;
-    const RegisterResult result = co_await context.registerRepository().registerBusiness(
-        m_companyName->text().trimmed(), m_subdomain->text().trimmed(), m_name->text().trimmed(),
-        m_email->text().trimmed(), m_password->text());
-    if (!self)
-        co_return;
+    bindTask(this,
+             m_services.repository.registerBusiness(
+                 m_companyName->text().trimmed(), m_subdomain->text().trimmed(),
+                 m_name->text().trimmed(), m_email->text().trimmed(), m_password->text()),
+             [this](const RegisterResult& result) { showRegisterResult(result); });
+}
+
+void RegisterScreen::showRegisterResult(const RegisterResult& result) {
     setLoading(false);
     if (result.isSuccess) {
-        MessageBar::show(this, ShellScreenTexts::current().registrationSuccessful, 4000,
+        MessageBar::show(this, AuthTexts::current().registrationSuccessful, 4000,
                          ShellColors::current().secondary);
-        context.router().goNamed(QStringLiteral("login"));
-        co_return;
+        m_services.router.goNamed(QStringLiteral("login"));
+        return;
     }
     const QString message = result.errorMessage.value_or(QString());
     m_errorMessage = message;

@@ -1,20 +1,23 @@
 #pragma once
 
-#include <QCoroTask>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
-class AppContext;
 class LButton;
 class LTextField;
 class LanguageToggle;
 class QCheckBox;
 class QFrame;
 class QLabel;
+struct RegisterResult;
+class LocaleNotifier;
 class QStackedWidget;
+class RegisterRepository;
+class Router;
 class StepIndicator;
 
 // The two-step registration of a new business: its name and subdomain (with
@@ -25,7 +28,16 @@ public:
     static constexpr std::chrono::milliseconds defaultCheckDelay{600};
     static constexpr int minimumPasswordLength = 8;
 
-    explicit RegisterScreen(AppContext& context,
+    // What the screen uses.
+    struct Services {
+        RegisterRepository& repository;
+        LocaleNotifier& locale;
+        Router& router;
+        // The parent domain the new business's subdomain goes under.
+        QString serviceDomain;
+    };
+
+    explicit RegisterScreen(Services services,
                             std::chrono::milliseconds checkDelay = defaultCheckDelay,
                             QWidget* parent = nullptr);
 
@@ -49,14 +61,17 @@ protected:
 private:
     QWidget* buildBusinessStep();
     QWidget* buildAccountStep();
+    // Shown on the account step when the server refused the subdomain.
+    QFrame* buildSubdomainSection(QWidget* parent);
     void retranslate();
     void goToStep(int step);
     void onCompanyNameChanged(const QString& name);
     void onSubdomainChanged(const QString& text);
     void onSectionSubdomainEdited(const QString& text);
     void setSubdomainText(const QString& text);
-    QCoro::Task<void> checkSubdomain(QString subdomain);
-    QCoro::Task<void> handleRegister();
+    void checkSubdomain(const QString& subdomain);
+    void handleRegister();
+    void showRegisterResult(const RegisterResult& result);
     void refreshSubdomainStatus();
     void refreshBanner();
     void setLoading(bool loading);
@@ -64,7 +79,7 @@ private:
     void toggleLocale();
     bool chosenArabic() const;
 
-    AppContext& m_context;
+    Services m_services;
     int m_currentStep = 0;
     std::optional<bool> m_subdomainAvailable;
     bool m_checkingSubdomain = false;

@@ -46,8 +46,9 @@ void StepIndicator::paintEvent(QPaintEvent*) {
         painter.setBrush(step < m_current ? colors.primary : tint);
         painter.drawEllipse(centre, 14, 14);
         if (step < m_current) {
-            painter.drawPixmap(int(centre.x()) - 9, int(centre.y()) - 9,
-                               appIconPixmap("check", Qt::white, 18, true, devicePixelRatioF()));
+            painter.drawPixmap(
+                int(centre.x()) - 9, int(centre.y()) - 9,
+                appIconPixmap("check", colors.onPrimary, 18, true, devicePixelRatioF()));
         } else {
             QFont number = font();
             number.setPixelSize(13);

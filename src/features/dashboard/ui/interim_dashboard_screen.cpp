@@ -4,7 +4,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/storage_texts.h"
-#include "shared/app/app_context.h"
+#include "features/dashboard/ui/dashboard_texts.h"
 #include "shared/widgets/l_card.h"
 
 #include <QEvent>
@@ -22,9 +22,11 @@ QLabel* plainLabel(QWidget* parent, const char* name = nullptr) {
 }
 } // namespace
 
-InterimDashboardScreen::InterimDashboardScreen(AppContext& context, QWidget* parent)
+InterimDashboardScreen::InterimDashboardScreen(const CurrentUserProfileNotifier& profile,
+                                               const AuthNotifier& auth, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_profile(profile)
+    , m_auth(auth) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
@@ -57,14 +59,15 @@ InterimDashboardScreen::InterimDashboardScreen(AppContext& context, QWidget* par
     layout->addWidget(m_note);
     layout->addStretch();
 
-    connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this,
+    connect(&m_profile, &CurrentUserProfileNotifier::changed, this,
             &InterimDashboardScreen::refresh);
-    connect(&m_context.auth(), &AuthNotifier::changed, this, &InterimDashboardScreen::refresh);
-    m_pendingSyncCount = m_context.pendingSyncCount();
-    connect(&m_context, &AppContext::pendingSyncCountChanged, this, [this](int count) {
-        m_pendingSyncCount = count;
-        refresh();
-    });
+    connect(&m_auth, &AuthNotifier::changed, this, &InterimDashboardScreen::refresh);
+    refresh();
+}
+
+void InterimDashboardScreen::setPendingSyncCount(int count, bool unreadable) {
+    m_pendingSyncCount = count;
+    m_pendingSyncCountUnreadable = unreadable;
     refresh();
 }
 
@@ -75,22 +78,22 @@ void InterimDashboardScreen::changeEvent(QEvent* event) {
 }
 
 void InterimDashboardScreen::refresh() {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
-    const CurrentUserProfile& profile = m_context.profile().state();
-    m_heading->setText(texts.home);
+    const ShellScreenTexts& shell = ShellScreenTexts::current();
+    const DashboardTexts& texts = DashboardTexts::current();
+    const CurrentUserProfile& profile = m_profile.state();
+    m_heading->setText(shell.home);
     m_userLabel->setText(texts.signedInUser);
     QString user = profile.name;
     if (!profile.email.isEmpty())
         user += user.isEmpty() ? profile.email : QStringLiteral(" <%1>").arg(profile.email);
     m_user->setText(user);
     m_tenantLabel->setText(texts.tenant);
-    m_tenant->setText(m_context.auth().state().tenantDomain.value_or(QString()));
+    m_tenant->setText(m_auth.state().tenantDomain.value_or(QString()));
     m_syncLabel->setText(texts.syncState);
-    if (m_context.pendingSyncCountUnreadable())
+    if (m_pendingSyncCountUnreadable)
         m_sync->setText(StorageTexts::current().syncStateUnreadable);
     else
-        m_sync->setText(m_pendingSyncCount > 0 ? texts.pendingSync + QStringLiteral(": ") +
-                                                     QString::number(m_pendingSyncCount)
-                                               : texts.syncComplete);
-    m_note->setText(texts.dashboardComingSoon);
+        m_sync->setText(m_pendingSyncCount > 0 ? shell.pendingSyncCount.arg(m_pendingSyncCount)
+                                               : shell.syncComplete);
+    m_note->setText(texts.comingSoon);
 }

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class AppContext;
+class AuthNotifier;
+class CurrentUserProfileNotifier;
 class QLabel;
 
 // What the "dashboard" route shows until the dashboard with its statistics
@@ -10,7 +11,12 @@ class QLabel;
 class InterimDashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit InterimDashboardScreen(AppContext& context, QWidget* parent = nullptr);
+    InterimDashboardScreen(const CurrentUserProfileNotifier& profile, const AuthNotifier& auth,
+                           QWidget* parent = nullptr);
+
+    // The number of queued changes waiting to be pushed; `unreadable` when
+    // the queue could not be counted (shown as an error, never as complete).
+    void setPendingSyncCount(int count, bool unreadable = false);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -18,8 +24,10 @@ protected:
 private:
     void refresh();
 
-    AppContext& m_context;
+    const CurrentUserProfileNotifier& m_profile;
+    const AuthNotifier& m_auth;
     int m_pendingSyncCount = 0;
+    bool m_pendingSyncCountUnreadable = false;
     QLabel* m_heading;
     QLabel* m_userLabel;
     QLabel* m_user;

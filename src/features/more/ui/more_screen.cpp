@@ -1,8 +1,9 @@
 #include "features/more/ui/more_screen.h"
 
 #include "core/auth/current_user_profile_notifier.h"
+#include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
-#include "shared/app/app_context.h"
+#include "features/more/ui/more_texts.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
@@ -62,9 +63,9 @@ private:
 
 } // namespace
 
-MoreScreen::MoreScreen(AppContext& context, QWidget* parent)
+MoreScreen::MoreScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_services(std::move(services)) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
@@ -91,7 +92,7 @@ MoreScreen::MoreScreen(AppContext& context, QWidget* parent)
     bottom->addWidget(m_logout);
     layout->addLayout(bottom);
     connect(m_logout, &QPushButton::clicked, this, &MoreScreen::confirmSignOut);
-    connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MoreScreen::rebuild);
+    connect(&m_services.profile, &CurrentUserProfileNotifier::changed, this, &MoreScreen::rebuild);
     rebuild();
 }
 
@@ -103,7 +104,7 @@ int MoreScreen::columnsFor(int width) {
 
 void MoreScreen::rebuild() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
-    m_title->setText(texts.allModules);
+    m_title->setText(MoreTexts::current().allModules);
     m_logout->setLabel(texts.logout);
     m_logout->setColor(ShellColors::current().error);
     while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
@@ -112,13 +113,13 @@ void MoreScreen::rebuild() {
     }
     m_columns = columnsFor(width());
     const auto entries =
-        visibleEntries(moreModules(), m_context.profile().state(), m_context.router());
+        visibleEntries(moreModules(), m_services.profile.state(), m_services.router);
     const int tileWidth = std::max(1, (width() - 2 * padding - (m_columns - 1) * gap) / m_columns);
     for (int index = 0; index < entries.size(); ++index) {
         const QString route = entries[index].route;
         auto* card = new ModuleCard(
             entries[index].icon, entries[index].labelIn(texts),
-            [this, route] { m_context.router().go(route); }, m_grid);
+            [this, route] { m_services.router.go(route); }, m_grid);
         card->setObjectName(QStringLiteral("moduleTile:") + route);
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
@@ -126,12 +127,12 @@ void MoreScreen::rebuild() {
     // Interim: the sync log's home is the settings screen; until that exists
     // the More screen leads to it, for the users who may open the settings.
     const QString syncLog = QStringLiteral("/settings/sync-log");
-    if (m_context.router().hasScreen(syncLog) &&
-        m_context.profile().state().hasPermission(ModulePermission::setting)) {
+    if (m_services.router.hasScreen(syncLog) &&
+        m_services.profile.state().hasPermission(ModulePermission::setting)) {
         const int index = int(entries.size());
         auto* card = new ModuleCard(
             QStringLiteral("sync"), SyncLogTexts::current().syncLog,
-            [this, syncLog] { m_context.router().push(syncLog); }, m_grid);
+            [this, syncLog] { m_services.router.push(syncLog); }, m_grid);
         card->setObjectName("syncLogEntry");
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
@@ -155,7 +156,8 @@ void MoreScreen::changeEvent(QEvent* event) {
 
 void MoreScreen::confirmSignOut() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
+    // The dialog runs its own event loop, in which the screen may close.
     QPointer<MoreScreen> self(this);
     if (LConfirmDialog::show(this, texts.logoutConfirm, texts.logout, texts.logout, true) && self)
-        m_context.signOutToLogin();
+        m_services.signOutToLogin();
 }

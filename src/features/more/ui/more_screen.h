@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-class AppContext;
+#include <functional>
+
+class CurrentUserProfileNotifier;
 class QGridLayout;
 class QLabel;
 class LButton;
+class Router;
 
 // Every module without a bottom-bar item, as a grid of tiles the signed-in
 // role permits, and a sign-out button under it.
@@ -16,7 +19,15 @@ public:
     static constexpr int padding = 16;
     static constexpr int gap = 12;
 
-    explicit MoreScreen(AppContext& context, QWidget* parent = nullptr);
+    // What the screen uses.
+    struct Services {
+        CurrentUserProfileNotifier& profile;
+        Router& router;
+        // Clears the sign-in and opens the login screen.
+        std::function<void()> signOutToLogin;
+    };
+
+    explicit MoreScreen(Services services, QWidget* parent = nullptr);
 
     // The smallest number of columns that keeps each tile at most 160 wide.
     static int columnsFor(int width);
@@ -30,7 +41,7 @@ private:
     void rebuild();
     void confirmSignOut();
 
-    AppContext& m_context;
+    Services m_services;
     QLabel* m_title;
     QWidget* m_grid;
     QGridLayout* m_gridLayout;

@@ -1,7 +1,7 @@
 #include "features/onboarding/ui/language_picker_screen.h"
 
 #include "core/theme/locale_notifier.h"
-#include "shared/app/app_context.h"
+#include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -77,9 +77,10 @@ private:
 
 } // namespace
 
-LanguagePickerScreen::LanguagePickerScreen(AppContext& context, QWidget* parent)
+LanguagePickerScreen::LanguagePickerScreen(LocaleNotifier& locale, Router& router, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_locale(locale)
+    , m_router(router) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
@@ -88,15 +89,16 @@ LanguagePickerScreen::LanguagePickerScreen(AppContext& context, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(24);
     column->addWidget(new AppLogo(80, this), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("Choose Language / اختر اللغة"), this);
+    const OnboardingTexts& texts = OnboardingTexts::current();
+    auto* title = new QLabel(texts.chooseLanguage, this);
     title->setProperty("role", "headline");
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
-    auto* arabic = new LanguageCard(QStringLiteral("العربية"), QStringLiteral("Arabic"), this);
+    auto* arabic = new LanguageCard(texts.arabicName, texts.arabicNameTranslated, this);
     arabic->setObjectName("arabicCard");
-    auto* english = new LanguageCard(QStringLiteral("English"), QStringLiteral("إنجليزي"), this);
+    auto* english = new LanguageCard(texts.englishName, texts.englishNameTranslated, this);
     english->setObjectName("englishCard");
     cards->addWidget(arabic);
     cards->addWidget(english);
@@ -111,6 +113,6 @@ LanguagePickerScreen::LanguagePickerScreen(AppContext& context, QWidget* parent)
 }
 
 void LanguagePickerScreen::choose(const QString& languageCode) {
-    m_context.locale().setLocale(languageCode);
-    m_context.router().goNamed(QStringLiteral("onboarding"));
+    m_locale.setLocale(languageCode);
+    m_router.goNamed(QStringLiteral("onboarding"));
 }

@@ -2,17 +2,19 @@
 
 #include <QWidget>
 
-class AppContext;
+class LocaleNotifier;
+class Router;
 
 // The first start's choice between Arabic and English; the choice is in
 // force at once and onboarding follows.
 class LanguagePickerScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LanguagePickerScreen(AppContext& context, QWidget* parent = nullptr);
+    LanguagePickerScreen(LocaleNotifier& locale, Router& router, QWidget* parent = nullptr);
 
 private:
     void choose(const QString& languageCode);
 
-    AppContext& m_context;
+    LocaleNotifier& m_locale;
+    Router& m_router;
 };

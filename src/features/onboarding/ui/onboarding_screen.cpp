@@ -1,7 +1,6 @@
 #include "features/onboarding/ui/onboarding_screen.h"
 
-#include "core/l10n/shell_screen_texts.h"
-#include "shared/app/app_context.h"
+#include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -18,16 +17,16 @@ namespace {
 
 struct PageContent {
     const char* icon;
-    QRgb color;
-    QString ShellScreenTexts::*title;
-    QString ShellScreenTexts::*body;
+    QColor ShellColors::*color;
+    QString OnboardingTexts::*title;
+    QString OnboardingTexts::*body;
 };
 
 const PageContent pages[OnboardingScreen::pageCount]{
-    {"pos", 0x2563EB, &ShellScreenTexts::onboardingTitle1, &ShellScreenTexts::onboardingBody1},
-    {"bank", 0x10B981, &ShellScreenTexts::onboardingTitle2, &ShellScreenTexts::onboardingBody2},
-    {"wifi-off", 0xF59E0B, &ShellScreenTexts::onboardingTitle3, &ShellScreenTexts::onboardingBody3},
-    {"devices", 0x8B5CF6, &ShellScreenTexts::onboardingTitle4, &ShellScreenTexts::onboardingBody4},
+    {"pos", &ShellColors::info, &OnboardingTexts::title1, &OnboardingTexts::body1},
+    {"bank", &ShellColors::secondary, &OnboardingTexts::title2, &OnboardingTexts::body2},
+    {"wifi-off", &ShellColors::warning, &OnboardingTexts::title3, &OnboardingTexts::body3},
+    {"devices", &ShellColors::accent, &OnboardingTexts::title4, &OnboardingTexts::body4},
 };
 
 // Four dots; the current one is a stretched bar in the primary colour.
@@ -70,15 +69,14 @@ QWidget* buildPage(const PageContent& content, QWidget* parent) {
     layout->setSpacing(24);
     layout->addStretch();
     auto* circle = new QLabel(page);
-    QColor tint = QColor(content.color);
-    tint.setAlphaF(0.1);
+    const QColor color = ShellColors::current().*content.color;
     circle->setFixedSize(140, 140);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.1); border-radius: 70px;")
-                              .arg(tint.red())
-                              .arg(tint.green())
-                              .arg(tint.blue()));
-    circle->setPixmap(appIconPixmap(content.icon, QColor(content.color), 64, false, 2.0));
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue()));
+    circle->setPixmap(appIconPixmap(content.icon, color, 64, false, 2.0));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     auto* title = new QLabel(page);
     title->setObjectName("pageTitle");
@@ -98,9 +96,9 @@ QWidget* buildPage(const PageContent& content, QWidget* parent) {
 
 } // namespace
 
-OnboardingScreen::OnboardingScreen(AppContext& context, QWidget* parent)
+OnboardingScreen::OnboardingScreen(Router& router, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_router(router) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
@@ -123,7 +121,7 @@ OnboardingScreen::OnboardingScreen(AppContext& context, QWidget* parent)
     m_next->setFullWidth(true);
     layout->addWidget(m_next);
     connect(m_skip, &QPushButton::clicked, this,
-            [this] { m_context.router().goNamed(QStringLiteral("login")); });
+            [this] { m_router.goNamed(QStringLiteral("login")); });
     connect(m_next, &QPushButton::clicked, this, &OnboardingScreen::next);
     connect(m_pages, &QStackedWidget::currentChanged, this, &OnboardingScreen::retranslate);
     retranslate();
@@ -141,11 +139,11 @@ void OnboardingScreen::next() {
     if (currentIndex() < pageCount - 1)
         showPage(currentIndex() + 1);
     else
-        m_context.router().goNamed(QStringLiteral("login"));
+        m_router.goNamed(QStringLiteral("login"));
 }
 
 void OnboardingScreen::retranslate() {
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const OnboardingTexts& texts = OnboardingTexts::current();
     m_skip->setLabel(texts.skip);
     m_next->setLabel(currentIndex() == pageCount - 1 ? texts.getStarted : texts.next);
     for (int i = 0; i < pageCount; ++i) {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppContext;
+class Router;
 class LButton;
 class QLabel;
 class QStackedWidget;
@@ -13,7 +13,7 @@ class OnboardingScreen : public QWidget {
 public:
     static constexpr int pageCount = 4;
 
-    explicit OnboardingScreen(AppContext& context, QWidget* parent = nullptr);
+    explicit OnboardingScreen(Router& router, QWidget* parent = nullptr);
 
     int currentIndex() const;
     void showPage(int index);
@@ -28,7 +28,7 @@ protected:
 private:
     void retranslate();
 
-    AppContext& m_context;
+    Router& m_router;
     QStackedWidget* m_pages;
     QWidget* m_dots;
     LButton* m_skip;

@@ -11,9 +11,9 @@
 // The values of a new product. The first four are what every caller gives;
 // the others have the defaults of a product entered without them.
 struct NewProduct {
-    std::optional<QString> code;
-    QString name;
-    std::optional<QString> nameAr;
+    std::optional<QString> code{};
+    QString name{};
+    std::optional<QString> nameAr{};
     double sellingPrice = 0.0;
     double purchasePrice = 0.0;
     double quantity = 0.0;
@@ -21,12 +21,12 @@ struct NewProduct {
     double discount = 0.0;
     QString discountType = QStringLiteral("flat");
     // Local ids of the category, brand and unit rows.
-    std::optional<QString> categoryId;
-    std::optional<QString> brandId;
-    std::optional<QString> unitId;
+    std::optional<QString> categoryId{};
+    std::optional<QString> brandId{};
+    std::optional<QString> unitId{};
     qint64 reorderLevel = 0;
-    std::optional<QDateTime> expiryDate;
-    std::optional<qint64> expiryAlertDays;
+    std::optional<QDateTime> expiryDate{};
+    std::optional<qint64> expiryAlertDays{};
     bool multiUnitEnabled = false;
 };
 
@@ -38,18 +38,18 @@ struct ProductChanges {
     double quantity = 0.0;
     double sellingPrice = 0.0;
     double tax = 0.0;
-    std::optional<QString> name;
-    std::optional<QString> nameAr;
-    std::optional<QString> code;
-    std::optional<double> discount;
-    std::optional<QString> discountType;
-    std::optional<QString> categoryId;
-    std::optional<QString> brandId;
-    std::optional<QString> unitId;
-    std::optional<qint64> reorderLevel;
-    std::optional<qint64> expiryAlertDays;
-    std::optional<QDateTime> expiryDate;
-    std::optional<bool> multiUnitEnabled;
+    std::optional<QString> name{};
+    std::optional<QString> nameAr{};
+    std::optional<QString> code{};
+    std::optional<double> discount{};
+    std::optional<QString> discountType{};
+    std::optional<QString> categoryId{};
+    std::optional<QString> brandId{};
+    std::optional<QString> unitId{};
+    std::optional<qint64> reorderLevel{};
+    std::optional<qint64> expiryAlertDays{};
+    std::optional<QDateTime> expiryDate{};
+    std::optional<bool> multiUnitEnabled{};
     bool clearExpiryDate = false;
 };
 
@@ -57,10 +57,10 @@ struct ProductChanges {
 struct ProductPageQuery {
     qint64 offset = 0;
     // Matched anywhere in the name, code or Arabic name; none or empty: every product.
-    std::optional<QString> search;
+    std::optional<QString> search{};
     // A non-empty list wins over the single id.
-    std::optional<QString> categoryId;
-    std::optional<QStringList> categoryIds;
+    std::optional<QString> categoryId{};
+    std::optional<QStringList> categoryIds{};
     QString sort = QStringLiteral("nameAsc");
     // Bounds, both included, on the sort's first key (ProductRepository::sortKey):
     // a window read by key rather than by offset.

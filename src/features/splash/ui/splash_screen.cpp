@@ -2,8 +2,9 @@
 
 #include "core/auth/auth_notifier.h"
 #include "core/theme/locale_notifier.h"
-#include "shared/app/app_context.h"
+#include "features/splash/ui/splash_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_logo.h"
 
 #include <QEasingCurve>
@@ -34,10 +35,10 @@ double pulse(double elapsedMs) {
 
 } // namespace
 
-SplashScreen::SplashScreen(AppContext& context, std::chrono::milliseconds minimumTime,
+SplashScreen::SplashScreen(Services services, std::chrono::milliseconds minimumTime,
                            QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_services(std::move(services)) {
     setObjectName("splashScreen");
     m_clock.start();
     m_frameTimer.setInterval(16);
@@ -47,26 +48,26 @@ SplashScreen::SplashScreen(AppContext& context, std::chrono::milliseconds minimu
         m_minimumTimePassed = true;
         tryNavigate();
     });
-    connect(&context.auth(), &AuthNotifier::changed, this, &SplashScreen::tryNavigate);
-    connect(&context.locale(), &LocaleNotifier::changed, this, &SplashScreen::tryNavigate);
-    connect(&context.locale(), &LocaleNotifier::loadedChanged, this, &SplashScreen::tryNavigate);
+    connect(&m_services.auth, &AuthNotifier::changed, this, &SplashScreen::tryNavigate);
+    connect(&m_services.locale, &LocaleNotifier::changed, this, &SplashScreen::tryNavigate);
+    connect(&m_services.locale, &LocaleNotifier::loadedChanged, this, &SplashScreen::tryNavigate);
 }
 
 void SplashScreen::tryNavigate() {
     if (m_navigated || !m_minimumTimePassed)
         return;
-    const AuthState& auth = m_context.auth().state();
-    const LocaleNotifier& locale = m_context.locale();
+    const AuthState& auth = m_services.auth.state();
+    const LocaleNotifier& locale = m_services.locale;
     if (auth.isLoading || !locale.isLoaded())
         return;
     m_navigated = true;
-    Router& router = m_context.router();
+    Router& router = m_services.router;
     if (!locale.state()) {
         router.goNamed(QStringLiteral("language-picker"));
         return;
     }
     if (auth.isAuthenticated()) {
-        m_context.startInitialSync();
+        m_services.startInitialSync();
         router.goNamed(QStringLiteral("dashboard"));
         return;
     }
@@ -75,6 +76,13 @@ void SplashScreen::tryNavigate() {
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     const double elapsed = double(m_clock.elapsed());
+    const ShellColors& colors = ShellColors::current();
+    // The colour drawn over the gradient, at an opacity.
+    const auto onSplash = [&colors](double opacity) {
+        QColor color = colors.onSplash;
+        color.setAlphaF(opacity);
+        return color;
+    };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -83,9 +91,9 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     const QPointF reach(std::cos(theta) * width() / 2, std::sin(theta) * height() / 2);
     QLinearGradient background(centre + reach, centre - reach);
-    background.setColorAt(0, QColor(0x1E3A8A));
-    background.setColorAt(0.5, QColor(0x0D9488));
-    background.setColorAt(1, QColor(0x3B82F6));
+    background.setColorAt(0, colors.splashStart);
+    background.setColorAt(0.5, colors.splashMiddle);
+    background.setColorAt(1, colors.splashEnd);
     painter.fillRect(rect(), background);
 
     const double progress = logoProgress(elapsed);
@@ -101,12 +109,12 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     painter.translate(centre.x(), blockTop + 80);
     painter.scale(scale, scale);
     QRadialGradient halo(QPointF(0, 0), 80 + 40 * glow);
-    halo.setColorAt(0.6, QColor(255, 255, 255, int(255 * 0.15 * glow)));
-    halo.setColorAt(1, QColor(255, 255, 255, 0));
+    halo.setColorAt(0.6, onSplash(0.15 * glow));
+    halo.setColorAt(1, onSplash(0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(halo);
     painter.drawEllipse(QPointF(0, 0), 80 + 40 * glow, 80 + 40 * glow);
-    painter.setBrush(QColor(255, 255, 255, 30));
+    painter.setBrush(onSplash(0.12));
     painter.drawEllipse(QPointF(0, 0), 80, 80);
     AppLogo::paint(painter, QRectF(-60, -60, 120, 120));
     painter.restore();
@@ -117,17 +125,17 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     name.setWeight(QFont::ExtraBold);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     painter.setFont(name);
-    painter.setPen(Qt::white);
+    painter.setPen(colors.onSplash);
     painter.drawText(QRectF(0, blockTop + 180, width(), 40), Qt::AlignCenter,
-                     QStringLiteral("Lumora"));
+                     SplashTexts::current().name);
     QFont arabicName = font();
     arabicName.setPixelSize(18);
     arabicName.setWeight(QFont::Medium);
     painter.setFont(arabicName);
-    painter.setPen(QColor(255, 255, 255, 204));
+    painter.setPen(onSplash(0.8));
     painter.drawText(QRectF(0, blockTop + 222, width(), 30), Qt::AlignCenter,
-                     QStringLiteral("لومورا"));
-    QPen spinner(QColor(255, 255, 255, 178), 3);
+                     SplashTexts::current().arabicName);
+    QPen spinner(onSplash(0.7), 3);
     spinner.setCapStyle(Qt::RoundCap);
     painter.setPen(spinner);
     painter.setBrush(Qt::NoBrush);

@@ -5,8 +5,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
-class AppContext;
+class AuthNotifier;
+class LocaleNotifier;
+class Router;
 
 // The first screen of every start: an animated logo for at least the
 // minimum time, while the saved sign-in and language are read; then, once,
@@ -17,7 +20,16 @@ class SplashScreen : public QWidget {
 public:
     static constexpr std::chrono::milliseconds defaultMinimumTime{2000};
 
-    explicit SplashScreen(AppContext& context,
+    // What the screen uses.
+    struct Services {
+        AuthNotifier& auth;
+        LocaleNotifier& locale;
+        Router& router;
+        // Before the dashboard opens for a saved sign-in.
+        std::function<void()> startInitialSync;
+    };
+
+    explicit SplashScreen(Services services,
                           std::chrono::milliseconds minimumTime = defaultMinimumTime,
                           QWidget* parent = nullptr);
 
@@ -29,7 +41,7 @@ protected:
 private:
     void tryNavigate();
 
-    AppContext& m_context;
+    Services m_services;
     bool m_navigated = false;
     bool m_minimumTimePassed = false;
     QElapsedTimer m_clock;

@@ -1,0 +1,276 @@
+// The contact list's live query and a contact's statement and balance against
+// raw prepared SQLite statements running the same query in the same run, over
+// 100,000 contacts and 1,000,000 voucher lines (500,000 vouchers of two
+// lines; one busy customer holds 1,000 of them). The list cases are measured
+// from opening the watch to its first rows, as the list screen sees them.
+// Times are wall-clock (the repositories work on the database worker).
+
+#include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/time_zone.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/data/contact_statement_repository.h"
+#include "raw_sqlite_rows.h"
+#include "support/await.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kContacts = 100'000;
+constexpr int kVouchers = 500'000;
+constexpr int kBusyVouchers = 1'000;
+const QString busyContact = QStringLiteral("contact-busy");
+
+QString contactId(int i) {
+    return i == 0 ? busyContact : QStringLiteral("contact-%1").arg(i);
+}
+
+const QString& ledger() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath("ledger.db");
+        AppDatabase db(p);
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
+        static const char* names[] = {"Ali", "Sara", "Omar", "Lina", "Karim", "Huda", "Nour"};
+        await(db.transaction([&](Session& s) {
+            for (int i = 0; i < kContacts; ++i) {
+                auto c = ContactsCompanion::insert(
+                    contactId(i), QStringLiteral("%1 %2").arg(QLatin1String(names[i % 7])).arg(i));
+                c.phone = QStringLiteral("05%1").arg(i, 8, 10, QChar('0'));
+                if (i % 3 == 0)
+                    c.email = QStringLiteral("c%1@shop.test").arg(i);
+                c.isCustomer = i % 2 == 0;
+                c.isSupplier = i % 5 == 0;
+                c.isEmployee = i % 50 == 0;
+                c.createdAt = start;
+                c.updatedAt = start;
+                s.insert(db.contacts(), c);
+            }
+            for (int v = 0; v < kVouchers; ++v) {
+                const QString id = QStringLiteral("voucher-%1").arg(v);
+                auto row = VouchersCompanion::insert(id, QStringLiteral("RV-%1").arg(v),
+                                                     QStringLiteral("RV"), start.addSecs(v * 60));
+                row.status = v % 10 == 9 ? QStringLiteral("draft") : QStringLiteral("approved");
+                row.contactId = v < kBusyVouchers ? busyContact : contactId(v % kContacts);
+                s.insert(Voucher::table(), row);
+                for (int side = 0; side < 2; ++side) {
+                    auto item = VoucherItemsCompanion::insert(
+                        QStringLiteral("item-%1-%2").arg(v).arg(side), id,
+                        side == 0 ? QStringLiteral("cash") : QStringLiteral("receivable"),
+                        QStringLiteral("Account"));
+                    item.debit = side == 0 ? 10.5 + v % 100 : 0.0;
+                    item.credit = side == 1 ? 10.5 + v % 100 : 0.0;
+                    s.insert(VoucherItem::table(), item);
+                }
+            }
+        }));
+        return p;
+    }();
+    return path;
+}
+
+struct ListCase {
+    std::optional<QString> search;
+    std::optional<QString> kind;
+};
+
+ListCase listCase(int which) {
+    switch (which) {
+    case 1:
+        return {QStringLiteral("Sara 12"), std::nullopt};
+    case 2:
+        return {std::nullopt, ContactRepository::supplierKind};
+    default:
+        return {};
+    }
+}
+
+// Reads the contacts columns into the same row struct, by hand.
+Contact readContactRow(sqlite3_stmt* st) {
+    auto text = [&](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    };
+    auto optText = [&](int i) {
+        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
+    };
+    Contact c;
+    c.id = text(0);
+    c.serverId = optText(1);
+    c.name = text(2);
+    c.phone = optText(3);
+    c.email = optText(4);
+    c.address = optText(5);
+    c.isCustomer = sqlite3_column_int64(st, 6) != 0;
+    c.isSupplier = sqlite3_column_int64(st, 7) != 0;
+    c.isEmployee = sqlite3_column_int64(st, 8) != 0;
+    c.balance = sqlite3_column_double(st, 9);
+    c.taxNumber = optText(10);
+    c.version = sqlite3_column_int64(st, 11);
+    c.synced = sqlite3_column_int64(st, 12) != 0;
+    c.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 13));
+    c.updatedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 14));
+    return c;
+}
+
+void BM_WatchAll_Repository(benchmark::State& state) {
+    AppDatabase db(ledger());
+    SyncQueueDao queue(db);
+    ContactRepository repository(db, queue);
+    const ListCase c = listCase(int(state.range(0)));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto watch = repository.watchAll(c.search, c.kind);
+        if (!QTest::qWaitFor([&] { return watch->value().has_value(); }, 60'000))
+            state.SkipWithError("the list never came");
+        rows = watch->value()->size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_WatchAll_RawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(ledger().toUtf8().constData(), &db);
+    const ListCase c = listCase(int(state.range(0)));
+    const Query query = ContactRepository::listQuery(c.search, c.kind);
+    const QString sql = "SELECT " + Contact::table().selectList() + " FROM contacts" +
+                        (query.where.isEmpty() ? QString() : " WHERE " + query.where) +
+                        " ORDER BY " + query.orderBy;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        if (c.search)
+            bindText(st, 1, "%" + *c.search + "%");
+        QList<Contact> contacts;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            contacts.append(readContactRow(st));
+        sqlite3_reset(st);
+        rows = contacts.size();
+        benchmark::DoNotOptimize(contacts);
+    }
+    state.counters["rows"] = double(rows);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void BM_Statement_Repository(benchmark::State& state) {
+    AppDatabase db(ledger());
+    ContactStatementRepository statements(db, [] { return std::shared_ptr<HttpClient>(); });
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto entries = await(statements.getStatement(busyContact));
+        rows = entries.size();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The same join read by hand, with the same running balance in cents.
+void BM_Statement_RawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(ledger().toUtf8().constData(), &db);
+    const char* sql = "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
+                      "i.description, i.debit, i.credit "
+                      "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                      "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted') "
+                      "ORDER BY v.voucher_date ASC";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        bindText(st, 1, busyContact);
+        QList<StatementEntry> entries;
+        qint64 running = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                         sqlite3_column_bytes(st, i));
+            };
+            StatementEntry e;
+            e.date = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 0));
+            e.voucherNumber = text(1);
+            e.voucherType = text(2);
+            e.description = text(4).isEmpty() ? text(3) : text(4);
+            e.debit = sqlite3_column_double(st, 5);
+            e.credit = sqlite3_column_double(st, 6);
+            running += qRound64(e.debit * 100) - qRound64(e.credit * 100);
+            e.balance = double(running) / 100;
+            entries.append(e);
+        }
+        sqlite3_reset(st);
+        rows = entries.size();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["rows"] = double(rows);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void BM_Balance_Repository(benchmark::State& state) {
+    AppDatabase db(ledger());
+    ContactStatementRepository statements(db, [] { return std::shared_ptr<HttpClient>(); });
+    for (auto _ : state) {
+        auto balance = await(statements.getBalance(busyContact));
+        benchmark::DoNotOptimize(balance);
+    }
+}
+
+void BM_Balance_RawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(ledger().toUtf8().constData(), &db);
+    const char* sql = "SELECT i.debit, i.credit "
+                      "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                      "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
+    for (auto _ : state) {
+        bindText(st, 1, busyContact);
+        qint64 units = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            units += qRound64(sqlite3_column_double(st, 0) * 100) -
+                     qRound64(sqlite3_column_double(st, 1) * 100);
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(units);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+BENCHMARK(BM_WatchAll_Repository)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WatchAll_RawSqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Statement_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Statement_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Balance_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Balance_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    cacheLocalTimeZone();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "features/contacts/data/contact_repository.h"
+
+#include "core/api/endpoints.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString entityType = QStringLiteral("contact");
+const QString collection = QStringLiteral("/contacts");
+
+JsonValue json(const std::optional<QString>& text) {
+    return text ? JsonValue(*text) : JsonValue();
+}
+
+std::optional<Contact> contactById(Session& session, const QString& id) {
+    return session.selectSingle(Contact::table(),
+                                {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+// "/contacts/<id>": the server id once known, else the local id, which the
+// push replaces after the creation has reached the server.
+QString recordPath(const Contact& contact) {
+    return collection + QLatin1Char('/') +
+           Endpoints::pathSegment(contact.serverId.value_or(contact.id));
+}
+
+QByteArray createPayload(const ContactInput& c) {
+    JsonObject payload{{"name_ar", c.name}, {"name_en", c.name}};
+    if (c.phone)
+        payload.insert(QStringLiteral("phone"), *c.phone);
+    if (c.email)
+        payload.insert(QStringLiteral("email"), *c.email);
+    if (c.address)
+        payload.insert(QStringLiteral("address"), *c.address);
+    payload.insert(QStringLiteral("is_customer"), c.isCustomer);
+    payload.insert(QStringLiteral("is_supplier"), c.isSupplier);
+    payload.insert(QStringLiteral("is_employee"), c.isEmployee);
+    if (c.taxNumber)
+        payload.insert(QStringLiteral("tax_number"), *c.taxNumber);
+    payload.insert(QStringLiteral("contact_type"), QStringLiteral("individual"));
+    return JsonValue(payload).serialize();
+}
+
+QByteArray updatePayload(const ContactInput& c, qint64 version) {
+    const JsonObject payload{
+        {"name_ar", c.name},
+        {"name_en", c.name},
+        {"phone", json(c.phone)},
+        {"email", json(c.email)},
+        {"address", json(c.address)},
+        {"is_customer", c.isCustomer},
+        {"is_supplier", c.isSupplier},
+        {"is_employee", c.isEmployee},
+        {"tax_number", json(c.taxNumber)},
+        {"version", version},
+    };
+    return JsonValue(payload).serialize();
+}
+
+QueuedChange contactChange(const QString& id, const QString& operation, const QByteArray& payload,
+                           const QString& endpoint, const QString& method) {
+    return QueuedChange{.entityType = entityType,
+                        .entityId = id,
+                        .operation = operation,
+                        .payload = QString::fromUtf8(payload),
+                        .endpoint = endpoint,
+                        .method = method};
+}
+
+template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
+    if (value)
+        column = *value;
+}
+
+ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now) {
+    auto row = ContactsCompanion::insert(id, c.name);
+    row.phone = c.phone;
+    row.email = c.email;
+    row.address = c.address;
+    row.taxNumber = c.taxNumber;
+    row.isCustomer = c.isCustomer;
+    row.isSupplier = c.isSupplier;
+    row.isEmployee = c.isEmployee;
+    row.balance = money::rounded(c.balance);
+    row.synced = false;
+    row.createdAt = now;
+    row.updatedAt = now;
+    return row;
+}
+
+ContactsCompanion changedRow(const ContactInput& c) {
+    ContactsCompanion row;
+    row.name = c.name;
+    row.isCustomer = c.isCustomer;
+    row.isSupplier = c.isSupplier;
+    row.isEmployee = c.isEmployee;
+    row.balance = money::rounded(c.balance);
+    row.synced = false;
+    row.updatedAt = QDateTime::currentDateTime();
+    setWhenGiven(row.phone, c.phone);
+    setWhenGiven(row.email, c.email);
+    setWhenGiven(row.address, c.address);
+    setWhenGiven(row.taxNumber, c.taxNumber);
+    return row;
+}
+
+} // namespace
+
+ContactRepository::ContactRepository(AppDatabase& db, SyncQueueDao& queue)
+    : m_db(db)
+    , m_queue(queue) {}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime now = QDateTime::currentDateTime();
+    return m_db.transaction([id, now, contact](Session& s) {
+        s.insert(Contact::table(), newRow(id, contact, now));
+        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("create"), createPayload(contact),
+                                               collection, QStringLiteral("POST")));
+        return id;
+    });
+}
+
+QCoro::Task<void> ContactRepository::update(QString id, ContactInput contact) {
+    return m_db.transaction([id, contact](Session& s) {
+        if (s.update(Contact::table(), changedRow(contact), QStringLiteral("id = ?"), {id}) == 0) {
+            qCDebug(lcDb) << "contact update names no contact" << id;
+            return;
+        }
+        const Contact stored = *contactById(s, id);
+        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("update"),
+                                               updatePayload(contact, stored.version),
+                                               recordPath(stored), QStringLiteral("PUT")));
+    });
+}
+
+QCoro::Task<void> ContactRepository::remove(QString id) {
+    return m_db.transaction([id](Session& s) {
+        const auto stored = contactById(s, id);
+        if (!stored)
+            return;
+        if (!stored->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
+            throw ContactBeingSyncedError();
+        s.remove(Contact::table(), QStringLiteral("id = ?"), {id});
+        // Its creation and updates not sent yet would bring it back.
+        SyncQueueDao::removeUnsent(s, entityType, id);
+        if (!stored->serverId)
+            return;
+        const JsonObject payload{{"server_id", *stored->serverId}};
+        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("delete"),
+                                               JsonValue(payload).serialize(), recordPath(*stored),
+                                               QStringLiteral("DELETE")));
+    });
+}
+
+QCoro::Task<std::optional<Contact>> ContactRepository::getById(QString id) {
+    return m_db.run([id](Session& s) { return contactById(s, id); });
+}
+
+Query ContactRepository::listQuery(const std::optional<QString>& search,
+                                   const std::optional<QString>& kind) {
+    QStringList clauses;
+    SqlArgs args;
+    if (search && !search->isEmpty()) {
+        clauses << QStringLiteral("(name LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1)");
+        args << QStringLiteral("%") + *search + QStringLiteral("%");
+    }
+    if (kind == customerKind)
+        clauses << QStringLiteral("is_customer = 1");
+    else if (kind == supplierKind)
+        clauses << QStringLiteral("is_supplier = 1");
+    else if (kind == employeeKind)
+        clauses << QStringLiteral("is_employee = 1");
+    return Query{.where = clauses.join(QStringLiteral(" AND ")),
+                 .args = args,
+                 .orderBy = QStringLiteral("name ASC")};
+}
+
+std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchAll(std::optional<QString> search,
+                                                                   std::optional<QString> kind) {
+    return m_db.watchSelect(Contact::table(), listQuery(search, kind));
+}
+
+std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchEmployees() {
+    return m_db.watchSelect(Contact::table(), listQuery({}, employeeKind));
+}

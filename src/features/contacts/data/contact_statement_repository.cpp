@@ -1,0 +1,205 @@
+#include "features/contacts/data/contact_statement_repository.h"
+
+#include "core/api/endpoints.h"
+#include "core/api/http_client.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
+
+namespace {
+
+const QString statementSql =
+    QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
+                   "v.description AS voucher_description, i.description AS line_description, "
+                   "i.debit AS debit, i.credit AS credit "
+                   "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                   "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
+
+const QString balanceSql =
+    QStringLiteral("SELECT i.debit AS debit, i.credit AS credit "
+                   "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                   "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
+
+QString dayText(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A number member; `missing` when absent or null, any other value refused.
+double numberAt(const JsonValue& object, const QString& key, double missing) {
+    const JsonValue value = object[key];
+    if (value.isNull())
+        return missing;
+    if (!value.isNumber())
+        throw StatementFormatError(QStringLiteral("%1 is not a number").arg(key));
+    return value.toDouble();
+}
+
+QString textAt(const JsonValue& object, const QString& key) {
+    const JsonValue value = object[key];
+    return value.isString() ? value.toString() : QString();
+}
+
+QDateTime isoDate(const JsonValue& value) {
+    if (!value.isString())
+        throw StatementFormatError(QStringLiteral("statement line without a date"));
+    const QString text = value.toString();
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            date = day.startOfDay();
+    }
+    if (!date.isValid())
+        throw StatementFormatError(QStringLiteral("unreadable statement date: %1").arg(text));
+    return date.toLocalTime();
+}
+
+StatementEntry serverEntry(const JsonValue& line) {
+    if (!line.isObject())
+        throw StatementFormatError(QStringLiteral("statement line is not an object"));
+    StatementEntry entry;
+    entry.date = isoDate(line[QStringLiteral("date")]);
+    entry.voucherNumber = textAt(line, QStringLiteral("voucher_number"));
+    entry.description = textAt(line, QStringLiteral("description"));
+    entry.voucherType = textAt(line, QStringLiteral("voucher_type"));
+    entry.effect = textAt(line, QStringLiteral("effect"));
+    entry.effectAmount = numberAt(line, QStringLiteral("effect_amount"), 0.0);
+    entry.debit = *entry.effect == QLatin1String("invoice") ? *entry.effectAmount : 0.0;
+    entry.credit = *entry.effect == QLatin1String("payment") ? *entry.effectAmount : 0.0;
+    entry.balance = numberAt(line, QStringLiteral("balance"), 0.0);
+    return entry;
+}
+
+} // namespace
+
+ContactStatementRepository::ContactStatementRepository(AppDatabase& db, ClientSource client)
+    : m_db(db)
+    , m_client(std::move(client)) {}
+
+QList<StatementEntry> ContactStatementRepository::selectStatement(Session& session,
+                                                                  const QString& contactId,
+                                                                  const std::optional<QDate>& from,
+                                                                  const std::optional<QDate>& to) {
+    QString sql = statementSql;
+    SqlArgs args{contactId};
+    if (from) {
+        args << toSql(from->startOfDay());
+        sql += QStringLiteral(" AND v.voucher_date >= ?%1").arg(args.size());
+    }
+    if (to) {
+        // The whole of the last day: before the midnight that ends it.
+        args << toSql(to->addDays(1).startOfDay());
+        sql += QStringLiteral(" AND v.voucher_date < ?%1").arg(args.size());
+    }
+    sql += QStringLiteral(" ORDER BY v.voucher_date ASC");
+
+    QList<StatementEntry> entries;
+    qint64 running = 0;
+    // Columns by position, in the order of statementSql.
+    for (const ResultRow& row : session.customSelect(sql, args)) {
+        const QList<SqlValue>& v = row.values();
+        StatementEntry entry;
+        entry.date = sqlToDateTime(v[0]);
+        entry.voucherNumber = sqlToText(v[1]);
+        entry.voucherType = sqlToText(v[2]);
+        entry.description = sqlToText(v[4]);
+        if (entry.description.isEmpty())
+            entry.description = sqlToText(v[3]);
+        entry.debit = sqlToReal(v[5]);
+        entry.credit = sqlToReal(v[6]);
+        running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
+        entry.balance = money::fromUnits(running);
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
+ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session,
+                                                                const QString& contactId) {
+    qint64 units = 0;
+    for (const ResultRow& row : session.customSelect(balanceSql, {contactId}))
+        units +=
+            money::toUnits(sqlToReal(row.values()[0])) - money::toUnits(sqlToReal(row.values()[1]));
+    return ContactBalanceSummary{money::fromUnits(units)};
+}
+
+ContactStatementResult ContactStatementRepository::parseStatementAnswer(const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    if (!body.isObject() || !data.isObject())
+        throw StatementFormatError(QStringLiteral("statement answer without a data object"));
+    ContactStatementResult result;
+    const JsonValue entries = data[QStringLiteral("entries")];
+    if (!entries.isNull() && !entries.isArray())
+        throw StatementFormatError(QStringLiteral("statement entries are not a list"));
+    for (const JsonValue& line : entries.toArray())
+        result.entries.append(serverEntry(line));
+    result.closingBalance = numberAt(data, QStringLiteral("closing_balance"), 0.0);
+    result.totalOwed = data[QStringLiteral("total_owed")].isNull()
+                           ? numberAt(data, QStringLiteral("total_debit"), 0.0)
+                           : numberAt(data, QStringLiteral("total_owed"), 0.0);
+    result.totalPaid = data[QStringLiteral("total_paid")].isNull()
+                           ? numberAt(data, QStringLiteral("total_credit"), 0.0)
+                           : numberAt(data, QStringLiteral("total_paid"), 0.0);
+    return result;
+}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<QList<StatementEntry>>
+ContactStatementRepository::getStatement(QString contactId, std::optional<QDate> from,
+                                         std::optional<QDate> to) {
+    return m_db.run(
+        [contactId, from, to](Session& s) { return selectStatement(s, contactId, from, to); });
+}
+
+QCoro::Task<ContactBalanceSummary> ContactStatementRepository::getBalance(QString contactId) {
+    return m_db.run([contactId](Session& s) { return selectBalance(s, contactId); });
+}
+
+QCoro::Task<QString> ContactStatementRepository::resolveContactServerId(QString contactId) {
+    return m_db.run([contactId](Session& s) {
+        const SqlValue serverId =
+            s.scalar(QStringLiteral("SELECT server_id FROM contacts WHERE id = ?"), {contactId});
+        return isNull(serverId) ? contactId : sqlToText(serverId);
+    });
+}
+
+QCoro::Task<ContactStatementResult>
+ContactStatementRepository::getStatementFromApi(QString contactId, std::optional<QDate> from,
+                                                std::optional<QDate> to) {
+    auto resolving = resolveContactServerId(contactId);
+    const QString serverId = co_await std::move(resolving);
+    QList<QPair<QString, QString>> query;
+    if (from)
+        query.append({QStringLiteral("from"), dayText(*from)});
+    if (to)
+        query.append({QStringLiteral("to"), dayText(*to)});
+    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
+    if (!client)
+        throw std::runtime_error("no tenant client");
+    auto request = client->get(Endpoints::contactStatement(serverId), query);
+    const HttpResponse response = co_await std::move(request);
+    const std::optional<JsonValue> body =
+        response.json ? response.json : tryParseJson(response.body);
+    if (!body)
+        throw StatementFormatError(QStringLiteral("statement answer is not JSON"));
+    co_return parseStatementAnswer(*body);
+}
+
+QCoro::Task<QList<Order>> ContactStatementRepository::getOrdersForContact(QString contactId) {
+    return m_db.run([contactId](Session& s) {
+        return s.select(Order::table(), {.where = QStringLiteral("customer_id = ?"),
+                                         .args = {contactId},
+                                         .orderBy = QStringLiteral("created_at DESC")});
+    });
+}
+
+QCoro::Task<QList<PurchaseOrder>>
+ContactStatementRepository::getPurchaseOrdersForSupplier(QString supplierId) {
+    return m_db.run([supplierId](Session& s) {
+        return s.select(PurchaseOrder::table(), {.where = QStringLiteral("supplier_id = ?"),
+                                                 .args = {supplierId},
+                                                 .orderBy = QStringLiteral("created_at DESC"),
+                                                 .limit = purchaseOrderLimit});
+    });
+}

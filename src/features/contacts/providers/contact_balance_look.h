@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/db/tables/contacts_table.h"
+
+// How the contact detail screen words a balance.
+struct ContactBalanceLook {
+    enum class Wording {
+        settled,
+        youOweSupplier,
+        customerOwesYou,
+        supplierOwesYou,
+        youOweCustomer
+    };
+    enum class Tone { neutral, good, bad };
+
+    // The figure shown, without its sign.
+    double figure = 0.0;
+    Wording wording = Wording::settled;
+    Tone tone = Tone::neutral;
+    // Money flows to the business (downward arrow) or away from it (upward).
+    bool incoming = false;
+
+    bool operator==(const ContactBalanceLook&) const = default;
+};
+
+// The summary's balance, or the contact's stored balance when the summary is
+// exactly 0; the supplier flag alone decides the wording of a non-zero figure.
+ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact);

@@ -1,0 +1,12 @@
+#include "features/contacts/providers/statement_range_state.h"
+
+#include "core/utils/log_categories.h"
+
+void StatementRangeState::setRange(const std::optional<StatementDateRange>& range) {
+    if (range == m_range)
+        return;
+    m_range = range;
+    qCDebug(lcUi) << "statement range" << (range ? range->start : QDate())
+                  << (range ? range->end : QDate());
+    emit changed();
+}

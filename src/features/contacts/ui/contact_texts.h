@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+// The English and Arabic texts of the contact screens.
+struct ContactTexts {
+    QString contacts;
+    QString all;
+    QString customers;
+    QString suppliers;
+    QString employees;
+    QString customer;
+    QString supplier;
+    QString employee;
+    QString addContact;
+    QString editContact;
+    QString noContactsFound;
+    QString deleteTitle;
+    QString deleteQuestion;
+    QString contactDeleted;
+    QString beingSynced;
+    QString error;
+    QString contactName;
+    QString phone;
+    QString email;
+    QString address;
+    QString taxNumber;
+    QString contactType;
+    QString openingBalance;
+    QString save;
+    QString fieldRequired;
+    QString enterValidNumber;
+    QString contactSaved;
+    QString contactDetail;
+    QString contactInfo;
+    QString edit;
+    QString retry;
+    QString accountSettled;
+    QString youOweSupplier;
+    QString customerOwesYou;
+    QString supplierOwesYou;
+    QString youOweCustomer;
+    QString receivePayment;
+    QString makePayment;
+    QString statement;
+    QString orders;
+    QString purchases;
+    QString dateRange;
+    QString startDate;
+    QString endDate;
+    QString confirm;
+    QString cancel;
+    QString noTransactions;
+    QString noOrders;
+    QString noPurchaseOrders;
+    QString orderNumber;
+    QString receipt;
+    QString payment;
+    QString sale;
+    QString purchaseInvoice;
+    QString journal;
+    QString creditNote;
+    QString debitNote;
+
+    static const ContactTexts& english();
+    static const ContactTexts& arabic();
+    static const ContactTexts& current();
+    // "Error: " followed by the message.
+    QString errorLine(const QString& message) const {
+        return error + QStringLiteral(": ") + message;
+    }
+};

@@ -1,0 +1,524 @@
+#include "features/contacts/ui/screens/contact_detail_screen.h"
+
+#include "core/theme/design_constants.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
+#include "core/utils/log_categories.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/data/contact_statement_repository.h"
+#include "features/contacts/providers/contact_balance_look.h"
+#include "features/contacts/providers/contact_statement_loads.h"
+#include "features/contacts/providers/statement_range_state.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/contacts/ui/widgets/contact_card_delegate.h"
+#include "features/contacts/ui/widgets/date_range_dialog.h"
+#include "features/contacts/ui/widgets/document_card.h"
+#include "features/contacts/ui/widgets/load_state_stack.h"
+#include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_card.h"
+#include "shared/widgets/l_loading_shimmer.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+const QString editRoute = QStringLiteral("contact-edit");
+const QString receiptRoute = QStringLiteral("quick-receipt");
+const QString paymentRoute = QStringLiteral("quick-payment");
+const QString orderRoute = QStringLiteral("order-details");
+
+Brightness brightness() {
+    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
+}
+
+// (tint, text) of a base colour in the theme in force.
+std::pair<QColor, QColor> tones(Argb base) {
+    const auto [background, foreground] = StatusColors::resolve(base, brightness());
+    return {QColor::fromRgba(background), QColor::fromRgba(foreground)};
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(appIconPixmap(icon, color, size, false, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QListView* cardList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent) {
+    auto* view = new QListView(parent);
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setMouseTracking(true);
+    return view;
+}
+
+QString balanceWording(ContactBalanceLook::Wording wording) {
+    const ContactTexts& texts = ContactTexts::current();
+    switch (wording) {
+    case ContactBalanceLook::Wording::settled:
+        return texts.accountSettled;
+    case ContactBalanceLook::Wording::youOweSupplier:
+        return texts.youOweSupplier;
+    case ContactBalanceLook::Wording::customerOwesYou:
+        return texts.customerOwesYou;
+    case ContactBalanceLook::Wording::supplierOwesYou:
+        return texts.supplierOwesYou;
+    case ContactBalanceLook::Wording::youOweCustomer:
+        return texts.youOweCustomer;
+    }
+    return {};
+}
+
+Argb toneBase(ContactBalanceLook::Tone tone) {
+    switch (tone) {
+    case ContactBalanceLook::Tone::good:
+        return StatusHues::green;
+    case ContactBalanceLook::Tone::bad:
+        return StatusHues::red;
+    case ContactBalanceLook::Tone::neutral:
+        break;
+    }
+    return StatusHues::slate;
+}
+
+} // namespace
+
+ContactDetailScreen::ContactDetailScreen(Services services, QString id, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_id(std::move(id)) {
+    setObjectName(QStringLiteral("contactDetailScreen"));
+    buildFrame();
+    loadContact();
+}
+
+void ContactDetailScreen::buildFrame() {
+    const ContactTexts& texts = ContactTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    m_title = plainLabel(texts.contactDetail, this);
+    m_title->setObjectName(QStringLiteral("detailTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    bar->addWidget(m_title, 1);
+    m_edit = new LButton(texts.edit, LButtonVariant::outlined, this);
+    m_edit->setObjectName(QStringLiteral("editButton"));
+    m_edit->setIconName(QStringLiteral("edit"));
+    m_edit->setToolTip(texts.edit);
+    m_edit->hide();
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        m_services.router.pushNamed(editRoute, {{QStringLiteral("id"), m_id}});
+    });
+    bar->addWidget(m_edit);
+    layout->addLayout(bar);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("detailBody"));
+    m_states = new LoadStateStack(
+        m_body, new LLoadingShimmer(LShimmerType::list, 6), "people", texts.noContactsFound,
+        [this] { loadContact(); }, this);
+    m_states->setObjectName(QStringLiteral("detailStates"));
+    layout->addWidget(m_states, 1);
+}
+
+void ContactDetailScreen::loadContact() {
+    m_states->showBusy();
+    bindTask(
+        this, m_services.repository.getById(m_id),
+        [this](const std::optional<Contact>& contact) {
+            if (contact)
+                showContact(*contact);
+            else
+                m_states->showContent(true);
+        },
+        [this](const QString& error) {
+            qCWarning(lcUi) << "contact detail could not read the contact:" << error;
+            m_states->showError(ContactTexts::current().error, error);
+        });
+}
+
+void ContactDetailScreen::showContact(const Contact& contact) {
+    m_contact = contact;
+    m_title->setText(contact.name);
+    m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/edit/") + m_id));
+
+    m_header = new QScrollArea(m_body);
+    m_header->setObjectName(QStringLiteral("detailHeader"));
+    m_header->setWidgetResizable(true);
+    m_header->setFrameShape(QFrame::NoFrame);
+    m_header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* host = new QWidget(m_header);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(buildInfoCard(contact));
+    column->addWidget(buildBalance());
+    column->addWidget(buildPaymentButtons(contact));
+    column->addStretch(1);
+    m_header->setWidget(host);
+
+    const ContactTexts& texts = ContactTexts::current();
+    m_tabs = new QTabWidget(m_body);
+    m_tabs->setObjectName(QStringLiteral("detailTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(buildStatementTab(), texts.statement);
+    m_tabs->addTab(buildOrdersTab(), texts.orders);
+    m_tabs->addTab(buildPurchasesTab(), texts.purchases);
+    // The purchase orders are read again each time their tab is shown.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 2)
+            loadPurchases();
+    });
+
+    m_bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(16);
+    m_bodyLayout->addWidget(m_header);
+    m_bodyLayout->addWidget(m_tabs, 1);
+    arrange();
+    m_states->showContent(false);
+
+    connect(&m_services.range, &StatementRangeState::changed, this, [this] {
+        renderRange();
+        loadStatement();
+    });
+    renderRange();
+    loadBalance();
+    loadStatement();
+    loadOrders();
+    loadPurchases();
+}
+
+QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
+    const ShellColors& colors = ShellColors::current();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* avatar = plainLabel(ContactCardDelegate::initialOf(contact.name), content);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(48, 48);
+    QColor avatarFill = colors.primary;
+    avatarFill.setAlphaF(0.15);
+    avatar->setStyleSheet(
+        QStringLiteral("background:%1;color:%2;border-radius:24px;font-size:16pt;font-weight:700;")
+            .arg(avatarFill.name(QColor::HexArgb), colors.primary.name()));
+    top->addWidget(avatar);
+    auto* nameColumn = new QVBoxLayout;
+    auto* name = plainLabel(contact.name, content);
+    name->setObjectName(QStringLiteral("contactName"));
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-weight:700;font-size:13pt;"));
+    nameColumn->addWidget(name);
+    auto* badges = new QHBoxLayout;
+    badges->setSpacing(6);
+    for (const auto& [label, base] : ContactCardDelegate::badgesOf(contact)) {
+        const auto [tint, text] = tones(base);
+        auto* badge = plainLabel(label, content);
+        badge->setObjectName(QStringLiteral("kindBadge"));
+        badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;"
+                                            "padding:2px 8px;font-size:9pt;font-weight:600;")
+                                 .arg(tint.name(QColor::HexArgb), text.name()));
+        badges->addWidget(badge);
+    }
+    badges->addStretch(1);
+    nameColumn->addLayout(badges);
+    top->addLayout(nameColumn, 1);
+    column->addLayout(top);
+
+    const std::pair<QString, std::optional<QString>> rows[] = {
+        {QStringLiteral("phone"), contact.phone},
+        {QStringLiteral("email"), contact.email},
+        {QStringLiteral("location"), contact.address},
+        {QStringLiteral("receipt"), contact.taxNumber}};
+    for (const auto& [icon, value] : rows) {
+        if (!value || value->isEmpty())
+            continue;
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(iconLabel(icon, colors.textSecondary, 18, content));
+        auto* text = plainLabel(*value, content);
+        text->setObjectName(QStringLiteral("detailRow"));
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(text, 1);
+        column->addLayout(row);
+    }
+    auto* card = new LCard(content, ContactTexts::current().contactInfo);
+    card->setObjectName(QStringLiteral("card"));
+    return card;
+}
+
+QWidget* ContactDetailScreen::buildBalance() {
+    m_balance = new QStackedWidget;
+    m_balance->setObjectName(QStringLiteral("balanceSection"));
+    auto* busy = new QProgressBar(m_balance);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(6);
+    static_cast<QStackedWidget*>(m_balance)->addWidget(busy);
+    return m_balance;
+}
+
+void ContactDetailScreen::loadBalance() {
+    auto* section = static_cast<QStackedWidget*>(m_balance);
+    section->show();
+    bindTask(
+        this, loadContactBalance(m_services.statements, m_id),
+        [this, section](const ContactBalanceSummary& summary) {
+            const ContactBalanceLook look = contactBalanceLook(summary.balance, *m_contact);
+            const auto [tint, color] = tones(toneBase(look.tone));
+            auto* box = new QFrame(section);
+            box->setObjectName(QStringLiteral("balanceBox"));
+            QColor border = color;
+            border.setAlphaF(0.4);
+            box->setStyleSheet(QStringLiteral("QFrame#balanceBox{background:%1;border:1px solid "
+                                              "%2;border-radius:12px;}")
+                                   .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(16, 14, 16, 14);
+            column->setSpacing(4);
+            const QString icon = look.wording == ContactBalanceLook::Wording::settled
+                                     ? QStringLiteral("check-circle")
+                                 : look.incoming ? QStringLiteral("arrow-down")
+                                                 : QStringLiteral("arrow-up");
+            column->addWidget(iconLabel(icon, color, 26, box), 0, Qt::AlignHCenter);
+            auto* figure = plainLabel(QString::number(look.figure, 'f', 2), box);
+            figure->setObjectName(QStringLiteral("balanceFigure"));
+            figure->setStyleSheet(QStringLiteral("color:%1;font-size:20pt;font-weight:700;"
+                                                 "background:transparent;border:none;")
+                                      .arg(color.name()));
+            column->addWidget(figure, 0, Qt::AlignHCenter);
+            auto* wording = plainLabel(balanceWording(look.wording), box);
+            wording->setObjectName(QStringLiteral("balanceWording"));
+            wording->setStyleSheet(
+                QStringLiteral("color:%1;background:transparent;border:none;").arg(color.name()));
+            column->addWidget(wording, 0, Qt::AlignHCenter);
+            section->addWidget(box);
+            section->setCurrentWidget(box);
+        },
+        [section](const QString& error) {
+            // Without a balance the rest of the screen stands as it is.
+            qCWarning(lcUi) << "contact balance unavailable:" << error;
+            section->hide();
+        });
+}
+
+QWidget* ContactDetailScreen::buildPaymentButtons(const Contact& contact) {
+    const ContactTexts& texts = ContactTexts::current();
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("paymentButtons"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QVariantMap extra{{QStringLiteral("contactId"), contact.id},
+                            {QStringLiteral("contactName"), contact.name}};
+    struct Action {
+        bool applies;
+        QString route;
+        QString path;
+        QString label;
+        QString icon;
+        QString name;
+    };
+    const Action actions[] = {
+        {contact.isCustomer, receiptRoute, QStringLiteral("/vouchers/quick-receipt"),
+         texts.receivePayment, QStringLiteral("arrow-down"), QStringLiteral("receivePayment")},
+        {contact.isSupplier, paymentRoute, QStringLiteral("/vouchers/quick-payment"),
+         texts.makePayment, QStringLiteral("arrow-up"), QStringLiteral("makePayment")},
+    };
+    int shown = 0;
+    for (const Action& action : actions) {
+        // A button appears once the screen it leads to exists.
+        if (!action.applies || !m_services.router.hasScreen(action.path))
+            continue;
+        auto* button = new LButton(action.label, LButtonVariant::primary, row);
+        button->setObjectName(action.name);
+        button->setIconName(action.icon);
+        if (action.route == receiptRoute)
+            button->setColor(QColor::fromRgba(StatusHues::green));
+        connect(button, &QPushButton::clicked, this, [this, route = action.route, extra] {
+            m_services.router.pushNamed(route, {}, {}, extra);
+        });
+        layout->addWidget(button, 1);
+        ++shown;
+    }
+    row->setVisible(shown > 0);
+    return row;
+}
+
+QWidget* ContactDetailScreen::buildStatementTab() {
+    const ContactTexts& texts = ContactTexts::current();
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* rangeRow = new QHBoxLayout;
+    m_rangeButton = new LButton(texts.dateRange, LButtonVariant::outlined, tab);
+    m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
+    m_rangeButton->setIconName(QStringLiteral("date-range"));
+    connect(m_rangeButton, &QPushButton::clicked, this, [this] {
+        if (const auto picked = DateRangeDialog::pick(this, m_services.range.range()))
+            m_services.range.setRange(picked);
+    });
+    m_clearRange = new LButton(QString(), LButtonVariant::text, tab);
+    m_clearRange->setObjectName(QStringLiteral("clearRangeButton"));
+    m_clearRange->setIconName(QStringLiteral("close"));
+    m_clearRange->setToolTip(texts.cancel);
+    m_clearRange->setColor(ShellColors::current().error);
+    connect(m_clearRange, &QPushButton::clicked, this,
+            [this] { m_services.range.setRange(std::nullopt); });
+    rangeRow->addWidget(m_rangeButton);
+    rangeRow->addWidget(m_clearRange);
+    rangeRow->addStretch(1);
+    column->addLayout(rangeRow);
+
+    m_statement = new StatementListModel(this);
+    auto* view = cardList(m_statement, new StatementEntryCard(this), tab);
+    view->setObjectName(QStringLiteral("statementList"));
+    m_statementStates = new LoadStateStack(
+        view, nullptr, QStringLiteral("receipt"), texts.noTransactions, [this] { loadStatement(); },
+        tab);
+    m_statementStates->setObjectName(QStringLiteral("statementStates"));
+    column->addWidget(m_statementStates, 1);
+    return tab;
+}
+
+void ContactDetailScreen::renderRange() {
+    const auto& range = m_services.range.range();
+    m_rangeButton->setLabel(range ? Formatters::date(range->start.startOfDay()) +
+                                        QStringLiteral(" - ") +
+                                        Formatters::date(range->end.startOfDay())
+                                  : ContactTexts::current().dateRange);
+    m_clearRange->setVisible(range.has_value());
+}
+
+void ContactDetailScreen::loadStatement() {
+    // Only the answer of the latest load is shown when the range changes quickly.
+    const int load = ++m_statementLoad;
+    m_statementStates->showBusy();
+    bindTask(
+        this, loadContactStatement(m_services.statements, m_id, m_services.range.range()),
+        [this, load](QList<StatementEntry> entries) {
+            if (load != m_statementLoad)
+                return;
+            m_statement->setEntries(std::move(entries));
+            m_statementStates->showContent(m_statement->rowCount() == 0);
+        },
+        [this, load](const QString& error) {
+            if (load != m_statementLoad)
+                return;
+            qCWarning(lcUi) << "contact statement failed:" << error;
+            m_statementStates->showError(ContactTexts::current().errorLine(error));
+        });
+}
+
+QWidget* ContactDetailScreen::buildOrdersTab() {
+    // Orders open once their detail screen exists.
+    const bool tappable = m_services.router.hasScreen(QStringLiteral("/orders/") + m_id);
+    m_orders = new DocumentCardModel(this);
+    auto* view = cardList(m_orders, new DocumentCardDelegate(tappable, this), nullptr);
+    view->setObjectName(QStringLiteral("orderList"));
+    if (tappable) {
+        view->viewport()->setCursor(Qt::PointingHandCursor);
+        connect(view, &QListView::clicked, this, [this](const QModelIndex& index) {
+            m_services.router.pushNamed(
+                orderRoute, {{QStringLiteral("id"), m_orders->rows().at(index.row()).id}});
+        });
+    }
+    m_orderStates = new LoadStateStack(view, nullptr, QStringLiteral("cart"),
+                                       ContactTexts::current().noOrders, [this] { loadOrders(); });
+    m_orderStates->setObjectName(QStringLiteral("orderStates"));
+    return m_orderStates;
+}
+
+void ContactDetailScreen::loadOrders() {
+    m_orderStates->showBusy();
+    bindTask(
+        this, m_services.statements.getOrdersForContact(m_id),
+        [this](const QList<Order>& orders) {
+            QList<DocumentCardRow> rows;
+            for (const Order& order : orders)
+                rows.append(DocumentCardRow::ofOrder(order));
+            m_orders->setRows(std::move(rows));
+            m_orderStates->showContent(m_orders->rowCount() == 0);
+        },
+        [this](const QString& error) {
+            qCWarning(lcUi) << "contact orders failed:" << error;
+            m_orderStates->showError(ContactTexts::current().errorLine(error));
+        });
+}
+
+QWidget* ContactDetailScreen::buildPurchasesTab() {
+    m_purchases = new DocumentCardModel(this);
+    auto* view = cardList(m_purchases, new DocumentCardDelegate(false, this), nullptr);
+    view->setObjectName(QStringLiteral("purchaseList"));
+    m_purchaseStates = new LoadStateStack(view, nullptr, QStringLiteral("inventory"),
+                                          ContactTexts::current().noPurchaseOrders, {});
+    m_purchaseStates->setObjectName(QStringLiteral("purchaseStates"));
+    return m_purchaseStates;
+}
+
+void ContactDetailScreen::loadPurchases() {
+    m_purchaseStates->showBusy();
+    bindTask(
+        this, m_services.statements.getPurchaseOrdersForSupplier(m_id),
+        [this](const QList<PurchaseOrder>& orders) {
+            QList<DocumentCardRow> rows;
+            for (const PurchaseOrder& order : orders)
+                rows.append(DocumentCardRow::ofPurchaseOrder(order));
+            m_purchases->setRows(std::move(rows));
+            m_purchaseStates->showContent(m_purchases->rowCount() == 0);
+        },
+        [this](const QString& error) {
+            // A failed read shows the tab's empty state.
+            qCWarning(lcUi) << "supplier purchase orders failed:" << error;
+            m_purchases->setRows({});
+            m_purchaseStates->showContent(true);
+        });
+}
+
+void ContactDetailScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void ContactDetailScreen::arrange() {
+    if (!m_bodyLayout)
+        return;
+    const bool sideBySide = width() >= sideBySideWidth;
+    m_bodyLayout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide) {
+        m_header->setFixedWidth(360);
+        m_header->setMinimumHeight(0);
+        m_header->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        m_header->setMinimumWidth(0);
+        m_header->setMaximumWidth(QWIDGETSIZE_MAX);
+        // The details never crowd the tabs out of a short window.
+        const int most = std::max(160, height() * 11 / 20);
+        m_header->setMaximumHeight(most);
+        m_header->setMinimumHeight(std::min(m_header->widget()->sizeHint().height(), most));
+    }
+}

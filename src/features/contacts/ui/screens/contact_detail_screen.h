@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/db/tables/contacts_table.h"
+
+#include <QWidget>
+
+class ContactRepository;
+class ContactStatementRepository;
+class DocumentCardModel;
+class LButton;
+class LoadStateStack;
+class QBoxLayout;
+class QLabel;
+class QScrollArea;
+class QTabWidget;
+class Router;
+class StatementListModel;
+class StatementRangeState;
+
+// One contact: its details, its balance in words and figures, the payment
+// buttons, and three tabs: its statement within the application-wide date
+// range, its sales orders and, for suppliers, its purchase orders. Wide
+// windows put the details beside the tabs, narrow ones above them.
+class ContactDetailScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        ContactRepository& repository;
+        ContactStatementRepository& statements;
+        StatementRangeState& range;
+        Router& router;
+    };
+
+    ContactDetailScreen(Services services, QString id, QWidget* parent = nullptr);
+
+    // The width from which the details sit beside the tabs.
+    static constexpr int sideBySideWidth = 760;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildFrame();
+    void loadContact();
+    void showContact(const Contact& contact);
+    QWidget* buildInfoCard(const Contact& contact);
+    QWidget* buildBalance();
+    QWidget* buildPaymentButtons(const Contact& contact);
+    QWidget* buildStatementTab();
+    QWidget* buildOrdersTab();
+    QWidget* buildPurchasesTab();
+    void loadBalance();
+    void loadStatement();
+    void loadOrders();
+    void loadPurchases();
+    void renderRange();
+    void arrange();
+
+    Services m_services;
+    QString m_id;
+    std::optional<Contact> m_contact;
+    QLabel* m_title = nullptr;
+    LButton* m_edit = nullptr;
+    LoadStateStack* m_states = nullptr;
+    QWidget* m_body = nullptr;
+    QBoxLayout* m_bodyLayout = nullptr;
+    QScrollArea* m_header = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_balance = nullptr;
+    LButton* m_rangeButton = nullptr;
+    LButton* m_clearRange = nullptr;
+    StatementListModel* m_statement = nullptr;
+    LoadStateStack* m_statementStates = nullptr;
+    int m_statementLoad = 0;
+    DocumentCardModel* m_orders = nullptr;
+    LoadStateStack* m_orderStates = nullptr;
+    DocumentCardModel* m_purchases = nullptr;
+    LoadStateStack* m_purchaseStates = nullptr;
+};

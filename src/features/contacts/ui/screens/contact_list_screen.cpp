@@ -1,0 +1,214 @@
+#include "features/contacts/ui/screens/contact_list_screen.h"
+
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/providers/contact_actions.h"
+#include "features/contacts/providers/contact_list_filter.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/contacts/ui/widgets/contact_card_delegate.h"
+#include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString addRoute = QStringLiteral("contact-add");
+
+QString chipStyle() {
+    const ShellColors& c = ShellColors::current();
+    return QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;padding:4px 12px;"
+                          "color:%2;background:transparent;}"
+                          "QPushButton:checked{background:%3;color:%4;border-color:%3;}")
+        .arg(c.border.name(), c.textPrimary.name(), c.primary.name(), c.card.name());
+}
+
+} // namespace
+
+ContactListScreen::ContactListScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("contactListScreen"));
+    m_model = new ContactListModel(services.repository, services.filter, this);
+    auto* layout = new QVBoxLayout(this);
+    Q_UNUSED(layout);
+    buildHeader();
+    buildChips();
+    buildBody();
+    connect(m_model, &ContactListModel::statusChanged, this, &ContactListScreen::render);
+    connect(&services.filter, &ContactListFilter::changed, this, &ContactListScreen::renderChips);
+    render();
+}
+
+void ContactListScreen::buildHeader() {
+    const ContactTexts& texts = ContactTexts::current();
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(texts.contacts, this);
+    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    header->addWidget(title, 1);
+    auto* add = new LButton(texts.addContact, LButtonVariant::primary, this);
+    add->setObjectName(QStringLiteral("addContactButton"));
+    add->setIconName(QStringLiteral("add"));
+    add->setToolTip(texts.addContact);
+    add->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/add")));
+    connect(add, &QPushButton::clicked, this, &ContactListScreen::openAdd);
+    header->addWidget(add);
+    static_cast<QVBoxLayout*>(this->layout())->addLayout(header);
+
+    // The search that filters the list is the one the field shows.
+    m_search = new LSearchBar({}, LSearchBar::defaultDebounceMs, this);
+    m_search->setObjectName(QStringLiteral("contactSearch"));
+    m_search->setText(m_services.filter.search());
+    connect(m_search, &LSearchBar::searchChanged, &m_services.filter,
+            &ContactListFilter::setSearch);
+    this->layout()->addWidget(m_search);
+}
+
+void ContactListScreen::buildChips() {
+    const ContactTexts& texts = ContactTexts::current();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    const std::pair<QString, QString> chips[] = {
+        {texts.all, QString()},
+        {texts.customers, ContactRepository::customerKind},
+        {texts.suppliers, ContactRepository::supplierKind},
+        {texts.employees, ContactRepository::employeeKind}};
+    for (const auto& [label, kind] : chips) {
+        auto* chip = new QPushButton(label, this);
+        chip->setObjectName(QStringLiteral("chip-") +
+                            (kind.isEmpty() ? QStringLiteral("all") : kind));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(chipStyle());
+        connect(chip, &QPushButton::clicked, this, [this, kind = kind] {
+            if (kind.isEmpty())
+                m_services.filter.setKind(std::nullopt);
+            else
+                m_services.filter.toggleKind(kind);
+            renderChips();
+        });
+        row->addWidget(chip);
+        m_chips.append({chip, kind});
+    }
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    renderChips();
+}
+
+void ContactListScreen::buildBody() {
+    const ContactTexts& texts = ContactTexts::current();
+    m_body = new QStackedWidget(this);
+    m_shimmer = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_body);
+    const bool canAdd = m_services.router.hasScreen(QStringLiteral("/contacts/add"));
+    m_empty = new LEmptyState(
+        QStringLiteral("people"), texts.noContactsFound, {}, canAdd ? texts.addContact : QString(),
+        canAdd ? std::function<void()>([this] { openAdd(); }) : std::function<void()>(), m_body);
+    m_empty->setObjectName(QStringLiteral("contactsEmpty"));
+    m_error = new QLabel(m_body);
+    m_error->setObjectName(QStringLiteral("loadError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_view = new QListView(m_body);
+    m_view->setObjectName(QStringLiteral("contactList"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new ContactCardDelegate(m_view));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setUniformItemSizes(true);
+    m_view->setMouseTracking(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QListView::clicked, this,
+            [this](const QModelIndex& index) { openContact(index.row()); });
+    connect(m_view, &QListView::activated, this,
+            [this](const QModelIndex& index) { openContact(index.row()); });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_view->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        menu.addAction(ContactTexts::current().deleteTitle, this,
+                       [this, row = index.row()] { confirmDelete(row); });
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
+    auto* remove = new QShortcut(QKeySequence::Delete, m_view);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (m_view->currentIndex().isValid())
+            confirmDelete(m_view->currentIndex().row());
+    });
+    for (QWidget* page :
+         {m_shimmer, m_empty, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_view)})
+        m_body->addWidget(page);
+    layout()->addWidget(m_body);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
+}
+
+void ContactListScreen::renderChips() {
+    const auto& kind = m_services.filter.kind();
+    for (const auto& [chip, chipKind] : m_chips)
+        chip->setChecked(chipKind.isEmpty() ? !kind : kind == chipKind);
+}
+
+void ContactListScreen::render() {
+    switch (m_model->status()) {
+    case ContactListModel::Status::loading:
+        m_body->setCurrentWidget(m_shimmer);
+        break;
+    case ContactListModel::Status::failed:
+        m_error->setText(ContactTexts::current().errorLine(m_model->error()));
+        m_body->setCurrentWidget(m_error);
+        break;
+    case ContactListModel::Status::ready:
+        m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty
+                                                          : static_cast<QWidget*>(m_view));
+        break;
+    }
+}
+
+void ContactListScreen::openAdd() {
+    m_services.router.pushNamed(addRoute);
+}
+
+void ContactListScreen::openContact(int row) {
+    const QString id = m_model->contactAt(row).id;
+    if (m_services.router.hasScreen(QStringLiteral("/contacts/detail/") + id))
+        m_services.router.pushNamed(QStringLiteral("contact-detail"), {{QStringLiteral("id"), id}});
+}
+
+void ContactListScreen::confirmDelete(int row) {
+    const ContactTexts& texts = ContactTexts::current();
+    const QString id = m_model->contactAt(row).id;
+    if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteTitle, texts.deleteTitle,
+                              true))
+        return;
+    bindTask(this, deleteContact(m_services.repository, id),
+             [this](const ContactDeleteOutcome& outcome) {
+                 const ContactTexts& texts = ContactTexts::current();
+                 switch (outcome.kind) {
+                 case ContactDeleteOutcome::Kind::deleted:
+                     MessageBar::show(this, texts.contactDeleted);
+                     break;
+                 case ContactDeleteOutcome::Kind::beingSynced:
+                     MessageBar::show(this, texts.beingSynced);
+                     break;
+                 case ContactDeleteOutcome::Kind::failed:
+                     MessageBar::show(this, texts.errorLine(outcome.error));
+                     break;
+                 }
+             });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class ContactRepository;
+class ContactListFilter;
+class ContactListModel;
+class LSearchBar;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QLabel;
+class Router;
+
+// The contacts of every kind, with a search, four kind chips and the add
+// button; a tap opens the contact, the Delete key or the context menu deletes
+// it after confirmation. The list follows the table.
+class ContactListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        ContactRepository& repository;
+        ContactListFilter& filter;
+        Router& router;
+    };
+
+    explicit ContactListScreen(Services services, QWidget* parent = nullptr);
+
+    QListView* listView() const { return m_view; }
+    ContactListModel* model() const { return m_model; }
+    // Asks for confirmation, then deletes the contact of that row.
+    void confirmDelete(int row);
+
+private:
+    void buildHeader();
+    void buildChips();
+    void buildBody();
+    void render();
+    void renderChips();
+    void openAdd();
+    void openContact(int row);
+
+    Services m_services;
+    ContactListModel* m_model = nullptr;
+    LSearchBar* m_search = nullptr;
+    QList<std::pair<QPushButton*, QString>> m_chips;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_shimmer = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_error = nullptr;
+    QListView* m_view = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "features/contacts/ui/widgets/contact_card_delegate.h"
+
+#include "core/theme/colors.h"
+#include "core/theme/design_constants.h"
+#include "core/utils/formatters.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/theme/shell_colors.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int cardHeight = 84;
+constexpr int margin = 8;
+constexpr int avatarSize = 44;
+
+QColor argb(Argb value) {
+    return QColor::fromRgba(value);
+}
+
+Brightness brightness() {
+    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
+}
+
+} // namespace
+
+QString ContactCardDelegate::initialOf(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+QList<std::pair<QString, quint32>> ContactCardDelegate::badgesOf(const Contact& contact) {
+    const ContactTexts& texts = ContactTexts::current();
+    QList<std::pair<QString, quint32>> badges;
+    if (contact.isCustomer)
+        badges.append({texts.customer, StatusHues::blue});
+    if (contact.isSupplier)
+        badges.append({texts.supplier, StatusHues::amber});
+    if (contact.isEmployee)
+        badges.append({texts.employee, StatusHues::green});
+    return badges;
+}
+
+QSize ContactCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), cardHeight};
+}
+
+void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const Contact contact = index.data(ContactListModel::ContactRole).value<Contact>();
+    const ShellColors& colors = ShellColors::current();
+    const Qt::LayoutDirection direction = option.direction;
+    const QRect card = option.rect.adjusted(margin, margin / 2, -margin, -margin / 2);
+    // Lays out left to right, then mirrors for right-to-left.
+    const auto place = [&](const QRect& r) { return QStyle::visualRect(direction, card, r); };
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(direction);
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, AppRadius::cardBorder, AppRadius::cardBorder);
+    painter->fillPath(cardPath,
+                      (option.state & QStyle::State_MouseOver) ? colors.inputFill : colors.card);
+    painter->setPen(colors.border);
+    painter->drawPath(cardPath);
+
+    const QRect avatar =
+        place({card.left() + 12, card.center().y() - avatarSize / 2, avatarSize, avatarSize});
+    QColor avatarFill = colors.primary;
+    avatarFill.setAlphaF(0.15);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(avatarFill);
+    painter->drawEllipse(avatar);
+    QFont font = option.font;
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    painter->setFont(font);
+    painter->setPen(colors.primary);
+    painter->drawText(avatar, Qt::AlignCenter, initialOf(contact.name));
+
+    const int textLeft = card.left() + 12 + avatarSize + 12;
+    const int balanceWidth = 120;
+    const int textWidth = card.right() - 12 - balanceWidth - textLeft;
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
+    int y = card.top() + 8;
+    font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(colors.textPrimary);
+    const QFontMetrics nameMetrics(font);
+    painter->drawText(place({textLeft, y, textWidth, nameMetrics.height()}), start,
+                      nameMetrics.elidedText(contact.name, Qt::ElideRight, textWidth));
+    y += nameMetrics.height() + 2;
+
+    font = option.font;
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    if (contact.phone && !contact.phone->isEmpty()) {
+        painter->setPen(colors.textSecondary);
+        painter->drawText(place({textLeft, y, textWidth, metrics.height()}), start,
+                          metrics.elidedText(*contact.phone, Qt::ElideRight, textWidth));
+        y += metrics.height() + 2;
+    }
+
+    QFont badgeFont = option.font;
+    badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.8);
+    badgeFont.setBold(true);
+    const QFontMetrics badgeMetrics(badgeFont);
+    painter->setFont(badgeFont);
+    int x = textLeft;
+    for (const auto& [label, base] : badgesOf(contact)) {
+        const auto [background, foreground] = StatusColors::resolve(base, brightness());
+        const QRect badge =
+            place({x, y, badgeMetrics.horizontalAdvance(label) + 12, badgeMetrics.height() + 4});
+        QPainterPath pill;
+        pill.addRoundedRect(badge, 6, 6);
+        painter->fillPath(pill, argb(background));
+        painter->setPen(argb(foreground));
+        painter->drawText(badge, Qt::AlignCenter, label);
+        x += badgeMetrics.horizontalAdvance(label) + 18;
+    }
+
+    font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    QColor balanceColor = colors.textSecondary;
+    if (contact.balance > 0)
+        balanceColor = argb(StatusHues::green);
+    else if (contact.balance < 0)
+        balanceColor = colors.error;
+    painter->setPen(balanceColor);
+    painter->drawText(
+        place({card.right() - 12 - balanceWidth, card.top(), balanceWidth, card.height()}),
+        Qt::AlignVCenter | Qt::AlignTrailing, Formatters::amount(contact.balance));
+    painter->restore();
+}

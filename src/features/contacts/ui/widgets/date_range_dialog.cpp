@@ -1,0 +1,64 @@
+#include "features/contacts/ui/widgets/date_range_dialog.h"
+
+#include "core/utils/log_categories.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "shared/widgets/l_button.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+const QDate DateRangeDialog::earliest{2020, 1, 1};
+
+DateRangeDialog::DateRangeDialog(const std::optional<StatementDateRange>& current, QWidget* parent)
+    : QDialog(parent) {
+    const ContactTexts& texts = ContactTexts::current();
+    setObjectName(QStringLiteral("dateRangeDialog"));
+    setWindowTitle(texts.dateRange);
+    const QDate today = QDate::currentDate();
+    const auto dateEdit = [this, today](const QString& name, const QDate& value) {
+        auto* edit = new QDateEdit(this);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        edit->setDateRange(earliest, today);
+        edit->setDate(value);
+        return edit;
+    };
+    m_start = dateEdit(QStringLiteral("rangeStart"), current ? current->start : today);
+    m_end = dateEdit(QStringLiteral("rangeEnd"), current ? current->end : today);
+    m_end->setMinimumDate(m_start->date());
+    connect(m_start, &QDateEdit::dateChanged, m_end, &QDateEdit::setMinimumDate);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(texts.startDate, m_start);
+    form->addRow(texts.endDate, m_end);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* confirm = new LButton(texts.confirm, LButtonVariant::primary, this);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+StatementDateRange DateRangeDialog::range() const {
+    return {m_start->date(), m_end->date()};
+}
+
+std::optional<StatementDateRange>
+DateRangeDialog::pick(QWidget* parent, const std::optional<StatementDateRange>& current) {
+    DateRangeDialog dialog(current, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    qCDebug(lcUi) << "statement range picked" << dialog.range().start << dialog.range().end;
+    return dialog.range();
+}

@@ -1,0 +1,124 @@
+#include "features/contacts/ui/widgets/document_card.h"
+
+#include "core/theme/design_constants.h"
+#include "core/utils/formatters.h"
+#include "core/utils/log_categories.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "shared/theme/shell_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int margin = 8;
+constexpr int padding = 14;
+constexpr int trailingWidth = 150;
+
+Argb purchaseStatusBase(const QString& status) {
+    if (status == QLatin1String("sent") || status == QLatin1String("approved"))
+        return StatusHues::blue;
+    if (status == QLatin1String("received"))
+        return StatusHues::green;
+    if (status == QLatin1String("cancelled"))
+        return StatusHues::red;
+    return StatusHues::slate;
+}
+
+} // namespace
+
+DocumentCardRow DocumentCardRow::ofOrder(const Order& order) {
+    return {order.id, ContactTexts::current().orderNumber + order.id.right(8).toUpper(),
+            Formatters::dateTime(order.createdAt), Formatters::amount(order.orderAmount),
+            OrderStatusBadge::lookOf(order.orderStatus)};
+}
+
+DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
+    return {order.id,
+            order.poNumber,
+            order.date.toLocalTime().date().toString(Qt::ISODate),
+            QString::number(order.totalAmount, 'f', 2),
+            {order.status.toUpper(), purchaseStatusBase(order.status)}};
+}
+
+void DocumentCardModel::setRows(QList<DocumentCardRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    qCDebug(lcUi) << "document cards shown:" << m_rows.size();
+}
+
+int DocumentCardModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant DocumentCardModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const DocumentCardRow& row = m_rows.at(index.row());
+    if (role == RowRole)
+        return QVariant::fromValue(row);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.title;
+    return {};
+}
+
+DocumentCardDelegate::DocumentCardDelegate(bool tappable, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_tappable(tappable) {}
+
+QSize DocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    QFont bold = option.font;
+    bold.setBold(true);
+    const int lines = QFontMetrics(bold).height() + 4 + QFontMetrics(option.font).height();
+    return {option.rect.width(), lines + 2 * padding + margin};
+}
+
+void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const auto row = index.data(DocumentCardModel::RowRole).value<DocumentCardRow>();
+    const ShellColors& colors = ShellColors::current();
+    const QRect card = option.rect.adjusted(margin, margin / 2, -margin, -margin / 2);
+    const auto place = [&](const QRect& r) {
+        return QStyle::visualRect(option.direction, card, r);
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(option.direction);
+    QPainterPath path;
+    path.addRoundedRect(card, AppRadius::cardBorder, AppRadius::cardBorder);
+    const bool hovered = m_tappable && (option.state & QStyle::State_MouseOver);
+    painter->fillPath(path, hovered ? colors.inputFill : colors.card);
+    painter->setPen(colors.border);
+    painter->drawPath(path);
+
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics metrics(option.font);
+    const int top = card.top() + padding;
+    const int left = card.left() + padding;
+    const int trailingLeft = card.right() - padding - trailingWidth;
+    const int textWidth = trailingLeft - 8 - left;
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
+    const Qt::Alignment end = Qt::AlignVCenter | Qt::AlignTrailing;
+
+    painter->setFont(bold);
+    painter->setPen(colors.textPrimary);
+    painter->drawText(place({left, top, textWidth, boldMetrics.height()}), start,
+                      boldMetrics.elidedText(row.title, Qt::ElideRight, textWidth));
+    painter->drawText(place({trailingLeft, top, trailingWidth, boldMetrics.height()}), end,
+                      boldMetrics.elidedText(row.amount, Qt::ElideLeft, trailingWidth));
+    const int second = top + boldMetrics.height() + 4;
+    painter->setFont(option.font);
+    painter->setPen(colors.textSecondary);
+    painter->drawText(place({left, second, textWidth, metrics.height()}), start,
+                      metrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
+    const QSize pill =
+        OrderStatusBadge::sizeFor(row.status, OrderStatusBadge::Size::small, option.font);
+    OrderStatusBadge::paint(
+        *painter,
+        place({card.right() - padding - pill.width(), second, pill.width(), metrics.height()}),
+        row.status, OrderStatusBadge::Size::small, option.font);
+    painter->restore();
+}

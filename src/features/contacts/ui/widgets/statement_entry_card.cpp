@@ -1,0 +1,189 @@
+#include "features/contacts/ui/widgets/statement_entry_card.h"
+
+#include "core/theme/design_constants.h"
+#include "core/utils/formatters.h"
+#include "core/utils/log_categories.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/orders/ui/widgets/order_status_badge.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr int padding = 12;
+constexpr int iconBox = 40;
+constexpr int lineGap = 3;
+constexpr int trailingWidth = 130;
+
+struct VoucherKind {
+    const char* type;
+    QString ContactTexts::*title;
+    Argb base;
+};
+
+const VoucherKind voucherKinds[] = {
+    {"RV", &ContactTexts::receipt, StatusHues::green},
+    {"PV", &ContactTexts::payment, StatusHues::red},
+    {"POS_RV", &ContactTexts::sale, StatusHues::violet},
+    {"PURCHASE_PV", &ContactTexts::purchaseInvoice, StatusHues::amber},
+    {"JV", &ContactTexts::journal, StatusHues::blue},
+    {"CN", &ContactTexts::creditNote, StatusHues::green},
+    {"DN", &ContactTexts::debitNote, StatusHues::red},
+};
+
+Brightness brightness() {
+    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
+}
+
+QFont scaled(const QFont& base, double factor, bool bold) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+StatementEntryCard::Look StatementEntryCard::lookOf(const StatementEntry& entry) {
+    const ContactTexts& texts = ContactTexts::current();
+    Look look;
+    look.debit = entry.effect == QStringLiteral("invoice") || entry.debit > 0;
+    const double amount =
+        entry.effectAmount ? *entry.effectAmount : (look.debit ? entry.debit : entry.credit);
+    look.amount = Formatters::amount(amount);
+    look.balance = Formatters::amount(std::abs(entry.balance));
+    look.badge = entry.voucherType.toUpper();
+    look.title = entry.voucherType;
+    look.badgeBase = StatusHues::slate;
+    for (const VoucherKind& kind : voucherKinds) {
+        if (look.badge == QLatin1String(kind.type)) {
+            look.title = texts.*kind.title;
+            look.badgeBase = kind.base;
+        }
+    }
+    look.dateLine = Formatters::date(entry.date) + QStringLiteral("  •  ") + entry.voucherNumber;
+    look.description = entry.description;
+    return look;
+}
+
+QSize StatementEntryCard::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const auto entry = index.data(StatementListModel::EntryRole).value<StatementEntry>();
+    const QFontMetrics title(scaled(option.font, 1.0, true));
+    const QFontMetrics small(scaled(option.font, 0.9, false));
+    int height = title.height() + lineGap + small.height();
+    if (!entry.description.isEmpty())
+        height += lineGap + small.height();
+    return {option.rect.width(), std::max(height, iconBox) + 2 * padding};
+}
+
+void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const auto entry = index.data(StatementListModel::EntryRole).value<StatementEntry>();
+    const Look look = lookOf(entry);
+    const ShellColors& colors = ShellColors::current();
+    const QRect row = option.rect;
+    const auto place = [&](const QRect& r) { return QStyle::visualRect(option.direction, row, r); };
+    const auto [tint, sideColor] =
+        StatusColors::resolve(look.debit ? StatusHues::red : StatusHues::green, brightness());
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(option.direction);
+
+    const QRect box =
+        place({row.left() + padding, row.center().y() - iconBox / 2, iconBox, iconBox});
+    QPainterPath boxPath;
+    boxPath.addRoundedRect(box, 10, 10);
+    painter->fillPath(boxPath, QColor::fromRgba(tint));
+    const int iconSize = 22;
+    painter->drawPixmap(
+        box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1,
+        appIconPixmap(look.debit ? QStringLiteral("receipt") : QStringLiteral("payments"),
+                      QColor::fromRgba(sideColor), iconSize, false,
+                      painter->device()->devicePixelRatioF()));
+
+    const int textLeft = row.left() + padding + iconBox + padding;
+    const int trailingLeft = row.right() - padding - trailingWidth;
+    const int textWidth = trailingLeft - padding - textLeft;
+    const QFont titleFont = scaled(option.font, 1.0, true);
+    const QFont smallFont = scaled(option.font, 0.9, false);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics smallMetrics(smallFont);
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
+    const int contentHeight = sizeHint(option, index).height() - 2 * padding;
+    int y = row.center().y() - contentHeight / 2;
+
+    const OrderStatusBadge::Look badge{look.badge, look.badgeBase};
+    const int badgeWidth =
+        OrderStatusBadge::sizeFor(badge, OrderStatusBadge::Size::small, option.font).width();
+    const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight,
+                                                  std::max(0, textWidth - badgeWidth - 8));
+    const int titleWidth = titleMetrics.horizontalAdvance(title);
+    painter->setFont(titleFont);
+    painter->setPen(colors.textPrimary);
+    painter->drawText(place({textLeft, y, titleWidth, titleMetrics.height()}), start, title);
+    const int badgeLeft = textLeft + titleWidth + (title.isEmpty() ? 0 : 8);
+    OrderStatusBadge::paint(*painter, place({badgeLeft, y, badgeWidth, titleMetrics.height()}),
+                            badge, OrderStatusBadge::Size::small, option.font);
+    y += titleMetrics.height() + lineGap;
+
+    painter->setFont(smallFont);
+    painter->setPen(colors.textSecondary);
+    for (const QString& line : {look.dateLine, look.description}) {
+        if (line.isEmpty())
+            continue;
+        painter->drawText(place({textLeft, y, textWidth, smallMetrics.height()}), start,
+                          smallMetrics.elidedText(line, Qt::ElideRight, textWidth));
+        y += smallMetrics.height() + lineGap;
+    }
+
+    const Qt::Alignment end = Qt::AlignVCenter | Qt::AlignTrailing;
+    const QFont amountFont = scaled(option.font, 1.05, true);
+    const QFontMetrics amountMetrics(amountFont);
+    const int trailingHeight = amountMetrics.height() + lineGap + smallMetrics.height();
+    int ty = row.center().y() - trailingHeight / 2;
+    painter->setFont(amountFont);
+    painter->setPen(QColor::fromRgba(sideColor));
+    painter->drawText(place({trailingLeft, ty, trailingWidth, amountMetrics.height()}), end,
+                      look.amount);
+    ty += amountMetrics.height() + lineGap;
+    QColor faded = colors.textSecondary;
+    faded.setAlphaF(0.8);
+    painter->setFont(scaled(option.font, 0.85, false));
+    painter->setPen(faded);
+    painter->drawText(place({trailingLeft, ty, trailingWidth, smallMetrics.height()}), end,
+                      look.balance);
+
+    // The thin divider between lines.
+    painter->setPen(colors.border);
+    painter->drawLine(row.left() + padding, row.bottom(), row.right() - padding, row.bottom());
+    painter->restore();
+}
+
+void StatementListModel::setEntries(QList<StatementEntry> entries) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+    qCDebug(lcUi) << "statement lines shown:" << m_entries.size();
+}
+
+int StatementListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant StatementListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const StatementEntry& entry = m_entries.at(index.row());
+    if (role == EntryRole)
+        return QVariant::fromValue(entry);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return entry.voucherNumber;
+    return {};
+}

@@ -1,0 +1,494 @@
+#include "core/sync/sync_queue_dao.h"
+#include "core/theme/design_constants.h"
+#include "core/utils/formatters.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/data/contact_statement_repository.h"
+#include "features/contacts/providers/contact_balance_look.h"
+#include "features/contacts/providers/statement_range_state.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/contacts/ui/screens/contact_detail_screen.h"
+#include "features/contacts/ui/widgets/date_range_dialog.h"
+#include "features/contacts/ui/widgets/document_card.h"
+#include "features/contacts/ui/widgets/load_state_stack.h"
+#include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "features/orders/ui/order_texts.h"
+#include "features/orders/ui/widgets/order_status_badge.h"
+#include "shared/router/router.h"
+#include "shared/widgets/l_button.h"
+#include "support/raw_sqlite.h"
+#include "support/sync_test_fixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+using Face = LoadStateStack::Face;
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The detail screen over a real database and the fake tenant server, which
+// answers no statement unless told to (the screen then uses local figures).
+struct Fixture {
+    SyncTestFixture sync;
+    SyncQueueDao queue{sync.db};
+    ContactRepository repository{sync.db, queue};
+    ContactStatementRepository statements{sync.db, [this] { return sync.client; }};
+    StatementRangeState range;
+    Router router;
+
+    Fixture() { QLocale::setDefault(QLocale(QLocale::English)); }
+
+    QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
+    void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
+                 const QString& type = "RV") {
+        const QString id = newId();
+        await(sync.db.transaction([&](Session& s) {
+            auto row = VouchersCompanion::insert(id, "V-" + id.left(4), type, date);
+            row.status = QStringLiteral("approved");
+            row.contactId = contactId;
+            s.insert(Voucher::table(), row);
+            auto item = VoucherItemsCompanion::insert(newId(), id, "acc", "Account");
+            item.debit = debit;
+            item.credit = credit;
+            s.insert(VoucherItem::table(), item);
+        }));
+    }
+    void route(const QString& name) {
+        router.registerScreen(name, [](const RouteMatch&) { return new QWidget; });
+    }
+    std::unique_ptr<ContactDetailScreen> open(const QString& id, QSize size = {500, 800}) {
+        auto screen = std::make_unique<ContactDetailScreen>(
+            ContactDetailScreen::Services{repository, statements, range, router}, id);
+        screen->resize(size);
+        screen->show();
+        return screen;
+    }
+    // Opened with its contact read, so its tabs exist.
+    std::unique_ptr<ContactDetailScreen> openLoaded(const QString& id) {
+        auto screen = open(id);
+        if (!QTest::qWaitFor([&] { return screen->findChild<LoadStateStack*>("statementStates"); }))
+            qWarning("the contact was not read in time");
+        return screen;
+    }
+};
+
+LoadStateStack* states(QWidget& screen, const char* name) {
+    return screen.findChild<LoadStateStack*>(name);
+}
+
+int rows(QWidget& screen, const char* list) {
+    return screen.findChild<QListView*>(list)->model()->rowCount();
+}
+
+QString text(QWidget& screen, const char* label) {
+    return screen.findChild<QLabel*>(label)->text();
+}
+
+StatementEntry line(double debit, double credit, double balance, const QString& type = "RV",
+                    std::optional<QString> effect = {}, std::optional<double> amount = {}) {
+    return {QDateTime(QDate(2024, 3, 5), QTime(9, 0)),
+            "V-1",
+            "",
+            debit,
+            credit,
+            balance,
+            type,
+            effect,
+            amount};
+}
+
+} // namespace
+
+class TestContactDetail : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingContactShowsTheEmptyState() {
+        Fixture f;
+        auto screen = f.open("missing");
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::empty);
+        QCOMPARE(text(*screen, "detailTitle"), ContactTexts::english().contactDetail);
+        QVERIFY(!screen->findChild<LButton*>("editButton")->isVisible());
+    }
+
+    void failedReadOffersRetry() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann"});
+        QVERIFY(RawSqlite(f.sync.file.path()).exec("ALTER TABLE contacts RENAME TO away"));
+        auto screen = f.open(id);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::error);
+        QCOMPARE(text(*screen, "errorTitle"), QString("Error"));
+        QVERIFY(!text(*screen, "errorMessage").isEmpty());
+        QVERIFY(RawSqlite(f.sync.file.path()).exec("ALTER TABLE away RENAME TO contacts"));
+        screen->findChild<LButton*>("retryButton")->click();
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        QCOMPARE(text(*screen, "detailTitle"), QString("Ann"));
+    }
+
+    void headerShowsOnlyPresentDetails() {
+        Fixture f;
+        f.route("contact-edit");
+        const QString id = f.contact({.name = "",
+                                      .phone = QString("0551"),
+                                      .email = QString(""),
+                                      .taxNumber = QString("TX-9"),
+                                      .isCustomer = true,
+                                      .isEmployee = true});
+        auto screen = f.open(id);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        QCOMPARE(text(*screen, "avatar"), QString("?"));
+        QStringList details;
+        for (auto* row : screen->findChildren<QLabel*>("detailRow"))
+            details << row->text();
+        QCOMPARE(details, (QStringList{"0551", "TX-9"}));
+        QStringList badges;
+        for (auto* badge : screen->findChildren<QLabel*>("kindBadge"))
+            badges << badge->text();
+        QCOMPARE(badges, (QStringList{"Customer", "Employee"}));
+        auto* edit = screen->findChild<LButton*>("editButton");
+        QVERIFY(edit->isVisible());
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        edit->click();
+        QCOMPARE(pushed.value(0).value(0).toString(), "/contacts/edit/" + id);
+    }
+
+    void balanceWording_data() {
+        QTest::addColumn<double>("summary");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<double>("figure");
+        QTest::addColumn<int>("wording");
+        QTest::addColumn<int>("tone");
+        using W = ContactBalanceLook::Wording;
+        using T = ContactBalanceLook::Tone;
+        QTest::newRow("settled") << 0.0 << 0.0 << false << 0.0 << int(W::settled)
+                                 << int(T::neutral);
+        QTest::newRow("zero falls back")
+            << 0.0 << 40.0 << false << 40.0 << int(W::customerOwesYou) << int(T::good);
+        QTest::newRow("summary wins")
+            << -150.5 << 40.0 << false << 150.5 << int(W::youOweCustomer) << int(T::bad);
+        QTest::newRow("supplier owed")
+            << 20.0 << 0.0 << true << 20.0 << int(W::youOweSupplier) << int(T::bad);
+        QTest::newRow("supplier owes")
+            << -20.0 << 0.0 << true << 20.0 << int(W::supplierOwesYou) << int(T::good);
+    }
+    void balanceWording() {
+        QFETCH(double, summary);
+        QFETCH(double, stored);
+        QFETCH(bool, supplier);
+        QFETCH(double, figure);
+        QFETCH(int, wording);
+        QFETCH(int, tone);
+        Contact contact;
+        contact.balance = stored;
+        contact.isCustomer = true;
+        contact.isSupplier = supplier;
+        const ContactBalanceLook look = contactBalanceLook(summary, contact);
+        QCOMPARE(look.figure, figure);
+        QCOMPARE(int(look.wording), wording);
+        QCOMPARE(int(look.tone), tone);
+    }
+
+    void settledVouchersShowTheStoredBalance() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true, .balance = -150.5});
+        f.voucher(id, QDateTime::currentDateTime(), 80, 0);
+        f.voucher(id, QDateTime::currentDateTime(), 0, 80);
+        auto screen = f.open(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceFigure"), QString("150.50"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
+    }
+
+    void paymentButtonsFollowKindsAndScreens_data() {
+        QTest::addColumn<bool>("customer");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<bool>("screens");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no screens yet") << true << true << false << QStringList{};
+        QTest::newRow("both") << true << true << true
+                              << QStringList{"receivePayment", "makePayment"};
+        QTest::newRow("supplier") << false << true << true << QStringList{"makePayment"};
+        QTest::newRow("neither") << false << false << true << QStringList{};
+    }
+    void paymentButtonsFollowKindsAndScreens() {
+        QFETCH(bool, customer);
+        QFETCH(bool, supplier);
+        QFETCH(bool, screens);
+        QFETCH(QStringList, shown);
+        Fixture f;
+        if (screens) {
+            f.route("quick-receipt");
+            f.route("quick-payment");
+        }
+        const QString id =
+            f.contact({.name = "Ann", .isCustomer = customer, .isSupplier = supplier});
+        auto screen = f.open(id);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        auto* row = screen->findChild<QWidget*>("paymentButtons");
+        QStringList names;
+        for (auto* button : row->findChildren<LButton*>())
+            names << button->objectName();
+        QCOMPARE(names, shown);
+        QCOMPARE(row->isVisible(), !shown.isEmpty());
+        if (shown.isEmpty())
+            return;
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        row->findChild<LButton*>(shown.first())->click();
+        QCOMPARE(pushed.size(), 1);
+        const QVariantMap extra = f.router.currentExtra().toMap();
+        QCOMPARE(extra.value("contactId").toString(), id);
+        QCOMPARE(extra.value("contactName").toString(), QString("Ann"));
+    }
+
+    void tabsShowTheirLinesOrTheirEmptyStates() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true, .isSupplier = true});
+        f.voucher(id, QDateTime::currentDateTime(), 100, 0);
+        await(f.sync.db.transaction([&](Session& s) {
+            auto order = OrdersCompanion::insert("ab12", 99.5);
+            order.orderStatus = QStringLiteral("pending");
+            order.customerId = id;
+            s.insert(Order::table(), order);
+        }));
+        auto screen = f.openLoaded(id);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+        QTRY_COMPARE(states(*screen, "orderStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "orderList"), 1);
+        QTRY_COMPARE(states(*screen, "purchaseStates")->face(), Face::empty);
+        auto* tabs = screen->findChild<QTabWidget*>("detailTabs");
+        QCOMPARE(tabs->tabText(0), QString("Statement"));
+        QCOMPARE(tabs->tabText(2), QString("Purchases"));
+
+        // Order cards stay inert while orders have no detail screen.
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        auto* orders = screen->findChild<QListView*>("orderList");
+        tabs->setCurrentIndex(1);
+        QTest::mouseClick(orders->viewport(), Qt::LeftButton, {},
+                          orders->visualRect(orders->model()->index(0, 0)).center());
+        QCOMPARE(pushed.size(), 0);
+    }
+
+    void orderCardsOpenTheirOrderOnceItHasAScreen() {
+        Fixture f;
+        f.route("order-details");
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        await(f.sync.db.transaction([&](Session& s) {
+            auto order = OrdersCompanion::insert("order-1", 10);
+            order.customerId = id;
+            s.insert(Order::table(), order);
+        }));
+        auto screen = f.openLoaded(id);
+        QTRY_COMPARE(states(*screen, "orderStates")->face(), Face::content);
+        screen->findChild<QTabWidget*>("detailTabs")->setCurrentIndex(1);
+        auto* orders = screen->findChild<QListView*>("orderList");
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        QTest::mouseClick(orders->viewport(), Qt::LeftButton, {},
+                          orders->visualRect(orders->model()->index(0, 0)).center());
+        QCOMPARE(pushed.value(0).value(0).toString(), QString("/orders/order-1"));
+    }
+
+    void statementFollowsTheSharedRange() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann"});
+        const QDate today = QDate::currentDate();
+        f.voucher(id, today.addDays(-10).startOfDay(), 5, 0);
+        f.voucher(id, today.startOfDay().addSecs(60), 7, 0);
+        auto screen = f.openLoaded(id);
+        QTRY_COMPARE(rows(*screen, "statementList"), 2);
+        auto* button = screen->findChild<LButton*>("rangeButton");
+        auto* clear = screen->findChild<LButton*>("clearRangeButton");
+        QCOMPARE(button->label(), QString("Date Range"));
+        QVERIFY(!clear->isVisible());
+
+        f.range.setRange(StatementDateRange{today.addDays(-1), today});
+        QTRY_COMPARE(rows(*screen, "statementList"), 1);
+        QVERIFY(button->label().contains(" - "));
+        QVERIFY(clear->isVisible());
+
+        // A second contact opens within the same range.
+        const QString other = f.contact({.name = "Bob"});
+        f.voucher(other, today.addDays(-10).startOfDay(), 5, 0);
+        auto second = f.openLoaded(other);
+        QTRY_COMPARE(states(*second, "statementStates")->face(), Face::empty);
+        QCOMPARE(second->findChild<LButton*>("rangeButton")->label(), button->label());
+
+        clear->click();
+        QTRY_COMPARE(rows(*screen, "statementList"), 2);
+        QTRY_COMPARE(rows(*second, "statementList"), 1);
+    }
+
+    void rangeDialogKeepsItsBoundsAndPreselects() {
+        const StatementDateRange current{QDate(2024, 3, 5), QDate(2024, 3, 9)};
+        DateRangeDialog dialog(current);
+        auto* start = dialog.findChild<QDateEdit*>("rangeStart");
+        auto* end = dialog.findChild<QDateEdit*>("rangeEnd");
+        QCOMPARE(dialog.range(), current);
+        QCOMPARE(start->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(end->maximumDate(), QDate::currentDate());
+        end->setDate(QDate(2024, 3, 1));
+        QCOMPARE(dialog.range().end, QDate(2024, 3, 5));
+        start->setDate(QDate(2019, 6, 1));
+        QCOMPARE(dialog.range().start, QDate(2020, 1, 1));
+    }
+
+    void statementEntryCard_data() {
+        QTest::addColumn<StatementEntry>("entry");
+        QTest::addColumn<bool>("debit");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<quint32>("base");
+        QTest::newRow("debit") << line(200, 0, 200) << true << "200.00"
+                               << "200.00"
+                               << "Receipt"
+                               << "RV" << StatusHues::green;
+        QTest::newRow("credit") << line(0, 75.5, -1234.5, "PV") << false << "75.50"
+                                << "1,234.50"
+                                << "Payment"
+                                << "PV" << StatusHues::red;
+        QTest::newRow("zero is credit") << line(0, 0, -0.0, "rv") << false << "0.00"
+                                        << "0.00"
+                                        << "Receipt"
+                                        << "RV" << StatusHues::green;
+        QTest::newRow("server payment")
+            << line(0, 500, 0, "POS_RV", QString("payment"), 500.0) << false << "500.00"
+            << "0.00"
+            << "Sale"
+            << "POS_RV" << StatusHues::violet;
+        QTest::newRow("server invoice")
+            << line(0, 0, 0, "PURCHASE_PV", QString("invoice"), 30.0) << true << "30.00"
+            << "0.00"
+            << "Purchase Invoice"
+            << "PURCHASE_PV" << StatusHues::amber;
+        QTest::newRow("unknown type") << line(0, 1, 0, "adj") << false << "1.00"
+                                      << "0.00"
+                                      << "adj"
+                                      << "ADJ" << StatusHues::slate;
+        QTest::newRow("empty type") << line(0, 1, 0, "") << false << "1.00"
+                                    << "0.00"
+                                    << ""
+                                    << "" << StatusHues::slate;
+        QTest::newRow("journal") << line(1, 0, 1, "JV") << true << "1.00"
+                                 << "1.00"
+                                 << "Journal"
+                                 << "JV" << StatusHues::blue;
+    }
+    void statementEntryCard() {
+        QFETCH(StatementEntry, entry);
+        QFETCH(bool, debit);
+        QFETCH(QString, amount);
+        QFETCH(QString, balance);
+        QFETCH(QString, title);
+        QFETCH(QString, badge);
+        QFETCH(quint32, base);
+        QLocale::setDefault(QLocale(QLocale::English));
+        const auto look = StatementEntryCard::lookOf(entry);
+        QCOMPARE(look.debit, debit);
+        QCOMPARE(look.amount, amount);
+        QCOMPARE(look.balance, balance);
+        QCOMPARE(look.title, title);
+        QCOMPARE(look.badge, badge);
+        QCOMPARE(look.badgeBase, base);
+        QCOMPARE(look.dateLine, Formatters::date(entry.date) + "  •  V-1");
+        QVERIFY(look.description.isEmpty());
+    }
+
+    void statementEntryCardTitlesInArabic() {
+        QLocale::setDefault(QLocale(QLocale::Arabic));
+        QCOMPARE(StatementEntryCard::lookOf(line(0, 1, 0, "CN")).title,
+                 QString::fromUtf8("إشعار دائن"));
+        QLocale::setDefault(QLocale(QLocale::English));
+    }
+
+    void orderStatusBadge_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<quint32>("base");
+        const OrderTexts& t = OrderTexts::english();
+        QTest::newRow("pending") << "pending" << t.pending << StatusHues::amber;
+        QTest::newRow("confirmed") << "confirmed" << t.confirmed << StatusHues::blue;
+        QTest::newRow("processing") << "processing" << t.processing << StatusHues::blue;
+        QTest::newRow("delivered capitals") << "DeLivered" << t.delivered << StatusHues::green;
+        QTest::newRow("completed") << "completed" << t.completed << StatusHues::green;
+        QTest::newRow("cancelled") << "cancelled" << t.cancelled << StatusHues::red;
+        QTest::newRow("refunded") << "refunded" << t.refund << StatusHues::amber;
+        QTest::newRow("other") << "On Hold"
+                               << "On Hold" << StatusHues::slate;
+    }
+    void orderStatusBadge() {
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QFETCH(quint32, base);
+        QLocale::setDefault(QLocale(QLocale::English));
+        const OrderStatusBadge::Look expected{label, base};
+        QCOMPARE(OrderStatusBadge::lookOf(status), expected);
+        OrderStatusBadge large(status, OrderStatusBadge::Size::large);
+        OrderStatusBadge small(status, OrderStatusBadge::Size::small);
+        QCOMPARE(large.look(), expected);
+        QVERIFY(large.sizeHint().height() > small.sizeHint().height());
+        QVERIFY(large.sizeHint().width() > small.sizeHint().width());
+    }
+
+    void documentCards_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("long id") << "5f0c2a9e-77aa-4bde-9c1d-0123abcd9ef8"
+                                 << "Order #ABCD9EF8";
+        QTest::newRow("short id") << "ab12"
+                                  << "Order #AB12";
+    }
+    void documentCards() {
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        QLocale::setDefault(QLocale(QLocale::English));
+        Order order;
+        order.id = id;
+        order.orderAmount = 1234.5;
+        order.orderStatus = "refunded";
+        const auto row = DocumentCardRow::ofOrder(order);
+        QCOMPARE(row.title, title);
+        QCOMPARE(row.amount, QString("1,234.50"));
+        QCOMPARE(row.status.label, QString("Refund"));
+    }
+
+    void purchaseOrderCards_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<quint32>("base");
+        QTest::newRow("draft") << "draft" << StatusHues::slate;
+        QTest::newRow("sent") << "sent" << StatusHues::blue;
+        QTest::newRow("approved") << "approved" << StatusHues::blue;
+        QTest::newRow("received") << "received" << StatusHues::green;
+        QTest::newRow("cancelled") << "cancelled" << StatusHues::red;
+        QTest::newRow("other") << "partial" << StatusHues::slate;
+    }
+    void purchaseOrderCards() {
+        QFETCH(QString, status);
+        QFETCH(quint32, base);
+        PurchaseOrder order;
+        order.poNumber = "PO-7";
+        order.status = status;
+        order.date = QDateTime(QDate(2024, 3, 5), QTime(23, 30));
+        order.totalAmount = 1234.5;
+        const auto row = DocumentCardRow::ofPurchaseOrder(order);
+        QCOMPARE(row.title, QString("PO-7"));
+        QCOMPARE(row.subtitle, QString("2024-03-05"));
+        QCOMPARE(row.amount, QString("1234.50"));
+        QCOMPARE(row.status, (OrderStatusBadge::Look{status.toUpper(), base}));
+    }
+};
+
+QTEST_MAIN(TestContactDetail)
+#include "tst_contact_detail.moc"

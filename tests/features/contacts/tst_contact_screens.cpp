@@ -1,0 +1,278 @@
+#include "core/sync/sync_queue_dao.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/providers/contact_list_filter.h"
+#include "features/contacts/ui/contact_texts.h"
+#include "features/contacts/ui/screens/add_edit_contact_screen.h"
+#include "features/contacts/ui/screens/contact_list_screen.h"
+#include "features/contacts/ui/widgets/contact_card_delegate.h"
+#include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/router/router.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "support/db_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+struct Fixture {
+    TempDatabaseFile file;
+    AppDatabase db{file.path()};
+    SyncQueueDao queue{db};
+    ContactRepository repository{db, queue};
+    ContactListFilter filter;
+    Router router;
+
+    Fixture() { QLocale::setDefault(QLocale(QLocale::English)); }
+    std::unique_ptr<ContactListScreen> list() {
+        auto screen = std::make_unique<ContactListScreen>(
+            ContactListScreen::Services{repository, filter, router});
+        screen->resize(500, 600);
+        screen->show();
+        return screen;
+    }
+    std::unique_ptr<AddEditContactScreen> form(std::optional<QString> id = {}) {
+        auto screen = std::make_unique<AddEditContactScreen>(
+            AddEditContactScreen::Services{repository, router}, id);
+        screen->show();
+        return screen;
+    }
+    QStringList shown(ContactListScreen& screen) {
+        QStringList names;
+        auto* model = screen.model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            names << model->contactAt(i).name;
+        return names;
+    }
+    QList<Contact> all() { return await(db.select(db.contacts(), {.orderBy = "name ASC"})); }
+};
+
+void answerNextDialog(bool confirm) {
+    QTimer::singleShot(20, [confirm] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerNextDialog(confirm);
+        dialog->findChild<LButton*>(confirm ? "confirmButton" : "cancelButton")->click();
+    });
+}
+
+} // namespace
+
+class TestContactScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chipsFilterAndToggleBackToAll_data() {
+        QTest::addColumn<QStringList>("taps");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << QStringList{} << "chip-all" << QStringList{"Ann", "Bob", "Cy"};
+        QTest::newRow("customers")
+            << QStringList{"chip-customer"} << "chip-customer" << QStringList{"Ann"};
+        QTest::newRow("customers twice") << QStringList{"chip-customer", "chip-customer"}
+                                         << "chip-all" << QStringList{"Ann", "Bob", "Cy"};
+        QTest::newRow("employees") << QStringList{"chip-supplier", "chip-employee"}
+                                   << "chip-employee" << QStringList{"Cy"};
+    }
+    void chipsFilterAndToggleBackToAll() {
+        QFETCH(QStringList, taps);
+        QFETCH(QString, checked);
+        QFETCH(QStringList, names);
+        Fixture f;
+        await(f.repository.create({.name = "Ann", .isCustomer = true}));
+        await(f.repository.create({.name = "Bob", .isSupplier = true}));
+        await(f.repository.create({.name = "Cy", .isEmployee = true}));
+        auto screen = f.list();
+        QTRY_COMPARE(f.shown(*screen), (QStringList{"Ann", "Bob", "Cy"}));
+        for (const QString& chip : taps)
+            screen->findChild<QPushButton*>(chip)->click();
+        QTRY_COMPARE(f.shown(*screen), names);
+        for (auto* chip : screen->findChildren<QPushButton*>(QRegularExpression("^chip-")))
+            QCOMPARE(chip->isChecked(), chip->objectName() == checked);
+    }
+
+    void reopenedListShowsItsSearchAndChip() {
+        Fixture f;
+        await(f.repository.create({.name = "Ann", .isCustomer = true}));
+        await(f.repository.create({.name = "Anton", .isSupplier = true}));
+        {
+            auto screen = f.list();
+            screen->findChild<QPushButton*>("chip-customer")->click();
+            auto* search = screen->findChild<LSearchBar*>("contactSearch");
+            search->setText("An");
+            QTRY_COMPARE(f.filter.search(), QString("An"));
+        }
+        auto screen = f.list();
+        QCOMPARE(screen->findChild<LSearchBar*>("contactSearch")->text(), QString("An"));
+        QVERIFY(screen->findChild<QPushButton*>("chip-customer")->isChecked());
+        QTRY_COMPARE(f.shown(*screen), QStringList{"Ann"});
+    }
+
+    void emptyListOffersNoAddWithoutItsScreen() {
+        Fixture f;
+        auto screen = f.list();
+        QTRY_VERIFY(screen->findChild<QWidget*>("contactsEmpty")->isVisible());
+        QVERIFY(!screen->findChild<LButton*>("addContactButton")->isVisible());
+    }
+
+    void tappingACardOpensTheDetailOnceItHasAScreen() {
+        Fixture f;
+        const QString id = await(f.repository.create({.name = "Ann"}));
+        auto screen = f.list();
+        QTRY_COMPARE(f.shown(*screen).size(), 1);
+        QListView* view = screen->listView();
+        const QPoint card = view->visualRect(screen->model()->index(0, 0)).center();
+        QSignalSpy pushed(&f.router, &Router::pushed);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card);
+        QCOMPARE(pushed.size(), 0);
+        f.router.registerScreen("contact-detail", [](const RouteMatch&) { return new QWidget; });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, card);
+        QCOMPARE(pushed.value(0).value(0).toString(), "/contacts/detail/" + id);
+    }
+
+    void deleteAfterConfirmation() {
+        Fixture f;
+        await(f.repository.create({.name = "Ann"}));
+        await(f.repository.create({.name = "Bob"}));
+        auto screen = f.list();
+        QTRY_COMPARE(f.shown(*screen).size(), 2);
+        answerNextDialog(false);
+        screen->confirmDelete(0);
+        QCOMPARE(f.all().size(), 2);
+        answerNextDialog(true);
+        screen->confirmDelete(0);
+        QTRY_COMPARE(f.shown(*screen), QStringList{"Bob"});
+        QTRY_COMPARE(MessageBar::currentText(screen.get()), ContactTexts::english().contactDeleted);
+    }
+
+    void deleteWhileBeingSyncedIsRefused() {
+        Fixture f;
+        await(f.repository.create({.name = "Ann"}));
+        SyncQueueCompanion row;
+        row.status = SyncQueueDao::statusInProgress;
+        await(f.db.update(f.db.syncQueue(), row, "1 = 1", {}));
+        auto screen = f.list();
+        QTRY_COMPARE(f.shown(*screen).size(), 1);
+        answerNextDialog(true);
+        screen->confirmDelete(0);
+        QTRY_COMPARE(MessageBar::currentText(screen.get()), ContactTexts::english().beingSynced);
+        QCOMPARE(f.all().size(), 1);
+    }
+
+    void formSavesWhatItParses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("balanceError");
+        QTest::addColumn<double>("saved");
+        const ContactTexts& t = ContactTexts::english();
+        QTest::newRow("negative") << "Ann"
+                                  << "-250.75"
+                                  << ""
+                                  << "" << -250.75;
+        QTest::newRow("blanks around") << " Ann "
+                                       << " 12 "
+                                       << ""
+                                       << "" << 12.0;
+        QTest::newRow("empty is zero") << "Ann"
+                                       << ""
+                                       << ""
+                                       << "" << 0.0;
+        QTest::newRow("letters refused") << "Ann"
+                                         << "12abc"
+                                         << "" << t.enterValidNumber << 0.0;
+        QTest::newRow("blank name") << "   "
+                                    << "5" << t.fieldRequired << "" << 0.0;
+    }
+    void formSavesWhatItParses() {
+        QFETCH(QString, name);
+        QFETCH(QString, balance);
+        QFETCH(QString, nameError);
+        QFETCH(QString, balanceError);
+        QFETCH(double, saved);
+        Fixture f;
+        auto form = f.form();
+        form->findChild<LTextField*>("nameField")->setText(name);
+        form->findChild<LTextField*>("balanceField")->setText(balance);
+        form->findChild<QCheckBox*>("supplierBox")->setChecked(true);
+        form->save();
+        QCOMPARE(form->findChild<LTextField*>("nameField")->error().value_or(""), nameError);
+        QCOMPARE(form->findChild<LTextField*>("balanceField")->error().value_or(""), balanceError);
+        if (!nameError.isEmpty() || !balanceError.isEmpty()) {
+            QVERIFY(f.all().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(f.all().size(), 1);
+        const Contact c = f.all().front();
+        QCOMPARE(c.name, QString("Ann"));
+        QCOMPARE(c.balance, saved);
+        QVERIFY(!c.isCustomer && c.isSupplier && !c.isEmployee);
+        QVERIFY(!c.phone);
+    }
+
+    void editLoadsTheContactBeforeSaveIsOffered() {
+        Fixture f;
+        const QString id = await(f.repository.create(
+            {.name = "Ann", .phone = QString("0551"), .isCustomer = true, .balance = 0}));
+        auto form = f.form(id);
+        auto* save = form->findChild<LButton*>("bottomSaveButton");
+        QVERIFY(!save->isEnabled());
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(form->findChild<LTextField*>("phoneField")->text(), QString("0551"));
+        QCOMPARE(form->findChild<LTextField*>("balanceField")->text(), QString("0.0"));
+        QVERIFY(form->findChild<QCheckBox*>("customerBox")->isChecked());
+        form->findChild<LTextField*>("nameField")->setText("Anne");
+        form->findChild<LTextField*>("phoneField")->setText("");
+        form->save();
+        QTRY_COMPARE(f.all().front().name, QString("Anne"));
+        QCOMPARE(f.all().size(), 1);
+        // A cleared phone is not written by an update.
+        QCOMPARE(f.all().front().phone, QString("0551"));
+    }
+
+    void editOfAnUnknownIdCreates() {
+        Fixture f;
+        auto form = f.form(QString("missing"));
+        QTRY_VERIFY(form->findChild<LButton*>("bottomSaveButton")->isEnabled());
+        form->findChild<LTextField*>("nameField")->setText("New");
+        form->save();
+        QTRY_COMPARE(f.all().size(), 1);
+    }
+
+    void cardInitials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("latin") << "ali"
+                               << "A";
+        QTest::newRow("empty") << ""
+                               << "?";
+        QTest::newRow("arabic") << QString::fromUtf8("علي") << QString::fromUtf8("ع");
+    }
+    void cardInitials() {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(ContactCardDelegate::initialOf(name), initial);
+    }
+
+    void cardBadgesInOrder() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        Contact both;
+        both.isCustomer = true;
+        both.isSupplier = true;
+        const auto badges = ContactCardDelegate::badgesOf(both);
+        QCOMPARE(badges.size(), 2);
+        QCOMPARE(badges[0].first, QString("Customer"));
+        QCOMPARE(badges[1].first, QString("Supplier"));
+        QVERIFY(ContactCardDelegate::badgesOf(Contact{}).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestContactScreens)
+#include "tst_contact_screens.moc"

@@ -1,0 +1,59 @@
+// Every text struct in both languages: a member left out of either
+// language's initializer fails the build (-Werror=missing-field-initializers);
+// this test catches the ones given as empty strings.
+
+#include "core/l10n/shell_screen_texts.h"
+#include "core/l10n/sync_log_texts.h"
+#include "features/auth/ui/auth_texts.h"
+#include "features/dashboard/ui/dashboard_texts.h"
+#include "features/more/ui/more_texts.h"
+#include "features/onboarding/ui/onboarding_texts.h"
+#include "features/splash/ui/splash_texts.h"
+
+#include <QTest>
+
+#include <type_traits>
+
+namespace {
+
+// The text structs hold only QString members, so they are read as an array
+// of them.
+template <class Texts> QList<int> emptyMembers(const Texts& texts) {
+    static_assert(std::is_standard_layout_v<Texts> && sizeof(Texts) % sizeof(QString) == 0);
+    const auto* members = reinterpret_cast<const QString*>(&texts);
+    QList<int> empty;
+    for (std::size_t index = 0; index < sizeof(Texts) / sizeof(QString); ++index) {
+        if (members[index].isEmpty())
+            empty.append(int(index));
+    }
+    return empty;
+}
+
+template <class Texts> void addRows(const char* name) {
+    QTest::newRow((QByteArray(name) + " english").constData()) << emptyMembers(Texts::english());
+    QTest::newRow((QByteArray(name) + " arabic").constData()) << emptyMembers(Texts::arabic());
+}
+
+} // namespace
+
+class TestTexts : public QObject {
+    Q_OBJECT
+private slots:
+    void noTextIsEmpty_data() {
+        QTest::addColumn<QList<int>>("empty");
+        addRows<ShellScreenTexts>("shell");
+        addRows<SyncLogTexts>("sync log");
+        addRows<AuthTexts>("auth");
+        addRows<OnboardingTexts>("onboarding");
+        addRows<SplashTexts>("splash");
+        addRows<DashboardTexts>("dashboard");
+        addRows<MoreTexts>("more");
+    }
+    void noTextIsEmpty() {
+        QFETCH(QList<int>, empty);
+        QCOMPARE(empty, QList<int>{});
+    }
+};
+
+QTEST_MAIN(TestTexts)
+#include "tst_texts.moc"
