@@ -19,7 +19,6 @@
 #include "shared/app/app_context.h"
 #include "shared/app/features.h"
 #include "shared/app/lumora_app.h"
-#include "shared/app/shell_routes.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 

@@ -62,8 +62,11 @@ struct ProductPageQuery {
     std::optional<QString> categoryId{};
     std::optional<QStringList> categoryIds{};
     QString sort = QStringLiteral("nameAsc");
-    // Bounds, both included, on the sort's first key (ProductRepository::sortKey):
-    // a window read by key rather than by offset.
-    std::optional<SqlValue> keyFrom;
-    std::optional<SqlValue> keyTo;
+};
+
+// Bounds, both included, on the first key of a page query's sort
+// (ProductRepository::sortKey): a window read by key rather than by offset.
+struct ProductKeyRange {
+    std::optional<SqlValue> from;
+    std::optional<SqlValue> to;
 };

@@ -171,7 +171,8 @@ SortOrder sortOrderOf(const QString& sort) {
 // The search pattern is bound, never spliced; "%" and "_" typed by the user
 // keep their LIKE meaning.
 Query pageQuery(const ProductPageQuery& page,
-                std::optional<qint64> limit = ProductRepository::pageSize) {
+                std::optional<qint64> limit = ProductRepository::pageSize,
+                const ProductKeyRange& range = {}) {
     QStringList clauses{QStringLiteral("active = 1")};
     SqlArgs args;
     if (page.search && !page.search->isEmpty()) {
@@ -199,8 +200,8 @@ Query pageQuery(const ProductPageQuery& page,
                             upper != order.descending ? QStringLiteral("<=") : QStringLiteral(">="))
                        .arg(args.size());
     };
-    bound(page.keyFrom, false);
-    bound(page.keyTo, true);
+    bound(range.from, false);
+    bound(range.to, true);
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
                  .orderBy = order.orderBy,
@@ -280,9 +281,11 @@ SqlValue ProductRepository::sortKey(const QString& sort, const Product& product)
 }
 
 QCoro::Task<QList<Product>> ProductRepository::getRows(ProductPageQuery query,
+                                                       ProductKeyRange range,
                                                        std::optional<qint64> count) {
-    return m_db.run(
-        [query, count](Session& s) { return s.select(Product::table(), pageQuery(query, count)); });
+    return m_db.run([query, range, count](Session& s) {
+        return s.select(Product::table(), pageQuery(query, count, range));
+    });
 }
 
 std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchAll(std::optional<QString> search) {

@@ -37,7 +37,8 @@ public:
     // Up to `count` active products from the query's offset, in page order
     // (none: every row the query's bounds hold): a list reading again a
     // window of the rows it has loaded.
-    QCoro::Task<QList<Product>> getRows(ProductPageQuery query, std::optional<qint64> count);
+    QCoro::Task<QList<Product>> getRows(ProductPageQuery query, ProductKeyRange range,
+                                        std::optional<qint64> count);
     // The value of the sort's first key that the page query's bounds compare.
     static SqlValue sortKey(const QString& sort, const Product& product);
 

@@ -84,10 +84,12 @@ QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
 }
 
 ProductPageQuery ProductListNotifier::currentQuery() const {
-    return ProductPageQuery{.search = m_state.search.isEmpty() ? std::nullopt
-                                                               : std::optional(m_state.search),
-                            .categoryIds = m_state.categoryFilter,
-                            .sort = productSortName(m_state.sort)};
+    ProductPageQuery query;
+    if (!m_state.search.isEmpty())
+        query.search = m_state.search;
+    query.categoryIds = m_state.categoryFilter;
+    query.sort = productSortName(m_state.sort);
+    return query;
 }
 
 SqlValue ProductListNotifier::keyOf(const Product& product) const {
@@ -122,9 +124,10 @@ void ProductListNotifier::fetch(quint64 generation, bool reset) {
     qint64 limit = ProductRepository::pageSize;
     const QList<Product>& rows = m_state.products;
     QSet<QString> tied;
+    ProductKeyRange range;
     if (!reset && !rows.isEmpty()) {
         const SqlValue last = keyOf(rows.last());
-        query.keyFrom = last;
+        range.from = last;
         for (qsizetype i = rows.size() - 1; i >= 0 && keyOf(rows[i]) == last; --i)
             tied.insert(rows[i].id);
         limit += tied.size();
@@ -153,7 +156,7 @@ void ProductListNotifier::fetch(quint64 generation, bool reset) {
         afterLoad();
     };
     bindTask(
-        this, m_repository.getRows(query, limit),
+        this, m_repository.getRows(query, range, limit),
         [answered](const QList<Product>& rows) { answered(rows, {}); },
         [answered](const QString& error) { answered({}, error); });
 }
@@ -184,17 +187,21 @@ void ProductListNotifier::refresh() {
     const int page = ProductRepository::pageSize;
     const int first = std::clamp(m_visibleFirst - page, 0, std::max(0, count - 1));
     const int last = std::clamp(m_visibleLast + page, first - 1, count - 1);
-    Window window{
-        .generation = m_generation, .version = m_writes, .firstRow = first, .lastRow = last};
-    ProductPageQuery query = currentQuery();
+    Window window;
+    window.generation = m_generation;
+    window.version = m_writes;
+    window.firstRow = first;
+    window.lastRow = last;
+    const ProductPageQuery query = currentQuery();
+    ProductKeyRange range;
     if (first > 0) {
         window.firstId = rows[first].id;
-        window.firstKey = query.keyFrom = keyOf(rows[first]);
+        window.firstKey = range.from = keyOf(rows[first]);
     }
     std::optional<qint64> limit;
     if (last < count - 1) {
         window.lastId = rows[last].id;
-        window.lastKey = query.keyTo = keyOf(rows[last]);
+        window.lastKey = range.to = keyOf(rows[last]);
     } else {
         // At the end of the loaded rows the window keeps its size; rows a
         // write put before its end push the last ones on to the next page.
@@ -205,7 +212,7 @@ void ProductListNotifier::refresh() {
     refreshing.isRefreshing = true;
     setState(std::move(refreshing));
     bindTask(
-        this, m_repository.getRows(query, limit),
+        this, m_repository.getRows(query, range, limit),
         [this, window](const QList<Product>& fresh) { windowRead(window, fresh); },
         [this](const QString& error) {
             qCWarning(lcDb).noquote() << "ProductListNotifier: re-read failed:" << error;
