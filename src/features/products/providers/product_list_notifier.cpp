@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/row_edits.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/category_chips.h"
 
@@ -203,73 +204,16 @@ void ProductListNotifier::removeRows(int first, int last) {
 }
 
 void ProductListNotifier::applyRows(QList<Product> fresh) {
-    QList<Product>& rows = m_state.products;
-    QSet<QString> freshIds;
-    freshIds.reserve(fresh.size());
-    for (const Product& p : fresh)
-        freshIds.insert(p.id);
-    QSet<QString> loadedIds;
-    loadedIds.reserve(rows.size());
-    for (const Product& p : rows)
-        loadedIds.insert(p.id);
-    // The rows both hold must keep their order (and be held once), else the
-    // list is replaced as a whole.
-    QStringList kept;
-    for (const Product& p : rows)
-        if (freshIds.contains(p.id))
-            kept.append(p.id);
-    qsizetype k = 0;
-    bool sameOrder = loadedIds.size() == rows.size() && freshIds.size() == fresh.size();
-    for (qsizetype i = 0; sameOrder && i < fresh.size(); ++i) {
-        if (!loadedIds.contains(fresh[i].id))
-            continue;
-        sameOrder = k < kept.size() && kept[k] == fresh[i].id;
-        ++k;
-    }
-    if (!sameOrder) {
-        resetRows(std::move(fresh));
-        return;
-    }
-    // Removals from the end, each run of gone rows at once.
-    for (int row = int(rows.size()) - 1; row >= 0;) {
-        if (freshIds.contains(rows[row].id)) {
-            --row;
-            continue;
-        }
-        int first = row;
-        while (first > 0 && !freshIds.contains(rows[first - 1].id))
-            --first;
-        removeRows(first, row);
-        row = first - 1;
-    }
-    // Insertions, each run of new rows at once; then the rows up to there match.
-    for (int row = 0; row < int(fresh.size());) {
-        if (loadedIds.contains(fresh[row].id)) {
-            ++row;
-            continue;
-        }
-        int last = row;
-        while (last + 1 < int(fresh.size()) && !loadedIds.contains(fresh[last + 1].id))
-            ++last;
-        emit rowsAboutToBeInserted(row, last);
-        rows.insert(row, last - row + 1, Product());
-        for (int i = row; i <= last; ++i)
-            rows[i] = fresh[i];
-        emit rowsInserted();
-        row = last + 1;
-    }
-    // Values changed in place.
-    for (int row = 0; row < int(fresh.size());) {
-        if (rows[row] == fresh[row]) {
-            ++row;
-            continue;
-        }
-        int last = row;
-        while (last + 1 < int(fresh.size()) && !(rows[last + 1] == fresh[last + 1]))
-            ++last;
-        for (int i = row; i <= last; ++i)
-            rows[i] = fresh[i];
-        emit rowsUpdated(row, last);
-        row = last + 1;
-    }
+    applyRowEdits(m_state.products, std::move(fresh),
+                  RowEditSignals{
+                      .aboutToReset = [this] { emit rowsAboutToBeReset(); },
+                      .reset = [this] { emit rowsReset(); },
+                      .aboutToRemove = [this](int first,
+                                              int last) { emit rowsAboutToBeRemoved(first, last); },
+                      .removed = [this] { emit rowsRemoved(); },
+                      .aboutToInsert =
+                          [this](int first, int last) { emit rowsAboutToBeInserted(first, last); },
+                      .inserted = [this] { emit rowsInserted(); },
+                      .updated = [this](int first, int last) { emit rowsUpdated(first, last); },
+                  });
 }

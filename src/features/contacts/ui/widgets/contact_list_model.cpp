@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/row_edits.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
 
@@ -17,12 +18,20 @@ ContactListModel::ContactListModel(ContactRepository& repository, ContactListFil
 ContactListModel::~ContactListModel() = default;
 
 void ContactListModel::restart() {
+    m_limit = ContactRepository::pageSize;
+    m_replace = true;
+    m_growing = false;
+    watchRows();
+}
+
+void ContactListModel::watchRows() {
     const QString search = m_filter.search();
     m_watch = m_repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search),
-                                    m_filter.kind());
+                                    m_filter.kind(), m_limit);
     connect(m_watch.get(), &WatchBase::changed, this, &ContactListModel::takeResult);
     connect(m_watch.get(), &WatchBase::failed, this, [this](const QString& message) {
         qCWarning(lcDb) << "contact list query failed:" << message;
+        m_growing = false;
         m_error = message;
         m_status = Status::failed;
         emit statusChanged();
@@ -30,12 +39,44 @@ void ContactListModel::restart() {
 }
 
 void ContactListModel::takeResult() {
-    beginResetModel();
-    m_contacts = m_watch->value().value_or(QList<Contact>());
-    endResetModel();
+    QList<Contact> fresh = m_watch->value().value_or(QList<Contact>());
+    if (m_replace) {
+        beginResetModel();
+        m_contacts = std::move(fresh);
+        endResetModel();
+    } else {
+        applyRowEdits(
+            m_contacts, std::move(fresh),
+            RowEditSignals{
+                .aboutToReset = [this] { beginResetModel(); },
+                .reset = [this] { endResetModel(); },
+                .aboutToRemove = [this](int first, int last) { beginRemoveRows({}, first, last); },
+                .removed = [this] { endRemoveRows(); },
+                .aboutToInsert = [this](int first, int last) { beginInsertRows({}, first, last); },
+                .inserted = [this] { endInsertRows(); },
+                .updated = [this](int first,
+                                  int last) { emit dataChanged(index(first), index(last)); },
+            });
+    }
+    m_replace = false;
+    m_growing = false;
     m_error.clear();
     m_status = Status::ready;
     emit statusChanged();
+}
+
+bool ContactListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_status == Status::ready && !m_growing &&
+           m_contacts.size() >= m_limit;
+}
+
+void ContactListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    qCDebug(lcDb) << "contact list reads up to" << m_limit + ContactRepository::pageSize;
+    m_limit += ContactRepository::pageSize;
+    m_growing = true;
+    watchRows();
 }
 
 int ContactListModel::rowCount(const QModelIndex& parent) const {

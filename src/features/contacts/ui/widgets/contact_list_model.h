@@ -10,8 +10,11 @@ class ContactRepository;
 class ContactListFilter;
 template <class T> class Watch;
 
-// The contacts the filter selects, following the table: every write to it
-// runs the query again. The row's Contact is under ContactRole.
+// The contacts the filter selects, read in pages that stay live: the watch
+// keeps the first rows up to a limit that fetchMore grows by a page, and every
+// write to the table reads them again. A re-read edits only the rows that
+// differ (a deleted contact is one removed row); a new filter replaces them
+// all. The row's Contact is under ContactRole.
 class ContactListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     Status status() const { return m_status; }
     QString error() const { return m_error; }
@@ -35,12 +40,18 @@ signals:
 
 private:
     void restart();
+    void watchRows();
     void takeResult();
 
     ContactRepository& m_repository;
     ContactListFilter& m_filter;
     std::unique_ptr<Watch<QList<Contact>>> m_watch;
     QList<Contact> m_contacts;
+    qint64 m_limit = 0;
+    // The next result belongs to a new filter and replaces the rows.
+    bool m_replace = true;
+    // A larger page has been asked for and not read yet.
+    bool m_growing = false;
     Status m_status = Status::loading;
     QString m_error;
 };
