@@ -303,6 +303,8 @@ private slots:
         QCOMPARE(badges.size(), 2);
         QCOMPARE(badges[0].first, QString("Customer"));
         QCOMPARE(badges[1].first, QString("Supplier"));
+        QCOMPARE(badges[0].second, Hue::blue);
+        QCOMPARE(badges[1].second, Hue::amber);
         QVERIFY(ContactCardDelegate::badgesOf(Contact{}).isEmpty());
     }
 };
