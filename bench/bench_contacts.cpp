@@ -15,6 +15,7 @@
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,7 +135,9 @@ void BM_WatchAll_Repository(benchmark::State& state) {
     qsizetype rows = 0;
     for (auto _ : state) {
         auto watch = repository.watchAll(c.search, c.kind, c.limit);
-        if (!QTest::qWaitFor([&] { return watch->value().has_value(); }, 60'000))
+        // Woken by the result itself: polling would add its own period.
+        QSignalSpy came(watch.get(), &WatchBase::changed);
+        if (!came.wait(60'000))
             state.SkipWithError("the list never came");
         rows = watch->value()->size();
         benchmark::DoNotOptimize(rows);
