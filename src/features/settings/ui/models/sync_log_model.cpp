@@ -4,7 +4,6 @@
 #include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
-#include "core/utils/row_diff.h"
 #include "features/settings/providers/sync_log_format.h"
 #include "features/settings/providers/sync_log_providers.h"
 #include "shared/widgets/l_status_badge.h"
@@ -33,41 +32,17 @@ std::pair<QString, LBadgeStatus> badgeFor(const QString& status, const SyncLogTe
 } // namespace
 
 SyncLogModel::SyncLogModel(SyncLogListProvider& list, bool showRetry, QObject* parent)
-    : QAbstractListModel(parent)
+    : FollowingListModel(parent)
     , m_list(list)
     , m_showRetry(showRetry) {
     connect(&list, &SyncLogListProvider::changed, this, &SyncLogModel::follow);
     follow();
 }
 
-int SyncLogModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 void SyncLogModel::follow() {
-    // Announces each edit of the rows as the view needs it.
-    struct Edits {
-        SyncLogModel& model;
-        void remove(int first, int last) {
-            model.beginRemoveRows({}, first, last);
-            model.m_rows.remove(first, last - first + 1);
-            model.endRemoveRows();
-        }
-        void insert(int at, const QList<SyncLogEntry>& rows) {
-            model.beginInsertRows({}, at, at + int(rows.size()) - 1);
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                model.m_rows.insert(at + i, rows[i]);
-            model.endInsertRows();
-        }
-        void update(int first, const QList<SyncLogEntry>& rows) {
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                model.m_rows[first + i] = rows[i];
-            emit model.dataChanged(model.index(first), model.index(first + int(rows.size()) - 1));
-        }
-    } edits{*this};
     const QList<SyncLogEntry>& fresh = m_list.state().entries;
     qCDebug(lcUi) << "SyncLogModel: following" << fresh.size() << "entries";
-    applyRowDiff(m_rows, 0, int(m_rows.size()), fresh, keyOf, edits);
+    followRows(fresh, keyOf);
 }
 
 void SyncLogModel::textsChanged() {

@@ -2,7 +2,7 @@
 
 #include "core/sync/sync_activity_log.h"
 
-#include <QAbstractListModel>
+#include "core/utils/following_list_model.h"
 
 class SyncLogListProvider;
 
@@ -11,7 +11,7 @@ class SyncLogListProvider;
 // after every committed write to it: entries that came are inserted, entries
 // that went are removed and entries whose status, reason or retries changed
 // are updated in place, so the rows that stay keep their place on screen.
-class SyncLogModel : public QAbstractListModel {
+class SyncLogModel : public FollowingListModel<SyncLogEntry> {
     Q_OBJECT
 
 public:
@@ -38,7 +38,6 @@ public:
     // `showRetry`: the rows of the Failed tab, which offer Retry.
     SyncLogModel(SyncLogListProvider& list, bool showRetry, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const SyncLogEntry& entryAt(int row) const { return m_rows.at(row); }
@@ -50,5 +49,4 @@ private:
 
     SyncLogListProvider& m_list;
     bool m_showRetry;
-    QList<SyncLogEntry> m_rows;
 };
