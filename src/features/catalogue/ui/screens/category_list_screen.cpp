@@ -83,6 +83,7 @@ void CategoryListScreen::present(const QList<Category>& categories) {
     } else {
         for (const CategoryLine& line : treeLines(categories, m_expanded)) {
             CatalogueRow row = rowOf(line.category, rightToLeft);
+            row.tree = true;
             row.depth = line.depth;
             row.badge = line.childCount;
             row.expandable = line.childCount > 0;

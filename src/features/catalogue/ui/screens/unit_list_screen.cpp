@@ -170,15 +170,18 @@ void UnitListScreen::showConversions() {
     if (!m_every->value() || !m_conversionRows->value())
         return;
     const CatalogueTexts& texts = CatalogueTexts::current();
+    // The arrow points from the from-unit to the to-unit in either direction;
+    // a left arrow is never mirrored, unlike "<" and ">".
+    const QString arrow = layoutDirection() == Qt::RightToLeft ? QStringLiteral("  \u2190  ")
+                                                               : QStringLiteral("  ->  ");
     QList<CatalogueRow> rows;
     for (const UnitConversion& c : *m_conversionRows->value())
-        rows.append(
-            {.id = QString::number(c.id),
-             .title = unitName(c.fromUnitId) + QStringLiteral("  ->  ") + unitName(c.toUnitId),
-             .subtitle =
-                 texts.conversionFactor + QStringLiteral(": ") + factorText(c.conversionFactor),
-             .icon = QStringLiteral("swap"),
-             .editable = false});
+        rows.append({.id = QString::number(c.id),
+                     .title = unitName(c.fromUnitId) + arrow + unitName(c.toUnitId),
+                     .subtitle = texts.conversionFactor + QStringLiteral(": ") +
+                                 factorText(c.conversionFactor),
+                     .icon = QStringLiteral("swap"),
+                     .editable = false});
     m_conversionsPane->model()->setRows(rows);
 }
 

@@ -13,6 +13,8 @@ struct CatalogueRow {
     int depth = 0;
     // The children shown in a pill; none below 1.
     int badge = 0;
+    // A line of a tree keeps the expander's width even without children.
+    bool tree = false;
     bool expandable = false;
     bool expanded = false;
     bool editable = true;

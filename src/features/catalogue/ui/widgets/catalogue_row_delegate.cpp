@@ -22,6 +22,10 @@ int indentOf(const CatalogueRow& row) {
     return row.depth * indentStep + startInset;
 }
 
+int expanderSpace(const CatalogueRow& row) {
+    return row.tree ? expanderWidth + 4 : 0;
+}
+
 // The rectangle `r`, laid out left to right in `line`, for `direction`.
 QRect placed(Qt::LayoutDirection direction, const QRect& line, const QRect& r) {
     return QStyle::visualRect(direction, line, r);
@@ -104,8 +108,11 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
         painter->fillRect(line, colors.inputFill);
     painter->setPen(colors.border);
-    painter->drawLine(line.left() + indentOf(row) + expanderWidth, line.bottom(), line.right(),
-                      line.bottom());
+    const int dividerStart = indentOf(row) + expanderSpace(row);
+    const QRect divider =
+        placed(direction, line,
+               QRect(line.left() + dividerStart, line.bottom(), line.width() - dividerStart, 1));
+    painter->drawLine(divider.left(), line.bottom(), divider.right(), line.bottom());
 
     int x = line.left() + indentOf(row);
     if (row.expandable) {
@@ -116,7 +123,7 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                                             : QStringLiteral("chevron-right");
         drawIcon(painter, name, arrow, partRect(line, direction, row, Part::expander), 18);
     }
-    x += expanderWidth + 4;
+    x += expanderSpace(row);
     drawIcon(painter, row.icon, colors.primary,
              placed(direction, line, QRect(x, line.top(), iconSize, line.height())), iconSize);
     x += iconSize + 12;
