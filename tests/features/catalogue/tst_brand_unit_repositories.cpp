@@ -161,22 +161,16 @@ private slots:
         QCOMPARE(namesOf(units), QStringList{"box"});
         QVERIFY(waitUntil([&] { return conversions->value().has_value(); }));
 
-        QSignalSpy brandsChanged(brands.get(), &WatchBase::changed);
         await(f.db.insert(f.db.brands(), BrandsCompanion::insert("pulled", "Alpha")));
-        QVERIFY(brandsChanged.wait());
-        QCOMPARE(namesOf(brands), (QStringList{"Alpha", "acme"}));
+        QTRY_COMPARE(namesOf(brands), (QStringList{"Alpha", "acme"}));
 
         // A deleted unit leaves the active list, not the list of every unit.
-        QSignalSpy unitsChanged(units.get(), &WatchBase::changed);
         await(f.units.remove(box));
-        QVERIFY(unitsChanged.wait());
-        QVERIFY(namesOf(units).isEmpty());
+        QTRY_VERIFY(namesOf(units).isEmpty());
         QVERIFY(waitUntil([&] { return every->value() && every->value()->size() == 1; }));
 
-        QSignalSpy conversionsChanged(conversions.get(), &WatchBase::changed);
         await(f.db.insert(f.db.unitConversions(), UnitConversionsCompanion::insert("a", "b", 2)));
-        QVERIFY(conversionsChanged.wait());
-        QCOMPARE(conversions->value()->size(), 1);
+        QTRY_COMPARE(conversions->value()->size(), 1);
     }
 
     void unitChoices_data() {

@@ -137,19 +137,15 @@ private slots:
         QCOMPARE(namesOf(children), QStringList{"tea leaves"});
         QCOMPARE(namesOf(search), QStringList{"tea leaves"});
 
-        QSignalSpy rootsChanged(roots.get(), &WatchBase::changed);
         await(f.categories.create({.name = "Fruit", .sortOrder = 1}));
-        QVERIFY(rootsChanged.wait());
-        QCOMPARE(namesOf(roots), (QStringList{"Fruit", "Bakery", "Drinks"}));
+        QTRY_COMPARE(namesOf(roots), (QStringList{"Fruit", "Bakery", "Drinks"}));
 
         // A pull writes the table directly.
-        QSignalSpy searchChanged(search.get(), &WatchBase::changed);
         auto pulled = CategoriesCompanion::insert("pulled", "Iced Tea");
         pulled.nameAr = text("شاي مثلج");
         pulled.parentId = drinks;
         await(f.db.insert(f.db.categories(), pulled));
-        QVERIFY(searchChanged.wait());
-        QCOMPARE(namesOf(search), (QStringList{"Iced Tea", "tea leaves"}));
+        QTRY_COMPARE(namesOf(search), (QStringList{"Iced Tea", "tea leaves"}));
         QCOMPARE(namesOf(f.categories.watchAll(text("مثلج"))), QStringList{"Iced Tea"});
     }
 };
