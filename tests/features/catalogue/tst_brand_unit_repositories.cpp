@@ -131,6 +131,20 @@ private slots:
         QCOMPARE(removal.payload, QString(R"({"id":"900"})"));
     }
 
+    void aConversionBeingSentCannotBeDeleted() {
+        CatalogueFixture f;
+        const QString piece = await(f.units.create({.name = "Piece"}));
+        const QString box = await(f.units.create({.name = "Box"}));
+        const qint64 id = await(f.conversions.create(piece, box, 6));
+        SyncQueueCompanion claimed;
+        claimed.status = SyncQueueDao::statusInProgress;
+        await(f.db.update(f.db.syncQueue(), claimed, "entity_id = ?", {QString::number(id)}));
+        // Withdrawn now, it would reach the server anyway and come back with the next pull.
+        QVERIFY_THROWS_EXCEPTION(ConversionBeingSyncedError, await(f.conversions.remove(id)));
+        QCOMPARE(f.rows(f.db.unitConversions()), 1);
+        QCOMPARE(f.queued().size(), 3);
+    }
+
     void conversionsOfAUnitBothWays() {
         CatalogueFixture f;
         const QString piece = await(f.units.create({.name = "Piece"}));

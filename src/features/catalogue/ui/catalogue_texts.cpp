@@ -55,6 +55,8 @@ const CatalogueTexts& CatalogueTexts::english() {
         .conversionFactor = "Conversion Factor",
         .conversionSaved = "Unit conversion saved",
         .conversionDeleted = "Unit conversion deleted",
+        .conversionBeingSent =
+            "This conversion is being sent to the server. Try again in a moment.",
         .unknownUnit = "Unknown unit",
     };
     return texts;
@@ -105,6 +107,8 @@ const CatalogueTexts& CatalogueTexts::arabic() {
         .conversionFactor = QString::fromUtf8("معامل التحويل"),
         .conversionSaved = QString::fromUtf8("تم حفظ تحويل الوحدات"),
         .conversionDeleted = QString::fromUtf8("تم حذف تحويل الوحدات"),
+        .conversionBeingSent =
+            QString::fromUtf8("يجري إرسال هذا التحويل إلى الخادم. حاول مرة أخرى بعد قليل."),
         .unknownUnit = QString::fromUtf8("وحدة غير معروفة"),
     };
     return texts;

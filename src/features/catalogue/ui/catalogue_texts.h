@@ -49,6 +49,8 @@ struct CatalogueTexts {
     QString conversionFactor;
     QString conversionSaved;
     QString conversionDeleted;
+    // A conversion whose creation is being sent cannot be deleted yet.
+    QString conversionBeingSent;
     // A conversion names a unit this device does not hold.
     QString unknownUnit;
 

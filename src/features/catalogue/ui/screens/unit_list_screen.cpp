@@ -303,7 +303,11 @@ void UnitListScreen::confirmDeleteConversion(int row) {
         return;
     bindTask(this, outcomeOf(m_services.conversions.remove(id)), [this](const WriteOutcome& o) {
         const CatalogueTexts& texts = CatalogueTexts::current();
-        MessageBar::show(this, o.kind == WriteOutcome::Kind::done ? texts.conversionDeleted
-                                                                  : texts.errorLine(o.error));
+        if (o.kind == WriteOutcome::Kind::done)
+            MessageBar::show(this, texts.conversionDeleted);
+        else if (o.kind == WriteOutcome::Kind::beingSynced)
+            MessageBar::show(this, texts.conversionBeingSent);
+        else
+            MessageBar::show(this, texts.errorLine(o.error));
     });
 }
