@@ -227,22 +227,25 @@ ProductRepository::ProductRepository(AppDatabase& db, SyncQueueDao& queue)
 // The operations hand their work to the database without being coroutines
 // themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
+    return m_db.transaction([product](Session& s) { return create(s, product); });
+}
+
+QString ProductRepository::create(Session& s, const NewProduct& product) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QDateTime now = QDateTime::currentDateTime();
-    return m_db.transaction([id, now, product](Session& s) {
-        s.insert(Product::table(), newRow(id, product, now));
-        queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
-        return id;
-    });
+    s.insert(Product::table(), newRow(id, product, QDateTime::currentDateTime()));
+    queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
+    return id;
 }
 
 QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes) {
-    return m_db.transaction([id, changes](Session& s) {
-        if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
-            throw productNotFound(id);
-        const auto stored = productById(s, id);
-        queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
-    });
+    return m_db.transaction([id, changes](Session& s) { update(s, id, changes); });
+}
+
+void ProductRepository::update(Session& s, const QString& id, const ProductChanges& changes) {
+    if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
+        throw productNotFound(id);
+    const auto stored = productById(s, id);
+    queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
 }
 
 QCoro::Task<void> ProductRepository::remove(QString id) {

@@ -23,9 +23,13 @@ public:
 
     // Stores a new product and queues its creation; returns its local id.
     QCoro::Task<QString> create(NewProduct product);
+    // The same inside the caller's transaction, so that many rows can be
+    // written at once.
+    static QString create(Session& session, const NewProduct& product);
     // Writes the changes and queues the update. Throws NotFoundError, writing
     // and queuing nothing, when no product has that id.
     QCoro::Task<void> update(QString id, ProductChanges changes);
+    static void update(Session& session, const QString& id, const ProductChanges& changes);
     // Deactivates the product (the row stays) and queues its deletion. Throws
     // NotFoundError when no product has that id.
     QCoro::Task<void> remove(QString id);
