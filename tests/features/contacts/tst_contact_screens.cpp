@@ -1,3 +1,4 @@
+#include "core/l10n/common_texts.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
@@ -220,7 +221,7 @@ private slots:
                                        << "" << 0.0;
         QTest::newRow("letters refused") << "Ann"
                                          << "12abc"
-                                         << "" << t.enterValidNumber << 0.0;
+                                         << "" << CommonTexts::current().enterValidNumber << 0.0;
         QTest::newRow("blank name") << "   "
                                     << "5" << t.fieldRequired << "" << 0.0;
     }

@@ -29,7 +29,6 @@ struct ContactTexts {
     QString openingBalance;
     QString save;
     QString fieldRequired;
-    QString enterValidNumber;
     QString contactSaved;
     QString contactDetail;
     QString contactInfo;

@@ -1,5 +1,6 @@
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
 
+#include "core/l10n/common_texts.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
@@ -92,7 +93,7 @@ void AddEditContactScreen::buildFields() {
     m_balance->setText(QStringLiteral("0"));
     m_balance->setValidator([](const QString& text) -> std::optional<QString> {
         if (!text.trimmed().isEmpty() && !parseUserNumber(text))
-            return ContactTexts::current().enterValidNumber;
+            return CommonTexts::current().enterValidNumber;
         return std::nullopt;
     });
     for (LTextField* f : {m_name, m_phone, m_email, m_address, m_taxNumber})
