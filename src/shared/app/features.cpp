@@ -1,5 +1,6 @@
 #include "shared/app/features.h"
 
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/dashboard/ui/dashboard_feature.h"
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<ProductsFeature>(core));
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));
+    features.push_back(std::make_unique<AccountingFeature>(core));
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shared/app/feature.h"
+
+#include <memory>
+
+class AppContext;
+class AccountRepository;
+
+// The chart of accounts, vouchers and account statements: the double-entry
+// core that sales, purchases and payments post through. It has no screens yet.
+class AccountingFeature : public Feature {
+public:
+    explicit AccountingFeature(AppContext& core);
+    ~AccountingFeature() override;
+
+    void registerScreens(Router& router) override;
+
+    AccountRepository& accounts() const { return *m_accounts; }
+
+private:
+    std::unique_ptr<AccountRepository> m_accounts;
+};
