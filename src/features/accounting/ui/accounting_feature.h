@@ -6,6 +6,7 @@
 
 class AppContext;
 class AccountRepository;
+class VoucherRepository;
 
 // The chart of accounts, vouchers and account statements: the double-entry
 // core that sales, purchases and payments post through. It has no screens yet.
@@ -17,7 +18,9 @@ public:
     void registerScreens(Router& router) override;
 
     AccountRepository& accounts() const { return *m_accounts; }
+    VoucherRepository& vouchers() const { return *m_vouchers; }
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
+    std::unique_ptr<VoucherRepository> m_vouchers;
 };
