@@ -82,6 +82,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // A contact's statement and balance: its vouchers, then their lines
         // (above).
         {"idx_vouchers_contact", "vouchers", "contact_id"},
+        // An account's statement: its lines, then their vouchers by id.
+        {"idx_voucher_items_account", "voucher_items", "account_id"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},

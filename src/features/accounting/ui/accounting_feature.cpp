@@ -4,7 +4,9 @@
 #include "core/api/tenant_http_client.h"
 #include "core/sync/connectivity_monitor.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/account_statement_repository.h"
 #include "features/accounting/data/voucher_repository.h"
+#include "features/contacts/providers/statement_range_state.h"
 #include "shared/app/app_context.h"
 
 namespace {
@@ -22,7 +24,10 @@ AccountingFeature::AccountingFeature(AppContext& core)
     : m_accounts(std::make_unique<AccountRepository>(core.database()))
     , m_vouchers(std::make_unique<VoucherRepository>(
           core.database(), currentClient(core),
-          [&connectivity = core.connectivity()] { return connectivity.isOnline(); })) {}
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
+    , m_statements(
+          std::make_unique<AccountStatementRepository>(core.database(), currentClient(core)))
+    , m_range(std::make_unique<StatementRangeState>()) {}
 
 AccountingFeature::~AccountingFeature() = default;
 
