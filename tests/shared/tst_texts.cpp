@@ -4,6 +4,7 @@
 
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
+#include "features/accounting/ui/accounting_texts.h"
 #include "features/auth/ui/auth_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
@@ -48,6 +49,7 @@ private slots:
         addRows<SplashTexts>("splash");
         addRows<DashboardTexts>("dashboard");
         addRows<MoreTexts>("more");
+        addRows<AccountingTexts>("accounting");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);
