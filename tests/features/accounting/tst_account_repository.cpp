@@ -185,6 +185,35 @@ private slots:
         Q_UNUSED(child);
     }
 
+    // The payloads name accounts by local id; the push sends the parent's
+    // and the account's server ids once they have them.
+    void localIdsAreTranslatedOnTheWire() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        AccountRepository repository(*ctx.db);
+        const QString parent = await(repository.create(cashInput()));
+        AccountInput child = cashInput();
+        child.code = "1111";
+        child.defaultFor.reset();
+        child.parentId = parent;
+        const QString id = await(repository.create(child));
+        await(repository.update(id, child));
+        await(repository.remove(id));
+        // The child waits for its parent's server id: a pass each.
+        for (int pass = 0; pass < 4 && !await(ctx.queue->getPending()).isEmpty(); ++pass)
+            await(ctx.engine().pushPending());
+
+        const auto& applied = ctx.sync.applied();
+        QCOMPARE(applied.size(), 4);
+        const qint64 parentServerId = applied[0].serverId;
+        QCOMPARE(applied[1].body["parent_id"].toInteger(), parentServerId);
+        const qint64 childServerId = applied[1].serverId;
+        QCOMPARE(applied[2].body["id"].toInteger(), childServerId);
+        QCOMPARE(applied[2].body["parent_id"].toInteger(), parentServerId);
+        QCOMPARE(applied[3].body["id"].toInteger(), childServerId);
+        QCOMPARE(await(repository.getById(id))->serverId, QString::number(childServerId));
+    }
+
     void listsFollowTheirOrderAndSearch() {
         Fixture f;
         const QString liabilities = f.seed({.code = "2", .type = "liability"});

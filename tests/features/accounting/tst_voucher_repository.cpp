@@ -480,6 +480,31 @@ private slots:
         }
     }
 
+    // Inside a caller's transaction the approval commits or rolls back with
+    // the caller's writes; its request goes once the transaction has committed.
+    void approvalInsideACallersTransaction() {
+        Fixture f;
+        const Chart chart(f);
+        const QString id = f.create("RV", {debit(chart.cash, 5), credit(chart.receivable, 5)});
+        const QString serverId = *f.voucher(id).serverId;
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(f.ctx.db->transaction([&](Session& s) {
+                                     VoucherRepository::approveIn(s, id, true);
+                                     throw std::runtime_error("the caller's next write failed");
+                                 })));
+        QCOMPARE(f.voucher(id).status, QString("draft"));
+        QCOMPARE(f.balance(chart.cash), 1000.0);
+
+        const VoucherStatusChange change = await(f.ctx.db->transaction(
+            [&](Session& s) { return VoucherRepository::approveIn(s, id, true); }));
+        QCOMPARE(f.balance(chart.cash), 1005.0);
+        QVERIFY(f.requestsTo("/vouchers/" + serverId + "/approve").isEmpty());
+        await(f.repository.send(change));
+        QCOMPARE(f.requestsTo("/vouchers/" + serverId + "/approve").size(), 1);
+        QVERIFY(f.voucher(id).synced);
+        QVERIFY(f.queued().isEmpty());
+    }
+
     // Created, approved and reversed offline: the approval and the reversal
     // wait for the creation and go out under its server id; the reversal's
     // answer names the reversal voucher.
