@@ -2,7 +2,8 @@
 // raw prepared SQLite statements running the same query in the same run, over
 // 100,000 contacts and 1,000,000 voucher lines (500,000 vouchers of two
 // lines; one busy customer holds 1,000 of them). The list cases are measured
-// from opening the watch to its first rows, as the list screen sees them.
+// from opening the watch to its first rows, as the list screen sees them: its
+// first page (unfiltered, searched, by kind), then the whole unfiltered list.
 // Times are wall-clock (the repositories work on the database worker).
 
 #include "core/db/app_database.h"
@@ -15,6 +16,7 @@
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,16 +81,22 @@ const QString& ledger() {
 struct ListCase {
     std::optional<QString> search;
     std::optional<QString> kind;
+    std::optional<qint64> limit;
 };
 
+// The list screen's first page unfiltered, searched and by kind; then the
+// whole unfiltered list, which the screen no longer reads at once.
 ListCase listCase(int which) {
+    const qint64 page = ContactRepository::pageSize;
     switch (which) {
     case 1:
-        return {QStringLiteral("Sara 12"), std::nullopt};
+        return {QStringLiteral("Sara 12"), std::nullopt, page};
     case 2:
-        return {std::nullopt, ContactRepository::supplierKind};
-    default:
+        return {std::nullopt, ContactRepository::supplierKind, page};
+    case 3:
         return {};
+    default:
+        return {std::nullopt, std::nullopt, page};
     }
 }
 
@@ -127,8 +135,10 @@ void BM_WatchAll_Repository(benchmark::State& state) {
     const ListCase c = listCase(int(state.range(0)));
     qsizetype rows = 0;
     for (auto _ : state) {
-        auto watch = repository.watchAll(c.search, c.kind);
-        if (!QTest::qWaitFor([&] { return watch->value().has_value(); }, 60'000))
+        auto watch = repository.watchAll(c.search, c.kind, c.limit);
+        // Woken by the result itself: polling would add its own period.
+        QSignalSpy came(watch.get(), &WatchBase::changed);
+        if (!came.wait(60'000))
             state.SkipWithError("the list never came");
         rows = watch->value()->size();
         benchmark::DoNotOptimize(rows);
@@ -140,10 +150,11 @@ void BM_WatchAll_RawSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(ledger().toUtf8().constData(), &db);
     const ListCase c = listCase(int(state.range(0)));
-    const Query query = ContactRepository::listQuery(c.search, c.kind);
+    const Query query = ContactRepository::listQuery(c.search, c.kind, c.limit);
     const QString sql = "SELECT " + Contact::table().selectList() + " FROM contacts" +
                         (query.where.isEmpty() ? QString() : " WHERE " + query.where) +
-                        " ORDER BY " + query.orderBy;
+                        " ORDER BY " + query.orderBy +
+                        (query.limit ? QStringLiteral(" LIMIT %1").arg(*query.limit) : QString());
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
         state.SkipWithError(sqlite3_errmsg(db));
@@ -223,12 +234,14 @@ BENCHMARK(BM_WatchAll_Repository)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WatchAll_RawSqlite)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Statement_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();

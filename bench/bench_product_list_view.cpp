@@ -6,7 +6,8 @@
 //           the rows before it already loaded;
 //   delete: a row there deleted (repository write, queued change) until the
 //           list has taken it out; "settled_ms" adds the list's re-read of its
-//           loaded rows that the write starts.
+//           window around the rows shown that the write starts (compared
+//           with the raw read of the same window by key, BM_WindowReRead_Raw).
 // Times are wall-clock (the database works on its own thread).
 
 #include "core/sync/sync_queue_dao.h"
@@ -204,7 +205,6 @@ void BM_DeleteRowThere_View(benchmark::State& state) {
     for (auto _ : state) {
         const int row = s.model().rowCount() - 10;
         const QString id = s.model().productAt(row).id;
-        const int before = s.model().rowCount();
         QElapsedTimer clock;
         clock.start();
         bool removed = false;
@@ -213,8 +213,15 @@ void BM_DeleteRowThere_View(benchmark::State& state) {
             co_await t;
             flag = true;
         }(std::move(task), removed);
-        if (!until([&] { return removed && s.model().rowCount() == before - 1; }))
+        // The row there is another one (the re-read the write starts may
+        // already have filled the window's end again).
+        if (!until([&] {
+                return removed &&
+                       (s.model().rowCount() <= row || s.model().productAt(row).id != id);
+            })) {
             state.SkipWithError("row not removed");
+            break;
+        }
         QApplication::processEvents();
         state.PauseTiming();
         until([&] { return s.idle(); });
@@ -231,6 +238,31 @@ void BM_DeleteRowThere_Raw(benchmark::State& state) {
         benchmark::DoNotOptimize(raw.read(scrollTarget(count) - 20));
 }
 
+// The raw re-read after a write: the rows shown and a page either side (60
+// rows), from the first one's name on, as the list reads them.
+void BM_WindowReRead_Raw(benchmark::State& state) {
+    const int count = int(state.range(0));
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue(count).toUtf8().constData(), &db);
+    const QString sql = "SELECT " + Product::table().selectList() +
+                        " FROM products WHERE active = 1 AND name >= ? "
+                        "ORDER BY name ASC, code ASC, name_ar ASC LIMIT 60";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    RawPage raw(count);
+    const QString from = raw.read(std::max(0, scrollTarget(count) - 60)).first().name;
+    for (auto _ : state) {
+        bindText(st, 1, from);
+        QList<Product> rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.append(readProductRow(st));
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -243,6 +275,7 @@ BENCHMARK(BM_ScrollToRow10k_View)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ScrollToRow10k_Raw)->Apply(sizes);
 BENCHMARK(BM_DeleteRowThere_View)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_DeleteRowThere_Raw)->Apply(sizes);
+BENCHMARK(BM_WindowReRead_Raw)->Apply(sizes);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,10 +2,12 @@
 // language's initializer fails the build (-Werror=missing-field-initializers);
 // this test catches the ones given as empty strings.
 
+#include "core/l10n/common_texts.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
 #include "features/accounting/ui/accounting_texts.h"
 #include "features/auth/ui/auth_texts.h"
+#include "features/catalogue/ui/catalogue_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
@@ -49,6 +51,8 @@ private slots:
         addRows<SplashTexts>("splash");
         addRows<DashboardTexts>("dashboard");
         addRows<MoreTexts>("more");
+        addRows<CommonTexts>("common");
+        addRows<CatalogueTexts>("catalogue");
         addRows<AccountingTexts>("accounting");
     }
     void noTextIsEmpty() {

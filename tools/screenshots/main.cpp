@@ -1,5 +1,6 @@
 // Renders the login screen, the navigation shell, the sync log, the product
-// list, the contacts (list, form, a statement) and the storage error screen
+// list, the contacts (list, form, a statement), the category tree, the brand list, both
+// units tabs and the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
@@ -15,6 +16,13 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
+#include "features/catalogue/data/brand_repository.h"
+#include "features/catalogue/data/category_repository.h"
+#include "features/catalogue/data/unit_conversion_repository.h"
+#include "features/catalogue/data/unit_repository.h"
+#include "features/catalogue/ui/screens/category_list_screen.h"
+#include "features/catalogue/ui/screens/unit_list_screen.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/app/features.h"
@@ -180,6 +188,42 @@ void save(QWidget& window, const QString& file) {
     QTextStream(stdout) << file << "\n";
 }
 
+// A category tree, brands, units and their conversions, written as the
+// screens would write them.
+QCoro::Task<void> seedCatalogue(AppContext& context) {
+    auto writing = context.database().transaction([](Session& s) {
+        const auto ar = [](const char* text) { return std::optional(QString::fromUtf8(text)); };
+        const QString drinks =
+            CategoryRepository::create(s, {.name = "Drinks", .nameAr = ar("مشروبات")});
+        CategoryRepository::create(s, {.name = "Hot drinks",
+                                       .nameAr = ar("مشروبات ساخنة"),
+                                       .parentId = drinks,
+                                       .sortOrder = 1});
+        CategoryRepository::create(
+            s, {.name = "Juices", .nameAr = ar("عصائر"), .parentId = drinks, .sortOrder = 2});
+        const QString food =
+            CategoryRepository::create(s, {.name = "Groceries", .nameAr = ar("بقالة")});
+        CategoryRepository::create(
+            s, {.name = "Rice and grains", .nameAr = ar("أرز وحبوب"), .parentId = food});
+        CategoryRepository::create(s, {.name = "Cleaning supplies with a long name",
+                                       .nameAr = ar("مستلزمات التنظيف"),
+                                       .sortOrder = 3});
+        BrandRepository::create(s, "Al Marai", ar("المراعي"));
+        BrandRepository::create(s, "Nadec", ar("نادك"));
+        BrandRepository::create(s, "House brand", std::nullopt);
+        const QString piece = UnitRepository::create(
+            s, {.name = "Piece", .nameAr = ar("حبة"), .shortName = QString("pc")});
+        const QString box = UnitRepository::create(
+            s, {.name = "Box", .nameAr = ar("صندوق"), .shortName = QString("box")});
+        const QString kilo = UnitRepository::create(
+            s, {.name = "Kilogram", .nameAr = ar("كيلوغرام"), .shortName = QString("kg")});
+        UnitRepository::create(s, {.name = "Litre", .nameAr = ar("لتر")});
+        UnitConversionRepository::create(s, piece, box, 12);
+        UnitConversionRepository::create(s, kilo, box, 2.5);
+    });
+    co_await std::move(writing);
+}
+
 // Customers and suppliers, one customer with a statement and an order.
 QCoro::Task<void> seedContacts(AppContext& context) {
     const QDateTime now = QDateTime::currentDateTime();
@@ -311,6 +355,29 @@ int main(int argc, char* argv[]) {
             context.router().go("/products");
             settle(300);
             save(root, QStringLiteral("%1/products-%2-%3.png").arg(folder, look.name, size.name));
+        }
+        QCoro::waitFor(seedCatalogue(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = [&](const QString& name) {
+                settle(300);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            };
+            context.router().go("/categories");
+            settle(300);
+            // The first root opened, to show its children.
+            if (auto* tree = root.findChild<CategoryListScreen*>())
+                emit tree->pane()->partClicked(0, CatalogueRowDelegate::Part::expander);
+            shoot("categories");
+            context.router().go("/brands");
+            shoot("brands");
+            context.router().go("/units");
+            shoot("units");
+            if (auto* units = root.findChild<UnitListScreen*>()) {
+                units->tabs()->setCurrentIndex(1);
+                shoot("unit-conversions");
+            }
         }
         QCoro::waitFor(seedContacts(context));
         for (const Size& size : sizes) {

@@ -82,6 +82,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // A contact's statement and balance: its vouchers, then their lines
         // (above).
         {"idx_vouchers_contact", "vouchers", "contact_id"},
+        // The contact list's pages by name; with the phone and e-mail in it,
+        // a searched page tests its pattern on the index.
+        {"idx_contacts_name", "contacts", "name, id, phone, email"},
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
         // Records the pulls and deletions find one by one by server id.

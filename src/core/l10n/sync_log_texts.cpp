@@ -26,6 +26,10 @@ const SyncLogTexts& SyncLogTexts::english() {
         .statusPending = "Pending",
         .retries = "Retries: ",
         .back = "Back",
+        .justNow = "Just now",
+        .minutesAgo = "%1m ago",
+        .hoursAgo = "%1h ago",
+        .daysAgo = "%1d ago",
     };
     return texts;
 }
@@ -53,6 +57,10 @@ const SyncLogTexts& SyncLogTexts::arabic() {
         .statusPending = "بانتظار",
         .retries = "المحاولات: ",
         .back = "رجوع",
+        .justNow = "الآن",
+        .minutesAgo = "منذ %1 دقيقة",
+        .hoursAgo = "منذ %1 ساعة",
+        .daysAgo = "منذ %1 يوم",
     };
     return texts;
 }

@@ -27,6 +27,11 @@ struct SyncLogTexts {
     QString statusPending;
     QString retries;
     QString back;
+    // The age of an entry; %1 is the count.
+    QString justNow;
+    QString minutesAgo;
+    QString hoursAgo;
+    QString daysAgo;
 
     static const SyncLogTexts& english();
     static const SyncLogTexts& arabic();

@@ -406,7 +406,8 @@ QCoro::Task<void> DataSyncService::syncCategories() {
     const JsonValue body = co_await getBody(path, query);
     if (!body.isObject())
         co_return;
-    const auto list = extractList(body, QStringLiteral("categories"), QStringLiteral("data"));
+    const auto list =
+        checkedList(body, QStringLiteral("categories"), QStringLiteral("data"), timeKey);
     if (!list || list->isEmpty())
         co_return;
 
@@ -490,7 +491,8 @@ QCoro::Task<void> DataSyncService::syncSubcategoriesForParent(QString parentServ
     const JsonValue body = co_await getBody(path, query);
     if (!body.isObject())
         co_return;
-    const auto list = extractList(body, QStringLiteral("subCategories"), QStringLiteral("data"));
+    const auto list = checkedList(body, QStringLiteral("subCategories"), QStringLiteral("data"),
+                                  QStringLiteral("subcategories"));
     if (!list || list->isEmpty())
         co_return;
     const QDateTime now = QDateTime::currentDateTime();

@@ -136,7 +136,8 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
     }
     if (!body.isObject())
         co_return;
-    const auto list = extractList(body, QStringLiteral("accounts"), QStringLiteral("data"));
+    const auto list = checkedList(body, QStringLiteral("accounts"), QStringLiteral("data"),
+                                  QStringLiteral("accounts"));
     if (!list)
         co_return;
     JsonArray flattened;

@@ -12,6 +12,8 @@ const QList<EntityTable>& entityTables() {
         {QStringLiteral("category"), &Category::table(), true, true},
         {QStringLiteral("brand"), &Brand::table(), true, true},
         {QStringLiteral("unit"), &Unit::table(), true, true},
+        // Conversions are queued under their integer row id, as text.
+        {QStringLiteral("unit_conversion"), &UnitConversion::table(), true, false},
         {QStringLiteral("stock_take"), &StockTake::table(), true, false},
         {QStringLiteral("stock_take_count"), &StockTakeItem::table(), false, false},
         {QStringLiteral("attendance"), &Attendance::table(), true, false},

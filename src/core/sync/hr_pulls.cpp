@@ -116,14 +116,14 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         PayrollItemsCompanion c;
         const JsonValue itemId = element[QStringLiteral("id")];
         c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
-        c.baseSalary =
-            firstNumber(element, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")})
-                .value_or(0.0);
-        c.allowances = number(element, QStringLiteral("allowances")).value_or(0.0);
-        c.deductions = number(element, QStringLiteral("deductions")).value_or(0.0);
-        c.netSalary = number(element, QStringLiteral("net_salary")).value_or(0.0);
-        c.daysWorked = integer(element[QStringLiteral("days_worked")]).value_or(0);
-        c.daysAbsent = integer(element[QStringLiteral("days_absent")]).value_or(0);
+        // Amounts and days not read keep their stored values on update.
+        setWhenRead(c.baseSalary, firstNumber(element, {QStringLiteral("basic_salary"),
+                                                        QStringLiteral("base_salary")}));
+        setWhenRead(c.allowances, number(element, QStringLiteral("allowances")));
+        setWhenRead(c.deductions, number(element, QStringLiteral("deductions")));
+        setWhenRead(c.netSalary, number(element, QStringLiteral("net_salary")));
+        setWhenRead(c.daysWorked, integer(element[QStringLiteral("days_worked")]));
+        setWhenRead(c.daysAbsent, integer(element[QStringLiteral("days_absent")]));
         c.status = str(element, QStringLiteral("status")).value_or(QStringLiteral("pending"));
         c.synced = true;
         if (stored) {
@@ -133,6 +133,10 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         c.id = newLocalId();
         c.payrollId = payrollId;
         c.contactId = *employee;
+        for (Value<double>* amount : {&c.baseSalary, &c.allowances, &c.deductions, &c.netSalary})
+            fillWhenUnset(*amount, 0.0);
+        fillWhenUnset(c.daysWorked, qint64(0));
+        fillWhenUnset(c.daysAbsent, qint64(0));
         s.insert(PayrollItem::table(), c);
     }
     return allWritten;
@@ -156,8 +160,8 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     if (year)
         c.year = int(*year);
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    c.totalAmount =
-        firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
+    setWhenRead(c.totalAmount,
+                firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
     c.synced = true;
     const QString localId =
         upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {
@@ -165,6 +169,7 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
                 insert.month = 1;
             if (!year)
                 insert.year = now.date().year();
+            fillWhenUnset(insert.totalAmount, 0.0);
         });
     return writePayrollItems(s, item, localId, contacts);
 }

@@ -65,10 +65,14 @@ CurrenciesCompanion currencyValues(const JsonValue& item) {
         c.name = textOf(item, nameKey).value_or(currencyCode);
         c.nameAr = textOf(item, QStringLiteral("name_ar"));
     }
-    const double rate = number(item, QStringLiteral("exchange_rate")).value_or(1.0);
-    c.exchangeRate = rate;
-    c.isBase = rate == 1.0 || isOneOrTrue(item[QStringLiteral("is_base")]) ||
-               isOneOrTrue(item[QStringLiteral("is_default")]);
+    // A rate not read keeps the stored rate, and with it whether the currency
+    // is the base one, unless the item says so; an insert takes 1.
+    const std::optional<double> rate = number(item, QStringLiteral("exchange_rate"));
+    setWhenRead(c.exchangeRate, rate);
+    const bool markedBase = isOneOrTrue(item[QStringLiteral("is_base")]) ||
+                            isOneOrTrue(item[QStringLiteral("is_default")]);
+    if (rate || markedBase)
+        c.isBase = rate == 1.0 || markedBase;
     c.decimalPlaces = integer(item[QStringLiteral("decimal_places")]).value_or(2);
     c.country = str(item, QStringLiteral("country")).value_or(QString());
     const JsonValue isActive = item[QStringLiteral("is_active")];
@@ -221,7 +225,8 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
     const JsonValue body = co_await getBody(path, query);
     if (!body.isObject())
         co_return;
-    const auto list = extractList(body, QStringLiteral("currencies"), QStringLiteral("data"));
+    const auto list =
+        checkedList(body, QStringLiteral("currencies"), QStringLiteral("data"), timeKey);
     if (!list || list->isEmpty())
         co_return;
     handOverCurrencies(*list);
@@ -242,6 +247,8 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
             c.id = newLocalId();
             c.serverId = id;
             c.createdAt = now;
+            fillWhenUnset(c.exchangeRate, 1.0);
+            fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
             s.insert(Currency::table(), c);
         }
     });
@@ -387,7 +394,7 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
             TaxConfigurationsCompanion c;
             c.name = plainOrObjectName(item, id);
             c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
-            c.rate = number(item, QStringLiteral("rate")).value_or(0.0);
+            setWhenRead(c.rate, number(item, QStringLiteral("rate")));
             c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
             c.isDefault = flag(item[QStringLiteral("is_default")]);
             c.isActive = flag(item[QStringLiteral("is_active")]);
@@ -395,7 +402,9 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
             c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
             c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
             c.synced = true;
-            upsertThroughMap(s, TaxConfiguration::table(), map, id, c, now);
+            upsertThroughMap(
+                s, TaxConfiguration::table(), map, id, c, now,
+                [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
         }
     });
     m_timestamps.touch(timeKey);

@@ -76,20 +76,19 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
                              const ServerIdMap& contacts) {
     OrdersCompanion c;
     c.serverId = serverId;
-    c.orderAmount =
-        firstNumber(item, {QStringLiteral("order_total"), QStringLiteral("order_amount")})
-            .value_or(0.0);
-    c.totalTax = number(item, QStringLiteral("order_tax")).value_or(0.0);
-    c.totalDiscount =
-        firstNumber(item, {QStringLiteral("discount"), QStringLiteral("order_extra_discount")})
-            .value_or(0.0);
+    // Amounts not read keep their stored values; an insert fills them in.
+    setWhenRead(c.orderAmount,
+                firstNumber(item, {QStringLiteral("order_total"), QStringLiteral("order_amount")}));
+    setWhenRead(c.totalTax, number(item, QStringLiteral("order_tax")));
+    setWhenRead(c.totalDiscount, firstNumber(item, {QStringLiteral("discount"),
+                                                    QStringLiteral("order_extra_discount")}));
     c.orderStatus = str(item, QStringLiteral("order_status")).value_or(QStringLiteral("completed"));
     c.paymentMethod = str(item, QStringLiteral("payment_method")).value_or(QStringLiteral("cash"));
     c.customerId = std::nullopt;
     if (const auto customer = objectId(item, QStringLiteral("customer")))
         c.customerId = linked(contacts, *customer);
     c.couponCode = str(item, QStringLiteral("coupon_code"));
-    c.couponDiscount = number(item, QStringLiteral("order_coupon_discount_amount")).value_or(0.0);
+    setWhenRead(c.couponDiscount, number(item, QStringLiteral("order_coupon_discount_amount")));
     c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
     c.synced = true;
     return c;
@@ -103,6 +102,7 @@ std::optional<QString> variantName(Session& s, const QString& variantId) {
     return rows.front().text(QStringLiteral("name"));
 }
 
+// The lines are written only with a new order; a stored order keeps its own.
 void insertLines(Session& s, const JsonValue& item, const QString& orderId,
                  const DataSyncService::IdMaps& maps) {
     for (const JsonValue& line : linesOf(item, {QStringLiteral("order_details")})) {
@@ -150,7 +150,8 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     std::optional<QString> localId;
     if (const auto found = local.ids.constFind(serverId); found != local.ids.constEnd())
         localId = *found;
-    else if ((localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
+    else if (c.orderAmount.present() &&
+             (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
         local.ids.insert(serverId, *localId);
 
     if (localId && s.update(Order::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
@@ -159,6 +160,10 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     const QString newId = newLocalId();
     c.id = newId;
     c.createdAt = createdAt;
+    fillWhenUnset(c.orderAmount, 0.0);
+    fillWhenUnset(c.totalTax, 0.0);
+    fillWhenUnset(c.totalDiscount, 0.0);
+    fillWhenUnset(c.couponDiscount, 0.0);
     s.insert(Order::table(), c);
     local.ids.insert(serverId, newId);
     insertLines(s, item, newId, maps);

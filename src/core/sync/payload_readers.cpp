@@ -120,15 +120,6 @@ ListReading eitherList(const ListReading& first, const ListReading& second) {
     return {std::nullopt, first.malformed || second.malformed};
 }
 
-std::optional<JsonArray> extractList(const JsonValue& body, const QString& key) {
-    return readList(body, key).items;
-}
-
-std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
-                                     const QString& fallbackKey) {
-    return readList(body, key, fallbackKey).items;
-}
-
 std::optional<QString> str(const JsonValue& value) {
     if (value.isNull())
         return std::nullopt;

@@ -50,11 +50,6 @@ ListReading readList(const JsonValue& body, const QString& key, const QString& f
 // The first reading that found a list; else none, malformed when either was.
 ListReading eitherList(const ListReading& first, const ListReading& second);
 
-// The list of readList, or nothing when none was found.
-std::optional<JsonArray> extractList(const JsonValue& body, const QString& key);
-std::optional<JsonArray> extractList(const JsonValue& body, const QString& key,
-                                     const QString& fallbackKey);
-
 // A text: a non-empty text itself; of an object its "en", else its "ar",
 // else its first value; any other value its text form. Null gives nothing.
 std::optional<QString> str(const JsonValue& item, const QString& key);

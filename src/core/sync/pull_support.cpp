@@ -75,3 +75,11 @@ bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& 
                                            "removal and pull time skipped";
     return reading.malformed;
 }
+
+std::optional<JsonArray> checkedList(const JsonValue& body, const QString& key,
+                                     const QString& fallbackKey, const QString& kind) {
+    PayloadReaders::ListReading reading = PayloadReaders::readList(body, key, fallbackKey);
+    if (isMalformedList(reading, kind))
+        return std::nullopt;
+    return std::move(reading.items);
+}

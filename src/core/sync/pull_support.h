@@ -99,6 +99,12 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
 // then ends as incomplete: nothing removed, no pull time stored.
 bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind);
 
+// The list of a single answer under `key`, else `fallbackKey`; nothing when
+// none was found, and a malformed one (isMalformedList) is logged once under
+// `kind`. The pulls that stop on a missing list use it.
+std::optional<JsonArray> checkedList(const JsonValue& body, const QString& key,
+                                     const QString& fallbackKey, const QString& kind);
+
 // The same removal worked out from the id map, without reading the rows
 // back: each server id of `mappedBefore` (the map's keys before the pull)
 // that is not in `pulled` has its mapped row deleted (when that row still

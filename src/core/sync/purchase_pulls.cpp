@@ -32,12 +32,14 @@ PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString
     if (const auto date = firstDate(item, {QStringLiteral("date"), QStringLiteral("created_at")}))
         c.date = *date;
     c.notes = str(item, QStringLiteral("notes"));
-    c.totalAmount =
-        firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}).value_or(0.0);
+    // A total not read keeps the stored one; an insert fills it in.
+    setWhenRead(c.totalAmount,
+                firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
     c.synced = true;
     return c;
 }
 
+// The lines are written only with a new order; a stored order keeps its own.
 void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& orderId,
                               const ServerIdMap& products) {
     const JsonArray lines = linesOf(item, {QStringLiteral("purchase_order_items"),
@@ -74,6 +76,7 @@ void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
     c.id = localId;
     if (!c.date.present())
         c.date = now;
+    fillWhenUnset(c.totalAmount, 0.0);
     c.createdAt = now;
     s.insert(PurchaseOrder::table(), c);
     orders.insert(serverId, localId);
@@ -96,6 +99,7 @@ qint64 wholeQuantity(const JsonValue& line, const QString& key) {
     return truncatedWhole(line[key]).value_or(0);
 }
 
+// The lines are written only with a new note; a stored note keeps its own.
 void insertNoteLines(Session& s, const JsonValue& item, const QString& noteId,
                      const ServerIdMap& products) {
     for (const JsonValue& line :

@@ -58,9 +58,10 @@ void fillCommonHeader(Companion& c, const JsonValue& item, const QString& server
     c.serverId = serverId;
     c.returnNumber = str(item, QStringLiteral("return_number")).value_or(serverId);
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    c.totalAmount =
-        firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}).value_or(0.0);
-    c.taxAmount = number(item, QStringLiteral("tax_amount")).value_or(0.0);
+    // Amounts not read keep their stored values; an insert fills them in.
+    setWhenRead(c.totalAmount,
+                firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
+    setWhenRead(c.taxAmount, number(item, QStringLiteral("tax_amount")));
     c.reason = str(item, QStringLiteral("reason"));
     c.notes = str(item, QStringLiteral("notes"));
     c.contactId = contactId;
@@ -120,7 +121,8 @@ void insertLine(Session& s, PurchaseReturnKind, const JsonValue& line, const QSt
 }
 
 // A known return gets the pulled header (its voucher, invoice link and lines
-// stay); a new one is inserted with its lines.
+// stay: lines are written only with a new return); a new one is inserted
+// with its lines.
 template <class Kind>
 void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
                  const DataSyncService::IdMaps& maps) {
@@ -136,6 +138,8 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
     c.id = localId;
     if (!c.returnDate.present())
         c.returnDate = now;
+    fillWhenUnset(c.totalAmount, 0.0);
+    fillWhenUnset(c.taxAmount, 0.0);
     c.createdAt = now;
     s.insert(table, c);
     returns.insert(serverId, localId);
@@ -161,7 +165,7 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
     const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
     if (!body || !body->isObject())
         co_return;
-    const auto list = extractList(*body, timeKey, QStringLiteral("data"));
+    const auto list = checkedList(*body, timeKey, QStringLiteral("data"), timeKey);
     if (!list || list->isEmpty())
         co_return;
 

@@ -20,9 +20,10 @@ struct CountedLine {
     std::optional<QString> productKey;
     std::optional<QString> variantId;
     QString name;
-    double systemQuantity = 0.0;
-    double countedQuantity = 0.0;
-    double variance = 0.0;
+    // Nothing when the line carries no readable number.
+    std::optional<double> systemQuantity;
+    std::optional<double> countedQuantity;
+    std::optional<double> variance;
 };
 
 QString lineName(const JsonValue& line) {
@@ -47,10 +48,9 @@ CountedLine countedLine(const JsonValue& line, const DataSyncService::IdMaps& ma
     const JsonValue variant = line[QStringLiteral("variant_id")];
     c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
     c.name = lineName(line);
-    c.systemQuantity = number(line, QStringLiteral("system_quantity")).value_or(0.0);
-    c.countedQuantity = number(line, QStringLiteral("physical_quantity")).value_or(0.0);
-    c.variance =
-        number(line, QStringLiteral("variance")).value_or(c.countedQuantity - c.systemQuantity);
+    c.systemQuantity = number(line, QStringLiteral("system_quantity"));
+    c.countedQuantity = number(line, QStringLiteral("physical_quantity"));
+    c.variance = number(line, QStringLiteral("variance"));
     return c;
 }
 
@@ -89,16 +89,24 @@ void writeLine(Session& s, const QString& stockTakeId, const QString& stockTakeS
 
     StockTakeItemsCompanion c;
     c.variantId = line.variantId;
-    c.systemQuantity = line.systemQuantity;
-    c.countedQuantity = line.countedQuantity;
-    c.variance = line.variance;
+    // A number not read keeps the stored one (zero for a new line). A
+    // variance not read follows the quantities when one of them was read.
+    const std::optional<StockTakeItem> stored =
+        matches.size() == 1 ? std::optional(matches.front()) : std::nullopt;
+    const double system = line.systemQuantity.value_or(stored ? stored->systemQuantity : 0.0);
+    const double counted = line.countedQuantity.value_or(stored ? stored->countedQuantity : 0.0);
+    c.systemQuantity = system;
+    c.countedQuantity = counted;
+    if (line.variance)
+        c.variance = *line.variance;
+    else if (!stored || line.systemQuantity || line.countedQuantity)
+        c.variance = counted - system;
     c.synced = true;
-    if (matches.size() == 1) {
-        const StockTakeItem& stored = matches.front();
-        c.productName = line.name.isEmpty() ? stored.productName : line.name;
+    if (stored) {
+        c.productName = line.name.isEmpty() ? stored->productName : line.name;
         if (storedUnderKey)
             c.productId = line.productId;
-        s.update(StockTakeItem::table(), c, QStringLiteral("id = ?"), {stored.id});
+        s.update(StockTakeItem::table(), c, QStringLiteral("id = ?"), {stored->id});
         return;
     }
     c.id = newLocalId();
@@ -167,7 +175,8 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
     const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
     if (!body || !body->isObject())
         co_return;
-    const auto list = extractList(*body, QStringLiteral("stock_takes"), QStringLiteral("data"));
+    const auto list =
+        checkedList(*body, QStringLiteral("stock_takes"), QStringLiteral("data"), timeKey);
     if (!list || list->isEmpty())
         co_return;
 

@@ -7,6 +7,10 @@ namespace {
 const QString sendableWhere =
     QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10");
 
+// created_at has whole seconds: changes queued within one second keep the
+// order they were queued in through the id (the rowid).
+const QString newestFirst = QStringLiteral("created_at DESC, id DESC");
+
 const SyncQueueTable& queueTable() {
     return SyncQueueData::table();
 }
@@ -78,8 +82,9 @@ QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
 }
 
 QList<SyncQueueData> SyncQueueDao::sendable(Session& session) {
-    return session.select(queueTable(),
-                          Query{sendableWhere, {}, QStringLiteral("priority ASC, created_at ASC")});
+    return session.select(
+        queueTable(),
+        Query{sendableWhere, {}, QStringLiteral("priority ASC, created_at ASC, id ASC")});
 }
 
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getPending() {
@@ -125,9 +130,8 @@ QCoro::Task<int> SyncQueueDao::clearCompleted(QDateTime now) {
 }
 
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
-    return m_db.select(
-        queueTable(),
-        Query{QStringLiteral("status = ?"), {statusFailed}, QStringLiteral("created_at DESC")});
+    return m_db.select(queueTable(),
+                       Query{QStringLiteral("status = ?"), {statusFailed}, newestFirst});
 }
 
 QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
@@ -177,11 +181,11 @@ QCoro::Task<int> SyncQueueDao::clearAllFailed() {
 }
 
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getAll() {
-    return m_db.select(queueTable(), Query{{}, {}, QStringLiteral("created_at DESC")});
+    return m_db.select(queueTable(), Query{{}, {}, newestFirst});
 }
 
 std::unique_ptr<Watch<QList<SyncQueueData>>> SyncQueueDao::watchAll() {
-    return m_db.watchSelect(queueTable(), Query{{}, {}, QStringLiteral("created_at DESC")});
+    return m_db.watchSelect(queueTable(), Query{{}, {}, newestFirst});
 }
 
 std::unique_ptr<Watch<qint64>> SyncQueueDao::watchPendingCount() {

@@ -34,8 +34,9 @@ VouchersCompanion voucherValues(const JsonValue& item, const QString& id,
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("approved"));
     c.contactId = linkOf(item, QStringLiteral("contact"), QStringLiteral("contact_id"), contacts);
     c.description = firstText(item, {QStringLiteral("description"), QStringLiteral("notes")});
-    c.totalAmount =
-        firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}).value_or(0.0);
+    // A total not read keeps the stored one; an insert fills it in.
+    setWhenRead(c.totalAmount,
+                firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}));
     // The first date key present decides, even when its text does not parse.
     const auto dateText = firstText(item, {QStringLiteral("voucher_date"), QStringLiteral("date"),
                                            QStringLiteral("created_at")});
@@ -95,6 +96,7 @@ void writeVoucher(Session& s, const JsonValue& item, ServerIdMap& vouchers,
     c.createdAt = now;
     if (!c.voucherDate.present())
         c.voucherDate = now;
+    fillWhenUnset(c.totalAmount, 0.0);
     s.insert(Voucher::table(), c);
     vouchers.insert(id, localId);
     insertLines(s, item, localId, maps.accountIdMap);

@@ -55,6 +55,12 @@ const AppTheme::Roles AppTheme::lightRoles{
     .splashMiddle = 0xFF0D9488,
     .splashEnd = 0xFF3B82F6,
     .onSplash = white,
+    .green = {0xFF22C55E, 0xFFDCFCE7, 0xFF166534},
+    .red = {0xFFEF4444, 0xFFFEE2E2, 0xFF991B1B},
+    .amber = {0xFFF59E0B, 0xFFFEF3C7, 0xFF92400E},
+    .blue = {0xFF3B82F6, 0xFFDBEAFE, 0xFF1E40AF},
+    .violet = {0xFF8B5CF6, 0xFFF3E8FF, 0xFF6B21A8},
+    .slate = {0xFF64748B, 0xFFF3F4F6, 0xFF1F2937},
 };
 
 const AppTheme::Roles AppTheme::darkRoles{
@@ -72,7 +78,31 @@ const AppTheme::Roles AppTheme::darkRoles{
     .splashMiddle = 0xFF0F766E,
     .splashEnd = 0xFF1D4ED8,
     .onSplash = white,
+    .green = {0xFF4ADE80, 0x4D14532D, 0xFF4ADE80},
+    .red = {0xFFF87171, 0x4D7F1D1D, 0xFFF87171},
+    .amber = {0xFFFBBF24, 0x4D78350F, 0xFFFACC15},
+    .blue = {0xFF60A5FA, 0x4D1E3A5F, 0xFF60A5FA},
+    .violet = {0xFFA78BFA, 0x4D581C87, 0xFFC084FC},
+    .slate = {0xFF94A3B8, 0xFF374151, 0xFFD1D5DB},
 };
+
+const AppTheme::Tint& AppTheme::Roles::tint(Hue hue) const {
+    switch (hue) {
+    case Hue::green:
+        return green;
+    case Hue::red:
+        return red;
+    case Hue::amber:
+        return amber;
+    case Hue::blue:
+        return blue;
+    case Hue::violet:
+        return violet;
+    case Hue::slate:
+        break;
+    }
+    return slate;
+}
 
 AppTheme AppTheme::light() {
     return build(lightPalette);

@@ -46,12 +46,21 @@ struct AppTheme {
     // filled primary and error surfaces, states (success, warning, danger,
     // information, and an accent for "in progress"), the navigation's resting
     // items, the floating message bar and the splash screen's gradient.
+    // A hue's solid colour, its pale tint and the text drawn on the tint.
+    struct Tint {
+        Argb solid, background, foreground;
+        bool operator==(const Tint&) const = default;
+    };
     struct Roles {
         Argb onPrimary, onError;
         Argb success, warning, danger, info, accent;
         Argb navigationItem;
         Argb messageBar, onMessageBar;
         Argb splashStart, splashMiddle, splashEnd, onSplash;
+        // The hues of kinds and statuses.
+        Tint green, red, amber, blue, violet, slate;
+
+        const Tint& tint(Hue hue) const;
     };
 
     QString fontFamily;

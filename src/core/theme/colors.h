@@ -7,6 +7,11 @@ using Argb = quint32;
 
 enum class Brightness { light, dark };
 
+// The hues that kinds and statuses are told apart by (badges, tinted boxes,
+// amounts). Each theme gives every hue a solid colour, a pale tint and the
+// text drawn on that tint (AppTheme::Roles, ShellColors).
+enum class Hue { green, red, amber, blue, violet, slate };
+
 // The colour with its alpha replaced by opacity (0 to 1), rounded to 0..255.
 constexpr Argb withOpacity(Argb color, double opacity) {
     const auto alpha = Argb(opacity * 255.0 + 0.5);

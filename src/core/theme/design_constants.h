@@ -25,20 +25,10 @@ public:
     static constexpr double listItemBorder = 12.0;
 };
 
-// The base colours of statuses and kinds; StatusColors resolves each to a
-// badge's background and text for the theme's brightness.
-namespace StatusHues {
-inline constexpr Argb green = 0xFF22C55E;
-inline constexpr Argb red = 0xFFEF4444;
-inline constexpr Argb amber = 0xFFF59E0B;
-inline constexpr Argb blue = 0xFF3B82F6;
-inline constexpr Argb violet = 0xFF8B5CF6;
-inline constexpr Argb slate = 0xFF64748B;
-} // namespace StatusHues
-
 class StatusColors {
 public:
-    // (background, foreground) of a badge whose status has the colour base.
+    // (background, foreground) of a badge whose status has the colour base, a
+    // hue's solid colour in either theme (AppTheme::Roles); others are slate.
     static std::pair<Argb, Argb> resolve(Argb base, Brightness brightness);
 };
 

@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 
+#include "core/db/app_database.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,31 +9,52 @@ namespace money {
 
 namespace {
 
-constexpr double unitsPerWhole() {
+double scaleOf(int places) {
     double factor = 1.0;
-    for (int i = 0; i < decimals; ++i)
+    for (int i = 0; i < places; ++i)
         factor *= 10.0;
     return factor;
 }
 
-} // namespace
-
-qint64 toUnits(double amount) {
-    // The shortest decimal text of a double is what the user typed; scaling
-    // 1.005 by 100 gives 100.49999…, so the product is rounded after a small
-    // correction toward the typed value.
-    const double scaled = amount * unitsPerWhole();
+// The amount in units of 10^-places, rounded half away from zero. The
+// shortest decimal text of a double is what the user typed; scaling 1.005 by
+// 100 gives 100.49999…, so the product is rounded after a small correction
+// toward the typed value.
+qint64 scaledUnits(double amount, int places) {
+    const double scaled = amount * scaleOf(places);
     const double corrected =
         scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled);
     return qint64(std::llround(corrected));
 }
 
+} // namespace
+
+qint64 toUnits(double amount) {
+    return scaledUnits(amount, decimals);
+}
+
 double fromUnits(qint64 units) {
-    return double(units) / unitsPerWhole();
+    return double(units) / scaleOf(decimals);
 }
 
 double rounded(double amount) {
     return fromUnits(toUnits(amount));
+}
+
+double roundedTo(double amount, int places) {
+    places = std::clamp(places, 0, 9);
+    return double(scaledUnits(amount, places)) / scaleOf(places);
+}
+
+int baseDecimalPlaces(Session& session) {
+    const auto base = session.select(Currency::table(), {.where = QStringLiteral("is_base = 1"),
+                                                         .orderBy = QStringLiteral("rowid ASC"),
+                                                         .limit = 1});
+    return base.isEmpty() ? decimals : int(base.front().decimalPlaces);
+}
+
+double roundedToBase(Session& session, double amount) {
+    return roundedTo(amount, baseDecimalPlaces(session));
 }
 
 } // namespace money

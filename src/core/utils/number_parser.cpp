@@ -9,3 +9,12 @@ std::optional<double> parseUserNumber(const QString& text) {
         return std::nullopt;
     return value;
 }
+
+std::optional<qint64> parseUserWholeNumber(const QString& text) {
+    const auto value = parseUserNumber(text);
+    // 2^63 itself is out of range; every double below it in magnitude fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!value || std::trunc(*value) != *value || *value >= limit || *value < -limit)
+        return std::nullopt;
+    return qint64(*value);
+}

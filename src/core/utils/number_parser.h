@@ -7,3 +7,7 @@
 // The one reader of numbers typed by a user: the trimmed text as a finite
 // real, or none for anything else ("inf", "nan", letters, an empty text).
 std::optional<double> parseUserNumber(const QString& text);
+
+// The same reader for whole numbers: a finite value without a fractional
+// part that fits a 64-bit integer ("12", "-3", "4.0"), or none.
+std::optional<qint64> parseUserWholeNumber(const QString& text);

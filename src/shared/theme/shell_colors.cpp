@@ -13,6 +13,10 @@ QColor color(Argb value) {
     return QColor::fromRgba(value);
 }
 
+ShellColors::Tint tintOf(const AppTheme::Tint& t) {
+    return {color(t.solid), color(t.background), color(t.foreground)};
+}
+
 ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles& roles,
                         Argb inputFill) {
     return ShellColors{
@@ -41,6 +45,12 @@ ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles&
         .splashMiddle = color(roles.splashMiddle),
         .splashEnd = color(roles.splashEnd),
         .onSplash = color(roles.onSplash),
+        .green = tintOf(roles.green),
+        .red = tintOf(roles.red),
+        .amber = tintOf(roles.amber),
+        .blue = tintOf(roles.blue),
+        .violet = tintOf(roles.violet),
+        .slate = tintOf(roles.slate),
     };
 }
 
@@ -54,6 +64,24 @@ ShellColors ShellColors::light() {
 ShellColors ShellColors::darkColors() {
     return fromPalette(AppTheme::darkPalette, AppTheme::darkRoles,
                        AppTheme::dark().input.fillColor);
+}
+
+const ShellColors::Tint& ShellColors::tint(Hue hue) const {
+    switch (hue) {
+    case Hue::green:
+        return green;
+    case Hue::red:
+        return red;
+    case Hue::amber:
+        return amber;
+    case Hue::blue:
+        return blue;
+    case Hue::violet:
+        return violet;
+    case Hue::slate:
+        break;
+    }
+    return slate;
 }
 
 const ShellColors& ShellColors::current() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/colors.h"
+
 #include <QColor>
 
 // The widget-side colours of the light and the dark theme, and the one in force. Widgets
@@ -37,6 +39,21 @@ struct ShellColors {
     QColor splashMiddle;
     QColor splashEnd;
     QColor onSplash;
+    // The hues of kinds and statuses: the solid colour, its pale tint and the
+    // text drawn on that tint.
+    struct Tint {
+        QColor solid;
+        QColor background;
+        QColor foreground;
+    };
+    Tint green;
+    Tint red;
+    Tint amber;
+    Tint blue;
+    Tint violet;
+    Tint slate;
+
+    const Tint& tint(Hue hue) const;
 
     static ShellColors light();
     static ShellColors darkColors();

@@ -227,7 +227,7 @@ void TestPayloadReaders::lists_data() {
 void TestPayloadReaders::lists() {
     QFETCH(QByteArray, body);
     QFETCH(int, count);
-    const auto list = extractList(parseJson(body), QStringLiteral("brands"));
+    const auto list = readList(parseJson(body), QStringLiteral("brands")).items;
     QCOMPARE(list.has_value(), count >= 0);
     if (list)
         QCOMPARE(list->size(), count);

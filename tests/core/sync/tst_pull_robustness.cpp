@@ -1,5 +1,6 @@
 #include "core/api/http_failure.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
 
 #include <QTest>
@@ -26,7 +27,30 @@ QCoro::Task<void> runPull(DataSyncService& service, const QString& kind) {
         return service.syncTaxConfigurations();
     if (kind == "goods_received_notes")
         return service.syncGoodsReceivedNotes();
+    if (kind == "sales_returns")
+        return service.syncSalesReturns();
+    if (kind == "stock_takes")
+        return service.syncStockTakes();
+    if (kind == "payroll")
+        return service.syncPayroll();
+    if (kind == "currencies")
+        return service.syncCurrencies();
+    if (kind == "categories")
+        return service.syncCategories();
+    if (kind == "accounts")
+        return service.syncAccounts();
     return service.syncBrands();
+}
+
+// Every value of every row the query gives, as numbers, row after row.
+QList<double> numbersOf(AppDatabase& db, const QString& sql) {
+    return awaitTask(db.run([sql](Session& s) {
+        QList<double> numbers;
+        for (const ResultRow& row : s.customSelect(sql))
+            for (const SqlValue& value : row.values())
+                numbers << sqlToReal(value);
+        return numbers;
+    }));
 }
 
 qint64 rowCount(AppDatabase& db, const QString& table) {
@@ -123,6 +147,44 @@ private slots:
         QCOMPARE(f.requestsTo(path).size(), 2);
     }
 
+    // The kinds read from one answer stop on a list that is not a list, and
+    // say so once.
+    void malformedSingleAnswerIsLoggedOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("malformed");
+        QTest::newRow("sales returns") << "sales_returns"
+                                       << "/sales-return/list"
+                                       << "sales_returns" << QByteArray(R"({"data": "oops"})");
+        QTest::newRow("stock takes")
+            << "stock_takes"
+            << "/stock-take/list"
+            << "stock_takes" << QByteArray(R"({"stock_takes": {"id": 5}})");
+        QTest::newRow("currencies") << "currencies"
+                                    << "/currency/list"
+                                    << "currencies" << QByteArray(R"({"currencies": 3})");
+        QTest::newRow("categories") << "categories"
+                                    << "/category/list"
+                                    << "categories" << QByteArray(R"({"data": "oops"})");
+        QTest::newRow("accounts") << "accounts"
+                                  << "/accounts/tree"
+                                  << "accounts" << QByteArray(R"({"accounts": "oops"})");
+    }
+    void malformedSingleAnswerIsLoggedOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(QString, table);
+        QFETCH(QByteArray, malformed);
+        SyncTestFixture f;
+        f.serve(path, rawJson(malformed));
+        LogCapture log;
+        awaitTask(runPull(*f.service, kind));
+        QCOMPARE(log.text().count("DataSync: " + kind + " answer holds no list"), 1);
+        QCOMPARE(rowCount(f.db, table), 0);
+        QVERIFY(!f.preferences.text("sync_ts_" + kind));
+    }
+
     // An absent or empty list still ends a first pull as complete.
     void absentListStillCompletesAFirstPull() {
         SyncTestFixture f;
@@ -157,6 +219,122 @@ private slots:
         const Product cup = productByServerId(f, "2");
         QCOMPARE(cup.sellingPrice, 0.0);
         QCOMPARE(cup.quantity, 0.0);
+    }
+
+    // The same for documents, their lines and rates. Lines of orders,
+    // purchase orders, returns and vouchers are written only with a new
+    // document; stock-take and payroll lines are updated in place.
+    void documentNumbersKeepTheStoredValue_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("order and lines")
+            << "orders"
+            << "/order/list"
+            << QByteArray(R"({"orders": [{"order_id": 5, "order_amount": 30, "order_tax": 3,
+                 "discount": 2, "order_coupon_discount_amount": 1,
+                 "order_details": [{"product_id": 1, "quantity": 2, "price": 15}]}]})")
+            << QByteArray(R"({"orders": [{"order_id": 5, "order_amount": "30,5",
+                 "order_tax": "x", "order_details": [{"product_id": 1, "quantity": "2,5"}]}]})")
+            << "SELECT o.order_amount, o.total_tax, o.total_discount, o.coupon_discount, "
+               "i.quantity, i.price FROM orders o JOIN order_items i ON i.order_id = o.id"
+            << QList<double>{30, 3, 2, 1, 2, 15};
+        QTest::newRow("purchase order and lines")
+            << "purchase_orders"
+            << "/purchase/order/list" << QByteArray(R"({"purchase_orders": [{"id": 5, "total": 40,
+                 "items": [{"product_id": 1, "quantity": 4, "unit_price": 10}]}]})")
+            << QByteArray(R"({"purchase_orders": [{"id": 5, "total": "40,5",
+                 "items": [{"product_id": 1, "quantity": "x", "unit_price": null}]}]})")
+            << "SELECT p.total_amount, i.quantity, i.unit_price, i.total FROM purchase_orders p "
+               "JOIN purchase_order_items i ON i.purchase_order_id = p.id"
+            << QList<double>{40, 4, 10, 40};
+        QTest::newRow("sales return and lines")
+            << "sales_returns"
+            << "/sales-return/list"
+            << QByteArray(R"({"data": [{"id": 5, "total_amount": 20, "tax_amount": 2,
+                 "items": [{"product_id": 1, "quantity": 1, "unit_price": 20, "total": 20}]}]})")
+            << QByteArray(R"({"data": [{"id": 5, "total_amount": "x",
+                 "items": [{"product_id": 1, "quantity": "1,5", "total": "x"}]}]})")
+            << "SELECT r.total_amount, r.tax_amount, i.quantity, i.total FROM sales_returns r "
+               "JOIN sales_return_items i ON i.sales_return_id = r.id"
+            << QList<double>{20, 2, 1, 20};
+        QTest::newRow("voucher and lines")
+            << "vouchers"
+            << "/vouchers"
+            << QByteArray(R"({"vouchers": [{"id": 5, "voucher_no": "V-5", "amount": 50,
+                 "voucher_items": [{"account_id": 1, "debit": 50, "credit": 0}]}]})")
+            << QByteArray(R"({"vouchers": [{"id": 5, "voucher_no": "V-5", "amount": "5o",
+                 "voucher_items": [{"account_id": 1, "debit": "x"}]}]})")
+            << "SELECT v.total_amount, i.debit, i.credit FROM vouchers v "
+               "JOIN voucher_items i ON i.voucher_id = v.id"
+            << QList<double>{50, 50, 0};
+        const QByteArray counted = R"({"stock_takes": [{"id": 5, "items": [{"product_id": 1,
+                 "system_quantity": 10, "physical_quantity": 8, "variance": -2}]}]})";
+        const QString countedSql = "SELECT system_quantity, counted_quantity, variance "
+                                   "FROM stock_take_items";
+        QTest::newRow("stock-take line, nothing read")
+            << "stock_takes"
+            << "/stock-take/list" << counted
+            << QByteArray(R"({"stock_takes": [{"id": 5, "items": [{"product_id": 1,
+                 "system_quantity": "x", "physical_quantity": null, "variance": "2,5"}]}]})")
+            << countedSql << QList<double>{10, 8, -2};
+        QTest::newRow("stock-take line, counted again")
+            << "stock_takes"
+            << "/stock-take/list" << counted
+            << QByteArray(R"({"stock_takes": [{"id": 5, "items": [{"product_id": 1,
+                 "physical_quantity": 7}]}]})")
+            << countedSql << QList<double>{10, 7, -3};
+        QTest::newRow("payroll and lines")
+            << "payroll"
+            << "/hr/payroll/list" << QByteArray(R"({"payrolls": [{"id": 5, "month": 1, "year": 2026,
+                 "total_amount": 900, "items": [{"id": 50, "admin_id": 9, "basic_salary": 1000,
+                 "allowances": 100, "deductions": 200, "net_salary": 900, "days_worked": 20,
+                 "days_absent": 2}]}]})")
+            << QByteArray(R"({"payrolls": [{"id": 5, "total_amount": "x", "items": [{"id": 50,
+                 "admin_id": 9, "basic_salary": "1,000", "net_salary": "x",
+                 "days_worked": "many"}]}]})")
+            << "SELECT p.total_amount, i.base_salary, i.allowances, i.deductions, i.net_salary, "
+               "i.days_worked, i.days_absent FROM payrolls p "
+               "JOIN payroll_items i ON i.payroll_id = p.id"
+            << QList<double>{900, 1000, 100, 200, 900, 20, 2};
+        QTest::newRow("exchange rate")
+            << "currencies"
+            << "/currency/list"
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "USD", "exchange_rate": 3.75}]})")
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "USD", "exchange_rate": "3,75"}]})")
+            << "SELECT exchange_rate, is_base FROM currencies" << QList<double>{3.75, 0};
+        QTest::newRow("base currency's rate")
+            << "currencies"
+            << "/currency/list"
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "SAR", "exchange_rate": 1}]})")
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "SAR"}]})")
+            << "SELECT exchange_rate, is_base FROM currencies" << QList<double>{1, 1};
+        QTest::newRow("tax rate") << "tax_configurations"
+                                  << "/tax-configurations"
+                                  << QByteArray(R"({"data": [{"id": 5, "rate": 15}]})")
+                                  << QByteArray(R"({"data": [{"id": 5, "rate": "15%"}]})")
+                                  << "SELECT rate FROM tax_configurations" << QList<double>{15};
+    }
+    void documentNumbersKeepTheStoredValue() {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, sql);
+        QFETCH(QList<double>, expected);
+        SyncTestFixture f;
+        // The employee the payroll lines name.
+        f.serve("/contacts", rawJson(R"({"contacts": [{"id": 9, "name": "Sam"}]})"));
+        awaitTask(f.service->syncContacts());
+        f.serveSequence(path, {rawJson(first), rawJson(second)});
+        awaitTask(runPull(*f.service, kind));
+        awaitTask(runPull(*f.service, kind));
+
+        QCOMPARE(f.requestsTo(path).size(), 2);
+        QCOMPARE(numbersOf(f.db, sql), expected);
     }
 
     void unreadableBalanceKeepsTheStoredValue() {

@@ -112,6 +112,23 @@ private slots:
         QCOMPARE(pending[0].retryCount, 0);
     }
 
+    // created_at holds whole seconds: rows of one second keep the order they
+    // were queued in, newest first in the log, oldest first to send.
+    void rowsOfOneSecondKeepTheirQueuingOrder() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QString id : {"d", "b", "c", "a"})
+            insertRow(db, id, id == "b" || id == "a" ? "failed" : "pending", 0, now);
+        QCOMPARE(entityIds(await(dao.getAll())), (QStringList{"a", "c", "b", "d"}));
+        QCOMPARE(entityIds(await(dao.getFailed())), (QStringList{"a", "b"}));
+        QCOMPARE(entityIds(await(dao.getPending())), (QStringList{"d", "b", "c", "a"}));
+        const auto watch = dao.watchAll();
+        QVERIFY(waitUntil([&] { return watch->value().has_value(); }));
+        QCOMPARE(entityIds(*watch->value()), (QStringList{"a", "c", "b", "d"}));
+    }
+
     void incrementRetryAnnouncesTheWrite() {
         TempDatabaseFile file;
         AppDatabase db(file.path());
@@ -222,8 +239,7 @@ private slots:
         QStringList statuses;
         for (const auto& row : await(dao.getAll()))
             statuses << row.entityId + ":" + row.status;
-        statuses.sort();
-        QCOMPARE(statuses, (QStringList{"c1:completed", "c1:in_progress", "c2:pending"}));
+        QCOMPARE(statuses, (QStringList{"c2:pending", "c1:completed", "c1:in_progress"}));
     }
 };
 

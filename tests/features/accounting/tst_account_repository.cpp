@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 struct Seed {
@@ -39,7 +41,13 @@ struct Fixture {
         return id;
     }
     Account stored(const QString& id) { return *await(repository.getById(id)); }
-    QList<SyncQueueData> queued() { return await(queue.getAll()); }
+    // The queue's rows in the order they were queued.
+    QList<SyncQueueData> queued() {
+        QList<SyncQueueData> rows = await(queue.getAll());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.id < b.id; });
+        return rows;
+    }
     QStringList codes(const std::unique_ptr<Watch<QList<Account>>>& watch) {
         if (!waitUntil([&] { return watch->value().has_value(); }))
             return {"<no answer>"};

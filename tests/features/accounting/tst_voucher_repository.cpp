@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime voucherDate(QDate(2025, 3, 7), QTime(10, 30));
@@ -53,7 +55,13 @@ struct Fixture {
         })));
     }
     Voucher voucher(const QString& id) { return *await(repository.getById(id)); }
-    QList<SyncQueueData> queued() { return await(ctx.queue->getAll()); }
+    // The queue's rows in the order they were queued.
+    QList<SyncQueueData> queued() {
+        QList<SyncQueueData> rows = await(ctx.queue->getAll());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.id < b.id; });
+        return rows;
+    }
     QList<RecordedRequest> requestsTo(const QString& path) {
         return ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + path);
     }

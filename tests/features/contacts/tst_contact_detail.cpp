@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -210,6 +211,19 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
     }
 
+    void narrowDetailsShowTheWholeBalanceBox() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .phone = "0551", .isCustomer = true});
+        f.voucher(id, QDateTime::currentDateTime(), 80, 0);
+        auto screen = f.open(id, {420, 800});
+        QTRY_VERIFY(screen->findChild<QFrame*>("balanceBox"));
+        auto* header = screen->findChild<QScrollArea*>("detailHeader");
+        QWidget* box = screen->findChild<QFrame*>("balanceBox");
+        QTRY_VERIFY(box->isVisible());
+        QTRY_VERIFY(box->mapTo(header->viewport(), box->rect().bottomLeft()).y() <
+                    header->viewport()->height());
+    }
+
     void paymentButtonsFollowKindsAndScreens_data() {
         QTest::addColumn<bool>("customer");
         QTest::addColumn<bool>("supplier");
@@ -350,41 +364,41 @@ private slots:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("badge");
-        QTest::addColumn<quint32>("base");
+        QTest::addColumn<Hue>("hue");
         QTest::newRow("debit") << line(200, 0, 200) << true << "200.00"
                                << "200.00"
                                << "Receipt"
-                               << "RV" << StatusHues::green;
+                               << "RV" << Hue::green;
         QTest::newRow("credit") << line(0, 75.5, -1234.5, "PV") << false << "75.50"
                                 << "1,234.50"
                                 << "Payment"
-                                << "PV" << StatusHues::red;
+                                << "PV" << Hue::red;
         QTest::newRow("zero is credit") << line(0, 0, -0.0, "rv") << false << "0.00"
                                         << "0.00"
                                         << "Receipt"
-                                        << "RV" << StatusHues::green;
+                                        << "RV" << Hue::green;
         QTest::newRow("server payment")
             << line(0, 500, 0, "POS_RV", QString("payment"), 500.0) << false << "500.00"
             << "0.00"
             << "Sale"
-            << "POS_RV" << StatusHues::violet;
+            << "POS_RV" << Hue::violet;
         QTest::newRow("server invoice")
             << line(0, 0, 0, "PURCHASE_PV", QString("invoice"), 30.0) << true << "30.00"
             << "0.00"
             << "Purchase Invoice"
-            << "PURCHASE_PV" << StatusHues::amber;
+            << "PURCHASE_PV" << Hue::amber;
         QTest::newRow("unknown type") << line(0, 1, 0, "adj") << false << "1.00"
                                       << "0.00"
                                       << "adj"
-                                      << "ADJ" << StatusHues::slate;
+                                      << "ADJ" << Hue::slate;
         QTest::newRow("empty type") << line(0, 1, 0, "") << false << "1.00"
                                     << "0.00"
                                     << ""
-                                    << "" << StatusHues::slate;
+                                    << "" << Hue::slate;
         QTest::newRow("journal") << line(1, 0, 1, "JV") << true << "1.00"
                                  << "1.00"
                                  << "Journal"
-                                 << "JV" << StatusHues::blue;
+                                 << "JV" << Hue::blue;
     }
     void statementEntryCard() {
         QFETCH(StatementEntry, entry);
@@ -393,7 +407,7 @@ private slots:
         QFETCH(QString, balance);
         QFETCH(QString, title);
         QFETCH(QString, badge);
-        QFETCH(quint32, base);
+        QFETCH(Hue, hue);
         QLocale::setDefault(QLocale(QLocale::English));
         const auto look = StatementEntryCard::lookOf(entry);
         QCOMPARE(look.debit, debit);
@@ -401,7 +415,7 @@ private slots:
         QCOMPARE(look.balance, balance);
         QCOMPARE(look.title, title);
         QCOMPARE(look.badge, badge);
-        QCOMPARE(look.badgeBase, base);
+        QCOMPARE(look.badgeHue, hue);
         QCOMPARE(look.dateLine, Formatters::date(entry.date) + "  •  V-1");
         QVERIFY(look.description.isEmpty());
     }
@@ -416,24 +430,24 @@ private slots:
     void orderStatusBadge_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<quint32>("base");
+        QTest::addColumn<Hue>("hue");
         const OrderTexts& t = OrderTexts::english();
-        QTest::newRow("pending") << "pending" << t.pending << StatusHues::amber;
-        QTest::newRow("confirmed") << "confirmed" << t.confirmed << StatusHues::blue;
-        QTest::newRow("processing") << "processing" << t.processing << StatusHues::blue;
-        QTest::newRow("delivered capitals") << "DeLivered" << t.delivered << StatusHues::green;
-        QTest::newRow("completed") << "completed" << t.completed << StatusHues::green;
-        QTest::newRow("cancelled") << "cancelled" << t.cancelled << StatusHues::red;
-        QTest::newRow("refunded") << "refunded" << t.refund << StatusHues::amber;
+        QTest::newRow("pending") << "pending" << t.pending << Hue::amber;
+        QTest::newRow("confirmed") << "confirmed" << t.confirmed << Hue::blue;
+        QTest::newRow("processing") << "processing" << t.processing << Hue::blue;
+        QTest::newRow("delivered capitals") << "DeLivered" << t.delivered << Hue::green;
+        QTest::newRow("completed") << "completed" << t.completed << Hue::green;
+        QTest::newRow("cancelled") << "cancelled" << t.cancelled << Hue::red;
+        QTest::newRow("refunded") << "refunded" << t.refund << Hue::amber;
         QTest::newRow("other") << "On Hold"
-                               << "On Hold" << StatusHues::slate;
+                               << "On Hold" << Hue::slate;
     }
     void orderStatusBadge() {
         QFETCH(QString, status);
         QFETCH(QString, label);
-        QFETCH(quint32, base);
+        QFETCH(Hue, hue);
         QLocale::setDefault(QLocale(QLocale::English));
-        const OrderStatusBadge::Look expected{label, base};
+        const OrderStatusBadge::Look expected{label, hue};
         QCOMPARE(OrderStatusBadge::lookOf(status), expected);
         OrderStatusBadge large(status, OrderStatusBadge::Size::large);
         OrderStatusBadge small(status, OrderStatusBadge::Size::small);
@@ -466,17 +480,17 @@ private slots:
 
     void purchaseOrderCards_data() {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<quint32>("base");
-        QTest::newRow("draft") << "draft" << StatusHues::slate;
-        QTest::newRow("sent") << "sent" << StatusHues::blue;
-        QTest::newRow("approved") << "approved" << StatusHues::blue;
-        QTest::newRow("received") << "received" << StatusHues::green;
-        QTest::newRow("cancelled") << "cancelled" << StatusHues::red;
-        QTest::newRow("other") << "partial" << StatusHues::slate;
+        QTest::addColumn<Hue>("hue");
+        QTest::newRow("draft") << "draft" << Hue::slate;
+        QTest::newRow("sent") << "sent" << Hue::blue;
+        QTest::newRow("approved") << "approved" << Hue::blue;
+        QTest::newRow("received") << "received" << Hue::green;
+        QTest::newRow("cancelled") << "cancelled" << Hue::red;
+        QTest::newRow("other") << "partial" << Hue::slate;
     }
     void purchaseOrderCards() {
         QFETCH(QString, status);
-        QFETCH(quint32, base);
+        QFETCH(Hue, hue);
         PurchaseOrder order;
         order.poNumber = "PO-7";
         order.status = status;
@@ -486,7 +500,7 @@ private slots:
         QCOMPARE(row.title, QString("PO-7"));
         QCOMPARE(row.subtitle, QString("2024-03-05"));
         QCOMPARE(row.amount, QString("1234.50"));
-        QCOMPARE(row.status, (OrderStatusBadge::Look{status.toUpper(), base}));
+        QCOMPARE(row.status, (OrderStatusBadge::Look{status.toUpper(), hue}));
     }
 };
 

@@ -152,6 +152,39 @@ private slots:
         QTRY_COMPARE(MessageBar::currentText(screen.get()), ContactTexts::english().contactDeleted);
     }
 
+    void listReadsLivePagesAndDropsADeletedRow() {
+        Fixture f;
+        const int total = int(2 * ContactRepository::pageSize + 10);
+        await(f.db.transaction([&](Session& s) {
+            for (int i = 0; i < total; ++i)
+                s.insert(f.db.contacts(), ContactsCompanion::insert(
+                                              QStringLiteral("id-%1").arg(i),
+                                              QStringLiteral("C %1").arg(i, 4, 10, QChar('0'))));
+        }));
+        auto screen = f.list();
+        ContactListModel* model = screen->model();
+        QTRY_COMPARE(model->rowCount(), int(ContactRepository::pageSize));
+        QCOMPARE(model->contactAt(0).name, QString("C 0000"));
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        for (const int rows : {int(2 * ContactRepository::pageSize), total}) {
+            QTRY_VERIFY(model->canFetchMore({}));
+            model->fetchMore({});
+            QTRY_COMPARE(model->rowCount(), rows);
+        }
+        QCOMPARE(inserted.size(), 2);
+        QVERIFY(!model->canFetchMore({}));
+
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        await(f.repository.remove(model->contactAt(1).id));
+        QTRY_COMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 1);
+        QCOMPARE(removed.at(0).at(2).toInt(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model->rowCount(), total - 1);
+        QCOMPARE(model->contactAt(1).name, QString("C 0002"));
+    }
+
     void deleteWhileBeingSyncedIsRefused() {
         Fixture f;
         await(f.repository.create({.name = "Ann"}));
@@ -270,6 +303,8 @@ private slots:
         QCOMPARE(badges.size(), 2);
         QCOMPARE(badges[0].first, QString("Customer"));
         QCOMPARE(badges[1].first, QString("Supplier"));
+        QCOMPARE(badges[0].second, Hue::blue);
+        QCOMPARE(badges[1].second, Hue::amber);
         QVERIFY(ContactCardDelegate::badgesOf(Contact{}).isEmpty());
     }
 };

@@ -191,6 +191,65 @@ private slots:
         QCOMPARE(f.loadedNames().size(), 4);
     }
 
+    // After a write only the window around the rows shown is read again;
+    // loaded rows outside it are read when they come into view, and a
+    // further page starts after the last loaded row, whatever a write put
+    // before it.
+    void aWriteReadsTheWindowAroundTheShownRows_data() {
+        QTest::addColumn<ProductSort>("sort");
+        QTest::newRow("by name") << ProductSort::nameAsc;
+        QTest::newRow("by price, highest first") << ProductSort::priceDesc;
+    }
+    void aWriteReadsTheWindowAroundTheShownRows() {
+        QFETCH(ProductSort, sort);
+        Fixture f;
+        QStringList ids;
+        for (int i = 0; i < 120; ++i)
+            ids << product(f.db, {.name = QString("P%1").arg(i, 3, 10, QChar('0')),
+                                  .sellingPrice = sort == ProductSort::nameAsc ? 1.0 : 500.0 - i});
+        f.list.setSort(sort);
+        QVERIFY(waitUntil([&] { return f.idle(); }));
+        for (int page = 1; page < 5; ++page) {
+            f.list.loadMore();
+            QVERIFY(waitUntil([&] { return f.idle(); }));
+        }
+        QCOMPARE(f.list.state().products.size(), 100);
+        f.list.setVisibleRows(80, 85); // the window: rows 60 to 99
+
+        QSignalSpy reset(&f.list, &ProductListNotifier::rowsAboutToBeReset);
+        const auto setQuantity = [&](const QString& id, double quantity) {
+            await(f.db.customUpdate("UPDATE products SET quantity = ? WHERE id = ?", {quantity, id},
+                                    {"products"}));
+        };
+        setQuantity(ids[10], 7);
+        setQuantity(ids[70], 7);
+        QVERIFY(waitUntil([&] { return f.list.state().products[70].quantity == 7; }));
+        QVERIFY(waitUntil([&] { return f.idle(); }));
+        QCOMPARE(f.list.state().products[10].quantity, 0.0); // not in view: not read
+        // A row that sorts among the loaded ones, outside the window.
+        product(f.db,
+                {.name = "P0005", .sellingPrice = sort == ProductSort::nameAsc ? 1.0 : 499.5});
+        f.barrier();
+        QVERIFY(waitUntil([&] { return f.idle(); }));
+        QCOMPARE(f.list.state().products.size(), 100);
+
+        f.list.loadMore();
+        QVERIFY(waitUntil([&] { return f.idle(); }));
+        QStringList loaded = f.loadedNames();
+        QCOMPARE(loaded.size(), 120);
+        QCOMPARE(QSet<QString>(loaded.begin(), loaded.end()).size(), 120);
+        QCOMPARE(loaded.last(), "P119");
+
+        // Scrolled back to the top, the stale rows there are read again.
+        f.list.setVisibleRows(0, 12);
+        QVERIFY(waitUntil([&] { return f.list.state().products[11].quantity == 7; }));
+        QVERIFY(waitUntil([&] { return f.idle(); }));
+        loaded = f.loadedNames();
+        QCOMPARE(loaded.mid(0, 3), (QStringList{"P000", "P0005", "P001"}));
+        QCOMPARE(loaded.size(), 121);
+        QCOMPARE(reset.size(), 0);
+    }
+
     void deletingTakesTheRowOutWithoutAReload() {
         Fixture f;
         const QString tea = product(f.db, {.name = "Tea"});

@@ -1,8 +1,9 @@
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/settings/providers/sync_log_providers.h"
+#include "features/settings/ui/models/sync_log_model.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
-#include "features/settings/ui/widgets/sync_item_tile.h"
+#include "features/settings/ui/widgets/sync_item_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
@@ -10,7 +11,10 @@
 #include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
 
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -56,17 +60,23 @@ QList<SyncQueueData> queueRows(AppContext& ctx) {
     return await(ctx.syncQueue().getAll());
 }
 
-QString text(SyncItemTile* tile, const QString& name) {
-    auto* label = tile->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
+QString text(const SyncLogModel& model, int row, int role) {
+    return model.index(row).data(role).toString();
 }
 
-QStringList titles(const QList<SyncItemTile*>& tiles) {
+QStringList titles(const SyncLogModel& model) {
     QStringList list;
-    for (SyncItemTile* tile : tiles)
-        list << text(tile, "tileTitle");
+    for (int row = 0; row < model.rowCount(); ++row)
+        list << text(model, row, Qt::DisplayRole);
     return list;
 }
+
+// A list the test fills by hand.
+struct HandList : SyncLogListProvider {
+    void show(QList<SyncLogEntry> entries) {
+        publish({.isLoading = false, .error = std::nullopt, .entries = std::move(entries)});
+    }
+};
 
 // Answers the next confirmation dialog.
 void answerNextDialog(bool confirm) {
@@ -94,6 +104,11 @@ struct OpenScreen {
         screen.show();
     }
     QLabel* badge() { return screen.findChild<QLabel*>("failedCountBadge"); }
+    SyncLogModel& model(Tab tab) { return screen.model(tab); }
+    int rows(Tab tab) { return screen.model(tab).rowCount(); }
+    SyncItemDelegate::Parts parts(Tab tab, int row) {
+        return screen.delegate(tab)->partsIn(screen.view(tab), model(tab).index(row));
+    }
     QPushButton* button(const QString& name) { return findVisible<QPushButton>(&screen, name); }
 
     SyncLogStreamProvider stream;
@@ -150,19 +165,35 @@ private slots:
         QTRY_VERIFY(open.badge()->isVisible());
         QCOMPARE(open.badge()->text(), "2");
         open.screen.showTab(Tab::failed);
-        QTRY_COMPARE(open.screen.tiles(Tab::failed).size(), 2);
-        const QList<SyncItemTile*> failed = open.screen.tiles(Tab::failed);
-        QCOMPARE(failed[0]->errorText(), validation);
-        QCOMPARE(text(failed[0], "retryCount"), retries);
-        QCOMPARE(text(failed[0], "statusBadge"), language == "ar" ? "فشل" : "Failed");
-        QCOMPARE(text(failed[0], "timeText"), language == "ar" ? "منذ 1 دقيقة" : "1m ago");
-        QCOMPARE(failed[1]->errorText(), longText.left(150) + "...");
-        QVERIFY(!failed[1]->findChild<QLabel*>("retryCount")); // no retries yet
+        QTRY_COMPARE(open.rows(Tab::failed), 2);
+        const SyncLogModel& failed = open.model(Tab::failed);
+        QCOMPARE(text(failed, 0, SyncLogModel::ErrorTextRole), validation);
+        QCOMPARE(text(failed, 0, SyncLogModel::RetriesTextRole), retries);
+        QCOMPARE(text(failed, 0, SyncLogModel::StatusLabelRole),
+                 language == "ar" ? "فشل" : "Failed");
+        QCOMPARE(text(failed, 0, SyncLogModel::DetailTextRole),
+                 language == "ar" ? "منذ 1 دقيقة" : "1m ago");
+        QCOMPARE(text(failed, 1, SyncLogModel::ErrorTextRole), longText.left(150) + "...");
+        QCOMPARE(text(failed, 1, SyncLogModel::RetriesTextRole), QString()); // no retries yet
+        QVERIFY(open.parts(Tab::failed, 1).retries.isNull());
         const QDate old = QDate::currentDate().addDays(-8);
-        QCOMPARE(text(failed[1], "timeText"),
+        QCOMPARE(text(failed, 1, SyncLogModel::DetailTextRole),
                  QString("%1/%2/%3").arg(old.day()).arg(old.month()).arg(old.year()));
-        for (SyncItemTile* tile : failed)
-            QVERIFY(findVisible<LButton>(tile, "retryButton"));
+        QCOMPARE(open.screen.view(Tab::failed)->layoutDirection(),
+                 language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        for (int row = 0; row < 2; ++row) {
+            const SyncItemDelegate::Parts parts = open.parts(Tab::failed, row);
+            QVERIFY(!parts.retry.isNull());
+            QVERIFY(!parts.errorBox.isNull());
+            // The icon at the start edge, the badge and the Retry button at the end.
+            if (language == "ar") {
+                QVERIFY(parts.icon.left() > parts.badge.right());
+                QCOMPARE(parts.retry.left(), parts.badge.left());
+            } else {
+                QVERIFY(parts.icon.right() < parts.badge.left());
+                QCOMPARE(parts.retry.right(), parts.badge.right());
+            }
+        }
         const QStringList shown = visibleTexts(&open.screen);
         for (const QString& expected : texts.mid(0, 3))
             QVERIFY2(shown.contains(expected), qPrintable(expected));
@@ -170,10 +201,11 @@ private slots:
         QCOMPARE(open.button("archiveAllButton")->text(), texts[4]);
 
         // The pending row is recent activity, without a Retry button.
-        QTRY_COMPARE(open.screen.tiles(Tab::recent).size(), 1);
-        SyncItemTile* pending = open.screen.tiles(Tab::recent).first();
-        QCOMPARE(text(pending, "statusBadge"), language == "ar" ? "بانتظار" : "Pending");
-        QVERIFY(!pending->findChild<LButton*>("retryButton"));
+        QTRY_COMPARE(open.rows(Tab::recent), 1);
+        QCOMPARE(text(open.model(Tab::recent), 0, SyncLogModel::StatusLabelRole),
+                 language == "ar" ? "بانتظار" : "Pending");
+        open.screen.showTab(Tab::recent);
+        QVERIFY(open.parts(Tab::recent, 0).retry.isNull());
     }
 
     void longReasonsKeepToThreeLines() {
@@ -181,14 +213,30 @@ private slots:
         SyncLogEntry entry = activity("unit", "push", SyncQueueDao::statusFailed, 0);
         const QString reason = QString("word ").repeated(30).trimmed();
         entry.errorMessage = reason;
-        SyncItemTile tile(entry, true);
-        tile.resize(240, 400);
-        tile.show();
-        auto* label = tile.findChild<QLabel*>("errorText");
-        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
-        QVERIFY(label->height() <= 3 * label->fontMetrics().lineSpacing() + 2);
-        QCOMPARE(label->toolTip(), reason);
-        QCOMPARE(tile.errorText(), reason);
+        HandList list;
+        list.show({entry});
+        SyncLogModel model(list, true);
+        QListView view;
+        SyncItemDelegate delegate;
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.resize(240, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const SyncItemDelegate::Parts parts = delegate.partsIn(&view, model.index(0));
+        QCOMPARE(parts.errorLines.size(), 3);
+        QVERIFY(parts.errorLines.last().endsWith(QChar(0x2026)));
+        QVERIFY(parts.errorText.height() <= 3 * view.fontMetrics().lineSpacing() + 2);
+        // The row is as tall as its card needs.
+        QVERIFY(view.visualRect(model.index(0)).bottom() >= parts.card.bottom());
+        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), reason);
+        QCOMPARE(text(model, 0, SyncLogModel::ErrorTextRole), reason);
+
+        // Wider, the reason takes fewer lines and the row less height.
+        const int height = view.visualRect(model.index(0)).height();
+        view.resize(900, 400);
+        QTRY_VERIFY(view.visualRect(model.index(0)).height() < height);
+        QVERIFY(delegate.partsIn(&view, model.index(0)).errorLines.size() < 3);
     }
 
     void emptyTabsSayAllIsWell() {
@@ -215,8 +263,8 @@ private slots:
             open.screen.showTab(tab);
             QTRY_VERIFY(findVisible<QLabel>(&open.screen, "loadError"));
             QVERIFY(findVisible<QLabel>(&open.screen, "loadError")->text().contains("sync_queue"));
-            QVERIFY(open.screen.tiles(tab).isEmpty() ||
-                    !open.screen.tiles(tab).first()->isVisibleTo(&open.screen));
+            QCOMPARE(open.rows(tab), 0);
+            QVERIFY(!open.screen.view(tab)->isVisibleTo(&open.screen));
         }
         QVERIFY(!open.badge()->isVisible());
     }
@@ -237,23 +285,74 @@ private slots:
         insertRow(ctx, {.entityId = "u9", .error = "HTTP 500", .secondsAgo = 1}); // Failed tab
 
         OpenScreen open(ctx);
-        QTRY_COMPARE(titles(open.screen.tiles(Tab::recent)),
+        QTRY_COMPARE(titles(open.model(Tab::recent)),
                      (QStringList{"Create Brand", "Sync grn", "Delete Category", "Sync Contact"}));
-        const QList<SyncItemTile*> tiles = open.screen.tiles(Tab::recent);
-        QCOMPARE(text(tiles[0], "statusBadge"), "Synced");
-        QCOMPARE(text(tiles[0], "timeText"), "Just now");
-        QVERIFY(tiles[0]->findChild<QLabel*>("pushIcon"));
-        QCOMPARE(text(tiles[1], "statusBadge"), "Failed");
-        QCOMPARE(tiles[1]->errorText(), "timeout");
-        QVERIFY(tiles[1]->findChild<QLabel*>("pullIcon"));
-        QCOMPARE(text(tiles[2], "statusBadge"), "Syncing");
-        QCOMPARE(text(tiles[2], "timeText"), "30m ago");
-        QCOMPARE(text(tiles[3], "recordCount"), "12");
-        QCOMPARE(text(tiles[3], "timeText"), "items · 2h ago");
+        const SyncLogModel& recent = open.model(Tab::recent);
+        QCOMPARE(text(recent, 0, SyncLogModel::StatusLabelRole), "Synced");
+        QCOMPARE(text(recent, 0, SyncLogModel::DetailTextRole), "Just now");
+        QVERIFY(!recent.index(0).data(SyncLogModel::IsPullRole).toBool());
+        QCOMPARE(text(recent, 1, SyncLogModel::StatusLabelRole), "Failed");
+        QCOMPARE(text(recent, 1, SyncLogModel::ErrorTextRole), "timeout");
+        QVERIFY(recent.index(1).data(SyncLogModel::IsPullRole).toBool());
+        QVERIFY(open.parts(Tab::recent, 1).retry.isNull()); // no Retry in the Recent tab
+        QCOMPARE(text(recent, 2, SyncLogModel::StatusLabelRole), "Syncing");
+        QCOMPARE(text(recent, 2, SyncLogModel::DetailTextRole), "30m ago");
+        QCOMPARE(text(recent, 3, SyncLogModel::RecordCountRole), "12");
+        QVERIFY(!open.parts(Tab::recent, 3).recordCount.isNull());
+        QCOMPARE(text(recent, 3, SyncLogModel::DetailTextRole), "items · 2h ago");
 
-        // A new event shows at once.
+        // A new event shows at once, as one inserted row.
+        QSignalSpy inserted(&recent, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&recent, &QAbstractItemModel::modelReset);
         log.logPull("currency", 3, std::nullopt);
-        QTRY_COMPARE(titles(open.screen.tiles(Tab::recent)).first(), "Sync Currency");
+        QTRY_COMPARE(titles(open.model(Tab::recent)).first(), "Sync Currency");
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+    }
+
+    // A committed write to the queue reaches the open list row by row: the
+    // rows that stay are not rebuilt and the list keeps its scroll position.
+    void failedListFollowsTheQueueWithoutARebuild() {
+        AppFixture fixture;
+        AppContext& ctx = fixture.ctx();
+        QList<qint64> ids;
+        for (int i = 0; i < 30; ++i)
+            ids << insertRow(ctx, {.entityId = QString("u%1").arg(i),
+                                   .retries = 1,
+                                   .error = "HTTP 500",
+                                   .secondsAgo = 60 + i});
+        OpenScreen open(ctx);
+        open.screen.showTab(Tab::failed);
+        QTRY_COMPARE(open.rows(Tab::failed), 30);
+        SyncLogModel& model = open.model(Tab::failed);
+        QScrollBar* bar = open.screen.view(Tab::failed)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        bar->setValue(300);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        AppDatabase& db = ctx.database();
+
+        // A failure counted again: that row changes in place.
+        await(db.customUpdate("UPDATE sync_queue SET retry_count = 2 WHERE id = ?", {ids[5]},
+                              {"sync_queue"}));
+        QTRY_COMPARE(text(model, 5, SyncLogModel::RetriesTextRole), "Retries: 2/10");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 5);
+        QCOMPARE(bar->value(), 300);
+
+        // A row retried elsewhere leaves; a new failure comes in at the top.
+        await(ctx.syncQueue().retryOne(ids[10]));
+        QTRY_COMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 10);
+        insertRow(ctx, {.entityId = "new", .error = "HTTP 500"});
+        QTRY_COMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(model.entryAt(0).localEntityId, std::optional<QString>("new"));
+        QCOMPARE(open.rows(Tab::failed), 30);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(open.badge()->text(), "30");
     }
 
     void recentKeepsThe200Newest() {
@@ -269,10 +368,10 @@ private slots:
             }
         }));
         OpenScreen open(ctx);
-        QTRY_COMPARE(open.screen.tiles(Tab::recent).size(), 200);
-        const QList<SyncItemTile*> tiles = open.screen.tiles(Tab::recent);
-        QCOMPARE(tiles.first()->entry().localEntityId, std::optional<QString>("u0"));
-        QCOMPARE(tiles.last()->entry().localEntityId, std::optional<QString>("u199"));
+        QTRY_COMPARE(open.rows(Tab::recent), 200);
+        QCOMPARE(open.model(Tab::recent).entryAt(0).localEntityId, std::optional<QString>("u0"));
+        QCOMPARE(open.model(Tab::recent).entryAt(199).localEntityId,
+                 std::optional<QString>("u199"));
     }
 
     void retryPutsTheRowBackAndPushesAtOnce() {
@@ -285,11 +384,17 @@ private slots:
 
         OpenScreen open(ctx);
         open.screen.showTab(Tab::failed);
-        QTRY_COMPARE(open.screen.tiles(Tab::failed).size(), 1);
-        SyncItemTile* tile = open.screen.tiles(Tab::failed).first();
-        QCOMPARE(tile->errorText(), "Server temporarily unavailable");
-        const SyncLogEntry entry = tile->entry();
-        findVisible<LButton>(tile, "retryButton")->click();
+        QTRY_COMPARE(open.rows(Tab::failed), 1);
+        QCOMPARE(text(open.model(Tab::failed), 0, SyncLogModel::ErrorTextRole),
+                 "Server temporarily unavailable");
+        const SyncLogEntry entry = open.model(Tab::failed).entryAt(0);
+        // A click beside the button does nothing; on it, the row is retried.
+        const QRect retry = open.parts(Tab::failed, 0).retry;
+        QWidget* viewport = open.screen.view(Tab::failed)->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, open.parts(Tab::failed, 0).title.center());
+        await(ctx.database().run([](Session&) {}));
+        QCOMPARE(queueRows(ctx).first().status, SyncQueueDao::statusFailed);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, retry.center());
         QTRY_COMPARE(MessageBar::currentText(&open.screen), "Syncing...");
         // Sent at once, not after the 5-second delay of a queued change.
         QTRY_COMPARE_WITH_TIMEOUT(sync.applied().size(), 1, 3000);
@@ -329,7 +434,7 @@ private slots:
         }
         QTRY_VERIFY(visibleTexts(&open.screen).contains("All synced!"));
         QVERIFY(!open.badge()->isVisible());
-        QCOMPARE(open.screen.tiles(Tab::recent).size(), 4);
+        QCOMPARE(open.rows(Tab::recent), 4);
     }
 
     void archiveAllAsksFirst() {
@@ -344,7 +449,7 @@ private slots:
         QTRY_VERIFY(open.button("archiveAllButton"));
         answerNextDialog(false);
         open.button("archiveAllButton")->click();
-        QTest::qWait(50);
+        // The dialog was answered before click() returned; nothing was asked of the queue.
         QCOMPARE(queueRows(ctx).size(), 3);
         QCOMPARE(MessageBar::currentText(&open.screen), QString());
 

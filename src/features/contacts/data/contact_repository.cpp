@@ -165,7 +165,8 @@ QCoro::Task<std::optional<Contact>> ContactRepository::getById(QString id) {
 }
 
 Query ContactRepository::listQuery(const std::optional<QString>& search,
-                                   const std::optional<QString>& kind) {
+                                   const std::optional<QString>& kind,
+                                   std::optional<qint64> limit) {
     QStringList clauses;
     SqlArgs args;
     if (search && !search->isEmpty()) {
@@ -180,12 +181,14 @@ Query ContactRepository::listQuery(const std::optional<QString>& search,
         clauses << QStringLiteral("is_employee = 1");
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
-                 .orderBy = QStringLiteral("name ASC")};
+                 .orderBy = QStringLiteral("name ASC, id ASC"),
+                 .limit = limit};
 }
 
 std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchAll(std::optional<QString> search,
-                                                                   std::optional<QString> kind) {
-    return m_db.watchSelect(Contact::table(), listQuery(search, kind));
+                                                                   std::optional<QString> kind,
+                                                                   std::optional<qint64> limit) {
+    return m_db.watchSelect(Contact::table(), listQuery(search, kind, limit));
 }
 
 std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchEmployees() {

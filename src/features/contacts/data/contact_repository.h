@@ -55,16 +55,22 @@ public:
     QCoro::Task<void> remove(QString id);
 
     QCoro::Task<std::optional<Contact>> getById(QString id);
-    // Contacts by name. A non-empty `search` keeps rows whose name, phone or
-    // e-mail contains it (LIKE, bound; "%" and "_" keep their meaning); `kind`
-    // "customer", "supplier" or "employee" keeps that kind, anything else all.
+    // The rows a list page asks for at a time.
+    static constexpr qint64 pageSize = 100;
+
+    // Contacts by name (then id, so pages never swap equal names). A non-empty
+    // `search` keeps rows whose name, phone or e-mail contains it (LIKE, bound;
+    // "%" and "_" keep their meaning); `kind` "customer", "supplier" or
+    // "employee" keeps that kind, anything else all. `limit` keeps the first
+    // rows only: a list reads its pages by growing it.
     std::unique_ptr<Watch<QList<Contact>>> watchAll(std::optional<QString> search = {},
-                                                    std::optional<QString> kind = {});
+                                                    std::optional<QString> kind = {},
+                                                    std::optional<qint64> limit = {});
     std::unique_ptr<Watch<QList<Contact>>> watchEmployees();
 
     // The list query, for callers that run it in their own session.
-    static Query listQuery(const std::optional<QString>& search,
-                           const std::optional<QString>& kind);
+    static Query listQuery(const std::optional<QString>& search, const std::optional<QString>& kind,
+                           std::optional<qint64> limit = {});
 
 private:
     AppDatabase& m_db;

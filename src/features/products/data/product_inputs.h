@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/sql_value.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -60,4 +62,11 @@ struct ProductPageQuery {
     std::optional<QString> categoryId{};
     std::optional<QStringList> categoryIds{};
     QString sort = QStringLiteral("nameAsc");
+};
+
+// Bounds, both included, on the first key of a page query's sort
+// (ProductRepository::sortKey): a window read by key rather than by offset.
+struct ProductKeyRange {
+    std::optional<SqlValue> from;
+    std::optional<SqlValue> to;
 };

@@ -148,19 +148,31 @@ NotFoundError productNotFound(const QString& id) {
     return NotFoundError(QStringLiteral("Product not found: %1").arg(id));
 }
 
-QString orderByOf(const QString& sort) {
+// A sort's order and its first key, which a window's bounds compare. By name
+// the order is the one of the index on (active, name, code, name_ar), so a
+// page reads the index in order and sorts nothing.
+struct SortOrder {
+    QString orderBy;
+    QString key;
+    bool descending = false;
+};
+
+SortOrder sortOrderOf(const QString& sort) {
     if (sort == QLatin1String("priceAsc"))
-        return QStringLiteral("selling_price ASC");
+        return {QStringLiteral("selling_price ASC, name ASC"), QStringLiteral("selling_price")};
     if (sort == QLatin1String("priceDesc"))
-        return QStringLiteral("selling_price DESC");
+        return {QStringLiteral("selling_price DESC, name ASC"), QStringLiteral("selling_price"),
+                true};
     if (sort == QLatin1String("newest"))
-        return QStringLiteral("created_at DESC");
-    return QStringLiteral("name ASC");
+        return {QStringLiteral("created_at DESC, name ASC"), QStringLiteral("created_at"), true};
+    return {QStringLiteral("name ASC, code ASC, name_ar ASC"), QStringLiteral("name")};
 }
 
 // The search pattern is bound, never spliced; "%" and "_" typed by the user
 // keep their LIKE meaning.
-Query pageQuery(const ProductPageQuery& page, qint64 limit = ProductRepository::pageSize) {
+Query pageQuery(const ProductPageQuery& page,
+                std::optional<qint64> limit = ProductRepository::pageSize,
+                const ProductKeyRange& range = {}) {
     QStringList clauses{QStringLiteral("active = 1")};
     SqlArgs args;
     if (page.search && !page.search->isEmpty()) {
@@ -178,9 +190,21 @@ Query pageQuery(const ProductPageQuery& page, qint64 limit = ProductRepository::
         args << *page.categoryId;
         clauses << QStringLiteral("category_id = ?%1").arg(args.size());
     }
+    const SortOrder order = sortOrderOf(page.sort);
+    const auto bound = [&](const std::optional<SqlValue>& value, bool upper) {
+        if (!value)
+            return;
+        args << *value;
+        clauses << QStringLiteral("%1 %2 ?%3")
+                       .arg(order.key,
+                            upper != order.descending ? QStringLiteral("<=") : QStringLiteral(">="))
+                       .arg(args.size());
+    };
+    bound(range.from, false);
+    bound(range.to, true);
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
-                 .orderBy = orderByOf(page.sort),
+                 .orderBy = order.orderBy,
                  .limit = limit,
                  .offset = page.offset};
 }
@@ -203,22 +227,25 @@ ProductRepository::ProductRepository(AppDatabase& db, SyncQueueDao& queue)
 // The operations hand their work to the database without being coroutines
 // themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
+    return m_db.transaction([product](Session& s) { return create(s, product); });
+}
+
+QString ProductRepository::create(Session& s, const NewProduct& product) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QDateTime now = QDateTime::currentDateTime();
-    return m_db.transaction([id, now, product](Session& s) {
-        s.insert(Product::table(), newRow(id, product, now));
-        queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
-        return id;
-    });
+    s.insert(Product::table(), newRow(id, product, QDateTime::currentDateTime()));
+    queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
+    return id;
 }
 
 QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes) {
-    return m_db.transaction([id, changes](Session& s) {
-        if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
-            throw productNotFound(id);
-        const auto stored = productById(s, id);
-        queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
-    });
+    return m_db.transaction([id, changes](Session& s) { update(s, id, changes); });
+}
+
+void ProductRepository::update(Session& s, const QString& id, const ProductChanges& changes) {
+    if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
+        throw productNotFound(id);
+    const auto stored = productById(s, id);
+    queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
 }
 
 QCoro::Task<void> ProductRepository::remove(QString id) {
@@ -247,9 +274,21 @@ QList<Product> ProductRepository::selectPage(Session& session, const ProductPage
     return session.select(Product::table(), pageQuery(query));
 }
 
-QCoro::Task<QList<Product>> ProductRepository::getRows(ProductPageQuery query, qint64 count) {
-    return m_db.run(
-        [query, count](Session& s) { return s.select(Product::table(), pageQuery(query, count)); });
+SqlValue ProductRepository::sortKey(const QString& sort, const Product& product) {
+    const QString key = sortOrderOf(sort).key;
+    if (key == QLatin1String("selling_price"))
+        return toSql(product.sellingPrice);
+    if (key == QLatin1String("created_at"))
+        return toSql(product.createdAt);
+    return toSql(product.name);
+}
+
+QCoro::Task<QList<Product>> ProductRepository::getRows(ProductPageQuery query,
+                                                       ProductKeyRange range,
+                                                       std::optional<qint64> count) {
+    return m_db.run([query, range, count](Session& s) {
+        return s.select(Product::table(), pageQuery(query, count, range));
+    });
 }
 
 std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchAll(std::optional<QString> search) {

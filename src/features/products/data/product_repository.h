@@ -23,9 +23,13 @@ public:
 
     // Stores a new product and queues its creation; returns its local id.
     QCoro::Task<QString> create(NewProduct product);
+    // The same inside the caller's transaction, so that many rows can be
+    // written at once.
+    static QString create(Session& session, const NewProduct& product);
     // Writes the changes and queues the update. Throws NotFoundError, writing
     // and queuing nothing, when no product has that id.
     QCoro::Task<void> update(QString id, ProductChanges changes);
+    static void update(Session& session, const QString& id, const ProductChanges& changes);
     // Deactivates the product (the row stays) and queues its deletion. Throws
     // NotFoundError when no product has that id.
     QCoro::Task<void> remove(QString id);
@@ -34,9 +38,13 @@ public:
     QCoro::Task<std::optional<Product>> getById(QString id);
     // At most `pageSize` active products from the query's offset.
     QCoro::Task<QList<Product>> getPage(ProductPageQuery query);
-    // Up to `count` active products from the query's offset, in page order:
-    // a list reading again the rows it has loaded.
-    QCoro::Task<QList<Product>> getRows(ProductPageQuery query, qint64 count);
+    // Up to `count` active products from the query's offset, in page order
+    // (none: every row the query's bounds hold): a list reading again a
+    // window of the rows it has loaded.
+    QCoro::Task<QList<Product>> getRows(ProductPageQuery query, ProductKeyRange range,
+                                        std::optional<qint64> count);
+    // The value of the sort's first key that the page query's bounds compare.
+    static SqlValue sortKey(const QString& sort, const Product& product);
 
     // Active products by name; a search also matches active variants' names,
     // codes, barcodes and Arabic names, and lists each product once.

@@ -6,6 +6,7 @@
 #include "features/products/data/product_sort.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,10 +44,15 @@ struct ProductListState {
 // holds rows of the current choice.
 //
 // The list follows the database: after every committed write to `products`
-// it reads the loaded rows again (with the same search, sort and categories)
-// and applies the difference row by row, so rows that stay are not touched.
-// Every edit of `state().products` is announced before and after, in the
-// shape an item model needs; `changed()` follows every change of the state.
+// it reads again the window around the rows shown (setVisibleRows), a page
+// either side, by the sort's key rather than by offset, and applies the
+// difference row by row, so rows that stay are not touched and the cost does
+// not grow with the rows loaded. Loaded rows outside the window are stale
+// until they come into view, which reads their window again. Further pages
+// are read by key after the last loaded row, so rows that a write moved in
+// before them are not read twice. Every edit of `state().products` is
+// announced before and after, in the shape an item model needs; `changed()`
+// follows every change of the state.
 class ProductListNotifier : public QObject {
     Q_OBJECT
 
@@ -73,9 +79,13 @@ public:
     // failed delete reaches the caller and the rows stay.
     QCoro::Task<void> deleteProduct(QString id);
 
-    // Reads the loaded rows again (at least a page); done by itself after
-    // every committed write to `products`. Waits for a load on its way.
+    // Reads again the window around the rows shown (at least a page); done by
+    // itself after every committed write to `products`. Waits for a load on
+    // its way.
     void refresh();
+    // The rows the view shows now; the window read again is these and a page
+    // either side. Rows coming into view that a write made stale are read again.
+    void setVisibleRows(int first, int last);
 
 signals:
     void changed();
@@ -89,21 +99,50 @@ signals:
     void rowsReset();
 
 private:
+    // A window read again: where it stood when asked for.
+    struct Window {
+        quint64 generation = 0;
+        // What the rows were read at: the count of writes seen by then.
+        quint64 version = 0;
+        // Where its edges stood.
+        int firstRow = 0;
+        int lastRow = 0;
+        // The rows at its edges, none at the start (or end) of the loaded rows.
+        std::optional<QString> firstId;
+        std::optional<SqlValue> firstKey;
+        std::optional<QString> lastId;
+        std::optional<SqlValue> lastKey;
+        // Rows read at most when the window reaches the last loaded row.
+        qint64 limit = 0;
+    };
+
     void loadPage(bool reset);
-    void fetch(quint64 generation, qint64 offset);
+    void fetch(quint64 generation, bool reset);
     void afterLoad();
-    ProductPageQuery currentQuery(qint64 offset) const;
+    ProductPageQuery currentQuery() const;
+    SqlValue keyOf(const Product& product) const;
+    bool anyStale(int first, int last) const;
+    void windowRead(const Window& window, const QList<Product>& fresh);
     // The flags and choices of `state`; the rows stay as they are.
     void setState(ProductListState state);
-    void resetRows(QList<Product> rows);
-    void appendRows(const QList<Product>& rows);
+    // Edits of the loaded rows, announced; rows put in are stamped `version`.
+    void resetRows(QList<Product> rows, quint64 version);
+    void insertRows(int at, const QList<Product>& rows, quint64 version);
     void removeRows(int first, int last);
-    // Turns the loaded rows into `fresh` by removals, insertions and updates
-    // when the rows both hold keep their order, else by one reset.
-    void applyRows(QList<Product> fresh);
+    void updateRows(int first, const QList<Product>& rows, quint64 version);
+    // Turns rows[first, last] into `fresh` row by row; copies of fresh rows
+    // held elsewhere (stale, since moved by a write) leave first.
+    void applyBlock(int first, int last, const QList<Product>& fresh, quint64 version);
 
     ProductRepository& m_repository;
     ProductListState m_state;
+    // Beside each loaded row: the count of writes seen when it was read.
+    QList<quint64> m_readAt;
+    QSet<QString> m_loadedIds;
+    // Committed writes to `products` seen so far.
+    quint64 m_writes = 0;
+    int m_visibleFirst = 0;
+    int m_visibleLast = 0;
     // Counts fresh loads; an answer of an older one is dropped.
     quint64 m_generation = 0;
     // A write came while a load or a re-read was on its way.

@@ -1,28 +1,21 @@
 #include "features/settings/providers/sync_log_format.h"
 
+#include "core/l10n/sync_log_texts.h"
 #include "core/sync/sync_error_classifier.h"
 
 #include <QRegularExpression>
 
 QString syncLogTimeText(const QDateTime& timestamp, const QDateTime& now, bool arabic) {
+    const SyncLogTexts& texts = arabic ? SyncLogTexts::arabic() : SyncLogTexts::english();
     const qint64 seconds = timestamp.secsTo(now);
     if (seconds < 60)
-        return arabic ? QStringLiteral("الآن") : QStringLiteral("Just now");
-    if (seconds < 3600) {
-        const QString minutes = QString::number(seconds / 60);
-        return arabic ? QStringLiteral("منذ ") + minutes + QStringLiteral(" دقيقة")
-                      : minutes + QStringLiteral("m ago");
-    }
-    if (seconds < 24 * 3600) {
-        const QString hours = QString::number(seconds / 3600);
-        return arabic ? QStringLiteral("منذ ") + hours + QStringLiteral(" ساعة")
-                      : hours + QStringLiteral("h ago");
-    }
-    if (seconds < 7 * 24 * 3600) {
-        const QString days = QString::number(seconds / (24 * 3600));
-        return arabic ? QStringLiteral("منذ ") + days + QStringLiteral(" يوم")
-                      : days + QStringLiteral("d ago");
-    }
+        return texts.justNow;
+    if (seconds < 3600)
+        return texts.minutesAgo.arg(seconds / 60);
+    if (seconds < 24 * 3600)
+        return texts.hoursAgo.arg(seconds / 3600);
+    if (seconds < 7 * 24 * 3600)
+        return texts.daysAgo.arg(seconds / (24 * 3600));
     const QDate date = timestamp.date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }

@@ -93,8 +93,13 @@ void SyncLogStreamProvider::subscribe() {
     });
 }
 
+void SyncLogListProvider::publish(SyncLogListState state) {
+    m_state = std::move(state);
+    emit changed();
+}
+
 FailedSyncProvider::FailedSyncProvider(SyncLogStreamProvider& stream, QObject* parent)
-    : QObject(parent)
+    : SyncLogListProvider(parent)
     , m_stream(stream) {
     connect(&m_stream, &SyncLogStreamProvider::changed, this, &FailedSyncProvider::recompute);
     recompute();
@@ -102,13 +107,12 @@ FailedSyncProvider::FailedSyncProvider(SyncLogStreamProvider& stream, QObject* p
 
 void FailedSyncProvider::recompute() {
     const auto& stream = m_stream.state();
-    m_state = derivedState(stream, failedSyncEntries(stream.rows));
-    emit changed();
+    publish(derivedState(stream, failedSyncEntries(stream.rows)));
 }
 
 RecentSyncProvider::RecentSyncProvider(SyncLogStreamProvider& stream,
                                        SyncActivityNotifier& activity, QObject* parent)
-    : QObject(parent)
+    : SyncLogListProvider(parent)
     , m_stream(stream)
     , m_activity(activity) {
     connect(&m_stream, &SyncLogStreamProvider::changed, this, &RecentSyncProvider::recompute);
@@ -118,6 +122,5 @@ RecentSyncProvider::RecentSyncProvider(SyncLogStreamProvider& stream,
 
 void RecentSyncProvider::recompute() {
     const auto& stream = m_stream.state();
-    m_state = derivedState(stream, recentSyncEntries(m_activity.entries(), stream.rows));
-    emit changed();
+    publish(derivedState(stream, recentSyncEntries(m_activity.entries(), stream.rows)));
 }

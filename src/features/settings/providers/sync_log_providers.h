@@ -61,43 +61,50 @@ private:
     State m_state;
 };
 
-// The failed queue rows, newest first, with no limit.
-class FailedSyncProvider : public QObject {
+// One of the sync log's lists: its state and a signal after every change.
+class SyncLogListProvider : public QObject {
     Q_OBJECT
 
 public:
-    explicit FailedSyncProvider(SyncLogStreamProvider& stream, QObject* parent = nullptr);
+    using QObject::QObject;
 
     const SyncLogListState& state() const { return m_state; }
 
 signals:
     void changed();
 
+protected:
+    void publish(SyncLogListState state);
+
+private:
+    SyncLogListState m_state;
+};
+
+// The failed queue rows, newest first, with no limit.
+class FailedSyncProvider : public SyncLogListProvider {
+    Q_OBJECT
+
+public:
+    explicit FailedSyncProvider(SyncLogStreamProvider& stream, QObject* parent = nullptr);
+
 private:
     void recompute();
 
     SyncLogStreamProvider& m_stream;
-    SyncLogListState m_state;
 };
 
 // The recent activity: the in-memory activity log merged with the queue rows
 // that have not failed; recomputed when either changes.
-class RecentSyncProvider : public QObject {
+class RecentSyncProvider : public SyncLogListProvider {
     Q_OBJECT
 
 public:
     RecentSyncProvider(SyncLogStreamProvider& stream, SyncActivityNotifier& activity,
                        QObject* parent = nullptr);
 
-    const SyncLogListState& state() const { return m_state; }
-
-signals:
-    void changed();
-
 private:
     void recompute();
 
     SyncLogStreamProvider& m_stream;
     SyncActivityNotifier& m_activity;
-    SyncLogListState m_state;
 };

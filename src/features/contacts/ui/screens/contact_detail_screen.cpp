@@ -38,14 +38,10 @@ const QString receiptRoute = QStringLiteral("quick-receipt");
 const QString paymentRoute = QStringLiteral("quick-payment");
 const QString orderRoute = QStringLiteral("order-details");
 
-Brightness brightness() {
-    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
-}
-
-// (tint, text) of a base colour in the theme in force.
-std::pair<QColor, QColor> tones(Argb base) {
-    const auto [background, foreground] = StatusColors::resolve(base, brightness());
-    return {QColor::fromRgba(background), QColor::fromRgba(foreground)};
+// (tint, text) of a hue in the theme in force.
+std::pair<QColor, QColor> tones(Hue hue) {
+    const ShellColors::Tint& tint = ShellColors::current().tint(hue);
+    return {tint.background, tint.foreground};
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -90,16 +86,16 @@ QString balanceWording(ContactBalanceLook::Wording wording) {
     return {};
 }
 
-Argb toneBase(ContactBalanceLook::Tone tone) {
+Hue toneHue(ContactBalanceLook::Tone tone) {
     switch (tone) {
     case ContactBalanceLook::Tone::good:
-        return StatusHues::green;
+        return Hue::green;
     case ContactBalanceLook::Tone::bad:
-        return StatusHues::red;
+        return Hue::red;
     case ContactBalanceLook::Tone::neutral:
         break;
     }
-    return StatusHues::slate;
+    return Hue::slate;
 }
 
 } // namespace
@@ -175,6 +171,8 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     column->addWidget(buildPaymentButtons(contact));
     column->addStretch(1);
     m_header->setWidget(host);
+    // The details grow when the balance arrives; their height follows.
+    host->installEventFilter(this);
 
     const ContactTexts& texts = ContactTexts::current();
     m_tabs = new QTabWidget(m_body);
@@ -235,8 +233,8 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
     nameColumn->addWidget(name);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
-    for (const auto& [label, base] : ContactCardDelegate::badgesOf(contact)) {
-        const auto [tint, text] = tones(base);
+    for (const auto& [label, hue] : ContactCardDelegate::badgesOf(contact)) {
+        const auto [tint, text] = tones(hue);
         auto* badge = plainLabel(label, content);
         badge->setObjectName(QStringLiteral("kindBadge"));
         badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;"
@@ -290,7 +288,7 @@ void ContactDetailScreen::loadBalance() {
         this, loadContactBalance(m_services.statements, m_id),
         [this, section](const ContactBalanceSummary& summary) {
             const ContactBalanceLook look = contactBalanceLook(summary.balance, *m_contact);
-            const auto [tint, color] = tones(toneBase(look.tone));
+            const auto [tint, color] = tones(toneHue(look.tone));
             auto* box = new QFrame(section);
             box->setObjectName(QStringLiteral("balanceBox"));
             QColor border = color;
@@ -358,7 +356,7 @@ QWidget* ContactDetailScreen::buildPaymentButtons(const Contact& contact) {
         button->setObjectName(action.name);
         button->setIconName(action.icon);
         if (action.route == receiptRoute)
-            button->setColor(QColor::fromRgba(StatusHues::green));
+            button->setColor(ShellColors::current().green.solid);
         connect(button, &QPushButton::clicked, this, [this, route = action.route, extra] {
             m_services.router.pushNamed(route, {}, {}, extra);
         });
@@ -397,6 +395,8 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     m_statement = new StatementListModel(this);
     auto* view = cardList(m_statement, new StatementEntryCard(this), tab);
     view->setObjectName(QStringLiteral("statementList"));
+    // The lines sit on the surface colour (the item views' base is the input fill).
+    view->viewport()->setBackgroundRole(QPalette::AlternateBase);
     m_statementStates = new LoadStateStack(
         view, nullptr, QStringLiteral("receipt"), texts.noTransactions, [this] { loadStatement(); },
         tab);
@@ -504,20 +504,31 @@ void ContactDetailScreen::resizeEvent(QResizeEvent* event) {
     arrange();
 }
 
+bool ContactDetailScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_header && watched == m_header->widget() && event->type() == QEvent::LayoutRequest)
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ContactDetailScreen::arrange() {
     if (!m_bodyLayout)
         return;
+    constexpr int smallestTabs = 180;
     const bool sideBySide = width() >= sideBySideWidth;
     m_bodyLayout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (sideBySide) {
         m_header->setFixedWidth(360);
+        m_tabs->setMinimumHeight(0);
         m_header->setMinimumHeight(0);
         m_header->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
         m_header->setMinimumWidth(0);
         m_header->setMaximumWidth(QWIDGETSIZE_MAX);
-        // The details never crowd the tabs out of a short window.
-        const int most = std::max(160, height() * 11 / 20);
+        // The details take what the tabs leave at their smallest (their bar,
+        // the range row and a line), and scroll beyond that.
+        m_tabs->setMinimumHeight(smallestTabs);
+        const int body = m_body->height() > 0 ? m_body->height() : height();
+        const int most = std::max(160, body - smallestTabs - m_bodyLayout->spacing());
         m_header->setMaximumHeight(most);
         m_header->setMinimumHeight(std::min(m_header->widget()->sizeHint().height(), most));
     }

@@ -1,11 +1,11 @@
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 
-#include "core/theme/colors.h"
 #include "core/theme/design_constants.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_text.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -17,29 +17,21 @@ constexpr int cardHeight = 84;
 constexpr int margin = 8;
 constexpr int avatarSize = 44;
 
-QColor argb(Argb value) {
-    return QColor::fromRgba(value);
-}
-
-Brightness brightness() {
-    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
-}
-
 } // namespace
 
 QString ContactCardDelegate::initialOf(const QString& name) {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
-QList<std::pair<QString, quint32>> ContactCardDelegate::badgesOf(const Contact& contact) {
+QList<std::pair<QString, Hue>> ContactCardDelegate::badgesOf(const Contact& contact) {
     const ContactTexts& texts = ContactTexts::current();
-    QList<std::pair<QString, quint32>> badges;
+    QList<std::pair<QString, Hue>> badges;
     if (contact.isCustomer)
-        badges.append({texts.customer, StatusHues::blue});
+        badges.append({texts.customer, Hue::blue});
     if (contact.isSupplier)
-        badges.append({texts.supplier, StatusHues::amber});
+        badges.append({texts.supplier, Hue::amber});
     if (contact.isEmployee)
-        badges.append({texts.employee, StatusHues::green});
+        badges.append({texts.employee, Hue::green});
     return badges;
 }
 
@@ -90,8 +82,8 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(font);
     painter->setPen(colors.textPrimary);
     const QFontMetrics nameMetrics(font);
-    painter->drawText(place({textLeft, y, textWidth, nameMetrics.height()}), start,
-                      nameMetrics.elidedText(contact.name, Qt::ElideRight, textWidth));
+    drawDataText(*painter, place({textLeft, y, textWidth, nameMetrics.height()}), direction, start,
+                 nameMetrics.elidedText(contact.name, Qt::ElideRight, textWidth));
     y += nameMetrics.height() + 2;
 
     font = option.font;
@@ -99,8 +91,8 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics metrics(font);
     if (contact.phone && !contact.phone->isEmpty()) {
         painter->setPen(colors.textSecondary);
-        painter->drawText(place({textLeft, y, textWidth, metrics.height()}), start,
-                          metrics.elidedText(*contact.phone, Qt::ElideRight, textWidth));
+        drawDataText(*painter, place({textLeft, y, textWidth, metrics.height()}), direction, start,
+                     metrics.elidedText(*contact.phone, Qt::ElideRight, textWidth));
         y += metrics.height() + 2;
     }
 
@@ -110,14 +102,14 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics badgeMetrics(badgeFont);
     painter->setFont(badgeFont);
     int x = textLeft;
-    for (const auto& [label, base] : badgesOf(contact)) {
-        const auto [background, foreground] = StatusColors::resolve(base, brightness());
+    for (const auto& [label, hue] : badgesOf(contact)) {
+        const ShellColors::Tint& tint = colors.tint(hue);
         const QRect badge =
             place({x, y, badgeMetrics.horizontalAdvance(label) + 12, badgeMetrics.height() + 4});
         QPainterPath pill;
         pill.addRoundedRect(badge, 6, 6);
-        painter->fillPath(pill, argb(background));
-        painter->setPen(argb(foreground));
+        painter->fillPath(pill, tint.background);
+        painter->setPen(tint.foreground);
         painter->drawText(badge, Qt::AlignCenter, label);
         x += badgeMetrics.horizontalAdvance(label) + 18;
     }
@@ -127,7 +119,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(font);
     QColor balanceColor = colors.textSecondary;
     if (contact.balance > 0)
-        balanceColor = argb(StatusHues::green);
+        balanceColor = colors.green.solid;
     else if (contact.balance < 0)
         balanceColor = colors.error;
     painter->setPen(balanceColor);

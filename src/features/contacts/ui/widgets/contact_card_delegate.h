@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/colors.h"
+
 #include <QStyledItemDelegate>
 
 struct Contact;
@@ -19,6 +21,6 @@ public:
 
     // The avatar's letter: the name's first character upper-cased, "?" when empty.
     static QString initialOf(const QString& name);
-    // The kind badges in order, each (label, base colour).
-    static QList<std::pair<QString, quint32>> badgesOf(const Contact& contact);
+    // The kind badges in order, each (label, hue).
+    static QList<std::pair<QString, Hue>> badgesOf(const Contact& contact);
 };

@@ -2,7 +2,7 @@
 
 #include "core/db/tables/contacts_table.h"
 
-#include <QAbstractListModel>
+#include "core/utils/following_list_model.h"
 
 #include <memory>
 
@@ -10,9 +10,12 @@ class ContactRepository;
 class ContactListFilter;
 template <class T> class Watch;
 
-// The contacts the filter selects, following the table: every write to it
-// runs the query again. The row's Contact is under ContactRole.
-class ContactListModel : public QAbstractListModel {
+// The contacts the filter selects, read in pages that stay live: the watch
+// keeps the first rows up to a limit that fetchMore grows by a page, and every
+// write to the table reads them again. A re-read edits only the rows that
+// differ (a deleted contact is one removed row); a new filter replaces them
+// all. The row's Contact is under ContactRole.
+class ContactListModel : public FollowingListModel<Contact> {
     Q_OBJECT
 
 public:
@@ -23,24 +26,30 @@ public:
                      QObject* parent = nullptr);
     ~ContactListModel() override;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     Status status() const { return m_status; }
     QString error() const { return m_error; }
-    const Contact& contactAt(int row) const { return m_contacts.at(row); }
+    const Contact& contactAt(int row) const { return m_rows.at(row); }
 
 signals:
     void statusChanged();
 
 private:
     void restart();
+    void watchRows();
     void takeResult();
 
     ContactRepository& m_repository;
     ContactListFilter& m_filter;
     std::unique_ptr<Watch<QList<Contact>>> m_watch;
-    QList<Contact> m_contacts;
+    qint64 m_limit = 0;
+    // The next result belongs to a new filter and replaces the rows.
+    bool m_replace = true;
+    // A larger page has been asked for and not read yet.
+    bool m_growing = false;
     Status m_status = Status::loading;
     QString m_error;
 };

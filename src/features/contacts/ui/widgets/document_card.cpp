@@ -5,6 +5,7 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,14 +16,14 @@ constexpr int margin = 8;
 constexpr int padding = 14;
 constexpr int trailingWidth = 150;
 
-Argb purchaseStatusBase(const QString& status) {
+Hue purchaseStatusHue(const QString& status) {
     if (status == QLatin1String("sent") || status == QLatin1String("approved"))
-        return StatusHues::blue;
+        return Hue::blue;
     if (status == QLatin1String("received"))
-        return StatusHues::green;
+        return Hue::green;
     if (status == QLatin1String("cancelled"))
-        return StatusHues::red;
-    return StatusHues::slate;
+        return Hue::red;
+    return Hue::slate;
 }
 
 } // namespace
@@ -38,7 +39,7 @@ DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
             order.poNumber,
             order.date.toLocalTime().date().toString(Qt::ISODate),
             QString::number(order.totalAmount, 'f', 2),
-            {order.status.toUpper(), purchaseStatusBase(order.status)}};
+            {order.status.toUpper(), purchaseStatusHue(order.status)}};
 }
 
 void DocumentCardModel::setRows(QList<DocumentCardRow> rows) {
@@ -105,15 +106,15 @@ void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->setFont(bold);
     painter->setPen(colors.textPrimary);
-    painter->drawText(place({left, top, textWidth, boldMetrics.height()}), start,
-                      boldMetrics.elidedText(row.title, Qt::ElideRight, textWidth));
+    drawDataText(*painter, place({left, top, textWidth, boldMetrics.height()}), option.direction,
+                 start, boldMetrics.elidedText(row.title, Qt::ElideRight, textWidth));
     painter->drawText(place({trailingLeft, top, trailingWidth, boldMetrics.height()}), end,
                       boldMetrics.elidedText(row.amount, Qt::ElideLeft, trailingWidth));
     const int second = top + boldMetrics.height() + 4;
     painter->setFont(option.font);
     painter->setPen(colors.textSecondary);
-    painter->drawText(place({left, second, textWidth, metrics.height()}), start,
-                      metrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
+    drawDataText(*painter, place({left, second, textWidth, metrics.height()}), option.direction,
+                 start, metrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
     const QSize pill =
         OrderStatusBadge::sizeFor(row.status, OrderStatusBadge::Size::small, option.font);
     OrderStatusBadge::paint(

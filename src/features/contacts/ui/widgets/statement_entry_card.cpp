@@ -1,12 +1,12 @@
 #include "features/contacts/ui/widgets/statement_entry_card.h"
 
-#include "core/theme/design_constants.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/orders/ui/widgets/order_status_badge.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,22 +23,18 @@ constexpr int trailingWidth = 130;
 struct VoucherKind {
     const char* type;
     QString ContactTexts::*title;
-    Argb base;
+    Hue hue;
 };
 
 const VoucherKind voucherKinds[] = {
-    {"RV", &ContactTexts::receipt, StatusHues::green},
-    {"PV", &ContactTexts::payment, StatusHues::red},
-    {"POS_RV", &ContactTexts::sale, StatusHues::violet},
-    {"PURCHASE_PV", &ContactTexts::purchaseInvoice, StatusHues::amber},
-    {"JV", &ContactTexts::journal, StatusHues::blue},
-    {"CN", &ContactTexts::creditNote, StatusHues::green},
-    {"DN", &ContactTexts::debitNote, StatusHues::red},
+    {"RV", &ContactTexts::receipt, Hue::green},
+    {"PV", &ContactTexts::payment, Hue::red},
+    {"POS_RV", &ContactTexts::sale, Hue::violet},
+    {"PURCHASE_PV", &ContactTexts::purchaseInvoice, Hue::amber},
+    {"JV", &ContactTexts::journal, Hue::blue},
+    {"CN", &ContactTexts::creditNote, Hue::green},
+    {"DN", &ContactTexts::debitNote, Hue::red},
 };
-
-Brightness brightness() {
-    return ShellColors::current().dark ? Brightness::dark : Brightness::light;
-}
 
 QFont scaled(const QFont& base, double factor, bool bold) {
     QFont font = base;
@@ -59,11 +55,11 @@ StatementEntryCard::Look StatementEntryCard::lookOf(const StatementEntry& entry)
     look.balance = Formatters::amount(std::abs(entry.balance));
     look.badge = entry.voucherType.toUpper();
     look.title = entry.voucherType;
-    look.badgeBase = StatusHues::slate;
+    look.badgeHue = Hue::slate;
     for (const VoucherKind& kind : voucherKinds) {
         if (look.badge == QLatin1String(kind.type)) {
             look.title = texts.*kind.title;
-            look.badgeBase = kind.base;
+            look.badgeHue = kind.hue;
         }
     }
     look.dateLine = Formatters::date(entry.date) + QStringLiteral("  •  ") + entry.voucherNumber;
@@ -89,8 +85,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     const ShellColors& colors = ShellColors::current();
     const QRect row = option.rect;
     const auto place = [&](const QRect& r) { return QStyle::visualRect(option.direction, row, r); };
-    const auto [tint, sideColor] =
-        StatusColors::resolve(look.debit ? StatusHues::red : StatusHues::green, brightness());
+    const ShellColors::Tint& side = colors.tint(look.debit ? Hue::red : Hue::green);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -100,13 +95,12 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
         place({row.left() + padding, row.center().y() - iconBox / 2, iconBox, iconBox});
     QPainterPath boxPath;
     boxPath.addRoundedRect(box, 10, 10);
-    painter->fillPath(boxPath, QColor::fromRgba(tint));
+    painter->fillPath(boxPath, side.background);
     const int iconSize = 22;
     painter->drawPixmap(
         box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1,
         appIconPixmap(look.debit ? QStringLiteral("receipt") : QStringLiteral("payments"),
-                      QColor::fromRgba(sideColor), iconSize, false,
-                      painter->device()->devicePixelRatioF()));
+                      side.foreground, iconSize, false, painter->device()->devicePixelRatioF()));
 
     const int textLeft = row.left() + padding + iconBox + padding;
     const int trailingLeft = row.right() - padding - trailingWidth;
@@ -119,7 +113,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int contentHeight = sizeHint(option, index).height() - 2 * padding;
     int y = row.center().y() - contentHeight / 2;
 
-    const OrderStatusBadge::Look badge{look.badge, look.badgeBase};
+    const OrderStatusBadge::Look badge{look.badge, look.badgeHue};
     const int badgeWidth =
         OrderStatusBadge::sizeFor(badge, OrderStatusBadge::Size::small, option.font).width();
     const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight,
@@ -138,8 +132,9 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     for (const QString& line : {look.dateLine, look.description}) {
         if (line.isEmpty())
             continue;
-        painter->drawText(place({textLeft, y, textWidth, smallMetrics.height()}), start,
-                          smallMetrics.elidedText(line, Qt::ElideRight, textWidth));
+        drawDataText(*painter, place({textLeft, y, textWidth, smallMetrics.height()}),
+                     option.direction, start,
+                     smallMetrics.elidedText(line, Qt::ElideRight, textWidth));
         y += smallMetrics.height() + lineGap;
     }
 
@@ -149,7 +144,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int trailingHeight = amountMetrics.height() + lineGap + smallMetrics.height();
     int ty = row.center().y() - trailingHeight / 2;
     painter->setFont(amountFont);
-    painter->setPen(QColor::fromRgba(sideColor));
+    painter->setPen(side.foreground);
     painter->drawText(place({trailingLeft, ty, trailingWidth, amountMetrics.height()}), end,
                       look.amount);
     ty += amountMetrics.height() + lineGap;

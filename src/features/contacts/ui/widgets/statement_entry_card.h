@@ -20,7 +20,7 @@ public:
         bool debit = false;
         QString title;
         QString badge;
-        Argb badgeBase = 0;
+        Hue badgeHue = Hue::slate;
         QString dateLine;
         QString description;
         QString amount;

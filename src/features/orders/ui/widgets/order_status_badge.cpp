@@ -1,6 +1,5 @@
 #include "features/orders/ui/widgets/order_status_badge.h"
 
-#include "core/theme/design_constants.h"
 #include "features/orders/ui/order_texts.h"
 #include "shared/theme/shell_colors.h"
 
@@ -27,20 +26,20 @@ OrderStatusBadge::Look OrderStatusBadge::lookOf(const QString& status) {
     const OrderTexts& texts = OrderTexts::current();
     const QString key = status.toLower();
     if (key == QLatin1String("pending"))
-        return {texts.pending, StatusHues::amber};
+        return {texts.pending, Hue::amber};
     if (key == QLatin1String("confirmed"))
-        return {texts.confirmed, StatusHues::blue};
+        return {texts.confirmed, Hue::blue};
     if (key == QLatin1String("processing"))
-        return {texts.processing, StatusHues::blue};
+        return {texts.processing, Hue::blue};
     if (key == QLatin1String("delivered"))
-        return {texts.delivered, StatusHues::green};
+        return {texts.delivered, Hue::green};
     if (key == QLatin1String("completed"))
-        return {texts.completed, StatusHues::green};
+        return {texts.completed, Hue::green};
     if (key == QLatin1String("cancelled"))
-        return {texts.cancelled, StatusHues::red};
+        return {texts.cancelled, Hue::red};
     if (key == QLatin1String("refunded"))
-        return {texts.refund, StatusHues::amber};
-    return {status, StatusHues::slate};
+        return {texts.refund, Hue::amber};
+    return {status, Hue::slate};
 }
 
 QFont OrderStatusBadge::fontFor(const QFont& base, Size size) {
@@ -61,15 +60,14 @@ void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& l
     const QSize pill = sizeFor(look, size, base);
     QRect area(rect.left(), rect.center().y() - pill.height() / 2 + 1, pill.width(), pill.height());
     area = QStyle::visualRect(painter.layoutDirection(), rect, area);
-    const auto [background, foreground] = StatusColors::resolve(
-        look.base, ShellColors::current().dark ? Brightness::dark : Brightness::light);
+    const ShellColors::Tint& tint = ShellColors::current().tint(look.hue);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(area, area.height() / 2.0, area.height() / 2.0);
-    painter.fillPath(path, QColor::fromRgba(background));
+    painter.fillPath(path, tint.background);
     painter.setFont(fontFor(base, size));
-    painter.setPen(QColor::fromRgba(foreground));
+    painter.setPen(tint.foreground);
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, look.label);
     painter.restore();
 }

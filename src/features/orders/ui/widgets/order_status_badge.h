@@ -12,10 +12,10 @@ class OrderStatusBadge : public QWidget {
 public:
     enum class Size { small, large };
 
-    // What a pill shows: its label and the base colour its tints come from.
+    // What a pill shows: its label and the hue its tints come from.
     struct Look {
         QString label;
-        Argb base = 0;
+        Hue hue = Hue::slate;
         bool operator==(const Look&) const = default;
     };
 

@@ -270,6 +270,9 @@ void ProductListScreen::buildList() {
     connect(m_view, &QListView::customContextMenuRequested, this, &ProductListScreen::showRowMenu);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ProductListScreen::onScroll);
+    // A resize or new rows change which rows show without a scroll.
+    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { onScroll(m_view->verticalScrollBar()->value()); });
     new RowGestures(
         m_view, m_delegate,
         [this](const QModelIndex& index) {
@@ -348,6 +351,13 @@ void ProductListScreen::renderChips() {
 }
 
 void ProductListScreen::onScroll(int value) {
+    // The list reads again, after a write, the rows around those shown.
+    const QRect shown = m_view->viewport()->rect();
+    const QModelIndex top = m_view->indexAt(shown.topLeft());
+    const QModelIndex bottom = m_view->indexAt(QPoint(shown.left(), shown.bottom()));
+    if (top.isValid())
+        m_list->setVisibleRows(top.row(),
+                               bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
     if (value > m_view->verticalScrollBar()->maximum() - loadMoreDistance &&
         m_model->canFetchMore({}))
         m_model->fetchMore({});

@@ -4,7 +4,7 @@
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/product_texts.h"
 #include "shared/theme/shell_colors.h"
-#include "shared/widgets/app_icon.h"
+#include "shared/widgets/tile_painting.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -17,11 +17,6 @@ constexpr int pictureSize = 52;
 constexpr int paddingX = 12;
 constexpr int paddingY = 8;
 constexpr int gap = 12;
-constexpr int pillPaddingX = 8;
-constexpr int pillRadius = 8;
-// The ground of a pill: its colour at about an eighth.
-constexpr int pillTint = 31;
-
 QFont nameFont(const QFont& base) {
     QFont font = base;
     font.setWeight(QFont::DemiBold);
@@ -45,11 +40,6 @@ int pillHeight(const QFont& base) {
     return QFontMetrics(pillFont(base)).height() + 2;
 }
 
-int pillWidth(const QFont& font, const QString& text, int iconSize = 0) {
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * pillPaddingX +
-           (iconSize > 0 ? iconSize + 4 : 0);
-}
-
 QColor stockColor(StockState state, const ShellColors& colors) {
     switch (state) {
     case StockState::outOfStock:
@@ -60,38 +50,6 @@ QColor stockColor(StockState state, const ShellColors& colors) {
         break;
     }
     return colors.success;
-}
-
-// A rounded pill of `color` text on its tint, with an optional icon before
-// the text; returns its width.
-int paintPill(QPainter* painter, const QRect& area, Qt::LayoutDirection direction,
-              const QString& text, const QColor& color, const QFont& font,
-              const QString& icon = {}) {
-    const int iconSize = icon.isEmpty() ? 0 : QFontMetrics(font).height() - 2;
-    const int width = std::min(area.width(), pillWidth(font, text, iconSize));
-    const QRect logical(area.left(), area.top(), width, area.height());
-    const QRect box = QStyle::visualRect(direction, area, logical);
-    QColor ground = color;
-    ground.setAlpha(pillTint);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(ground);
-    painter->drawRoundedRect(box, pillRadius, pillRadius);
-    QRect inner = box.adjusted(pillPaddingX, 0, -pillPaddingX, 0);
-    if (iconSize > 0) {
-        const QRect iconLogical(area.left() + pillPaddingX, 0, iconSize, iconSize);
-        QRect iconBox = QStyle::visualRect(direction, area, iconLogical);
-        iconBox.moveTop(box.top() + (box.height() - iconSize) / 2);
-        painter->drawPixmap(iconBox, appIconPixmap(icon, color, iconSize, false,
-                                                   painter->device()->devicePixelRatioF()));
-        inner =
-            QStyle::visualRect(direction, box,
-                               QRect(box.left() + pillPaddingX + iconSize + 4, box.top(),
-                                     box.width() - 2 * pillPaddingX - iconSize - 4, box.height()));
-    }
-    painter->setPen(color);
-    painter->setFont(font);
-    painter->drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
-    return width;
 }
 
 } // namespace
@@ -120,13 +78,13 @@ ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewIt
     const QString price = index.data(ProductListModel::PriceTextRole).toString();
     const QString quantity = index.data(ProductListModel::QuantityTextRole).toString();
     const QString label = index.data(ProductListModel::StockLabelRole).toString();
-    const int figuresWidth =
-        std::max({QFontMetrics(name).horizontalAdvance(price), pillWidth(pill, quantity),
-                  label.isEmpty() ? 0 : pillWidth(pill, label)});
+    const int figuresWidth = std::max(
+        {QFontMetrics(name).horizontalAdvance(price), tile::pillWidth(pill, quantity, tile::Pill{}),
+         label.isEmpty() ? 0 : tile::pillWidth(pill, label, tile::Pill{})});
 
     // Laid out left to right, then placed by the view's direction.
     const auto place = [&](const QRect& logical) {
-        return QStyle::visualRect(option.direction, row, logical);
+        return tile::placed(option.direction, row, logical);
     };
     Parts parts;
     const int middle = row.top() + row.height() / 2;
@@ -177,10 +135,9 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->fillRect(option.rect, colors.error);
         constexpr int bin = 24;
         const QRect logical(option.rect.right() - 16 - bin, 0, bin, bin);
-        QRect box = QStyle::visualRect(option.direction, option.rect, logical);
+        QRect box = tile::placed(option.direction, option.rect, logical);
         box.moveTop(option.rect.top() + (option.rect.height() - bin) / 2);
-        painter->drawPixmap(box, appIconPixmap(QStringLiteral("close"), colors.onError, bin, false,
-                                               painter->device()->devicePixelRatioF()));
+        tile::drawIcon(painter, box, QStringLiteral("close"), colors.onError);
         painter->translate(rtl ? m_swipeOffset : -m_swipeOffset, 0);
         painter->fillRect(option.rect, colors.background);
     }
@@ -205,24 +162,15 @@ void ProductTileDelegate::paintContent(QPainter* painter, const QStyleOptionView
     paintPicture(painter, parts.picture, index.data(ProductListModel::PictureRole));
 
     // Texts start at the picture's side, whatever the direction of the text itself.
-    const Qt::Alignment start =
-        QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter);
-    const Qt::Alignment end =
-        QStyle::visualAlignment(option.direction, Qt::AlignRight | Qt::AlignVCenter);
+    const Qt::Alignment start = tile::startAlignment(option.direction);
+    const Qt::Alignment end = tile::endAlignment(option.direction);
     const QFont name = nameFont(option.font);
-    painter->setFont(name);
-    painter->setPen(colors.textPrimary);
-    const QString shown = index.data(Qt::DisplayRole).toString();
-    painter->drawText(parts.name, start | Qt::TextSingleLine,
-                      QFontMetrics(name).elidedText(shown, Qt::ElideRight, parts.name.width()));
-    if (!parts.code.isNull()) {
-        const QFont code = codeFont(option.font);
-        painter->setFont(code);
-        painter->setPen(colors.textSecondary);
-        const QString text = index.data(ProductListModel::CodeRole).toString();
-        painter->drawText(parts.code, start | Qt::TextSingleLine,
-                          QFontMetrics(code).elidedText(text, Qt::ElideRight, parts.code.width()));
-    }
+    tile::drawElidedText(painter, parts.name, start, index.data(Qt::DisplayRole).toString(), name,
+                         colors.textPrimary);
+    if (!parts.code.isNull())
+        tile::drawElidedText(painter, parts.code, start,
+                             index.data(ProductListModel::CodeRole).toString(),
+                             codeFont(option.font), colors.textSecondary);
     if (!parts.marks.isNull())
         paintMarks(painter, option, parts.marks, index);
 
@@ -230,17 +178,17 @@ void ProductTileDelegate::paintContent(QPainter* painter, const QStyleOptionView
     painter->setPen(colors.textPrimary);
     painter->drawText(parts.price, end | Qt::TextSingleLine,
                       index.data(ProductListModel::PriceTextRole).toString());
-    const QColor stock =
-        stockColor(StockState(index.data(ProductListModel::StockStateRole).toInt()), colors);
+    const tile::Pill stock = tile::tintedPill(
+        stockColor(StockState(index.data(ProductListModel::StockStateRole).toInt()), colors));
     const QFont pill = pillFont(option.font);
     // The pills sit at the end edge of their column.
     const Qt::LayoutDirection towardsEnd =
         option.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
-    paintPill(painter, parts.quantity, towardsEnd,
-              index.data(ProductListModel::QuantityTextRole).toString(), stock, pill);
+    tile::paintPill(painter, parts.quantity, towardsEnd,
+                    index.data(ProductListModel::QuantityTextRole).toString(), stock, pill);
     if (!parts.stockLabel.isNull())
-        paintPill(painter, parts.stockLabel, towardsEnd,
-                  index.data(ProductListModel::StockLabelRole).toString(), stock, pill);
+        tile::paintPill(painter, parts.stockLabel, towardsEnd,
+                        index.data(ProductListModel::StockLabelRole).toString(), stock, pill);
 }
 
 void ProductTileDelegate::paintMarks(QPainter* painter, const QStyleOptionViewItem& option,
@@ -256,8 +204,9 @@ void ProductTileDelegate::paintMarks(QPainter* painter, const QStyleOptionViewIt
         rest = logical;
     };
     const auto paintAt = [&](const QString& text, const QColor& color, const QString& icon) {
-        const QRect visual = QStyle::visualRect(option.direction, area, rest);
-        advance(paintPill(painter, visual, option.direction, text, color, pill, icon));
+        const QRect visual = tile::placed(option.direction, area, rest);
+        advance(tile::paintPill(painter, visual, option.direction, text, tile::tintedPill(color),
+                                pill, icon));
     };
     if (index.data(ProductListModel::HasVariantsRole).toBool())
         paintAt(texts.variants, colors.primary, {});
@@ -283,9 +232,7 @@ void ProductTileDelegate::paintPicture(QPainter* painter, const QRect& box,
         constexpr int icon = 28;
         const QRect iconBox(box.left() + (box.width() - icon) / 2,
                             box.top() + (box.height() - icon) / 2, icon, icon);
-        painter->drawPixmap(iconBox,
-                            appIconPixmap(QStringLiteral("inventory"), colors.textSecondary, icon,
-                                          false, painter->device()->devicePixelRatioF()));
+        tile::drawIcon(painter, iconBox, QStringLiteral("inventory"), colors.textSecondary);
         return;
     }
     QPixmap* scaled = m_scaled.object(image.cacheKey());

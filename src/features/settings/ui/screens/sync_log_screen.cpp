@@ -6,7 +6,8 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/settings/providers/sync_log_providers.h"
-#include "features/settings/ui/widgets/sync_item_tile.h"
+#include "features/settings/ui/models/sync_log_model.h"
+#include "features/settings/ui/widgets/sync_item_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -19,9 +20,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -62,14 +63,6 @@ QCoro::Task<int> retryAllFailed(SyncQueueDao& queue, std::function<SyncEngine&()
     const int count = co_await retry;
     pushInBackground(engine());
     co_return count;
-}
-
-void clearRows(QVBoxLayout* rows) {
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 // The confirmation of Archive All: Cancel, or Archive as a filled button in
@@ -179,7 +172,7 @@ void SyncLogScreen::buildPages(QVBoxLayout* layout) {
     auto* recentPage = new QWidget(m_pages);
     auto* recentLayout = new QVBoxLayout(recentPage);
     recentLayout->setContentsMargins(0, 0, 0, 0);
-    m_recentPage = makePage(recentPage);
+    m_recentPage = makePage(recentPage, m_services.recent, false);
     recentLayout->addWidget(m_recentPage.body);
 
     auto* failedPage = new QWidget(m_pages);
@@ -204,7 +197,7 @@ void SyncLogScreen::buildPages(QVBoxLayout* layout) {
     connect(m_archiveAll, &QPushButton::clicked, this, [this] { archiveAll(); });
     m_failedActions->hide();
     failedLayout->addWidget(m_failedActions);
-    m_failedPage = makePage(failedPage);
+    m_failedPage = makePage(failedPage, m_services.failed, true);
     failedLayout->addWidget(m_failedPage.body, 1);
 
     m_pages->addWidget(recentPage);
@@ -214,7 +207,8 @@ void SyncLogScreen::buildPages(QVBoxLayout* layout) {
 
 SyncLogScreen::~SyncLogScreen() = default;
 
-SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent) {
+SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent, SyncLogListProvider& list,
+                                            bool showRetry) {
     Page page;
     page.body = new QStackedWidget(parent);
     auto* loading = new QWidget(page.body);
@@ -232,19 +226,26 @@ SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent) {
     page.error->setAlignment(Qt::AlignCenter);
     page.error->setWordWrap(true);
     page.empty = new QWidget(page.body);
-    page.scroll = new QScrollArea(page.body);
-    page.scroll->setWidgetResizable(true);
-    page.scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(page.scroll);
-    auto* hostLayout = new QVBoxLayout(host);
-    hostLayout->setContentsMargins(0, 0, 0, 8);
-    page.rows = new QVBoxLayout;
-    page.rows->setSpacing(8);
-    hostLayout->addLayout(page.rows);
-    hostLayout->addStretch(1);
-    page.scroll->setWidget(host);
+    page.model = new SyncLogModel(list, showRetry, page.body);
+    page.view = new QListView(page.body);
+    page.view->setObjectName(showRetry ? "failedList" : "recentList");
+    page.delegate = new SyncItemDelegate(page.view);
+    page.view->setModel(page.model);
+    page.view->setItemDelegate(page.delegate);
+    page.view->setSelectionMode(QAbstractItemView::NoSelection);
+    page.view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    page.view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows wrap their reasons to the width shown: laid out again on a resize.
+    page.view->setResizeMode(QListView::Adjust);
+    page.view->setFrameShape(QFrame::NoFrame);
+    page.view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    if (showRetry)
+        connect(page.delegate, &SyncItemDelegate::retryClicked, this,
+                [this, model = page.model](const QModelIndex& index) {
+                    retryOne(model->entryAt(index.row()));
+                });
     for (QWidget* part : {page.loading, static_cast<QWidget*>(page.error), page.empty,
-                          static_cast<QWidget*>(page.scroll)})
+                          static_cast<QWidget*>(page.view)})
         page.body->addWidget(part);
     return page;
 }
@@ -255,14 +256,16 @@ void SyncLogScreen::showTab(Tab tab) {
     renderTabs();
 }
 
-QList<SyncItemTile*> SyncLogScreen::tiles(Tab tab) const {
-    const Page& page = tab == Tab::recent ? m_recentPage : m_failedPage;
-    QList<SyncItemTile*> list;
-    for (int i = 0; i < page.rows->count(); ++i) {
-        if (auto* tile = qobject_cast<SyncItemTile*>(page.rows->itemAt(i)->widget()))
-            list.append(tile);
-    }
-    return list;
+SyncLogModel& SyncLogScreen::model(Tab tab) const {
+    return *(tab == Tab::recent ? m_recentPage : m_failedPage).model;
+}
+
+QListView* SyncLogScreen::view(Tab tab) const {
+    return (tab == Tab::recent ? m_recentPage : m_failedPage).view;
+}
+
+SyncItemDelegate* SyncLogScreen::delegate(Tab tab) const {
+    return (tab == Tab::recent ? m_recentPage : m_failedPage).delegate;
 }
 
 void SyncLogScreen::changeEvent(QEvent* event) {
@@ -301,9 +304,11 @@ void SyncLogScreen::retranslate() {
                                                texts.lastHourHint, {}, {}, m_recentPage.body));
     replaceEmpty(m_failedPage, new LEmptyState(QStringLiteral("check-circle"), texts.allSynced,
                                                texts.nothingFailed, {}, {}, m_failedPage.body));
-    // Tiles word their times and reasons in the language in force.
-    m_recentPage.drawn = false;
-    m_failedPage.drawn = false;
+    // Rows word their times and reasons in the language in force.
+    for (Page* page : {&m_recentPage, &m_failedPage}) {
+        page->model->textsChanged();
+        page->view->doItemsLayout();
+    }
     renderRecent();
     renderFailed();
 }
@@ -329,48 +334,33 @@ void SyncLogScreen::renderTabs() {
     m_failedBadge->setVisible(count > 0);
     m_failedBadge->setText(QString::number(count));
     m_failedBadge->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; "
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; "
                        "padding: 0 6px; font-size: 11pt; font-weight: bold; }")
-            .arg(colors.error.name()));
+            .arg(colors.error.name(), colors.onError.name()));
 }
 
 void SyncLogScreen::renderRecent() {
-    render(m_recentPage, m_services.recent.state(), false);
+    render(m_recentPage, m_services.recent.state());
 }
 
 void SyncLogScreen::renderFailed() {
     const SyncLogListState& state = m_services.failed.state();
     m_failedActions->setVisible(!state.isLoading && !state.error && !state.entries.isEmpty());
-    render(m_failedPage, state, true);
+    render(m_failedPage, state);
     renderTabs();
 }
 
-void SyncLogScreen::render(Page& page, const SyncLogListState& state, bool showRetry) {
+void SyncLogScreen::render(Page& page, const SyncLogListState& state) {
+    // The rows themselves follow the provider through the page's model.
     if (state.isLoading) {
         page.body->setCurrentWidget(page.loading);
-        return;
-    }
-    if (state.error) {
+    } else if (state.error) {
         page.error->setText(*state.error);
         page.body->setCurrentWidget(page.error);
-        return;
-    }
-    if (state.entries.isEmpty()) {
-        page.body->setCurrentWidget(page.empty);
     } else {
-        page.body->setCurrentWidget(page.scroll);
+        page.body->setCurrentWidget(state.entries.isEmpty() ? page.empty
+                                                            : static_cast<QWidget*>(page.view));
     }
-    if (page.drawn && page.shown == state.entries)
-        return;
-    clearRows(page.rows);
-    for (const SyncLogEntry& entry : state.entries) {
-        auto* tile = new SyncItemTile(entry, showRetry, page.scroll->widget());
-        if (showRetry)
-            connect(tile, &SyncItemTile::retryRequested, this, [this, entry] { retryOne(entry); });
-        page.rows->addWidget(tile);
-    }
-    page.shown = state.entries;
-    page.drawn = true;
 }
 
 void SyncLogScreen::retryOne(const SyncLogEntry& entry) {

@@ -9,15 +9,17 @@
 class FailedSyncProvider;
 class LButton;
 class QLabel;
+class QListView;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class RecentSyncProvider;
 class Router;
 class SyncEngine;
-class SyncItemTile;
+class SyncItemDelegate;
+class SyncLogListProvider;
+class SyncLogModel;
 class SyncLogStreamProvider;
 class SyncQueueDao;
 struct SyncLogListState;
@@ -47,7 +49,10 @@ public:
 
     Tab currentTab() const { return m_tab; }
     void showTab(Tab tab);
-    QList<SyncItemTile*> tiles(Tab tab) const;
+    // The tab's list: its model, view and delegate.
+    SyncLogModel& model(Tab tab) const;
+    QListView* view(Tab tab) const;
+    SyncItemDelegate* delegate(Tab tab) const;
 
     // Puts the first failed queue row of the entry's record back to pending
     // and pushes at once; then says so.
@@ -68,21 +73,20 @@ private:
         QWidget* loading = nullptr;
         QLabel* error = nullptr;
         QWidget* empty = nullptr;
-        QScrollArea* scroll = nullptr;
-        QVBoxLayout* rows = nullptr;
-        QList<SyncLogEntry> shown;
-        bool drawn = false;
+        SyncLogModel* model = nullptr;
+        QListView* view = nullptr;
+        SyncItemDelegate* delegate = nullptr;
     };
 
     void buildHeader(QVBoxLayout* layout);
     void buildTabs(QVBoxLayout* layout);
     void buildPages(QVBoxLayout* layout);
-    Page makePage(QWidget* parent);
+    Page makePage(QWidget* parent, SyncLogListProvider& list, bool showRetry);
     void retranslate();
     void renderTabs();
     void renderRecent();
     void renderFailed();
-    void render(Page& page, const SyncLogListState& state, bool showRetry);
+    void render(Page& page, const SyncLogListState& state);
 
     Services m_services;
     Tab m_tab = Tab::recent;

@@ -1,0 +1,21 @@
+#include "core/l10n/common_texts.h"
+
+#include "core/l10n/language_texts.h"
+
+const CommonTexts& CommonTexts::english() {
+    static const CommonTexts texts{
+        .enterValidNumber = "Enter a valid number",
+    };
+    return texts;
+}
+
+const CommonTexts& CommonTexts::arabic() {
+    static const CommonTexts texts{
+        .enterValidNumber = QString::fromUtf8("أدخل رقماً صالحاً"),
+    };
+    return texts;
+}
+
+const CommonTexts& CommonTexts::current() {
+    return textsInForce<CommonTexts>();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Texts shared by the forms of every area.
+struct CommonTexts {
+    // The refusal of a number the shared parser cannot read.
+    QString enterValidNumber;
+
+    static const CommonTexts& english();
+    static const CommonTexts& arabic();
+    // Arabic while the language in force (the default QLocale's) is Arabic.
+    static const CommonTexts& current();
+};

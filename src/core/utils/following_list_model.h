@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/utils/row_diff.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// A list model over rows that are read again as the database changes: each
+// re-read reaches the views as row edits (runs removed, inserted, changed in
+// place), never as a reset, so a view keeps its scroll position and
+// selection. See applyRowDiff for how rows are matched.
+template <class T> class FollowingListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+protected:
+    // Turns the rows into `fresh`, announcing each edit.
+    template <class KeyOf> void followRows(const QList<T>& fresh, KeyOf keyOf) {
+        struct Edits {
+            FollowingListModel& model;
+            void remove(int first, int last) {
+                model.beginRemoveRows({}, first, last);
+                model.m_rows.remove(first, last - first + 1);
+                model.endRemoveRows();
+            }
+            void insert(int at, const QList<T>& rows) {
+                model.beginInsertRows({}, at, at + int(rows.size()) - 1);
+                for (qsizetype i = 0; i < rows.size(); ++i)
+                    model.m_rows.insert(at + i, rows[i]);
+                model.endInsertRows();
+            }
+            void update(int first, const QList<T>& rows) {
+                for (qsizetype i = 0; i < rows.size(); ++i)
+                    model.m_rows[first + i] = rows[i];
+                emit model.dataChanged(model.index(first),
+                                       model.index(first + int(rows.size()) - 1));
+            }
+        } edits{*this};
+        applyRowDiff(m_rows, 0, int(m_rows.size()), fresh, keyOf, edits);
+    }
+
+    QList<T> m_rows;
+};

@@ -1,0 +1,88 @@
+#include "features/catalogue/data/brand_repository.h"
+
+#include "core/data/repository_support.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString entityType = QStringLiteral("brand");
+const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+                              .endpoint = QStringLiteral("/brand/store"),
+                              .method = QStringLiteral("POST")};
+const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
+                              .endpoint = QStringLiteral("/brand/update"),
+                              .method = QStringLiteral("POST")};
+const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
+                              .endpoint = QStringLiteral("/brand/delete"),
+                              .method = QStringLiteral("DELETE")};
+
+NotFoundError brandNotFound(const QString& id) {
+    return NotFoundError(QStringLiteral("Brand not found: %1").arg(id));
+}
+
+} // namespace
+
+BrandRepository::BrandRepository(AppDatabase& db, SyncQueueDao& queue)
+    : m_db(db)
+    , m_queue(queue) {}
+
+QString BrandRepository::create(Session& s, const QString& name,
+                                const std::optional<QString>& nameAr) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto row = BrandsCompanion::insert(id, name);
+    row.nameAr = nameAr;
+    row.createdAt = QDateTime::currentDateTime();
+    s.insert(Brand::table(), row);
+    queueChange(s, entityType, id, createRoute,
+                JsonObject{{"local_id", id}, {"name", name}, {"name_ar", jsonOrNull(nameAr)}});
+    return id;
+}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<QString> BrandRepository::create(QString name, std::optional<QString> nameAr) {
+    return m_db.transaction([name, nameAr](Session& s) { return create(s, name, nameAr); });
+}
+
+QCoro::Task<void> BrandRepository::update(QString id, QString name, std::optional<QString> nameAr) {
+    return m_db.transaction([id, name, nameAr](Session& s) {
+        BrandsCompanion row;
+        row.name = name;
+        row.synced = false;
+        if (nameAr)
+            row.nameAr = *nameAr;
+        if (s.update(Brand::table(), row, QStringLiteral("id = ?"), {id}) == 0)
+            throw brandNotFound(id);
+        queueChange(s, entityType, id, updateRoute,
+                    JsonObject{{"id", id}, {"name", name}, {"name_ar", jsonOrNull(nameAr)}});
+    });
+}
+
+QCoro::Task<void> BrandRepository::remove(QString id) {
+    return m_db.transaction([id](Session& s) {
+        BrandsCompanion row;
+        row.active = false;
+        row.synced = false;
+        if (s.update(Brand::table(), row, QStringLiteral("id = ?"), {id}) == 0)
+            throw brandNotFound(id);
+        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+    });
+}
+
+QCoro::Task<std::optional<Brand>> BrandRepository::getById(QString id) {
+    return m_db.run([id](Session& s) {
+        return s.selectSingle(Brand::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
+    });
+}
+
+std::unique_ptr<Watch<QList<Brand>>> BrandRepository::watchAll(std::optional<QString> search) {
+    if (!search || search->isEmpty())
+        return m_db.watchSelect(Brand::table(), {.where = QStringLiteral("active = 1"),
+                                                 .orderBy = QStringLiteral("name ASC")});
+    return m_db.watchSelect(
+        Brand::table(),
+        {.where = QStringLiteral("active = 1 AND (name LIKE ?1 OR name_ar LIKE ?1)"),
+         .args = {QStringLiteral("%") + *search + QStringLiteral("%")},
+         .orderBy = QStringLiteral("name ASC")});
+}

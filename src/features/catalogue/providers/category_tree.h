@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/db/tables/categories_table.h"
+
+#include <QList>
+#include <QSet>
+
+// One visible line of the category tree.
+struct CategoryLine {
+    Category category;
+    int depth = 0;
+    // Children of any state (deleted ones too); -1 in a flat search list.
+    int childCount = -1;
+    bool expanded = false;
+};
+
+// The lines of the tree over every category: the roots, and below each
+// expanded category its children, each level in the list's order.
+QList<CategoryLine> treeLines(const QList<Category>& all, const QSet<QString>& expanded);
+
+// The active categories a category may be placed under: all but `editedId`
+// and its descendants, in the list's order.
+QList<Category> parentChoices(const QList<Category>& all, const std::optional<QString>& editedId);
+
+// The Arabic name in a right-to-left layout when there is one, else the name.
+QString displayName(const QString& name, const std::optional<QString>& nameAr, bool rightToLeft);

@@ -1,0 +1,144 @@
+#include "features/catalogue/ui/screens/brand_list_screen.h"
+
+#include "core/db/database.h"
+#include "core/utils/bound_task.h"
+#include "features/catalogue/data/brand_repository.h"
+#include "features/catalogue/providers/catalogue_actions.h"
+#include "features/catalogue/providers/category_tree.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/catalogue_texts.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> blankAsNone(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+} // namespace
+
+BrandListScreen::BrandListScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("brandListScreen"));
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(texts.brands, this);
+    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    header->addWidget(title, 1);
+    auto* add = new LButton(texts.addBrand, LButtonVariant::primary, this);
+    add->setObjectName(QStringLiteral("addBrandButton"));
+    add->setIconName(QStringLiteral("add"));
+    add->setToolTip(texts.addBrand);
+    connect(add, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
+    header->addWidget(add);
+    layout->addLayout(header);
+    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("watermark"),
+                                    .emptyTitle = texts.noBrandsFound,
+                                    .emptyAction = texts.addBrand,
+                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                   &services.search, this);
+    layout->addWidget(m_pane);
+    connect(m_pane, &CatalogueListPane::partClicked, this, &BrandListScreen::onPart);
+    connect(&services.search, &SearchText::changed, this, &BrandListScreen::restart);
+    restart();
+}
+
+BrandListScreen::~BrandListScreen() = default;
+
+void BrandListScreen::restart() {
+    const QString search = m_services.search.text();
+    m_watch =
+        m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
+    connect(m_watch.get(), &WatchBase::changed, this,
+            [this] { present(m_watch->value().value_or(QList<Brand>())); });
+    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &CatalogueListModel::setFailed);
+}
+
+void BrandListScreen::present(const QList<Brand>& brands) {
+    m_brands = brands;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QList<CatalogueRow> rows;
+    for (const Brand& b : brands) {
+        CatalogueRow row{.id = b.id,
+                         .title = displayName(b.name, b.nameAr, rightToLeft),
+                         .icon = QStringLiteral("watermark")};
+        // Left to right, the Arabic name shows faded below the name.
+        if (!rightToLeft && b.nameAr && !b.nameAr->isEmpty())
+            row.subtitle = *b.nameAr;
+        rows.append(row);
+    }
+    m_pane->model()->setRows(rows);
+}
+
+void BrandListScreen::onPart(int row, CatalogueRowDelegate::Part part) {
+    if (part == CatalogueRowDelegate::Part::remove)
+        return confirmDelete(row);
+    openSheet(m_brands.value(row));
+}
+
+CatalogueSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    auto* sheet = new CatalogueSheet(brand ? texts.editBrand : texts.addBrand, this);
+    sheet->setObjectName(QStringLiteral("brandSheet"));
+    LTextField* name =
+        sheet->addField(QStringLiteral("nameField"), texts.brandName, QStringLiteral("watermark"));
+    name->setValidator([](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return CatalogueTexts::current().fieldRequired;
+        return std::nullopt;
+    });
+    LTextField* nameAr =
+        sheet->addField(QStringLiteral("nameArField"), texts.arabicLabel(texts.brandName),
+                        QStringLiteral("language"));
+    if (brand) {
+        name->setText(brand->name);
+        nameAr->setText(brand->nameAr.value_or(QString()));
+    }
+    const std::optional<QString> id = brand ? std::optional(brand->id) : std::nullopt;
+    connect(sheet, &CatalogueSheet::saveRequested, sheet, [this, sheet, name, nameAr, id] {
+        if (!name->validate())
+            return;
+        sheet->setSaving(true);
+        const QString n = name->text().trimmed();
+        const auto ar = blankAsNone(nameAr->text());
+        const auto finish = [sheet](const WriteOutcome& o) {
+            sheet->setSaving(false);
+            if (o.kind == WriteOutcome::Kind::done)
+                sheet->accept();
+            else
+                sheet->showError(o.error);
+        };
+        if (id)
+            bindTask(sheet, outcomeOf(m_services.repository.update(*id, n, ar)), finish);
+        else
+            bindTask(sheet, outcomeOf(m_services.repository.create(n, ar)), finish);
+    });
+    sheet->open();
+    name->setFocus();
+    return sheet;
+}
+
+void BrandListScreen::confirmDelete(int row) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    const QString id = m_pane->model()->rowAt(row).id;
+    if (!LConfirmDialog::show(this, texts.deleteBrandQuestion, texts.deleteTitle, {}, true))
+        return;
+    bindTask(this, outcomeOf(m_services.repository.remove(id)), [this](const WriteOutcome& o) {
+        const CatalogueTexts& texts = CatalogueTexts::current();
+        MessageBar::show(this, o.kind == WriteOutcome::Kind::done ? texts.brandDeleted
+                                                                  : texts.errorLine(o.error));
+    });
+}

@@ -1,0 +1,139 @@
+#include "features/catalogue/ui/screens/category_list_screen.h"
+
+#include "core/db/database.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
+#include "features/catalogue/data/category_repository.h"
+#include "features/catalogue/providers/catalogue_actions.h"
+#include "features/catalogue/providers/category_tree.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/catalogue_texts.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "shared/router/router.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+CatalogueRow rowOf(const Category& c, bool rightToLeft) {
+    return CatalogueRow{.id = c.id,
+                        .title = displayName(c.name, c.nameAr, rightToLeft),
+                        .icon = QStringLiteral("folder")};
+}
+
+} // namespace
+
+CategoryListScreen::CategoryListScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("categoryListScreen"));
+    new QVBoxLayout(this);
+    buildHeader();
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("category"),
+                                    .emptyTitle = texts.noCategoriesFound,
+                                    .emptyAction = texts.addCategory,
+                                    .onEmptyAction = [this] { openAdd(); }},
+                                   &services.search, this);
+    layout()->addWidget(m_pane);
+    connect(m_pane, &CatalogueListPane::partClicked, this, &CategoryListScreen::onPart);
+    connect(&services.search, &SearchText::changed, this, &CategoryListScreen::restart);
+    restart();
+}
+
+CategoryListScreen::~CategoryListScreen() = default;
+
+void CategoryListScreen::buildHeader() {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(texts.categories, this);
+    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    header->addWidget(title, 1);
+    auto* add = new LButton(texts.addCategory, LButtonVariant::primary, this);
+    add->setObjectName(QStringLiteral("addCategoryButton"));
+    add->setIconName(QStringLiteral("add"));
+    add->setToolTip(texts.addCategory);
+    connect(add, &QPushButton::clicked, this, &CategoryListScreen::openAdd);
+    header->addWidget(add);
+    static_cast<QVBoxLayout*>(layout())->addLayout(header);
+}
+
+void CategoryListScreen::restart() {
+    const QString search = m_services.search.text();
+    m_watch =
+        m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
+    connect(m_watch.get(), &WatchBase::changed, this,
+            [this] { present(m_watch->value().value_or(QList<Category>())); });
+    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &CatalogueListModel::setFailed);
+}
+
+void CategoryListScreen::present(const QList<Category>& categories) {
+    m_categories = categories;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QList<CatalogueRow> rows;
+    if (!m_services.search.text().isEmpty()) {
+        for (const Category& c : categories)
+            rows.append(rowOf(c, rightToLeft));
+    } else {
+        for (const CategoryLine& line : treeLines(categories, m_expanded)) {
+            CatalogueRow row = rowOf(line.category, rightToLeft);
+            row.tree = true;
+            row.depth = line.depth;
+            row.badge = line.childCount;
+            row.expandable = line.childCount > 0;
+            row.expanded = line.expanded;
+            rows.append(row);
+        }
+    }
+    m_pane->model()->setRows(rows);
+}
+
+void CategoryListScreen::onPart(int row, CatalogueRowDelegate::Part part) {
+    const CatalogueRow line = m_pane->model()->rowAt(row);
+    using Part = CatalogueRowDelegate::Part;
+    if (part == Part::remove)
+        return confirmDelete(row);
+    const bool toggles = part == Part::expander || (part == Part::row && line.expandable);
+    if (!toggles)
+        return openEdit(line.id);
+    if (m_expanded.contains(line.id))
+        m_expanded.remove(line.id);
+    else
+        m_expanded.insert(line.id);
+    present(m_categories);
+}
+
+void CategoryListScreen::openAdd() {
+    m_services.router.pushNamed(QStringLiteral("category-add"));
+}
+
+void CategoryListScreen::openEdit(const QString& id) {
+    m_services.router.pushNamed(QStringLiteral("category-edit"), {{QStringLiteral("id"), id}});
+}
+
+void CategoryListScreen::confirmDelete(int row) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    const QString id = m_pane->model()->rowAt(row).id;
+    if (!LConfirmDialog::show(this, texts.deleteCategoryQuestion, texts.deleteTitle, {}, true))
+        return;
+    bindTask(this, outcomeOf(m_services.repository.remove(id)), [this](const WriteOutcome& o) {
+        const CatalogueTexts& texts = CatalogueTexts::current();
+        switch (o.kind) {
+        case WriteOutcome::Kind::done:
+            MessageBar::show(this, texts.deleteTitle);
+            break;
+        case WriteOutcome::Kind::hasChildren:
+            MessageBar::show(this, texts.hasSubcategories);
+            break;
+        default:
+            MessageBar::show(this, texts.errorLine(o.error));
+            break;
+        }
+    });
+}

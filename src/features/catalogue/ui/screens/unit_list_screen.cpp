@@ -1,0 +1,313 @@
+#include "features/catalogue/ui/screens/unit_list_screen.h"
+
+#include "core/db/database.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/number_parser.h"
+#include "features/catalogue/data/unit_conversion_repository.h"
+#include "features/catalogue/data/unit_repository.h"
+#include "features/catalogue/providers/catalogue_actions.h"
+#include "features/catalogue/providers/category_tree.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/catalogue_texts.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<QString> blankAsNone(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+// A real in its shortest form, with ".0" for a whole value (12 as 12.0).
+QString factorText(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// A choice of unit with nothing chosen at first, and its refusal line below.
+struct UnitChoiceField {
+    QComboBox* box = nullptr;
+    QLabel* error = nullptr;
+
+    UnitChoiceField(const QString& objectName, const QString& label, const QList<Unit>& units,
+                    bool rightToLeft, CatalogueSheet* sheet) {
+        sheet->addRow(new QLabel(label, sheet));
+        box = new QComboBox(sheet);
+        box->setObjectName(objectName);
+        for (const Unit& u : units)
+            box->addItem(displayName(u.name, u.nameAr, rightToLeft), u.id);
+        box->setCurrentIndex(-1);
+        sheet->addRow(box);
+        error = new QLabel(sheet);
+        error->setObjectName(objectName + QStringLiteral("Error"));
+        error->setTextFormat(Qt::PlainText);
+        error->setStyleSheet(QStringLiteral("color:%1;").arg(ShellColors::current().error.name()));
+        error->hide();
+        sheet->addRow(error);
+    }
+    QString chosen() const { return box->currentData().toString(); }
+    bool check(bool valid) {
+        error->setText(CatalogueTexts::current().fieldRequired);
+        error->setVisible(!valid);
+        return valid;
+    }
+};
+
+} // namespace
+
+UnitListScreen::UnitListScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("unitListScreen"));
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(texts.units, this);
+    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    header->addWidget(title, 1);
+    auto* addButton = new LButton(texts.add, LButtonVariant::primary, this);
+    addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->setIconName(QStringLiteral("add"));
+    addButton->setToolTip(texts.add);
+    connect(addButton, &QPushButton::clicked, this, &UnitListScreen::add);
+    header->addWidget(addButton);
+    layout->addLayout(header);
+    buildTabs();
+
+    m_active = services.units.watchAll();
+    m_every = services.units.watchEveryUnit();
+    connect(m_every.get(), &WatchBase::changed, this, &UnitListScreen::showConversions);
+    m_conversionRows = services.conversions.watchAll();
+    connect(m_conversionRows.get(), &WatchBase::changed, this, &UnitListScreen::showConversions);
+    connect(m_conversionRows.get(), &WatchBase::failed, m_conversionsPane->model(),
+            &CatalogueListModel::setFailed);
+    connect(&services.search, &SearchText::changed, this, &UnitListScreen::restartUnits);
+    restartUnits();
+}
+
+UnitListScreen::~UnitListScreen() = default;
+
+void UnitListScreen::buildTabs() {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("unitTabs"));
+    m_unitsPane = new CatalogueListPane({.emptyIcon = QStringLiteral("ruler"),
+                                         .emptyTitle = texts.noUnitsFound,
+                                         .emptyAction = texts.addUnit,
+                                         .onEmptyAction = [this] { openUnitSheet(std::nullopt); }},
+                                        &m_services.search, m_tabs);
+    m_conversionsPane = new CatalogueListPane({.emptyIcon = QStringLiteral("swap"),
+                                               .emptyTitle = texts.unitConversions,
+                                               .emptySubtitle = texts.allowAlternativeUnits},
+                                              nullptr, m_tabs);
+    m_tabs->addTab(m_unitsPane, texts.units);
+    m_tabs->addTab(m_conversionsPane, texts.unitConversions);
+    layout()->addWidget(m_tabs);
+    connect(m_unitsPane, &CatalogueListPane::partClicked, this,
+            [this](int row, CatalogueRowDelegate::Part part) {
+                if (part == CatalogueRowDelegate::Part::remove)
+                    return confirmDeleteUnit(row);
+                const QString id = m_unitsPane->model()->rowAt(row).id;
+                for (const Unit& u : m_listed->value().value_or(QList<Unit>()))
+                    if (u.id == id)
+                        openUnitSheet(u);
+            });
+    connect(m_conversionsPane, &CatalogueListPane::partClicked, this,
+            [this](int row, CatalogueRowDelegate::Part part) {
+                // Conversions are never edited.
+                if (part == CatalogueRowDelegate::Part::remove)
+                    confirmDeleteConversion(row);
+            });
+}
+
+void UnitListScreen::restartUnits() {
+    const QString search = m_services.search.text();
+    m_listed = m_services.units.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
+    connect(m_listed.get(), &WatchBase::changed, this, &UnitListScreen::showUnits);
+    connect(m_listed.get(), &WatchBase::failed, m_unitsPane->model(),
+            &CatalogueListModel::setFailed);
+}
+
+void UnitListScreen::showUnits() {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QList<CatalogueRow> rows;
+    for (const Unit& u : m_listed->value().value_or(QList<Unit>())) {
+        const QString shortName = u.shortName.value_or(QString());
+        rows.append({.id = u.id,
+                     .title = displayName(u.name, u.nameAr, rightToLeft),
+                     .subtitle = shortName,
+                     .chip = shortName,
+                     .icon = QStringLiteral("ruler")});
+    }
+    m_unitsPane->model()->setRows(rows);
+}
+
+QString UnitListScreen::unitName(const QString& id) const {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    for (const Unit& u : m_every->value().value_or(QList<Unit>()))
+        if (u.id == id)
+            return displayName(u.name, u.nameAr, rightToLeft);
+    // A unit not held on this device (yet): its conversion still shows.
+    return CatalogueTexts::current().unknownUnit;
+}
+
+void UnitListScreen::showConversions() {
+    if (!m_every->value() || !m_conversionRows->value())
+        return;
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    // The arrow points from the from-unit to the to-unit in either direction;
+    // a left arrow is never mirrored, unlike "<" and ">".
+    const QString arrow = layoutDirection() == Qt::RightToLeft ? QStringLiteral("  \u2190  ")
+                                                               : QStringLiteral("  ->  ");
+    QList<CatalogueRow> rows;
+    for (const UnitConversion& c : *m_conversionRows->value())
+        rows.append({.id = QString::number(c.id),
+                     .title = unitName(c.fromUnitId) + arrow + unitName(c.toUnitId),
+                     .subtitle = texts.conversionFactor + QStringLiteral(": ") +
+                                 factorText(c.conversionFactor),
+                     .icon = QStringLiteral("swap"),
+                     .editable = false});
+    m_conversionsPane->model()->setRows(rows);
+}
+
+void UnitListScreen::add() {
+    if (m_tabs->currentIndex() == 0)
+        openUnitSheet(std::nullopt);
+    else
+        openConversionSheet();
+}
+
+CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    auto* sheet = new CatalogueSheet(unit ? texts.editUnit : texts.addUnit, this);
+    sheet->setObjectName(QStringLiteral("unitSheet"));
+    LTextField* name =
+        sheet->addField(QStringLiteral("nameField"), texts.unitName, QStringLiteral("ruler"));
+    name->setValidator([](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return CatalogueTexts::current().fieldRequired;
+        return std::nullopt;
+    });
+    LTextField* nameAr =
+        sheet->addField(QStringLiteral("nameArField"), texts.arabicLabel(texts.unitName),
+                        QStringLiteral("language"));
+    LTextField* shortName =
+        sheet->addField(QStringLiteral("shortNameField"), texts.shortName, QStringLiteral("edit"));
+    if (unit) {
+        name->setText(unit->name);
+        nameAr->setText(unit->nameAr.value_or(QString()));
+        shortName->setText(unit->shortName.value_or(QString()));
+    }
+    const std::optional<QString> id = unit ? std::optional(unit->id) : std::nullopt;
+    connect(sheet, &CatalogueSheet::saveRequested, sheet, [=, this] {
+        if (!name->validate())
+            return;
+        const UnitInput input{.name = name->text().trimmed(),
+                              .nameAr = blankAsNone(nameAr->text()),
+                              .shortName = blankAsNone(shortName->text())};
+        sheet->setSaving(true);
+        const auto finish = [sheet](const WriteOutcome& o) {
+            sheet->setSaving(false);
+            if (o.kind == WriteOutcome::Kind::done)
+                sheet->accept();
+            else
+                sheet->showError(o.error);
+        };
+        if (id)
+            bindTask(sheet, outcomeOf(m_services.units.update(*id, input)), finish);
+        else
+            bindTask(sheet, outcomeOf(m_services.units.create(input)), finish);
+    });
+    sheet->open();
+    name->setFocus();
+    return sheet;
+}
+
+CatalogueSheet* UnitListScreen::openConversionSheet() {
+    const CatalogueTexts& texts = CatalogueTexts::current();
+    // The choices are every active unit, whatever the units tab searches.
+    const QList<Unit> units = m_active->value().value_or(QList<Unit>());
+    if (units.size() < 2) {
+        MessageBar::show(this, texts.noUnitsFound);
+        return nullptr;
+    }
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    auto* sheet = new CatalogueSheet(texts.addConversion, this);
+    sheet->setObjectName(QStringLiteral("conversionSheet"));
+    auto from = std::make_shared<UnitChoiceField>(QStringLiteral("fromUnit"), texts.fromUnit, units,
+                                                  rightToLeft, sheet);
+    auto to = std::make_shared<UnitChoiceField>(QStringLiteral("toUnit"), texts.toUnit, units,
+                                                rightToLeft, sheet);
+    LTextField* factor = sheet->addField(QStringLiteral("factorField"), texts.conversionFactor,
+                                         QStringLiteral("percent"));
+    factor->setValidator([](const QString& text) -> std::optional<QString> {
+        const auto value = parseUserNumber(text);
+        if (!value || *value <= 0)
+            return CatalogueTexts::current().fieldRequired;
+        return std::nullopt;
+    });
+    connect(sheet, &CatalogueSheet::saveRequested, sheet, [=, this] {
+        const bool fromValid = from->check(from->box->currentIndex() >= 0);
+        const bool toValid =
+            to->check(to->box->currentIndex() >= 0 && to->chosen() != from->chosen());
+        const bool factorValid = factor->validate();
+        if (!fromValid || !toValid || !factorValid)
+            return;
+        sheet->setSaving(true);
+        bindTask(sheet,
+                 outcomeOf(m_services.conversions.create(from->chosen(), to->chosen(),
+                                                         *parseUserNumber(factor->text()))),
+                 [this, sheet](const WriteOutcome& o) {
+                     sheet->setSaving(false);
+                     if (o.kind != WriteOutcome::Kind::done)
+                         return sheet->showError(o.error);
+                     sheet->accept();
+                     MessageBar::show(this, CatalogueTexts::current().conversionSaved);
+                 });
+    });
+    sheet->open();
+    return sheet;
+}
+
+void UnitListScreen::confirmDeleteUnit(int row) {
+    const QString id = m_unitsPane->model()->rowAt(row).id;
+    if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
+                              CatalogueTexts::current().deleteTitle, {}, true))
+        return;
+    bindTask(this, outcomeOf(m_services.units.remove(id)), [this](const WriteOutcome& o) {
+        const CatalogueTexts& texts = CatalogueTexts::current();
+        MessageBar::show(this, o.kind == WriteOutcome::Kind::done ? texts.unitDeleted
+                                                                  : texts.errorLine(o.error));
+    });
+}
+
+void UnitListScreen::confirmDeleteConversion(int row) {
+    const qint64 id = m_conversionsPane->model()->rowAt(row).id.toLongLong();
+    if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
+                              CatalogueTexts::current().deleteTitle, {}, true))
+        return;
+    bindTask(this, outcomeOf(m_services.conversions.remove(id)), [this](const WriteOutcome& o) {
+        const CatalogueTexts& texts = CatalogueTexts::current();
+        if (o.kind == WriteOutcome::Kind::done)
+            MessageBar::show(this, texts.conversionDeleted);
+        else if (o.kind == WriteOutcome::Kind::beingSynced)
+            MessageBar::show(this, texts.conversionBeingSent);
+        else
+            MessageBar::show(this, texts.errorLine(o.error));
+    });
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CatalogueListModel;
+class LSearchBar;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class SearchText;
+
+// The body every catalogue list shares: an optional search field bound to a
+// kept search text, then a shimmer while loading, the error line, the empty
+// state, or the lines of its model in a list view.
+class CatalogueListPane : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Look {
+        QString emptyIcon{};
+        QString emptyTitle{};
+        QString emptySubtitle{};
+        QString emptyAction{};
+        std::function<void()> onEmptyAction{};
+    };
+
+    CatalogueListPane(Look look, SearchText* search, QWidget* parent = nullptr);
+
+    CatalogueListModel* model() const { return m_model; }
+    QListView* view() const { return m_view; }
+    LSearchBar* searchBar() const { return m_search; }
+    CatalogueRowDelegate* delegate() const { return m_delegate; }
+
+signals:
+    // A click on a part of a line, or Enter (row) and Delete (remove) on the current one.
+    void partClicked(int row, CatalogueRowDelegate::Part part);
+
+private:
+    void buildBody(const Look& look);
+    void render();
+
+    CatalogueListModel* m_model = nullptr;
+    LSearchBar* m_search = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_shimmer = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_error = nullptr;
+    QListView* m_view = nullptr;
+    CatalogueRowDelegate* m_delegate = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int lineHeight = 56;
+constexpr int indentStep = 24;
+constexpr int startInset = 16;
+constexpr int expanderWidth = 22;
+constexpr int iconSize = 20;
+constexpr int buttonSize = 32;
+constexpr int gap = 8;
+
+int indentOf(const CatalogueRow& row) {
+    return row.depth * indentStep + startInset;
+}
+
+int expanderSpace(const CatalogueRow& row) {
+    return row.tree ? expanderWidth + 4 : 0;
+}
+
+// The rectangle `r`, laid out left to right in `line`, for `direction`.
+QRect placed(Qt::LayoutDirection direction, const QRect& line, const QRect& r) {
+    return QStyle::visualRect(direction, line, r);
+}
+
+void drawIcon(QPainter* painter, const QString& name, const QColor& color, const QRect& box,
+              int size) {
+    const QRect target(box.center().x() - size / 2 + 1, box.center().y() - size / 2 + 1, size,
+                       size);
+    painter->drawPixmap(
+        target, appIconPixmap(name, color, size, false,
+                              painter->device() ? painter->device()->devicePixelRatioF() : 1.0));
+}
+
+} // namespace
+
+QRect CatalogueRowDelegate::partRect(const QRect& line, Qt::LayoutDirection direction,
+                                     const CatalogueRow& row, Part part) {
+    const int top = line.top() + (line.height() - buttonSize) / 2;
+    int end = line.right() - gap;
+    QRect remove, edit;
+    if (row.deletable) {
+        remove = QRect(end - buttonSize + 1, top, buttonSize, buttonSize);
+        end -= buttonSize + 2;
+    }
+    if (row.editable)
+        edit = QRect(end - buttonSize + 1, top, buttonSize, buttonSize);
+    switch (part) {
+    case Part::remove:
+        return remove.isNull() ? QRect() : placed(direction, line, remove);
+    case Part::edit:
+        return edit.isNull() ? QRect() : placed(direction, line, edit);
+    case Part::expander:
+        if (!row.expandable)
+            return {};
+        return placed(direction, line,
+                      QRect(line.left() + indentOf(row), line.top(), expanderWidth, line.height()));
+    case Part::row:
+        return line;
+    }
+    return {};
+}
+
+CatalogueRowDelegate::Part CatalogueRowDelegate::partAt(const QRect& line,
+                                                        Qt::LayoutDirection direction,
+                                                        const CatalogueRow& row,
+                                                        const QPoint& point) {
+    for (Part part : {Part::remove, Part::edit, Part::expander})
+        if (partRect(line, direction, row, part).contains(point))
+            return part;
+    return Part::row;
+}
+
+QSize CatalogueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), lineHeight};
+}
+
+bool CatalogueRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                       const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return false;
+    const CatalogueRow row = index.data(CatalogueListModel::RowRole).value<CatalogueRow>();
+    emit partClicked(index,
+                     partAt(option.rect, option.direction, row, mouse->position().toPoint()));
+    return true;
+}
+
+void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const CatalogueRow row = index.data(CatalogueListModel::RowRole).value<CatalogueRow>();
+    const ShellColors& colors = ShellColors::current();
+    const Qt::LayoutDirection direction = option.direction;
+    const QRect line = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+        painter->fillRect(line, colors.inputFill);
+    painter->setPen(colors.border);
+    const int dividerStart = indentOf(row) + expanderSpace(row);
+    const QRect divider =
+        placed(direction, line,
+               QRect(line.left() + dividerStart, line.bottom(), line.width() - dividerStart, 1));
+    painter->drawLine(divider.left(), line.bottom(), divider.right(), line.bottom());
+
+    int x = line.left() + indentOf(row);
+    if (row.expandable) {
+        QColor arrow = colors.textPrimary;
+        arrow.setAlphaF(0.5);
+        const QString name = row.expanded                   ? QStringLiteral("chevron-down")
+                             : direction == Qt::RightToLeft ? QStringLiteral("chevron-left")
+                                                            : QStringLiteral("chevron-right");
+        drawIcon(painter, name, arrow, partRect(line, direction, row, Part::expander), 18);
+    }
+    x += expanderSpace(row);
+    drawIcon(painter, row.icon, colors.primary,
+             placed(direction, line, QRect(x, line.top(), iconSize, line.height())), iconSize);
+    x += iconSize + 12;
+
+    const QRect edit = partRect(line, direction, row, Part::edit);
+    const QRect remove = partRect(line, direction, row, Part::remove);
+    int end = line.right() - gap;
+    if (!remove.isNull())
+        end -= buttonSize + 2;
+    if (!edit.isNull())
+        end -= buttonSize + 2;
+
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFontMetrics smallMetrics(small);
+    int tagsWidth = 0;
+    const auto tagWidth = [&](const QString& text) {
+        return smallMetrics.horizontalAdvance(text) + 14;
+    };
+    if (!row.chip.isEmpty())
+        tagsWidth += tagWidth(row.chip) + gap;
+    const QString badge = row.badge > 0 ? QString::number(row.badge) : QString();
+    if (!badge.isEmpty())
+        tagsWidth += tagWidth(badge) + gap;
+
+    QFont titleFont = option.font;
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    const int available = std::max(0, end - x - tagsWidth);
+    const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, available);
+    const int titleWidth = titleMetrics.horizontalAdvance(title);
+    const bool twoLines = !row.subtitle.isEmpty();
+    const int titleTop =
+        twoLines ? line.top() + 8 : line.top() + (line.height() - titleMetrics.height()) / 2;
+    painter->setFont(titleFont);
+    painter->setPen(colors.textPrimary);
+    painter->drawText(
+        placed(direction, line, QRect(x, titleTop, titleWidth + 2, titleMetrics.height())),
+        Qt::AlignVCenter | Qt::AlignLeading, title);
+
+    int tagX = x + titleWidth + gap;
+    const auto drawTag = [&](const QString& text, const QColor& fill, const QColor& ink) {
+        const QRect tag =
+            placed(direction, line,
+                   QRect(tagX, titleTop + (titleMetrics.height() - smallMetrics.height() - 4) / 2,
+                         tagWidth(text), smallMetrics.height() + 4));
+        QPainterPath pill;
+        pill.addRoundedRect(tag, tag.height() / 2.0, tag.height() / 2.0);
+        painter->fillPath(pill, fill);
+        painter->setFont(small);
+        painter->setPen(ink);
+        painter->drawText(tag, Qt::AlignCenter, text);
+        tagX += tag.width() + gap;
+    };
+    if (!row.chip.isEmpty()) {
+        QColor tint = colors.primary;
+        tint.setAlphaF(0.12);
+        drawTag(row.chip, tint, colors.primary);
+    }
+    if (!badge.isEmpty())
+        drawTag(badge, colors.primary, colors.onPrimary);
+
+    if (twoLines) {
+        painter->setFont(small);
+        painter->setPen(colors.textSecondary);
+        const int top = titleTop + titleMetrics.height() + 2;
+        painter->drawText(placed(direction, line, QRect(x, top, end - x, smallMetrics.height())),
+                          Qt::AlignVCenter | Qt::AlignLeading,
+                          smallMetrics.elidedText(row.subtitle, Qt::ElideRight, end - x));
+    }
+    if (!edit.isNull())
+        drawIcon(painter, QStringLiteral("edit"), colors.textSecondary, edit, 18);
+    if (!remove.isNull())
+        drawIcon(painter, QStringLiteral("delete"), colors.error, remove, 18);
+    painter->restore();
+}

@@ -1,0 +1,57 @@
+#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+
+#include "features/catalogue/ui/catalogue_texts.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+CatalogueSheet::CatalogueSheet(const QString& title, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size:16pt;font-weight:700;"));
+    layout->addWidget(heading);
+    m_fields = new QVBoxLayout;
+    layout->addLayout(m_fields);
+    m_save = new LButton(CatalogueTexts::current().save, LButtonVariant::primary, this);
+    m_save->setObjectName(QStringLiteral("sheetSaveButton"));
+    m_save->setIconName(QStringLiteral("check"));
+    m_save->setFullWidth(true);
+    layout->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            emit saveRequested();
+    });
+}
+
+LTextField* CatalogueSheet::addField(const QString& objectName, const QString& label,
+                                     const QString& icon) {
+    auto* field = new LTextField(label, this);
+    field->setObjectName(objectName);
+    field->setPrefixIcon(icon);
+    m_fields->addWidget(field);
+    return field;
+}
+
+void CatalogueSheet::addRow(QWidget* widget) {
+    m_fields->addWidget(widget);
+}
+
+void CatalogueSheet::showError(const QString& error) {
+    MessageBar::show(parentWidget() ? parentWidget() : this,
+                     CatalogueTexts::current().errorLine(error));
+}
+
+void CatalogueSheet::setSaving(bool saving) {
+    m_saving = saving;
+    m_save->setLoading(saving);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class LButton;
+class LTextField;
+class QVBoxLayout;
+
+// The frame of the catalogue's add and edit sheets: a title, the fields the
+// sheet adds, and a full-width Save. It opens window-modal without blocking
+// and closes itself after its save succeeded.
+class CatalogueSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    CatalogueSheet(const QString& title, QWidget* parent);
+
+    LButton* saveButton() const { return m_save; }
+    // A one-line field with its label and icon, added below the others.
+    LTextField* addField(const QString& objectName, const QString& label, const QString& icon);
+    void addRow(QWidget* widget);
+    // Shows "Error: <text>" in the window's message bar, keeping the input.
+    void showError(const QString& error);
+    void setSaving(bool saving);
+    bool saving() const { return m_saving; }
+
+signals:
+    void saveRequested();
+
+private:
+    QVBoxLayout* m_fields = nullptr;
+    LButton* m_save = nullptr;
+    bool m_saving = false;
+};

@@ -1,0 +1,264 @@
+#include "features/settings/ui/widgets/sync_item_delegate.h"
+
+#include "core/l10n/sync_log_texts.h"
+#include "core/theme/design_constants.h"
+#include "core/utils/log_categories.h"
+#include "features/settings/ui/models/sync_log_model.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_status_badge.h"
+#include "shared/widgets/tile_painting.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int cardGap = 8;
+constexpr int cardPadding = 16;
+constexpr int gap = 12;
+constexpr int cloudSize = 16;
+constexpr int retryIconSize = 18;
+constexpr int retryHeight = 32;
+constexpr int maxErrorLines = 3;
+constexpr int errorBoxPadding = 8;
+
+QColor withAlpha(QColor color, double opacity) {
+    color.setAlpha(qRound(opacity * 255));
+    return color;
+}
+
+QFont emojiFont(const QFont& base) {
+    // Colour emoji where the system has a font for them.
+    QFont font = base;
+    font.setFamilies({"Segoe UI Emoji", "Noto Color Emoji", "Apple Color Emoji"});
+    font.setPointSize(20);
+    return font;
+}
+
+QFont titleFont(const QFont& base) {
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont detailFont(const QFont& base) {
+    return pixelFont(base, 12);
+}
+
+QFont countFont(const QFont& base) {
+    return pixelFont(base, 12, QFont::DemiBold);
+}
+
+QFont badgeFont(const QFont& base) {
+    return pixelFont(base, 11, QFont::DemiBold);
+}
+
+tile::Pill badgePill(const QModelIndex& index) {
+    const auto status = LBadgeStatus(index.data(SyncLogModel::BadgeStatusRole).toInt());
+    const auto [ground, text] =
+        StatusColors::resolve(LStatusBadge::baseColor(status),
+                              ShellColors::current().dark ? Brightness::dark : Brightness::light);
+    return tile::Pill{.ground = QColor::fromRgba(ground),
+                      .text = QColor::fromRgba(text),
+                      .radius = 10,
+                      .paddingX = 10};
+}
+
+} // namespace
+
+SyncItemDelegate::SyncItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {}
+
+SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& option,
+                                                  const QModelIndex& index) const {
+    Parts parts;
+    parts.card = option.rect.adjusted(0, 0, 0, -cardGap);
+    const QRect content = parts.card.adjusted(cardPadding, cardPadding, -cardPadding, 0);
+    const auto place = [&](const QRect& logical) {
+        return tile::placed(option.direction, parts.card, logical);
+    };
+    const QFont emoji = emojiFont(option.font);
+    const QFont title = titleFont(option.font);
+    const QFont badge = badgeFont(option.font);
+
+    const QString icon = index.data(SyncLogModel::EntityIconRole).toString();
+    const int iconWidth = QFontMetrics(emoji).horizontalAdvance(icon);
+    const int iconHeight = QFontMetrics(emoji).height();
+    const int titleHeight = QFontMetrics(title).height();
+    const int detailHeight = std::max(cloudSize, QFontMetrics(detailFont(option.font)).height());
+    const int badgeHeight = QFontMetrics(badge).height() + 6;
+    const int badgeWidth = tile::pillWidth(
+        badge, index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index));
+    const int firstRowHeight = std::max({iconHeight, titleHeight + 2 + detailHeight, badgeHeight});
+
+    const int top = content.top();
+    parts.icon = place(QRect(content.left(), top, iconWidth, iconHeight));
+    parts.badge = place(QRect(content.right() - badgeWidth + 1, top, badgeWidth, badgeHeight));
+    const int textLeft = content.left() + iconWidth + gap;
+    const int textRight = content.right() - badgeWidth - gap;
+    parts.title = place(QRect(textLeft, top, std::max(0, textRight - textLeft + 1), titleHeight));
+    int x = textLeft;
+    const int detailTop = top + titleHeight + 2;
+    parts.cloud = place(QRect(x, detailTop + (detailHeight - cloudSize) / 2, cloudSize, cloudSize));
+    x += cloudSize + 4;
+    const qint64 records = index.data(SyncLogModel::RecordCountRole).toLongLong();
+    if (records > 0) {
+        const int width =
+            QFontMetrics(countFont(option.font)).horizontalAdvance(QString::number(records));
+        parts.recordCount = place(QRect(x, detailTop, width, detailHeight));
+        x += width + 4;
+    }
+    parts.detail = place(QRect(x, detailTop, std::max(0, textRight - x + 1), detailHeight));
+    int y = top + firstRowHeight;
+
+    const QString reason = index.data(SyncLogModel::ErrorTextRole).toString();
+    if (!reason.isEmpty()) {
+        y += 6;
+        const QFont error = pixelFont(option.font, 12);
+        const int textWidth = content.width() - 2 * errorBoxPadding;
+        parts.errorLines = tile::wrappedLines(reason, error, textWidth, maxErrorLines);
+        const int linesHeight = int(parts.errorLines.size()) * QFontMetrics(error).lineSpacing();
+        int boxHeight = 2 * errorBoxPadding + linesHeight;
+        parts.errorText = place(
+            QRect(content.left() + errorBoxPadding, y + errorBoxPadding, textWidth, linesHeight));
+        if (!index.data(SyncLogModel::RetriesTextRole).toString().isEmpty()) {
+            const int retriesHeight = QFontMetrics(pixelFont(option.font, 11)).height();
+            parts.retries =
+                place(QRect(content.left() + errorBoxPadding, y + errorBoxPadding + linesHeight + 4,
+                            textWidth, retriesHeight));
+            boxHeight += 4 + retriesHeight;
+        }
+        parts.errorBox = place(QRect(content.left(), y, content.width(), boxHeight));
+        y += boxHeight;
+    }
+    if (index.data(SyncLogModel::CanRetryRole).toBool()) {
+        y += 6;
+        const int width = retryIconSize + 6 +
+                          QFontMetrics(title).horizontalAdvance(SyncLogTexts::current().retry) + 20;
+        parts.retry = place(QRect(content.right() - width + 1, y, width, retryHeight));
+        y += retryHeight;
+    }
+    parts.card.setBottom(y + cardPadding - 1);
+    return parts;
+}
+
+SyncItemDelegate::Parts SyncItemDelegate::partsIn(const QAbstractItemView* view,
+                                                  const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.direction = view->layoutDirection();
+    return partsOf(option, index);
+}
+
+QSize SyncItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    // The view asks without a width; the reason wraps to the width it shows.
+    QStyleOptionViewItem sized = option;
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    sized.rect = QRect(0, 0, std::max(width, 200), 10'000);
+    return QSize(sized.rect.width(), partsOf(sized, index).card.height() + cardGap);
+}
+
+void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    const Parts parts = partsOf(option, index);
+    const bool failed = index.data(SyncLogModel::IsFailedRole).toBool();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // A failure's card is tinted with the error colour.
+    painter->setPen(failed ? withAlpha(colors.error, 0.35) : withAlpha(colors.border, 0.5));
+    painter->setBrush(failed ? withAlpha(colors.error, 0.06) : colors.card);
+    painter->drawRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5),
+                             AppRadius::cardBorder, AppRadius::cardBorder);
+
+    painter->setFont(emojiFont(option.font));
+    painter->setPen(colors.textPrimary);
+    painter->drawText(parts.icon, Qt::AlignCenter | Qt::TextSingleLine,
+                      index.data(SyncLogModel::EntityIconRole).toString());
+
+    const Qt::Alignment start = tile::startAlignment(option.direction);
+    tile::drawElidedText(painter, parts.title, start, index.data(Qt::DisplayRole).toString(),
+                         titleFont(option.font), colors.textPrimary);
+    const bool pull = index.data(SyncLogModel::IsPullRole).toBool();
+    tile::drawIcon(painter, parts.cloud,
+                   pull ? QStringLiteral("cloud-download") : QStringLiteral("cloud-upload"),
+                   colors.textSecondary);
+    if (!parts.recordCount.isNull())
+        tile::drawElidedText(painter, parts.recordCount, start,
+                             index.data(SyncLogModel::RecordCountRole).toString(),
+                             countFont(option.font), colors.primary);
+    tile::drawElidedText(painter, parts.detail, start,
+                         index.data(SyncLogModel::DetailTextRole).toString(),
+                         detailFont(option.font), colors.textSecondary);
+    tile::paintPill(painter, parts.badge, option.direction,
+                    index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index),
+                    badgeFont(option.font));
+    if (!parts.errorBox.isNull())
+        paintError(painter, parts, option, index);
+    if (!parts.retry.isNull())
+        paintRetry(painter, parts.retry, option);
+    painter->restore();
+}
+
+void SyncItemDelegate::paintError(QPainter* painter, const Parts& parts,
+                                  const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(withAlpha(colors.error, 0.10));
+    painter->drawRoundedRect(parts.errorBox, 8, 8);
+    const QFont error = pixelFont(option.font, 12);
+    const int lineSpacing = QFontMetrics(error).lineSpacing();
+    const Qt::Alignment start = tile::startAlignment(option.direction);
+    QRect line(parts.errorText.left(), parts.errorText.top(), parts.errorText.width(), lineSpacing);
+    for (const QString& text : parts.errorLines) {
+        tile::drawElidedText(painter, line, start, text, error, colors.error);
+        line.translate(0, lineSpacing);
+    }
+    if (!parts.retries.isNull())
+        tile::drawElidedText(painter, parts.retries, start,
+                             index.data(SyncLogModel::RetriesTextRole).toString(),
+                             pixelFont(option.font, 11), withAlpha(colors.error, 0.7));
+}
+
+void SyncItemDelegate::paintRetry(QPainter* painter, const QRect& box,
+                                  const QStyleOptionViewItem& option) const {
+    const ShellColors& colors = ShellColors::current();
+    const QRect inner = box.adjusted(8, 0, -8, 0);
+    QRect icon =
+        tile::placed(option.direction, inner, QRect(inner.left(), 0, retryIconSize, retryIconSize));
+    icon.moveTop(box.top() + (box.height() - retryIconSize) / 2);
+    tile::drawIcon(painter, icon, QStringLiteral("refresh"), colors.primary);
+    const QRect text =
+        tile::placed(option.direction, inner,
+                     QRect(inner.left() + retryIconSize + 6, box.top(),
+                           std::max(0, inner.width() - retryIconSize - 6), box.height()));
+    tile::drawElidedText(painter, text, tile::startAlignment(option.direction),
+                         SyncLogTexts::current().retry, titleFont(option.font), colors.primary);
+}
+
+bool SyncItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect retry = partsOf(option, index).retry;
+        if (mouse->button() == Qt::LeftButton && retry.contains(mouse->position().toPoint())) {
+            qCDebug(lcUi) << "SyncItemDelegate: retry clicked at row" << index.row();
+            emit retryClicked(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

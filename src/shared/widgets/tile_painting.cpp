@@ -1,0 +1,113 @@
+#include "shared/widgets/tile_painting.h"
+
+#include "shared/widgets/app_icon.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace tile {
+
+namespace {
+
+// The ground of a tinted pill: its colour at about an eighth.
+constexpr int pillTint = 31;
+
+} // namespace
+
+QRect placed(Qt::LayoutDirection direction, const QRect& area, const QRect& logical) {
+    return QStyle::visualRect(direction, area, logical);
+}
+
+Qt::Alignment startAlignment(Qt::LayoutDirection direction) {
+    return QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+Qt::Alignment endAlignment(Qt::LayoutDirection direction) {
+    return QStyle::visualAlignment(direction, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void drawElidedText(QPainter* painter, const QRect& rect, Qt::Alignment alignment,
+                    const QString& text, const QFont& font, const QColor& color) {
+    painter->setFont(font);
+    painter->setPen(color);
+    // Measured whole, a text as wide as its rect keeps every character.
+    const QFontMetrics metrics(font);
+    painter->drawText(rect, alignment | Qt::TextSingleLine,
+                      metrics.horizontalAdvance(text) <= rect.width()
+                          ? text
+                          : metrics.elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    if (width <= 0 || text.isEmpty())
+        return {text};
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        if (lines.size() + 1 == maxLines && end < laidOut.size()) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(u'\n', u' ');
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QColor& color) {
+    painter->drawPixmap(rect, appIconPixmap(name, color, rect.width(), false,
+                                            painter->device()->devicePixelRatioF()));
+}
+
+Pill tintedPill(const QColor& color) {
+    QColor ground = color;
+    ground.setAlpha(pillTint);
+    return Pill{.ground = ground, .text = color};
+}
+
+int pillWidth(const QFont& font, const QString& text, const Pill& pill, int iconSize) {
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * pill.paddingX +
+           (iconSize > 0 ? iconSize + 4 : 0);
+}
+
+int paintPill(QPainter* painter, const QRect& area, Qt::LayoutDirection direction,
+              const QString& text, const Pill& pill, const QFont& font, const QString& icon) {
+    const int iconSize = icon.isEmpty() ? 0 : QFontMetrics(font).height() - 2;
+    const int width = std::min(area.width(), pillWidth(font, text, pill, iconSize));
+    const QRect box = placed(direction, area, QRect(area.left(), area.top(), width, area.height()));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pill.ground);
+    painter->drawRoundedRect(box, pill.radius, pill.radius);
+    QRect inner = box.adjusted(pill.paddingX, 0, -pill.paddingX, 0);
+    if (iconSize > 0) {
+        QRect iconBox =
+            placed(direction, area, QRect(area.left() + pill.paddingX, 0, iconSize, iconSize));
+        iconBox.moveTop(box.top() + (box.height() - iconSize) / 2);
+        drawIcon(painter, iconBox, icon, pill.text);
+        inner = placed(direction, box,
+                       QRect(box.left() + pill.paddingX + iconSize + 4, box.top(),
+                             box.width() - 2 * pill.paddingX - iconSize - 4, box.height()));
+    }
+    painter->setPen(pill.text);
+    painter->setFont(font);
+    painter->drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
+    return width;
+}
+
+} // namespace tile
