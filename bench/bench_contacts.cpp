@@ -12,6 +12,7 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "raw_sqlite_rows.h"
+#include "raw_statement.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
@@ -187,44 +188,13 @@ void BM_Statement_Repository(benchmark::State& state) {
 
 // The same join read by hand, with the same running balance in cents.
 void BM_Statement_RawSqlite(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(ledger().toUtf8().constData(), &db);
-    const char* sql = "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
-                      "i.description, i.debit, i.credit "
-                      "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                      "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted') "
-                      "ORDER BY v.voucher_date ASC";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        state.SkipWithError(sqlite3_errmsg(db));
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        bindText(st, 1, busyContact);
-        QList<StatementEntry> entries;
-        qint64 running = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            auto text = [&](int i) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                         sqlite3_column_bytes(st, i));
-            };
-            StatementEntry e;
-            e.date = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 0));
-            e.voucherNumber = text(1);
-            e.voucherType = text(2);
-            e.description = text(4).isEmpty() ? text(3) : text(4);
-            e.debit = sqlite3_column_double(st, 5);
-            e.credit = sqlite3_column_double(st, 6);
-            running += qRound64(e.debit * 100) - qRound64(e.credit * 100);
-            e.balance = double(running) / 100;
-            entries.append(e);
-        }
-        sqlite3_reset(st);
-        rows = entries.size();
-        benchmark::DoNotOptimize(entries);
-    }
-    state.counters["rows"] = double(rows);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    runRawStatement(state, ledger(),
+                    "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
+                    "i.description, i.debit, i.credit "
+                    "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                    "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted') "
+                    "ORDER BY v.voucher_date ASC",
+                    busyContact);
 }
 
 void BM_Balance_Repository(benchmark::State& state) {

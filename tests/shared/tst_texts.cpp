@@ -5,6 +5,7 @@
 #include "core/l10n/common_texts.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
+#include "features/accounting/ui/accounting_texts.h"
 #include "features/auth/ui/auth_texts.h"
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
@@ -52,6 +53,7 @@ private slots:
         addRows<MoreTexts>("more");
         addRows<CommonTexts>("common");
         addRows<CatalogueTexts>("catalogue");
+        addRows<AccountingTexts>("accounting");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -161,6 +161,56 @@ private slots:
         QCOMPARE(contacts.first().toObject().value("is_customer").toBool(), true);
     }
 
+    // A reverse answers with the new reversal voucher; the account's
+    // statement counts both, and a repeated reverse creates nothing more.
+    void accountStatementAndReversal() {
+        const SimReply cash = http->send(
+            "POST", "/accounts",
+            {{"code", "1119"}, {"name", "Till"}, {"type", "asset"}, {"nature", "debit"}});
+        const SimReply sales = http->send(
+            "POST", "/accounts",
+            {{"code", "4119"}, {"name", "Sales"}, {"type", "revenue"}, {"nature", "credit"}});
+        const qint64 cashId = cash.json().value("id").toInteger();
+        const qint64 salesId = sales.json().value("id").toInteger();
+        const SimReply voucher = http->send("POST", "/vouchers",
+                                            {{"type", "RV"},
+                                             {"status", "approved"},
+                                             {"voucher_date", "2024-03-02"},
+                                             {"amount", 80},
+                                             {"account_id", cashId},
+                                             {"contra_account_id", salesId}});
+        const QString id = QString::number(voucher.json().value("id").toInteger());
+        const SimReply reversed = http->send("POST", "/vouchers/" + id + "/reverse", {});
+        QCOMPARE(reversed.status, 200);
+        const QJsonObject reversal = reversed.json().value("data").toObject();
+        QVERIFY(reversal.value("id").toInteger() != id.toLongLong());
+        QCOMPARE(reversal.value("status").toString(), "approved");
+        QVERIFY(reversal.value("description").toString().startsWith("Reversal of "));
+        QCOMPARE(
+            http->send("POST", "/vouchers/" + id + "/reverse", {}).json().value("id").toInteger(),
+            id.toLongLong());
+
+        const QString path = "/accounts/" + QString::number(cashId) + "/statement";
+        const QJsonObject all = http->get(path).json().value("data").toObject();
+        QCOMPARE(all.value("account").toObject().value("name").toString(), "Till");
+        // The reversed original beside its reversal: the account is back at 0.
+        const QJsonArray entries = all.value("entries").toArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].toObject().value("debit").toDouble(), 80.0);
+        QCOMPARE(entries[1].toObject().value("credit").toDouble(), 80.0);
+        QCOMPARE(all.value("closing_balance").toDouble(), 0.0);
+        QCOMPARE(all.value("total_credit").toDouble(), 80.0);
+        QCOMPARE(http->get(path, {{"to", "2000-01-01"}})
+                     .json()
+                     .value("data")
+                     .toObject()
+                     .value("entries")
+                     .toArray()
+                     .size(),
+                 0);
+        QCOMPARE(http->get("/accounts/999999/statement").status, 404);
+    }
+
     void contactStatementFollowsItsVouchers() {
         const SimReply contact = http->send(
             "POST", "/contacts", {{"name_en", "Statement Supplier"}, {"is_supplier", true}});

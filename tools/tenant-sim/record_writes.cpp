@@ -313,9 +313,38 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
     return {201, reply};
 }
 
+// The reversal of a voucher: an approved voucher of today with the lines'
+// sides swapped.
+qint64 createReversal(RecordStore& store, const Record& source) {
+    QJsonObject data = source.data;
+    QJsonArray lines;
+    for (const auto& value : data.value("voucher_items").toArray()) {
+        QJsonObject line = value.toObject();
+        const QJsonValue debit = line.value("debit");
+        line.insert("debit", line.value("credit"));
+        line.insert("credit", debit);
+        lines.append(line);
+    }
+    data.insert("voucher_items", lines);
+    data.insert("status", "approved");
+    data.insert("description", "Reversal of " + wireForm(source).value("voucher_no").toString());
+    data.insert("voucher_date", QDate::currentDate().toString(Qt::ISODate));
+    data.remove("voucher_no");
+    return store.create("voucher", data);
+}
+
 WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
-    if (!target.id || !store.find(target.kind, *target.id))
+    const auto before = target.id ? store.find(target.kind, *target.id) : std::nullopt;
+    if (!before)
         return notFound(target);
+    // Reversing an approved voucher answers with its new reversal voucher.
+    if (target.kind == QLatin1String("voucher") && target.status == QLatin1String("reversed") &&
+        before->data.value("status").toString() == QLatin1String("approved")) {
+        store.update(target.kind, *target.id, {{"status", target.status}});
+        const qint64 reversal = createReversal(store, *before);
+        return {200,
+                answer(true, reversal, wireForm(*store.find(target.kind, reversal)), "Reversed")};
+    }
     QJsonObject changes = storedFields(store, target.kind, body, false);
     const QString statusKey = target.kind == QLatin1String("order") ? "order_status" : "status";
     if (!target.status.isEmpty() && !changes.contains(statusKey))

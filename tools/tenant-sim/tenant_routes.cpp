@@ -124,6 +124,8 @@ ApiAnswer recordCall(const QHttpServerRequest& raw, TenantStore& store, RecordSt
             return *answer;
         if (auto answer = answerStatement(request, records))
             return *answer;
+        if (auto answer = answerAccountStatement(request, records))
+            return *answer;
         if (auto answer = answerSync(request, records))
             return *answer;
         if (auto answer = answerWrite(request, records))

@@ -85,6 +85,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The contact list's pages by name; with the phone and e-mail in it,
         // a searched page tests its pattern on the index.
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
+        // An account's statement: its lines, then their vouchers by id.
+        {"idx_voucher_items_account", "voucher_items", "account_id"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},

@@ -75,6 +75,26 @@ void updateLocalServerId(Session& session, const QString& entityType, const QStr
                                      "/" + localId;
 }
 
+bool isVoucherReversal(const QString& entityType, const QString& endpoint) {
+    return entityType == QLatin1String("voucher") && endpoint.endsWith(QLatin1String("/reverse"));
+}
+
+void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    if (!body.isObject() || !data.isObject() || !present(data[QStringLiteral("id")]))
+        return;
+    const QString serverId = idText(data[QStringLiteral("id")]);
+    const int changed = session.customUpdate(
+        QStringLiteral("UPDATE vouchers SET server_id = ?1, synced = 1 WHERE id = ("
+                       "SELECT r.id FROM vouchers r JOIN vouchers s ON s.id = ?2 "
+                       "WHERE r.server_id IS NULL AND r.description = 'Reversal of ' || "
+                       "s.voucher_number ORDER BY r.created_at DESC LIMIT 1)"),
+        {serverId, sourceId}, {QStringLiteral("vouchers")});
+    qCDebug(lcSync).noquote() << "SyncEngine: saved reversal serverId=" + serverId +
+                                     " of voucher/" + sourceId +
+                                     (changed ? QString() : QStringLiteral(" (none)"));
+}
+
 std::optional<qint64> conflictVersionIn(const JsonValue& body) {
     if (!body.isObject())
         return std::nullopt;

@@ -20,6 +20,13 @@ std::optional<QString> serverIdIn(const JsonValue& body);
 void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
                          const QString& serverId);
 
+// An accepted reversal of the voucher `sourceId`: the answer's `data.id` is
+// the server id of its reversal voucher, the one without a server id that is
+// described "Reversal of " and the source's number. Marks that voucher synced.
+void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body);
+// Whether an accepted change is a voucher's reversal.
+bool isVoucherReversal(const QString& entityType, const QString& endpoint);
+
 // The version of a 409 body: `server_version`, else `version`, when an integer.
 std::optional<qint64> conflictVersionIn(const JsonValue& body);
 void updateLocalVersion(Session& session, const QString& entityType, const QString& localId,

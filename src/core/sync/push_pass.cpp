@@ -246,6 +246,14 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
                     QString::fromUtf8(e.what()));
             }
         }
+        if (push_effects::isVoucherReversal(row.entityType, row.endpoint)) {
+            try {
+                push_effects::storeReversalServerId(s, row.entityId, body);
+            } catch (const std::exception& e) {
+                log("SyncEngine._storeReversalServerId " + tag(row) + ": " +
+                    QString::fromUtf8(e.what()));
+            }
+        }
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);

@@ -37,7 +37,9 @@ qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
     auto row = SyncQueueCompanion::insert(change.entityType, change.entityId, change.operation,
                                           change.payload, change.endpoint, change.method);
     row.priority = change.priority;
-    row.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.idempotencyKey = change.idempotencyKey.isEmpty()
+                             ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                             : change.idempotencyKey;
     const qint64 id = session.insert(queueTable(), row);
     // Dropped with the other written tables when the transaction rolls back.
     session.markWritten(enqueuedNotice);

@@ -17,6 +17,10 @@ struct QueuedChange {
     QString endpoint;
     QString method;
     qint64 priority = 1;
+    // Sent as the Idempotency-Key header; a new key when empty. A change first
+    // sent directly is queued with the key of that request, so the server
+    // applies it once even when it accepted the first request.
+    QString idempotencyKey{};
 };
 
 // The outbound journal of local changes the tenant server has not accepted

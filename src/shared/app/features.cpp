@@ -1,5 +1,6 @@
 #include "shared/app/features.h"
 
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));
     features.push_back(std::make_unique<CatalogueFeature>(core));
+    features.push_back(std::make_unique<AccountingFeature>(core));
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -1,10 +1,14 @@
 #include "features/contacts/data/contact_statement_repository.h"
 
+#include "features/contacts/data/statement_json.h"
+
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
+
+using namespace statement_json;
 
 namespace {
 
@@ -19,40 +23,6 @@ const QString balanceSql =
     QStringLiteral("SELECT i.debit AS debit, i.credit AS credit "
                    "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
                    "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
-
-QString dayText(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A number member; `missing` when absent or null, any other value refused.
-double numberAt(const JsonValue& object, const QString& key, double missing) {
-    const JsonValue value = object[key];
-    if (value.isNull())
-        return missing;
-    if (!value.isNumber())
-        throw StatementFormatError(QStringLiteral("%1 is not a number").arg(key));
-    return value.toDouble();
-}
-
-QString textAt(const JsonValue& object, const QString& key) {
-    const JsonValue value = object[key];
-    return value.isString() ? value.toString() : QString();
-}
-
-QDateTime isoDate(const JsonValue& value) {
-    if (!value.isString())
-        throw StatementFormatError(QStringLiteral("statement line without a date"));
-    const QString text = value.toString();
-    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid()) {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid())
-            date = day.startOfDay();
-    }
-    if (!date.isValid())
-        throw StatementFormatError(QStringLiteral("unreadable statement date: %1").arg(text));
-    return date.toLocalTime();
-}
 
 StatementEntry serverEntry(const JsonValue& line) {
     if (!line.isObject())
@@ -80,8 +50,13 @@ QList<StatementEntry> ContactStatementRepository::selectStatement(Session& sessi
                                                                   const QString& contactId,
                                                                   const std::optional<QDate>& from,
                                                                   const std::optional<QDate>& to) {
-    QString sql = statementSql;
-    SqlArgs args{contactId};
+    return selectLines(session, statementSql, {contactId}, from, to);
+}
+
+QList<StatementEntry> ContactStatementRepository::selectLines(Session& session, QString sql,
+                                                              SqlArgs args,
+                                                              const std::optional<QDate>& from,
+                                                              const std::optional<QDate>& to) {
     if (from) {
         args << toSql(from->startOfDay());
         sql += QStringLiteral(" AND v.voucher_date >= ?%1").arg(args.size());
@@ -169,21 +144,13 @@ ContactStatementRepository::getStatementFromApi(QString contactId, std::optional
                                                 std::optional<QDate> to) {
     auto resolving = resolveContactServerId(contactId);
     const QString serverId = co_await std::move(resolving);
-    QList<QPair<QString, QString>> query;
-    if (from)
-        query.append({QStringLiteral("from"), dayText(*from)});
-    if (to)
-        query.append({QStringLiteral("to"), dayText(*to)});
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
     if (!client)
         throw std::runtime_error("no tenant client");
-    auto request = client->get(Endpoints::contactStatement(serverId), query);
+    auto request = client->get(Endpoints::contactStatement(serverId), rangeQuery(from, to));
     const HttpResponse response = co_await std::move(request);
-    const std::optional<JsonValue> body =
-        response.json ? response.json : tryParseJson(response.body);
-    if (!body)
-        throw StatementFormatError(QStringLiteral("statement answer is not JSON"));
-    co_return parseStatementAnswer(*body);
+    const JsonValue body = answerBody(response);
+    co_return parseStatementAnswer(body);
 }
 
 QCoro::Task<QList<Order>> ContactStatementRepository::getOrdersForContact(QString contactId) {

@@ -95,6 +95,13 @@ public:
     static QList<StatementEntry> selectStatement(Session& session, const QString& contactId,
                                                  const std::optional<QDate>& from,
                                                  const std::optional<QDate>& to);
+    // The statement lines `sql` selects (voucher date, number, type, voucher
+    // description, line description, debit, credit; its WHERE clause last)
+    // within the days of `from` to `to`, by voucher date, with a running
+    // balance from 0 summed in whole smallest units.
+    static QList<StatementEntry> selectLines(Session& session, QString sql, SqlArgs args,
+                                             const std::optional<QDate>& from,
+                                             const std::optional<QDate>& to);
     static ContactBalanceSummary selectBalance(Session& session, const QString& contactId);
     // Reads the server's answer body; throws StatementFormatError.
     static ContactStatementResult parseStatementAnswer(const JsonValue& body);

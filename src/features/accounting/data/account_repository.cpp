@@ -1,0 +1,204 @@
+#include "features/accounting/data/account_repository.h"
+
+#include "core/data/repository_support.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString entityType = QStringLiteral("account");
+const QString collection = QStringLiteral("/accounts");
+const QString byCodeThenName = QStringLiteral("code ASC, name ASC");
+const QString searchClause = QStringLiteral("(name LIKE ?%1 OR name_ar LIKE ?%1 OR code LIKE ?%1)");
+
+const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+                              .endpoint = collection,
+                              .method = QStringLiteral("POST")};
+const ChangeRoute updateRoute{
+    .operation = QStringLiteral("update"), .endpoint = collection, .method = QStringLiteral("PUT")};
+const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
+                              .endpoint = collection,
+                              .method = QStringLiteral("DELETE")};
+
+// The members both payloads share, after the account's own id.
+void appendValues(JsonObject& payload, const AccountInput& a, double openingBalance) {
+    payload.insert(QStringLiteral("code"), a.code);
+    payload.insert(QStringLiteral("name"), a.name);
+    payload.insert(QStringLiteral("name_ar"), jsonOrNull(a.nameAr));
+    payload.insert(QStringLiteral("type"), a.type);
+    payload.insert(QStringLiteral("nature"), a.nature);
+    payload.insert(QStringLiteral("parent_id"), jsonOrNull(a.parentId));
+    payload.insert(QStringLiteral("is_parent"), a.isParent);
+    payload.insert(QStringLiteral("default_for"), jsonOrNull(a.defaultFor));
+    payload.insert(QStringLiteral("sub_type"), jsonOrNull(a.subType));
+    payload.insert(QStringLiteral("reconcile"), a.reconcile);
+    payload.insert(QStringLiteral("deprecated"), a.deprecated);
+    payload.insert(QStringLiteral("opening_balance"), openingBalance);
+}
+
+template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
+    if (value)
+        column = *value;
+}
+
+AccountsCompanion newRow(const QString& id, const AccountInput& a, const QDateTime& now) {
+    auto row = AccountsCompanion::insert(id, a.code, a.name, a.type, a.nature);
+    const double opening = money::rounded(a.openingBalance);
+    row.nameAr = a.nameAr;
+    row.parentId = a.parentId;
+    row.isParent = a.isParent;
+    row.defaultFor = a.defaultFor;
+    row.subType = a.subType;
+    row.reconcile = a.reconcile;
+    row.deprecated = a.deprecated;
+    row.openingBalance = opening;
+    row.currentBalance = opening;
+    row.synced = false;
+    row.createdAt = now;
+    return row;
+}
+
+AccountsCompanion changedRow(const AccountInput& a) {
+    AccountsCompanion row;
+    row.code = a.code;
+    row.name = a.name;
+    row.type = a.type;
+    row.nature = a.nature;
+    row.isParent = a.isParent;
+    row.reconcile = a.reconcile;
+    row.deprecated = a.deprecated;
+    row.openingBalance = money::rounded(a.openingBalance);
+    row.synced = false;
+    setWhenGiven(row.nameAr, a.nameAr);
+    setWhenGiven(row.parentId, a.parentId);
+    setWhenGiven(row.defaultFor, a.defaultFor);
+    setWhenGiven(row.subType, a.subType);
+    return row;
+}
+
+std::optional<Account> activeWhere(Session& session, const QString& column, const QString& value) {
+    return session.selectSingle(
+        Account::table(),
+        {.where = QStringLiteral("active = 1 AND %1 = ?").arg(column), .args = {value}});
+}
+
+Query listQuery(QStringList clauses, SqlArgs args, const std::optional<QString>& search,
+                const QString& orderBy) {
+    clauses.prepend(QStringLiteral("active = 1"));
+    if (search && !search->isEmpty()) {
+        args << QStringLiteral("%") + *search + QStringLiteral("%");
+        clauses << searchClause.arg(args.size());
+    }
+    return Query{.where = clauses.join(QStringLiteral(" AND ")), .args = args, .orderBy = orderBy};
+}
+
+} // namespace
+
+AccountRepository::AccountRepository(AppDatabase& db)
+    : m_db(db) {}
+
+std::optional<Account> AccountRepository::selectById(Session& session, const QString& id) {
+    return session.selectSingle(Account::table(),
+                                {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+std::optional<Account> AccountRepository::selectByCode(Session& session, const QString& code) {
+    return activeWhere(session, QStringLiteral("code"), code);
+}
+
+std::optional<Account> AccountRepository::selectDefault(Session& session, const QString& role) {
+    return activeWhere(session, QStringLiteral("default_for"), role);
+}
+
+qint64 AccountRepository::selectChildCount(Session& session, const QString& id) {
+    return session.count(Account::table(), QStringLiteral("active = 1 AND parent_id = ?"), {id});
+}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<std::optional<Account>> AccountRepository::getById(QString id) {
+    return m_db.run([id](Session& s) { return selectById(s, id); });
+}
+
+QCoro::Task<std::optional<Account>> AccountRepository::getByCode(QString code) {
+    return m_db.run([code](Session& s) { return selectByCode(s, code); });
+}
+
+QCoro::Task<std::optional<Account>> AccountRepository::getDefaultAccount(QString role) {
+    return m_db.run([role](Session& s) { return selectDefault(s, role); });
+}
+
+QCoro::Task<qint64> AccountRepository::countChildren(QString id) {
+    return m_db.run([id](Session& s) { return selectChildCount(s, id); });
+}
+
+QCoro::Task<QString> AccountRepository::create(AccountInput account) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime now = QDateTime::currentDateTime();
+    return m_db.transaction([id, now, account](Session& s) {
+        s.insert(Account::table(), newRow(id, account, now));
+        JsonObject payload{{"local_id", id}};
+        appendValues(payload, account, money::rounded(account.openingBalance));
+        queueChange(s, entityType, id, createRoute, payload);
+        return id;
+    });
+}
+
+QCoro::Task<void> AccountRepository::update(QString id, AccountInput account) {
+    return m_db.transaction([id, account](Session& s) {
+        if (s.update(Account::table(), changedRow(account), QStringLiteral("id = ?"), {id}) == 0)
+            throw NotFoundError(QStringLiteral("no account %1").arg(id));
+        JsonObject payload{{"id", id}};
+        appendValues(payload, account, money::rounded(account.openingBalance));
+        queueChange(s, entityType, id, updateRoute, payload);
+    });
+}
+
+QCoro::Task<void> AccountRepository::remove(QString id) {
+    return m_db.transaction([id](Session& s) {
+        const auto stored = selectById(s, id);
+        if (!stored) {
+            qCDebug(lcDb) << "account delete names no account" << id;
+            return;
+        }
+        if (stored->isSystem)
+            throw AccountIsSystemException();
+        if (selectChildCount(s, id) > 0)
+            throw AccountHasChildrenException();
+        AccountsCompanion row;
+        row.active = false;
+        row.synced = false;
+        s.update(Account::table(), row, QStringLiteral("id = ?"), {id});
+        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+    });
+}
+
+std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchAll(std::optional<QString> search) {
+    return m_db.watchSelect(Account::table(), listQuery({}, {}, search, byCodeThenName));
+}
+
+std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchRoots() {
+    return m_db.watchSelect(Account::table(),
+                            listQuery({QStringLiteral("(parent_id IS NULL OR parent_id = '')")}, {},
+                                      {}, QStringLiteral("type ASC, code ASC, name ASC")));
+}
+
+std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchRootsByType(QString type) {
+    return m_db.watchSelect(Account::table(),
+                            listQuery({QStringLiteral("(parent_id IS NULL OR parent_id = '')"),
+                                       QStringLiteral("type = ?1")},
+                                      {type}, {}, byCodeThenName));
+}
+
+std::unique_ptr<Watch<QList<Account>>>
+AccountRepository::watchByType(QString type, std::optional<QString> search) {
+    return m_db.watchSelect(
+        Account::table(), listQuery({QStringLiteral("type = ?1")}, {type}, search, byCodeThenName));
+}
+
+std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchChildren(QString parentId) {
+    return m_db.watchSelect(Account::table(), listQuery({QStringLiteral("parent_id = ?1")},
+                                                        {parentId}, {}, byCodeThenName));
+}

@@ -1,0 +1,126 @@
+#include "features/accounting/data/account_statement_repository.h"
+
+#include "core/api/endpoints.h"
+#include "core/api/http_client.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "features/contacts/data/statement_json.h"
+
+using namespace statement_json;
+
+namespace {
+
+const QString statementSql =
+    QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
+                   "v.description AS voucher_description, i.description AS line_description, "
+                   "i.debit AS debit, i.credit AS credit "
+                   "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
+                   "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')");
+
+StatementEntry serverEntry(const JsonValue& line) {
+    if (!line.isObject())
+        throw StatementFormatError(QStringLiteral("statement line is not an object"));
+    StatementEntry entry;
+    entry.date = isoDate(line[QStringLiteral("date")]);
+    entry.voucherNumber = textAt(line, QStringLiteral("voucher_number"));
+    entry.description = textAt(line, QStringLiteral("description"));
+    entry.voucherType = textAt(line, QStringLiteral("voucher_type"));
+    entry.debit = numberAt(line, QStringLiteral("debit"), 0.0);
+    entry.credit = numberAt(line, QStringLiteral("credit"), 0.0);
+    entry.balance = numberAt(line, QStringLiteral("balance"), 0.0);
+    return entry;
+}
+
+} // namespace
+
+AccountStatementRepository::AccountStatementRepository(AppDatabase& db, ClientSource client)
+    : m_db(db)
+    , m_client(std::move(client)) {}
+
+QList<StatementEntry> AccountStatementRepository::selectStatement(Session& session,
+                                                                  const QString& accountId,
+                                                                  const std::optional<QDate>& from,
+                                                                  const std::optional<QDate>& to) {
+    return ContactStatementRepository::selectLines(session, statementSql, {accountId}, from, to);
+}
+
+AccountStatementResult AccountStatementRepository::parseStatementAnswer(const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    if (!body.isObject() || !data.isObject())
+        throw StatementFormatError(QStringLiteral("statement answer without a data object"));
+    AccountStatementResult result;
+    const JsonValue entries = data[QStringLiteral("entries")];
+    if (!entries.isNull() && !entries.isArray())
+        throw StatementFormatError(QStringLiteral("statement entries are not a list"));
+    for (const JsonValue& line : entries.toArray())
+        result.entries.append(serverEntry(line));
+    result.openingBalance = numberAt(data, QStringLiteral("opening_balance"), 0.0);
+    result.closingBalance = numberAt(data, QStringLiteral("closing_balance"), 0.0);
+    result.totalDebit = numberAt(data, QStringLiteral("total_debit"), 0.0);
+    result.totalCredit = numberAt(data, QStringLiteral("total_credit"), 0.0);
+    const JsonValue account = data[QStringLiteral("account")];
+    result.accountName = textAt(account, QStringLiteral("name"));
+    result.accountCode = textAt(account, QStringLiteral("code"));
+    result.accountType = textAt(account, QStringLiteral("type"));
+    result.accountNature = textAt(account, QStringLiteral("nature"));
+    return result;
+}
+
+AccountStatementResult
+AccountStatementRepository::localResult(const QList<StatementEntry>& entries) {
+    AccountStatementResult result;
+    result.entries = entries;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    for (const StatementEntry& entry : entries) {
+        debit += money::toUnits(entry.debit);
+        credit += money::toUnits(entry.credit);
+    }
+    result.totalDebit = money::fromUnits(debit);
+    result.totalCredit = money::fromUnits(credit);
+    result.closingBalance = entries.isEmpty() ? 0.0 : entries.last().balance;
+    return result;
+}
+
+// Not a coroutine: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<QList<StatementEntry>>
+AccountStatementRepository::getStatementLocal(QString accountId, std::optional<QDate> from,
+                                              std::optional<QDate> to) {
+    return m_db.run(
+        [accountId, from, to](Session& s) { return selectStatement(s, accountId, from, to); });
+}
+
+QCoro::Task<AccountStatementResult>
+AccountStatementRepository::getStatementFromApi(QString accountId, std::optional<QDate> from,
+                                                std::optional<QDate> to) {
+    auto resolving = m_db.run([accountId](Session& s) {
+        const SqlValue serverId =
+            s.scalar(QStringLiteral("SELECT server_id FROM accounts WHERE id = ?"), {accountId});
+        return isNull(serverId) || sqlToText(serverId).isEmpty() ? accountId : sqlToText(serverId);
+    });
+    const QString serverId = co_await std::move(resolving);
+    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
+    if (!client)
+        throw std::runtime_error("no tenant client");
+    auto request = client->get(Endpoints::accountStatement(serverId), rangeQuery(from, to));
+    const HttpResponse response = co_await std::move(request);
+    co_return parseStatementAnswer(answerBody(response));
+}
+
+QCoro::Task<AccountStatementResult>
+AccountStatementRepository::statement(QString accountId, std::optional<StatementDateRange> range) {
+    const std::optional<QDate> from = range ? std::optional(range->start) : std::nullopt;
+    const std::optional<QDate> to = range ? std::optional(range->end) : std::nullopt;
+    auto reading = getStatementLocal(accountId, from, to);
+    const QList<StatementEntry> entries = co_await std::move(reading);
+    if (!entries.isEmpty())
+        co_return localResult(entries);
+    try {
+        auto asking = getStatementFromApi(accountId, from, to);
+        AccountStatementResult result = co_await std::move(asking);
+        co_return result;
+    } catch (const std::exception& error) {
+        qCDebug(lcApi) << "account statement from the server failed:" << error.what();
+    }
+    co_return AccountStatementResult{};
+}

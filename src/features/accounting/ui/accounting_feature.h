@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shared/app/feature.h"
+
+#include <memory>
+
+class AppContext;
+class AccountRepository;
+class VoucherRepository;
+class AccountStatementRepository;
+class StatementRangeState;
+
+// The chart of accounts, vouchers and account statements: the double-entry
+// core that sales, purchases and payments post through. It has no screens yet.
+class AccountingFeature : public Feature {
+public:
+    explicit AccountingFeature(AppContext& core);
+    ~AccountingFeature() override;
+
+    void registerScreens(Router& router) override;
+
+    AccountRepository& accounts() const { return *m_accounts; }
+    VoucherRepository& vouchers() const { return *m_vouchers; }
+    AccountStatementRepository& statements() const { return *m_statements; }
+    // The period of account statements, kept while the application runs.
+    StatementRangeState& statementRange() const { return *m_range; }
+
+private:
+    std::unique_ptr<AccountRepository> m_accounts;
+    std::unique_ptr<VoucherRepository> m_vouchers;
+    std::unique_ptr<AccountStatementRepository> m_statements;
+    std::unique_ptr<StatementRangeState> m_range;
+};

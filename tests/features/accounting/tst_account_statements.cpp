@@ -1,0 +1,220 @@
+#include "features/accounting/data/account_statement_repository.h"
+#include "support/sync_test_fixture.h"
+
+#include <QUuid>
+
+Q_DECLARE_METATYPE(AccountStatementResult)
+
+namespace {
+
+struct Line {
+    double debit = 0;
+    double credit = 0;
+    std::optional<QString> description{};
+};
+
+// The local database and the fake tenant server, with a statement
+// repository whose client is the fixture's signed-in one.
+struct Fixture {
+    SyncTestFixture sync;
+    std::shared_ptr<HttpClient> client = sync.client;
+    AccountStatementRepository repository{sync.db, [this] { return client; }};
+
+    QString account(const std::optional<QString>& serverId = {}) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto row = AccountsCompanion::insert(id, "4100", "Sales", "revenue", "credit");
+        row.serverId = serverId;
+        await(sync.db.insert(sync.db.accounts(), row));
+        return id;
+    }
+    void voucher(const QString& accountId, const QDateTime& date, const QList<Line>& lines,
+                 const QString& status = "approved", const QString& type = "JV") {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        await(sync.db.transaction([&](Session& s) {
+            auto row = VouchersCompanion::insert(id, "V-" + id.left(4), type, date);
+            row.status = status;
+            row.description = QString("Voucher text");
+            s.insert(Voucher::table(), row);
+            for (const Line& line : lines) {
+                auto item = VoucherItemsCompanion::insert(
+                    QUuid::createUuid().toString(QUuid::WithoutBraces), id, accountId, "Sales");
+                item.debit = line.debit;
+                item.credit = line.credit;
+                item.description = line.description;
+                s.insert(VoucherItem::table(), item);
+            }
+            // A line of another account in the same voucher.
+            s.insert(VoucherItem::table(),
+                     VoucherItemsCompanion::insert(
+                         QUuid::createUuid().toString(QUuid::WithoutBraces), id, "other", "Other"));
+        }));
+    }
+    void serveStatement(const QString& id, const QByteArray& body, int status = 200) {
+        sync.serve("/accounts/" + id + "/statement",
+                   FakeResponse::text(status, body, "application/json"));
+    }
+    static QList<double> balances(const QList<StatementEntry>& entries) {
+        QList<double> list;
+        for (const auto& e : entries)
+            list << e.balance;
+        return list;
+    }
+};
+
+QDateTime at(int month, int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2024, month, day), QTime(hour, minute));
+}
+
+} // namespace
+
+class TestAccountStatements : public QObject {
+    Q_OBJECT
+
+private slots:
+    void localPostingsNeverAskTheServer() {
+        Fixture f;
+        const QString a = f.account("41");
+        f.serveStatement("41", R"({"data":{"entries":[{"date":"2024-03-01","debit":5}]}})");
+        f.voucher(a, at(3, 2, 9), {{100, 0, QString("line text")}});
+        f.voucher(a, at(3, 3, 9), {{0, 40}}, "posted");
+        f.voucher(a, at(3, 4, 9), {{999, 0}}, "draft");
+
+        const auto result = await(f.repository.statement(a));
+        QCOMPARE(Fixture::balances(result.entries), (QList<double>{100, 60}));
+        QCOMPARE(result.totalDebit, 100.0);
+        QCOMPARE(result.totalCredit, 40.0);
+        QCOMPARE(result.closingBalance, 60.0);
+        QCOMPARE(result.openingBalance, 0.0);
+        QVERIFY(result.accountName.isEmpty() && result.accountNature.isEmpty());
+        QCOMPARE(result.entries[0].description, QString("line text"));
+        QCOMPARE(result.entries[1].description, QString("Voucher text"));
+        QCOMPARE(result.entries[0].voucherType, QString("JV"));
+        QVERIFY(!result.entries[0].effect);
+        QVERIFY(f.sync.requestsTo("/accounts/41/statement").isEmpty());
+    }
+
+    // A reversed voucher counts with its reversal: the statement closes
+    // where the account's balance stands.
+    void aReversedVoucherCountsWithItsReversal() {
+        Fixture f;
+        const QString a = f.account();
+        f.voucher(a, at(3, 1, 9), {{0, 70}}, "reversed");
+        f.voucher(a, at(3, 2, 9), {{70, 0}}, "approved");
+        f.voucher(a, at(3, 3, 9), {{0, 0.1}}, "approved");
+        f.voucher(a, at(3, 3, 10), {{0, 0.2}}, "approved");
+        const auto entries = await(f.repository.getStatementLocal(a));
+        // A revenue account with credits only runs negative: debits less credits.
+        QCOMPARE(Fixture::balances(entries), (QList<double>{-70, 0, -0.1, -0.3}));
+        QCOMPARE(entries.last().balance, -0.3);
+    }
+
+    void periodsTakeWholeDays_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<double>>("debits");
+        QTest::newRow("to 31 March") << QDate() << QDate(2024, 3, 31) << QList<double>{1, 2};
+        QTest::newRow("from 1 April") << QDate(2024, 4, 1) << QDate() << QList<double>{3};
+        QTest::newRow("31 March only")
+            << QDate(2024, 3, 31) << QDate(2024, 3, 31) << QList<double>{2};
+    }
+    void periodsTakeWholeDays() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<double>, debits);
+        Fixture f;
+        const QString a = f.account();
+        f.voucher(a, at(3, 30, 12), {{1, 0}});
+        f.voucher(a, at(3, 31, 23, 59), {{2, 0}});
+        f.voucher(a, at(4, 1, 0, 0), {{3, 0}});
+        const auto result = await(
+            f.repository.statement(a, StatementDateRange{from.isValid() ? from : QDate(2000, 1, 1),
+                                                         to.isValid() ? to : QDate(2100, 1, 1)}));
+        QList<double> got;
+        for (const auto& e : result.entries)
+            got << e.debit;
+        QCOMPARE(got, debits);
+        QCOMPARE(result.entries.first().balance, debits.first());
+    }
+
+    void withoutLocalPostingsTheServerAnswers_data() {
+        QTest::addColumn<std::optional<QString>>("serverId");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<AccountStatementResult>("expected");
+        AccountStatementResult full;
+        StatementEntry rent;
+        rent.date = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        rent.voucherNumber = "JV-9";
+        rent.description = "Rent";
+        rent.debit = 12.5;
+        rent.balance = 112.5;
+        rent.voucherType = "JV";
+        full.entries = {rent};
+        full.openingBalance = 100;
+        full.closingBalance = 112.5;
+        full.totalDebit = 12.5;
+        full.totalCredit = 0;
+        full.accountName = "Rent";
+        full.accountCode = "5100";
+        full.accountType = "expense";
+        full.accountNature = "debit";
+        QTest::newRow("every member")
+            << std::optional<QString>("41")
+            << QByteArray(R"({"data":{"account":{"name":"Rent","code":"5100","type":"expense",)"
+                          R"("nature":"debit"},"entries":[{"date":"2024-03-05",)"
+                          R"("voucher_number":"JV-9","description":"Rent","voucher_type":"JV",)"
+                          R"("debit":12.5,"balance":112.5}],"opening_balance":100,)"
+                          R"("closing_balance":112.5,"total_debit":12.5,"total_credit":0}})")
+            << full;
+        AccountStatementResult entriesOnly;
+        entriesOnly.entries = full.entries;
+        QTest::newRow("entries only, asked under the local id")
+            << std::optional<QString>()
+            << QByteArray(R"({"data":{"entries":[{"date":"2024-03-05","voucher_number":"JV-9",)"
+                          R"("description":"Rent","voucher_type":"JV","debit":12.5,)"
+                          R"("balance":112.5}]}})")
+            << entriesOnly;
+        QTest::newRow("no data object: empty")
+            << std::optional<QString>("41") << QByteArray(R"({"entries":[]})")
+            << AccountStatementResult{};
+        QTest::newRow("line without a date: empty")
+            << std::optional<QString>("41") << QByteArray(R"({"data":{"entries":[{"debit":1}]}})")
+            << AccountStatementResult{};
+    }
+    void withoutLocalPostingsTheServerAnswers() {
+        QFETCH(std::optional<QString>, serverId);
+        QFETCH(QByteArray, body);
+        QFETCH(AccountStatementResult, expected);
+        Fixture f;
+        const QString a = f.account(serverId);
+        f.voucher(a, at(3, 5, 9), {{1, 0}}, "draft");
+        const QString pathId = serverId.value_or(a);
+        f.serveStatement(pathId, body);
+        const auto result = await(
+            f.repository.statement(a, StatementDateRange{QDate(2024, 3, 1), QDate(2024, 3, 31)}));
+        QCOMPARE(result, expected);
+        const auto requests = f.sync.requestsTo("/accounts/" + pathId + "/statement");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].query.queryItemValue("from"), QString("2024-03-01"));
+        QCOMPARE(requests[0].query.queryItemValue("to"), QString("2024-03-31"));
+    }
+
+    void aFailedRequestGivesTheEmptyStatement_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::newRow("error status") << FakeResponse::json(500, JsonObject{{"message", "no"}});
+        QTest::newRow("connection closed") << FakeResponse::closed();
+    }
+    void aFailedRequestGivesTheEmptyStatement() {
+        QFETCH(FakeResponse, answer);
+        Fixture f;
+        const QString a = f.account("41");
+        f.sync.serve("/accounts/41/statement", answer);
+        QCOMPARE(await(f.repository.statement(a)), AccountStatementResult{});
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.getStatementFromApi(a)));
+        // Signed out: no client, the empty statement all the same.
+        f.client.reset();
+        QCOMPARE(await(f.repository.statement(a)), AccountStatementResult{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountStatements)
+#include "tst_account_statements.moc"
