@@ -87,21 +87,7 @@ const AppTheme::Roles AppTheme::darkRoles{
 };
 
 const AppTheme::Tint& AppTheme::Roles::tint(Hue hue) const {
-    switch (hue) {
-    case Hue::green:
-        return green;
-    case Hue::red:
-        return red;
-    case Hue::amber:
-        return amber;
-    case Hue::blue:
-        return blue;
-    case Hue::violet:
-        return violet;
-    case Hue::slate:
-        break;
-    }
-    return slate;
+    return byHue(*this, hue);
 }
 
 AppTheme AppTheme::light() {

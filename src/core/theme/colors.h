@@ -12,6 +12,26 @@ enum class Brightness { light, dark };
 // text drawn on that tint (AppTheme::Roles, ShellColors).
 enum class Hue { green, red, amber, blue, violet, slate };
 
+// The member of a set of per-hue values (members green … slate) that `hue`
+// names.
+template <class PerHue> constexpr const auto& byHue(const PerHue& set, Hue hue) {
+    switch (hue) {
+    case Hue::green:
+        return set.green;
+    case Hue::red:
+        return set.red;
+    case Hue::amber:
+        return set.amber;
+    case Hue::blue:
+        return set.blue;
+    case Hue::violet:
+        return set.violet;
+    case Hue::slate:
+        break;
+    }
+    return set.slate;
+}
+
 // The colour with its alpha replaced by opacity (0 to 1), rounded to 0..255.
 constexpr Argb withOpacity(Argb color, double opacity) {
     const auto alpha = Argb(opacity * 255.0 + 0.5);

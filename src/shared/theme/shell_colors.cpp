@@ -67,21 +67,7 @@ ShellColors ShellColors::darkColors() {
 }
 
 const ShellColors::Tint& ShellColors::tint(Hue hue) const {
-    switch (hue) {
-    case Hue::green:
-        return green;
-    case Hue::red:
-        return red;
-    case Hue::amber:
-        return amber;
-    case Hue::blue:
-        return blue;
-    case Hue::violet:
-        return violet;
-    case Hue::slate:
-        break;
-    }
-    return slate;
+    return byHue(*this, hue);
 }
 
 const ShellColors& ShellColors::current() {
