@@ -25,5 +25,6 @@ std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
         return std::nullopt;
     const SqlValue serverId = session.scalar(
         QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {*localId});
-    return isNull(serverId) ? *localId : sqlToText(serverId);
+    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
+    return text.isEmpty() ? *localId : text;
 }

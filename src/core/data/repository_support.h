@@ -64,7 +64,8 @@ template <class T> JsonValue jsonOrNull(const std::optional<T>& value) {
 // date only.
 JsonValue jsonLocalDate(const std::optional<QDateTime>& date);
 
-// The server id of the row `localId` of `table` when it has one, else the
+// The server id of the row `localId` of `table` when it has one (an empty
+// text is none), else the
 // local id itself, which the push replaces once that row has reached the
 // server; none for none.
 std::optional<QString> serverIdOrLocal(Session& session, const QString& table,

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/contacts/data/statement_json.h"
@@ -18,16 +19,9 @@ const QString statementSql =
                    "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')");
 
 StatementEntry serverEntry(const JsonValue& line) {
-    if (!line.isObject())
-        throw StatementFormatError(QStringLiteral("statement line is not an object"));
-    StatementEntry entry;
-    entry.date = isoDate(line[QStringLiteral("date")]);
-    entry.voucherNumber = textAt(line, QStringLiteral("voucher_number"));
-    entry.description = textAt(line, QStringLiteral("description"));
-    entry.voucherType = textAt(line, QStringLiteral("voucher_type"));
+    StatementEntry entry = statementLine(line);
     entry.debit = numberAt(line, QStringLiteral("debit"), 0.0);
     entry.credit = numberAt(line, QStringLiteral("credit"), 0.0);
-    entry.balance = numberAt(line, QStringLiteral("balance"), 0.0);
     return entry;
 }
 
@@ -45,14 +39,9 @@ QList<StatementEntry> AccountStatementRepository::selectStatement(Session& sessi
 }
 
 AccountStatementResult AccountStatementRepository::parseStatementAnswer(const JsonValue& body) {
-    const JsonValue data = body[QStringLiteral("data")];
-    if (!body.isObject() || !data.isObject())
-        throw StatementFormatError(QStringLiteral("statement answer without a data object"));
+    const JsonValue data = statementData(body);
     AccountStatementResult result;
-    const JsonValue entries = data[QStringLiteral("entries")];
-    if (!entries.isNull() && !entries.isArray())
-        throw StatementFormatError(QStringLiteral("statement entries are not a list"));
-    for (const JsonValue& line : entries.toArray())
+    for (const JsonValue& line : data[QStringLiteral("entries")].toArray())
         result.entries.append(serverEntry(line));
     result.openingBalance = numberAt(data, QStringLiteral("opening_balance"), 0.0);
     result.closingBalance = numberAt(data, QStringLiteral("closing_balance"), 0.0);
@@ -94,9 +83,7 @@ QCoro::Task<AccountStatementResult>
 AccountStatementRepository::getStatementFromApi(QString accountId, std::optional<QDate> from,
                                                 std::optional<QDate> to) {
     auto resolving = m_db.run([accountId](Session& s) {
-        const SqlValue serverId =
-            s.scalar(QStringLiteral("SELECT server_id FROM accounts WHERE id = ?"), {accountId});
-        return isNull(serverId) || sqlToText(serverId).isEmpty() ? accountId : sqlToText(serverId);
+        return *serverIdOrLocal(s, QStringLiteral("accounts"), accountId);
     });
     const QString serverId = co_await std::move(resolving);
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
@@ -25,18 +26,11 @@ const QString balanceSql =
                    "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
 
 StatementEntry serverEntry(const JsonValue& line) {
-    if (!line.isObject())
-        throw StatementFormatError(QStringLiteral("statement line is not an object"));
-    StatementEntry entry;
-    entry.date = isoDate(line[QStringLiteral("date")]);
-    entry.voucherNumber = textAt(line, QStringLiteral("voucher_number"));
-    entry.description = textAt(line, QStringLiteral("description"));
-    entry.voucherType = textAt(line, QStringLiteral("voucher_type"));
+    StatementEntry entry = statementLine(line);
     entry.effect = textAt(line, QStringLiteral("effect"));
     entry.effectAmount = numberAt(line, QStringLiteral("effect_amount"), 0.0);
     entry.debit = *entry.effect == QLatin1String("invoice") ? *entry.effectAmount : 0.0;
     entry.credit = *entry.effect == QLatin1String("payment") ? *entry.effectAmount : 0.0;
-    entry.balance = numberAt(line, QStringLiteral("balance"), 0.0);
     return entry;
 }
 
@@ -99,14 +93,9 @@ ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session
 }
 
 ContactStatementResult ContactStatementRepository::parseStatementAnswer(const JsonValue& body) {
-    const JsonValue data = body[QStringLiteral("data")];
-    if (!body.isObject() || !data.isObject())
-        throw StatementFormatError(QStringLiteral("statement answer without a data object"));
+    const JsonValue data = statementData(body);
     ContactStatementResult result;
-    const JsonValue entries = data[QStringLiteral("entries")];
-    if (!entries.isNull() && !entries.isArray())
-        throw StatementFormatError(QStringLiteral("statement entries are not a list"));
-    for (const JsonValue& line : entries.toArray())
+    for (const JsonValue& line : data[QStringLiteral("entries")].toArray())
         result.entries.append(serverEntry(line));
     result.closingBalance = numberAt(data, QStringLiteral("closing_balance"), 0.0);
     result.totalOwed = data[QStringLiteral("total_owed")].isNull()
@@ -133,9 +122,7 @@ QCoro::Task<ContactBalanceSummary> ContactStatementRepository::getBalance(QStrin
 
 QCoro::Task<QString> ContactStatementRepository::resolveContactServerId(QString contactId) {
     return m_db.run([contactId](Session& s) {
-        const SqlValue serverId =
-            s.scalar(QStringLiteral("SELECT server_id FROM contacts WHERE id = ?"), {contactId});
-        return isNull(serverId) ? contactId : sqlToText(serverId);
+        return *serverIdOrLocal(s, QStringLiteral("contacts"), contactId);
     });
 }
 

@@ -60,4 +60,26 @@ QDateTime isoDate(const JsonValue& value) {
     return date.toLocalTime();
 }
 
+JsonValue statementData(const JsonValue& body) {
+    const JsonValue data = body[QStringLiteral("data")];
+    if (!body.isObject() || !data.isObject())
+        throw StatementFormatError(QStringLiteral("statement answer without a data object"));
+    const JsonValue entries = data[QStringLiteral("entries")];
+    if (!entries.isNull() && !entries.isArray())
+        throw StatementFormatError(QStringLiteral("statement entries are not a list"));
+    return data;
+}
+
+StatementEntry statementLine(const JsonValue& line) {
+    if (!line.isObject())
+        throw StatementFormatError(QStringLiteral("statement line is not an object"));
+    StatementEntry entry;
+    entry.date = isoDate(line[QStringLiteral("date")]);
+    entry.voucherNumber = textAt(line, QStringLiteral("voucher_number"));
+    entry.description = textAt(line, QStringLiteral("description"));
+    entry.voucherType = textAt(line, QStringLiteral("voucher_type"));
+    entry.balance = numberAt(line, QStringLiteral("balance"), 0.0);
+    return entry;
+}
+
 } // namespace statement_json

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct HttpResponse;
+struct StatementEntry;
 
 // Reading the server's statement answers (contacts and accounts): each
 // failure throws StatementFormatError.
@@ -26,5 +27,11 @@ double numberAt(const JsonValue& object, const QString& key, double missing);
 QString textAt(const JsonValue& object, const QString& key);
 // An ISO date or date-time text, in local time.
 QDateTime isoDate(const JsonValue& value);
+
+// The "data" object of a statement answer, whose "entries" is a list or null.
+JsonValue statementData(const JsonValue& body);
+// What every server statement line holds: date, voucher number, description,
+// voucher type and running balance; the caller adds the amounts.
+StatementEntry statementLine(const JsonValue& line);
 
 } // namespace statement_json
