@@ -13,6 +13,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ AddEditCategoryScreen::AddEditCategoryScreen(Services services, std::optional<QS
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(m_id ? texts.editCategory : texts.addCategory, this);
     title->setObjectName(QStringLiteral("formTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     m_topSave = saveButton(QStringLiteral("topSaveButton"), this);
     header->addWidget(m_topSave);

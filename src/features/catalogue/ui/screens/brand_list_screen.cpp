@@ -14,6 +14,7 @@
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ BrandListScreen::BrandListScreen(Services services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.brands, this);
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     auto* add = new LButton(texts.addBrand, LButtonVariant::primary, this);
     add->setObjectName(QStringLiteral("addBrandButton"));

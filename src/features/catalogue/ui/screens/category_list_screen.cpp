@@ -14,6 +14,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,7 @@ void CategoryListScreen::buildHeader() {
     const CatalogueTexts& texts = CatalogueTexts::current();
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.categories, this);
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     auto* add = new LButton(texts.addCategory, LButtonVariant::primary, this);
     add->setObjectName(QStringLiteral("addCategoryButton"));

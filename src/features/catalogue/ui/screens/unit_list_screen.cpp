@@ -17,6 +17,7 @@
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ UnitListScreen::UnitListScreen(Services services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.units, this);
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     auto* addButton = new LButton(texts.add, LButtonVariant::primary, this);
     addButton->setObjectName(QStringLiteral("addButton"));

@@ -10,6 +10,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ AddEditContactScreen::AddEditContactScreen(Services services, std::optional<QStr
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(m_id ? texts.editContact : texts.addContact, this);
     title->setObjectName(QStringLiteral("formTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     m_topSave = new LButton(texts.save, LButtonVariant::primary, this);
     m_topSave->setObjectName(QStringLiteral("topSaveButton"));

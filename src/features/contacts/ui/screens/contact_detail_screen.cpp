@@ -21,6 +21,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -115,7 +116,7 @@ void ContactDetailScreen::buildFrame() {
     auto* bar = new QHBoxLayout;
     m_title = plainLabel(texts.contactDetail, this);
     m_title->setObjectName(QStringLiteral("detailTitle"));
-    m_title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(m_title);
     bar->addWidget(m_title, 1);
     m_edit = new LButton(texts.edit, LButtonVariant::outlined, this);
     m_edit->setObjectName(QStringLiteral("editButton"));

@@ -16,6 +16,7 @@
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ void ContactListScreen::buildHeader() {
     const ContactTexts& texts = ContactTexts::current();
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.contacts, this);
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     auto* add = new LButton(texts.addContact, LButtonVariant::primary, this);
     add->setObjectName(QStringLiteral("addContactButton"));

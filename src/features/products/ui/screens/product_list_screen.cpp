@@ -18,6 +18,7 @@
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -197,7 +198,7 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
     const ProductTexts& texts = ProductTexts::current();
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(texts.products, this);
-    title->setStyleSheet("font-size:18pt;font-weight:700;");
+    styleScreenTitle(title);
     header->addWidget(title, 1);
     auto* refresh = new QToolButton(this);
     refresh->setObjectName("refreshButton");

@@ -15,6 +15,7 @@
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -135,8 +136,7 @@ void SyncLogScreen::buildHeader(QVBoxLayout* layout) {
     header->addWidget(m_back);
     m_title = new QLabel(this);
     m_title->setObjectName("screenTitle");
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet("font-size:18pt;font-weight:700;");
+    styleScreenTitle(m_title);
     header->addWidget(m_title, 1);
     layout->addLayout(header);
 }
