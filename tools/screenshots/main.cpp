@@ -1,5 +1,5 @@
 // Renders the login screen, the navigation shell, the sync log, the product
-// list, the contacts (list, form, a statement), the category tree, the brand list, both
+// list, the contacts (list, form, a statement), the category tree and form, the brand list, both
 // units tabs and the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
@@ -370,6 +370,8 @@ int main(int argc, char* argv[]) {
             if (auto* tree = root.findChild<CategoryListScreen*>())
                 emit tree->pane()->partClicked(0, CatalogueRowDelegate::Part::expander);
             shoot("categories");
+            context.router().go("/categories/add");
+            shoot("category-form");
             context.router().go("/brands");
             shoot("brands");
             context.router().go("/units");
