@@ -11,8 +11,9 @@ class NetworkImageLoader;
 class Preferences;
 class ProductCategoryListProvider;
 class ProductRepository;
+class ProductVariantRepository;
 
-// The catalogue's products: the one product repository, the low-stock
+// The catalogue's products: the product and variant repositories, the low-stock
 // threshold and the live category list, and the product list screen.
 class ProductsFeature : public Feature {
 public:
@@ -22,6 +23,7 @@ public:
     void registerScreens(Router& router) override;
 
     ProductRepository& repository() const { return *m_repository; }
+    ProductVariantRepository& variants() const { return *m_variants; }
     LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
     // Made on first use: its live query opens the database.
     ProductCategoryListProvider& categories();
@@ -30,6 +32,7 @@ private:
     AppDatabase& m_db;
     NetworkImageLoader& m_images;
     std::unique_ptr<ProductRepository> m_repository;
+    std::unique_ptr<ProductVariantRepository> m_variants;
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
     std::unique_ptr<ProductCategoryListProvider> m_categories;
 };
