@@ -44,7 +44,7 @@ QWidget* labelled(const QString& label, QWidget* content, QWidget* parent,
     column->setSpacing(4);
     auto* caption = new QLabel(label, box);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("font-weight:600;"));
+    caption->setProperty("role", "muted");
     column->addWidget(caption);
     if (loading)
         column->addWidget(loading);
@@ -55,7 +55,7 @@ QWidget* labelled(const QString& label, QWidget* content, QWidget* parent,
 QComboBox* choice(const QString& name, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
-    box->setMinimumHeight(40);
+    box->setMinimumHeight(44);
     return box;
 }
 
@@ -360,8 +360,7 @@ void AddEditProductScreen::loadVariantStock(const QString& productId) {
             for (const ProductVariant& v : variants)
                 sum += v.quantity;
             m_quantity->setText(decimalText(sum));
-            m_quantity->lineEdit()->setReadOnly(true);
-            m_quantity->setCaption(ProductFormTexts::current().stockFromVariants);
+            showAsVariantsStock(m_quantity);
         },
         [](const QString& error) {
             qCWarning(lcUi) << "product form could not read the variants:" << error;

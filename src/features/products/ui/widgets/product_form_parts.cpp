@@ -2,6 +2,7 @@
 
 #include "core/l10n/common_texts.h"
 #include "features/products/providers/product_form_values.h"
+#include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -76,6 +77,13 @@ QHBoxLayout* fieldPair(QWidget* start, QWidget* end) {
     row->addWidget(start, 1, Qt::AlignTop);
     row->addWidget(end, 1, Qt::AlignTop);
     return row;
+}
+
+void showAsVariantsStock(LTextField* quantity) {
+    quantity->lineEdit()->setReadOnly(true);
+    quantity->lineEdit()->setStyleSheet(
+        QStringLiteral("QLineEdit{color:%1;}").arg(ShellColors::current().textSecondary.name()));
+    quantity->setCaption(ProductFormTexts::current().stockFromVariants);
 }
 
 QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title, const QString& subtitle,

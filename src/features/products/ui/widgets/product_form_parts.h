@@ -36,6 +36,10 @@ LTextField* numberField(const QString& name, const QString& label, QWidget* pare
 // A field for a whole number of 0 or more: only digits can be typed.
 LTextField* digitsField(const QString& name, const QString& label, QWidget* parent);
 
+// The stock field of a product with variants: their sum, read-only, with a
+// line saying so.
+void showAsVariantsStock(LTextField* quantity);
+
 // Two fields side by side, sharing the width.
 QHBoxLayout* fieldPair(QWidget* start, QWidget* end);
 

@@ -5,7 +5,6 @@
 #include "core/utils/number_parser.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/stock_state.h"
-#include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/product_form_parts.h"
 #include "shared/theme/shell_colors.h"
@@ -89,10 +88,8 @@ QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, cons
     m_quantity->setText(quantityText(product.quantity));
     // The stock of a product with variants is the sum of theirs, which every
     // save keeps; a typed figure would be undone by the next sale.
-    if (product.hasVariants) {
-        m_quantity->lineEdit()->setReadOnly(true);
-        m_quantity->setCaption(ProductFormTexts::current().stockFromVariants);
-    }
+    if (product.hasVariants)
+        showAsVariantsStock(m_quantity);
     m_tax = field(texts.taxRate, this);
     m_tax->setText(quantityText(product.tax));
     auto* prices = new QHBoxLayout;
