@@ -7,6 +7,7 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
+#include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
@@ -18,7 +19,10 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<OnboardingFeature>(core));
     features.push_back(std::make_unique<AuthFeature>(core));
     features.push_back(std::make_unique<DashboardFeature>(core));
-    features.push_back(std::make_unique<MoreFeature>(core));
+    auto printing = std::make_unique<PrintingFeature>(core);
+    PrintingFeature& printingFeature = *printing;
+    features.push_back(std::move(printing));
+    features.push_back(std::make_unique<MoreFeature>(core, printingFeature));
     features.push_back(std::make_unique<ProductsFeature>(core));
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));

@@ -4,6 +4,7 @@
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
 #include "features/more/ui/more_texts.h"
+#include "features/printing/ui/printing_texts.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
@@ -134,6 +135,17 @@ void MoreScreen::rebuild() {
             QStringLiteral("sync"), SyncLogTexts::current().syncLog,
             [this, syncLog] { m_services.router.push(syncLog); }, m_grid);
         card->setObjectName("syncLogEntry");
+        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
+        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
+    }
+    // Interim as well: the print settings open in a window of their own.
+    if (m_services.openPrintSettings &&
+        m_services.profile.state().hasPermission(ModulePermission::setting)) {
+        const int index = m_gridLayout->count();
+        auto* card = new ModuleCard(
+            QStringLiteral("print"), PrintTexts::current().printSettings,
+            [this] { m_services.openPrintSettings(this); }, m_grid);
+        card->setObjectName("printSettingsEntry");
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
     }
