@@ -62,11 +62,11 @@ struct ReceiptTextsInput {
 
 // What a receipt takes from the print settings at the moment it is built.
 struct ReceiptSettings {
-    std::optional<QString> header;
-    std::optional<QString> footer;
-    std::optional<QString> taxRegNumber;
-    QString currencySymbol;
-    std::optional<QByteArray> logo;
+    std::optional<QString> header = {};
+    std::optional<QString> footer = {};
+    std::optional<QString> taxRegNumber = {};
+    QString currencySymbol = {};
+    std::optional<QByteArray> logo = {};
     bool isRtl = false;
 };
 
