@@ -1,6 +1,6 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // list, the contacts (list, form, a statement), the category tree and form, the brand list, both
-// units tabs and the storage error screen
+// units tabs, the print settings and the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
@@ -23,6 +23,9 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/printing/providers/print_settings_store.h"
+#include "features/printing/ui/print_settings_screen.h"
+#include "features/printing/ui/printing_feature.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/app/features.h"
@@ -31,10 +34,13 @@
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -155,6 +161,25 @@ void settle(int milliseconds) {
 }
 
 void save(QWidget& window, const QString& file);
+
+// A small logo picture for the print settings.
+QByteArray demoLogo() {
+    QImage image(240, 80, QImage::Format_ARGB32);
+    image.fill(QColor(0x1e, 0x88, 0xe5));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("Tajawal"));
+    font.setPixelSize(40);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("AL NOOR"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // The start over a data file that is not a database: the storage error screen.
 void saveStorageError(const Look& look, const QList<Size>& sizes, const QString& folder) {
@@ -334,6 +359,25 @@ int main(int argc, char* argv[]) {
             context.router().go("/dashboard");
             settle(150);
             save(root, QStringLiteral("%1/shell-%2-%3.png").arg(folder, look.name, size.name));
+        }
+        {
+            // The print settings, filled in, in their own window.
+            auto& printing = featureOf<PrintingFeature>(features);
+            printing.settings().saveTexts({.header = "Al Noor Market\nKing Fahd Road, Riyadh",
+                                           .footer = "Thank you for shopping with us",
+                                           .currencySymbol = "SAR",
+                                           .taxRegNumber = "300123456700003"});
+            printing.settings().setLogo(demoLogo());
+            printing.settings().setPrinterType(PrinterType::usb);
+            PrintSettingsScreen* window = printing.openSettingsWindow(&root);
+            for (const Size& size : sizes) {
+                window->resize(size.size.width() < 600 ? size.size : QSize(640, 1400));
+                settle(150);
+                save(*window, QStringLiteral("%1/print-settings-%2-%3.png")
+                                  .arg(folder, look.name, size.name));
+            }
+            window->close();
+            settle(50);
         }
         QCoro::waitFor(seedSyncLog(context));
         for (const Size& size : sizes) {

@@ -117,6 +117,8 @@ QWidget* labelled(const QString& caption, const QString& icon, QWidget* field, Q
     head->addWidget(iconLabel(icon, box));
     auto* label = new QLabel(caption, box);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
+                             .arg(ShellColors::current().textSecondary.name()));
     head->addWidget(label, 1);
     layout->addLayout(head);
     field->setParent(box);
@@ -296,6 +298,13 @@ QWidget* PrintSettingsScreen::buildPrinterSection() {
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
+    const ShellColors& colors = ShellColors::current();
+    segments->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; background: %2;"
+                       " color: %3; font-size: 12px; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+            .arg(colors.border.name(), colors.card.name(), colors.textPrimary.name(),
+                 colors.primary.name(), colors.onPrimary.name()));
     m_paper = new QButtonGroup(segments);
     m_paper->setExclusive(true);
     int id = 0;
