@@ -34,13 +34,10 @@
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -162,23 +159,11 @@ void settle(int milliseconds) {
 
 void save(QWidget& window, const QString& file);
 
-// A small logo picture for the print settings.
+// The application's own logo file stands in for a business's logo.
 QByteArray demoLogo() {
-    QImage image(240, 80, QImage::Format_ARGB32);
-    image.fill(QColor(0x1e, 0x88, 0xe5));
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    QFont font(QStringLiteral("Tajawal"));
-    font.setPixelSize(40);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("AL NOOR"));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    QFile logo(QStringLiteral(":/assets/images/lumoralogo.svg"));
+    logo.open(QIODevice::ReadOnly);
+    return logo.readAll();
 }
 
 // The start over a data file that is not a database: the storage error screen.

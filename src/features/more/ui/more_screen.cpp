@@ -11,11 +11,11 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -25,14 +25,13 @@
 namespace {
 
 // One module tile: icon and label, a tap anywhere opens the module.
-class ModuleCard : public QFrame {
+class ModuleCard : public TapFrame {
 public:
     ModuleCard(const QString& icon, const QString& label, std::function<void()> onTap,
                QWidget* parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap)) {
+        : TapFrame(parent) {
         setObjectName("card");
-        setCursor(Qt::PointingHandCursor);
+        connect(this, &TapFrame::tapped, this, std::move(onTap));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(8);
@@ -51,15 +50,6 @@ public:
         layout->addStretch();
         setAccessibleName(label);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace

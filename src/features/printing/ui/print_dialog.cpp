@@ -6,24 +6,23 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 // One way of printing: icon, title, an optional subtitle and, at the end, a
 // chevron or, while busy, an ellipsis. Reacts to clicks while enabled.
-class PrintOptionTile : public QFrame {
+class PrintOptionTile : public TapFrame {
 public:
     PrintOptionTile(const QString& icon, const QString& title, std::function<void()> onTap,
                     QWidget* parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap)) {
+        : TapFrame(parent) {
         setObjectName(QStringLiteral("card"));
-        setCursor(Qt::PointingHandCursor);
+        connect(this, &TapFrame::tapped, this, std::move(onTap));
         const ShellColors& colors = ShellColors::current();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
@@ -68,15 +67,7 @@ public:
         }
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (isEnabled() && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
 private:
-    std::function<void()> m_onTap;
     QLabel* m_subtitle;
     QLabel* m_end;
 };

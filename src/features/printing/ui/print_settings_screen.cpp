@@ -9,6 +9,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,24 +78,19 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-// A row that reports clicks anywhere on it.
-class TappableRow : public QWidget {
-public:
-    TappableRow(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
+// A section's body: a column of rows, thin dividers between them when asked.
+QVBoxLayout* sectionColumn(QWidget* section, int spacing) {
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
+void addDivided(QVBoxLayout* column, QWidget* row) {
+    if (column->count() > 0)
+        column->addWidget(divider(row->parentWidget()));
+    column->addWidget(row);
+}
 
 QPlainTextEdit* twoLineField(const QString& name, const QString& hint, QWidget* parent) {
     auto* edit = new QPlainTextEdit(parent);
@@ -196,9 +191,7 @@ QWidget* PrintSettingsScreen::buildLogoSection() {
     const PrintTexts& texts = PrintTexts::current();
     const ShellColors& colors = ShellColors::current();
     auto* section = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = sectionColumn(section, 12);
     m_logoFrame = new QLabel(section);
     m_logoFrame->setObjectName(QStringLiteral("logoFrame"));
     m_logoFrame->setFixedHeight(100);
@@ -232,9 +225,7 @@ QWidget* PrintSettingsScreen::buildLogoSection() {
 QWidget* PrintSettingsScreen::buildTextsSection() {
     const PrintTexts& texts = PrintTexts::current();
     auto* section = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    QVBoxLayout* layout = sectionColumn(section, 12);
     m_header = twoLineField(QStringLiteral("receiptHeader"), texts.receiptHeaderHint, section);
     m_footer = twoLineField(QStringLiteral("receiptFooter"), texts.receiptFooterHint, section);
     layout->addWidget(labelled(texts.receiptHeader, QStringLiteral("store"), m_header, section));
@@ -265,16 +256,12 @@ QWidget* PrintSettingsScreen::buildDesignSection() {
         {QStringLiteral("card"), texts.showPaymentDetails},
     }};
     auto* section = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = sectionColumn(section, 0);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (index > 0)
-            layout->addWidget(divider(section));
         auto* box = new QCheckBox;
         box->setObjectName(PrintSettingsStore::switchKey(designSwitches[index]));
         m_design[index] = box;
-        layout->addWidget(settingRow(rows[index].first, rows[index].second, box, section));
+        addDivided(layout, settingRow(rows[index].first, rows[index].second, box, section));
         const PrintSwitch which = designSwitches[index];
         connect(box, &QCheckBox::clicked, this, [this, which] { m_services.store.toggle(which); });
     }
@@ -284,16 +271,13 @@ QWidget* PrintSettingsScreen::buildDesignSection() {
 QWidget* PrintSettingsScreen::buildPrinterSection() {
     const PrintTexts& texts = PrintTexts::current();
     auto* section = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = sectionColumn(section, 0);
     m_printerType = new QComboBox;
     m_printerType->setObjectName(QStringLiteral("printerType"));
     for (const QString& name : {texts.bluetooth, texts.usb, texts.network})
         m_printerType->addItem(name);
-    layout->addWidget(
-        settingRow(QStringLiteral("print"), texts.printerType, m_printerType, section));
-    layout->addWidget(divider(section));
+    addDivided(layout,
+               settingRow(QStringLiteral("print"), texts.printerType, m_printerType, section));
     auto* segments = new QWidget;
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
@@ -315,12 +299,11 @@ QWidget* PrintSettingsScreen::buildPrinterSection() {
         m_paper->addButton(segment, id++);
         segmentRow->addWidget(segment);
     }
-    layout->addWidget(settingRow(QStringLiteral("ruler"), texts.paperSize, segments, section));
-    layout->addWidget(divider(section));
+    addDivided(layout, settingRow(QStringLiteral("ruler"), texts.paperSize, segments, section));
     m_autoPrint = new QCheckBox;
     m_autoPrint->setObjectName(QStringLiteral("autoPrint"));
-    layout->addWidget(settingRow(QStringLiteral("receipt"), texts.autoPrint, m_autoPrint, section,
-                                 texts.autoPrintSubtitle));
+    addDivided(layout, settingRow(QStringLiteral("receipt"), texts.autoPrint, m_autoPrint, section,
+                                  texts.autoPrintSubtitle));
     connect(m_printerType, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < int(printerTypes.size()))
             m_services.store.setPrinterType(printerTypes[std::size_t(index)]);
@@ -341,15 +324,12 @@ QWidget* PrintSettingsScreen::buildLanguageSection() {
         {QStringLiteral("language"), texts.alwaysEnglish},
     }};
     auto* section = new QWidget(m_content);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = sectionColumn(section, 0);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (index > 0)
-            layout->addWidget(divider(section));
         const ReceiptLanguage language = receiptLanguages[index];
-        auto* row = new TappableRow(
-            [this, language] { m_services.store.setReceiptLanguage(language); }, section);
+        auto* row = new TapFrame(section);
+        connect(row, &TapFrame::tapped, this,
+                [this, language] { m_services.store.setReceiptLanguage(language); });
         row->setObjectName(QStringLiteral("language:") + receiptLanguageName(language));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -359,7 +339,7 @@ QWidget* PrintSettingsScreen::buildLanguageSection() {
                                        devicePixelRatioF()));
         m_languageChecks[index] = check;
         rowLayout->addWidget(settingRow(rows[index].first, rows[index].second, check, row));
-        layout->addWidget(row);
+        addDivided(layout, row);
     }
     return section;
 }
