@@ -165,10 +165,24 @@ private slots:
         QVERIFY(child(dialog, "printSkip")->isEnabled());
     }
 
-    void thermalPrintingIsNotConnected() {
+    // Automatic printing goes by the printer type; the thermal printer is
+    // never connected on this desktop.
+    void printerTypeChoosesTheWay_data() {
+        QTest::addColumn<PrinterType>("type");
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("bluetooth")
+            << PrinterType::bluetooth << std::optional<QString>("Not connected to a printer") << 0;
+        QTest::newRow("usb") << PrinterType::usb << std::optional<QString>() << 1;
+        QTest::newRow("network") << PrinterType::network << std::optional<QString>() << 1;
+    }
+    void printerTypeChoosesTheWay() {
+        QFETCH(PrinterType, type);
+        QFETCH(std::optional<QString>, failure);
+        QFETCH(int, jobs);
         open("en");
-        QCOMPARE(service->printThermal(sampleReceipt(ReceiptLabels::english(), false)),
-                 std::optional<QString>("Not connected to a printer"));
+        QCOMPARE(service->printWith(type, sampleReceipt(ReceiptLabels::english(), false)), failure);
+        QCOMPARE(printer->jobs.size(), jobs);
     }
 };
 

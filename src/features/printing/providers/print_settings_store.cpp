@@ -4,6 +4,7 @@
 #include "core/utils/preferences.h"
 
 #include <array>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -65,6 +66,16 @@ template <class Settings> auto& flag(Settings& settings, PrintSwitch which) {
         break;
     }
     return settings.showPaymentDetails;
+}
+
+// A failing store leaves the new state in memory; the failure is logged.
+template <class Write> void writeLogged(const QString& key, Write write) {
+    try {
+        write();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << "PrintSettingsStore: cannot store" << key << ":"
+                                  << error.what();
+    }
 }
 
 std::optional<QString> noneWhenEmpty(const QString& text) {
@@ -132,44 +143,47 @@ void PrintSettingsStore::load() {
 void PrintSettingsStore::setPrinterType(PrinterType type) {
     m_state.printerType = type;
     emit changed();
-    m_preferences.setText(printerTypeKey, printerTypeName(type));
+    writeLogged(printerTypeKey,
+                [&] { m_preferences.setText(printerTypeKey, printerTypeName(type)); });
 }
 
 void PrintSettingsStore::toggleAutoPrint() {
     m_state.autoPrint = !m_state.autoPrint;
     emit changed();
-    m_preferences.setBoolean(autoPrintKey, m_state.autoPrint);
+    writeLogged(autoPrintKey, [&] { m_preferences.setBoolean(autoPrintKey, m_state.autoPrint); });
 }
 
 void PrintSettingsStore::toggle(PrintSwitch which) {
     bool& value = flag(m_state, which);
     value = !value;
     emit changed();
-    m_preferences.setBoolean(switchKey(which), value);
+    writeLogged(switchKey(which), [&] { m_preferences.setBoolean(switchKey(which), value); });
 }
 
 void PrintSettingsStore::setPaperSize(ThermalPaperSize size) {
     m_state.paperSize = size;
     emit changed();
-    m_preferences.setText(paperSizeKey, paperSizeName(size));
+    writeLogged(paperSizeKey, [&] { m_preferences.setText(paperSizeKey, paperSizeName(size)); });
 }
 
 void PrintSettingsStore::setReceiptLanguage(ReceiptLanguage language) {
     m_state.receiptLanguage = language;
     emit changed();
-    m_preferences.setText(receiptLanguageKey, receiptLanguageName(language));
+    writeLogged(receiptLanguageKey,
+                [&] { m_preferences.setText(receiptLanguageKey, receiptLanguageName(language)); });
 }
 
 void PrintSettingsStore::setLogo(const QByteArray& bytes) {
     m_state.logo = bytes;
     emit changed();
-    m_preferences.setText(logoKey, QString::fromLatin1(bytes.toBase64()));
+    writeLogged(logoKey,
+                [&] { m_preferences.setText(logoKey, QString::fromLatin1(bytes.toBase64())); });
 }
 
 void PrintSettingsStore::removeLogo() {
     m_state.logo.reset();
     emit changed();
-    m_preferences.remove(logoKey);
+    writeLogged(logoKey, [&] { m_preferences.remove(logoKey); });
 }
 
 void PrintSettingsStore::saveTexts(const ReceiptTextsInput& texts) {
@@ -185,10 +199,12 @@ void PrintSettingsStore::saveTexts(const ReceiptTextsInput& texts) {
 }
 
 void PrintSettingsStore::storeText(const QString& key, const QString& value) {
-    if (value.isEmpty())
-        m_preferences.remove(key);
-    else
-        m_preferences.setText(key, value);
+    writeLogged(key, [&] {
+        if (value.isEmpty())
+            m_preferences.remove(key);
+        else
+            m_preferences.setText(key, value);
+    });
 }
 
 ReceiptSettings PrintSettingsStore::receiptSettings(bool appIsRtl) const {

@@ -72,7 +72,8 @@ struct ReceiptSettings {
 
 // The printer and receipt settings, kept in the preferences store. They are
 // read once, when the store is made, so every reader sees the stored values;
-// each change sets the state, announces it and then writes the preference.
+// each change sets the state, announces it and then writes the preference (a
+// write that fails is logged; the new state stays).
 class PrintSettingsStore : public QObject {
     Q_OBJECT
 

@@ -42,3 +42,8 @@ std::optional<QString> PrintService::printA4(const ReceiptData& data) {
 std::optional<QString> PrintService::printThermal(const ReceiptData& data) {
     return m_thermal.printReceipt(data);
 }
+
+std::optional<QString> PrintService::printWith(PrinterType type, const ReceiptData& data) {
+    qCDebug(lcUi) << "PrintService: printing by printer type" << printerTypeName(type);
+    return type == PrinterType::bluetooth ? printThermal(data) : printA4(data);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/printing/data/receipt_data.h"
+#include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/a4_printer_service.h"
 
 #include <QList>
@@ -58,6 +59,9 @@ public:
 
     std::optional<QString> printA4(const ReceiptData& data);
     std::optional<QString> printThermal(const ReceiptData& data);
+    // The way automatic printing takes by the printer type: the thermal
+    // printer for Bluetooth, the A4 document for the others.
+    std::optional<QString> printWith(PrinterType type, const ReceiptData& data);
 
     ThermalPrinterService& thermal() { return m_thermal; }
     A4PrinterService& a4() { return m_a4; }
