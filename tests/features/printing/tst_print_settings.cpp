@@ -1,6 +1,7 @@
 // The printer and receipt settings over a real preferences file, and the
 // print settings screen opened from its card on the More screen.
 
+#include "core/theme/locale_notifier.h"
 #include "core/utils/preferences.h"
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/print_settings_screen.h"
@@ -331,6 +332,24 @@ private slots:
         QVERIFY(!fixtureStored("print_logo_base64").isValid());
         QCOMPARE(MessageBar::currentText(screen), PrintTexts::english().logoRemoved);
         QVERIFY(!findVisible<LButton>(screen, "removeLogo"));
+    }
+
+    // Another language redraws every caption and keeps what was typed; the
+    // symbol and tax number stay left to right.
+    void languageSwitchRedrawsTheScreen() {
+        PrintSettingsScreen* screen = openFromMore("en");
+        QVERIFY(screen);
+        screen->findChild<QPlainTextEdit*>("receiptHeader")->setPlainText("Draft header");
+        fixture->ctx().locale().setLocale("ar");
+        QTRY_COMPARE(screen->findChild<QLabel*>("printSettingsTitle")->text(),
+                     PrintTexts::arabic().printSettings);
+        QVERIFY(visibleTexts(screen).contains(PrintTexts::arabic().alwaysEnglish));
+        QCOMPARE(screen->findChild<QPlainTextEdit*>("receiptHeader")->toPlainText(),
+                 "Draft header");
+        QCOMPARE(screen->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(screen->findChild<LTextField*>("currencySymbol")->lineEdit()->layoutDirection(),
+                 Qt::LeftToRight);
+        QVERIFY(!fixtureStored("print_receipt_header").isValid());
     }
 
     void cardOpensOneWindow() {
