@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // A text without blanks, direction marks and Arabic vowel signs, Arabic
@@ -205,6 +207,30 @@ private slots:
         QCOMPARE(subtotal > amount, rtl);
         QCOMPARE(item > total, rtl);
         QCOMPARE(xOf(words, "Huda") > 300, rtl);
+    }
+
+    // Another paper lays the same content out on its own width, within the
+    // same 40-point margins.
+    void paperSizeSetsTheWidth_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<double>("width");
+        QTest::newRow("A4") << QPageSize::A4 << 595.0;
+        QTest::newRow("A5") << QPageSize::A5 << 420.0;
+        QTest::newRow("Letter") << QPageSize::Letter << 612.0;
+    }
+    void paperSizeSetsTheWidth() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(double, width);
+        const QString file = folder.filePath("paper.pdf");
+        QVERIFY(!service.writePdf(sampleReceipt(ReceiptLabels::english(), false), file,
+                                  QPageSize(paper)));
+        const auto words = wordsAcross(file);
+        QVERIFY(std::abs(xOf(words, "Subtotal") - 40) < 1);
+        // The amount's right edge is at most the right margin; pdftotext
+        // gives the left edge, so it stands within the last 60 points.
+        const double amount = xOf(words, "39.70");
+        QVERIFY2(amount > width - 40 - 60 && amount < width - 40,
+                 qPrintable(QString::number(amount)));
     }
 
     void longReceiptContinuesOnFurtherPages() {

@@ -138,7 +138,7 @@ PrintDialog::PrintDialog(PrintService& service, ReceiptData data, QWidget* paren
     refresh();
 }
 
-void PrintDialog::open(PrintService& service, const ReceiptData& data, QWidget* parent) {
+void PrintDialog::run(PrintService& service, const ReceiptData& data, QWidget* parent) {
     PrintDialog dialog(service, data, parent);
     dialog.exec();
 }

@@ -24,7 +24,7 @@ public:
     PrintDialog(PrintService& service, ReceiptData data, QWidget* parent = nullptr);
 
     // Shows the dialog over `parent` and returns when it closes.
-    static void open(PrintService& service, const ReceiptData& data, QWidget* parent);
+    static void run(PrintService& service, const ReceiptData& data, QWidget* parent);
 
     bool isPrinting() const { return m_printing; }
     std::optional<QString> errorText() const { return m_error; }
