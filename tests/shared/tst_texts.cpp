@@ -13,6 +13,8 @@
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
+#include "features/printing/data/receipt_data.h"
+#include "features/printing/ui/printing_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -58,6 +60,8 @@ private slots:
         addRows<AccountingTexts>("accounting");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");
+        addRows<PrintTexts>("printing");
+        addRows<ReceiptLabels>("receipt labels");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);
