@@ -11,6 +11,7 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/products/ui/product_detail_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
         addRows<MoreTexts>("more");
         addRows<CommonTexts>("common");
         addRows<CatalogueTexts>("catalogue");
+        addRows<ProductDetailTexts>("product detail");
         addRows<AccountingTexts>("accounting");
     }
     void noTextIsEmpty() {

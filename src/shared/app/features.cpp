@@ -19,10 +19,12 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<AuthFeature>(core));
     features.push_back(std::make_unique<DashboardFeature>(core));
     features.push_back(std::make_unique<MoreFeature>(core));
-    features.push_back(std::make_unique<ProductsFeature>(core));
+    auto contacts = std::make_unique<ContactsFeature>(core);
+    auto catalogue = std::make_unique<CatalogueFeature>(core);
+    features.push_back(std::make_unique<ProductsFeature>(core, *contacts, *catalogue));
     features.push_back(std::make_unique<SettingsFeature>(core));
-    features.push_back(std::make_unique<ContactsFeature>(core));
-    features.push_back(std::make_unique<CatalogueFeature>(core));
+    features.push_back(std::move(contacts));
+    features.push_back(std::move(catalogue));
     features.push_back(std::make_unique<AccountingFeature>(core));
     for (const auto& feature : features)
         feature->registerScreens(core.router());

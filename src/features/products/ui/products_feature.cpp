@@ -1,16 +1,24 @@
 #include "features/products/ui/products_feature.h"
 
+#include "features/catalogue/ui/catalogue_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
+#include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-ProductsFeature::ProductsFeature(AppContext& core)
+ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
+                                 CatalogueFeature& catalogue)
     : m_db(core.database())
     , m_images(core.images())
+    , m_contacts(contacts)
+    , m_catalogue(catalogue)
     , m_repository(std::make_unique<ProductRepository>(core.database(), core.syncQueue()))
+    , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences())) {}
 
 ProductsFeature::~ProductsFeature() = default;
@@ -22,13 +30,26 @@ ProductCategoryListProvider& ProductsFeature::categories() {
 }
 
 void ProductsFeature::registerScreens(Router& router) {
-    router.registerScreen("products", [this](const RouteMatch&) {
+    router.registerScreen("products", [this, &router](const RouteMatch&) {
         return new ProductListScreen(ProductListScreen::Services{
             .repository = *m_repository,
             .database = m_db,
             .lowStockThreshold = *m_lowStockThreshold,
             .categories = categories(),
             .images = &m_images,
+            .router = &router,
         });
+    });
+    router.registerScreen("product-detail", [this, &router](const RouteMatch& match) {
+        return new ProductDetailScreen(
+            ProductDetailScreen::Services{
+                .products = *m_repository,
+                .history = *m_history,
+                .contacts = m_contacts.repository(),
+                .categories = m_catalogue.categories(),
+                .router = router,
+                .images = &m_images,
+            },
+            match.params.value(QStringLiteral("id")));
     });
 }

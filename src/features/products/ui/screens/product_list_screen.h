@@ -17,11 +17,13 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 class QVBoxLayout;
+class Router;
 struct Product;
 
 // The catalogue's main screen (route "products"): active products page by
 // page with infinite scrolling, a search, two rows of category chips, a sort
-// menu, a refresh action (also F5), and quick edit and delete on each row.
+// menu, a refresh action (also F5), and quick edit and delete on each row;
+// a tap on a row opens its detail.
 // The list follows the database: a write to the products shows without any
 // action, keeping the scroll position, search, sort and categories.
 class ProductListScreen : public QWidget {
@@ -36,6 +38,8 @@ public:
         ProductCategoryListProvider& categories;
         // Null: every row shows the box icon.
         NetworkImageLoader* images = nullptr;
+        // Null: rows open nothing.
+        Router* router = nullptr;
     };
 
     explicit ProductListScreen(Services services, QWidget* parent = nullptr);
@@ -49,6 +53,9 @@ public:
     // Asks, deletes when confirmed, and reports it; a failed deletion leaves
     // the row and shows nothing.
     void confirmDelete(const Product& product);
+    // Opens the row's product in the detail screen (a tap or Enter); back
+    // from there, the list loads its first page again.
+    void openDetail(int row);
 
 protected:
     void changeEvent(QEvent* event) override;
