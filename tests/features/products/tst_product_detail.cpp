@@ -321,10 +321,10 @@ void TestProductDetail::editButtonOpensTheForm() {
 void TestProductDetail::wideWindowsPutTheActivityBeside() {
     Fixture f;
     const QString tea = f.product("Tea");
-    for (const int width : {1100, 500}) {
+    for (const int width : {900, 500}) {
         auto screen = f.openLoaded(tea, {width, 900});
         QWidget* figures = screen->findChild<QWidget*>("figures");
-        QWidget* activity = screen->findChild<QWidget*>("activityCard");
+        QWidget* activity = screen->findChild<QWidget*>("activityTabs");
         const auto at = [&](QWidget* w) { return w->mapTo(screen.get(), QPoint()); };
         if (width > ProductDetailScreen::sideBySideWidth)
             QTRY_VERIFY(at(activity).x() >= at(figures).x() + figures->width());

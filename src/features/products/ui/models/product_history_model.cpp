@@ -63,7 +63,9 @@ QVariant ProductHistoryModel::data(const QModelIndex& index, int role) const {
     const bool last = index.column() == m_headers.size() - 1;
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells.value(index.column());
+        // Figures read left to right in either layout ("-3", not "3-").
+        return index.column() == 0 ? row.cells.value(0)
+                                   : QChar(0x200E) + row.cells.value(index.column());
     case Qt::TextAlignmentRole:
         return cellAlignment(index.column());
     case Qt::ForegroundRole:

@@ -122,10 +122,11 @@ QLabel* addDetailRow(QVBoxLayout* column, const QString& label, const QString& v
                                .arg(colorCss(ShellColors::current().textSecondary)));
     auto* text = plainLabel(value, parent, name);
     text->setStyleSheet(QStringLiteral("font-weight:600;"));
-    text->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     text->setWordWrap(true);
     row->addWidget(caption);
-    row->addWidget(text, 1);
+    // The value keeps to the end whatever the direction of its own text.
+    row->addStretch(1);
+    row->addWidget(text);
     column->addLayout(row);
     return text;
 }
@@ -406,9 +407,7 @@ QWidget* ProductDetailScreen::buildActivity() {
     }
     // A page's lines are read each time it is shown.
     connect(m_tabs, &QTabWidget::currentChanged, this, &ProductDetailScreen::loadTab);
-    auto* card = new LCard(m_tabs, texts.productActivity);
-    card->setObjectName(QStringLiteral("activityCard"));
-    return card;
+    return new LCard(m_tabs, texts.productActivity);
 }
 
 void ProductDetailScreen::loadTab(int index) {

@@ -41,7 +41,7 @@ public:
     ProductDetailScreen(Services services, QString id, QWidget* parent = nullptr);
 
     // The width from which the activity sits beside the figures.
-    static constexpr int sideBySideWidth = 900;
+    static constexpr int sideBySideWidth = 760;
     // The height of the activity tabs' pages.
     static constexpr int activityHeight = 300;
 
