@@ -4,8 +4,10 @@
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
+#include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/app/app_context.h"
@@ -14,10 +16,12 @@
 ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
                                  CatalogueFeature& catalogue)
     : m_db(core.database())
+    , m_router(core.router())
+    , m_catalogue(catalogue)
     , m_images(core.images())
     , m_contacts(contacts)
-    , m_catalogue(catalogue)
     , m_repository(std::make_unique<ProductRepository>(core.database(), core.syncQueue()))
+    , m_variants(std::make_unique<ProductVariantRepository>(core.database(), core.syncQueue()))
     , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences())) {}
 
@@ -27,6 +31,12 @@ ProductCategoryListProvider& ProductsFeature::categories() {
     if (!m_categories)
         m_categories = std::make_unique<ProductCategoryListProvider>(*m_repository);
     return *m_categories;
+}
+
+QWidget* ProductsFeature::makeProductForm(std::optional<QString> id) {
+    return new AddEditProductScreen({*m_repository, *m_variants, categories(), m_catalogue.brands(),
+                                     m_catalogue.units(), m_router},
+                                    std::move(id));
 }
 
 void ProductsFeature::registerScreens(Router& router) {
@@ -40,6 +50,12 @@ void ProductsFeature::registerScreens(Router& router) {
             .router = &router,
         });
     });
+    const auto form = [this](const RouteMatch& match) {
+        const QString id = match.params.value(QStringLiteral("id"));
+        return makeProductForm(id.isEmpty() ? std::nullopt : std::optional(id));
+    };
+    router.registerScreen("product-add", form);
+    router.registerScreen("product-edit", form);
     router.registerScreen("product-detail", [this, &router](const RouteMatch& match) {
         return new ProductDetailScreen(
             ProductDetailScreen::Services{

@@ -22,8 +22,9 @@ struct Product;
 
 // The catalogue's main screen (route "products"): active products page by
 // page with infinite scrolling, a search, two rows of category chips, a sort
-// menu, a refresh action (also F5), and quick edit and delete on each row;
-// a tap on a row opens its detail.
+// menu, a refresh action (also F5), an add button that opens the product
+// form, and quick edit and delete on each row; a tap on a row opens its
+// detail.
 // The list follows the database: a write to the products shows without any
 // action, keeping the scroll position, search, sort and categories.
 class ProductListScreen : public QWidget {
@@ -38,7 +39,7 @@ public:
         ProductCategoryListProvider& categories;
         // Null: every row shows the box icon.
         NetworkImageLoader* images = nullptr;
-        // Null: rows open nothing.
+        // Null: no add button, and rows open nothing.
         Router* router = nullptr;
     };
 
@@ -69,6 +70,7 @@ private:
     void renderChips();
     void onScroll(int value);
     void showRowMenu(const QPoint& position);
+    void openAdd();
 
     Services m_services;
     std::unique_ptr<ProductListNotifier> m_list;
