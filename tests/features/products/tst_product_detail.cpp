@@ -5,21 +5,29 @@
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_history_repository.h"
+#include "features/products/data/product_variant_repository.h"
+#include "features/products/providers/stock_state.h"
 #include "features/products/ui/models/product_history_model.h"
+#include "features/products/ui/models/variant_list_model.h"
 #include "features/products/ui/products_feature.h"
 #include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/widgets/product_history_tab.h"
+#include "features/products/ui/widgets/variant_edit_sheet.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/raw_sqlite.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace catalogue_records;
 
@@ -36,6 +44,7 @@ struct Figures {
     QString discountType = "flat";
     std::optional<QString> supplierId{};
     std::optional<QString> categoryId{};
+    bool hasVariants = false;
 };
 
 struct Fixture {
@@ -59,6 +68,7 @@ struct Fixture {
         row.discountType = f.discountType;
         row.supplierId = f.supplierId;
         row.categoryId = f.categoryId;
+        row.hasVariants = f.hasVariants;
         await(db().insert(db().products(), row));
         return id;
     }
@@ -88,10 +98,24 @@ struct Fixture {
         }));
     }
 
+    // A variant row as a pull leaves it.
+    void variant(const QString& productId, const QString& name, double quantity, qint64 reorder,
+                 qint64 sortOrder, bool active = true) {
+        auto row = ProductVariantsCompanion::insert(newId(), productId, name);
+        row.barcode = QString("BC-") + name;
+        row.sellingPrice = 4.5;
+        row.quantity = quantity;
+        row.reorderLevel = reorder;
+        row.sortOrder = sortOrder;
+        row.active = active;
+        await(db().insert(db().productVariants(), row));
+    }
+
     std::unique_ptr<ProductDetailScreen> open(const QString& id, QSize size = {500, 900}) {
         auto screen = std::make_unique<ProductDetailScreen>(
             ProductDetailScreen::Services{
                 .products = app.feature<ProductsFeature>().repository(),
+                .variants = app.feature<ProductsFeature>().variants(),
                 .history = app.feature<ProductsFeature>().history(),
                 .contacts = app.feature<ContactsFeature>().repository(),
                 .categories = app.feature<CatalogueFeature>().categories(),
@@ -135,6 +159,37 @@ QStringList cells(ProductHistoryTab* tab, int row) {
     return tab->model().rows().value(row).cells;
 }
 
+// Runs `act` on the variant sheet once it is open (the sheet is modal).
+void onVariantSheet(std::function<void(VariantEditSheet*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* sheet = qobject_cast<VariantEditSheet*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(sheet);
+        }
+    });
+    poll->start();
+}
+
+// The rows of the variant list: name, code, price, stock text and state.
+QList<QStringList> variantRows(QWidget& screen) {
+    QList<QStringList> rows;
+    auto* view = screen.findChild<QListView*>("variantList");
+    if (!view)
+        return rows;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        rows.append({index.data().toString(), index.data(VariantListModel::CodeRole).toString(),
+                     index.data(VariantListModel::PriceTextRole).toString(),
+                     index.data(VariantListModel::StockTextRole).toString(),
+                     QString::number(index.data(VariantListModel::StockStateRole).toInt())});
+    }
+    return rows;
+}
+
 bool shows(QStackedWidget* stack, const char* page) {
     return stack->currentWidget() && stack->currentWidget()->objectName() == page;
 }
@@ -153,6 +208,8 @@ private slots:
     void headerAndFigures_data();
     void headerAndFigures();
     void supplierAndCategoryRows();
+    void variantsFollowTheTable();
+    void firstVariantFromManageVariants();
     void threeActivityTabs();
     void emptyAndFailingTabs();
     void editButtonOpensTheForm();
@@ -246,6 +303,67 @@ void TestProductDetail::supplierAndCategoryRows() {
     QCOMPARE(text(*missing, "categoryValue"), QString("—"));
     QVERIFY(!none->findChild<QLabel*>("supplierValue"));
     QVERIFY(!none->findChild<QLabel*>("categoryValue"));
+}
+
+void TestProductDetail::variantsFollowTheTable() {
+    Fixture f;
+    const QString shirt = f.product("Shirt", {.hasVariants = true});
+    f.variant(shirt, "Medium", 3, 3, 2);
+    f.variant(shirt, "Small", 0.4, 0, 1);
+    f.variant(shirt, "Gone", 9, 0, 0, false);
+    f.variant(f.product("Other"), "Elsewhere", 1, 0, 0);
+    auto screen = f.openLoaded(shirt);
+    QVERIFY(screen->findChild<QWidget*>("hasVariantsChip"));
+    QVERIFY(!screen->findChild<LButton*>("manageVariants"));
+    const QString low = QString::number(int(StockState::lowStock));
+    const QString in = QString::number(int(StockState::inStock));
+    const QString out = QString::number(int(StockState::outOfStock));
+    QTRY_COMPARE(variantRows(*screen),
+                 (QList<QStringList>{{"Small", "BC-Small", "4.50", "0", in},
+                                     {"Medium", "BC-Medium", "4.50", "3", low}}));
+
+    // A variant written elsewhere shows at once.
+    await(f.app.feature<ProductsFeature>().variants().create(
+        shirt, {.name = "Large", .code = QString("SH-L"), .quantity = 0.0}));
+    QTRY_COMPARE(variantRows(*screen).size(), 3);
+    QCOMPARE(variantRows(*screen)[0], (QStringList{"Large", "SH-L", "0.00", "0", out}));
+}
+
+void TestProductDetail::firstVariantFromManageVariants() {
+    Fixture f;
+    const QString shirt = f.product("Shirt", {.quantity = 9});
+    // Without the flag, even active variant rows show no list.
+    f.variant(shirt, "Stray", 1, 0, 0);
+    auto screen = f.openLoaded(shirt);
+    QVERIFY(!screen->findChild<QWidget*>("variantsSection"));
+    QVERIFY(!screen->findChild<QWidget*>("hasVariantsChip"));
+
+    onVariantSheet([](VariantEditSheet* sheet) {
+        QVERIFY(!sheet->isEdit());
+        sheet->findChild<LTextField*>("nameField")->setText("Large");
+        sheet->findChild<LTextField*>("sellingPriceField")->setText("5");
+        sheet->findChild<LTextField*>("quantityField")->setText("2");
+        sheet->save();
+    });
+    screen->findChild<LButton*>("manageVariants")->click();
+    // The product is read again: it now has variants, and their stock.
+    QTRY_VERIFY(screen->findChild<QWidget*>("variantsSection"));
+    QTRY_COMPARE(variantRows(*screen).size(), 2);
+    QTRY_COMPARE(figure(*screen, "stockFigure"), QString("3"));
+    QVERIFY(!screen->findChild<LButton*>("manageVariants"));
+
+    // A tile opens its variant; a closed sheet changes nothing.
+    const QString first = variantRows(*screen)[0][0];
+    onVariantSheet([first](VariantEditSheet* sheet) {
+        QCOMPARE(sheet->findChild<LTextField*>("nameField")->text(), first);
+        QVERIFY(sheet->isEdit());
+        sheet->reject();
+    });
+    auto* list = screen->findChild<QListView*>("variantList");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QCOMPARE(variantRows(*screen).size(), 2);
+    QCOMPARE(figure(*screen, "stockFigure"), QString("3"));
 }
 
 void TestProductDetail::threeActivityTabs() {

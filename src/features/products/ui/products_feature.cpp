@@ -60,6 +60,7 @@ void ProductsFeature::registerScreens(Router& router) {
         return new ProductDetailScreen(
             ProductDetailScreen::Services{
                 .products = *m_repository,
+                .variants = *m_variants,
                 .history = *m_history,
                 .contacts = m_contacts.repository(),
                 .categories = m_catalogue.categories(),

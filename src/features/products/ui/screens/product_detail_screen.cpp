@@ -7,9 +7,13 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/product_detail_figures.h"
+#include "features/products/ui/models/variant_list_model.h"
 #include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/widgets/product_history_tab.h"
+#include "features/products/ui/widgets/variant_edit_sheet.h"
+#include "features/products/ui/widgets/variant_tile_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -21,6 +25,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -33,6 +38,7 @@ namespace {
 
 const QString editRoute = QStringLiteral("product-edit");
 constexpr int pictureSize = 80;
+constexpr int variantRowHeight = 56;
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
     auto* label = new QLabel(text, parent);
@@ -142,6 +148,8 @@ ProductDetailScreen::ProductDetailScreen(Services services, QString id, QWidget*
     loadProduct();
 }
 
+ProductDetailScreen::~ProductDetailScreen() = default;
+
 void ProductDetailScreen::buildFrame() {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
     auto* layout = new QVBoxLayout(this);
@@ -201,7 +209,16 @@ void ProductDetailScreen::showMessage(const QString& text) {
 }
 
 void ProductDetailScreen::showProduct(const Product& product) {
+    // A product read again replaces what was shown.
+    if (m_scroll) {
+        m_states->removeWidget(m_scroll);
+        m_scroll->deleteLater();
+        m_historyTabs.clear();
+        m_variantWatch.reset();
+        m_variants = nullptr;
+    }
     auto* scroll = new QScrollArea(m_states);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("detailBody"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -215,6 +232,7 @@ void ProductDetailScreen::showProduct(const Product& product) {
     main->setSpacing(12);
     main->addWidget(buildHeaderCard(product));
     main->addWidget(buildFigures(product));
+    main->addWidget(buildVariants(product));
     main->addWidget(buildDetails(product));
     main->addStretch(1);
     auto* side = new QVBoxLayout;
@@ -338,6 +356,114 @@ QWidget* ProductDetailScreen::buildFigures(const Product& product) {
                                  margin >= 0 ? Hue::green : Hue::red),
                       1, 1);
     return grid;
+}
+
+QWidget* ProductDetailScreen::buildVariants(const Product& product) {
+    const ProductDetailTexts& texts = ProductDetailTexts::current();
+    const ShellColors& colors = ShellColors::current();
+    if (!product.hasVariants) {
+        auto* manage = new LButton(texts.manageVariants, LButtonVariant::outlined);
+        manage->setObjectName(QStringLiteral("manageVariants"));
+        manage->setIconName(QStringLiteral("layers"));
+        connect(manage, &QPushButton::clicked, this, [this] { openVariantSheet(std::nullopt); });
+        return manage;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("variantsSection"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(content);
+    icon->setPixmap(
+        appIconPixmap(QStringLiteral("layers"), colors.primary, 20, false, devicePixelRatioF()));
+    header->addWidget(icon);
+    auto* title = plainLabel(texts.variants, content);
+    title->setStyleSheet(QStringLiteral("font-weight:700;"));
+    header->addWidget(title, 1);
+    auto* add = new LButton(texts.addVariant, LButtonVariant::outlined, content);
+    add->setObjectName(QStringLiteral("addVariant"));
+    add->setIconName(QStringLiteral("add"));
+    connect(add, &QPushButton::clicked, this, [this] { openVariantSheet(std::nullopt); });
+    header->addWidget(add);
+    column->addLayout(header);
+    column->addWidget(buildVariantList(content));
+    return new LCard(content);
+}
+
+QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
+    const ProductDetailTexts& texts = ProductDetailTexts::current();
+    const ShellColors& colors = ShellColors::current();
+    auto* states = new QStackedWidget(parent);
+    states->setObjectName(QStringLiteral("variantStates"));
+    auto* busy = new QProgressBar(states);
+    busy->setObjectName(QStringLiteral("variantsBusy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(4);
+    auto* error = plainLabel(QString(), states, QStringLiteral("variantsError"));
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color:%1;").arg(colorCss(colors.error)));
+    auto* empty = new QWidget(states);
+    empty->setObjectName(QStringLiteral("variantsEmpty"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    QColor faded = colors.textSecondary;
+    faded.setAlphaF(0.5);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(
+        appIconPixmap(QStringLiteral("layers"), faded, 32, false, devicePixelRatioF()));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    auto* emptyText = plainLabel(texts.noVariants, empty);
+    emptyText->setStyleSheet(QStringLiteral("color:%1;").arg(colorCss(colors.textSecondary)));
+    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+
+    m_variants = new VariantListModel(states);
+    auto* view = new QListView(states);
+    view->setObjectName(QStringLiteral("variantList"));
+    view->setModel(m_variants);
+    view->setItemDelegate(new VariantTileDelegate(view));
+    view->setUniformItemSizes(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->viewport()->setCursor(Qt::PointingHandCursor);
+    view->viewport()->setBackgroundRole(QPalette::AlternateBase);
+    connect(view, &QListView::clicked, this, [this](const QModelIndex& index) {
+        openVariantSheet(m_variants->variantAt(index.row()));
+    });
+    for (QWidget* page : {static_cast<QWidget*>(busy), static_cast<QWidget*>(error), empty,
+                          static_cast<QWidget*>(view)})
+        states->addWidget(page);
+    states->setCurrentWidget(busy);
+
+    // The list follows the table: a variant written anywhere shows at once.
+    auto watch = m_services.variants.watchByProduct(m_id);
+    auto* live = watch.get();
+    connect(live, &WatchBase::changed, states, [this, live, states, view, empty] {
+        m_variants->setVariants(live->value().value_or(QList<ProductVariant>()));
+        const int rows = m_variants->rowCount();
+        // Every row shows: the page scrolls, not the list.
+        view->setFixedHeight(std::max(1, rows) * variantRowHeight);
+        states->setCurrentWidget(rows == 0 ? empty : static_cast<QWidget*>(view));
+    });
+    connect(live, &WatchBase::failed, states, [states, error](const QString& message) {
+        qCWarning(lcUi) << "product detail could not read the variants:" << message;
+        error->setText(ProductDetailTexts::current().errorPrefix + message);
+        states->setCurrentWidget(error);
+    });
+    m_variantWatch = std::move(watch);
+    return states;
+}
+
+void ProductDetailScreen::openVariantSheet(const std::optional<ProductVariant>& variant) {
+    if (!showVariantEditSheet(this, m_services.variants, m_id, variant))
+        return;
+    // The product changes with its variants (its flag, its stock): read it again.
+    qCDebug(lcUi) << "product detail: variant saved, reading" << m_id << "again";
+    loadProduct();
 }
 
 QWidget* ProductDetailScreen::buildDetails(const Product& product) {

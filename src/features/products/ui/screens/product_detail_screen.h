@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/db/tables/product_variants_table.h"
 #include "core/db/tables/products_table.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class CategoryRepository;
@@ -13,6 +15,9 @@ class NetworkImageLoader;
 class ProductHistoryRepository;
 class ProductHistoryTab;
 class ProductRepository;
+class ProductVariantRepository;
+class VariantListModel;
+class WatchBase;
 class QBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -22,14 +27,19 @@ class Router;
 // One product read-only (route "product-detail"): a header with its picture,
 // name, code and stock state, four key figures, its details (prices, tax,
 // discount, supplier, category) and three activity tabs listing its sales,
-// purchases and stock counts. Wide windows put the activity beside the
-// figures, narrow ones below them. The edit button opens the product form.
+// purchases and stock counts. A product with variants lists its active
+// variants as they change, with a button to add one and a tap to edit one; a
+// product without offers "Manage Variants" to add the first. The product is
+// read again after a variant was saved here (not after the edit form). Wide
+// windows put the activity beside the figures, narrow ones below them. The
+// edit button opens the product form.
 class ProductDetailScreen : public QWidget {
     Q_OBJECT
 
 public:
     struct Services {
         ProductRepository& products;
+        ProductVariantRepository& variants;
         ProductHistoryRepository& history;
         ContactRepository& contacts;
         CategoryRepository& categories;
@@ -39,6 +49,7 @@ public:
     };
 
     ProductDetailScreen(Services services, QString id, QWidget* parent = nullptr);
+    ~ProductDetailScreen() override;
 
     // The width from which the activity sits beside the figures.
     static constexpr int sideBySideWidth = 760;
@@ -56,6 +67,9 @@ private:
     QWidget* buildHeaderCard(const Product& product);
     QWidget* buildPicture(const Product& product);
     QWidget* buildFigures(const Product& product);
+    QWidget* buildVariants(const Product& product);
+    QWidget* buildVariantList(QWidget* parent);
+    void openVariantSheet(const std::optional<ProductVariant>& variant);
     QWidget* buildDetails(const Product& product);
     QWidget* buildActivity();
     void loadTab(int index);
@@ -67,8 +81,11 @@ private:
     QStackedWidget* m_states = nullptr;
     QWidget* m_busy = nullptr;
     QLabel* m_message = nullptr;
+    QWidget* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     QBoxLayout* m_columns = nullptr;
     QTabWidget* m_tabs = nullptr;
     QList<ProductHistoryTab*> m_historyTabs;
+    VariantListModel* m_variants = nullptr;
+    std::unique_ptr<WatchBase> m_variantWatch;
 };
