@@ -18,8 +18,7 @@ struct TradeQuery {
 };
 
 QString tradeSql(const TradeQuery& q) {
-    return QStringLiteral("SELECT d.%1 AS date, l.quantity AS quantity, l.%2 AS price, "
-                          "l.conversion_factor AS factor, u.short_name AS unit "
+    return QStringLiteral("SELECT d.%1, l.quantity, l.%2, l.conversion_factor, u.short_name "
                           "FROM %3 l JOIN %4 d ON d.id = l.%5 "
                           "LEFT JOIN units u ON u.id = l.unit_id "
                           "WHERE l.product_id = ? ORDER BY l.rowid LIMIT %6")
@@ -27,19 +26,24 @@ QString tradeSql(const TradeQuery& q) {
         .arg(ProductHistoryRepository::lineLimit);
 }
 
-ProductTradeHistory selectTrade(Session& s, const TradeQuery& query, const QString& productId) {
+// The columns of tradeSql, by position.
+enum TradeColumn { dateColumn, quantityColumn, priceColumn, factorColumn, unitColumn };
+
+ProductTradeHistory selectTrade(Session& s, const QString& sql, const QString& productId) {
     const int places = money::baseDecimalPlaces(s);
     ProductTradeHistory history;
     history.places = places;
-    for (const ResultRow& row : s.customSelect(tradeSql(query), {productId})) {
+    for (const ResultRow& row : s.customSelect(sql, {productId})) {
+        const QList<SqlValue>& values = row.values();
         ProductTradeLine line;
-        line.date = row.dateTime(QStringLiteral("date"));
-        line.quantity = row.real(QStringLiteral("quantity"));
-        line.price = row.real(QStringLiteral("price"));
+        line.date = sqlToDateTime(values[dateColumn]);
+        line.quantity = sqlToReal(values[quantityColumn]);
+        line.price = sqlToReal(values[priceColumn]);
         line.total = money::roundedTo(line.quantity * line.price, places);
-        if (const auto unit = row.textOrNull(QStringLiteral("unit")); unit && !unit->isEmpty())
+        if (const QString unit = sqlToText(values[unitColumn]); !unit.isEmpty())
             line.unitShortName = unit;
-        line.baseQuantity = line.quantity * row.realOrNull(QStringLiteral("factor")).value_or(1.0);
+        const SqlValue& factor = values[factorColumn];
+        line.baseQuantity = line.quantity * (isNull(factor) ? 1.0 : sqlToReal(factor));
         history.baseQuantity += line.baseQuantity;
         history.total += line.total;
         history.lines.append(std::move(line));
@@ -73,12 +77,14 @@ ProductHistoryRepository::ProductHistoryRepository(Database& db)
 
 ProductTradeHistory ProductHistoryRepository::selectSales(Session& session,
                                                           const QString& productId) {
-    return selectTrade(session, salesQuery, productId);
+    static const QString sql = tradeSql(salesQuery);
+    return selectTrade(session, sql, productId);
 }
 
 ProductTradeHistory ProductHistoryRepository::selectPurchases(Session& session,
                                                               const QString& productId) {
-    return selectTrade(session, purchasesQuery, productId);
+    static const QString sql = tradeSql(purchasesQuery);
+    return selectTrade(session, sql, productId);
 }
 
 QList<ProductCountLine> ProductHistoryRepository::selectStockCounts(Session& session,
