@@ -2,6 +2,7 @@
 
 #include "features/products/providers/stock_state.h"
 #include "features/products/ui/models/variant_list_model.h"
+#include "features/products/ui/widgets/product_tile_delegate.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -14,18 +15,6 @@ constexpr int iconBox = 36;
 constexpr int padding = 8;
 constexpr int gap = 10;
 constexpr int chevron = 16;
-
-QColor stockColor(StockState state, const ShellColors& colors) {
-    switch (state) {
-    case StockState::outOfStock:
-        return colors.error;
-    case StockState::lowStock:
-        return colors.warning;
-    case StockState::inStock:
-        break;
-    }
-    return colors.success;
-}
 
 } // namespace
 
