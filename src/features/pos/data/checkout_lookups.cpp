@@ -1,0 +1,35 @@
+#include "features/pos/data/checkout_lookups.h"
+
+CheckoutLookups::CheckoutLookups(AppDatabase& db)
+    : m_db(db) {}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<std::optional<Account>> CheckoutLookups::mainCashAccount() {
+    return m_db.run([](Session& s) { return selectMainCashAccount(s); });
+}
+
+std::optional<Account> CheckoutLookups::selectMainCashAccount(Session& session) {
+    return session.selectSingle(Account::table(), {.where = QStringLiteral("default_for = ?"),
+                                                   .args = {QStringLiteral("main_cash")}});
+}
+
+QCoro::Task<std::optional<Contact>> CheckoutLookups::defaultCashCustomer() {
+    return m_db.run([](Session& s) { return selectDefaultCashCustomer(s); });
+}
+
+std::optional<Contact> CheckoutLookups::selectDefaultCashCustomer(Session& session) {
+    // LIKE ignores the case of ASCII letters, which are the only ones in the
+    // markers that have a case; the underscore is escaped to stand for itself.
+    const auto rows = session.select(
+        Contact::table(),
+        {.where = QStringLiteral("is_customer = 1 AND (name LIKE ?1 OR name LIKE ?2 "
+                                 "OR name LIKE ?3 ESCAPE '\\')"),
+         .args = {QStringLiteral("%%1%").arg(QString::fromUtf8("نقدي")),
+                  QStringLiteral("%cash customer%"), QStringLiteral("%cash\\_customer%")},
+         .orderBy = QStringLiteral("name ASC"),
+         .limit = 1});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front();
+}

@@ -1,0 +1,66 @@
+#include "features/pos/providers/cart_state.h"
+
+#include <numeric>
+
+QString CartItem::cartKey() const {
+    return variantId ? productId + QLatin1Char('_') + *variantId : productId;
+}
+
+QString CartItem::displayName() const {
+    return variantName ? name + QStringLiteral(" - ") + *variantName : name;
+}
+
+double CartItem::lineTax() const {
+    return (lineNet() / 100.0) * tax;
+}
+
+double CartItem::lineGross() const {
+    const double net = lineNet();
+    return net + (net / 100.0) * tax;
+}
+
+CartItem CartItem::copyWith(const Changes& c) const {
+    CartItem next = *this;
+    next.conversionFactor = c.conversionFactor.value_or(conversionFactor);
+    next.discount = c.discount.value_or(discount);
+    next.maxStock = c.maxStock.value_or(maxStock);
+    next.price = c.price.value_or(price);
+    next.quantity = c.quantity.value_or(quantity);
+    if (c.unitId)
+        next.unitId = c.unitId;
+    if (c.unitName)
+        next.unitName = c.unitName;
+    return next;
+}
+
+namespace {
+
+template <class F> double sumOf(const QList<CartItem>& items, F value) {
+    return std::accumulate(items.begin(), items.end(), 0.0,
+                           [&](double sum, const CartItem& item) { return sum + value(item); });
+}
+
+} // namespace
+
+double CartState::subtotal() const {
+    return sumOf(items, [](const CartItem& i) { return i.lineNet(); });
+}
+
+double CartState::totalTax() const {
+    return sumOf(items, [](const CartItem& i) { return i.lineTax(); });
+}
+
+double CartState::totalDiscount() const {
+    return sumOf(items, [](const CartItem& i) { return i.discount * i.quantity; });
+}
+
+double CartState::itemCount() const {
+    return sumOf(items, [](const CartItem& i) { return i.quantity; });
+}
+
+const CartItem* CartState::find(const QString& key) const {
+    for (const CartItem& item : items)
+        if (item.cartKey() == key)
+            return &item;
+    return nullptr;
+}

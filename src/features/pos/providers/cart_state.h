@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One line of the sale being rung up. Money is kept unrounded; amounts are
+// rounded only when they are stored, sent or shown.
+//
+// A line sold in a larger unit is priced per that unit: price, purchase price
+// and per-unit discount are the base unit's values times the unit's factor,
+// and the quantity counts the chosen unit. The base unit's values stay on the
+// line, so choosing the base unit again gives them back.
+struct CartItem {
+    QString productId{};
+    std::optional<QString> variantId{};
+    // The variant's server id when it was known as the line was made.
+    std::optional<QString> variantServerId{};
+    QString name{};
+    std::optional<QString> variantName{};
+    double price = 0.0;
+    double purchasePrice = 0.0;
+    // In the line's unit.
+    double quantity = 1.0;
+    // Rate in percent.
+    double tax = 0.0;
+    // Amount per unit of the line.
+    double discount = 0.0;
+    std::optional<QString> image{};
+    // Stock on hand in the base unit, as seen by the last add.
+    double maxStock = 0.0;
+    std::optional<QString> unitId{};
+    std::optional<QString> unitName{};
+    // Base units in one unit of the line.
+    double conversionFactor = 1.0;
+    // Price, cost and discount of one base unit.
+    double basePrice = 0.0;
+    double basePurchasePrice = 0.0;
+    double baseDiscount = 0.0;
+
+    // The product id, or the product and variant ids joined by "_".
+    QString cartKey() const;
+    // The product name, or the product and variant names joined by " - ".
+    QString displayName() const;
+    // The tax on the line after its discount.
+    double lineTax() const;
+    // The line after its discount, with its tax.
+    double lineGross() const;
+    // The line after its discount, without tax.
+    double lineNet() const { return (price - discount) * quantity; }
+    // Base units the line takes from stock.
+    double baseQuantity() const { return quantity * conversionFactor; }
+
+    // Values left out keep the line's own, so a unit once chosen is never
+    // cleared through it.
+    struct Changes {
+        std::optional<double> conversionFactor{};
+        std::optional<double> discount{};
+        std::optional<double> maxStock{};
+        std::optional<double> price{};
+        std::optional<double> quantity{};
+        std::optional<QString> unitId{};
+        std::optional<QString> unitName{};
+    };
+    CartItem copyWith(const Changes& changes) const;
+
+    bool operator==(const CartItem&) const = default;
+};
+
+// The cart: its lines in the order they were first added, and its totals.
+struct CartState {
+    QList<CartItem> items{};
+
+    // After line discounts, without tax.
+    double subtotal() const;
+    double totalTax() const;
+    // For information: already inside the subtotal.
+    double totalDiscount() const;
+    double grandTotal() const { return subtotal() + totalTax(); }
+    // The lines' quantities added up.
+    double itemCount() const;
+    bool isEmpty() const { return items.isEmpty(); }
+
+    CartState copyWith(QList<CartItem> lines) const { return CartState{std::move(lines)}; }
+    // The line with that key, or none.
+    const CartItem* find(const QString& key) const;
+
+    bool operator==(const CartState&) const = default;
+};
+
+// How an add to the cart ended.
+enum class CartAddResult { added, outOfStock, maxStockReached };
