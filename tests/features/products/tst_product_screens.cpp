@@ -129,6 +129,20 @@ struct Products {
     ProductsFeature feature;
 };
 
+// Shows the list of 25 products and scrolls to its end, which loads the
+// second page.
+bool scrollToSecondPage(ProductListScreen& screen) {
+    screen.resize(500, 500);
+    screen.show();
+    if (!QTest::qWaitFor([&] { return screen.model().rowCount() == 20; }))
+        return false;
+    QScrollBar* bar = screen.view()->verticalScrollBar();
+    if (!QTest::qWaitFor([&] { return bar->maximum() > 0; }))
+        return false;
+    bar->setValue(bar->maximum());
+    return QTest::qWaitFor([&] { return screen.model().rowCount() == 25; });
+}
+
 // Drags the row from its end towards its start, past a third of its width.
 void swipe(QListView* view, int row) {
     const QRect box = view->visualRect(view->model()->index(row, 0));
@@ -155,13 +169,7 @@ private slots:
             product(fixture.ctx().database(), {.name = QString("P%1").arg(i, 2, 10, QChar('0'))});
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
-        screen.resize(500, 500);
-        screen.show();
-        QTRY_COMPARE(screen.model().rowCount(), 20);
-        QScrollBar* bar = screen.view()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE(screen.model().rowCount(), 25);
+        QVERIFY(scrollToSecondPage(screen));
         QTRY_VERIFY(!screen.list().state().hasMore);
     }
 
@@ -343,13 +351,7 @@ private slots:
                                   .lowStockThreshold = feature.lowStockThreshold(),
                                   .categories = feature.categories(),
                                   .router = &router});
-        screen.resize(500, 500);
-        screen.show();
-        QTRY_COMPARE(screen.model().rowCount(), 20);
-        QScrollBar* bar = screen.view()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE(screen.model().rowCount(), 25);
+        QVERIFY(scrollToSecondPage(screen));
 
         QListView* view = screen.view();
         const QModelIndex row = screen.model().index(22);
