@@ -11,6 +11,7 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/printing/data/receipt_data.h"
@@ -57,6 +58,7 @@ private slots:
         addRows<MoreTexts>("more");
         addRows<CommonTexts>("common");
         addRows<CatalogueTexts>("catalogue");
+        addRows<ProductDetailTexts>("product detail");
         addRows<AccountingTexts>("accounting");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");

@@ -35,10 +35,10 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<DashboardFeature>(features, core);
     auto& printing = add<PrintingFeature>(features, core);
     add<MoreFeature>(features, core, printing);
+    auto& contacts = add<ContactsFeature>(features, core);
     auto& catalogue = add<CatalogueFeature>(features, core);
-    auto& products = add<ProductsFeature>(features, core, catalogue);
+    auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
     add<SettingsFeature>(features, core);
-    add<ContactsFeature>(features, core);
     add<AccountingFeature>(features, core);
     add<PosFeature>(features, core, products);
     for (const auto& feature : features)

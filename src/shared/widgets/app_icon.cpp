@@ -137,6 +137,7 @@ const QHash<QString, QString>& outlines() {
          R"(<rect x="3" y="5" width="18" height="16" rx="2"/><path d="M3 10h18M8 3v4M16 3v4M7 14h4M13 17h4"/>)"},
         {"truck",
          R"(<path d="M2 6h12v10H2zM14 10h4l3 3v3h-7"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
+        {"layers", R"(<path d="M12 3l9 5-9 5-9-5z"/><path d="M3 12.5l9 5 9-5M3 17l9 5 9-5"/>)"},
     };
     return shapes;
 }
