@@ -433,6 +433,27 @@ private slots:
         QCOMPARE(f.rows("SELECT payment_method FROM orders"), QStringList{method});
     }
 
+    // The cart keeps unrounded doubles; what is stored and sent is rounded.
+    void amountsAreRoundedWhereStoredAndSent() {
+        Fixture f;
+        f.product("p-clip", "504", "Clip", 10, 0.1, 10);
+        const CartItem clips{
+            .productId = "p-clip", .name = "Clip", .price = 0.1, .quantity = 3, .tax = 10};
+        const CartState cart{{clips}};
+        QVERIFY(cart.grandTotal() != 0.33);
+        const QString id = await(f.service.placeOrder(cart, cart.grandTotal()));
+        const QString body = QString::fromUtf8(f.placed().value(0).body);
+        QVERIFY2(body.contains(R"("paid_amount":0.33,"collected_cash":0.33,)") &&
+                     body.contains(R"("price":0.1,"purchase_price":0.0,"tax":0.03,)"),
+                 qPrintable(body));
+        QCOMPARE(f.rows("SELECT order_amount, total_tax, paid_amount FROM orders"),
+                 QStringList{"0.33 0.03 0.33"});
+        QCOMPARE(f.rows("SELECT tax FROM order_items"), QStringList{"0.03"});
+        const QString sale = "POS Sale #" + id.left(8);
+        QCOMPARE(f.voucherLines(),
+                 QStringList({"debit Cash 0.33 " + sale, "credit Revenue 0.33 " + sale}));
+    }
+
     void couponCodeIsSentAndStoredOrNull_data() {
         QTest::addColumn<QString>("coupon");
         QTest::addColumn<QString>("sent");
