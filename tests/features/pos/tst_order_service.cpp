@@ -302,6 +302,31 @@ private slots:
             QCOMPARE(queue.first().section(' ', -1), key);
     }
 
+    // The server stored the order but its answer did not come back: the queued order
+    // carries the direct request's key, so the push is not applied again.
+    void lostAnswerIsAppliedOnceByThePush() {
+        Fixture f;
+        f.ctx.sync.setScript([](const RecordedRequest& request) {
+            if (request.path == placePath)
+                return FakeSyncServer::Outcome::storedThen(
+                    FakeResponse::json(504, JsonObject{{"message", "Gateway timeout"}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QString id = f.place({tea()}, 23);
+        QCOMPARE(f.rows("SELECT synced FROM orders"), QStringList{"0"});
+        f.ctx.sync.setScript({});
+        await(f.ctx.engine().pushPending());
+
+        QList<FakeSyncServer::Applied> orders;
+        for (const auto& applied : f.ctx.sync.applied())
+            if (applied.path == OrderService::endpoint)
+                orders.append(applied);
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(f.ctx.sync.deliveries(orders.first().idempotencyKey), 2);
+        QCOMPARE(f.rows("SELECT server_id, synced FROM orders WHERE id = '" + id + "'"),
+                 QStringList{QString::number(orders.first().serverId) + " 1"});
+    }
+
     void unsyncedProductsAreNamedPerLine() {
         Fixture f;
         f.product("p-shirt", std::nullopt, "Shirt", 0, 5, 0);
