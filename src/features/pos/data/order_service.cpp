@@ -179,16 +179,10 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
     return facts;
 }
 
-JsonValue bodyOf(const HttpResponse& response) {
-    if (response.json)
-        return *response.json;
-    return tryParseJson(response.body).value_or(JsonValue());
-}
-
 // The order's server id in an accepted answer: the first of "order_id",
 // "id", "data.id" and "data.order_id" that holds one.
 std::optional<QString> acceptedOrderId(const HttpResponse& response) {
-    const JsonValue body = bodyOf(response);
+    const JsonValue body = response.anyJson().value_or(JsonValue());
     if (!body.isObject())
         return std::nullopt;
     const JsonValue data = body[QStringLiteral("data")];
@@ -207,8 +201,7 @@ std::optional<QString> acceptedOrderId(const HttpResponse& response) {
 std::optional<QString> refusalMessage(const HttpResponse& response) {
     if (response.body.isEmpty())
         return std::nullopt;
-    const std::optional<JsonValue> json =
-        response.json ? response.json : tryParseJson(response.body);
+    const std::optional<JsonValue> json = response.anyJson();
     if (!json)
         return response.text();
     if (json->isString())
@@ -234,7 +227,7 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
             throw std::runtime_error("no tenant client");
         auto asking = client->get(variantsOfProduct + Endpoints::pathSegment(productServerId));
         const HttpResponse answer = co_await std::move(asking);
-        const JsonValue body = bodyOf(answer);
+        const JsonValue body = answer.anyJson().value_or(JsonValue());
         const JsonValue list = body.isArray() ? body : body[QStringLiteral("variants")];
         std::optional<QString> found;
         for (const JsonValue& element : list.toArray()) {
