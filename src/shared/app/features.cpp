@@ -26,8 +26,10 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));
     features.push_back(std::make_unique<CatalogueFeature>(core));
-    features.push_back(std::make_unique<AccountingFeature>(core));
-    features.push_back(std::make_unique<PosFeature>(core, productsFeature));
+    auto accounting = std::make_unique<AccountingFeature>(core);
+    AccountingFeature& accountingFeature = *accounting;
+    features.push_back(std::move(accounting));
+    features.push_back(std::make_unique<PosFeature>(core, productsFeature, accountingFeature));
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

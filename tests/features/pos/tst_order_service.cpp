@@ -4,6 +4,8 @@
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/data/order_service.h"
 #include "features/pos/providers/checkout_state.h"
+#include "features/pos/ui/pos_feature.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
@@ -477,6 +479,31 @@ private slots:
         const QString sale = "POS Sale #" + id.left(8);
         QCOMPARE(f.voucherLines(),
                  QStringList({"debit Cash 0.33 " + sale, "credit Revenue 0.33 " + sale}));
+    }
+
+    // The application's feature places orders with its own checkout's choices.
+    void theFeaturePlacesWithItsCheckoutsChoices() {
+        AppFixture app("en", {}, std::nullopt, [](AppContextOptions& options) {
+            auto offline = std::make_unique<ScriptedConnectivitySource>();
+            offline->current = {ConnectionKind::none};
+            options.connectivitySource = std::move(offline);
+        });
+        app.addFeatures();
+        PosFeature& pos = app.feature<PosFeature>();
+        auto row = ProductsCompanion::insert("p-tea", "Tea", 10);
+        row.serverId = QString("501");
+        row.quantity = 5;
+        await(app.ctx().database().insert(app.ctx().database().products(), row));
+        pos.checkout().setPaymentMethod(PaymentMethod::card);
+        pos.checkout().setCouponCode("SPRING");
+        const QString id = await(pos.orders().placeOrder(CartState{{tea()}}, 23));
+        const auto order = await(app.ctx().database().run([id](Session& s) {
+            return s.selectSingle(Order::table(), {.where = "id = ?", .args = {id}});
+        }));
+        QVERIFY(order);
+        QCOMPARE(order->paymentMethod, "card");
+        QCOMPARE(order->couponCode, QString("SPRING"));
+        QCOMPARE(order->synced, false);
     }
 
     void couponCodeIsSentAndStoredOrNull_data() {
