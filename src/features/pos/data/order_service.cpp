@@ -138,13 +138,8 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
         log("ABORT — unsynced products: [" + unsynced.join(QStringLiteral(", ")) + "]");
         throw SyncRequiredException(unsynced);
     }
-    for (qsizetype i = 0; i < cart.items.size(); ++i) {
-        const CartItem& item = cart.items[i];
-        double available = products[i]->quantity;
-        if (item.variantId) {
-            const auto variant = variantById(s, *item.variantId);
-            available = variant ? variant->quantity : 0.0;
-        }
+    for (const CartItem& item : cart.items) {
+        const double available = stockOf(s, item).value_or(0.0);
         if (available < item.baseQuantity()) {
             log("ABORT — insufficient stock for " + item.displayName() + ": have " +
                 real(available) + ", need " + real(item.baseQuantity()));
@@ -249,8 +244,6 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
         co_await std::move(storing);
         log("variant step4(api)=" + *found + " — saved to DB");
         co_return found;
-    } catch (const HttpFailure& failure) {
-        log("variant API lookup failed: " + failure.message());
     } catch (const std::exception& error) {
         log("variant API lookup failed: " + QString::fromUtf8(error.what()));
     }
