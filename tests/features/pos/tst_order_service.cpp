@@ -210,7 +210,7 @@ private slots:
             << std::optional(FakeResponse::json(422, JsonObject{{"message", "Closed till"}}))
             << false << "Server rejected order (422): Closed till"
             << "" << false;
-        QTest::newRow("422 error")
+        QTest::newRow("409 error")
             << true << std::optional(FakeResponse::json(409, JsonObject{{"error", "Duplicate"}}))
             << false << "Server rejected order (409): Duplicate"
             << "" << false;
