@@ -11,6 +11,8 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/products/ui/product_form_texts.h"
+#include "features/products/ui/product_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -54,6 +56,8 @@ private slots:
         addRows<CommonTexts>("common");
         addRows<CatalogueTexts>("catalogue");
         addRows<AccountingTexts>("accounting");
+        addRows<ProductTexts>("products");
+        addRows<ProductFormTexts>("product form");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

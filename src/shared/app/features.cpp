@@ -20,12 +20,13 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<AuthFeature>(core));
     features.push_back(std::make_unique<DashboardFeature>(core));
     features.push_back(std::make_unique<MoreFeature>(core));
-    auto products = std::make_unique<ProductsFeature>(core);
+    auto catalogue = std::make_unique<CatalogueFeature>(core);
+    auto products = std::make_unique<ProductsFeature>(core, *catalogue);
     ProductsFeature& productsFeature = *products;
     features.push_back(std::move(products));
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));
-    features.push_back(std::make_unique<CatalogueFeature>(core));
+    features.push_back(std::move(catalogue));
     auto accounting = std::make_unique<AccountingFeature>(core);
     AccountingFeature& accountingFeature = *accounting;
     features.push_back(std::move(accounting));
