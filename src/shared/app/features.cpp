@@ -39,8 +39,8 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& catalogue = add<CatalogueFeature>(features, core);
     auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
     add<SettingsFeature>(features, core);
-    add<AccountingFeature>(features, core);
-    add<PosFeature>(features, core, products);
+    auto& accounting = add<AccountingFeature>(features, core);
+    add<PosFeature>(features, core, products, accounting);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -1,6 +1,10 @@
 #include "features/pos/ui/pos_feature.h"
 
+#include "core/api/tenant_client_provider.h"
+#include "core/sync/connectivity_monitor.h"
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/pos/data/checkout_lookups.h"
+#include "features/pos/data/order_service.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/scanner_service.h"
 #include "features/pos/providers/cart_notifier.h"
@@ -9,13 +13,19 @@
 #include "features/products/ui/products_feature.h"
 #include "shared/app/app_context.h"
 
-PosFeature::PosFeature(AppContext& core, ProductsFeature& products)
+PosFeature::PosFeature(AppContext& core, ProductsFeature& products, AccountingFeature& accounting)
     : m_products(products)
     , m_cart(std::make_unique<CartNotifier>())
     , m_lookups(std::make_unique<CheckoutLookups>(core.database()))
     , m_checkout(std::make_unique<CheckoutState>(*m_lookups))
     , m_repository(std::make_unique<PosRepository>(core.database()))
-    , m_scanner(std::make_unique<ScannerService>(*m_repository)) {}
+    , m_scanner(std::make_unique<ScannerService>(*m_repository))
+    , m_orders(std::make_unique<OrderService>(
+          core.database(), accounting.vouchers(), *m_checkout,
+          [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
+              return clients.client();
+          },
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); })) {}
 
 PosFeature::~PosFeature() = default;
 

@@ -4,20 +4,23 @@
 
 #include <memory>
 
+class AccountingFeature;
 class AppContext;
 class CartNotifier;
 class CheckoutLookups;
 class CheckoutState;
+class OrderService;
 class PosProductFilter;
 class PosRepository;
 class ProductsFeature;
 class ScannerService;
 
 // The point of sale: the one cart, the checkout choices, the product search
-// and category choice, and the catalogue reads and code lookup they use.
+// and category choice, the catalogue reads and code lookup they use, and the
+// placing of orders (which drafts receipt vouchers through accounting).
 class PosFeature : public Feature {
 public:
-    PosFeature(AppContext& core, ProductsFeature& products);
+    PosFeature(AppContext& core, ProductsFeature& products, AccountingFeature& accounting);
     ~PosFeature() override;
 
     void registerScreens(Router& router) override;
@@ -26,6 +29,7 @@ public:
     CheckoutState& checkout() const { return *m_checkout; }
     PosRepository& repository() const { return *m_repository; }
     ScannerService& scanner() const { return *m_scanner; }
+    OrderService& orders() const { return *m_orders; }
     // Made on first use: it follows the live category list, whose query
     // opens the database.
     PosProductFilter& productFilter();
@@ -37,5 +41,6 @@ private:
     std::unique_ptr<CheckoutState> m_checkout;
     std::unique_ptr<PosRepository> m_repository;
     std::unique_ptr<ScannerService> m_scanner;
+    std::unique_ptr<OrderService> m_orders;
     std::unique_ptr<PosProductFilter> m_filter;
 };
