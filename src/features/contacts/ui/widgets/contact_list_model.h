@@ -3,6 +3,7 @@
 #include "core/db/tables/contacts_table.h"
 
 #include "core/utils/following_list_model.h"
+#include "shared/widgets/l_list_body.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ class ContactListModel : public FollowingListModel<Contact> {
 
 public:
     enum Role { ContactRole = Qt::UserRole + 1 };
-    enum class Status { loading, ready, failed };
+    using Status = ListStatus;
 
     ContactListModel(ContactRepository& repository, ContactListFilter& filter,
                      QObject* parent = nullptr);
