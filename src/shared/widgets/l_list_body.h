@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/utils/following_list_model.h"
+
 #include <QStackedWidget>
 
 #include <functional>
 
 class QLabel;
 class QListView;
-
-// Where a list's rows stand: read for the first time, read, or failed.
-enum class ListStatus { loading, ready, failed };
 
 // The body of a list: a shimmer while the rows load, the error line when the
 // read failed, the empty state when there are no rows, else the list view.

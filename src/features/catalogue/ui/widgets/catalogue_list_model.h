@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/following_list_model.h"
-#include "shared/widgets/l_list_body.h"
 
 // One line of a catalogue list, as the delegate draws it.
 struct CatalogueRow {

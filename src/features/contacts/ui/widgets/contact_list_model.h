@@ -3,7 +3,6 @@
 #include "core/db/tables/contacts_table.h"
 
 #include "core/utils/following_list_model.h"
-#include "shared/widgets/l_list_body.h"
 
 #include <memory>
 
