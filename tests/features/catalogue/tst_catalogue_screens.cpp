@@ -115,14 +115,19 @@ private slots:
         QVERIFY(pane->model()->rowAt(0).expandable && !pane->model()->rowAt(0).expanded);
         QVERIFY(!pane->model()->rowAt(1).expandable);
 
+        // Opening a row inserts its children below it.
+        QSignalSpy reset(pane->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(pane->model(), &QAbstractItemModel::rowsInserted);
         click(pane, 0, Part::row);
         QCOMPARE(titles(pane), (QStringList{"Drinks", "Juice", "Tea", "Bakery"}));
+        QCOMPARE(inserted.size(), 1);
         QCOMPARE(pane->model()->rowAt(1).depth, 1);
         // A pulled child shows in the open row without any action.
         auto pulled = CategoriesCompanion::insert("pulled", "Coffee");
         pulled.parentId = drinks;
         await(f.app.ctx().database().insert(Category::table(), pulled));
         QTRY_COMPARE(titles(pane), (QStringList{"Drinks", "Coffee", "Juice", "Tea", "Bakery"}));
+        QCOMPARE(reset.size(), 0);
 
         // A row without children opens its form.
         click(pane, 4, Part::row);
