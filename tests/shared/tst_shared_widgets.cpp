@@ -3,6 +3,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_status_badge.h"
@@ -11,7 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
@@ -144,6 +148,33 @@ private slots:
         const auto grid = LLoadingShimmer(LShimmerType::grid, 4).shapes(312);
         QCOMPARE(grid.size(), 4);
         QCOMPARE(grid[1].first.left(), 162.0);
+    }
+
+    void listBodyShowsItsStatus_data() {
+        QTest::addColumn<ListStatus>("status");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("loading") << ListStatus::loading << 0 << "shimmer";
+        QTest::newRow("failed with rows") << ListStatus::failed << 3 << "error";
+        QTest::newRow("ready, no rows") << ListStatus::ready << 0 << "empty";
+        QTest::newRow("ready") << ListStatus::ready << 3 << "list";
+    }
+
+    void listBodyShowsItsStatus() {
+        QFETCH(ListStatus, status);
+        QFETCH(int, rows);
+        QFETCH(QString, face);
+        QStringListModel model(QStringList(rows, "row"));
+        LListBody body({.icon = "people", .title = "Nothing here"});
+        body.view()->setModel(&model);
+        body.render(status, "Error: disk full");
+        QWidget* shown = body.currentWidget();
+        if (face == "shimmer")
+            QVERIFY(qobject_cast<LLoadingShimmer*>(shown));
+        else if (face == "error")
+            QCOMPARE(qobject_cast<QLabel*>(shown)->text(), "Error: disk full");
+        else
+            QCOMPARE(shown, face == "empty" ? body.emptyState() : body.view());
     }
 };
 

@@ -5,6 +5,9 @@
 #include <QAbstractListModel>
 #include <QList>
 
+// Where a list's rows stand: read for the first time, read, or failed.
+enum class ListStatus { loading, ready, failed };
+
 // A list model over rows that are read again as the database changes: each
 // re-read reaches the views as row edits (runs removed, inserted, changed in
 // place), never as a reset, so a view keeps its scroll position and

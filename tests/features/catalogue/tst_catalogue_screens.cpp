@@ -115,14 +115,19 @@ private slots:
         QVERIFY(pane->model()->rowAt(0).expandable && !pane->model()->rowAt(0).expanded);
         QVERIFY(!pane->model()->rowAt(1).expandable);
 
+        // Opening a row inserts its children below it.
+        QSignalSpy reset(pane->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(pane->model(), &QAbstractItemModel::rowsInserted);
         click(pane, 0, Part::row);
         QCOMPARE(titles(pane), (QStringList{"Drinks", "Juice", "Tea", "Bakery"}));
+        QCOMPARE(inserted.size(), 1);
         QCOMPARE(pane->model()->rowAt(1).depth, 1);
         // A pulled child shows in the open row without any action.
         auto pulled = CategoriesCompanion::insert("pulled", "Coffee");
         pulled.parentId = drinks;
         await(f.app.ctx().database().insert(Category::table(), pulled));
         QTRY_COMPARE(titles(pane), (QStringList{"Drinks", "Coffee", "Juice", "Tea", "Bakery"}));
+        QCOMPARE(reset.size(), 0);
 
         // A row without children opens its form.
         click(pane, 4, Part::row);
@@ -279,6 +284,65 @@ private slots:
         click(screen->conversionsPane(), 0, Part::remove);
         QTRY_VERIFY(titles(screen->conversionsPane()).isEmpty());
         QCOMPARE(MessageBar::currentText(screen.get()), QString("Unit conversion deleted"));
+    }
+
+    void listsFollowAWriteRowByRow_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("categories") << "categories";
+        QTest::newRow("brands") << "brands";
+        QTest::newRow("units") << "units";
+    }
+
+    // A row written elsewhere comes in as one inserted row: the selection and
+    // the other rows' indexes stay, and the model is never reset.
+    void listsFollowAWriteRowByRow() {
+        QFETCH(QString, list);
+        Fixture f;
+        const auto create = [&](const QString& name) {
+            if (list == "categories")
+                await(f.catalogue->categories().create({.name = name}));
+            else if (list == "brands")
+                await(f.catalogue->brands().create(name));
+            else
+                await(f.catalogue->units().create({.name = name}));
+        };
+        create("Apple");
+        create("Zest");
+        std::unique_ptr<QWidget> screen;
+        CatalogueListPane* pane = nullptr;
+        if (list == "categories") {
+            auto owned = f.categoryList();
+            pane = owned->pane();
+            screen = std::move(owned);
+        } else if (list == "brands") {
+            auto owned = f.brandList();
+            pane = owned->pane();
+            screen = std::move(owned);
+        } else {
+            auto owned = f.unitList();
+            pane = owned->unitsPane();
+            screen = std::move(owned);
+        }
+        QTRY_COMPARE(titles(pane), (QStringList{"Apple", "Zest"}));
+        CatalogueListModel* model = pane->model();
+        pane->view()->setCurrentIndex(model->index(1));
+        const QPersistentModelIndex apple = model->index(0);
+        const QPersistentModelIndex zest = model->index(1);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+        create("Mango");
+        QTRY_COMPARE(titles(pane), (QStringList{"Apple", "Mango", "Zest"}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(apple.row(), 0);
+        QCOMPARE(zest.row(), 2);
+        QCOMPARE(pane->view()->currentIndex().row(), 2);
+        QVERIFY(pane->view()->selectionModel()->isSelected(model->index(2)));
     }
 
     void moreShowsTheCatalogueToItsModules() {

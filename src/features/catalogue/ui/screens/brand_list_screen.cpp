@@ -17,8 +17,6 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 BrandListScreen::BrandListScreen(Services services, QWidget* parent)
@@ -27,17 +25,9 @@ BrandListScreen::BrandListScreen(Services services, QWidget* parent)
     setObjectName(QStringLiteral("brandListScreen"));
     const CatalogueTexts& texts = CatalogueTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(texts.brands, this);
-    styleScreenTitle(title);
-    header->addWidget(title, 1);
-    auto* add = new LButton(texts.addBrand, LButtonVariant::primary, this);
-    add->setObjectName(QStringLiteral("addBrandButton"));
-    add->setIconName(QStringLiteral("add"));
-    add->setToolTip(texts.addBrand);
+    LButton* add = addScreenHeader(layout, this, texts.brands, texts.addBrand,
+                                   QStringLiteral("addBrandButton"));
     connect(add, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
-    header->addWidget(add);
-    layout->addLayout(header);
     m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("watermark"),
                                     .emptyTitle = texts.noBrandsFound,
                                     .emptyAction = texts.addBrand,

@@ -16,8 +16,6 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,17 +50,9 @@ CategoryListScreen::~CategoryListScreen() = default;
 
 void CategoryListScreen::buildHeader() {
     const CatalogueTexts& texts = CatalogueTexts::current();
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(texts.categories, this);
-    styleScreenTitle(title);
-    header->addWidget(title, 1);
-    auto* add = new LButton(texts.addCategory, LButtonVariant::primary, this);
-    add->setObjectName(QStringLiteral("addCategoryButton"));
-    add->setIconName(QStringLiteral("add"));
-    add->setToolTip(texts.addCategory);
+    LButton* add = addScreenHeader(static_cast<QVBoxLayout*>(layout()), this, texts.categories,
+                                   texts.addCategory, QStringLiteral("addCategoryButton"));
     connect(add, &QPushButton::clicked, this, &CategoryListScreen::openAdd);
-    header->addWidget(add);
-    static_cast<QVBoxLayout*>(layout())->addLayout(header);
 }
 
 void CategoryListScreen::restart() {

@@ -21,7 +21,6 @@
 #include "shared/widgets/screen_title.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -65,17 +64,9 @@ UnitListScreen::UnitListScreen(Services services, QWidget* parent)
     setObjectName(QStringLiteral("unitListScreen"));
     const CatalogueTexts& texts = CatalogueTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(texts.units, this);
-    styleScreenTitle(title);
-    header->addWidget(title, 1);
-    auto* addButton = new LButton(texts.add, LButtonVariant::primary, this);
-    addButton->setObjectName(QStringLiteral("addButton"));
-    addButton->setIconName(QStringLiteral("add"));
-    addButton->setToolTip(texts.add);
+    LButton* addButton =
+        addScreenHeader(layout, this, texts.units, texts.add, QStringLiteral("addButton"));
     connect(addButton, &QPushButton::clicked, this, &UnitListScreen::add);
-    header->addWidget(addButton);
-    layout->addLayout(header);
     buildTabs();
 
     m_active = services.units.watchAll();

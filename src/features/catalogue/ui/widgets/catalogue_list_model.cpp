@@ -2,10 +2,6 @@
 
 #include "core/utils/log_categories.h"
 
-int CatalogueListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
@@ -17,27 +13,8 @@ QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-void CatalogueListModel::setRows(QList<CatalogueRow> rows) {
-    const auto sameIds = [&] {
-        if (rows.size() != m_rows.size())
-            return false;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i].id != m_rows[i].id)
-                return false;
-        return true;
-    };
-    if (m_status == Status::ready && sameIds()) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i] == m_rows[i])
-                continue;
-            m_rows[i] = rows[i];
-            emit dataChanged(index(int(i)), index(int(i)));
-        }
-    } else {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
+void CatalogueListModel::setRows(const QList<CatalogueRow>& rows) {
+    followRows(rows, [](const CatalogueRow& row) { return row.id; });
     m_status = Status::ready;
     m_error.clear();
     // The screen shows the list or its empty state by the row count.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/utils/following_list_model.h"
 
 // One line of a catalogue list, as the delegate draws it.
 struct CatalogueRow {
@@ -24,21 +24,21 @@ struct CatalogueRow {
 };
 
 // The lines of a category, brand, unit or conversion list. Its owner feeds it
-// each answer of a live query: lines whose ids stay in place are updated
-// where they differ, so the view keeps its scroll and selection.
-class CatalogueListModel : public QAbstractListModel {
+// each answer of a live query, and the lines follow it row by row (matched by
+// id): a line that came is inserted, one that went is removed and one that
+// changed is updated in place, so the view keeps its scroll and selection.
+class CatalogueListModel : public FollowingListModel<CatalogueRow> {
     Q_OBJECT
 
 public:
     enum Role { RowRole = Qt::UserRole + 1 };
-    enum class Status { loading, ready, failed };
+    using Status = ListStatus;
 
-    using QAbstractListModel::QAbstractListModel;
+    using FollowingListModel::FollowingListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setRows(QList<CatalogueRow> rows);
+    void setRows(const QList<CatalogueRow>& rows);
     void setFailed(const QString& error);
 
     Status status() const { return m_status; }
@@ -51,7 +51,6 @@ signals:
     void statusChanged();
 
 private:
-    QList<CatalogueRow> m_rows;
     Status m_status = Status::loading;
     QString m_error;
 };

@@ -3,14 +3,11 @@
 #include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "shared/widgets/l_empty_state.h"
-#include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 
-#include <QLabel>
 #include <QListView>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 CatalogueListPane::CatalogueListPane(Look look, SearchText* search, QWidget* parent)
@@ -32,25 +29,18 @@ CatalogueListPane::CatalogueListPane(Look look, SearchText* search, QWidget* par
 }
 
 void CatalogueListPane::buildBody(const Look& look) {
-    m_body = new QStackedWidget(this);
-    m_shimmer = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_body);
-    m_empty = new LEmptyState(look.emptyIcon, look.emptyTitle, look.emptySubtitle, look.emptyAction,
-                              look.onEmptyAction, m_body);
-    m_empty->setObjectName(QStringLiteral("catalogueEmpty"));
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("loadError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_view = new QListView(m_body);
+    m_body = new LListBody({.icon = look.emptyIcon,
+                            .title = look.emptyTitle,
+                            .subtitle = look.emptySubtitle,
+                            .action = look.emptyAction,
+                            .onAction = look.onEmptyAction},
+                           this);
+    m_body->emptyState()->setObjectName(QStringLiteral("catalogueEmpty"));
+    m_view = m_body->view();
     m_view->setObjectName(QStringLiteral("catalogueList"));
     m_view->setModel(m_model);
     m_delegate = new CatalogueRowDelegate(m_view);
     m_view->setItemDelegate(m_delegate);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setUniformItemSizes(true);
-    m_view->setMouseTracking(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_delegate, &CatalogueRowDelegate::partClicked, this,
             [this](const QModelIndex& index, CatalogueRowDelegate::Part part) {
                 emit partClicked(index.row(), part);
@@ -63,25 +53,10 @@ void CatalogueListPane::buildBody(const Look& look) {
         if (m_view->currentIndex().isValid())
             emit partClicked(m_view->currentIndex().row(), CatalogueRowDelegate::Part::remove);
     });
-    for (QWidget* page :
-         {m_shimmer, m_empty, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_view)})
-        m_body->addWidget(page);
     layout()->addWidget(m_body);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
 }
 
 void CatalogueListPane::render() {
-    switch (m_model->status()) {
-    case CatalogueListModel::Status::loading:
-        m_body->setCurrentWidget(m_shimmer);
-        break;
-    case CatalogueListModel::Status::failed:
-        m_error->setText(CatalogueTexts::current().errorLine(m_model->error()));
-        m_body->setCurrentWidget(m_error);
-        break;
-    case CatalogueListModel::Status::ready:
-        m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty
-                                                          : static_cast<QWidget*>(m_view));
-        break;
-    }
+    m_body->render(m_model->status(), CatalogueTexts::current().errorLine(m_model->error()));
 }

@@ -8,14 +8,12 @@
 
 class CatalogueListModel;
 class LSearchBar;
-class QLabel;
+class LListBody;
 class QListView;
-class QStackedWidget;
 class SearchText;
 
 // The body every catalogue list shares: an optional search field bound to a
-// kept search text, then a shimmer while loading, the error line, the empty
-// state, or the lines of its model in a list view.
+// kept search text over the list body of its model's lines.
 class CatalogueListPane : public QWidget {
     Q_OBJECT
 
@@ -45,10 +43,7 @@ private:
 
     CatalogueListModel* m_model = nullptr;
     LSearchBar* m_search = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_shimmer = nullptr;
-    QWidget* m_empty = nullptr;
-    QLabel* m_error = nullptr;
+    LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
     CatalogueRowDelegate* m_delegate = nullptr;
 };

@@ -12,19 +12,16 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
-#include "shared/widgets/l_empty_state.h"
-#include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,18 +55,10 @@ ContactListScreen::ContactListScreen(Services services, QWidget* parent)
 
 void ContactListScreen::buildHeader() {
     const ContactTexts& texts = ContactTexts::current();
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(texts.contacts, this);
-    styleScreenTitle(title);
-    header->addWidget(title, 1);
-    auto* add = new LButton(texts.addContact, LButtonVariant::primary, this);
-    add->setObjectName(QStringLiteral("addContactButton"));
-    add->setIconName(QStringLiteral("add"));
-    add->setToolTip(texts.addContact);
+    LButton* add = addScreenHeader(static_cast<QVBoxLayout*>(layout()), this, texts.contacts,
+                                   texts.addContact, QStringLiteral("addContactButton"));
     add->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/add")));
     connect(add, &QPushButton::clicked, this, &ContactListScreen::openAdd);
-    header->addWidget(add);
-    static_cast<QVBoxLayout*>(this->layout())->addLayout(header);
 
     // The search that filters the list is the one the field shows.
     m_search = new LSearchBar({}, LSearchBar::defaultDebounceMs, this);
@@ -113,26 +102,18 @@ void ContactListScreen::buildChips() {
 
 void ContactListScreen::buildBody() {
     const ContactTexts& texts = ContactTexts::current();
-    m_body = new QStackedWidget(this);
-    m_shimmer = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_body);
     const bool canAdd = m_services.router.hasScreen(QStringLiteral("/contacts/add"));
-    m_empty = new LEmptyState(
-        QStringLiteral("people"), texts.noContactsFound, {}, canAdd ? texts.addContact : QString(),
-        canAdd ? std::function<void()>([this] { openAdd(); }) : std::function<void()>(), m_body);
-    m_empty->setObjectName(QStringLiteral("contactsEmpty"));
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("loadError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_view = new QListView(m_body);
+    m_body = new LListBody({.icon = QStringLiteral("people"),
+                            .title = texts.noContactsFound,
+                            .action = canAdd ? texts.addContact : QString(),
+                            .onAction = canAdd ? std::function<void()>([this] { openAdd(); })
+                                               : std::function<void()>()},
+                           this);
+    m_body->emptyState()->setObjectName(QStringLiteral("contactsEmpty"));
+    m_view = m_body->view();
     m_view->setObjectName(QStringLiteral("contactList"));
     m_view->setModel(m_model);
     m_view->setItemDelegate(new ContactCardDelegate(m_view));
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setUniformItemSizes(true);
-    m_view->setMouseTracking(true);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QListView::clicked, this,
             [this](const QModelIndex& index) { openContact(index.row()); });
@@ -152,9 +133,6 @@ void ContactListScreen::buildBody() {
         if (m_view->currentIndex().isValid())
             confirmDelete(m_view->currentIndex().row());
     });
-    for (QWidget* page :
-         {m_shimmer, m_empty, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_view)})
-        m_body->addWidget(page);
     layout()->addWidget(m_body);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
 }
@@ -166,19 +144,7 @@ void ContactListScreen::renderChips() {
 }
 
 void ContactListScreen::render() {
-    switch (m_model->status()) {
-    case ContactListModel::Status::loading:
-        m_body->setCurrentWidget(m_shimmer);
-        break;
-    case ContactListModel::Status::failed:
-        m_error->setText(ContactTexts::current().errorLine(m_model->error()));
-        m_body->setCurrentWidget(m_error);
-        break;
-    case ContactListModel::Status::ready:
-        m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty
-                                                          : static_cast<QWidget*>(m_view));
-        break;
-    }
+    m_body->render(m_model->status(), ContactTexts::current().errorLine(m_model->error()));
 }
 
 void ContactListScreen::openAdd() {

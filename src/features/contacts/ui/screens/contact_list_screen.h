@@ -8,8 +8,7 @@ class ContactListModel;
 class LSearchBar;
 class QListView;
 class QPushButton;
-class QStackedWidget;
-class QLabel;
+class LListBody;
 class Router;
 
 // The contacts of every kind, with a search, four kind chips and the add
@@ -45,9 +44,6 @@ private:
     ContactListModel* m_model = nullptr;
     LSearchBar* m_search = nullptr;
     QList<std::pair<QPushButton*, QString>> m_chips;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_shimmer = nullptr;
-    QWidget* m_empty = nullptr;
-    QLabel* m_error = nullptr;
+    LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
 };

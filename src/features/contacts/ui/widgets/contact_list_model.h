@@ -20,7 +20,7 @@ class ContactListModel : public FollowingListModel<Contact> {
 
 public:
     enum Role { ContactRole = Qt::UserRole + 1 };
-    enum class Status { loading, ready, failed };
+    using Status = ListStatus;
 
     ContactListModel(ContactRepository& repository, ContactListFilter& filter,
                      QObject* parent = nullptr);
