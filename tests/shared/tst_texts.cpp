@@ -11,6 +11,7 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/pos/ui/pos_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -54,6 +55,7 @@ private slots:
         addRows<CommonTexts>("common");
         addRows<CatalogueTexts>("catalogue");
         addRows<AccountingTexts>("accounting");
+        addRows<PosTexts>("point of sale");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

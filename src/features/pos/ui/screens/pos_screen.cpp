@@ -4,6 +4,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/providers/cart_notifier.h"
+#include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/cart_panel.h"
 #include "features/pos/ui/widgets/category_tabs.h"
@@ -62,9 +63,6 @@ PosScreen::PosScreen(Services services, QWidget* parent)
     connect(&m_services.cart, &CartNotifier::changed, this, &PosScreen::renderBadge);
     renderBadge();
     applyLayout();
-    // The grid shows the last query; a first visit loads it.
-    if (m_services.products.state().products.isEmpty() && !m_services.products.state().isLoading)
-        m_services.products.reload();
 }
 
 PosScreen::~PosScreen() {
@@ -124,7 +122,7 @@ QWidget* PosScreen::buildProductArea() {
     searchRow->setContentsMargins(16, 8, 16, 8);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
-    m_tabs = new CategoryTabs(m_services.products, m_services.categories, area);
+    m_tabs = new CategoryTabs(m_services.filter, m_services.categories, area);
     column->addWidget(m_tabs);
     column->addSpacing(4);
     m_model = new ProductListModel(m_services.products, m_services.lowStockThreshold,
@@ -182,12 +180,13 @@ void PosScreen::renderBadge() {
 }
 
 void PosScreen::onSearch(const QString& text) {
-    ProductListNotifier& products = m_services.products;
-    // A search looks through every category.
-    if (!text.isEmpty() && products.state().selectedCategoryId)
-        products.selectCategory(std::nullopt, m_services.categories.state());
-    products.setSearch(text);
-    m_tabs->render();
+    PosProductFilter& filter = m_services.filter;
+    filter.setSearchQuery(text);
+    // A search looks through every category; clearing it brings none back.
+    if (!text.isEmpty()) {
+        filter.setSelectedCategory(std::nullopt);
+        filter.setSelectedSubcategory(std::nullopt);
+    }
 }
 
 void PosScreen::lookUpCode(const QString& code) {

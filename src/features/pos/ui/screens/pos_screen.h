@@ -21,6 +21,7 @@ class LBottomSheet;
 class LSearchBar;
 class LowStockThresholdNotifier;
 class NetworkImageLoader;
+class PosProductFilter;
 class PosProductGrid;
 class ProductCategoryListProvider;
 class ProductListModel;
@@ -44,7 +45,8 @@ class PosScreen : public QWidget {
 
 public:
     struct Services {
-        // The grid's products, search and category choice.
+        // The search and category choice, and the grid's products they select.
+        PosProductFilter& filter;
         ProductListNotifier& products;
         LowStockThresholdNotifier& lowStockThreshold;
         ProductCategoryListProvider& categories;

@@ -1,9 +1,9 @@
 #include "features/pos/ui/widgets/category_tabs.h"
 
+#include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/providers/category_chips.h"
 #include "features/products/providers/product_category_list_provider.h"
-#include "features/products/providers/product_list_notifier.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QEvent>
@@ -73,10 +73,10 @@ QScrollArea* chipRow(QHBoxLayout*& row, int height, int spacing, QWidget* parent
 
 } // namespace
 
-CategoryTabs::CategoryTabs(ProductListNotifier& list, ProductCategoryListProvider& categories,
+CategoryTabs::CategoryTabs(PosProductFilter& filter, ProductCategoryListProvider& categories,
                            QWidget* parent)
     : QWidget(parent)
-    , m_list(list)
+    , m_filter(filter)
     , m_categories(categories) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,24 +86,25 @@ CategoryTabs::CategoryTabs(ProductListNotifier& list, ProductCategoryListProvide
     layout->addWidget(m_topArea);
     layout->addWidget(m_subArea);
     connect(&m_categories, &ProductCategoryListProvider::changed, this, &CategoryTabs::render);
+    connect(&m_filter, &PosProductFilter::changed, this, &CategoryTabs::render);
     render();
 }
 
 void CategoryTabs::choose(const std::optional<QString>& id, bool top) {
-    if (!m_list.state().search.isEmpty())
-        m_list.setSearch(QString());
-    if (top)
-        m_list.selectCategory(id, m_categories.state());
-    else
-        m_list.selectSubCategory(id, m_categories.state());
-    render();
+    // Tapped again, a chosen chip clears its choice.
+    if (top) {
+        m_filter.setSelectedCategory(id == m_filter.selectedCategory() ? std::nullopt : id);
+        m_filter.setSelectedSubcategory(std::nullopt);
+    } else {
+        m_filter.setSelectedSubcategory(id == m_filter.selectedSubcategory() ? std::nullopt : id);
+    }
+    m_filter.setSearchQuery(QString());
     emit chipTapped();
 }
 
 void CategoryTabs::render() {
     const PosTexts& texts = PosTexts::current();
     const QList<Category>& categories = m_categories.state();
-    const ProductListState& state = m_list.state();
     clearLayout(m_top);
     clearLayout(m_sub);
     const auto fill = [this, &texts](QHBoxLayout* row, const QList<Category>& choices,
@@ -120,13 +121,13 @@ void CategoryTabs::render() {
         }
         row->addStretch(1);
     };
-    fill(m_top, topLevelCategories(categories), state.selectedCategoryId, true);
+    fill(m_top, topLevelCategories(categories), m_filter.selectedCategory(), true);
     QList<Category> children;
-    if (state.selectedCategoryId)
-        children = childCategories(categories, *state.selectedCategoryId);
+    if (m_filter.selectedCategory())
+        children = childCategories(categories, *m_filter.selectedCategory());
     m_subArea->setVisible(!children.isEmpty());
     if (!children.isEmpty())
-        fill(m_sub, children, state.selectedSubCategoryId, false);
+        fill(m_sub, children, m_filter.selectedSubcategory(), false);
 }
 
 void CategoryTabs::changeEvent(QEvent* event) {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class PosProductFilter;
 class ProductCategoryListProvider;
-class ProductListNotifier;
 class QHBoxLayout;
 class QScrollArea;
 
@@ -16,10 +16,10 @@ class CategoryTabs : public QWidget {
     Q_OBJECT
 
 public:
-    CategoryTabs(ProductListNotifier& list, ProductCategoryListProvider& categories,
+    CategoryTabs(PosProductFilter& filter, ProductCategoryListProvider& categories,
                  QWidget* parent = nullptr);
 
-    // Rebuilds the chips from the categories and the list's choice.
+    // Rebuilds the chips from the categories and the filter's choice.
     void render();
 
 signals:
@@ -32,7 +32,7 @@ protected:
 private:
     void choose(const std::optional<QString>& id, bool top);
 
-    ProductListNotifier& m_list;
+    PosProductFilter& m_filter;
     ProductCategoryListProvider& m_categories;
     QScrollArea* m_topArea;
     QScrollArea* m_subArea;
