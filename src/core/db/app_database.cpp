@@ -68,6 +68,11 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_products_active_name", "products", "active, name, code, name_ar"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},
+        // A scanned code: the product's code first, then a variant's code or
+        // barcode.
+        {"idx_products_code", "products", "code"},
+        {"idx_product_variants_code", "product_variants", "code"},
+        {"idx_product_variants_barcode", "product_variants", "barcode"},
         // The queue's sendable rows and counts, the failed list by age, the
         // clean-up of completed rows.
         {"idx_sync_queue_status_created", "sync_queue", "status, created_at"},

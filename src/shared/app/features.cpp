@@ -7,6 +7,7 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
+#include "features/pos/ui/pos_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
@@ -19,11 +20,14 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     features.push_back(std::make_unique<AuthFeature>(core));
     features.push_back(std::make_unique<DashboardFeature>(core));
     features.push_back(std::make_unique<MoreFeature>(core));
-    features.push_back(std::make_unique<ProductsFeature>(core));
+    auto products = std::make_unique<ProductsFeature>(core);
+    ProductsFeature& productsFeature = *products;
+    features.push_back(std::move(products));
     features.push_back(std::make_unique<SettingsFeature>(core));
     features.push_back(std::make_unique<ContactsFeature>(core));
     features.push_back(std::make_unique<CatalogueFeature>(core));
     features.push_back(std::make_unique<AccountingFeature>(core));
+    features.push_back(std::make_unique<PosFeature>(core, productsFeature));
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

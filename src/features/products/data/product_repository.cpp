@@ -274,6 +274,11 @@ QList<Product> ProductRepository::selectPage(Session& session, const ProductPage
     return session.select(Product::table(), pageQuery(query));
 }
 
+Query ProductRepository::rowsQuery(const ProductPageQuery& query, std::optional<qint64> limit,
+                                   const ProductKeyRange& range) {
+    return pageQuery(query, limit, range);
+}
+
 SqlValue ProductRepository::sortKey(const QString& sort, const Product& product) {
     const QString key = sortOrderOf(sort).key;
     if (key == QLatin1String("selling_price"))
