@@ -24,10 +24,12 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     ProductsFeature& productsFeature = *products;
     features.push_back(std::move(products));
     features.push_back(std::make_unique<SettingsFeature>(core));
-    features.push_back(std::make_unique<ContactsFeature>(core));
+    auto contacts = std::make_unique<ContactsFeature>(core);
+    ContactsFeature& contactsFeature = *contacts;
+    features.push_back(std::move(contacts));
     features.push_back(std::make_unique<CatalogueFeature>(core));
     features.push_back(std::make_unique<AccountingFeature>(core));
-    features.push_back(std::make_unique<PosFeature>(core, productsFeature));
+    features.push_back(std::make_unique<PosFeature>(core, productsFeature, contactsFeature));
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

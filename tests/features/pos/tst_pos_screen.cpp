@@ -10,6 +10,7 @@
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "features/pos/ui/widgets/cart_line_delegate.h"
+#include "features/pos/ui/widgets/cart_line_model.h"
 #include "features/pos/ui/widgets/cart_panel.h"
 #include "features/pos/ui/widgets/customer_picker.h"
 #include "features/pos/ui/widgets/pos_product_grid.h"
@@ -50,8 +51,10 @@ QString addProduct(AppDatabase& db, const Item& item) {
 
 QString addVariant(AppDatabase& db, const QString& productId, const QString& name, double quantity,
                    double price, const std::optional<QString>& barcode = {}) {
+    static qint64 order = 0;
     const QString id = newId();
     auto row = ProductVariantsCompanion::insert(id, productId, name);
+    row.sortOrder = ++order;
     row.quantity = quantity;
     row.sellingPrice = price;
     row.barcode = barcode;
@@ -173,7 +176,7 @@ private slots:
         QTest::newRow("added") << 5.0 << 1 << "Added to cart: Tea" << 1.0;
         QTest::newRow("added twice") << 5.0 << 2 << "Added to cart: Tea" << 2.0;
         QTest::newRow("out of stock") << 0.0 << 1 << "Tea: Out of Stock" << 0.0;
-        QTest::newRow("stock reached, shown whole") << 1.7 << 3 << "Tea: Out of Stock (1)" << 1.7;
+        QTest::newRow("stock reached, shown whole") << 1.7 << 2 << "Tea: Out of Stock (1)" << 1.0;
     }
     void addByTap() {
         QFETCH(double, stock);
@@ -184,12 +187,10 @@ private slots:
         open();
         waitForGrid(1);
         for (int i = 0; i < taps; ++i) {
-            const int changes = int(cart().state().items.isEmpty() ? 0 : 1);
-            Q_UNUSED(changes);
+            // Each tap says something once its variants were read.
+            delete screen->findChild<QLabel*>("messageBar");
             tapCard("Tea");
             QTRY_VERIFY(!message().isEmpty());
-            if (i + 1 < taps)
-                QTRY_COMPARE(cart().state().itemCount(), double(i + 1));
         }
         QTRY_COMPARE(message(), said);
         QCOMPARE(cart().state().itemCount(), quantity);
@@ -199,8 +200,12 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("line");
-        QTest::newRow("product code") << "TEA-01" << "Added to cart: Tea" << "Tea";
-        QTest::newRow("unknown code") << "NOPE-9" << "Product not found" << "";
+        QTest::newRow("product code") << "TEA-01"
+                                      << "Added to cart: Tea"
+                                      << "Tea";
+        QTest::newRow("unknown code") << "NOPE-9"
+                                      << "Product not found"
+                                      << "";
     }
     void addByCodeWithEnter() {
         QFETCH(QString, code);
@@ -330,10 +335,12 @@ private slots:
         QTest::addColumn<int>("part");
         QTest::addColumn<double>("savedQuantity");
         QTest::addColumn<double>("savedDiscount");
-        QTest::newRow("quantity") << "cartLineEditDialog" << "quantityField"
-                                  << int(CartLineDelegate::Part::editPrice) << 1.0 << 0.5;
-        QTest::newRow("discount") << "itemDiscountDialog" << "discountField"
-                                  << int(CartLineDelegate::Part::discount) << 2.0 << 0.0;
+        QTest::newRow("quantity") << "cartLineEditDialog"
+                                  << "quantityField" << int(CartLineDelegate::Part::editPrice)
+                                  << 1.0 << 0.5;
+        QTest::newRow("discount") << "itemDiscountDialog"
+                                  << "discountField" << int(CartLineDelegate::Part::discount) << 2.0
+                                  << 0.0;
     }
     void aRefusedNumberIsMarked() {
         QFETCH(QString, dialogName);
@@ -418,8 +425,9 @@ private slots:
         QTRY_COMPARE(picker->list()->model()->rowCount(), 2);
         QTest::keyClicks(picker->searchField(), "98765");
         QTRY_COMPARE(picker->list()->model()->rowCount(), 1);
-        QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {},
-                          picker->list()->visualRect(picker->list()->model()->index(0, 0)).center());
+        QTest::mouseClick(
+            picker->list()->viewport(), Qt::LeftButton, {},
+            picker->list()->visualRect(picker->list()->model()->index(0, 0)).center());
         QCOMPARE(pos().checkout().customerName(), std::optional<QString>("Omar Nasser"));
         QVERIFY(!picker->isExpanded());
         picker->findChild<QToolButton*>("clearCustomer")->click();

@@ -53,6 +53,8 @@ QCoro::Task<PlacedSale> placeCheckout(CartNotifier& cart, CheckoutState& checkou
     try {
         auto checking = db.run([items = sale.cart](Session& s) { checkCartStock(s, items); });
         co_await checking;
+        if (!placeOrder)
+            throw std::runtime_error("order placement is not available");
         auto placing = placeOrder(sale.cart, sale.paidAmount);
         sale.orderId = co_await placing;
         qCDebug(lcUi).noquote() << "Checkout: order placed" << sale.orderId;

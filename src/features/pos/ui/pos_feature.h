@@ -5,7 +5,15 @@
 #include <memory>
 
 class AppContext;
+class AppDatabase;
 class CartNotifier;
+class CheckoutSheet;
+class ContactsFeature;
+class NetworkImageLoader;
+class PosScreen;
+class ProductListNotifier;
+class QWidget;
+class Router;
 class CheckoutLookups;
 class CheckoutState;
 class PosProductFilter;
@@ -14,10 +22,11 @@ class ProductsFeature;
 class ScannerService;
 
 // The point of sale: the one cart, the checkout choices, the product search
-// and category choice, and the catalogue reads and code lookup they use.
+// and category choice, and the catalogue reads and code lookup they use; the
+// point-of-sale screen (route "pos") and its checkout sheet.
 class PosFeature : public Feature {
 public:
-    PosFeature(AppContext& core, ProductsFeature& products);
+    PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts);
     ~PosFeature() override;
 
     void registerScreens(Router& router) override;
@@ -29,13 +38,26 @@ public:
     // Made on first use: it follows the live category list, whose query
     // opens the database.
     PosProductFilter& productFilter();
+    // The grid's products for the filter, following the database; made on
+    // first use, then kept, so the grid shows the last search on return.
+    ProductListNotifier& gridProducts();
+
+    // The screen of the route "pos", as the route makes it.
+    PosScreen* makePosScreen();
+    // The checkout sheet over `host`.
+    CheckoutSheet* openCheckout(QWidget* host);
 
 private:
+    AppDatabase& m_db;
+    Router& m_router;
+    NetworkImageLoader& m_images;
     ProductsFeature& m_products;
+    ContactsFeature& m_contacts;
     std::unique_ptr<CartNotifier> m_cart;
     std::unique_ptr<CheckoutLookups> m_lookups;
     std::unique_ptr<CheckoutState> m_checkout;
     std::unique_ptr<PosRepository> m_repository;
     std::unique_ptr<ScannerService> m_scanner;
     std::unique_ptr<PosProductFilter> m_filter;
+    std::unique_ptr<ProductListNotifier> m_gridProducts;
 };

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -64,10 +65,9 @@ PosProductGrid::PosProductGrid(ProductListNotifier& list, ProductListModel& mode
     m_view->viewport()->setAutoFillBackground(false);
     // The cells' own margins make up the rest of the inset.
     m_view->setContentsMargins(inset - spacing / 2, inset - spacing / 2, inset - spacing / 2, 0);
-    connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            emit productTapped(m_model.productAt(index.row()));
-    });
+    // Every tap adds, also the second of two quick ones (not taken as a
+    // double click).
+    m_view->viewport()->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PosProductGrid::reportVisibleRows);
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -87,6 +87,16 @@ int PosProductGrid::columnsFor(int width) {
     if (width >= 600)
         return 3;
     return 2;
+}
+
+bool PosProductGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid())
+            emit productTapped(m_model.productAt(index.row()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PosProductGrid::resizeEvent(QResizeEvent* event) {

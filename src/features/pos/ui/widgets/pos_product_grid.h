@@ -32,6 +32,7 @@ signals:
     void productTapped(const Product& product);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
