@@ -87,6 +87,7 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 12, 8);
+    header->setSpacing(10);
     auto* icon = new QLabel(panel());
     icon->setPixmap(
         appIconPixmap("cart-checkout", colors.primary, 24, false, panel()->devicePixelRatioF()));

@@ -61,8 +61,8 @@ PosScreen::PosScreen(Services services, QWidget* parent)
     m_row->addWidget(m_productArea, 6);
     m_row->addWidget(m_divider);
     connect(&m_services.cart, &CartNotifier::changed, this, &PosScreen::renderBadge);
+    // Laid out once it knows its window's width (its first resize).
     renderBadge();
-    applyLayout();
 }
 
 PosScreen::~PosScreen() {
@@ -156,6 +156,7 @@ void PosScreen::applyLayout() {
                 [this] { m_services.openCheckout(this); });
         m_row->addWidget(m_sidePanel, 4);
     } else if (m_sidePanel) {
+        m_sidePanel->hide();
         m_sidePanel->deleteLater();
         m_sidePanel = nullptr;
     }

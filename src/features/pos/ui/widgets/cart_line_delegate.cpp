@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextOption>
 
 namespace {
 
@@ -33,8 +35,21 @@ QFont nameFont(const QFont& base) {
 
 QFont smallFont(const QFont& base) {
     QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
+    font.setPointSizeF(std::max(9.0, base.pointSizeF() - 0.5));
     return font;
+}
+
+// Figures ("12.50 x 3") read left to right in either direction; `alignment`
+// is placed by `direction`.
+void drawFigures(QPainter* painter, const QRect& rect, Qt::LayoutDirection direction,
+                 const QString& text, const QFont& font, const QColor& color) {
+    painter->setFont(font);
+    painter->setPen(color);
+    QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter));
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->drawText(QRectF(rect),
+                      QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()), option);
 }
 
 QFont totalFont(const QFont& base) {
@@ -190,8 +205,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int pencil = 12;
     const QRect priceText(l.priceLine.left(), l.priceLine.top(), l.priceLine.width() - pencil - 4,
                           l.priceLine.height());
-    tile::drawElidedText(painter, at(priceText), tile::startAlignment(dir), l.priceText, small,
-                         colors.textSecondary);
+    drawFigures(painter, at(priceText), dir, l.priceText, small, colors.textSecondary);
     QColor pencilColor = colors.primary;
     pencilColor.setAlphaF(0.6);
     tile::drawIcon(

@@ -11,7 +11,9 @@
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -58,7 +60,8 @@ QScrollArea* chipRow(QHBoxLayout*& row, int height, int spacing, QWidget* parent
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by the wheel (see eventFilter) or by dragging, without a bar.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(height);
     auto* strip = new QWidget(area);
@@ -85,6 +88,8 @@ CategoryTabs::CategoryTabs(PosProductFilter& filter, ProductCategoryListProvider
     m_subArea = chipRow(m_sub, 40, 6, this);
     layout->addWidget(m_topArea);
     layout->addWidget(m_subArea);
+    m_topArea->viewport()->installEventFilter(this);
+    m_subArea->viewport()->installEventFilter(this);
     connect(&m_categories, &ProductCategoryListProvider::changed, this, &CategoryTabs::render);
     connect(&m_filter, &PosProductFilter::changed, this, &CategoryTabs::render);
     render();
@@ -128,6 +133,19 @@ void CategoryTabs::render() {
     m_subArea->setVisible(!children.isEmpty());
     if (!children.isEmpty())
         fill(m_sub, children, m_filter.selectedSubcategory(), false);
+}
+
+bool CategoryTabs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // A row of chips scrolls sideways under the wheel.
+        QScrollArea* area = watched == m_topArea->viewport() ? m_topArea : m_subArea;
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar* bar = area->horizontalScrollBar();
+        bar->setValue(bar->value() - (isRightToLeft() ? -step : step));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryTabs::changeEvent(QEvent* event) {

@@ -27,6 +27,7 @@ signals:
     void chipTapped();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -64,7 +64,7 @@ PosProductGrid::PosProductGrid(ProductListNotifier& list, ProductListModel& mode
     m_view->setAutoFillBackground(false);
     m_view->viewport()->setAutoFillBackground(false);
     // The cells' own margins make up the rest of the inset.
-    m_view->setContentsMargins(inset - spacing / 2, inset - spacing / 2, inset - spacing / 2, 0);
+    m_view->setContentsMargins(inset - spacing / 2, 0, inset - spacing / 2, 0);
     // Every tap adds, also the second of two quick ones (not taken as a
     // double click).
     m_view->viewport()->installEventFilter(this);
