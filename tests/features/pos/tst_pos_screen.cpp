@@ -155,6 +155,7 @@ class TestPosScreen : public QObject {
 
     void typeInto(LTextField* field, const QString& text) {
         field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(field->lineEdit(), text);
     }
 

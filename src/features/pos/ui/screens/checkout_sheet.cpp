@@ -340,6 +340,16 @@ void CheckoutSheet::render() {
 void CheckoutSheet::placeOrder() {
     if (m_services.checkout.isPlacingOrder())
         return;
+    // An amount the parser refused counts as 0: the sale would go out unpaid
+    // (or without its change). It stays marked until corrected.
+    const bool cash = m_services.checkout.paymentMethod() == PaymentMethod::cash;
+    for (LTextField* field : {m_paid, cash ? m_received : nullptr}) {
+        if (field && field->error()) {
+            qCDebug(lcUi) << "CheckoutSheet: an amount is not a number; nothing placed";
+            field->lineEdit()->setFocus();
+            return;
+        }
+    }
     QPointer<CheckoutSheet> self(this);
     QPointer<QWidget> host = m_host;
     const auto afterSale = m_services.afterSale;

@@ -27,7 +27,9 @@ class QLabel;
 // checkout even when the sheet was closed meanwhile; the sheet then closes
 // with "Order #" and the order's short number, and the receipt follows
 // (printed when automatic printing is on). A failure shows "Error: …" and
-// keeps the cart and every choice.
+// keeps the cart and every choice. While the paid (or, for cash, the
+// received) amount holds a text the number parser refuses, Place Order
+// places nothing.
 class CheckoutSheet : public LBottomSheet {
     Q_OBJECT
 
