@@ -12,6 +12,8 @@
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "features/pos/ui/pos_texts.h"
+#include "features/products/ui/product_form_texts.h"
+#include "features/products/ui/product_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -56,6 +58,8 @@ private slots:
         addRows<CatalogueTexts>("catalogue");
         addRows<AccountingTexts>("accounting");
         addRows<PosTexts>("point of sale");
+        addRows<ProductTexts>("products");
+        addRows<ProductFormTexts>("product form");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -1,7 +1,8 @@
 // Renders the login screen, the navigation shell, the sync log, the product
-// list, the contacts (list, form, a statement), the category tree and form, the brand list, both
-// units tabs, the point of sale with a filled cart and its checkout sheet and the storage error
-// screen
+// list and form (a new product, and one with variants), the contacts (list,
+// form, a statement), the category tree and form, the brand list, both units
+// tabs, the point of sale with a filled cart and its checkout sheet and the
+// storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
@@ -28,6 +29,9 @@
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/products/data/product_repository.h"
+#include "features/products/data/product_variant_repository.h"
+#include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/app/features.h"
@@ -41,6 +45,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -228,6 +234,39 @@ QCoro::Task<void> seedCatalogue(AppContext& context) {
         UnitConversionRepository::create(s, kilo, box, 2.5);
     });
     co_await std::move(writing);
+}
+
+// A product with a category, brand, unit, expiry date and two variants, for
+// the product form; returns its id.
+QCoro::Task<QString> seedFormProduct(AppContext& context) {
+    auto writing = context.database().transaction([](Session& s) {
+        const auto idOf = [&s](const char* table, const char* name) {
+            return sqlToText(s.scalar(
+                QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)),
+                {QString::fromLatin1(name)}));
+        };
+        const QString id = ProductRepository::create(
+            s, {.code = QString("COF-HOUSE"),
+                .name = "House blend coffee 1 kg",
+                .nameAr = QString::fromUtf8("قهوة الدار ١ كغ"),
+                .sellingPrice = 64,
+                .purchasePrice = 47.5,
+                .tax = 15,
+                .discount = 2.5,
+                .categoryId = idOf("categories", "Hot drinks"),
+                .brandId = idOf("brands", "Al Marai"),
+                .unitId = idOf("units", "Kilogram"),
+                .reorderLevel = 5,
+                .expiryDate = QDateTime(QDate::currentDate().addDays(180), QTime(0, 0)),
+                .expiryAlertDays = 14,
+                .multiUnitEnabled = true});
+        ProductVariantRepository::create(
+            s, id, {.name = "Light roast", .sellingPrice = 64, .quantity = 6});
+        ProductVariantRepository::create(
+            s, id, {.name = "Dark roast", .sellingPrice = 66, .quantity = 3.5});
+        return id;
+    });
+    co_return co_await std::move(writing);
 }
 
 // Customers and suppliers, one customer with a statement and an order.
@@ -485,6 +524,26 @@ int main(int argc, char* argv[]) {
             if (auto* units = root.findChild<UnitListScreen*>()) {
                 units->tabs()->setCurrentIndex(1);
                 shoot("unit-conversions");
+            }
+        }
+        const QString formProduct = QCoro::waitFor(seedFormProduct(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            for (const auto& [location, name] :
+                 {std::pair{QStringLiteral("/products/add"), "product-form-add"},
+                  std::pair{"/products/edit/" + formProduct, "product-form-edit"}}) {
+                context.router().go(location);
+                settle(400);
+                save(root, QStringLiteral("%1/%2-%3-%4.png")
+                               .arg(folder, QLatin1String(name), look.name, size.name));
+            }
+            // The edited product's form scrolled to its end: choices and Save.
+            if (auto* form = root.findChild<AddEditProductScreen*>()) {
+                QScrollBar* bar = form->findChild<QScrollArea*>()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                settle(150);
+                save(root, QStringLiteral("%1/product-form-edit-end-%2-%3.png")
+                               .arg(folder, look.name, size.name));
             }
         }
         QCoro::waitFor(seedContacts(context));

@@ -92,6 +92,10 @@ QString TableInfo::createTableSql() const {
 }
 
 QString TableInfo::selectList(const QString& prefix) const {
+    return prefix.isEmpty() ? m_plainSelectList : buildSelectList(prefix);
+}
+
+QString TableInfo::buildSelectList(const QString& prefix) const {
     QStringList parts;
     for (const ColumnInfo* info : m_columnInfos) {
         if (prefix.isEmpty())

@@ -256,11 +256,16 @@ protected:
     void setColumns(QString name, QList<const ColumnInfo*> infos) {
         m_name = std::move(name);
         m_columnInfos = std::move(infos);
+        m_plainSelectList = buildSelectList({});
     }
 
 private:
+    QString buildSelectList(const QString& prefix) const;
+
     QString m_name;
     QList<const ColumnInfo*> m_columnInfos;
+    // The list without prefix, built once: every typed select names it.
+    QString m_plainSelectList;
 };
 
 template <class RowT, class CompanionT> class Table : public TableInfo {

@@ -13,23 +13,32 @@
 #include "features/splash/ui/splash_feature.h"
 #include "shared/app/app_context.h"
 
+namespace {
+
+// Appends a feature and hands it back, so a later feature can take it by reference.
+template <typename F, typename... Args>
+F& add(std::vector<std::unique_ptr<Feature>>& features, Args&&... args) {
+    auto feature = std::make_unique<F>(std::forward<Args>(args)...);
+    F& added = *feature;
+    features.push_back(std::move(feature));
+    return added;
+}
+
+} // namespace
+
 std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOptions options) {
     std::vector<std::unique_ptr<Feature>> features;
-    features.push_back(std::make_unique<SplashFeature>(core, options.splashMinimumTime));
-    features.push_back(std::make_unique<OnboardingFeature>(core));
-    features.push_back(std::make_unique<AuthFeature>(core));
-    features.push_back(std::make_unique<DashboardFeature>(core));
-    features.push_back(std::make_unique<MoreFeature>(core));
-    auto products = std::make_unique<ProductsFeature>(core);
-    ProductsFeature& productsFeature = *products;
-    features.push_back(std::move(products));
-    features.push_back(std::make_unique<SettingsFeature>(core));
-    auto contacts = std::make_unique<ContactsFeature>(core);
-    ContactsFeature& contactsFeature = *contacts;
-    features.push_back(std::move(contacts));
-    features.push_back(std::make_unique<CatalogueFeature>(core));
-    features.push_back(std::make_unique<AccountingFeature>(core));
-    features.push_back(std::make_unique<PosFeature>(core, productsFeature, contactsFeature));
+    add<SplashFeature>(features, core, options.splashMinimumTime);
+    add<OnboardingFeature>(features, core);
+    add<AuthFeature>(features, core);
+    add<DashboardFeature>(features, core);
+    add<MoreFeature>(features, core);
+    auto& catalogue = add<CatalogueFeature>(features, core);
+    auto& products = add<ProductsFeature>(features, core, catalogue);
+    add<SettingsFeature>(features, core);
+    auto& contacts = add<ContactsFeature>(features, core);
+    add<AccountingFeature>(features, core);
+    add<PosFeature>(features, core, products, contacts);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

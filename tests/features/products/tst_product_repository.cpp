@@ -237,6 +237,63 @@ private slots:
         QVERIFY(f.queued().isEmpty());
     }
 
+    // Prices and a flat discount are money; a percentage is not.
+    void moneyIsStoredInTheBaseCurrencyDigits_data() {
+        QTest::addColumn<QString>("discountType");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("flat discount") << "flat" << 0.13;
+        QTest::newRow("percent discount") << "percent" << 0.125;
+    }
+    void moneyIsStoredInTheBaseCurrencyDigits() {
+        QFETCH(QString, discountType);
+        QFETCH(double, discount);
+        Fixture f;
+        auto base = CurrenciesCompanion::insert("base", "BHD", "BD");
+        base.decimalPlaces = 1;
+        base.isBase = true;
+        await(f.db.insert(f.db.currencies(), base));
+        const QString id = await(f.repository.create(NewProduct{.name = "Tea",
+                                                                .sellingPrice = 2.25,
+                                                                .purchasePrice = 1.04,
+                                                                .tax = 0.125,
+                                                                .discount = 0.125,
+                                                                .discountType = discountType}));
+        Product p = f.stored(id);
+        QCOMPARE(p.sellingPrice, 2.3);
+        QCOMPARE(p.purchasePrice, 1.0);
+        QCOMPARE(p.tax, 0.125);
+        QCOMPARE(p.discount, discount == 0.13 ? 0.1 : 0.125);
+        QVERIFY(f.queued()[0].payload.contains(R"("selling_price":2.3,"purchase_price":1.0)"));
+
+        await(f.repository.update(
+            id, ProductChanges{.purchasePrice = 0.96, .sellingPrice = 3.05, .discount = 0.125}));
+        p = f.stored(id);
+        QCOMPARE(p.sellingPrice, 3.1);
+        QCOMPARE(p.purchasePrice, 1.0);
+        QCOMPARE(p.discount, discount == 0.13 ? 0.1 : 0.125);
+        QVERIFY(f.queued()[1].payload.contains(R"("selling_price":3.1,"purchase_price":1.0)"));
+    }
+
+    // A product with active variants keeps their sum as its stock: a typed
+    // quantity would be undone by the next sale of a variant.
+    void updateKeepsTheVariantsSumAsStock() {
+        Fixture f;
+        const QString withVariants = f.product({.name = "Shirt", .quantity = 3});
+        const QString plain = f.product({.name = "Cap", .quantity = 3});
+        for (const auto& [quantity, active] : {std::pair{2.0, true}, {1.5, true}, {10.0, false}}) {
+            ProductVariantsCompanion stock;
+            stock.quantity = quantity;
+            await(f.db.update(f.db.productVariants(), stock, "id = ?",
+                              {f.variant(withVariants, "V", {}, active)}));
+        }
+
+        await(f.repository.update(withVariants, ProductChanges{.quantity = 40}));
+        await(f.repository.update(plain, ProductChanges{.quantity = 40}));
+        QCOMPARE(f.stored(withVariants).quantity, 3.5);
+        QCOMPARE(f.stored(plain).quantity, 40.0);
+        QVERIFY(f.queued()[0].payload.contains(R"("quantity":3.5)"));
+    }
+
     void removeDeactivatesAndQueuesTheDelete_data() {
         QTest::addColumn<std::optional<QString>>("serverId");
         QTest::newRow("known to the server") << std::optional<QString>("42");

@@ -1,5 +1,7 @@
 #include "core/sync/sync_queue_dao.h"
+#include "features/catalogue/ui/catalogue_feature.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
@@ -9,6 +11,7 @@
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -109,7 +112,8 @@ QStringList rowTexts(ProductListScreen& screen) {
 // The product screens over the fixture's context, as the feature builds them.
 struct Products {
     explicit Products(AppContext& ctx)
-        : feature(ctx) {}
+        : catalogue(ctx)
+        , feature(ctx, catalogue) {}
     ProductListScreen::Services services(AppContext& ctx, NetworkImageLoader* images = nullptr) {
         return {.repository = feature.repository(),
                 .database = ctx.database(),
@@ -117,6 +121,7 @@ struct Products {
                 .categories = feature.categories(),
                 .images = images};
     }
+    CatalogueFeature catalogue;
     ProductsFeature feature;
 };
 
@@ -352,6 +357,12 @@ private slots:
         sheet.show();
         QCOMPARE(sheet.quantityField()->text(), QString("7.0"));
         QCOMPARE(sheet.sellingPriceField()->text(), QString("1.0"));
+        // A figure the parser refuses is shown under its field and saves nothing.
+        sheet.quantityField()->setText("7,5");
+        sheet.save();
+        QCOMPARE(sheet.quantityField()->error(), QString("Enter a valid number"));
+        QVERIFY(queued(fixture.ctx()).isEmpty());
+        sheet.quantityField()->setText("7.0");
         sheet.purchasePriceField()->setText("");
         sheet.taxField()->setText("5");
         sheet.save();
@@ -361,6 +372,56 @@ private slots:
         QCOMPARE(saved.tax, 5.0);
         QCOMPARE(saved.quantity, 7.0);
         QCOMPARE(queued(fixture.ctx()).front().operation, QString("update"));
+    }
+
+    // The stock of a product with variants is theirs: shown, not edited.
+    void quickEditShowsTheVariantsStockReadOnly() {
+        AppFixture fixture;
+        Products products(fixture.ctx());
+        const QString id = product(fixture.ctx().database(), {.name = "Shirt", .quantity = 3});
+        await(products.feature.variants().create(id, {.name = "S", .quantity = 4.5}));
+        QuickEditProductSheet sheet(products.feature.repository(),
+                                    *await(products.feature.repository().getById(id)));
+        sheet.show();
+        QCOMPARE(sheet.quantityField()->text(), QString("4.5"));
+        QVERIFY(sheet.quantityField()->lineEdit()->isReadOnly());
+        QVERIFY(visibleTexts(&sheet).contains("Sum of the variants' stock"));
+        sheet.save();
+        QTRY_COMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(await(products.feature.repository().getById(id))->quantity, 4.5);
+    }
+
+    // The header's add button and the empty list's action open the product form.
+    void addButtonsOpenTheForm_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("header") << "addProductButton";
+        QTest::newRow("empty list") << "";
+    }
+    void addButtonsOpenTheForm() {
+        QFETCH(QString, button);
+        AppFixture fixture;
+        fixture.addFeatures();
+        fixture.router().go("/products");
+        auto& feature = fixture.feature<ProductsFeature>();
+        ProductListScreen screen({.repository = feature.repository(),
+                                  .database = fixture.ctx().database(),
+                                  .lowStockThreshold = feature.lowStockThreshold(),
+                                  .categories = feature.categories(),
+                                  .router = &fixture.router()});
+        screen.show();
+        QPushButton* add = nullptr;
+        if (button.isEmpty()) {
+            QTRY_VERIFY(findVisible<LEmptyState>(&screen, {}) != nullptr);
+            add = findVisible<LEmptyState>(&screen, {})->findChild<QPushButton*>();
+        } else {
+            add = findVisible<LButton>(&screen, button);
+        }
+        QVERIFY(add);
+        add->click();
+        QCOMPARE(fixture.router().currentLocation(), QString("/products/add"));
+        std::unique_ptr<QWidget> form(fixture.router().buildScreen(
+            matchLocation(fixture.router().currentLocation()).value()));
+        QCOMPARE(form->objectName(), QString("addEditProductScreen"));
     }
 
     // Mirrored layouts: the name and, under it, the code both start at the

@@ -1,6 +1,8 @@
 #include "features/products/data/product_repository.h"
 
 #include "core/data/repository_support.h"
+#include "core/utils/money.h"
+#include "features/products/data/product_variant_repository.h"
 
 #include <QUuid>
 
@@ -17,6 +19,25 @@ const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
                               .endpoint = QStringLiteral("/product/delete"),
                               .method = QStringLiteral("DELETE")};
 const QString pieceUnit = QStringLiteral("piece");
+const QString flatDiscount = QStringLiteral("flat");
+
+// Prices and a flat discount are money, stored in the base currency's digits;
+// a percentage discount stays as given.
+NewProduct storedValues(Session& s, NewProduct p) {
+    p.sellingPrice = money::roundedToBase(s, p.sellingPrice);
+    p.purchasePrice = money::roundedToBase(s, p.purchasePrice);
+    if (p.discountType == flatDiscount)
+        p.discount = money::roundedToBase(s, p.discount);
+    return p;
+}
+
+ProductChanges storedValues(Session& s, ProductChanges c, const QString& storedDiscountType) {
+    c.sellingPrice = money::roundedToBase(s, c.sellingPrice);
+    c.purchasePrice = money::roundedToBase(s, c.purchasePrice);
+    if (c.discount && c.discountType.value_or(storedDiscountType) == flatDiscount)
+        c.discount = money::roundedToBase(s, *c.discount);
+    return c;
+}
 
 QString unitType(Session& session, const std::optional<QString>& unitId) {
     if (!unitId)
@@ -114,7 +135,8 @@ JsonObject createPayload(Session& s, const QString& id, const NewProduct& p) {
     };
 }
 
-// Reads after the write, so the unit falls back to the stored one.
+// Reads after the write, so the unit falls back to the stored one and the
+// quantity is the variants' sum for a product that has them.
 JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges& c) {
     const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), c.categoryId);
     const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), c.brandId);
@@ -127,7 +149,7 @@ JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges
         {"code", jsonOrNull(c.code)},
         {"selling_price", c.sellingPrice},
         {"purchase_price", c.purchasePrice},
-        {"quantity", c.quantity},
+        {"quantity", stored.quantity},
         {"tax", c.tax},
         {"discount", jsonOrNull(c.discount)},
         {"discount_type", jsonOrNull(c.discountType)},
@@ -230,8 +252,9 @@ QCoro::Task<QString> ProductRepository::create(NewProduct product) {
     return m_db.transaction([product](Session& s) { return create(s, product); });
 }
 
-QString ProductRepository::create(Session& s, const NewProduct& product) {
+QString ProductRepository::create(Session& s, const NewProduct& given) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const NewProduct product = storedValues(s, given);
     s.insert(Product::table(), newRow(id, product, QDateTime::currentDateTime()));
     queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
     return id;
@@ -241,9 +264,13 @@ QCoro::Task<void> ProductRepository::update(QString id, ProductChanges changes) 
     return m_db.transaction([id, changes](Session& s) { update(s, id, changes); });
 }
 
-void ProductRepository::update(Session& s, const QString& id, const ProductChanges& changes) {
-    if (s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id}) == 0)
+void ProductRepository::update(Session& s, const QString& id, const ProductChanges& given) {
+    const auto before = productById(s, id);
+    if (!before)
         throw productNotFound(id);
+    const ProductChanges changes = storedValues(s, given, before->discountType);
+    s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id});
+    ProductVariantRepository::settleProductStock(s, id);
     const auto stored = productById(s, id);
     queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
 }

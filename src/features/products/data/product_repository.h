@@ -13,7 +13,9 @@ class SyncQueueDao;
 // The products of the catalogue. Every write stores the local row, marked not
 // synced, and queues the change for the tenant server in the same
 // transaction, so a change is never stored without its queue row or queued
-// without its row. Ids passed in and out are local ids.
+// without its row. Prices and flat discounts are stored in the base
+// currency's digits; the stock of a product with active variants is their
+// sum, whatever quantity an update gives. Ids passed in and out are local ids.
 class ProductRepository {
 public:
     // Rows a page holds at most; a shorter page is the last one.

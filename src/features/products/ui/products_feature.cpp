@@ -1,16 +1,22 @@
 #include "features/products/ui/products_feature.h"
 
+#include "features/catalogue/ui/catalogue_feature.h"
 #include "features/products/data/product_repository.h"
+#include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
+#include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-ProductsFeature::ProductsFeature(AppContext& core)
+ProductsFeature::ProductsFeature(AppContext& core, CatalogueFeature& catalogue)
     : m_db(core.database())
+    , m_router(core.router())
+    , m_catalogue(catalogue)
     , m_images(core.images())
     , m_repository(std::make_unique<ProductRepository>(core.database(), core.syncQueue()))
+    , m_variants(std::make_unique<ProductVariantRepository>(core.database(), core.syncQueue()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences())) {}
 
 ProductsFeature::~ProductsFeature() = default;
@@ -21,14 +27,27 @@ ProductCategoryListProvider& ProductsFeature::categories() {
     return *m_categories;
 }
 
+QWidget* ProductsFeature::makeProductForm(std::optional<QString> id) {
+    return new AddEditProductScreen({*m_repository, *m_variants, categories(), m_catalogue.brands(),
+                                     m_catalogue.units(), m_router},
+                                    std::move(id));
+}
+
 void ProductsFeature::registerScreens(Router& router) {
-    router.registerScreen("products", [this](const RouteMatch&) {
+    router.registerScreen("products", [this, &router](const RouteMatch&) {
         return new ProductListScreen(ProductListScreen::Services{
             .repository = *m_repository,
             .database = m_db,
             .lowStockThreshold = *m_lowStockThreshold,
             .categories = categories(),
             .images = &m_images,
+            .router = &router,
         });
     });
+    const auto form = [this](const RouteMatch& match) {
+        const QString id = match.params.value(QStringLiteral("id"));
+        return makeProductForm(id.isEmpty() ? std::nullopt : std::optional(id));
+    };
+    router.registerScreen("product-add", form);
+    router.registerScreen("product-edit", form);
 }

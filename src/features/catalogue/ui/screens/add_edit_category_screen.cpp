@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/l10n/common_texts.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
 #include "features/catalogue/data/category_repository.h"
@@ -22,11 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::optional<QString> blankAsNone(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
 
 LButton* saveButton(const QString& name, QWidget* parent) {
     auto* button = new LButton(CatalogueTexts::current().save, LButtonVariant::primary, parent);

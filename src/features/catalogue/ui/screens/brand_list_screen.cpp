@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
 #include "features/catalogue/data/brand_repository.h"
 #include "features/catalogue/providers/catalogue_actions.h"
 #include "features/catalogue/providers/category_tree.h"
@@ -19,15 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-std::optional<QString> blankAsNone(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-} // namespace
 
 BrandListScreen::BrandListScreen(Services services, QWidget* parent)
     : QWidget(parent)

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/catalogue/data/unit_repository.h"
@@ -26,19 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::optional<QString> blankAsNone(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-// A real in its shortest form, with ".0" for a whole value (12 as 12.0).
-QString factorText(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 // A choice of unit with nothing chosen at first, and its refusal line below.
 struct UnitChoiceField {
@@ -180,7 +168,7 @@ void UnitListScreen::showConversions() {
         rows.append({.id = QString::number(c.id),
                      .title = unitName(c.fromUnitId) + arrow + unitName(c.toUnitId),
                      .subtitle = texts.conversionFactor + QStringLiteral(": ") +
-                                 factorText(c.conversionFactor),
+                                 decimalText(c.conversionFactor),
                      .icon = QStringLiteral("swap"),
                      .editable = false});
     m_conversionsPane->model()->setRows(rows);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/common_texts.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
 #include "features/contacts/data/contact_repository.h"
@@ -19,19 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::optional<QString> blankAsNone(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-// A real in its shortest form with at least one decimal ("0.0", "12.75").
-QString balanceText(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 LTextField* field(const QString& name, const QString& label, const QString& icon, QWidget* parent) {
     auto* f = new LTextField(label, parent);
@@ -156,7 +144,7 @@ void AddEditContactScreen::fill(const Contact& contact) {
     m_email->setText(contact.email.value_or(QString()));
     m_address->setText(contact.address.value_or(QString()));
     m_taxNumber->setText(contact.taxNumber.value_or(QString()));
-    m_balance->setText(balanceText(contact.balance));
+    m_balance->setText(decimalText(contact.balance));
     m_customer->setChecked(contact.isCustomer);
     m_supplier->setChecked(contact.isSupplier);
     m_employee->setChecked(contact.isEmployee);

@@ -11,8 +11,10 @@
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
+#include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -221,7 +223,20 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
         sortMenu->addAction(label, this, [this, value = value] { m_list->setSort(value); });
     sort->setMenu(sortMenu);
     header->addWidget(sort);
+    if (m_services.router) {
+        auto* add = new LButton(texts.addProduct, LButtonVariant::primary, this);
+        add->setObjectName("addProductButton");
+        add->setIconName(QStringLiteral("add"));
+        add->setToolTip(texts.addProduct);
+        connect(add, &QPushButton::clicked, this, &ProductListScreen::openAdd);
+        header->addWidget(add);
+    }
     layout->addLayout(header);
+}
+
+// The list follows the database, so a product added there shows on return.
+void ProductListScreen::openAdd() {
+    m_services.router->pushNamed(QStringLiteral("product-add"));
 }
 
 void ProductListScreen::buildChips(QVBoxLayout* layout) {
@@ -237,8 +252,11 @@ void ProductListScreen::buildBody(QVBoxLayout* layout) {
     const ProductTexts& texts = ProductTexts::current();
     m_body = new QStackedWidget(this);
     m_shimmer = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_body);
-    m_empty =
-        new LEmptyState(QStringLiteral("inventory"), texts.noProductsFound, {}, {}, {}, m_body);
+    m_empty = m_services.router ? new LEmptyState(
+                                      QStringLiteral("inventory"), texts.noProductsFound, {},
+                                      texts.addProduct, [this] { openAdd(); }, m_body)
+                                : new LEmptyState(QStringLiteral("inventory"),
+                                                  texts.noProductsFound, {}, {}, {}, m_body);
     m_error = new QLabel(m_body);
     m_error->setObjectName("loadError");
     m_error->setTextFormat(Qt::PlainText);

@@ -17,11 +17,13 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 class QVBoxLayout;
+class Router;
 struct Product;
 
 // The catalogue's main screen (route "products"): active products page by
 // page with infinite scrolling, a search, two rows of category chips, a sort
-// menu, a refresh action (also F5), and quick edit and delete on each row.
+// menu, a refresh action (also F5), an add button that opens the product
+// form, and quick edit and delete on each row.
 // The list follows the database: a write to the products shows without any
 // action, keeping the scroll position, search, sort and categories.
 class ProductListScreen : public QWidget {
@@ -36,6 +38,8 @@ public:
         ProductCategoryListProvider& categories;
         // Null: every row shows the box icon.
         NetworkImageLoader* images = nullptr;
+        // Null: no add button.
+        Router* router = nullptr;
     };
 
     explicit ProductListScreen(Services services, QWidget* parent = nullptr);
@@ -62,6 +66,7 @@ private:
     void renderChips();
     void onScroll(int value);
     void showRowMenu(const QPoint& position);
+    void openAdd();
 
     Services m_services;
     std::unique_ptr<ProductListNotifier> m_list;

@@ -1,10 +1,12 @@
 #include "features/products/ui/widgets/quick_product_sheets.h"
 
 #include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/stock_state.h"
 #include "features/products/ui/product_texts.h"
+#include "features/products/ui/widgets/product_form_parts.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -17,71 +19,13 @@
 
 namespace {
 
-std::optional<QString> required(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return ProductTexts::current().fieldRequired;
-    return std::nullopt;
-}
-
-std::optional<QString> price(const QString& text) {
-    const auto value = parseUserNumber(text);
-    if (!value || *value < 0)
-        return ProductTexts::current().fieldRequired;
-    return std::nullopt;
-}
-
-std::optional<QString> trimmedOrNone(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
 double numberOrZero(const QString& text) {
     return parseUserNumber(text).value_or(0.0);
 }
 
-LTextField* field(const QString& label, QWidget* parent) {
-    auto* f = new LTextField(label, parent);
-    return f;
-}
-
-QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title, const QString& subtitle) {
-    sheet->setModal(true);
-    sheet->setMinimumWidth(420);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 16, 20, 16);
-    auto* handle = new QLabel(sheet);
-    handle->setFixedSize(40, 4);
-    const ShellColors& colors = ShellColors::current();
-    handle->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:2px;").arg(colors.border.name()));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(title, sheet);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet("font-size:16pt;font-weight:700;");
-    layout->addWidget(heading);
-    auto* line = new QLabel(subtitle, sheet);
-    line->setTextFormat(Qt::PlainText);
-    line->setStyleSheet(QStringLiteral("color:%1;").arg(colors.textSecondary.name()));
-    layout->addWidget(line);
-    return layout;
-}
-
-LButton* newSaveButton(QWidget* parent) {
-    auto* button = new LButton(ProductTexts::current().save, LButtonVariant::primary, parent);
-    button->setIconName(QStringLiteral("check"));
-    button->setFullWidth(true);
-    return button;
-}
-
-void showError(QWidget* sheet, const QString& error) {
-    MessageBar::show(sheet, ProductTexts::current().errorPrefix + error);
-}
-
-// Closes the sheet and says so over the screen that opened it.
-void closeWithMessage(QDialog* sheet, const QString& message) {
-    QWidget* owner = sheet->parentWidget() ? sheet->parentWidget() : sheet;
-    sheet->accept();
-    MessageBar::show(owner, message, 4000, ShellColors::current().success);
+LTextField* field(const QString& label, QWidget* parent,
+                  LTextField::Validator check = optionalNumber) {
+    return formField(QString(), label, parent, std::move(check));
 }
 
 } // namespace
@@ -91,13 +35,11 @@ QuickAddProductSheet::QuickAddProductSheet(ProductRepository& repository, QWidge
     , m_repository(repository) {
     const ProductTexts& texts = ProductTexts::current();
     QVBoxLayout* layout = sheetLayout(this, texts.quickAddProduct, texts.addProduct);
-    m_name = field(texts.productName, this);
-    m_name->setValidator(required);
-    m_nameAr = field(texts.productNameArabic, this);
-    m_sellingPrice = field(texts.sellingPrice, this);
-    m_sellingPrice->setValidator(price);
+    m_name = field(texts.productName, this, requiredText);
+    m_nameAr = field(texts.productNameArabic, this, nullptr);
+    m_sellingPrice = field(texts.sellingPrice, this, requiredPrice);
     m_sellingPrice->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_code = field(texts.productCode, this);
+    m_code = field(texts.productCode, this, nullptr);
     m_save = newSaveButton(this);
     for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_nameAr),
                        static_cast<QWidget*>(m_sellingPrice), static_cast<QWidget*>(m_code),
@@ -113,9 +55,9 @@ void QuickAddProductSheet::save() {
     if (!valid || m_save->isLoading())
         return;
     m_save->setLoading(true);
-    const NewProduct product{.code = trimmedOrNone(m_code->text()),
+    const NewProduct product{.code = blankAsNone(m_code->text()),
                              .name = m_name->text().trimmed(),
-                             .nameAr = trimmedOrNone(m_nameAr->text()),
+                             .nameAr = blankAsNone(m_nameAr->text()),
                              .sellingPrice = numberOrZero(m_sellingPrice->text())};
     bindTask(
         this, m_repository.create(product),
@@ -125,7 +67,7 @@ void QuickAddProductSheet::save() {
         },
         [this](const QString& error) {
             m_save->setLoading(false);
-            showError(this, error);
+            showSheetError(this, error);
         });
 }
 
@@ -138,13 +80,16 @@ QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, cons
     const bool rtl = QLocale().textDirection() == Qt::RightToLeft;
     QVBoxLayout* layout = sheetLayout(this, texts.quickEditProduct,
                                       rtl && product.nameAr ? *product.nameAr : product.name);
-    m_sellingPrice = field(texts.sellingPrice, this);
-    m_sellingPrice->setValidator(price);
+    m_sellingPrice = field(texts.sellingPrice, this, requiredPrice);
     m_sellingPrice->setText(quantityText(product.sellingPrice));
     m_purchasePrice = field(texts.purchasePrice, this);
     m_purchasePrice->setText(quantityText(product.purchasePrice));
     m_quantity = field(texts.stockQuantity, this);
     m_quantity->setText(quantityText(product.quantity));
+    // The stock of a product with variants is the sum of theirs, which every
+    // save keeps; a typed figure would be undone by the next sale.
+    if (product.hasVariants)
+        showAsVariantsStock(m_quantity);
     m_tax = field(texts.taxRate, this);
     m_tax->setText(quantityText(product.tax));
     auto* prices = new QHBoxLayout;
@@ -163,7 +108,10 @@ QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, cons
 }
 
 void QuickEditProductSheet::save() {
-    if (!m_sellingPrice->validate() || m_save->isLoading())
+    bool valid = true;
+    for (LTextField* f : {m_sellingPrice, m_purchasePrice, m_quantity, m_tax})
+        valid &= f->validate();
+    if (!valid || m_save->isLoading())
         return;
     m_save->setLoading(true);
     const ProductChanges changes{.purchasePrice = numberOrZero(m_purchasePrice->text()),
@@ -178,7 +126,7 @@ void QuickEditProductSheet::save() {
         },
         [this](const QString& error) {
             m_save->setLoading(false);
-            showError(this, error);
+            showSheetError(this, error);
         });
 }
 

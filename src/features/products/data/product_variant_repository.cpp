@@ -1,0 +1,192 @@
+#include "features/products/data/product_variant_repository.h"
+
+#include "core/data/repository_support.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString entityType = QStringLiteral("product_variant");
+const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+                              .endpoint = QStringLiteral("/product-variant/store"),
+                              .method = QStringLiteral("POST")};
+const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
+                              .endpoint = QStringLiteral("/product-variant/update"),
+                              .method = QStringLiteral("POST")};
+const QString flatDiscount = QStringLiteral("flat");
+
+std::optional<ProductVariant> variantById(Session& session, const QString& id) {
+    return session.selectSingle(ProductVariant::table(),
+                                {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+Query activeOf(const QString& productId) {
+    return {.where = QStringLiteral("product_id = ? AND active = 1"),
+            .args = {productId},
+            .orderBy = QStringLiteral("sort_order ASC, name ASC")};
+}
+
+// The values as stored: money rounded to the base currency's digits; a
+// percentage discount is not money and stays as given.
+VariantValues storedValues(Session& s, VariantValues v, const QString& discountType) {
+    v.sellingPrice = money::roundedToBase(s, v.sellingPrice);
+    v.purchasePrice = money::roundedToBase(s, v.purchasePrice);
+    if (discountType == flatDiscount)
+        v.discount = money::roundedToBase(s, v.discount);
+    return v;
+}
+
+ProductVariantsCompanion newRow(const QString& id, const QString& productId, const VariantValues& v,
+                                const QDateTime& now) {
+    auto row = ProductVariantsCompanion::insert(id, productId, v.name);
+    row.nameAr = v.nameAr;
+    row.code = v.code;
+    row.barcode = v.barcode;
+    row.sellingPrice = v.sellingPrice;
+    row.purchasePrice = v.purchasePrice;
+    row.quantity = v.quantity.value_or(0.0);
+    row.tax = v.tax;
+    row.discount = v.discount;
+    row.discountType = flatDiscount;
+    row.reorderLevel = v.reorderLevel;
+    row.synced = false;
+    row.createdAt = now;
+    row.updatedAt = now;
+    return row;
+}
+
+template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
+    if (value)
+        column = *value;
+}
+
+ProductVariantsCompanion changedRow(const VariantValues& v) {
+    ProductVariantsCompanion row;
+    row.name = v.name;
+    setWhenGiven(row.nameAr, v.nameAr);
+    setWhenGiven(row.code, v.code);
+    setWhenGiven(row.barcode, v.barcode);
+    setWhenGiven(row.quantity, v.quantity);
+    row.sellingPrice = v.sellingPrice;
+    row.purchasePrice = v.purchasePrice;
+    row.tax = v.tax;
+    row.discount = v.discount;
+    row.reorderLevel = v.reorderLevel;
+    row.synced = false;
+    row.updatedAt = QDateTime::currentDateTime();
+    return row;
+}
+
+JsonObject createPayload(Session& s, const ProductVariant& v) {
+    return JsonObject{
+        {"local_id", v.id},
+        {"product_id", *serverIdOrLocal(s, QStringLiteral("products"), v.productId)},
+        {"name", v.name},
+        {"name_ar", jsonOrNull(v.nameAr)},
+        {"product_code", jsonOrNull(v.code)},
+        {"barcode", jsonOrNull(v.barcode)},
+        {"selling_price", v.sellingPrice},
+        {"purchase_price", v.purchasePrice},
+        {"quantity", v.quantity},
+        {"tax", v.tax},
+        {"discount", v.discount},
+        {"discount_type", v.discountType},
+        {"reorder_level", v.reorderLevel},
+    };
+}
+
+// Read after the write: texts and a quantity not given go out as stored.
+JsonObject updatePayload(Session& s, const ProductVariant& v) {
+    return JsonObject{
+        {"id", *serverIdOrLocal(s, QStringLiteral("product_variants"), v.id)},
+        {"name", v.name},
+        {"name_ar", jsonOrNull(v.nameAr)},
+        {"product_code", jsonOrNull(v.code)},
+        {"barcode", jsonOrNull(v.barcode)},
+        {"selling_price", v.sellingPrice},
+        {"purchase_price", v.purchasePrice},
+        {"quantity", v.quantity},
+        {"tax", v.tax},
+        {"discount", v.discount},
+        {"reorder_level", v.reorderLevel},
+    };
+}
+
+} // namespace
+
+ProductVariantRepository::ProductVariantRepository(AppDatabase& db, SyncQueueDao& queue)
+    : m_db(db)
+    , m_queue(queue) {}
+
+// The operations hand their work to the database without being coroutines
+// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
+QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId,
+                                                             VariantValues values) {
+    return m_db.transaction(
+        [productId, values](Session& s) { return create(s, productId, values); });
+}
+
+ProductVariant ProductVariantRepository::create(Session& s, const QString& productId,
+                                                const VariantValues& values) {
+    ProductsCompanion flag;
+    flag.hasVariants = true;
+    flag.synced = false;
+    if (s.update(Product::table(), flag, QStringLiteral("id = ?"), {productId}) == 0)
+        throw NotFoundError(QStringLiteral("Product not found: %1").arg(productId));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    s.insert(ProductVariant::table(), newRow(id, productId, storedValues(s, values, flatDiscount),
+                                             QDateTime::currentDateTime()));
+    settleProductStock(s, productId);
+    const ProductVariant stored = *variantById(s, id);
+    queueChange(s, entityType, id, createRoute, createPayload(s, stored));
+    qCDebug(lcSync).noquote() << "ProductVariantRepo: created variant " + id + " for product " +
+                                     productId + ", enqueued sync";
+    return stored;
+}
+
+QCoro::Task<void> ProductVariantRepository::update(QString id, VariantValues values) {
+    return m_db.transaction([id, values](Session& s) { update(s, id, values); });
+}
+
+void ProductVariantRepository::update(Session& s, const QString& id, const VariantValues& values) {
+    const auto before = variantById(s, id);
+    if (!before)
+        throw NotFoundError(QStringLiteral("Variant not found: %1").arg(id));
+    s.update(ProductVariant::table(), changedRow(storedValues(s, values, before->discountType)),
+             QStringLiteral("id = ?"), {id});
+    settleProductStock(s, before->productId);
+    queueChange(s, entityType, id, updateRoute, updatePayload(s, *variantById(s, id)));
+    qCDebug(lcSync).noquote() << "ProductVariantRepo: updated variant " + id + ", enqueued sync";
+}
+
+std::optional<double> ProductVariantRepository::settleProductStock(Session& s,
+                                                                   const QString& productId) {
+    const auto sum = s.customSelect(QStringLiteral("SELECT COUNT(*), TOTAL(quantity) FROM "
+                                                   "product_variants WHERE product_id = ? AND "
+                                                   "active = 1"),
+                                    {productId});
+    const QList<SqlValue>& figures = sum.front().values();
+    if (sqlToInteger(figures[0]) == 0)
+        return std::nullopt;
+    const double total = sqlToReal(figures[1]);
+    ProductsCompanion stock;
+    stock.quantity = total;
+    s.update(Product::table(), stock, QStringLiteral("id = ?"), {productId});
+    return total;
+}
+
+QCoro::Task<std::optional<ProductVariant>> ProductVariantRepository::getById(QString id) {
+    return m_db.run([id](Session& s) { return variantById(s, id); });
+}
+
+QCoro::Task<QList<ProductVariant>> ProductVariantRepository::getByProduct(QString productId) {
+    return m_db.run(
+        [productId](Session& s) { return s.select(ProductVariant::table(), activeOf(productId)); });
+}
+
+std::unique_ptr<Watch<QList<ProductVariant>>>
+ProductVariantRepository::watchByProduct(QString productId) {
+    return m_db.watchSelect(ProductVariant::table(), activeOf(productId));
+}
