@@ -1,5 +1,7 @@
 #include "core/db/app_database.h"
+#include "core/theme/locale_notifier.h"
 #include "features/more/ui/more_screen.h"
+#include "features/more/ui/more_texts.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/settings/ui/settings_feature.h"
 #include "shared/layouts/bottom_nav_item.h"
@@ -318,6 +320,14 @@ private slots:
         QVERIFY(qobject_cast<SyncLogScreen*>(shell->currentChild()));
         findVisible<QToolButton>(shell->currentChild(), "backButton")->click();
         QCOMPARE(fixture->router().currentLocation(), "/more");
+    }
+
+    // The More screen rebuilds its tiles on the switch, while the switch is
+    // still telling the other widgets.
+    void moreScreenFollowsALanguageSwitch() {
+        MainShell* shell = openShell(administrator, "/more", 500);
+        fixture->ctx().locale().setLocale("ar");
+        QVERIFY(visibleTexts(shell->currentChild()).contains(MoreTexts::arabic().allModules));
     }
 
     void moreColumnsKeepTilesNarrow_data() {

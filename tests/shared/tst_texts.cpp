@@ -14,6 +14,8 @@
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
+#include "features/printing/data/receipt_data.h"
+#include "features/printing/ui/printing_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -60,6 +62,8 @@ private slots:
         addRows<PosTexts>("point of sale");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");
+        addRows<PrintTexts>("printing");
+        addRows<ReceiptLabels>("receipt labels");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

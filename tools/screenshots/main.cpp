@@ -1,8 +1,8 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // list and form (a new product, and one with variants), the contacts (list,
 // form, a statement), the category tree and form, the brand list, both units
-// tabs, the point of sale with a filled cart and its checkout sheet and the
-// storage error screen
+// tabs, the print settings, the point of sale with a filled cart and its
+// checkout sheet and the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
@@ -29,6 +29,9 @@
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/printing/providers/print_settings_store.h"
+#include "features/printing/ui/print_settings_screen.h"
+#include "features/printing/ui/printing_feature.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
@@ -167,6 +170,13 @@ void settle(int milliseconds) {
 }
 
 void save(QWidget& window, const QString& file);
+
+// The application's own logo file stands in for a business's logo.
+QByteArray demoLogo() {
+    QFile logo(QStringLiteral(":/assets/images/lumoralogo.svg"));
+    logo.open(QIODevice::ReadOnly);
+    return logo.readAll();
+}
 
 // The start over a data file that is not a database: the storage error screen.
 void saveStorageError(const Look& look, const QList<Size>& sizes, const QString& folder) {
@@ -479,6 +489,25 @@ int main(int argc, char* argv[]) {
             context.router().go("/dashboard");
             settle(150);
             save(root, QStringLiteral("%1/shell-%2-%3.png").arg(folder, look.name, size.name));
+        }
+        {
+            // The print settings, filled in, in their own window.
+            auto& printing = featureOf<PrintingFeature>(features);
+            printing.settings().saveTexts({.header = "Al Noor Market\nKing Fahd Road, Riyadh",
+                                           .footer = "Thank you for shopping with us",
+                                           .currencySymbol = "SAR",
+                                           .taxRegNumber = "300123456700003"});
+            printing.settings().setLogo(demoLogo());
+            printing.settings().setPrinterType(PrinterType::usb);
+            PrintSettingsScreen* window = printing.openSettingsWindow(&root);
+            for (const Size& size : sizes) {
+                window->resize(size.size.width() < 600 ? size.size : QSize(640, 1400));
+                settle(150);
+                save(*window, QStringLiteral("%1/print-settings-%2-%3.png")
+                                  .arg(folder, look.name, size.name));
+            }
+            window->close();
+            settle(50);
         }
         QCoro::waitFor(seedSyncLog(context));
         for (const Size& size : sizes) {

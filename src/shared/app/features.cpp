@@ -8,6 +8,7 @@
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
 #include "features/pos/ui/pos_feature.h"
+#include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
@@ -32,13 +33,14 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<OnboardingFeature>(features, core);
     add<AuthFeature>(features, core);
     add<DashboardFeature>(features, core);
-    add<MoreFeature>(features, core);
+    auto& printing = add<PrintingFeature>(features, core);
+    add<MoreFeature>(features, core, printing);
     auto& catalogue = add<CatalogueFeature>(features, core);
     auto& products = add<ProductsFeature>(features, core, catalogue);
     add<SettingsFeature>(features, core);
     auto& contacts = add<ContactsFeature>(features, core);
     add<AccountingFeature>(features, core);
-    add<PosFeature>(features, core, products, contacts);
+    add<PosFeature>(features, core, products, contacts, printing);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

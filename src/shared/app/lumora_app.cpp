@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QVBoxLayout>
 
 LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
@@ -116,8 +117,14 @@ void LumoraApp::applyLanguage() {
     const bool arabic = m_context.isArabic();
     QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    // Screens re-read their texts on this event, keeping what was typed.
-    for (QWidget* widget : QApplication::allWidgets()) {
+    // Screens re-read their texts on this event, keeping what was typed. A
+    // screen may rebuild its children meanwhile: those deleted are skipped.
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget* widget : QApplication::allWidgets())
+        widgets.append(widget);
+    for (const QPointer<QWidget>& widget : widgets) {
+        if (!widget)
+            continue;
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(widget, &change);
     }

@@ -3,14 +3,16 @@
 #include "shared/app/feature.h"
 
 class AppContext;
+class PrintingFeature;
 
 // The More screen: every module without a bottom-bar item, and sign-out.
 class MoreFeature : public Feature {
 public:
-    explicit MoreFeature(AppContext& core);
+    MoreFeature(AppContext& core, PrintingFeature& printing);
 
     void registerScreens(Router& router) override;
 
 private:
     AppContext& m_core;
+    PrintingFeature& m_printing;
 };

@@ -4,17 +4,18 @@
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/sync_log_texts.h"
 #include "features/more/ui/more_texts.h"
+#include "features/printing/ui/printing_texts.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -24,14 +25,13 @@
 namespace {
 
 // One module tile: icon and label, a tap anywhere opens the module.
-class ModuleCard : public QFrame {
+class ModuleCard : public TapFrame {
 public:
     ModuleCard(const QString& icon, const QString& label, std::function<void()> onTap,
                QWidget* parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap)) {
+        : TapFrame(parent) {
         setObjectName("card");
-        setCursor(Qt::PointingHandCursor);
+        connect(this, &TapFrame::tapped, this, std::move(onTap));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(8);
@@ -50,15 +50,6 @@ public:
         layout->addStretch();
         setAccessibleName(label);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -134,6 +125,17 @@ void MoreScreen::rebuild() {
             QStringLiteral("sync"), SyncLogTexts::current().syncLog,
             [this, syncLog] { m_services.router.push(syncLog); }, m_grid);
         card->setObjectName("syncLogEntry");
+        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
+        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
+    }
+    // Interim as well: the print settings open in a window of their own.
+    if (m_services.openPrintSettings &&
+        m_services.profile.state().hasPermission(ModulePermission::setting)) {
+        const int index = m_gridLayout->count();
+        auto* card = new ModuleCard(
+            QStringLiteral("print"), PrintTexts::current().printSettings,
+            [this] { m_services.openPrintSettings(this); }, m_grid);
+        card->setObjectName("printSettingsEntry");
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
     }

@@ -10,17 +10,21 @@
 #include "features/pos/providers/pos_product_list.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/pos/ui/screens/sale_receipt.h"
+#include "features/printing/ui/printing_feature.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/products_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts)
+PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
+                       PrintingFeature& printing)
     : m_db(core.database())
     , m_router(core.router())
     , m_images(core.images())
     , m_products(products)
     , m_contacts(contacts)
+    , m_printing(printing)
     , m_cart(std::make_unique<CartNotifier>())
     , m_lookups(std::make_unique<CheckoutLookups>(core.database()))
     , m_checkout(std::make_unique<CheckoutState>(*m_lookups))
@@ -63,13 +67,19 @@ PosScreen* PosFeature::makePosScreen() {
 }
 
 CheckoutSheet* PosFeature::openCheckout(QWidget* host) {
-    auto* sheet = new CheckoutSheet(host, CheckoutSheet::Services{
-                                              .cart = *m_cart,
-                                              .checkout = *m_checkout,
-                                              .database = m_db,
-                                              .contacts = m_contacts.repository(),
-                                              .placeOrder = {},
-                                          });
+    auto* sheet =
+        new CheckoutSheet(host, CheckoutSheet::Services{
+                                    .cart = *m_cart,
+                                    .checkout = *m_checkout,
+                                    .database = m_db,
+                                    .contacts = m_contacts.repository(),
+                                    .placeOrder = {},
+                                    .afterSale =
+                                        [this](const PlacedSale& sale, QWidget* shown) {
+                                            printSaleReceipt(sale, shown, m_printing.settings(),
+                                                             m_printing.printService());
+                                        },
+                                });
     sheet->open();
     return sheet;
 }

@@ -11,6 +11,7 @@ class CheckoutSheet;
 class ContactsFeature;
 class NetworkImageLoader;
 class PosScreen;
+class PrintingFeature;
 class ProductListNotifier;
 class QWidget;
 class Router;
@@ -26,7 +27,8 @@ class ScannerService;
 // point-of-sale screen (route "pos") and its checkout sheet.
 class PosFeature : public Feature {
 public:
-    PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts);
+    PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
+               PrintingFeature& printing);
     ~PosFeature() override;
 
     void registerScreens(Router& router) override;
@@ -53,6 +55,7 @@ private:
     NetworkImageLoader& m_images;
     ProductsFeature& m_products;
     ContactsFeature& m_contacts;
+    PrintingFeature& m_printing;
     std::unique_ptr<CartNotifier> m_cart;
     std::unique_ptr<CheckoutLookups> m_lookups;
     std::unique_ptr<CheckoutState> m_checkout;

@@ -62,8 +62,6 @@ const PosTexts& PosTexts::english() {
         .changeDue = "Change Due",
         .placeOrder = "Place Order",
         .orderNumber = "Order #",
-        .receiptPrinted = "Receipt printed successfully",
-        .printFailed = "Print failed",
     };
     return texts;
 }
@@ -128,8 +126,6 @@ const PosTexts& PosTexts::arabic() {
         .changeDue = QString::fromUtf8("الباقي"),
         .placeOrder = QString::fromUtf8("تأكيد الطلب"),
         .orderNumber = QString::fromUtf8("طلب #"),
-        .receiptPrinted = QString::fromUtf8("تمت طباعة الإيصال بنجاح"),
-        .printFailed = QString::fromUtf8("فشلت الطباعة"),
     };
     return texts;
 }

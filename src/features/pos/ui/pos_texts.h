@@ -70,8 +70,6 @@ struct PosTexts {
     QString changeDue;
     QString placeOrder;
     QString orderNumber;
-    QString receiptPrinted;
-    QString printFailed;
 
     // "Error: <text>" / "خطأ: <text>".
     QString errorLine(const QString& text) const { return errorPrefix + text; }

@@ -1,0 +1,59 @@
+#include "features/pos/providers/receipt_builder.h"
+
+#include "core/utils/log_categories.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace {
+
+QString paymentLabel(PaymentMethod method, const ReceiptLabels& labels) {
+    switch (method) {
+    case PaymentMethod::card:
+        return labels.card;
+    case PaymentMethod::bankTransfer:
+        return labels.bankTransfer;
+    case PaymentMethod::cash:
+        break;
+    }
+    return labels.cash;
+}
+
+} // namespace
+
+ReceiptData ReceiptBuilder::fromCart(const CartState& cart, const ReceiptSale& sale,
+                                     const ReceiptSettings& settings, const ReceiptLabels& labels) {
+    ReceiptData data;
+    for (const CartItem& line : cart.items)
+        data.items.append({.name = line.name,
+                           .quantity = line.quantity,
+                           .unitPrice = line.price,
+                           .lineTotal = line.lineGross()});
+    data.paymentLabel = paymentLabel(sale.paymentMethod, labels);
+    data.subtotal = cart.subtotal();
+    data.tax = cart.totalTax();
+    data.discount = cart.totalDiscount();
+    data.total = cart.grandTotal();
+    const bool cash = sale.paymentMethod == PaymentMethod::cash;
+    if (cash)
+        data.receivedAmount = sale.receivedAmount;
+    // A NaN received amount is not above 0 either.
+    if (cash && sale.receivedAmount > 0)
+        data.changeAmount = std::max(0.0, sale.receivedAmount - data.total);
+    data.orderNumber = sale.orderId.left(8).toUpper();
+    data.date = QDateTime::currentDateTime();
+    data.header = settings.header;
+    data.customerName = sale.customerName;
+    if (!sale.couponCode.isEmpty())
+        data.couponCode = sale.couponCode;
+    data.logo = settings.logo;
+    data.currencySymbol = settings.currencySymbol;
+    data.taxRegNumber = settings.taxRegNumber;
+    data.footer = settings.footer;
+    data.labels = labels;
+    data.isRtl = settings.isRtl;
+    qCDebug(lcUi) << "ReceiptBuilder: receipt" << data.orderNumber << "with" << data.items.size()
+                  << "lines";
+    return data;
+}

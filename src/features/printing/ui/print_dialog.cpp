@@ -1,0 +1,200 @@
+#include "features/printing/ui/print_dialog.h"
+
+#include "core/utils/log_categories.h"
+#include "features/printing/ui/printing_texts.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/tap_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// One way of printing: icon, title, an optional subtitle and, at the end, a
+// chevron or, while busy, an ellipsis. Reacts to clicks while enabled.
+class PrintOptionTile : public TapFrame {
+public:
+    PrintOptionTile(const QString& icon, const QString& title, std::function<void()> onTap,
+                    QWidget* parent)
+        : TapFrame(parent) {
+        setObjectName(QStringLiteral("card"));
+        connect(this, &TapFrame::tapped, this, std::move(onTap));
+        const ShellColors& colors = ShellColors::current();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        auto* iconLabel = new QLabel(this);
+        iconLabel->setPixmap(appIconPixmap(icon, colors.primary, 24, false, devicePixelRatioF()));
+        row->addWidget(iconLabel);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* titleLabel = new QLabel(title, this);
+        titleLabel->setTextFormat(Qt::PlainText);
+        titleLabel->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+        texts->addWidget(titleLabel);
+        m_subtitle = new QLabel(this);
+        m_subtitle->setTextFormat(Qt::PlainText);
+        m_subtitle->setStyleSheet(
+            QStringLiteral("font-size: 12px; color: %1;").arg(colors.textSecondary.name()));
+        m_subtitle->hide();
+        texts->addWidget(m_subtitle);
+        row->addLayout(texts, 1);
+        m_end = new QLabel(this);
+        row->addWidget(m_end);
+        setBusy(false);
+        setAccessibleName(title);
+    }
+
+    void setSubtitle(const QString& subtitle) {
+        m_subtitle->setText(subtitle);
+        m_subtitle->setVisible(!subtitle.isEmpty());
+    }
+    void setBusy(bool busy) {
+        const ShellColors& colors = ShellColors::current();
+        if (busy) {
+            m_end->setPixmap({});
+            m_end->setText(QStringLiteral("…"));
+        } else {
+            const QString chevron = layoutDirection() == Qt::RightToLeft
+                                        ? QStringLiteral("chevron-back")
+                                        : QStringLiteral("chevron");
+            m_end->setPixmap(
+                appIconPixmap(chevron, colors.textSecondary, 18, false, devicePixelRatioF()));
+        }
+    }
+
+private:
+    QLabel* m_subtitle;
+    QLabel* m_end;
+};
+
+PrintDialog::PrintDialog(PrintService& service, ReceiptData data, QWidget* parent)
+    : QDialog(parent)
+    , m_service(service)
+    , m_data(std::move(data)) {
+    setObjectName(QStringLiteral("printDialog"));
+    const PrintTexts& texts = PrintTexts::current();
+    const ShellColors& colors = ShellColors::current();
+    setWindowTitle(texts.printOptions);
+    setMaximumWidth(420);
+    setMinimumWidth(340);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        appIconPixmap(QStringLiteral("print"), colors.primary, 26, false, devicePixelRatioF()));
+    titleRow->addWidget(icon);
+    auto* title = new QLabel(texts.printOptions, this);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    titleRow->addWidget(title, 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("printDialogClose"));
+    m_close->setIcon(appIcon(QStringLiteral("close"), colors.textPrimary));
+    m_close->setAutoRaise(true);
+    titleRow->addWidget(m_close);
+    layout->addLayout(titleRow);
+    m_a4 = new PrintOptionTile(
+        QStringLiteral("document"), texts.a4Printer, [this] { printA4(); }, this);
+    m_a4->setObjectName(QStringLiteral("printA4Option"));
+    layout->addWidget(m_a4);
+    m_thermal = new PrintOptionTile(
+        QStringLiteral("bluetooth"), texts.thermalPrinter, [this] { searchPrinters(); }, this);
+    m_thermal->setObjectName(QStringLiteral("printThermalOption"));
+    layout->addWidget(m_thermal);
+    m_devicesList = new QLabel(this);
+    m_devicesList->setTextFormat(Qt::PlainText);
+    m_devicesList->setObjectName(QStringLiteral("printerList"));
+    m_devicesList->setMaximumHeight(180);
+    layout->addWidget(m_devicesList);
+    m_errorBox = new QFrame(this);
+    m_errorBox->setObjectName(QStringLiteral("printErrorBox"));
+    m_errorBox->setStyleSheet(
+        QStringLiteral("#printErrorBox { background: %1; border-radius: 8px; }")
+            .arg(colors.red.background.name()));
+    auto* errorRow = new QHBoxLayout(m_errorBox);
+    auto* errorIcon = new QLabel(m_errorBox);
+    errorIcon->setPixmap(appIconPixmap(QStringLiteral("error"), colors.red.foreground, 20, false,
+                                       devicePixelRatioF()));
+    errorRow->addWidget(errorIcon);
+    m_errorLabel = new QLabel(m_errorBox);
+    m_errorLabel->setObjectName(QStringLiteral("printErrorText"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors.red.foreground.name()));
+    errorRow->addWidget(m_errorLabel, 1);
+    layout->addWidget(m_errorBox);
+    m_skip = new LButton(texts.skip, LButtonVariant::text, this);
+    m_skip->setObjectName(QStringLiteral("printSkip"));
+    layout->addWidget(m_skip, 0, Qt::AlignHCenter);
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_skip, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+void PrintDialog::run(PrintService& service, const ReceiptData& data, QWidget* parent) {
+    PrintDialog dialog(service, data, parent);
+    dialog.exec();
+}
+
+void PrintDialog::refresh() {
+    const PrintTexts& texts = PrintTexts::current();
+    m_close->setEnabled(!m_printing);
+    m_skip->setEnabled(!m_printing);
+    m_a4->setEnabled(!m_printing);
+    m_a4->setBusy(m_printing);
+    m_thermal->setEnabled(!m_printing);
+    m_thermal->setBusy(m_scanning);
+    m_thermal->setSubtitle(m_scanning ? texts.searchForPrinters : QString());
+    QStringList names;
+    for (const PrinterDevice& device : m_devices)
+        names.append(device.name);
+    m_devicesList->setText(names.join(QLatin1Char('\n')));
+    m_devicesList->setVisible(!m_devices.isEmpty());
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorBox->setVisible(m_error.has_value());
+}
+
+void PrintDialog::printA4() {
+    if (m_printing)
+        return;
+    m_printing = true;
+    m_error.reset();
+    refresh();
+    // The system's print dialog runs its own event loop, in which this
+    // dialog may be closed.
+    QPointer<PrintDialog> self(this);
+    QPointer<QWidget> under(parentWidget());
+    const auto failure = m_service.printA4(m_data);
+    if (!self)
+        return;
+    if (failure) {
+        qCWarning(lcUi).noquote() << "PrintDialog: print failed:" << *failure;
+        m_error = PrintTexts::current().printFailed + QStringLiteral(": ") + *failure;
+        m_printing = false;
+        refresh();
+        return;
+    }
+    accept();
+    if (under)
+        MessageBar::show(under, PrintTexts::current().receiptPrinted, 4000,
+                         ShellColors::current().success);
+}
+
+void PrintDialog::searchPrinters() {
+    m_scanning = true;
+    m_error.reset();
+    m_devices.clear();
+    refresh();
+    m_devices = m_service.thermal().scanBluetoothPrinters();
+    m_scanning = false;
+    if (m_devices.isEmpty())
+        m_error = PrintTexts::current().noPrinterFound;
+    refresh();
+}

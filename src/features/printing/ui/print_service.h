@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/printing/data/receipt_data.h"
+#include "features/printing/providers/print_settings_store.h"
+#include "features/printing/ui/a4_printer_service.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPagedPaintDevice;
+class QWidget;
+
+// Where printed pages go. The application's asks with the system's print
+// dialog and prints on the printer chosen there; tests put a stand-in here.
+class PrinterBackend {
+public:
+    // Lays out the pages on the device it is given; the failure's text, or none.
+    using Layout = std::function<std::optional<QString>(QPagedPaintDevice&)>;
+
+    virtual ~PrinterBackend() = default;
+    // Prints one job; the failure's text, or none (also when the user
+    // cancelled the choice of printer).
+    virtual std::optional<QString> print(const QString& jobName, const Layout& layout) = 0;
+};
+
+// The system's print dialog over an A4 printer set-up, then the chosen printer.
+class SystemPrinterBackend : public PrinterBackend {
+public:
+    std::optional<QString> print(const QString& jobName, const Layout& layout) override;
+};
+
+// A thermal printer found by a search.
+struct PrinterDevice {
+    QString name;
+    QString address;
+};
+
+// The thermal printer's way: on this desktop there is no Bluetooth, so a
+// search finds nothing and printing always fails.
+class ThermalPrinterService {
+public:
+    static inline const QString notConnected = QStringLiteral("Not connected to a printer");
+
+    // Always the failure "Not connected to a printer".
+    std::optional<QString> printReceipt(const ReceiptData& data);
+    // The printers a search finds; never fails.
+    QList<PrinterDevice> scanBluetoothPrinters();
+};
+
+// The one way receipts are printed: the A4 document through the printer
+// backend, or the thermal printer.
+class PrintService {
+public:
+    explicit PrintService(std::unique_ptr<PrinterBackend> backend);
+
+    std::optional<QString> printA4(const ReceiptData& data);
+    std::optional<QString> printThermal(const ReceiptData& data);
+    // The way automatic printing takes by the printer type: the thermal
+    // printer for Bluetooth, the A4 document for the others.
+    std::optional<QString> printWith(PrinterType type, const ReceiptData& data);
+
+    ThermalPrinterService& thermal() { return m_thermal; }
+    A4PrinterService& a4() { return m_a4; }
+
+private:
+    std::unique_ptr<PrinterBackend> m_backend;
+    ThermalPrinterService m_thermal;
+    A4PrinterService m_a4;
+};
