@@ -144,12 +144,15 @@ class TestPosScreen : public QObject {
                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
                     return;
                 }
-        QFAIL("part not found on the line");
+        throw std::runtime_error("part not found on the line");
     }
 
+    // The child once it shows; the test stops when it does not.
     template <class W> W* waitForChild(const QString& name) {
         W* found = nullptr;
         [&] { QTRY_VERIFY((found = screen->window()->findChild<W*>(name)) != nullptr); }();
+        if (!found)
+            throw std::runtime_error("no " + name.toStdString());
         return found;
     }
 
@@ -275,6 +278,8 @@ private slots:
         waitForGrid(1);
         tapCard("Soap");
         QTRY_COMPARE(cart().state().items.size(), 1);
+        // The chip shows once the product's units are read.
+        QTRY_COMPARE(screen->cartPanel()->model().unitsOf(id).size(), 2);
 
         tapLinePart(0, CartLineDelegate::Part::unitChip);
         auto* picker = waitForChild<LBottomSheet>("unitPicker");
