@@ -70,6 +70,8 @@ LBottomSheet::LBottomSheet(QWidget* anyWidgetOfWindow, Heights heights, int maxW
     m_content->setSpacing(0);
     column->addLayout(m_content, 1);
     parentWidget()->installEventFilter(this);
+    // A sheet belongs to the screen it was opened from.
+    connect(anyWidgetOfWindow, &QObject::destroyed, this, &LBottomSheet::dismiss);
     hide();
 }
 

@@ -9,7 +9,8 @@ class QVBoxLayout;
 // dragging the handle moves it between the smallest and the largest share,
 // and dragging it below the smallest closes it, as do Escape and a tap on the
 // shade. On a wide window it keeps a readable width, centred. It lives inside
-// the window (no window of its own) and deletes itself once closed.
+// the window (no window of its own), closes with the widget it was opened
+// from, and deletes itself once closed.
 class LBottomSheet : public QWidget {
     Q_OBJECT
 

@@ -412,6 +412,23 @@ private slots:
         QCOMPARE(screen->cartPanel()->model().rowCount(), 1);
     }
 
+    // In the application, the point of sale is the route "pos"; a sheet
+    // open over it goes when another screen takes its place.
+    void aSheetClosesWithItsScreen() {
+        fixture->signIn(R"({"id":1,"email":"a@b.test","role_id":1})");
+        addProduct(db(), {.name = "Tea", .price = 4, .quantity = 50});
+        LumoraApp root(fixture->ctx());
+        root.resize(1000, 700);
+        root.show();
+        fixture->router().go("/pos");
+        PosScreen* shown = nullptr;
+        QTRY_VERIFY((shown = root.findChild<PosScreen*>()) != nullptr);
+        QPointer<CheckoutSheet> sheet = pos().openCheckout(shown);
+        QVERIFY(sheet->isVisible());
+        fixture->router().go("/products");
+        QTRY_VERIFY(!sheet);
+    }
+
     // The picker lists customers only, finds one by part of a phone number,
     // and the cross goes back to a walk-in sale.
     void aCustomerIsPickedInTheCheckout() {
