@@ -441,6 +441,74 @@ private slots:
                  product.value("quantity").toDouble() - 2);
     }
 
+    // A box line takes quantity times the box's factor; a variant line takes
+    // it from the variant and leaves the product at its variants' sum.
+    void saleTakesUnitsAndVariantsOutOfStock() {
+        qint64 box = 0;
+        for (const auto& unit : http->get("/unit/list").json().value("units").toArray())
+            if (unit.toObject().value("short_name") == "box")
+                box = unit.toObject().value("id").toInteger();
+        QVERIFY(box > 0);
+        const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        const QJsonObject variant = variants.first().toObject();
+        const qint64 withVariants = variant.value("product_id").toInteger();
+        qint64 plain = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("id").toInteger() != withVariants)
+                plain = product.toObject().value("id").toInteger();
+        QVERIFY(plain > 0);
+        QCOMPARE(http->send("POST", "/product/update", {{"id", plain}, {"quantity", 100}}).status,
+                 200);
+        QCOMPARE(http->send("POST", "/product-variant/update",
+                            {{"id", variant.value("id")}, {"quantity", 10}})
+                     .status,
+                 200);
+        double othersStock = 0;
+        for (const auto& other : variants)
+            if (other.toObject().value("product_id").toInteger() == withVariants &&
+                other.toObject().value("id") != variant.value("id"))
+                othersStock += other.toObject().value("quantity").toDouble();
+
+        const QString since = marker();
+        const auto line = [](qint64 product, double quantity) {
+            return QJsonObject{{"id", QString::number(product)},
+                               {"quantity", quantity},
+                               {"price", 12},
+                               {"purchase_price", 7},
+                               {"tax", 0},
+                               {"discount", 0}};
+        };
+        QJsonObject boxes = line(plain, 2);
+        boxes.insert("unit_id", QString::number(box));
+        QJsonObject ofVariant = line(withVariants, 3);
+        ofVariant.insert("variant_id", variant.value("id"));
+        const SimReply sale = http->send("POST", "/pos/place/order",
+                                         {{"paid_amount", 60},
+                                          {"payment_method", "cash"},
+                                          {"source", "pos"},
+                                          {"cart", QJsonArray{boxes, ofVariant}}});
+        QCOMPARE(sale.status, 201);
+        QCOMPARE(sale.json().value("data").toObject().value("id"), sale.json().value("id"));
+
+        QHash<qint64, double> stock;
+        for (const auto& product : listSince("/product/list", "products", since))
+            stock.insert(product.toObject().value("id").toInteger(),
+                         product.toObject().value("quantity").toDouble());
+        QCOMPARE(stock.value(plain, -1), 76.0);
+        QCOMPARE(stock.value(withVariants, -1), othersStock + 7);
+        const QJsonArray sold = http->get("/product-variant/list", {{"updated_since", since}})
+                                    .json()
+                                    .value("variants")
+                                    .toArray();
+        QCOMPARE(sold.size(), 1);
+        QCOMPARE(sold.first().toObject().value("quantity").toDouble(), 7.0);
+    }
+
     void documentListsCarryTheirLines_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("listKey");

@@ -1,8 +1,10 @@
 // Renders the login screen, the navigation shell, the sync log, the product
-// list and form (a new product, and one with variants), the contacts (list,
-// form, a statement), the category tree and form, the brand list, both units
-// tabs, the print settings, the point of sale with a filled cart and its
-// checkout sheet and the storage error screen
+// Renders the login screen, the navigation shell, the sync log, the product
+// list, form (a new product, and one with variants) and detail (with its
+// variants and activity), the contacts (list, form, a statement), the
+// category tree and form, the brand list, both units tabs, the print
+// settings, the point of sale with a filled cart and its checkout sheet and
+// the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
 // with the dark theme, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
@@ -12,7 +14,10 @@
 #include "core/db/app_database.h"
 #include "core/db/tables/contacts_table.h"
 #include "core/db/tables/orders_table.h"
+#include "core/db/tables/product_variants_table.h"
 #include "core/db/tables/products_table.h"
+#include "core/db/tables/purchase_orders_table.h"
+#include "core/db/tables/stock_takes_table.h"
 #include "core/db/tables/vouchers_table.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/theme/theme_mode_notifier.h"
@@ -51,6 +56,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -444,6 +450,98 @@ QCoro::Task<void> fillCart(AppContext& context, CartNotifier& cart) {
     }
 }
 
+// A product with variants, a supplier, a category and some activity: sales
+// (one in boxes), purchases and stock counts.
+QCoro::Task<void> seedProductDetail(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const QString id = QStringLiteral("p-detail");
+        auto category = CategoriesCompanion::insert("cat-coffee", "Coffee and tea");
+        category.nameAr = QString::fromUtf8("قهوة وشاي");
+        s.insert(Category::table(), category);
+        auto box = UnitsCompanion::insert("unit-box-12", "Box of 12");
+        box.shortName = QStringLiteral("box");
+        s.insert(Unit::table(), box);
+        auto row = ProductsCompanion::insert(id, "Arabic coffee 500 g", 38);
+        row.nameAr = QString::fromUtf8("قهوة عربية ٥٠٠ غ");
+        row.code = QStringLiteral("COF-500");
+        row.purchasePrice = 29.5;
+        row.quantity = 18;
+        row.reorderLevel = 20;
+        row.tax = 15;
+        row.discount = 5;
+        row.discountType = QStringLiteral("percent");
+        row.supplierId = QStringLiteral("c-ahmad");
+        row.categoryId = QStringLiteral("cat-coffee");
+        row.hasVariants = true;
+        row.createdAt = now;
+        row.updatedAt = now;
+        s.insert(Product::table(), row);
+        const struct {
+            const char* name;
+            const char* code;
+            double price, quantity;
+            qint64 reorder;
+        } variants[] = {{"Light roast", "COF-500-L", 38, 10, 3},
+                        {"Medium roast", "COF-500-M", 38, 2, 3},
+                        {"Dark roast with cardamom", nullptr, 41.5, 6, 0}};
+        int n = 0;
+        for (const auto& v : variants) {
+            auto variant = ProductVariantsCompanion::insert(QStringLiteral("pv-%1").arg(++n), id,
+                                                            QString::fromUtf8(v.name));
+            if (v.code)
+                variant.code = QString::fromLatin1(v.code);
+            variant.sellingPrice = v.price;
+            variant.quantity = v.quantity;
+            variant.reorderLevel = v.reorder;
+            variant.sortOrder = n;
+            s.insert(ProductVariant::table(), variant);
+        }
+        const struct {
+            double quantity, price;
+            bool boxes;
+            int daysAgo;
+        } sales[] = {{2, 38, false, 1}, {1, 456, true, 3}, {3.5, 38, false, 6}, {1, 38, false, 9}};
+        n = 0;
+        for (const auto& sale : sales) {
+            const QString order = QStringLiteral("o-detail-%1").arg(++n);
+            auto header = OrdersCompanion::insert(order, sale.quantity * sale.price);
+            header.orderStatus = QStringLiteral("completed");
+            header.createdAt = now.addDays(-sale.daysAgo);
+            s.insert(Order::table(), header);
+            auto line = OrderItemsCompanion::insert(order + "-1", order, id, "Arabic coffee",
+                                                    sale.quantity, sale.price);
+            if (sale.boxes) {
+                line.unitId = QStringLiteral("unit-box-12");
+                line.conversionFactor = 12.0;
+            }
+            s.insert(OrderItem::table(), line);
+        }
+        for (int i = 1; i <= 2; ++i) {
+            const QString po = QStringLiteral("po-detail-%1").arg(i);
+            s.insert(PurchaseOrder::table(),
+                     PurchaseOrdersCompanion::insert(po, QStringLiteral("PO-%1").arg(i), "c-ahmad",
+                                                     now.addDays(-10 * i)));
+            s.insert(PurchaseOrderItem::table(),
+                     PurchaseOrderItemsCompanion::insert(po + "-1", po, id, 24 * i, 29.5,
+                                                         24 * i * 29.5));
+        }
+        const double counts[][2] = {{20, 18}, {12, 12}, {7, 9}};
+        n = 0;
+        for (const auto& count : counts) {
+            const QString take = QStringLiteral("st-detail-%1").arg(++n);
+            s.insert(StockTake::table(),
+                     StockTakesCompanion::insert(take, QStringLiteral("ST-%1").arg(n),
+                                                 now.addDays(-7 * n)));
+            auto line =
+                StockTakeItemsCompanion::insert(take + "-1", take, id, "Arabic coffee", count[0]);
+            line.countedQuantity = count[1];
+            s.insert(StockTakeItem::table(), line);
+        }
+    });
+    co_await writing;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -614,6 +712,23 @@ int main(int argc, char* argv[]) {
             shoot("checkout");
             checkout->dismiss();
             settle(50);
+        }
+        QCoro::waitFor(seedProductDetail(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().go("/products/detail/p-detail");
+            settle(400);
+            save(root,
+                 QStringLiteral("%1/product-detail-%2-%3.png").arg(folder, look.name, size.name));
+            if (auto* tabs = root.findChild<QTabWidget*>("activityTabs")) {
+                tabs->setCurrentIndex(2);
+                // The activity at the bottom of a narrow window.
+                if (auto* body = root.findChild<QScrollArea*>("detailBody"))
+                    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+                settle(300);
+                save(root, QStringLiteral("%1/product-detail-stock-%2-%3.png")
+                               .arg(folder, look.name, size.name));
+            }
         }
     }
     for (const Look& look : looks)

@@ -153,6 +153,8 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
                            {"total_discount", lineDiscount}};
         if (line.contains("variant_id"))
             detail.insert("variant_id", line.value("variant_id"));
+        if (line.contains("unit_id"))
+            detail.insert("unit_id", line.value("unit_id"));
         details.append(detail);
         total += price * quantity - lineDiscount + lineTax;
         tax += lineTax;
@@ -176,21 +178,60 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
     };
 }
 
-// A sale takes its quantities out of stock, as the application does locally.
+// Base units of the product in one `unitId`: the conversion from the
+// product's own unit to that unit, else any conversion to it; 1 without one.
+double unitFactor(const RecordStore& store, const std::optional<Record>& product,
+                  const QJsonValue& unitId) {
+    const auto unit = wholeNumber(unitId);
+    if (!unit)
+        return 1;
+    const auto baseUnit = product ? wholeNumber(product->data.value("unit_id")) : std::nullopt;
+    std::optional<double> anyFactor;
+    for (const Record& conversion : store.all("unit_conversion")) {
+        if (wholeNumber(conversion.data.value("to_unit_id")) != unit)
+            continue;
+        const double factor = number(conversion.data.value("conversion_factor"), 1);
+        if (baseUnit && wholeNumber(conversion.data.value("from_unit_id")) == baseUnit)
+            return factor;
+        if (!anyFactor)
+            anyFactor = factor;
+    }
+    return anyFactor.value_or(1);
+}
+
+// A product with variants holds the sum of its active variants' stock.
+void sumVariantStock(RecordStore& store, qint64 productId) {
+    double sum = 0;
+    for (const Record& variant : store.all("product_variant")) {
+        if (wholeNumber(variant.data.value("product_id")) == productId &&
+            number(variant.data.value("status"), 1) != 0)
+            sum += number(variant.data.value("quantity"));
+    }
+    store.update("product", productId, {{"quantity", sum}});
+}
+
+// A sale takes its quantities out of stock, as the application does locally:
+// a line in a larger unit takes its quantity times that unit's factor, and a
+// variant line takes it from the variant.
 void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
     for (const auto& value : details) {
         const QJsonObject line = value.toObject();
-        const double quantity = number(line.value("quantity"), 1);
+        const auto productId = wholeNumber(line.value("product_id"));
+        const auto product = productId ? store.find("product", *productId) : std::nullopt;
+        const double taken =
+            number(line.value("quantity"), 1) * unitFactor(store, product, line.value("unit_id"));
         if (const auto variantId = wholeNumber(line.value("variant_id"))) {
-            if (const auto variant = store.find("product_variant", *variantId))
+            if (const auto variant = store.find("product_variant", *variantId)) {
                 store.update("product_variant", *variantId,
-                             {{"quantity", number(variant->data.value("quantity")) - quantity}});
+                             {{"quantity", number(variant->data.value("quantity")) - taken}});
+                if (product)
+                    sumVariantStock(store, *productId);
+                continue;
+            }
         }
-        if (const auto productId = wholeNumber(line.value("product_id"))) {
-            if (const auto product = store.find("product", *productId))
-                store.update("product", *productId,
-                             {{"quantity", number(product->data.value("quantity")) - quantity}});
-        }
+        if (product)
+            store.update("product", *productId,
+                         {{"quantity", number(product->data.value("quantity")) - taken}});
     }
 }
 

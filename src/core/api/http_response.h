@@ -26,6 +26,8 @@ struct HttpResponse {
 
     QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
     bool isJsonObject() const { return json && json->isObject(); }
+    // The body read as JSON whatever its declared type; none when it is not JSON.
+    std::optional<JsonValue> anyJson() const { return json ? json : tryParseJson(body); }
     // The body as text, for answers that are not JSON.
     QString text() const { return QString::fromUtf8(body); }
 };

@@ -84,6 +84,11 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_purchase_order_items_order", "purchase_order_items", "purchase_order_id"},
         {"idx_stock_take_items_take", "stock_take_items", "stock_take_id, product_id"},
         {"idx_payroll_items_payroll", "payroll_items", "payroll_id, contact_id"},
+        // A product's activity: its sale, purchase and stock-take lines, in
+        // the order they were stored (the index keeps rowid order per product).
+        {"idx_order_items_product", "order_items", "product_id"},
+        {"idx_purchase_order_items_product", "purchase_order_items", "product_id"},
+        {"idx_stock_take_items_product", "stock_take_items", "product_id"},
         // A contact's statement and balance: its vouchers, then their lines
         // (above).
         {"idx_vouchers_contact", "vouchers", "contact_id"},

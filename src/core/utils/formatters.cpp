@@ -28,7 +28,18 @@ QString Formatters::date(const QDateTime& value) {
 }
 
 QString Formatters::dateTime(const QDateTime& value) {
-    return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd HH:mm"));
+    return dateTime(value, QLocale().textDirection());
+}
+
+// The ar_SA data writes Arabic-Indic digits. Between two runs of them a plain
+// space takes the right-to-left direction, so a left-to-right line would show
+// the time before the date; marks around the space keep the date first there.
+QString Formatters::dateTime(const QDateTime& value, Qt::LayoutDirection reading) {
+    const QLocale locale = saudiArabic();
+    const QString separator =
+        reading == Qt::LeftToRight ? QStringLiteral("\u200E \u200E") : QStringLiteral(" ");
+    return locale.toString(value, QStringLiteral("yyyy/MM/dd")) + separator +
+           locale.toString(value, QStringLiteral("HH:mm"));
 }
 
 QString Formatters::amount(double amount, int decimals, const std::optional<QString>& symbol) {

@@ -11,7 +11,9 @@ public:
     // "yyyy/MM/dd" with the Saudi Arabic locale data.
     static QString date(const QDateTime& value);
     // "yyyy/MM/dd HH:mm" with the Saudi Arabic locale data.
+    // In the reading direction of the language in force.
     static QString dateTime(const QDateTime& value);
+    static QString dateTime(const QDateTime& value, Qt::LayoutDirection reading);
     // US English style: thousands commas, exactly `decimals` digits rounded
     // half away from zero, the symbol right before the digits, minus first.
     static QString amount(double amount, int decimals = 2,

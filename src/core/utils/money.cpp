@@ -47,10 +47,10 @@ double roundedTo(double amount, int places) {
 }
 
 int baseDecimalPlaces(Session& session) {
-    const auto base = session.select(Currency::table(), {.where = QStringLiteral("is_base = 1"),
-                                                         .orderBy = QStringLiteral("rowid ASC"),
-                                                         .limit = 1});
-    return base.isEmpty() ? decimals : int(base.front().decimalPlaces);
+    // One column of one row: read often, next to small reads.
+    const SqlValue places = session.scalar(QStringLiteral(
+        "SELECT decimal_places FROM currencies WHERE is_base = 1 ORDER BY rowid ASC LIMIT 1"));
+    return isNull(places) ? decimals : int(sqlToInteger(places));
 }
 
 double roundedToBase(Session& session, double amount) {

@@ -35,12 +35,12 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<DashboardFeature>(features, core);
     auto& printing = add<PrintingFeature>(features, core);
     add<MoreFeature>(features, core, printing);
-    auto& catalogue = add<CatalogueFeature>(features, core);
-    auto& products = add<ProductsFeature>(features, core, catalogue);
-    add<SettingsFeature>(features, core);
     auto& contacts = add<ContactsFeature>(features, core);
-    add<AccountingFeature>(features, core);
-    add<PosFeature>(features, core, products, contacts, printing);
+    auto& catalogue = add<CatalogueFeature>(features, core);
+    auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
+    add<SettingsFeature>(features, core);
+    auto& accounting = add<AccountingFeature>(features, core);
+    add<PosFeature>(features, core, products, contacts, accounting, printing);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -151,6 +151,7 @@ const QHash<QString, QString>& outlines() {
          R"(<path d="M2 3h3l2.5 12h11L21 7H6.5"/><circle cx="9" cy="19.5" r="1.5"/><circle cx="17" cy="19.5" r="1.5"/><path d="M10.5 11l2 2 3.5-4"/>)"},
         {"truck",
          R"(<path d="M2 6h12v10H2zM14 10h4l3 3v3h-7"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
+        {"layers", R"(<path d="M12 3l9 5-9 5-9-5z"/><path d="M3 12.5l9 5 9-5M3 17l9 5 9-5"/>)"},
     };
     return shapes;
 }

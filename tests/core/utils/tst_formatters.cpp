@@ -67,16 +67,19 @@ private slots:
     void datesUseTheSaudiArabicLocaleData() {
         const QDateTime value(QDate(2025, 1, 5), QTime(7, 9));
         const QString date = Formatters::date(value);
-        const QString dateTime = Formatters::dateTime(value);
         QCOMPARE(westernDigits(date), QString("2025/01/05"));
-        QCOMPARE(westernDigits(dateTime), QString("2025/01/05 07:09"));
+        QCOMPARE(westernDigits(Formatters::dateTime(value, Qt::RightToLeft)),
+                 QString("2025/01/05 07:09"));
         QCOMPARE(date, QLocale(QLocale::Arabic, QLocale::SaudiArabia)
                            .toString(QDate(2025, 1, 5), QStringLiteral("yyyy/MM/dd")));
-        // The same text whatever the language of the interface.
+        // The same digits whatever the language of the interface; in a left-to-right
+        // line, marks around the space keep the date before the time.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(Formatters::date(value), date);
-        QCOMPARE(westernDigits(Formatters::dateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 5)))),
-                 QString("2025/12/31 23:05"));
+        const QString english = Formatters::dateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 5)));
+        QCOMPARE(westernDigits(english), QString("2025/12/31\u200E \u200E23:05"));
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+        QCOMPARE(Formatters::dateTime(value), Formatters::dateTime(value, Qt::RightToLeft));
     }
 };
 

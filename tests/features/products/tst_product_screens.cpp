@@ -1,5 +1,6 @@
 #include "core/sync/sync_queue_dao.h"
 #include "features/catalogue/ui/catalogue_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
@@ -10,6 +11,7 @@
 #include "features/products/ui/screens/product_list_screen.h"
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
+#include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_search_bar.h"
@@ -112,8 +114,9 @@ QStringList rowTexts(ProductListScreen& screen) {
 // The product screens over the fixture's context, as the feature builds them.
 struct Products {
     explicit Products(AppContext& ctx)
-        : catalogue(ctx)
-        , feature(ctx, catalogue) {}
+        : contacts(ctx)
+        , catalogue(ctx)
+        , feature(ctx, contacts, catalogue) {}
     ProductListScreen::Services services(AppContext& ctx, NetworkImageLoader* images = nullptr) {
         return {.repository = feature.repository(),
                 .database = ctx.database(),
@@ -121,9 +124,24 @@ struct Products {
                 .categories = feature.categories(),
                 .images = images};
     }
+    ContactsFeature contacts;
     CatalogueFeature catalogue;
     ProductsFeature feature;
 };
+
+// Shows the list of 25 products and scrolls to its end, which loads the
+// second page.
+bool scrollToSecondPage(ProductListScreen& screen) {
+    screen.resize(500, 500);
+    screen.show();
+    if (!QTest::qWaitFor([&] { return screen.model().rowCount() == 20; }))
+        return false;
+    QScrollBar* bar = screen.view()->verticalScrollBar();
+    if (!QTest::qWaitFor([&] { return bar->maximum() > 0; }))
+        return false;
+    bar->setValue(bar->maximum());
+    return QTest::qWaitFor([&] { return screen.model().rowCount() == 25; });
+}
 
 // Drags the row from its end towards its start, past a third of its width.
 void swipe(QListView* view, int row) {
@@ -151,13 +169,7 @@ private slots:
             product(fixture.ctx().database(), {.name = QString("P%1").arg(i, 2, 10, QChar('0'))});
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
-        screen.resize(500, 500);
-        screen.show();
-        QTRY_COMPARE(screen.model().rowCount(), 20);
-        QScrollBar* bar = screen.view()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE(screen.model().rowCount(), 25);
+        QVERIFY(scrollToSecondPage(screen));
         QTRY_VERIFY(!screen.list().state().hasMore);
     }
 
@@ -315,6 +327,55 @@ private slots:
         refresh->click();
         QVERIFY(screen.list().state().isLoading);
         QTRY_VERIFY(!screen.list().state().isLoading);
+    }
+
+    void rowOpensItsDetailAndTheListStartsAfreshOnReturn_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("tap") << false;
+        QTest::newRow("enter") << true;
+    }
+
+    void rowOpensItsDetailAndTheListStartsAfreshOnReturn() {
+        QFETCH(bool, byKey);
+        AppFixture fixture;
+        QStringList ids;
+        for (int i = 0; i < 25; ++i)
+            ids << product(fixture.ctx().database(),
+                           {.name = QString("P%1").arg(i, 2, 10, QChar('0'))});
+        fixture.addFeatures();
+        Router& router = fixture.router();
+        router.go("/products");
+        auto& feature = fixture.feature<ProductsFeature>();
+        ProductListScreen screen({.repository = feature.repository(),
+                                  .database = fixture.ctx().database(),
+                                  .lowStockThreshold = feature.lowStockThreshold(),
+                                  .categories = feature.categories(),
+                                  .router = &router});
+        QVERIFY(scrollToSecondPage(screen));
+
+        QListView* view = screen.view();
+        const QModelIndex row = screen.model().index(22);
+        view->scrollTo(row);
+        if (byKey) {
+            screen.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&screen));
+            view->setFocus();
+            view->setCurrentIndex(row);
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        }
+        QCOMPARE(router.currentLocation(), "/products/detail/" + ids[22]);
+
+        // Back from it the first page loads again (the load starts at once).
+        router.pop();
+        QVERIFY(screen.list().state().isLoading);
+        QTRY_VERIFY(!screen.list().state().isLoading);
+        QCOMPARE(screen.model().productAt(0).id, ids[0]);
+        // One opening, one reload.
+        router.push("/products/detail/" + ids[0]);
+        router.pop();
+        QVERIFY(!screen.list().state().isLoading);
     }
 
     void quickAddChecksThenCreates() {

@@ -213,9 +213,7 @@ std::optional<QString> createdIdIn(const JsonValue& body) {
 }
 
 JsonValue bodyOf(const HttpResponse& response) {
-    if (response.json)
-        return *response.json;
-    return tryParseJson(response.body).value_or(JsonValue());
+    return response.anyJson().value_or(JsonValue());
 }
 
 } // namespace

@@ -24,8 +24,7 @@ QList<QPair<QString, QString>> rangeQuery(const std::optional<QDate>& from,
 }
 
 JsonValue answerBody(const HttpResponse& response) {
-    const std::optional<JsonValue> body =
-        response.json ? response.json : tryParseJson(response.body);
+    const std::optional<JsonValue> body = response.anyJson();
     if (!body)
         throw StatementFormatError(QStringLiteral("statement answer is not JSON"));
     return *body;

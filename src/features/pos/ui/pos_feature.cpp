@@ -1,7 +1,11 @@
 #include "features/pos/ui/pos_feature.h"
 
+#include "core/api/tenant_client_provider.h"
+#include "core/sync/connectivity_monitor.h"
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/pos/data/checkout_lookups.h"
+#include "features/pos/data/order_service.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/scanner_service.h"
 #include "features/pos/providers/cart_notifier.h"
@@ -18,7 +22,7 @@
 #include "shared/router/router.h"
 
 PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
-                       PrintingFeature& printing)
+                       AccountingFeature& accounting, PrintingFeature& printing)
     : m_db(core.database())
     , m_router(core.router())
     , m_images(core.images())
@@ -29,7 +33,13 @@ PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeat
     , m_lookups(std::make_unique<CheckoutLookups>(core.database()))
     , m_checkout(std::make_unique<CheckoutState>(*m_lookups))
     , m_repository(std::make_unique<PosRepository>(core.database()))
-    , m_scanner(std::make_unique<ScannerService>(*m_repository)) {}
+    , m_scanner(std::make_unique<ScannerService>(*m_repository))
+    , m_orders(std::make_unique<OrderService>(
+          core.database(), accounting.vouchers(), *m_checkout,
+          [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
+              return clients.client();
+          },
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); })) {}
 
 PosFeature::~PosFeature() = default;
 
@@ -67,19 +77,20 @@ PosScreen* PosFeature::makePosScreen() {
 }
 
 CheckoutSheet* PosFeature::openCheckout(QWidget* host) {
-    auto* sheet =
-        new CheckoutSheet(host, CheckoutSheet::Services{
-                                    .cart = *m_cart,
-                                    .checkout = *m_checkout,
-                                    .database = m_db,
-                                    .contacts = m_contacts.repository(),
-                                    .placeOrder = {},
-                                    .afterSale =
-                                        [this](const PlacedSale& sale, QWidget* shown) {
-                                            printSaleReceipt(sale, shown, m_printing.settings(),
-                                                             m_printing.printService());
-                                        },
-                                });
+    auto* sheet = new CheckoutSheet(
+        host, CheckoutSheet::Services{
+                  .cart = *m_cart,
+                  .checkout = *m_checkout,
+                  .database = m_db,
+                  .contacts = m_contacts.repository(),
+                  .placeOrder = [this](const CartState& cart,
+                                       double paid) { return m_orders->placeOrder(cart, paid); },
+                  .afterSale =
+                      [this](const PlacedSale& sale, QWidget* shown) {
+                          printSaleReceipt(sale, shown, m_printing.settings(),
+                                           m_printing.printService());
+                      },
+              });
     sheet->open();
     return sheet;
 }

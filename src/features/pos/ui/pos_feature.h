@@ -4,31 +4,34 @@
 
 #include <memory>
 
+class AccountingFeature;
 class AppContext;
 class AppDatabase;
 class CartNotifier;
+class CheckoutLookups;
 class CheckoutSheet;
+class CheckoutState;
 class ContactsFeature;
 class NetworkImageLoader;
+class OrderService;
+class PosProductFilter;
+class PosRepository;
 class PosScreen;
 class PrintingFeature;
 class ProductListNotifier;
+class ProductsFeature;
 class QWidget;
 class Router;
-class CheckoutLookups;
-class CheckoutState;
-class PosProductFilter;
-class PosRepository;
-class ProductsFeature;
 class ScannerService;
 
 // The point of sale: the one cart, the checkout choices, the product search
-// and category choice, and the catalogue reads and code lookup they use; the
-// point-of-sale screen (route "pos") and its checkout sheet.
+// and category choice, the catalogue reads and code lookup they use, the
+// placing of orders (which drafts receipt vouchers through accounting), and
+// the point-of-sale screen (route "pos") with its checkout sheet.
 class PosFeature : public Feature {
 public:
     PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
-               PrintingFeature& printing);
+               AccountingFeature& accounting, PrintingFeature& printing);
     ~PosFeature() override;
 
     void registerScreens(Router& router) override;
@@ -37,6 +40,7 @@ public:
     CheckoutState& checkout() const { return *m_checkout; }
     PosRepository& repository() const { return *m_repository; }
     ScannerService& scanner() const { return *m_scanner; }
+    OrderService& orders() const { return *m_orders; }
     // Made on first use: it follows the live category list, whose query
     // opens the database.
     PosProductFilter& productFilter();
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<CheckoutState> m_checkout;
     std::unique_ptr<PosRepository> m_repository;
     std::unique_ptr<ScannerService> m_scanner;
+    std::unique_ptr<OrderService> m_orders;
     std::unique_ptr<PosProductFilter> m_filter;
     std::unique_ptr<ProductListNotifier> m_gridProducts;
 };

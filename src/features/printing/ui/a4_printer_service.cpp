@@ -251,8 +251,9 @@ std::optional<QString> ReceiptPainter::paint() {
     gap(8);
     text(labels.receipt + QStringLiteral(" #") + d.orderNumber, 16, true, Align::centre);
     gap(4);
-    text(labels.date + QStringLiteral(": ") + Formatters::dateTime(d.date), 11, false,
-         Align::centre);
+    text(labels.date + QStringLiteral(": ") +
+             Formatters::dateTime(d.date, d.isRtl ? Qt::RightToLeft : Qt::LeftToRight),
+         11, false, Align::centre);
     if (d.customerName) {
         gap(4);
         text(labels.customer + QStringLiteral(": ") + *d.customerName, 11, false, Align::leading);

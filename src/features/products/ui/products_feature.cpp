@@ -1,22 +1,28 @@
 #include "features/products/ui/products_feature.h"
 
 #include "features/catalogue/ui/catalogue_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
+#include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-ProductsFeature::ProductsFeature(AppContext& core, CatalogueFeature& catalogue)
+ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
+                                 CatalogueFeature& catalogue)
     : m_db(core.database())
     , m_router(core.router())
     , m_catalogue(catalogue)
     , m_images(core.images())
+    , m_contacts(contacts)
     , m_repository(std::make_unique<ProductRepository>(core.database(), core.syncQueue()))
     , m_variants(std::make_unique<ProductVariantRepository>(core.database(), core.syncQueue()))
+    , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences())) {}
 
 ProductsFeature::~ProductsFeature() = default;
@@ -50,4 +56,17 @@ void ProductsFeature::registerScreens(Router& router) {
     };
     router.registerScreen("product-add", form);
     router.registerScreen("product-edit", form);
+    router.registerScreen("product-detail", [this, &router](const RouteMatch& match) {
+        return new ProductDetailScreen(
+            ProductDetailScreen::Services{
+                .products = *m_repository,
+                .variants = *m_variants,
+                .history = *m_history,
+                .contacts = m_contacts.repository(),
+                .categories = m_catalogue.categories(),
+                .router = router,
+                .images = &m_images,
+            },
+            match.params.value(QStringLiteral("id")));
+    });
 }

@@ -81,11 +81,13 @@ QPushButton* chip(const QString& text, bool selected, QWidget* parent) {
 class RowGestures : public QObject {
 public:
     RowGestures(QListView* view, ProductTileDelegate* delegate,
+                std::function<void(const QModelIndex&)> onTap,
                 std::function<void(const QModelIndex&)> onLongPress,
                 std::function<void(const QModelIndex&)> onDelete)
         : QObject(view)
         , m_view(view)
         , m_delegate(delegate)
+        , m_onTap(std::move(onTap))
         , m_onLongPress(std::move(onLongPress))
         , m_onDelete(std::move(onDelete)) {
         m_longPress.setSingleShot(true);
@@ -149,16 +151,23 @@ private:
             return false;
         m_longPress.stop();
         const QPersistentModelIndex pressed = m_pressed;
-        const int distance = swipeDistance(event->position().toPoint());
+        const QPoint position = event->position().toPoint();
+        const int distance = swipeDistance(position);
         m_pressed = QPersistentModelIndex();
         showSwipe(0);
         if (distance > m_view->viewport()->width() / 3 && pressed.isValid())
             m_onDelete(pressed);
+        // A tap: released where it was pressed, before the long press.
+        else if (!m_longPressed && pressed.isValid() &&
+                 (position - m_pressedAt).manhattanLength() <= dragSlop &&
+                 m_view->indexAt(position) == pressed)
+            m_onTap(pressed);
         return false;
     }
 
     QListView* m_view;
     ProductTileDelegate* m_delegate;
+    std::function<void(const QModelIndex&)> m_onTap;
     std::function<void(const QModelIndex&)> m_onLongPress;
     std::function<void(const QModelIndex&)> m_onDelete;
     QTimer m_longPress;
@@ -293,11 +302,18 @@ void ProductListScreen::buildList() {
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { onScroll(m_view->verticalScrollBar()->value()); });
     new RowGestures(
-        m_view, m_delegate,
+        m_view, m_delegate, [this](const QModelIndex& index) { openDetail(index.row()); },
         [this](const QModelIndex& index) {
             showQuickEditProduct(this, m_services.repository, m_model->productAt(index.row()));
         },
         [this](const QModelIndex& index) { confirmDelete(m_model->productAt(index.row())); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* open = new QShortcut(QKeySequence(key), m_view, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (m_view->currentIndex().isValid())
+                openDetail(m_view->currentIndex().row());
+        });
+    }
     auto* remove =
         new QShortcut(QKeySequence::Delete, m_view, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, [this] {
@@ -312,6 +328,18 @@ void ProductListScreen::buildList() {
     spinner->hide();
     m_loadingMore = spinner;
     column->addWidget(m_loadingMore, 0, Qt::AlignHCenter);
+}
+
+void ProductListScreen::openDetail(int row) {
+    Router* router = m_services.router;
+    const QString id = m_model->productAt(row).id;
+    if (!router || !router->hasScreen(QStringLiteral("/products/detail/") + id))
+        return;
+    qCDebug(lcUi) << "product list: opening" << id;
+    // Back from the detail (or what it led to), the list starts afresh.
+    connect(
+        router, &Router::popped, this, [this] { m_list->reload(); }, Qt::SingleShotConnection);
+    router->pushNamed(QStringLiteral("product-detail"), {{QStringLiteral("id"), id}});
 }
 
 void ProductListScreen::render() {

@@ -23,7 +23,8 @@ struct Product;
 // The catalogue's main screen (route "products"): active products page by
 // page with infinite scrolling, a search, two rows of category chips, a sort
 // menu, a refresh action (also F5), an add button that opens the product
-// form, and quick edit and delete on each row.
+// form, and quick edit and delete on each row; a tap on a row opens its
+// detail.
 // The list follows the database: a write to the products shows without any
 // action, keeping the scroll position, search, sort and categories.
 class ProductListScreen : public QWidget {
@@ -38,7 +39,7 @@ public:
         ProductCategoryListProvider& categories;
         // Null: every row shows the box icon.
         NetworkImageLoader* images = nullptr;
-        // Null: no add button.
+        // Null: no add button, and rows open nothing.
         Router* router = nullptr;
     };
 
@@ -53,6 +54,9 @@ public:
     // Asks, deletes when confirmed, and reports it; a failed deletion leaves
     // the row and shows nothing.
     void confirmDelete(const Product& product);
+    // Opens the row's product in the detail screen (a tap or Enter); back
+    // from there, the list loads its first page again.
+    void openDetail(int row);
 
 protected:
     void changeEvent(QEvent* event) override;

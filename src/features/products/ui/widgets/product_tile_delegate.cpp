@@ -40,6 +40,8 @@ int pillHeight(const QFont& base) {
     return QFontMetrics(pillFont(base)).height() + 2;
 }
 
+} // namespace
+
 QColor stockColor(StockState state, const ShellColors& colors) {
     switch (state) {
     case StockState::outOfStock:
@@ -51,8 +53,6 @@ QColor stockColor(StockState state, const ShellColors& colors) {
     }
     return colors.success;
 }
-
-} // namespace
 
 ProductTileDelegate::ProductTileDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}

@@ -5,6 +5,13 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+enum class StockState;
+struct ShellColors;
+
+// The colour of a stock state in rows and their pills: error, warning or
+// success.
+QColor stockColor(StockState state, const ShellColors& colors);
+
 // Paints one row of the product list from the roles of ProductListModel:
 // picture (or the box icon), name, code, variants and expiry marks, selling
 // price, the quantity in a pill of its stock state's colour and, when low or

@@ -1,0 +1,565 @@
+#include "features/pos/data/order_service.h"
+
+#include "core/api/endpoints.h"
+#include "core/api/http_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/payload_readers.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
+#include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/pos/data/checkout_lookups.h"
+#include "features/pos/providers/checkout_state.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QString entityType = QStringLiteral("order");
+const QString variantsOfProduct = QStringLiteral("/product-variant/by-product/");
+const QString rejectedByServer = QStringLiteral("Order rejected by server");
+
+void log(const QString& line) {
+    qCDebug(lcSync).noquote() << QStringLiteral("OrderService: ") + line;
+}
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString real(double value) {
+    return QString::fromUtf8(formatJsonReal(value));
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// A server id as the whole number the order body carries; 0 when it is none.
+qint64 wholeId(const std::optional<QString>& serverId) {
+    bool whole = false;
+    const qint64 value = serverId ? serverId->toLongLong(&whole) : 0;
+    return whole ? value : 0;
+}
+
+// How the checkout pays the order, read once when placing starts.
+struct OrderChoices {
+    PaymentMethod paymentMethod = PaymentMethod::cash;
+    std::optional<QString> customerId{};
+    QString couponCode{};
+};
+
+// What placing reads of one cart line before anything is sent.
+struct LineFacts {
+    QString productServerId{};
+    std::optional<QString> variantServerId{};
+    std::optional<QString> unitServerId{};
+};
+
+struct OrderFacts {
+    QList<LineFacts> lines{};
+    // The server ids of the "main_cash" account and of the customer: the
+    // body's "type" and "user_id".
+    qint64 cashAccount = 0;
+    qint64 customer = 0;
+    int moneyPlaces = money::decimals;
+};
+
+std::optional<Product> productById(Session& s, const QString& id) {
+    return s.selectSingle(Product::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+std::optional<ProductVariant> variantById(Session& s, const QString& id) {
+    return s.selectSingle(ProductVariant::table(),
+                          {.where = QStringLiteral("id = ?"), .args = {id}});
+}
+
+// The base units a line's product (or variant) holds; none when its row is missing.
+std::optional<double> stockOf(Session& s, const CartItem& item) {
+    const SqlValue stock =
+        item.variantId
+            ? s.scalar(QStringLiteral("SELECT quantity FROM product_variants WHERE id = ?"),
+                       {*item.variantId})
+            : s.scalar(QStringLiteral("SELECT quantity FROM products WHERE id = ?"),
+                       {item.productId});
+    if (isNull(stock))
+        return std::nullopt;
+    return sqlToReal(stock);
+}
+
+// The variant's server id from the cart line, its row, or a row of the same
+// product and name.
+std::optional<QString> knownVariantServerId(Session& s, const CartItem& item) {
+    std::optional<QString> found = nonEmpty(item.variantServerId);
+    log("variant " + quoted(item.variantName.value_or(QString())) +
+        " step1(cart)=" + found.value_or(QStringLiteral("null")));
+    if (found)
+        return found;
+    if (const auto variant = variantById(s, *item.variantId))
+        found = nonEmpty(variant->serverId);
+    log("variant step2(db)=" + found.value_or(QStringLiteral("null")));
+    if (found)
+        return found;
+    if (item.variantName) {
+        const auto named = s.select(
+            ProductVariant::table(),
+            {.where = QStringLiteral("product_id = ? AND name = ? AND server_id IS NOT NULL AND "
+                                     "server_id <> ''"),
+             .args = {item.productId, *item.variantName},
+             .limit = 1});
+        if (!named.isEmpty())
+            found = named.front().serverId;
+        log("variant step3(db-name)=" + found.value_or(QStringLiteral("null")));
+    }
+    return found;
+}
+
+// Checks that the server knows every product and that stock suffices, and
+// reads the ids the body names.
+OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choices) {
+    OrderFacts facts;
+    QStringList unsynced;
+    QList<std::optional<Product>> products;
+    for (const CartItem& item : cart.items) {
+        const auto product = productById(s, item.productId);
+        products.append(product);
+        if (!product || !nonEmpty(product->serverId))
+            unsynced.append(item.name);
+    }
+    if (!unsynced.isEmpty()) {
+        log("ABORT — unsynced products: [" + unsynced.join(QStringLiteral(", ")) + "]");
+        throw SyncRequiredException(unsynced);
+    }
+    for (const CartItem& item : cart.items) {
+        const double available = stockOf(s, item).value_or(0.0);
+        if (available < item.baseQuantity()) {
+            log("ABORT — insufficient stock for " + item.displayName() + ": have " +
+                real(available) + ", need " + real(item.baseQuantity()));
+            throw InsufficientStockException(item.displayName(), available, item.baseQuantity());
+        }
+    }
+    // Any active state; two such accounts make the lookup fail, which gives 0.
+    try {
+        const auto cash = CheckoutLookups::selectMainCashAccount(s);
+        facts.cashAccount = cash ? wholeId(cash->serverId) : 0;
+    } catch (const std::exception& error) {
+        log("main cash account lookup failed: " + QString::fromUtf8(error.what()));
+    }
+    if (choices.customerId) {
+        const auto contact = s.selectSingle(
+            Contact::table(), {.where = QStringLiteral("id = ?"), .args = {*choices.customerId}});
+        facts.customer = contact ? wholeId(contact->serverId) : 0;
+    }
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& item = cart.items[i];
+        LineFacts line{.productServerId = *products[i]->serverId};
+        if (item.variantId)
+            line.variantServerId = knownVariantServerId(s, item);
+        if (item.unitId && item.conversionFactor != 1.0) {
+            const auto unit = s.selectSingle(
+                Unit::table(), {.where = QStringLiteral("id = ?"), .args = {*item.unitId}});
+            line.unitServerId = unit ? nonEmpty(unit->serverId) : std::nullopt;
+        }
+        facts.lines.append(line);
+    }
+    facts.moneyPlaces = money::baseDecimalPlaces(s);
+    return facts;
+}
+
+// The order's server id in an accepted answer: the first of "order_id",
+// "id", "data.id" and "data.order_id" that holds one.
+std::optional<QString> acceptedOrderId(const HttpResponse& response) {
+    const JsonValue body = response.anyJson().value_or(JsonValue());
+    if (!body.isObject())
+        return std::nullopt;
+    const JsonValue data = body[QStringLiteral("data")];
+    for (const JsonValue& candidate :
+         {body[QStringLiteral("order_id")], body[QStringLiteral("id")],
+          data.isObject() ? data[QStringLiteral("id")] : JsonValue(),
+          data.isObject() ? data[QStringLiteral("order_id")] : JsonValue()}) {
+        if (auto id = PayloadReaders::idText(candidate))
+            return id;
+    }
+    return std::nullopt;
+}
+
+// What a refusal's body says: a text body itself, of a JSON object its
+// "message", else its "error", else the whole object as text.
+std::optional<QString> refusalMessage(const HttpResponse& response) {
+    if (response.body.isEmpty())
+        return std::nullopt;
+    const std::optional<JsonValue> json = response.anyJson();
+    if (!json)
+        return response.text();
+    if (json->isString())
+        return json->toString();
+    if (json->isObject()) {
+        for (const char* key : {"message", "error"}) {
+            const JsonValue member = (*json)[QString::fromLatin1(key)];
+            if (!member.isNull())
+                return PayloadReaders::textForm(member);
+        }
+    }
+    return PayloadReaders::textForm(*json);
+}
+
+// Asks the server for the product's variants and keeps the id of the one
+// with the line's name on its row at once; none when that fails.
+QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
+                                                        std::shared_ptr<HttpClient> client,
+                                                        QString productServerId, QString variantId,
+                                                        QString variantName) {
+    try {
+        if (!client)
+            throw std::runtime_error("no tenant client");
+        auto asking = client->get(variantsOfProduct + Endpoints::pathSegment(productServerId));
+        const HttpResponse answer = co_await std::move(asking);
+        const JsonValue body = answer.anyJson().value_or(JsonValue());
+        const JsonValue list = body.isArray() ? body : body[QStringLiteral("variants")];
+        std::optional<QString> found;
+        for (const JsonValue& element : list.toArray()) {
+            if (!element.isObject())
+                continue;
+            if (PayloadReaders::str(element[QStringLiteral("name")]).value_or(QString()) !=
+                variantName)
+                continue;
+            found = PayloadReaders::idText(element[QStringLiteral("id")]);
+            break;
+        }
+        if (!found)
+            co_return std::nullopt;
+        auto storing = db.run([variantId, id = *found](Session& s) {
+            ProductVariantsCompanion row;
+            row.serverId = id;
+            s.update(ProductVariant::table(), row, QStringLiteral("id = ?"), {variantId});
+        });
+        co_await std::move(storing);
+        log("variant step4(api)=" + *found + " — saved to DB");
+        co_return found;
+    } catch (const std::exception& error) {
+        log("variant API lookup failed: " + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+// The order as the server takes it. Amounts are rounded by `round`.
+template <class Round>
+JsonObject orderBody(const CartState& cart, const OrderFacts& facts, const OrderChoices& choices,
+                     double paidAmount, Round round) {
+    JsonArray lines;
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& item = cart.items[i];
+        const LineFacts& known = facts.lines[i];
+        log("item " + quoted(item.displayName()) + " productId=" + item.productId +
+            " variantId=" + item.variantId.value_or(QStringLiteral("null")) +
+            " qty=" + real(item.quantity) + " price=" + real(item.price));
+        JsonObject line{
+            {"id", known.productServerId},  {"quantity", item.quantity},
+            {"price", round(item.price)},   {"purchase_price", round(item.purchasePrice)},
+            {"tax", round(item.lineTax())}, {"discount", round(item.discount * item.quantity)}};
+        if (known.variantServerId) {
+            bool whole = false;
+            const qint64 number = known.variantServerId->toLongLong(&whole);
+            const JsonValue id = whole ? JsonValue(number) : JsonValue(*known.variantServerId);
+            log("variant_id=" + *known.variantServerId + " (" +
+                (whole ? QStringLiteral("int") : QStringLiteral("String")) + ")");
+            line.insert(QStringLiteral("variant_id"), id);
+        }
+        if (known.unitServerId)
+            line.insert(QStringLiteral("unit_id"), *known.unitServerId);
+        lines.append(JsonValue(std::move(line)));
+    }
+    return JsonObject{
+        {"user_id", facts.customer},
+        {"type", facts.cashAccount},
+        {"paid_amount", round(paidAmount)},
+        {"collected_cash", round(paidAmount)},
+        {"payment_method", paymentMethodText(choices.paymentMethod)},
+        {"coupon_code", choices.couponCode.isEmpty() ? JsonValue() : JsonValue(choices.couponCode)},
+        {"coupon_discount", 0},
+        {"source", "pos"},
+        {"cart", JsonValue(std::move(lines))},
+    };
+}
+
+// Takes `amount` base units from the row's stock when it holds them.
+bool takeStock(Session& s, const QString& table, const QString& id, double amount) {
+    return s.customUpdate(QStringLiteral("UPDATE %1 SET quantity = quantity - ?1 "
+                                         "WHERE id = ?2 AND quantity >= ?1")
+                              .arg(table),
+                          {amount, id}, {table}) > 0;
+}
+
+// Takes `amount` base units from the row's stock, stopping at zero.
+void takeStockDownToZero(Session& s, const QString& table, const QString& id, double amount) {
+    s.customUpdate(
+        QStringLiteral("UPDATE %1 SET quantity = MAX(quantity - ?1, 0) WHERE id = ?2").arg(table),
+        {amount, id}, {table});
+}
+
+// Everything the local write needs, decided before it starts.
+struct OrderRecord {
+    QString id{};
+    QDateTime createdAt{};
+    OrderChoices choices{};
+    double paidAmount = 0.0;
+    bool accepted = false;
+    std::optional<QString> serverId{};
+    int moneyPlaces = money::decimals;
+    QString body{};
+    QString idempotencyKey{};
+};
+
+// Writes the order, its lines and the stock they take, and queues the order
+// when the server has not accepted it. An order the server accepted is always
+// written: stock it finds short is taken down to zero and logged, since a
+// rolled-back order would be sold again and held twice by the server.
+void writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
+    const auto round = [&](double amount) { return money::roundedTo(amount, order.moneyPlaces); };
+    const auto shortOfStock = [](const CartItem& item, std::optional<double> stock) {
+        return InsufficientStockException(item.displayName(), stock.value_or(0.0),
+                                          item.baseQuantity());
+    };
+    if (!order.accepted) {
+        for (const CartItem& item : cart.items) {
+            const std::optional<double> stock = stockOf(s, item);
+            if (!stock || *stock < item.baseQuantity())
+                throw shortOfStock(item, stock);
+        }
+    }
+
+    auto row = OrdersCompanion::insert(order.id, round(cart.grandTotal()));
+    row.serverId = order.serverId;
+    row.totalTax = round(cart.totalTax());
+    row.totalDiscount = round(cart.totalDiscount());
+    row.orderStatus = QStringLiteral("completed");
+    row.paymentMethod = paymentMethodText(order.choices.paymentMethod);
+    row.customerId = order.choices.customerId;
+    row.couponCode =
+        order.choices.couponCode.isEmpty() ? std::nullopt : std::optional(order.choices.couponCode);
+    row.couponDiscount = 0.0;
+    row.paidAmount = round(order.paidAmount);
+    row.source = QStringLiteral("pos");
+    row.synced = order.accepted;
+    row.createdAt = order.createdAt;
+    s.insert(Order::table(), row);
+
+    for (const CartItem& item : cart.items) {
+        auto line =
+            OrderItemsCompanion::insert(newId(), order.id, item.productId, item.displayName(),
+                                        item.quantity, round(item.price));
+        line.variantId = item.variantId;
+        line.purchasePrice = round(item.purchasePrice);
+        line.tax = round(item.lineTax());
+        line.discount = round(item.discount * item.quantity);
+        line.unitId = item.unitId;
+        line.unitQuantity = item.quantity;
+        line.conversionFactor =
+            item.conversionFactor != 1.0 ? std::optional(item.conversionFactor) : std::nullopt;
+        s.insert(OrderItem::table(), line);
+
+        const double taken = item.baseQuantity();
+        const QString table =
+            item.variantId ? QStringLiteral("product_variants") : QStringLiteral("products");
+        const QString rowId = item.variantId.value_or(item.productId);
+        if (!takeStock(s, table, rowId, taken)) {
+            const std::optional<double> stock = stockOf(s, item);
+            if (!order.accepted)
+                throw shortOfStock(item, stock);
+            log("accepted order takes " + item.displayName() + " down to zero: have " +
+                real(stock.value_or(0.0)) + ", sold " + real(taken));
+            takeStockDownToZero(s, table, rowId, taken);
+        }
+        if (item.variantId)
+            s.customUpdate(QStringLiteral("UPDATE products SET quantity = (SELECT "
+                                          "COALESCE(SUM(quantity), 0) FROM product_variants "
+                                          "WHERE product_id = ?1 AND active = 1) WHERE id = ?1"),
+                           {item.productId}, {QStringLiteral("products")});
+    }
+
+    if (!order.accepted)
+        SyncQueueDao::enqueue(s, QueuedChange{.entityType = entityType,
+                                              .entityId = order.id,
+                                              .operation = QStringLiteral("create"),
+                                              .payload = order.body,
+                                              .endpoint = OrderService::endpoint,
+                                              .method = QStringLiteral("POST"),
+                                              .priority = 0,
+                                              .idempotencyKey = order.idempotencyKey});
+}
+
+// The accounts of the receipt voucher.
+struct VoucherAccounts {
+    std::optional<Account> cash{};
+    std::optional<Account> receivable{};
+    std::optional<Account> revenue{};
+};
+
+VoucherAccounts voucherAccounts(Session& s, PaymentMethod paymentMethod) {
+    VoucherAccounts accounts;
+    if (paymentMethod == PaymentMethod::bankTransfer)
+        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainBank);
+    if (!accounts.cash)
+        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainCash);
+    accounts.receivable =
+        AccountRepository::selectDefault(s, AccountRepository::accountsReceivable);
+    accounts.revenue = AccountRepository::selectDefault(s, AccountRepository::salesRevenue);
+    return accounts;
+}
+
+} // namespace
+
+SyncRequiredException::SyncRequiredException(const QStringList& unsynced)
+    : std::runtime_error(("Please sync data before placing orders. Unsynced: " +
+                          unsynced.join(QStringLiteral(", ")))
+                             .toStdString())
+    , names(unsynced) {}
+
+InsufficientStockException::InsufficientStockException(const QString& name, double have,
+                                                       double need)
+    : std::runtime_error(("Insufficient stock for " + name + " (available: " + real(have) +
+                          ", requested: " + real(need) + ")")
+                             .toStdString())
+    , productName(name)
+    , available(have)
+    , requested(need) {}
+
+ServerRejectionException::ServerRejectionException(int code, const QString& text)
+    : std::runtime_error(
+          ("Server rejected order (" + QString::number(code) + "): " + text).toStdString())
+    , status(code)
+    , message(text) {}
+
+OrderService::OrderService(AppDatabase& db, VoucherRepository& vouchers,
+                           const CheckoutState& checkout, ClientSource client, OnlineCheck online)
+    : m_db(db)
+    , m_vouchers(vouchers)
+    , m_checkout(checkout)
+    , m_client(std::move(client))
+    , m_online(std::move(online)) {}
+
+QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, double paidAmount) {
+    // The coroutine keeps its own copy: the cart may change while it runs.
+    return place(cart, paidAmount);
+}
+
+QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
+    log("placeOrder called, " + QString::number(cart.items.size()) + " items");
+    OrderRecord order{.id = newId(),
+                      .createdAt = QDateTime::currentDateTime(),
+                      .choices = {.paymentMethod = m_checkout.paymentMethod(),
+                                  .customerId = m_checkout.customerId(),
+                                  .couponCode = m_checkout.couponCode()},
+                      .paidAmount = paidAmount,
+                      .idempotencyKey = newId()};
+
+    auto reading = m_db.run(
+        [cart, choices = order.choices](Session& s) { return readFacts(s, cart, choices); });
+    OrderFacts facts = co_await std::move(reading);
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& item = cart.items[i];
+        if (!item.variantId || facts.lines[i].variantServerId)
+            continue;
+        if (item.variantName) {
+            auto asking = variantIdFromServer(m_db, m_client ? m_client() : nullptr,
+                                              facts.lines[i].productServerId, *item.variantId,
+                                              *item.variantName);
+            facts.lines[i].variantServerId = co_await std::move(asking);
+        }
+        if (!facts.lines[i].variantServerId)
+            log("CRITICAL — variant " + quoted(item.variantName.value_or(QString())) +
+                " has no serverId after 4 steps!");
+    }
+
+    const int places = facts.moneyPlaces;
+    const auto round = [places](double amount) { return money::roundedTo(amount, places); };
+    const JsonValue body(orderBody(cart, facts, order.choices, paidAmount, round));
+    order.body = QString::fromUtf8(body.serialize());
+    order.moneyPlaces = places;
+    log("payload = " + order.body);
+
+    const bool online = m_online && m_online();
+    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
+    std::optional<ServerRejectionException> rejection;
+    if (!online) {
+        log(QStringLiteral("OFFLINE — queuing for later"));
+    } else if (client) {
+        log("POST " + client->options().baseUrl + endpoint);
+        HttpRequest request = HttpRequest::post(endpoint, body);
+        request.setHeader("Idempotency-Key", order.idempotencyKey.toUtf8());
+        try {
+            auto sending = client->send(request);
+            const HttpResponse answer = co_await std::move(sending);
+            order.accepted = true;
+            order.serverId = acceptedOrderId(answer);
+            log("SUCCESS " + QString::number(answer.statusCode) +
+                " serverId=" + order.serverId.value_or(QStringLiteral("null")));
+        } catch (const HttpFailure& failure) {
+            const auto& answer = failure.response();
+            log("HTTP error " + QString::number(failure.statusCode()) + " => " +
+                (answer && !answer->body.isEmpty() ? answer->text() : failure.message()));
+            const int status = failure.statusCode();
+            if (answer && status >= 400 && status < 500)
+                rejection.emplace(status,
+                                  nonEmpty(refusalMessage(*answer)).value_or(rejectedByServer));
+        }
+    }
+    if (rejection)
+        throw *rejection;
+
+    auto writing = m_db.transaction([cart, order](Session& s) { writeOrder(s, cart, order); });
+    co_await std::move(writing);
+    log("local DB saved, synced=" +
+        (order.accepted ? QStringLiteral("true") : QStringLiteral("false")));
+
+    const double total = round(cart.grandTotal());
+    if (total > 0) {
+        try {
+            auto finding = m_db.run([method = order.choices.paymentMethod](Session& s) {
+                return voucherAccounts(s, method);
+            });
+            const VoucherAccounts accounts = co_await std::move(finding);
+            if (!accounts.cash || !accounts.revenue) {
+                log(QStringLiteral("Cannot create voucher — missing default accounts"));
+            } else {
+                const double paid = std::clamp(round(paidAmount), 0.0, total);
+                const double rest = round(total - paid);
+                const QString description = "POS Sale #" + order.id.left(8);
+                QList<VoucherItemInput> lines;
+                if (paid > 0)
+                    lines.append({.accountId = accounts.cash->id,
+                                  .accountName = accounts.cash->name,
+                                  .debit = paid,
+                                  .description = description});
+                if (rest > 0 && accounts.receivable)
+                    lines.append({.accountId = accounts.receivable->id,
+                                  .accountName = accounts.receivable->name,
+                                  .debit = rest,
+                                  .description = description + " - Receivable"});
+                lines.append({.accountId = accounts.revenue->id,
+                              .accountName = accounts.revenue->name,
+                              .credit = total,
+                              .description = description});
+                auto creating =
+                    m_vouchers.create(description, lines, QStringLiteral("RV"),
+                                      QDateTime::currentDateTime(), order.choices.customerId);
+                co_await std::move(creating);
+                log("voucher created for POS sale " + order.id + " (paid=" + real(paid) +
+                    ", remaining=" + real(rest) + ")");
+            }
+        } catch (const std::exception& error) {
+            log("voucher creation failed (non-fatal): " + QString::fromUtf8(error.what()));
+        }
+    }
+    if (!order.accepted)
+        log(QStringLiteral("queued for sync"));
+    co_return order.id;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/pos/providers/cart_state.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class AppDatabase;
+class CheckoutState;
+class HttpClient;
+class VoucherRepository;
+
+// A cart product the server does not know yet (missing, or without a server
+// id); nothing was sent or written. `names` has one entry per cart line.
+class SyncRequiredException : public std::runtime_error {
+public:
+    explicit SyncRequiredException(const QStringList& names);
+    const QStringList names;
+};
+
+// A line needs more base units than its product or variant holds.
+class InsufficientStockException : public std::runtime_error {
+public:
+    InsufficientStockException(const QString& productName, double available, double requested);
+    const QString productName;
+    const double available;
+    const double requested;
+};
+
+// The tenant server refused the order with a client error; nothing was written.
+class ServerRejectionException : public std::runtime_error {
+public:
+    ServerRejectionException(int status, const QString& message);
+    const int status;
+    const QString message;
+};
+
+// The one writer of point-of-sale orders. An order is sent before it is
+// written: the server's refusal leaves nothing behind, and an order it
+// accepted is written already synced. Otherwise (offline, no answer, a
+// server error) it is written unsynced and queued, in the same transaction,
+// with the key of the direct request, so the server applies it once.
+//
+// The local write holds the order, its lines and the guarded stock
+// decrements (quantity × unit factor, in base units); a draft receipt voucher
+// follows. Stored and sent amounts are rounded to the base currency's digits.
+class OrderService {
+public:
+    using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
+    using OnlineCheck = std::function<bool()>;
+
+    static inline const QString endpoint = QStringLiteral("/pos/place/order");
+
+    // The payment method, customer and coupon code are read from `checkout`
+    // once per order, when it starts.
+    OrderService(AppDatabase& db, VoucherRepository& vouchers, const CheckoutState& checkout,
+                 ClientSource client, OnlineCheck online);
+
+    // Places the cart as a completed sale; answers the local order id.
+    // Throws SyncRequiredException, InsufficientStockException or
+    // ServerRejectionException, and passes database errors and errors other
+    // than HTTP failures on; after any of them no order was written.
+    QCoro::Task<QString> placeOrder(const CartState& cart, double paidAmount);
+
+private:
+    QCoro::Task<QString> place(CartState cart, double paidAmount);
+
+    AppDatabase& m_db;
+    VoucherRepository& m_vouchers;
+    const CheckoutState& m_checkout;
+    ClientSource m_client;
+    OnlineCheck m_online;
+};

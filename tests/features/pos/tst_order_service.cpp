@@ -1,0 +1,535 @@
+#include "core/sync/sync_queue_dao.h"
+#include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/pos/data/checkout_lookups.h"
+#include "features/pos/data/order_service.h"
+#include "features/pos/providers/checkout_state.h"
+#include "features/pos/ui/pos_feature.h"
+#include "support/app_fixture.h"
+#include "support/await.h"
+#include "support/raw_sqlite.h"
+#include "support/sync_test_context.h"
+
+#include <QTcpServer>
+
+namespace {
+
+const QString placePath = FakeSyncServer::apiPrefix + OrderService::endpoint;
+
+// A signed-in point of sale over a real database file and the fake tenant
+// server on loopback: a chart with cash, bank, receivable and revenue
+// accounts, a customer, a box of 12 pieces and two products.
+struct Fixture {
+    SyncTestContext ctx;
+    VoucherRepository vouchers{*ctx.db, [this] { return client(); },
+                               [this] { return ctx.connectivity->isOnline(); }};
+    CheckoutLookups lookups{*ctx.db};
+    CheckoutState checkout{lookups};
+    OrderService service{*ctx.db, vouchers, checkout, [this] { return client(); },
+                         [this] { return ctx.connectivity->isOnline(); }};
+    QString customer = "c-1";
+    QString box = "u-box";
+
+    Fixture() {
+        ctx.signIn();
+        exec("INSERT INTO contacts (id, server_id, name, is_customer) "
+             "VALUES ('c-1', '17', 'Walk-in', 1)");
+        exec("INSERT INTO units (id, server_id, name) VALUES ('u-box', '7', 'Box')");
+        product("p-tea", "501", "Tea", 5, 10, 15);
+        product("p-nails", "502", "Nails", 30, 1, 0);
+        account("a-cash", "1110", "Cash", "main_cash", "11");
+        account("a-receivable", "1210", "Receivable", "accounts_receivable", "12");
+        account("a-revenue", "4100", "Revenue", "sales_revenue", "41");
+    }
+
+    std::shared_ptr<HttpClient> client() { return ctx.client; }
+
+    void exec(const QString& sql) {
+        await(ctx.db->run([sql](Session& s) { s.customStatement(sql); }));
+    }
+    void product(const QString& id, const std::optional<QString>& serverId, const QString& name,
+                 double stock, double price, double tax) {
+        auto row = ProductsCompanion::insert(id, name, price);
+        row.serverId = serverId;
+        row.quantity = stock;
+        row.purchasePrice = price * 0.6;
+        row.tax = tax;
+        await(ctx.db->insert(ctx.db->products(), row));
+    }
+    void variant(const QString& id, const QString& productId, const QString& name,
+                 const std::optional<QString>& serverId, double stock, bool active = true) {
+        auto row = ProductVariantsCompanion::insert(id, productId, name);
+        row.serverId = serverId;
+        row.quantity = stock;
+        row.active = active;
+        await(ctx.db->insert(ctx.db->productVariants(), row));
+    }
+    void account(const QString& id, const QString& code, const QString& name, const QString& role,
+                 const QString& serverId) {
+        auto row = AccountsCompanion::insert(id, code, name, "asset", "debit");
+        row.defaultFor = role;
+        row.serverId = serverId;
+        await(ctx.db->insert(ctx.db->accounts(), row));
+    }
+
+    // Every row of a query, its columns joined by " ".
+    QStringList rows(const QString& sql) {
+        return await(ctx.db->run([sql](Session& s) {
+            QStringList lines;
+            for (const ResultRow& row : s.customSelect(sql)) {
+                QStringList cells;
+                for (const SqlValue& cell : row.values()) {
+                    const double* real = std::get_if<double>(&cell);
+                    cells.append(isNull(cell) ? QStringLiteral("null")
+                                 : real       ? QString::fromUtf8(formatJsonReal(*real))
+                                              : sqlToText(cell));
+                }
+                lines.append(cells.join(' '));
+            }
+            return lines;
+        }));
+    }
+    QString stock(const QString& table, const QString& id) {
+        return rows("SELECT quantity FROM " + table + " WHERE id = '" + id + "'").value(0);
+    }
+    QStringList voucherLines() {
+        return rows("SELECT CASE WHEN debit > 0 THEN 'debit' ELSE 'credit' END, account_name, "
+                    "i.debit + i.credit, i.description FROM voucher_items i JOIN vouchers v ON "
+                    "v.id = i.voucher_id WHERE v.type = 'RV' AND v.status = 'draft' "
+                    "ORDER BY i.rowid");
+    }
+    QList<RecordedRequest> placed() { return ctx.api.server.requestsTo(placePath); }
+
+    QString place(const QList<CartItem>& lines, double paid) {
+        return await(service.placeOrder(CartState{lines}, paid));
+    }
+};
+
+CartItem tea(double quantity = 2) {
+    return {.productId = "p-tea",
+            .name = "Tea",
+            .price = 10,
+            .purchasePrice = 6,
+            .quantity = quantity,
+            .tax = 15,
+            .maxStock = 5,
+            .basePrice = 10,
+            .basePurchasePrice = 6};
+}
+
+// Two boxes of 12 nails, priced per box.
+CartItem boxesOfNails() {
+    return {.productId = "p-nails",
+            .name = "Nails",
+            .price = 12,
+            .purchasePrice = 7.2,
+            .quantity = 2,
+            .maxStock = 30,
+            .unitId = QString("u-box"),
+            .unitName = QString("Box"),
+            .conversionFactor = 12,
+            .basePrice = 1,
+            .basePurchasePrice = 0.6};
+}
+
+CartItem variantLine(const QString& productId, const QString& product, const QString& variantId,
+                     const QString& variant, double quantity = 1) {
+    return {.productId = productId,
+            .variantId = variantId,
+            .name = product,
+            .variantName = variant,
+            .price = 5,
+            .quantity = quantity,
+            .maxStock = 10,
+            .basePrice = 5};
+}
+
+QString errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// A loopback port where nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+const QString teaBody =
+    R"({"user_id":17,"type":11,"paid_amount":23.0,"collected_cash":23.0,"payment_method":"cash",)"
+    R"("coupon_code":null,"coupon_discount":0,"source":"pos","cart":[{"id":"501","quantity":2.0,)"
+    R"("price":10.0,"purchase_price":6.0,"tax":3.0,"discount":0.0}]})";
+const QString nailsBody =
+    R"({"user_id":17,"type":11,"paid_amount":24.0,"collected_cash":24.0,"payment_method":"cash",)"
+    R"("coupon_code":null,"coupon_discount":0,"source":"pos","cart":[{"id":"502","quantity":2.0,)"
+    R"("price":12.0,"purchase_price":7.2,"tax":0.0,"discount":0.0,"unit_id":"7"}]})";
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<FakeResponse>)
+
+class TestOrderService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placeOrderSendsOrQueuesAndWrites_data() {
+        QTest::addColumn<bool>("online");
+        // None: the server cannot be reached.
+        QTest::addColumn<std::optional<FakeResponse>>("answer");
+        QTest::addColumn<bool>("boxes");
+        QTest::addColumn<QString>("error");
+        // "server_id synced" of the order row, empty when none is written.
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("queued");
+
+        const auto created = [](const QByteArray& body) {
+            return std::optional(FakeResponse::text(201, body, "application/json"));
+        };
+        QTest::newRow("offline") << false << std::optional<FakeResponse>() << false << ""
+                                 << "null 0" << true;
+        QTest::newRow("201 data.id number")
+            << true << created(R"({"data":{"id":77}})") << false << ""
+            << "77 1" << false;
+        QTest::newRow("201 id text") << true << created(R"({"id":"77"})") << false << ""
+                                     << "77 1" << false;
+        QTest::newRow("201 large number")
+            << true << created(R"({"data":{"id":1234567}})") << false << ""
+            << "1234567 1" << false;
+        QTest::newRow("201 order_id real")
+            << true << created(R"({"order_id":1.234567e6})") << false << ""
+            << "1234567 1" << false;
+        QTest::newRow("201 without id") << true << created("{}") << false << ""
+                                        << "null 1" << false;
+        QTest::newRow("422 message")
+            << true
+            << std::optional(FakeResponse::json(422, JsonObject{{"message", "Closed till"}}))
+            << false << "Server rejected order (422): Closed till"
+            << "" << false;
+        QTest::newRow("409 error")
+            << true << std::optional(FakeResponse::json(409, JsonObject{{"error", "Duplicate"}}))
+            << false << "Server rejected order (409): Duplicate"
+            << "" << false;
+        QTest::newRow("422 neither")
+            << true << std::optional(FakeResponse::json(422, JsonObject{{"code", 5}})) << false
+            << R"(Server rejected order (422): {"code":5})"
+            << "" << false;
+        QTest::newRow("422 text") << true << std::optional(FakeResponse::text(422, "No such till"))
+                                  << false << "Server rejected order (422): No such till"
+                                  << "" << false;
+        QTest::newRow("422 nothing") << true << std::optional(FakeResponse::empty(422)) << false
+                                     << "Server rejected order (422): Order rejected by server"
+                                     << "" << false;
+        QTest::newRow("503") << true
+                             << std::optional(FakeResponse::json(503, JsonObject{{"message", "x"}}))
+                             << false << ""
+                             << "null 0" << true;
+        QTest::newRow("connection error") << true << std::optional<FakeResponse>() << false << ""
+                                          << "null 0" << true;
+        QTest::newRow("2 boxes of 12") << true << created(R"({"data":{"id":78}})") << true << ""
+                                       << "78 1" << false;
+    }
+    void placeOrderSendsOrQueuesAndWrites() {
+        QFETCH(bool, online);
+        QFETCH(std::optional<FakeResponse>, answer);
+        QFETCH(bool, boxes);
+        QFETCH(QString, error);
+        QFETCH(QString, order);
+        QFETCH(bool, queued);
+        Fixture f;
+        f.checkout.setCustomer(f.customer, QString("Walk-in"));
+        if (!online)
+            f.ctx.connectivitySource->goOffline();
+        if (answer)
+            f.ctx.api.server.on("POST", placePath, *answer);
+        else if (online) {
+            f.ctx.auth.tenantDomain = "127.0.0.1:" + QString::number(closedPort());
+            f.ctx.client =
+                std::make_shared<TenantHttpClient>(f.ctx.api.environment, f.ctx.auth, nullptr);
+        }
+        const CartItem line = boxes ? boxesOfNails() : tea();
+        const QString body = boxes ? nailsBody : teaBody;
+        const double total = boxes ? 24 : 23;
+
+        QString id;
+        QCOMPARE(errorOf([&] { id = f.place({line}, total); }), error);
+
+        const QList<RecordedRequest> sent = f.placed();
+        QCOMPARE(sent.size(), online && answer ? 1 : 0);
+        QString key;
+        if (!sent.isEmpty()) {
+            QCOMPARE(QString::fromUtf8(sent.first().body), body);
+            key = QString::fromUtf8(sent.first().header("Idempotency-Key"));
+            QVERIFY(!key.isEmpty());
+        }
+        const QString stockAfter = f.stock("products", line.productId);
+        if (order.isEmpty()) {
+            QVERIFY(f.rows("SELECT id FROM orders").isEmpty());
+            QVERIFY(f.rows("SELECT id FROM order_items").isEmpty());
+            QVERIFY(f.voucherLines().isEmpty());
+            QVERIFY(f.rows("SELECT id FROM sync_queue").isEmpty());
+            QCOMPARE(stockAfter, boxes ? "30.0" : "5.0");
+            return;
+        }
+        QCOMPARE(f.rows("SELECT id, server_id, synced, order_amount, total_tax, total_discount, "
+                        "order_status, payment_method, customer_id, coupon_code, "
+                        "coupon_discount, paid_amount, source FROM orders"),
+                 QStringList{id + " " + order + (boxes ? " 24.0 0.0" : " 23.0 3.0") +
+                             " 0.0 completed cash c-1 null 0.0" + (boxes ? " 24.0" : " 23.0") +
+                             " pos"});
+        QCOMPARE(f.rows("SELECT order_id, product_id, variant_id, product_name, quantity, price, "
+                        "purchase_price, tax, discount, unit_id, unit_quantity, "
+                        "conversion_factor FROM order_items"),
+                 QStringList{id + (boxes ? " p-nails null Nails 2.0 12.0 7.2 0.0 0.0 u-box 2.0 12.0"
+                                         : " p-tea null Tea 2.0 10.0 6.0 3.0 0.0 null 2.0 null")});
+        QCOMPARE(stockAfter, boxes ? "6.0" : "3.0");
+        const QString sale = "POS Sale #" + id.left(8);
+        const QString amount = boxes ? "24.0" : "23.0";
+        QCOMPARE(f.voucherLines(), QStringList({"debit Cash " + amount + " " + sale,
+                                                "credit Revenue " + amount + " " + sale}));
+        const QStringList queue =
+            f.rows("SELECT entity_id, operation, endpoint, method, priority, payload, "
+                   "idempotency_key FROM sync_queue WHERE entity_type = 'order'");
+        if (!queued) {
+            QVERIFY(queue.isEmpty());
+            return;
+        }
+        QCOMPARE(queue.size(), 1);
+        QVERIFY(queue.first().startsWith(id + " create /pos/place/order POST 0 " + body + " "));
+        if (!key.isEmpty())
+            QCOMPARE(queue.first().section(' ', -1), key);
+    }
+
+    // The server stored the order but its answer did not come back: the queued order
+    // carries the direct request's key, so the push is not applied again.
+    void lostAnswerIsAppliedOnceByThePush() {
+        Fixture f;
+        f.ctx.sync.setScript([](const RecordedRequest& request) {
+            if (request.path == placePath)
+                return FakeSyncServer::Outcome::storedThen(
+                    FakeResponse::json(504, JsonObject{{"message", "Gateway timeout"}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QString id = f.place({tea()}, 23);
+        QCOMPARE(f.rows("SELECT synced FROM orders"), QStringList{"0"});
+        f.ctx.sync.setScript({});
+        await(f.ctx.engine().pushPending());
+
+        QList<FakeSyncServer::Applied> orders;
+        for (const auto& applied : f.ctx.sync.applied())
+            if (applied.path == OrderService::endpoint)
+                orders.append(applied);
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(f.ctx.sync.deliveries(orders.first().idempotencyKey), 2);
+        QCOMPARE(f.rows("SELECT server_id, synced FROM orders WHERE id = '" + id + "'"),
+                 QStringList{QString::number(orders.first().serverId) + " 1"});
+    }
+
+    void unsyncedProductsAreNamedPerLine() {
+        Fixture f;
+        f.product("p-shirt", std::nullopt, "Shirt", 0, 5, 0);
+        f.variant("v-red", "p-shirt", "Red", QString("61"), 5);
+        f.variant("v-blue", "p-shirt", "Blue", QString("62"), 5);
+        QCOMPARE(errorOf([&] {
+                     f.place({variantLine("p-shirt", "Shirt", "v-red", "Red"),
+                              variantLine("p-shirt", "Shirt", "v-blue", "Blue")},
+                             10);
+                 }),
+                 "Please sync data before placing orders. Unsynced: Shirt, Shirt");
+        QVERIFY(f.placed().isEmpty());
+        QVERIFY(f.rows("SELECT id FROM orders").isEmpty());
+    }
+
+    void stockIsCheckedInBaseUnitsBeforeSending() {
+        Fixture f;
+        f.exec("UPDATE products SET quantity = 20 WHERE id = 'p-nails'");
+        QCOMPARE(errorOf([&] { f.place({boxesOfNails()}, 24); }),
+                 "Insufficient stock for Nails (available: 20.0, requested: 24.0)");
+        QVERIFY(f.placed().isEmpty());
+        QVERIFY(f.rows("SELECT id FROM orders").isEmpty());
+    }
+
+    // Stock sold elsewhere while the order was being sent: an order the server
+    // accepted is still written, taking the stock down to zero; one it did not
+    // accept is refused with the real figures and neither written nor queued.
+    void stockGoneWhileSending_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("accepted") << 201 << ""
+                                  << "0.0";
+        QTest::newRow("not accepted")
+            << 503 << "Insufficient stock for Tea (available: 1.0, requested: 2.0)"
+            << "1.0";
+    }
+    void stockGoneWhileSending() {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(QString, stock);
+        Fixture f;
+        const QString path = f.ctx.databasePath;
+        f.ctx.api.server.on("POST", placePath, [path, status](const RecordedRequest&) {
+            RawSqlite(path).exec("UPDATE products SET quantity = 1 WHERE id = 'p-tea'");
+            return FakeResponse::json(status, JsonObject{{"id", 90}});
+        });
+        QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), error);
+        QCOMPARE(f.stock("products", "p-tea"), stock);
+        QCOMPARE(f.rows("SELECT server_id, synced FROM orders"),
+                 error.isEmpty() ? QStringList{"90 1"} : QStringList{});
+        QVERIFY(f.rows("SELECT id FROM sync_queue WHERE entity_type = 'order'").isEmpty());
+    }
+
+    // A variant line takes its stock from the variant and leaves the product
+    // at the sum of its active variants; a variant id missing locally is
+    // asked of the server and kept on the variant's row.
+    void variantLinesMoveVariantsAndNameThem() {
+        Fixture f;
+        f.product("p-shirt", QString("600"), "Shirt", 0, 5, 0);
+        f.variant("v-red", "p-shirt", "Red", QString("61"), 5);
+        f.variant("v-blue", "p-shirt", "Blue", std::nullopt, 4);
+        f.variant("v-green", "p-shirt", "Green", QString("63"), 100, false);
+        f.ctx.api.server.on(
+            "GET", FakeSyncServer::apiPrefix + "/product-variant/by-product/600",
+            FakeResponse::json(
+                200,
+                JsonObject{{"variants", JsonArray{JsonObject{{"id", 61}, {"name", "Red"}},
+                                                  JsonObject{{"id", 62}, {"name", "Blue"}}}}}));
+        f.ctx.connectivitySource->goOffline();
+        f.place({variantLine("p-shirt", "Shirt", "v-red", "Red", 2),
+                 variantLine("p-shirt", "Shirt", "v-blue", "Blue")},
+                15);
+        QCOMPARE(f.stock("product_variants", "v-red"), "3.0");
+        QCOMPARE(f.stock("product_variants", "v-blue"), "3.0");
+        QCOMPARE(f.stock("products", "p-shirt"), "6.0");
+        QCOMPARE(f.rows("SELECT server_id FROM product_variants WHERE id = 'v-blue'"),
+                 QStringList{"62"});
+        const QString payload =
+            f.rows("SELECT payload FROM sync_queue WHERE entity_type = 'order'").value(0);
+        QVERIFY2(payload.contains(R"("variant_id":61})") && payload.contains(R"("variant_id":62})"),
+                 qPrintable(payload));
+        QCOMPARE(f.rows("SELECT product_name FROM order_items ORDER BY rowid"),
+                 QStringList({"Shirt - Red", "Shirt - Blue"}));
+    }
+
+    void receiptVoucherLines_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("bank");
+        QTest::addColumn<bool>("receivable");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("paid 60 of 100")
+            << "cash" << 60.0 << false << true
+            << QStringList{"debit Cash 60.0 #", "debit Receivable 40.0 # - Receivable",
+                           "credit Revenue 100.0 #"};
+        QTest::newRow("paid 150 of 100")
+            << "cash" << 150.0 << false << true
+            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+        QTest::newRow("bank transfer with a main bank")
+            << "bank_transfer" << 100.0 << true << true
+            << QStringList{"debit Bank 100.0 #", "credit Revenue 100.0 #"};
+        QTest::newRow("bank transfer without a main bank")
+            << "bank_transfer" << 100.0 << false << true
+            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+        QTest::newRow("card") << "card" << 100.0 << true << true
+                              << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+        QTest::newRow("unpaid part without a receivable account: no voucher")
+            << "cash" << 60.0 << false << false << QStringList{};
+    }
+    void receiptVoucherLines() {
+        QFETCH(QString, method);
+        QFETCH(double, paid);
+        QFETCH(bool, bank);
+        QFETCH(bool, receivable);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        if (bank)
+            f.account("a-bank", "1120", "Bank", "main_bank", "13");
+        if (!receivable)
+            f.exec("DELETE FROM accounts WHERE id = 'a-receivable'");
+        f.product("p-lamp", "503", "Lamp", 3, 100, 0);
+        f.checkout.setPaymentMethod(*paymentMethodFromText(method));
+        const QString id =
+            f.place({{.productId = "p-lamp", .name = "Lamp", .price = 100, .quantity = 1}}, paid);
+        lines.replaceInStrings("#", "POS Sale #" + id.left(8));
+        QCOMPARE(f.voucherLines(), lines);
+        QCOMPARE(f.rows("SELECT payment_method FROM orders"), QStringList{method});
+    }
+
+    // The cart keeps unrounded doubles; what is stored and sent is rounded.
+    void amountsAreRoundedWhereStoredAndSent() {
+        Fixture f;
+        f.product("p-clip", "504", "Clip", 10, 0.1, 10);
+        const CartItem clips{
+            .productId = "p-clip", .name = "Clip", .price = 0.1, .quantity = 3, .tax = 10};
+        const CartState cart{{clips}};
+        QVERIFY(cart.grandTotal() != 0.33);
+        const QString id = await(f.service.placeOrder(cart, cart.grandTotal()));
+        const QString body = QString::fromUtf8(f.placed().value(0).body);
+        QVERIFY2(body.contains(R"("paid_amount":0.33,"collected_cash":0.33,)") &&
+                     body.contains(R"("price":0.1,"purchase_price":0.0,"tax":0.03,)"),
+                 qPrintable(body));
+        QCOMPARE(f.rows("SELECT order_amount, total_tax, paid_amount FROM orders"),
+                 QStringList{"0.33 0.03 0.33"});
+        QCOMPARE(f.rows("SELECT tax FROM order_items"), QStringList{"0.03"});
+        const QString sale = "POS Sale #" + id.left(8);
+        QCOMPARE(f.voucherLines(),
+                 QStringList({"debit Cash 0.33 " + sale, "credit Revenue 0.33 " + sale}));
+    }
+
+    // The application's feature places orders with its own checkout's choices.
+    void theFeaturePlacesWithItsCheckoutsChoices() {
+        AppFixture app("en", {}, std::nullopt, [](AppContextOptions& options) {
+            auto offline = std::make_unique<ScriptedConnectivitySource>();
+            offline->current = {ConnectionKind::none};
+            options.connectivitySource = std::move(offline);
+        });
+        app.addFeatures();
+        PosFeature& pos = app.feature<PosFeature>();
+        auto row = ProductsCompanion::insert("p-tea", "Tea", 10);
+        row.serverId = QString("501");
+        row.quantity = 5;
+        await(app.ctx().database().insert(app.ctx().database().products(), row));
+        pos.checkout().setPaymentMethod(PaymentMethod::card);
+        pos.checkout().setCouponCode("SPRING");
+        const QString id = await(pos.orders().placeOrder(CartState{{tea()}}, 23));
+        const auto order = await(app.ctx().database().run([id](Session& s) {
+            return s.selectSingle(Order::table(), {.where = "id = ?", .args = {id}});
+        }));
+        QVERIFY(order);
+        QCOMPARE(order->paymentMethod, "card");
+        QCOMPARE(order->couponCode, QString("SPRING"));
+        QCOMPARE(order->synced, false);
+    }
+
+    void couponCodeIsSentAndStoredOrNull_data() {
+        QTest::addColumn<QString>("coupon");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << ""
+                               << R"("coupon_code":null,)"
+                               << "null";
+        QTest::newRow("given") << "SPRING"
+                               << R"("coupon_code":"SPRING",)"
+                               << "SPRING";
+    }
+    void couponCodeIsSentAndStoredOrNull() {
+        QFETCH(QString, coupon);
+        QFETCH(QString, sent);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.checkout.setCouponCode(coupon);
+        f.place({tea()}, 23);
+        QVERIFY(
+            QString::fromUtf8(f.placed().value(0).body).contains(sent + R"("coupon_discount":0,)"));
+        QCOMPARE(f.rows("SELECT coupon_code, coupon_discount FROM orders"),
+                 QStringList{stored + " 0.0"});
+    }
+};
+
+QTEST_MAIN(TestOrderService)
+#include "tst_order_service.moc"
