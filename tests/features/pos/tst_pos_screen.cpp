@@ -172,6 +172,31 @@ private slots:
         fixture.reset();
     }
 
+    void gridColumnsFollowItsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        for (const auto& [width, columns] : {std::pair{599, 2}, {600, 3}, {899, 3}, {900, 4}})
+            QTest::addRow("%d", width) << width << columns;
+    }
+    void gridColumnsFollowItsWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(PosProductGrid::columnsFor(width), columns);
+    }
+
+    void cartBadgeCountsWholeUnits_data() {
+        QTest::addColumn<double>("units");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half") << 0.5 << "0";
+        QTest::newRow("99") << 99.0 << "99";
+        QTest::newRow("100") << 100.0 << "99+";
+    }
+    void cartBadgeCountsWholeUnits() {
+        QFETCH(double, units);
+        QFETCH(QString, shown);
+        QCOMPARE(PosScreen::badgeText(units), shown);
+    }
+
     void addByTap_data() {
         QTest::addColumn<double>("stock");
         QTest::addColumn<int>("taps");
