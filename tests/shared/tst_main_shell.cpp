@@ -152,14 +152,15 @@ private slots:
         // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/products", "/contacts"}));
-        QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
+        // The point of sale has its screen: its buttons show.
+        QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav1"));
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
-        QVERIFY(!findVisible<QPushButton>(shell, "floatingPosButton"));
+        QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
     }
 
     void currentItemFollowsThePath_data() {

@@ -11,11 +11,12 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/pos/ui/pos_texts.h"
+#include "features/printing/data/receipt_data.h"
+#include "features/printing/ui/printing_texts.h"
 #include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
-#include "features/printing/data/receipt_data.h"
-#include "features/printing/ui/printing_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -60,6 +61,7 @@ private slots:
         addRows<CatalogueTexts>("catalogue");
         addRows<ProductDetailTexts>("product detail");
         addRows<AccountingTexts>("accounting");
+        addRows<PosTexts>("point of sale");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");
         addRows<PrintTexts>("printing");

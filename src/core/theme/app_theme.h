@@ -56,6 +56,8 @@ struct AppTheme {
         Argb success, warning, danger, info, accent;
         Argb navigationItem;
         Argb messageBar, onMessageBar;
+        // The shade laid over a window behind a sheet.
+        Argb scrim;
         Argb splashStart, splashMiddle, splashEnd, onSplash;
         // The hues of kinds and statuses.
         Tint green, red, amber, blue, violet, slate;

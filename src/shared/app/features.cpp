@@ -40,7 +40,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
     add<SettingsFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
-    add<PosFeature>(features, core, products, accounting);
+    add<PosFeature>(features, core, products, contacts, accounting, printing);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -41,6 +41,7 @@ ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles&
         .navigationItem = color(roles.navigationItem),
         .messageBar = color(roles.messageBar),
         .onMessageBar = color(roles.onMessageBar),
+        .scrim = color(roles.scrim),
         .splashStart = color(roles.splashStart),
         .splashMiddle = color(roles.splashMiddle),
         .splashEnd = color(roles.splashEnd),

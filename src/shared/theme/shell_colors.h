@@ -34,6 +34,8 @@ struct ShellColors {
     // The floating message bar and its text.
     QColor messageBar;
     QColor onMessageBar;
+    // The shade over a window behind a sheet.
+    QColor scrim;
     // The splash screen's gradient and what is drawn over it.
     QColor splashStart;
     QColor splashMiddle;

@@ -3,6 +3,7 @@
 #include "core/api/tenant_client_provider.h"
 #include "core/sync/connectivity_monitor.h"
 #include "features/accounting/ui/accounting_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/data/order_service.h"
 #include "features/pos/data/pos_repository.h"
@@ -10,11 +11,24 @@
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/providers/pos_product_filter.h"
+#include "features/pos/providers/pos_product_list.h"
+#include "features/pos/ui/screens/checkout_sheet.h"
+#include "features/pos/ui/screens/pos_screen.h"
+#include "features/pos/ui/screens/sale_receipt.h"
+#include "features/printing/ui/printing_feature.h"
+#include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/products_feature.h"
 #include "shared/app/app_context.h"
+#include "shared/router/router.h"
 
-PosFeature::PosFeature(AppContext& core, ProductsFeature& products, AccountingFeature& accounting)
-    : m_products(products)
+PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
+                       AccountingFeature& accounting, PrintingFeature& printing)
+    : m_db(core.database())
+    , m_router(core.router())
+    , m_images(core.images())
+    , m_products(products)
+    , m_contacts(contacts)
+    , m_printing(printing)
     , m_cart(std::make_unique<CartNotifier>())
     , m_lookups(std::make_unique<CheckoutLookups>(core.database()))
     , m_checkout(std::make_unique<CheckoutState>(*m_lookups))
@@ -35,4 +49,52 @@ PosProductFilter& PosFeature::productFilter() {
     return *m_filter;
 }
 
-void PosFeature::registerScreens(Router&) {}
+ProductListNotifier& PosFeature::gridProducts() {
+    if (!m_gridProducts)
+        m_gridProducts = makePosProductList(*m_repository, productFilter(), m_db);
+    return *m_gridProducts;
+}
+
+PosScreen* PosFeature::makePosScreen() {
+    return new PosScreen(PosScreen::Services{
+        .filter = productFilter(),
+        .products = gridProducts(),
+        .lowStockThreshold = m_products.lowStockThreshold(),
+        .categories = m_products.categories(),
+        .cart = *m_cart,
+        .checkout = *m_checkout,
+        .database = m_db,
+        .contacts = m_contacts.repository(),
+        .router = m_router,
+        .variantsOf =
+            [this](QString productId) {
+                return m_repository->getVariantsByProduct(std::move(productId));
+            },
+        .findByCode = [this](QString code) { return m_scanner->findProduct(std::move(code)); },
+        .openCheckout = [this](QWidget* host) { openCheckout(host); },
+        .images = &m_images,
+    });
+}
+
+CheckoutSheet* PosFeature::openCheckout(QWidget* host) {
+    auto* sheet = new CheckoutSheet(
+        host, CheckoutSheet::Services{
+                  .cart = *m_cart,
+                  .checkout = *m_checkout,
+                  .database = m_db,
+                  .contacts = m_contacts.repository(),
+                  .placeOrder = [this](const CartState& cart,
+                                       double paid) { return m_orders->placeOrder(cart, paid); },
+                  .afterSale =
+                      [this](const PlacedSale& sale, QWidget* shown) {
+                          printSaleReceipt(sale, shown, m_printing.settings(),
+                                           m_printing.printService());
+                      },
+              });
+    sheet->open();
+    return sheet;
+}
+
+void PosFeature::registerScreens(Router& router) {
+    router.registerScreen("pos", [this](const RouteMatch&) { return makePosScreen(); });
+}

@@ -6,21 +6,32 @@
 
 class AccountingFeature;
 class AppContext;
+class AppDatabase;
 class CartNotifier;
 class CheckoutLookups;
+class CheckoutSheet;
 class CheckoutState;
+class ContactsFeature;
+class NetworkImageLoader;
 class OrderService;
 class PosProductFilter;
 class PosRepository;
+class PosScreen;
+class PrintingFeature;
+class ProductListNotifier;
 class ProductsFeature;
+class QWidget;
+class Router;
 class ScannerService;
 
 // The point of sale: the one cart, the checkout choices, the product search
-// and category choice, the catalogue reads and code lookup they use, and the
-// placing of orders (which drafts receipt vouchers through accounting).
+// and category choice, the catalogue reads and code lookup they use, the
+// placing of orders (which drafts receipt vouchers through accounting), and
+// the point-of-sale screen (route "pos") with its checkout sheet.
 class PosFeature : public Feature {
 public:
-    PosFeature(AppContext& core, ProductsFeature& products, AccountingFeature& accounting);
+    PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
+               AccountingFeature& accounting, PrintingFeature& printing);
     ~PosFeature() override;
 
     void registerScreens(Router& router) override;
@@ -33,9 +44,22 @@ public:
     // Made on first use: it follows the live category list, whose query
     // opens the database.
     PosProductFilter& productFilter();
+    // The grid's products for the filter, following the database; made on
+    // first use, then kept, so the grid shows the last search on return.
+    ProductListNotifier& gridProducts();
+
+    // The screen of the route "pos", as the route makes it.
+    PosScreen* makePosScreen();
+    // The checkout sheet over `host`.
+    CheckoutSheet* openCheckout(QWidget* host);
 
 private:
+    AppDatabase& m_db;
+    Router& m_router;
+    NetworkImageLoader& m_images;
     ProductsFeature& m_products;
+    ContactsFeature& m_contacts;
+    PrintingFeature& m_printing;
     std::unique_ptr<CartNotifier> m_cart;
     std::unique_ptr<CheckoutLookups> m_lookups;
     std::unique_ptr<CheckoutState> m_checkout;
@@ -43,4 +67,5 @@ private:
     std::unique_ptr<ScannerService> m_scanner;
     std::unique_ptr<OrderService> m_orders;
     std::unique_ptr<PosProductFilter> m_filter;
+    std::unique_ptr<ProductListNotifier> m_gridProducts;
 };

@@ -12,8 +12,19 @@
 
 ProductListNotifier::ProductListNotifier(ProductRepository& repository, Database& db,
                                          QObject* parent)
+    : ProductListNotifier(
+          [&repository](ProductPageQuery query, ProductKeyRange range,
+                        std::optional<qint64> count) {
+              return repository.getRows(std::move(query), range, count);
+          },
+          db, parent) {
+    m_repository = &repository;
+}
+
+ProductListNotifier::ProductListNotifier(RowReader reader, Database& db, QObject* parent)
     : QObject(parent)
-    , m_repository(repository)
+    , m_repository(nullptr)
+    , m_reader(std::move(reader))
     , m_visibleLast(ProductRepository::pageSize - 1) {
     connect(&db, &Database::tablesChanged, this, [this](const QSet<QString>& tables) {
         if (!tables.contains(Product::table().actualTableName()))
@@ -28,6 +39,15 @@ ProductListNotifier::ProductListNotifier(ProductRepository& repository, Database
 void ProductListNotifier::setSearch(const QString& text) {
     ProductListState next = m_state;
     next.search = text;
+    setState(std::move(next));
+    reload();
+}
+
+void ProductListNotifier::setFilter(const QString& search,
+                                    const std::optional<QStringList>& categoryIds) {
+    ProductListState next = m_state;
+    next.search = search;
+    next.categoryFilter = categoryIds;
     setState(std::move(next));
     reload();
 }
@@ -68,7 +88,9 @@ QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
     QPointer<ProductListNotifier> self(this);
     // Awaited as a named task: g++ 12 destroys some temporaries of a co_await
     // expression twice.
-    auto removal = m_repository.remove(id);
+    if (!m_repository)
+        throw std::logic_error("ProductListNotifier: this list deletes nothing");
+    auto removal = m_repository->remove(id);
     co_await removal;
     if (!self)
         co_return;
@@ -156,7 +178,7 @@ void ProductListNotifier::fetch(quint64 generation, bool reset) {
         afterLoad();
     };
     bindTask(
-        this, m_repository.getRows(query, range, limit),
+        this, m_reader(query, range, limit),
         [answered](const QList<Product>& rows) { answered(rows, {}); },
         [answered](const QString& error) { answered({}, error); });
 }
@@ -212,7 +234,7 @@ void ProductListNotifier::refresh() {
     refreshing.isRefreshing = true;
     setState(std::move(refreshing));
     bindTask(
-        this, m_repository.getRows(query, range, limit),
+        this, m_reader(query, range, limit),
         [this, window](const QList<Product>& fresh) { windowRead(window, fresh); },
         [this](const QString& error) {
             qCWarning(lcDb).noquote() << "ProductListNotifier: re-read failed:" << error;

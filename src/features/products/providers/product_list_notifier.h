@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -57,7 +59,14 @@ class ProductListNotifier : public QObject {
     Q_OBJECT
 
 public:
+    // Reads up to `count` rows of the query within the key range (none: all).
+    using RowReader = std::function<QCoro::Task<QList<Product>>(
+        ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count)>;
+
     ProductListNotifier(ProductRepository& repository, Database& db, QObject* parent = nullptr);
+    // A list over rows that `reader` reads (the point of sale's products); it
+    // deletes nothing.
+    ProductListNotifier(RowReader reader, Database& db, QObject* parent = nullptr);
 
     const ProductListState& state() const { return m_state; }
 
@@ -67,6 +76,8 @@ public:
     void loadMore() { loadPage(false); }
 
     void setSearch(const QString& text);
+    // A search and a category filter chosen elsewhere, at once: one fresh load.
+    void setFilter(const QString& search, const std::optional<QStringList>& categoryIds);
     void setSort(ProductSort sort);
     // A top-level chip: choosing the chosen one again, or none ("All"), clears
     // the choice; a category stands for its whole subtree.
@@ -134,7 +145,9 @@ private:
     // held elsewhere (stale, since moved by a write) leave first.
     void applyBlock(int first, int last, const QList<Product>& fresh, quint64 version);
 
-    ProductRepository& m_repository;
+    // Null for a list over a reader.
+    ProductRepository* m_repository;
+    RowReader m_reader;
     ProductListState m_state;
     // Beside each loaded row: the count of writes seen when it was read.
     QList<quint64> m_readAt;

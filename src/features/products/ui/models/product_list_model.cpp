@@ -99,6 +99,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         return {};
     case PictureRole:
         return picture(product);
+    case QuantityRole:
+        return product.quantity;
     default:
         return {};
     }

@@ -33,6 +33,8 @@ public:
         ExpiryDaysRole,
         // The picture (QImage); none while the box icon stands in.
         PictureRole,
+        // Stock on hand (double).
+        QuantityRole,
     };
 
     ProductListModel(ProductListNotifier& list, LowStockThresholdNotifier& threshold,

@@ -1,0 +1,222 @@
+// The point-of-sale grid's product list over 100,000 products, as the grid
+// shows it: the list that follows the database, over the point-of-sale
+// repository, driven by the search and category filter. Each step is
+// compared with raw SQLite running the same query in the same run:
+//   first page: the list made until its first page (20 products) is loaded;
+//   search: a search typed into the filter until its first page is loaded;
+//   category: a category chip until its first page is loaded.
+// The grid fills as it scrolls: further pages are read after the last
+// loaded product's name, so every page costs what the first does.
+// Times are wall-clock (the database works on its own thread).
+
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/time_zone.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/providers/pos_product_filter.h"
+#include "features/pos/providers/pos_product_list.h"
+#include "features/products/data/product_repository.h"
+#include "features/products/providers/product_category_list_provider.h"
+#include "features/products/providers/product_list_notifier.h"
+#include "raw_sqlite_rows.h"
+#include "support/await.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kProducts = 100'000;
+constexpr int kCategories = 20;
+const QString kSearch = QStringLiteral("Sugar 12");
+
+QString productName(int i) {
+    static const char* words[] = {"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(words[i % 8])).arg(i);
+}
+
+QString categoryId(int i) {
+    return QStringLiteral("cat-%1").arg(i);
+}
+
+const QString& catalogue() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath("catalogue.db");
+        AppDatabase db(p);
+        const QDateTime now = QDateTime::currentDateTime();
+        await(db.transaction([&](Session& s) {
+            for (int c = 0; c < kCategories; ++c)
+                s.insert(db.categories(), CategoriesCompanion::insert(
+                                              categoryId(c), QStringLiteral("Aisle %1").arg(c)));
+            for (int i = 0; i < kProducts; ++i) {
+                auto row =
+                    ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                              productName(i), 1.5 + i % 100);
+                row.nameAr = QStringLiteral("منتج %1").arg(i);
+                row.code = QStringLiteral("C%1").arg(i, 6, 10, QChar('0'));
+                row.categoryId = categoryId(i % kCategories);
+                row.quantity = i % 30;
+                row.createdAt = now;
+                row.updatedAt = now;
+                s.insert(db.products(), row);
+            }
+        }));
+        db.close();
+        return p;
+    }();
+    return path;
+}
+
+// Waits for `done`, handling events as they come; false after two minutes.
+template <class F> bool until(F done) {
+    QDeadlineTimer deadline(120'000);
+    QTimer heartbeat;
+    heartbeat.start(100);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// What the point-of-sale feature builds for its grid.
+struct Grid {
+    Grid()
+        : db(catalogue())
+        , queue(db)
+        , products(db, queue)
+        , categories(products)
+        , repository(db)
+        , filter(categories) {
+        until([&] { return categories.state().size() == kCategories; });
+    }
+
+    bool loaded(ProductListNotifier& list) {
+        const ProductListState& s = list.state();
+        return !s.isLoading && !s.isRefreshing && !s.products.isEmpty();
+    }
+
+    AppDatabase db;
+    SyncQueueDao queue;
+    ProductRepository products;
+    ProductCategoryListProvider categories;
+    PosRepository repository;
+    PosProductFilter filter;
+};
+
+// The same query by hand: `where` with its one bound argument (or none).
+struct RawPage {
+    RawPage(const QString& where, std::optional<QString> argument)
+        : argument(std::move(argument)) {
+        sqlite3_open(catalogue().toUtf8().constData(), &db);
+        const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
+                            where + " ORDER BY name ASC, code ASC, name_ar ASC LIMIT 20";
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    }
+    ~RawPage() {
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    QList<Product> read() {
+        if (argument)
+            bindText(st, 1, *argument);
+        QList<Product> rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.append(readProductRow(st));
+        sqlite3_reset(st);
+        return rows;
+    }
+    std::optional<QString> argument;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+};
+
+void BM_FirstPage_Grid(benchmark::State& state) {
+    catalogue();
+    Grid grid;
+    for (auto _ : state) {
+        auto list = makePosProductList(grid.repository, grid.filter, grid.db);
+        if (!until([&] { return grid.loaded(*list); }))
+            state.SkipWithError("first page not loaded");
+        state.counters["rows"] = double(list->state().products.size());
+    }
+}
+
+void BM_FirstPage_Raw(benchmark::State& state) {
+    RawPage raw(QStringLiteral("active = 1"), std::nullopt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read());
+}
+
+// Typed into the search field: the filter changes, the list reloads.
+void BM_Search_Grid(benchmark::State& state) {
+    Grid grid;
+    auto list = makePosProductList(grid.repository, grid.filter, grid.db);
+    until([&] { return grid.loaded(*list); });
+    for (auto _ : state) {
+        // From the unsearched list each time.
+        state.PauseTiming();
+        grid.filter.setSearchQuery(QString());
+        until([&] { return list->state().isLoading; });
+        until([&] { return grid.loaded(*list); });
+        state.ResumeTiming();
+        grid.filter.setSearchQuery(kSearch);
+        // The load starts on the next turn of the event loop.
+        if (!until([&] { return list->state().isLoading; }) ||
+            !until([&] { return grid.loaded(*list); }))
+            state.SkipWithError("search not loaded");
+        state.counters["rows"] = double(list->state().products.size());
+    }
+}
+
+void BM_Search_Raw(benchmark::State& state) {
+    RawPage raw(QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)"),
+                QStringLiteral("%") + kSearch + QStringLiteral("%"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read());
+}
+
+// A chip: the products of one category.
+void BM_Category_Grid(benchmark::State& state) {
+    Grid grid;
+    auto list = makePosProductList(grid.repository, grid.filter, grid.db);
+    until([&] { return grid.loaded(*list); });
+    int chip = 0;
+    for (auto _ : state) {
+        grid.filter.setSelectedCategory(categoryId(chip++ % kCategories));
+        if (!until([&] { return list->state().isLoading; }) ||
+            !until([&] { return grid.loaded(*list); }))
+            state.SkipWithError("category not loaded");
+    }
+}
+
+void BM_Category_Raw(benchmark::State& state) {
+    RawPage raw(QStringLiteral("active = 1 AND category_id IN (?1)"), categoryId(3));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read());
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Search_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    cacheLocalTimeZone();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "features/pos/ui/screens/sale_receipt.h"
+
+#include "core/utils/log_categories.h"
+#include "features/pos/providers/checkout_placement.h"
+#include "features/pos/providers/receipt_builder.h"
+#include "features/printing/ui/print_service.h"
+#include "features/printing/ui/printing_texts.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int printedMessageMs = 2000;
+
+} // namespace
+
+void printSaleReceipt(const PlacedSale& sale, QWidget* host, PrintSettingsStore& settings,
+                      PrintService& printer) {
+    if (!settings.state().autoPrint)
+        return;
+    const ReceiptData receipt = ReceiptBuilder::fromCart(
+        sale.cart,
+        ReceiptSale{.orderId = sale.orderId,
+                    .paymentMethod = sale.paymentMethod,
+                    .receivedAmount = sale.receivedAmount,
+                    .couponCode = sale.couponCode,
+                    .customerName = sale.customerName},
+        settings.receiptSettings(host->isRightToLeft()), ReceiptLabels::current());
+    const PrinterType type = settings.state().printerType;
+    QPointer<QWidget> shown(host);
+    // Started after the sale's message is up, without holding the sale.
+    QTimer::singleShot(0, host, [shown, receipt, type, &printer] {
+        const std::optional<QString> failure = printer.printWith(type, receipt);
+        qCDebug(lcUi).noquote() << "printSaleReceipt: printed"
+                                << (failure ? QStringLiteral("no: ") + *failure : QString("yes"));
+        if (!shown)
+            return;
+        const PrintTexts& texts = PrintTexts::current();
+        if (failure)
+            MessageBar::show(shown, texts.printFailed + QStringLiteral(": ") + *failure, 4000,
+                             ShellColors::current().error);
+        else
+            MessageBar::show(shown, texts.receiptPrinted, printedMessageMs);
+    });
+}

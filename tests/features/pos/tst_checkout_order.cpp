@@ -1,0 +1,173 @@
+// A sale through the checkout sheet against the tenant server on loopback:
+// the order placed and its "Order #" message, the cart emptied and the
+// checkout reset, the receipt's automatic print, a refusal that keeps the
+// cart, and a sheet closed while its order was being placed. Real database
+// file, real widgets offscreen, real HTTP to the fake tenant server.
+
+#include "features/pos/providers/cart_notifier.h"
+#include "features/pos/providers/checkout_state.h"
+#include "features/pos/ui/pos_feature.h"
+#include "features/pos/ui/screens/checkout_sheet.h"
+#include "features/pos/ui/screens/pos_screen.h"
+#include "features/printing/providers/print_settings_store.h"
+#include "features/printing/ui/printing_feature.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/message_bar.h"
+#include "support/api_test_environment.h"
+#include "support/app_fixture.h"
+#include "support/catalogue_records.h"
+#include "support/sync_test_context.h"
+
+using namespace catalogue_records;
+
+namespace {
+
+const QString placePath = QStringLiteral("/api/v1/pos/place/order");
+
+} // namespace
+
+class TestCheckoutOrder : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> env;
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<PosScreen> screen;
+    QPointer<CheckoutSheet> sheet;
+    QString cashCustomer;
+
+    PosFeature& pos() { return fixture->feature<PosFeature>(); }
+    AppDatabase& db() { return fixture->ctx().database(); }
+
+    QStringList orderIds() {
+        return await(db().run([](Session& s) {
+            QStringList ids;
+            for (const Order& o : s.select(Order::table(), {}))
+                ids << o.id;
+            return ids;
+        }));
+    }
+
+    double stock() {
+        return await(db().run(
+            [](Session& s) { return sqlToReal(s.scalar("SELECT quantity FROM products", {})); }));
+    }
+
+    // A cart of two of a product the server knows, and the sheet over it.
+    void openSheet() {
+        const QString id = newId();
+        auto row = ProductsCompanion::insert(id, "Tea", 50);
+        row.serverId = QString("501");
+        row.tax = 15;
+        row.quantity = 5;
+        await(db().insert(db().products(), row));
+        const Product tea = *await(db().run([id](Session& s) {
+            return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+        }));
+        pos().cart().addProduct(tea);
+        pos().cart().addProduct(tea);
+        screen.reset(pos().makePosScreen());
+        screen->resize(1000, 760);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        sheet = pos().openCheckout(screen.get());
+        QTRY_COMPARE(pos().checkout().customerId(), std::optional(cashCustomer));
+    }
+
+    QString message() { return MessageBar::currentText(screen.get()); }
+
+private slots:
+    void init() {
+        env = std::make_unique<ApiTestEnvironment>();
+        fixture = std::make_unique<AppFixture>(
+            "en", nullptr, env->environment, [](AppContextOptions& options) {
+                options.connectivitySource = std::make_unique<ScriptedConnectivitySource>();
+            });
+        fixture->addFeatures();
+        awaitTask(fixture->ctx().auth().setAuth(env->tenantDomain(), "token-1"));
+        cashCustomer = newId();
+        auto contact = ContactsCompanion::insert(cashCustomer, "Cash Customer");
+        contact.isCustomer = true;
+        await(db().insert(db().contacts(), contact));
+    }
+    void cleanup() {
+        if (sheet)
+            delete sheet;
+        screen.reset();
+        fixture.reset();
+        env.reset();
+    }
+
+    // The server accepts the order: it is written synced, the stock goes
+    // down, the cart empties, the checkout starts afresh and the sheet
+    // closes with the order's short number.
+    void aSaleIsPlaced() {
+        env->server.on("POST", placePath,
+                       FakeResponse::json(201, JsonObject{{"data", JsonObject{{"id", 77}}}}));
+        openSheet();
+        pos().checkout().setCouponCode("WELCOME");
+        sheet->methodButton(PaymentMethod::card)->click();
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!sheet);
+        const QStringList ids = orderIds();
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(message(), "Order #" + ids.first().left(8).toUpper());
+        QVERIFY(pos().cart().state().isEmpty());
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        QCOMPARE(pos().checkout().paymentMethod(), PaymentMethod::cash);
+        QCOMPARE(pos().checkout().couponCode(), QString());
+        QCOMPARE(pos().checkout().customerId(), std::optional(cashCustomer));
+        QCOMPARE(stock(), 3.0);
+        const QList<RecordedRequest> sent = env->server.requestsTo(placePath);
+        QCOMPARE(sent.size(), 1);
+        const JsonValue body = sent.first().json();
+        QCOMPARE(body["payment_method"].toString(), QString("card"));
+        QCOMPARE(body["coupon_code"].toString(), QString("WELCOME"));
+        QCOMPARE(body["paid_amount"].toDouble(), 115.0);
+        QCOMPARE(body["cart"].toArray().value(0)["id"].toString(), QString("501"));
+    }
+
+    // A refusal by the server leaves the cart, the choices and the stock,
+    // and writes no order.
+    void aRefusedSaleKeepsTheCart() {
+        env->server.on("POST", placePath,
+                       FakeResponse::json(422, JsonObject{{"message", "Till closed"}}));
+        openSheet();
+        sheet->placeOrderButton()->click();
+        QTRY_COMPARE(message(), QString("Error: Server rejected order (422): Till closed"));
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(pos().cart().state().itemCount(), 2.0);
+        QCOMPARE(pos().checkout().paidAmount(), 115.0);
+        QVERIFY(orderIds().isEmpty());
+        QCOMPARE(stock(), 5.0);
+    }
+
+    // Closed before its order was placed, the sheet says nothing; the cart
+    // still empties and the checkout resets, so it cannot be sold twice.
+    void aSheetClosedMeanwhileStillClearsTheCart() {
+        env->server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"order_id", 8}}));
+        openSheet();
+        sheet->placeOrderButton()->click();
+        sheet->dismiss();
+        QTRY_COMPARE(orderIds().size(), 1);
+        QTRY_VERIFY(pos().cart().state().isEmpty());
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        QCOMPARE(pos().checkout().paidAmount(), 0.0);
+        QVERIFY(message().isEmpty());
+    }
+
+    // With automatic printing on and the thermal printer (the default
+    // type), the sale stands and the print failure is said.
+    void automaticPrintingFollowsTheSale() {
+        env->server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 9}}));
+        fixture->feature<PrintingFeature>().settings().toggleAutoPrint();
+        openSheet();
+        sheet->placeOrderButton()->click();
+        QTRY_COMPARE(message(), QString("Print failed: Not connected to a printer"));
+        QCOMPARE(orderIds().size(), 1);
+        QVERIFY(pos().cart().state().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCheckoutOrder)
+#include "tst_checkout_order.moc"

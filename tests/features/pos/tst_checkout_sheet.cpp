@@ -1,0 +1,187 @@
+// The checkout sheet: what it opens with, the remaining amount and the
+// change, refused numbers, the stock check that keeps the cart, and the
+// coupon. Real database file, real widgets offscreen, built through the
+// feature.
+
+#include "core/l10n/common_texts.h"
+#include "features/pos/providers/cart_notifier.h"
+#include "features/pos/providers/checkout_state.h"
+#include "features/pos/ui/pos_feature.h"
+#include "features/pos/ui/screens/checkout_sheet.h"
+#include "features/pos/ui/screens/pos_screen.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "support/app_fixture.h"
+#include "support/catalogue_records.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace catalogue_records;
+
+namespace {
+
+// A product priced so that one of it costs 57.50 with its tax.
+Product taxedProduct(AppDatabase& db, double stock) {
+    const QString id = newId();
+    auto row = ProductsCompanion::insert(id, "Tea", 50);
+    row.tax = 15;
+    row.quantity = stock;
+    await(db.insert(db.products(), row));
+    return *await(db.run([id](Session& s) {
+        return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+    }));
+}
+
+} // namespace
+
+class TestCheckoutSheet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<PosScreen> screen;
+    QPointer<CheckoutSheet> sheet;
+
+    PosFeature& pos() { return fixture->feature<PosFeature>(); }
+    AppDatabase& db() { return fixture->ctx().database(); }
+
+    // The sheet over the screen, for a cart of `count` of the taxed product.
+    void openSheet(int count = 1, double stock = 10) {
+        const Product tea = taxedProduct(db(), stock);
+        for (int i = 0; i < count; ++i)
+            pos().cart().addProduct(tea);
+        screen.reset(pos().makePosScreen());
+        screen->resize(1000, 760);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        sheet = pos().openCheckout(screen.get());
+    }
+
+    void type(LTextField* field, const QString& text) {
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+private slots:
+    void init() {
+        fixture = std::make_unique<AppFixture>("en");
+        fixture->addFeatures();
+    }
+    void cleanup() {
+        if (sheet)
+            delete sheet;
+        screen.reset();
+        fixture.reset();
+    }
+
+    void opensWithTheGrandTotalPaid() {
+        openSheet();
+        QCOMPARE(sheet->paidField()->text(), QString("57.50"));
+        QCOMPARE(pos().checkout().paidAmount(), 57.5);
+        QCOMPARE(sheet->remainingLabel()->text(), QString("0.00"));
+    }
+
+    void remainingAndChange_data() {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("part paid") << "50"
+                                   << ""
+                                   << "7.50"
+                                   << "0.00";
+        QTest::newRow("more than the total") << "70"
+                                             << ""
+                                             << "0.00"
+                                             << "0.00";
+        QTest::newRow("change from 100") << "57.5"
+                                         << "100"
+                                         << "0.00"
+                                         << "42.50";
+        QTest::newRow("not a number") << "abc"
+                                      << ""
+                                      << "57.50"
+                                      << "0.00";
+        QTest::newRow("with grouping") << "1,234.50"
+                                       << ""
+                                       << "57.50"
+                                       << "0.00";
+        QTest::newRow("cleared") << ""
+                                 << ""
+                                 << "57.50"
+                                 << "0.00";
+    }
+    void remainingAndChange() {
+        QFETCH(QString, paid);
+        QFETCH(QString, received);
+        QFETCH(QString, remaining);
+        QFETCH(QString, change);
+        openSheet();
+        type(sheet->paidField(), paid);
+        if (!received.isEmpty())
+            type(sheet->receivedField(), received);
+        QCOMPARE(sheet->remainingLabel()->text(), remaining);
+        QCOMPARE(sheet->changeLabel()->text(), change);
+        // Only a text the parser refuses is marked; an empty one is not.
+        const bool refused = !paid.isEmpty() && paid != "50" && paid != "70" && paid != "57.5";
+        QCOMPARE(sheet->paidField()->error(),
+                 refused ? std::optional(CommonTexts::english().enterValidNumber) : std::nullopt);
+    }
+
+    void cardHidesTheReceivedAmount() {
+        openSheet();
+        QVERIFY(sheet->receivedField()->isVisibleTo(sheet));
+        sheet->methodButton(PaymentMethod::card)->click();
+        QCOMPARE(pos().checkout().paymentMethod(), PaymentMethod::card);
+        QVERIFY(!sheet->receivedField()->isVisibleTo(sheet));
+        sheet->methodButton(PaymentMethod::cash)->click();
+        QVERIFY(sheet->receivedField()->isVisibleTo(sheet));
+    }
+
+    // A paid amount the parser refused would sell the cart unpaid: nothing
+    // is placed until it is corrected.
+    void aRefusedPaidAmountPlacesNothing() {
+        openSheet();
+        type(sheet->paidField(), "1,234.50");
+        sheet->placeOrderButton()->click();
+        QVERIFY(!pos().checkout().isPlacingOrder());
+        QCOMPARE(pos().cart().state().items.size(), 1);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->paidField()->error());
+    }
+
+    // Stock that dropped below the line since it was added: the sheet says
+    // so and the cart and every choice stay for a retry.
+    void aStockShortfallKeepsTheCart() {
+        openSheet(2, 5);
+        pos().checkout().setCouponCode("SAVE");
+        await(db().run([](Session& s) {
+            s.customUpdate("UPDATE products SET quantity = 1", {}, {"products"});
+        }));
+        sheet->placeOrderButton()->click();
+        QTRY_COMPARE(MessageBar::currentText(screen.get()),
+                     QString("Error: Exception: Insufficient stock for Tea (available: 1.0, "
+                             "in cart: 2.0)"));
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(pos().cart().state().itemCount(), 2.0);
+        QCOMPARE(pos().checkout().couponCode(), QString("SAVE"));
+        QCOMPARE(pos().checkout().paidAmount(), 115.0);
+    }
+
+    void aBlankCouponKeepsTheEarlierOne() {
+        openSheet();
+        auto* apply = sheet->findChild<LButton*>("applyCoupon");
+        type(sheet->couponField(), "  WELCOME ");
+        apply->click();
+        QCOMPARE(pos().checkout().couponCode(), QString("WELCOME"));
+        type(sheet->couponField(), "   ");
+        apply->click();
+        QCOMPARE(pos().checkout().couponCode(), QString("WELCOME"));
+    }
+};
+
+QTEST_MAIN(TestCheckoutSheet)
+#include "tst_checkout_sheet.moc"
