@@ -43,3 +43,10 @@ private:
     bool m_present = false;
     std::optional<T> m_value;
 };
+
+// Sets `column` when `given` holds a value; an empty optional leaves the column
+// alone, so an update keeps the stored value rather than writing over it.
+template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& given) {
+    if (given)
+        column = *given;
+}

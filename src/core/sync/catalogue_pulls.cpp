@@ -142,10 +142,10 @@ ProductsCompanion productValues(const JsonValue& item, const DataSyncService::Id
     c.nameAr = title.ar ? title.ar : name.ar;
     const auto productCode = str(item, QStringLiteral("product_code"));
     c.code = productCode ? productCode : str(item, QStringLiteral("code"));
-    setWhenRead(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenRead(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenRead(c.tax, number(item, QStringLiteral("tax")));
-    setWhenRead(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.categoryId = categoryLink(item, maps.categoryIdMap);
     c.brandId = brandLink(item, maps.brandIdMap);
@@ -216,11 +216,11 @@ ProductVariantsCompanion variantValues(const JsonValue& item, const QString& pro
     c.nameAr = str(item, QStringLiteral("name_ar"));
     c.code = str(item, QStringLiteral("product_code"));
     c.barcode = str(item, QStringLiteral("barcode"));
-    setWhenRead(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenRead(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenRead(c.quantity, number(item, QStringLiteral("quantity")));
-    setWhenRead(c.tax, number(item, QStringLiteral("tax")));
-    setWhenRead(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.quantity, number(item, QStringLiteral("quantity")));
+    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
     c.image = imageOf(item);
@@ -274,7 +274,7 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.serverId = serverId(item);
     product.quantity = number(item, QStringLiteral("quantity"));
     if (!protectedServerIds.contains(product.serverId))
-        setWhenRead(product.values.quantity, product.quantity);
+        setWhenGiven(product.values.quantity, product.quantity);
     return product;
 }
 

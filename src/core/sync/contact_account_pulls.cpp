@@ -33,7 +33,7 @@ void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDa
     c.isCustomer = kindFlag(item, QStringLiteral("customer"), QStringLiteral("is_customer"));
     c.isSupplier = kindFlag(item, QStringLiteral("supplier"), QStringLiteral("is_supplier"));
     c.isEmployee = kindFlag(item, QStringLiteral("employee"), QStringLiteral("is_employee"));
-    setWhenRead(c.balance, number(item, QStringLiteral("balance")));
+    setWhenGiven(c.balance, number(item, QStringLiteral("balance")));
     c.taxNumber = firstText(item, QStringLiteral("tax_number"), QStringLiteral("vat_number"));
     c.version = version(item);
     c.synced = true;
@@ -75,8 +75,8 @@ AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accoun
     c.subType = str(item, QStringLiteral("sub_type"));
     c.reconcile = flag(item[QStringLiteral("reconcile")]);
     c.deprecated = flag(item[QStringLiteral("deprecated")]);
-    setWhenRead(c.currentBalance, number(item, QStringLiteral("current_balance")));
-    setWhenRead(c.openingBalance, number(item, QStringLiteral("opening_balance")));
+    setWhenGiven(c.currentBalance, number(item, QStringLiteral("current_balance")));
+    setWhenGiven(c.openingBalance, number(item, QStringLiteral("opening_balance")));
     c.active = activeFromStatus(item);
     c.synced = true;
     return c;

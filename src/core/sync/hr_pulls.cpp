@@ -36,10 +36,10 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     EmployeeSalariesCompanion c;
     if (employee)
         c.contactId = *employee;
-    setWhenRead(c.baseSalary,
-                firstNumber(item, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")}));
-    setWhenRead(c.allowances, number(item, QStringLiteral("allowances")));
-    setWhenRead(c.deductions, number(item, QStringLiteral("deductions")));
+    setWhenGiven(c.baseSalary, firstNumber(item, {QStringLiteral("basic_salary"),
+                                                  QStringLiteral("base_salary")}));
+    setWhenGiven(c.allowances, number(item, QStringLiteral("allowances")));
+    setWhenGiven(c.deductions, number(item, QStringLiteral("deductions")));
     c.paymentFrequency =
         str(item, QStringLiteral("payment_frequency")).value_or(QStringLiteral("monthly"));
     c.active = item[QStringLiteral("status")] != JsonValue(QStringLiteral("inactive"));
@@ -75,7 +75,7 @@ void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& conta
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("present"));
     c.checkIn = str(item, QStringLiteral("check_in"));
     c.checkOut = str(item, QStringLiteral("check_out"));
-    setWhenRead(c.hoursWorked, number(item, QStringLiteral("hours_worked")));
+    setWhenGiven(c.hoursWorked, number(item, QStringLiteral("hours_worked")));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -117,13 +117,13 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         const JsonValue itemId = element[QStringLiteral("id")];
         c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
         // Amounts and days not read keep their stored values on update.
-        setWhenRead(c.baseSalary, firstNumber(element, {QStringLiteral("basic_salary"),
-                                                        QStringLiteral("base_salary")}));
-        setWhenRead(c.allowances, number(element, QStringLiteral("allowances")));
-        setWhenRead(c.deductions, number(element, QStringLiteral("deductions")));
-        setWhenRead(c.netSalary, number(element, QStringLiteral("net_salary")));
-        setWhenRead(c.daysWorked, integer(element[QStringLiteral("days_worked")]));
-        setWhenRead(c.daysAbsent, integer(element[QStringLiteral("days_absent")]));
+        setWhenGiven(c.baseSalary, firstNumber(element, {QStringLiteral("basic_salary"),
+                                                         QStringLiteral("base_salary")}));
+        setWhenGiven(c.allowances, number(element, QStringLiteral("allowances")));
+        setWhenGiven(c.deductions, number(element, QStringLiteral("deductions")));
+        setWhenGiven(c.netSalary, number(element, QStringLiteral("net_salary")));
+        setWhenGiven(c.daysWorked, integer(element[QStringLiteral("days_worked")]));
+        setWhenGiven(c.daysAbsent, integer(element[QStringLiteral("days_absent")]));
         c.status = str(element, QStringLiteral("status")).value_or(QStringLiteral("pending"));
         c.synced = true;
         if (stored) {
@@ -160,8 +160,8 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     if (year)
         c.year = int(*year);
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    setWhenRead(c.totalAmount,
-                firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
+    setWhenGiven(c.totalAmount,
+                 firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
     c.synced = true;
     const QString localId =
         upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {

@@ -68,7 +68,7 @@ CurrenciesCompanion currencyValues(const JsonValue& item) {
     // A rate not read keeps the stored rate, and with it whether the currency
     // is the base one, unless the item says so; an insert takes 1.
     const std::optional<double> rate = number(item, QStringLiteral("exchange_rate"));
-    setWhenRead(c.exchangeRate, rate);
+    setWhenGiven(c.exchangeRate, rate);
     const bool markedBase = isOneOrTrue(item[QStringLiteral("is_base")]) ||
                             isOneOrTrue(item[QStringLiteral("is_default")]);
     if (rate || markedBase)
@@ -169,15 +169,15 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     if (purchaseDate)
         c.purchaseDate = *purchaseDate;
     const std::optional<double> purchasePrice = number(item, QStringLiteral("purchase_price"));
-    setWhenRead(c.purchasePrice, purchasePrice);
-    setWhenRead(c.salvageValue, number(item, QStringLiteral("salvage_value")));
+    setWhenGiven(c.purchasePrice, purchasePrice);
+    setWhenGiven(c.salvageValue, number(item, QStringLiteral("salvage_value")));
     c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
     c.depreciationMethod =
         str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
     const std::optional<double> currentValue = number(item, QStringLiteral("current_value"));
-    setWhenRead(c.currentValue, currentValue ? currentValue : purchasePrice);
-    setWhenRead(c.accumulatedDepreciation,
-                number(item, QStringLiteral("accumulated_depreciation")));
+    setWhenGiven(c.currentValue, currentValue ? currentValue : purchasePrice);
+    setWhenGiven(c.accumulatedDepreciation,
+                 number(item, QStringLiteral("accumulated_depreciation")));
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
@@ -394,7 +394,7 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
             TaxConfigurationsCompanion c;
             c.name = plainOrObjectName(item, id);
             c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
-            setWhenRead(c.rate, number(item, QStringLiteral("rate")));
+            setWhenGiven(c.rate, number(item, QStringLiteral("rate")));
             c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
             c.isDefault = flag(item[QStringLiteral("is_default")]);
             c.isActive = flag(item[QStringLiteral("is_active")]);

@@ -77,18 +77,18 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
     OrdersCompanion c;
     c.serverId = serverId;
     // Amounts not read keep their stored values; an insert fills them in.
-    setWhenRead(c.orderAmount,
-                firstNumber(item, {QStringLiteral("order_total"), QStringLiteral("order_amount")}));
-    setWhenRead(c.totalTax, number(item, QStringLiteral("order_tax")));
-    setWhenRead(c.totalDiscount, firstNumber(item, {QStringLiteral("discount"),
-                                                    QStringLiteral("order_extra_discount")}));
+    setWhenGiven(c.orderAmount, firstNumber(item, {QStringLiteral("order_total"),
+                                                   QStringLiteral("order_amount")}));
+    setWhenGiven(c.totalTax, number(item, QStringLiteral("order_tax")));
+    setWhenGiven(c.totalDiscount, firstNumber(item, {QStringLiteral("discount"),
+                                                     QStringLiteral("order_extra_discount")}));
     c.orderStatus = str(item, QStringLiteral("order_status")).value_or(QStringLiteral("completed"));
     c.paymentMethod = str(item, QStringLiteral("payment_method")).value_or(QStringLiteral("cash"));
     c.customerId = std::nullopt;
     if (const auto customer = objectId(item, QStringLiteral("customer")))
         c.customerId = linked(contacts, *customer);
     c.couponCode = str(item, QStringLiteral("coupon_code"));
-    setWhenRead(c.couponDiscount, number(item, QStringLiteral("order_coupon_discount_amount")));
+    setWhenGiven(c.couponDiscount, number(item, QStringLiteral("order_coupon_discount_amount")));
     c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
     c.synced = true;
     return c;

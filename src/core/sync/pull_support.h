@@ -46,13 +46,9 @@ template <class T> void fillWhenEmpty(Session& session, const T& table, ServerId
         fillServerIdMap(session, table, map);
 }
 
-// Sets `field` to a number read from the server. Nothing read (absent or
-// unreadable, such as "12,5") leaves the field unset, so that an update
-// keeps the stored value rather than writing a default over it.
-template <class T> void setWhenRead(Value<T>& field, const std::optional<T>& read) {
-    if (read)
-        field = *read;
-}
+// A number read from the server is set with setWhenGiven (core/db/value.h):
+// nothing read (absent or unreadable, such as "12,5") leaves the field unset,
+// so that an update keeps the stored value rather than writing a default over it.
 // Before an insert: a field left unset takes `fallback`.
 template <class T> void fillWhenUnset(Value<T>& field, T fallback) {
     if (!field.present())

@@ -33,8 +33,8 @@ PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString
         c.date = *date;
     c.notes = str(item, QStringLiteral("notes"));
     // A total not read keeps the stored one; an insert fills it in.
-    setWhenRead(c.totalAmount,
-                firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
+    setWhenGiven(c.totalAmount,
+                 firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
     c.synced = true;
     return c;
 }

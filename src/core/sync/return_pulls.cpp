@@ -59,9 +59,9 @@ void fillCommonHeader(Companion& c, const JsonValue& item, const QString& server
     c.returnNumber = str(item, QStringLiteral("return_number")).value_or(serverId);
     c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
     // Amounts not read keep their stored values; an insert fills them in.
-    setWhenRead(c.totalAmount,
-                firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
-    setWhenRead(c.taxAmount, number(item, QStringLiteral("tax_amount")));
+    setWhenGiven(c.totalAmount,
+                 firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
+    setWhenGiven(c.taxAmount, number(item, QStringLiteral("tax_amount")));
     c.reason = str(item, QStringLiteral("reason"));
     c.notes = str(item, QStringLiteral("notes"));
     c.contactId = contactId;

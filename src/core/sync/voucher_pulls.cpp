@@ -35,8 +35,8 @@ VouchersCompanion voucherValues(const JsonValue& item, const QString& id,
     c.contactId = linkOf(item, QStringLiteral("contact"), QStringLiteral("contact_id"), contacts);
     c.description = firstText(item, {QStringLiteral("description"), QStringLiteral("notes")});
     // A total not read keeps the stored one; an insert fills it in.
-    setWhenRead(c.totalAmount,
-                firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}));
+    setWhenGiven(c.totalAmount,
+                 firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}));
     // The first date key present decides, even when its text does not parse.
     const auto dateText = firstText(item, {QStringLiteral("voucher_date"), QStringLiteral("date"),
                                            QStringLiteral("created_at")});

@@ -38,11 +38,6 @@ void appendValues(JsonObject& payload, const AccountInput& a, double openingBala
     payload.insert(QStringLiteral("opening_balance"), openingBalance);
 }
 
-template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
-    if (value)
-        column = *value;
-}
-
 AccountsCompanion newRow(const QString& id, const AccountInput& a, const QDateTime& now) {
     auto row = AccountsCompanion::insert(id, a.code, a.name, a.type, a.nature);
     const double opening = money::rounded(a.openingBalance);

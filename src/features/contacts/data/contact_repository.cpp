@@ -72,11 +72,6 @@ QueuedChange contactChange(const QString& id, const QString& operation, const QB
                         .method = method};
 }
 
-template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
-    if (value)
-        column = *value;
-}
-
 ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now) {
     auto row = ContactsCompanion::insert(id, c.name);
     row.phone = c.phone;

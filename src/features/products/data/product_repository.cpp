@@ -75,11 +75,6 @@ ProductsCompanion newRow(const QString& id, const NewProduct& p, const QDateTime
     return row;
 }
 
-template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
-    if (value)
-        column = *value;
-}
-
 ProductsCompanion changedRow(const ProductChanges& c) {
     ProductsCompanion row;
     row.sellingPrice = c.sellingPrice;

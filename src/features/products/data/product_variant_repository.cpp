@@ -57,11 +57,6 @@ ProductVariantsCompanion newRow(const QString& id, const QString& productId, con
     return row;
 }
 
-template <class T> void setWhenGiven(Value<T>& column, const std::optional<T>& value) {
-    if (value)
-        column = *value;
-}
-
 ProductVariantsCompanion changedRow(const VariantValues& v) {
     ProductVariantsCompanion row;
     row.name = v.name;
