@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -170,6 +171,18 @@ QPixmap appIconPixmap(const QString& name, const QColor& color, int size, bool f
     const auto shape = outlines().constFind(name);
     if (shape == outlines().constEnd())
         return {};
+    // Drawn once per name, colour, size and ratio: a list paints the same
+    // icon on every row it shows, and parsing and stroking the outline costs
+    // far more than copying the finished pixmap.
+    const QString key = QStringLiteral("lumora-icon:%1:%2:%3:%4:%5")
+                            .arg(name)
+                            .arg(color.name(QColor::HexArgb))
+                            .arg(size)
+                            .arg(filled ? 1 : 0)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QSvgRenderer renderer(svgFor(*shape, color, filled).toUtf8());
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -177,6 +190,8 @@ QPixmap appIconPixmap(const QString& name, const QColor& color, int size, bool f
     QPainter painter(&pixmap);
     painter.setOpacity(color.alphaF());
     renderer.render(&painter, QRectF(0, 0, size, size));
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -57,30 +57,51 @@ QColor stockColor(StockState state, const ShellColors& colors) {
 ProductTileDelegate::ProductTileDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
+ProductTileDelegate::Fonts& ProductTileDelegate::fontsFor(const QFont& base) const {
+    if (!m_fonts || m_fonts->base != base) {
+        Fonts fonts{
+            .base = base, .name = nameFont(base), .code = codeFont(base), .pill = pillFont(base)};
+        fonts.nameHeight = QFontMetrics(fonts.name).height();
+        fonts.codeHeight = QFontMetrics(fonts.code).height();
+        fonts.pillHeight = pillHeight(base);
+        m_fonts = std::move(fonts);
+    }
+    return *m_fonts;
+}
+
+int ProductTileDelegate::widthIn(const QFont& font, QHash<QString, int>& widths,
+                                 const QString& text) {
+    if (const auto known = widths.constFind(text); known != widths.constEnd())
+        return *known;
+    // Bounded: the figures of a long list are many but repeat.
+    if (widths.size() >= 4096)
+        widths.clear();
+    return *widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+}
+
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int texts = QFontMetrics(nameFont(option.font)).height() + 2 +
-                      QFontMetrics(codeFont(option.font)).height() + 4 + pillHeight(option.font);
-    const int figures = QFontMetrics(nameFont(option.font)).height() + 4 + pillHeight(option.font) +
-                        4 + pillHeight(option.font);
+    const Fonts& fonts = fontsFor(option.font);
+    const int texts = fonts.nameHeight + 2 + fonts.codeHeight + 4 + fonts.pillHeight;
+    const int figures = fonts.nameHeight + 4 + fonts.pillHeight + 4 + fonts.pillHeight;
     return QSize(320, 2 * paddingY + std::max({pictureSize, texts, figures}));
 }
 
 ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewItem& option,
                                                         const QModelIndex& index) const {
     const QRect row = option.rect;
-    const QFont name = nameFont(option.font);
-    const QFont code = codeFont(option.font);
-    const QFont pill = pillFont(option.font);
-    const int nameHeight = QFontMetrics(name).height();
-    const int codeHeight = QFontMetrics(code).height();
-    const int pillH = pillHeight(option.font);
+    Fonts& fonts = fontsFor(option.font);
+    const int nameHeight = fonts.nameHeight;
+    const int codeHeight = fonts.codeHeight;
+    const int pillH = fonts.pillHeight;
 
     const QString price = index.data(ProductListModel::PriceTextRole).toString();
     const QString quantity = index.data(ProductListModel::QuantityTextRole).toString();
     const QString label = index.data(ProductListModel::StockLabelRole).toString();
+    const int pillPadding = 2 * tile::Pill{}.paddingX;
     const int figuresWidth = std::max(
-        {QFontMetrics(name).horizontalAdvance(price), tile::pillWidth(pill, quantity, tile::Pill{}),
-         label.isEmpty() ? 0 : tile::pillWidth(pill, label, tile::Pill{})});
+        {widthIn(fonts.name, fonts.nameWidths, price),
+         widthIn(fonts.pill, fonts.pillWidths, quantity) + pillPadding,
+         label.isEmpty() ? 0 : widthIn(fonts.pill, fonts.pillWidths, label) + pillPadding});
 
     // Laid out left to right, then placed by the view's direction.
     const auto place = [&](const QRect& logical) {
@@ -164,13 +185,14 @@ void ProductTileDelegate::paintContent(QPainter* painter, const QStyleOptionView
     // Texts start at the picture's side, whatever the direction of the text itself.
     const Qt::Alignment start = tile::startAlignment(option.direction);
     const Qt::Alignment end = tile::endAlignment(option.direction);
-    const QFont name = nameFont(option.font);
+    const Fonts& fonts = fontsFor(option.font);
+    const QFont& name = fonts.name;
     tile::drawElidedText(painter, parts.name, start, index.data(Qt::DisplayRole).toString(), name,
                          colors.textPrimary);
     if (!parts.code.isNull())
         tile::drawElidedText(painter, parts.code, start,
-                             index.data(ProductListModel::CodeRole).toString(),
-                             codeFont(option.font), colors.textSecondary);
+                             index.data(ProductListModel::CodeRole).toString(), fonts.code,
+                             colors.textSecondary);
     if (!parts.marks.isNull())
         paintMarks(painter, option, parts.marks, index);
 
@@ -180,7 +202,7 @@ void ProductTileDelegate::paintContent(QPainter* painter, const QStyleOptionView
                       index.data(ProductListModel::PriceTextRole).toString());
     const tile::Pill stock = tile::tintedPill(
         stockColor(StockState(index.data(ProductListModel::StockStateRole).toInt()), colors));
-    const QFont pill = pillFont(option.font);
+    const QFont& pill = fonts.pill;
     // The pills sit at the end edge of their column.
     const Qt::LayoutDirection towardsEnd =
         option.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
@@ -195,7 +217,7 @@ void ProductTileDelegate::paintMarks(QPainter* painter, const QStyleOptionViewIt
                                      const QRect& area, const QModelIndex& index) const {
     const ShellColors& colors = ShellColors::current();
     const ProductTexts& texts = ProductTexts::current();
-    const QFont pill = pillFont(option.font);
+    const QFont pill = fontsFor(option.font).pill;
     QRect rest = area;
     const auto advance = [&](int width) {
         const QRect logical(rest.left() + width + 6, rest.top(),

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 enum class StockState;
 struct ShellColors;
@@ -46,6 +50,24 @@ public:
     void setSwipe(const QModelIndex& index, int offset);
 
 private:
+    // The row's fonts, derived from the view's font, with their heights and
+    // the widths of the figures measured so far: every row measures the same
+    // few prices and quantities again, and shaping a text costs more than
+    // looking its width up.
+    struct Fonts {
+        QFont base{};
+        QFont name{};
+        QFont code{};
+        QFont pill{};
+        int nameHeight = 0;
+        int codeHeight = 0;
+        int pillHeight = 0;
+        QHash<QString, int> nameWidths{};
+        QHash<QString, int> pillWidths{};
+    };
+    Fonts& fontsFor(const QFont& base) const;
+    static int widthIn(const QFont& font, QHash<QString, int>& widths, const QString& text);
+
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option,
                       const QModelIndex& index) const;
     void paintPicture(QPainter* painter, const QRect& box, const QVariant& picture) const;
@@ -56,4 +78,5 @@ private:
     int m_swipeOffset = 0;
     // Pictures scaled to the box, by the cache key of the image they came from.
     mutable QCache<qint64, QPixmap> m_scaled{200};
+    mutable std::optional<Fonts> m_fonts;
 };
