@@ -9,9 +9,10 @@
 enum class ListStatus { loading, ready, failed };
 
 // A list model over rows that are read again as the database changes: each
-// re-read reaches the views as row edits (runs removed, inserted, changed in
-// place), never as a reset, so a view keeps its scroll position and
-// selection. See applyRowDiff for how rows are matched.
+// re-read reaches the views as row edits (runs removed, rows moved, runs
+// inserted, changed in place), never as a reset but for a new order, so a
+// view keeps its scroll position and selection, and a row that changes place
+// keeps its persistent indexes. See applyRowDiff for how rows are matched.
 template <class T> class FollowingListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -29,6 +30,11 @@ protected:
                 model.beginRemoveRows({}, first, last);
                 model.m_rows.remove(first, last - first + 1);
                 model.endRemoveRows();
+            }
+            void move(int from, int to) {
+                model.beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+                model.m_rows.move(from, to);
+                model.endMoveRows();
             }
             void insert(int at, const QList<T>& rows) {
                 model.beginInsertRows({}, at, at + int(rows.size()) - 1);

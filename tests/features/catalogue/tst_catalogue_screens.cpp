@@ -293,21 +293,29 @@ private slots:
         QTest::newRow("units") << "units";
     }
 
-    // A row written elsewhere comes in as one inserted row: the selection and
-    // the other rows' indexes stay, and the model is never reset.
+    // A row written elsewhere comes in as one inserted row, and a renamed row
+    // moves to its new place as one moved row: the selection and the rows'
+    // persistent indexes follow, and the model is never reset.
     void listsFollowAWriteRowByRow() {
         QFETCH(QString, list);
         Fixture f;
         const auto create = [&](const QString& name) {
             if (list == "categories")
-                await(f.catalogue->categories().create({.name = name}));
+                return await(f.catalogue->categories().create({.name = name}));
+            if (list == "brands")
+                return await(f.catalogue->brands().create(name));
+            return await(f.catalogue->units().create({.name = name}));
+        };
+        const auto rename = [&](const QString& id, const QString& name) {
+            if (list == "categories")
+                await(f.catalogue->categories().update(id, {.name = name}));
             else if (list == "brands")
-                await(f.catalogue->brands().create(name));
+                await(f.catalogue->brands().update(id, name, std::nullopt));
             else
-                await(f.catalogue->units().create({.name = name}));
+                await(f.catalogue->units().update(id, {.name = name}));
         };
         create("Apple");
-        create("Zest");
+        const QString zestId = create("Zest");
         std::unique_ptr<QWidget> screen;
         CatalogueListPane* pane = nullptr;
         if (list == "categories") {
@@ -331,6 +339,7 @@ private slots:
         QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
 
         create("Mango");
         QTRY_COMPARE(titles(pane), (QStringList{"Apple", "Mango", "Zest"}));
@@ -343,6 +352,18 @@ private slots:
         QCOMPARE(zest.row(), 2);
         QCOMPARE(pane->view()->currentIndex().row(), 2);
         QVERIFY(pane->view()->selectionModel()->isSelected(model->index(2)));
+
+        rename(zestId, "Banana");
+        QTRY_COMPARE(titles(pane), (QStringList{"Apple", "Banana", "Mango"}));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(apple.row(), 0);
+        QCOMPARE(zest.row(), 1);
+        QCOMPARE(pane->view()->currentIndex().row(), 1);
+        QCOMPARE(pane->view()->selectionModel()->selectedRows(),
+                 (QModelIndexList{model->index(1)}));
     }
 
     void moreShowsTheCatalogueToItsModules() {
