@@ -1,4 +1,5 @@
 #include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
 #include "shared/widgets/l_amount_text.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -11,9 +12,87 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// A paint device that keeps where a widget draws pixmaps (icons) and text,
+// in the widget's own coordinates, and draws nothing else.
+class DrawingRecorder : public QPaintDevice {
+public:
+    explicit DrawingRecorder(QSize size)
+        : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<QRectF>& pixmaps() const { return m_engine.pixmaps; }
+    QRectF text() const {
+        QRectF all;
+        for (const QRectF& run : m_engine.texts)
+            all |= run;
+        return all;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF& target, const QPixmap&, const QRectF&) override {
+            pixmaps << transform.mapRect(target);
+        }
+        void drawTextItem(const QPointF& origin, const QTextItem& item) override {
+            texts << transform.mapRect(QRectF(origin.x(), origin.y() - item.ascent(), item.width(),
+                                              item.ascent() + item.descent()));
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        QTransform transform;
+        QList<QRectF> pixmaps;
+        QList<QRectF> texts;
+    };
+    mutable Engine m_engine;
+    QSize m_size;
+};
+
+} // namespace
 
 class TestSharedWidgets : public QObject {
     Q_OBJECT
@@ -33,6 +112,43 @@ private slots:
         QVERIFY(!button.icon().isNull());
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    void wideButtonCentresIconBeforeCaption_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("left to right") << Qt::LeftToRight << "Save";
+        QTest::newRow("right to left") << Qt::RightToLeft << "حفظ";
+    }
+    void wideButtonCentresIconBeforeCaption() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, label);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        LButton button(label);
+        button.setIconName("check");
+        button.setFullWidth(true);
+        button.setLayoutDirection(direction);
+        button.resize(400, 44);
+        DrawingRecorder recorder(button.size());
+        {
+            // As on screen, where a painter opened on a widget takes its direction.
+            QPainter painter(&recorder);
+            painter.setLayoutDirection(direction);
+            button.render(&painter);
+        }
+
+        QCOMPARE(recorder.pixmaps().size(), 1);
+        const QRectF icon = recorder.pixmaps().first();
+        const QRectF text = recorder.text();
+        QVERIFY(!text.isEmpty());
+        const double gap =
+            direction == Qt::LeftToRight ? text.left() - icon.right() : icon.left() - text.right();
+        QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
+        const QRectF group = icon | text;
+        const double offCentre = group.left() - (button.width() - group.right());
+        QVERIFY2(qAbs(offCentre) <= 2, qPrintable(QString::number(offCentre)));
     }
 
     void searchReportsOncePerPause() {
