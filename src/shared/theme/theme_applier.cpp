@@ -69,7 +69,8 @@ QFrame#errorBox QLabel { color: %error; }
 QFrame#divider { background: %border; max-height: 1px; min-height: 1px; border: none; }
 QDialog { background: %surface; }
 QCheckBox { color: %text; }
-QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent;
+    border: none; }
 QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 )");
     const QList<std::pair<QString, QString>> values{
