@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScopeGuard>
@@ -149,6 +151,29 @@ private slots:
         const QRectF group = icon | text;
         const double offCentre = group.left() - (button.width() - group.right());
         QVERIFY2(qAbs(offCentre) <= 2, qPrintable(QString::number(offCentre)));
+    }
+
+    void listsShowTheSurfaceBehindThem() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        QWidget page;
+        page.setObjectName("page");
+        page.resize(200, 200);
+        auto* list = new QListView(&page);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setGeometry(page.rect());
+        QCOMPARE(page.grab().toImage().pixelColor(100, 100), ShellColors::current().background);
+        // A drop-down's list floats over other widgets, so it keeps a surface of its own.
+        QComboBox combo;
+        combo.addItems({"One", "Two"});
+        combo.showPopup();
+        QTRY_VERIFY(combo.view()->isVisible());
+        const QImage popup = combo.view()->grab().toImage();
+        // The first row is the chosen one; the end of the second shows the list's own colour.
+        QCOMPARE(popup.pixelColor(popup.width() - 4, popup.height() - 4),
+                 ShellColors::current().surface);
+        combo.hidePopup();
     }
 
     void searchReportsOncePerPause() {

@@ -71,6 +71,8 @@ QDialog { background: %surface; }
 QCheckBox { color: %text; }
 QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent;
     border: none; }
+QAbstractItemView { background: transparent; }
+QComboBox QAbstractItemView { background: %surface; }
 QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 )");
     const QList<std::pair<QString, QString>> values{
