@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QListView>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -174,6 +176,46 @@ private slots:
         QCOMPARE(popup.pixelColor(popup.width() - 4, popup.height() - 4),
                  ShellColors::current().surface);
         combo.hidePopup();
+    }
+
+    void checkBoxStandsOutOnEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void checkBoxStandsOutOnEitherTheme() {
+        QFETCH(bool, dark);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        const ShellColors& colors = ShellColors::current();
+        QWidget page;
+        page.setObjectName("page");
+        auto* box = new QCheckBox("Customer", &page);
+        box->adjustSize();
+        page.resize(box->size());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const auto strongest = [&](const QImage& image) {
+            int most = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = std::max(most, qAbs(c.red() - colors.background.red()) +
+                                              qAbs(c.green() - colors.background.green()) +
+                                              qAbs(c.blue() - colors.background.blue()));
+                }
+            return most;
+        };
+        QVERIFY2(strongest(page.grab().toImage()) >= 150, "an empty box fades into the page");
+        box->setChecked(true);
+        const QImage checked = page.grab().toImage();
+        QCOMPARE(checked.pixelColor(indicator.left() + 3, indicator.top() + 3), colors.primary);
     }
 
     void searchReportsOncePerPause() {

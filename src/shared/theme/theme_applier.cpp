@@ -1,8 +1,9 @@
 #include "shared/theme/theme_applier.h"
 
+#include "shared/theme/shell_style.h"
+
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace {
 
@@ -93,8 +94,7 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 
 void applyShellTheme(QApplication& app, const ShellColors& colors) {
     ShellColors::setCurrent(colors);
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new ShellStyle);
     app.setPalette(paletteFor(colors));
     app.setStyleSheet(styleSheetFor(colors));
 }
