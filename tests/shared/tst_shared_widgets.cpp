@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
@@ -216,6 +217,22 @@ private slots:
         box->setChecked(true);
         const QImage checked = page.grab().toImage();
         QCOMPARE(checked.pixelColor(indicator.left() + 3, indicator.top() + 3), colors.primary);
+    }
+
+    void dropDownLooksLikeTheFieldsBesideIt() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::darkColors());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        QLineEdit field;
+        QComboBox combo;
+        combo.addItem("Flat");
+        QCOMPARE(combo.sizeHint().height(), field.sizeHint().height());
+        combo.resize(240, combo.sizeHint().height());
+        const QImage image = combo.grab().toImage();
+        QCOMPARE(image.pixelColor(120, image.height() / 2), ShellColors::current().inputFill);
     }
 
     void searchReportsOncePerPause() {

@@ -45,6 +45,36 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter) {
     painter.restore();
 }
 
+// What a text field puts around its line of text (the style sheet's padding
+// and border, the line edit's own margin) and its inner margin: drop-downs match.
+constexpr int fieldFrame = 26;
+constexpr int fieldInset = 10;
+
+void drawComboBox(const QStyleOptionComboBox& option, const QRect& arrow, QPainter& painter) {
+    const ShellColors& colors = ShellColors::current();
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!(option.state & QStyle::State_Enabled))
+        painter.setOpacity(0.6);
+    const double edge = focused ? 2 : 1;
+    const QRectF box = QRectF(option.rect).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
+    painter.setPen(QPen(focused ? colors.primary : colors.border, edge));
+    painter.setBrush(colors.inputFill);
+    painter.drawRoundedRect(box, 8, 8);
+    QPen pen(colors.textSecondary, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre = QRectF(arrow).center();
+    QPainterPath chevron(centre + QPointF(-4.5, -2.25));
+    chevron.lineTo(centre + QPointF(0, 2.25));
+    chevron.lineTo(centre + QPointF(4.5, -2.25));
+    painter.drawPath(chevron);
+    painter.restore();
+}
+
 } // namespace
 
 ShellStyle::ShellStyle()
@@ -57,4 +87,41 @@ void ShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control == CC_ComboBox && combo && !combo->editable) {
+        drawComboBox(*combo, subControlRect(control, option, SC_ComboBoxArrow, widget), *painter);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect ShellStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                 SubControl part, const QWidget* widget) const {
+    QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+    if (control == CC_ComboBox && part == SC_ComboBoxEditField) {
+        // Fusion's rectangle is visual: the text's leading side is on the left in
+        // left-to-right and on the right in right-to-left.
+        if (option->direction == Qt::RightToLeft)
+            rect.setRight(rect.right() - fieldInset);
+        else
+            rect.setLeft(rect.left() + fieldInset);
+    }
+    if (control == CC_ComboBox && part == SC_ComboBoxArrow)
+        rect = QStyle::visualRect(option->direction, option->rect,
+                                  QRect(option->rect.right() - fieldInset - 20, option->rect.top(),
+                                        20, option->rect.height()));
+    return rect;
+}
+
+QSize ShellStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                   const QSize& contents, const QWidget* widget) const {
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type == CT_ComboBox)
+        size = QSize(size.width() + 2 * fieldInset,
+                     std::max(size.height(), contents.height() + fieldFrame));
+    return size;
 }

@@ -62,6 +62,7 @@ QLineEdit { background: %fill; color: %text; border: 1px solid %border; border-r
 QLineEdit:focus { border: 2px solid %primary; padding: 10px 13px; }
 QLineEdit[error="true"] { border: 1px solid %error; }
 QLineEdit[error="true"]:focus { border: 2px solid %error; }
+QComboBox { font-size: 14px; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
 QLineEdit#searchBar:focus { border: 2px solid %primary; padding: 9px 15px; }
 QFrame#card { background: %card; border: 1px solid %borderHalf; border-radius: 12px; }
