@@ -1,4 +1,5 @@
 #include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
 #include "shared/widgets/l_amount_text.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -11,13 +12,95 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// A paint device that keeps where a widget draws pixmaps (icons) and text,
+// in the widget's own coordinates, and draws nothing else.
+class DrawingRecorder : public QPaintDevice {
+public:
+    explicit DrawingRecorder(QSize size)
+        : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<QRectF>& pixmaps() const { return m_engine.pixmaps; }
+    QRectF text() const {
+        QRectF all;
+        for (const QRectF& run : m_engine.texts)
+            all |= run;
+        return all;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF& target, const QPixmap&, const QRectF&) override {
+            pixmaps << transform.mapRect(target);
+        }
+        void drawTextItem(const QPointF& origin, const QTextItem& item) override {
+            texts << transform.mapRect(QRectF(origin.x(), origin.y() - item.ascent(), item.width(),
+                                              item.ascent() + item.descent()));
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        QTransform transform;
+        QList<QRectF> pixmaps;
+        QList<QRectF> texts;
+    };
+    mutable Engine m_engine;
+    QSize m_size;
+};
+
+} // namespace
 
 class TestSharedWidgets : public QObject {
     Q_OBJECT
@@ -37,6 +120,122 @@ private slots:
         QVERIFY(!button.icon().isNull());
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    void wideButtonCentresIconBeforeCaption_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("left to right") << Qt::LeftToRight << "Save";
+        QTest::newRow("right to left") << Qt::RightToLeft << "حفظ";
+    }
+    void wideButtonCentresIconBeforeCaption() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, label);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        LButton button(label);
+        button.setIconName("check");
+        button.setFullWidth(true);
+        button.setLayoutDirection(direction);
+        button.resize(400, 44);
+        DrawingRecorder recorder(button.size());
+        {
+            // As on screen, where a painter opened on a widget takes its direction.
+            QPainter painter(&recorder);
+            painter.setLayoutDirection(direction);
+            button.render(&painter);
+        }
+
+        QCOMPARE(recorder.pixmaps().size(), 1);
+        const QRectF icon = recorder.pixmaps().first();
+        const QRectF text = recorder.text();
+        QVERIFY(!text.isEmpty());
+        const double gap =
+            direction == Qt::LeftToRight ? text.left() - icon.right() : icon.left() - text.right();
+        QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
+        const QRectF group = icon | text;
+        const double offCentre = group.left() - (button.width() - group.right());
+        QVERIFY2(qAbs(offCentre) <= 2, qPrintable(QString::number(offCentre)));
+    }
+
+    void listsShowTheSurfaceBehindThem() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        QWidget page;
+        page.setObjectName("page");
+        page.resize(200, 200);
+        auto* list = new QListView(&page);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setGeometry(page.rect());
+        QCOMPARE(page.grab().toImage().pixelColor(100, 100), ShellColors::current().background);
+        // A drop-down's list floats over other widgets, so it keeps a surface of its own.
+        QComboBox combo;
+        combo.addItems({"One", "Two"});
+        combo.showPopup();
+        QTRY_VERIFY(combo.view()->isVisible());
+        const QImage popup = combo.view()->grab().toImage();
+        // The first row is the chosen one; the end of the second shows the list's own colour.
+        QCOMPARE(popup.pixelColor(popup.width() - 4, popup.height() - 4),
+                 ShellColors::current().surface);
+        combo.hidePopup();
+    }
+
+    void checkBoxStandsOutOnEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void checkBoxStandsOutOnEitherTheme() {
+        QFETCH(bool, dark);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        const ShellColors& colors = ShellColors::current();
+        QWidget page;
+        page.setObjectName("page");
+        auto* box = new QCheckBox("Customer", &page);
+        box->adjustSize();
+        page.resize(box->size());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const auto strongest = [&](const QImage& image) {
+            int most = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = std::max(most, qAbs(c.red() - colors.background.red()) +
+                                              qAbs(c.green() - colors.background.green()) +
+                                              qAbs(c.blue() - colors.background.blue()));
+                }
+            return most;
+        };
+        QVERIFY2(strongest(page.grab().toImage()) >= 150, "an empty box fades into the page");
+        box->setChecked(true);
+        const QImage checked = page.grab().toImage();
+        QCOMPARE(checked.pixelColor(indicator.left() + 3, indicator.top() + 3), colors.primary);
+    }
+
+    void dropDownLooksLikeTheFieldsBesideIt() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::darkColors());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        QLineEdit field;
+        QComboBox combo;
+        combo.addItem("Flat");
+        QCOMPARE(combo.sizeHint().height(), field.sizeHint().height());
+        combo.resize(240, combo.sizeHint().height());
+        const QImage image = combo.grab().toImage();
+        QCOMPARE(image.pixelColor(120, image.height() / 2), ShellColors::current().inputFill);
     }
 
     void searchReportsOncePerPause() {

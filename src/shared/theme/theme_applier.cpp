@@ -1,8 +1,9 @@
 #include "shared/theme/theme_applier.h"
 
+#include "shared/theme/shell_style.h"
+
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace {
 
@@ -61,6 +62,7 @@ QLineEdit { background: %fill; color: %text; border: 1px solid %border; border-r
 QLineEdit:focus { border: 2px solid %primary; padding: 10px 13px; }
 QLineEdit[error="true"] { border: 1px solid %error; }
 QLineEdit[error="true"]:focus { border: 2px solid %error; }
+QComboBox { font-size: 14px; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
 QLineEdit#searchBar:focus { border: 2px solid %primary; padding: 9px 15px; }
 QFrame#card { background: %card; border: 1px solid %borderHalf; border-radius: 12px; }
@@ -69,7 +71,10 @@ QFrame#errorBox QLabel { color: %error; }
 QFrame#divider { background: %border; max-height: 1px; min-height: 1px; border: none; }
 QDialog { background: %surface; }
 QCheckBox { color: %text; }
-QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent;
+    border: none; }
+QAbstractItemView { background: transparent; }
+QComboBox QAbstractItemView { background: %surface; }
 QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 )");
     const QList<std::pair<QString, QString>> values{
@@ -90,8 +95,7 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 
 void applyShellTheme(QApplication& app, const ShellColors& colors) {
     ShellColors::setCurrent(colors);
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new ShellStyle);
     app.setPalette(paletteFor(colors));
     app.setStyleSheet(styleSheetFor(colors));
 }

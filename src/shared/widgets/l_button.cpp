@@ -4,8 +4,8 @@
 #include "shared/widgets/app_icon.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace {
 const char* variantName(LButtonVariant variant) {
@@ -117,15 +117,54 @@ QColor LButton::spinnerColor() const {
     return m_color.value_or(ShellColors::current().primary);
 }
 
-void LButton::paintEvent(QPaintEvent* event) {
-    QPushButton::paintEvent(event);
-    if (!m_loading)
+void LButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QStyleOptionButton frame = option;
+    frame.text.clear();
+    frame.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, frame);
+    drawLabel(painter, option);
+    if (m_loading)
+        drawSpinner(painter);
+}
+
+// The style centres icon and caption itself, but in right-to-left it right-aligns
+// the caption in a rectangle the painter then mirrors, which sends the caption to
+// the far edge. Here both are placed as one centred group, the icon on the side
+// the caption is read from, and the style draws only the caption in its own box.
+void LButton::drawLabel(QStylePainter& painter, QStyleOptionButton option) const {
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const bool hasIcon = !option.icon.isNull();
+    const int iconWidth = hasIcon ? option.iconSize.width() : 0;
+    const int spacing = hasIcon && !option.text.isEmpty() ? 4 : 0;
+    const QFontMetrics metrics = painter.fontMetrics();
+    option.text =
+        metrics.elidedText(option.text, Qt::ElideRight, contents.width() - iconWidth - spacing);
+    const int textWidth = option.text.isEmpty() ? 0 : metrics.horizontalAdvance(option.text);
+    const int left = contents.left() + (contents.width() - iconWidth - spacing - textWidth) / 2;
+    const QRect iconBox(left, contents.top(), iconWidth, contents.height());
+    const QRect textBox(left + iconWidth + spacing, contents.top(), textWidth, contents.height());
+    if (hasIcon) {
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        option.icon.paint(&painter, QStyle::visualRect(option.direction, contents, iconBox),
+                          Qt::AlignCenter, mode);
+    }
+    if (option.text.isEmpty())
         return;
-    QPainter painter(this);
+    option.icon = QIcon();
+    option.rect = QStyle::visualRect(option.direction, contents, textBox);
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
+}
+
+void LButton::drawSpinner(QPainter& painter) const {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(spinnerColor(), 2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const QRectF box(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
     painter.drawArc(box.adjusted(1, 1, -1, -1), -m_spinnerAngle * 16, 270 * 16);
+    painter.restore();
 }

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+class QPainter;
+class QStyleOptionButton;
+class QStylePainter;
+
 enum class LButtonVariant { primary, outlined, text };
 
 // The application's push button in three looks. While loading it is disabled
@@ -37,6 +41,8 @@ protected:
 private:
     void refresh();
     QColor spinnerColor() const;
+    void drawLabel(QStylePainter& painter, QStyleOptionButton option) const;
+    void drawSpinner(QPainter& painter) const;
 
     QString m_label;
     QString m_iconName;

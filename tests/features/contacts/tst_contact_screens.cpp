@@ -8,6 +8,7 @@
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -293,6 +295,45 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, initial);
         QCOMPARE(ContactCardDelegate::initialOf(name), initial);
+    }
+
+    void negativeBalanceReadsMinusFirstInBothDirections_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void negativeBalanceReadsMinusFirstInBothDirections() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        Fixture f;
+        auto row = ContactsCompanion::insert("owed", "Nour Supplies");
+        row.balance = -480.5;
+        await(f.db.transaction([&](Session& s) { s.insert(f.db.contacts(), row); }));
+        auto screen = f.list();
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QListView* view = screen->listView();
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect card = view->visualRect(screen->model()->index(0, 0));
+        // The balance is the only text in the error colour: for each ink column
+        // of it, how many rows it covers. A minus covers a few, a digit many.
+        const QColor error = ShellColors::current().error;
+        const auto isBalanceInk = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return qAbs(c.red() - error.red()) + qAbs(c.green() - error.green()) +
+                       qAbs(c.blue() - error.blue()) <
+                   90;
+        };
+        QList<int> heights;
+        for (int x = card.left(); x <= card.right(); ++x) {
+            int rows = 0;
+            for (int y = card.top(); y <= card.bottom(); ++y)
+                rows += isBalanceInk(x, y) ? 1 : 0;
+            if (rows > 0)
+                heights << rows;
+        }
+        QVERIFY(heights.size() > 10);
+        QVERIFY2(heights.first() * 2 < heights.last(), "the minus is not at the left end");
     }
 
     void cardBadgesInOrder() {

@@ -123,8 +123,10 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     else if (contact.balance < 0)
         balanceColor = colors.error;
     painter->setPen(balanceColor);
-    painter->drawText(
-        place({card.right() - 12 - balanceWidth, card.top(), balanceWidth, card.height()}),
-        Qt::AlignVCenter | Qt::AlignTrailing, Formatters::amount(contact.balance));
+    // An amount reads left to right in both languages: "-480.50", never "480.50-".
+    drawDataText(*painter,
+                 place({card.right() - 12 - balanceWidth, card.top(), balanceWidth, card.height()}),
+                 direction, Qt::AlignVCenter | Qt::AlignTrailing,
+                 Formatters::amount(contact.balance));
     painter->restore();
 }

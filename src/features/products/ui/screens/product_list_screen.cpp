@@ -223,6 +223,12 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
     sort->setText(texts.sortBy);
     sort->setToolTip(texts.sortBy);
     sort->setPopupMode(QToolButton::InstantPopup);
+    // A chevron beside the caption says it opens a list; the style's own small
+    // arrow would sit over the caption's last letter.
+    sort->setAutoRaise(true);
+    sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sort->setIcon(appIcon(QStringLiteral("chevron-down"), ShellColors::current().textPrimary));
+    sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* sortMenu = new QMenu(sort);
     const std::pair<QString, ProductSort> sorts[] = {{texts.nameAsc, ProductSort::nameAsc},
                                                      {texts.priceAsc, ProductSort::priceAsc},

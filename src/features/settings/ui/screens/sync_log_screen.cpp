@@ -238,7 +238,6 @@ SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent, SyncLogListProvider
     // Rows wrap their reasons to the width shown: laid out again on a resize.
     page.view->setResizeMode(QListView::Adjust);
     page.view->setFrameShape(QFrame::NoFrame);
-    page.view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     if (showRetry)
         connect(page.delegate, &SyncItemDelegate::retryClicked, this,
                 [this, model = page.model](const QModelIndex& index) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The application's widget style: Fusion, with the indicators Fusion derives
+// from the window colour (and so loses on a dark page) drawn from the theme's
+// roles instead (check boxes); drop-downs drawn like the text fields beside
+// them: as tall, rounded, filled and outlined the same way.
+class ShellStyle : public QProxyStyle {
+public:
+    ShellStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget = nullptr) const override;
+};
