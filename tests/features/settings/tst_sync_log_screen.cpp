@@ -37,7 +37,10 @@ qint64 insertRow(AppContext& ctx, const Row& r) {
     row.status = r.status;
     row.retryCount = r.retries;
     row.errorMessage = r.error;
-    row.createdAt = QDateTime::currentDateTime().addSecs(-r.secondsAgo);
+    // Ages count from one moment: rows one second apart must not tie when the
+    // clock turns a second between two inserts.
+    static const QDateTime reference = QDateTime::currentDateTime();
+    row.createdAt = reference.addSecs(-r.secondsAgo);
     AppDatabase& db = ctx.database();
     return await(db.insert(db.syncQueue(), row));
 }
