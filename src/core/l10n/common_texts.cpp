@@ -5,6 +5,7 @@
 const CommonTexts& CommonTexts::english() {
     static const CommonTexts texts{
         .enterValidNumber = "Enter a valid number",
+        .fieldRequired = "This field is required",
     };
     return texts;
 }
@@ -12,6 +13,7 @@ const CommonTexts& CommonTexts::english() {
 const CommonTexts& CommonTexts::arabic() {
     static const CommonTexts texts{
         .enterValidNumber = QString::fromUtf8("أدخل رقماً صالحاً"),
+        .fieldRequired = QString::fromUtf8("هذا الحقل مطلوب"),
     };
     return texts;
 }

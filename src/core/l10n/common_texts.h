@@ -6,6 +6,8 @@
 struct CommonTexts {
     // The refusal of a number the shared parser cannot read.
     QString enterValidNumber;
+    // The refusal of a required field left blank.
+    QString fieldRequired;
 
     static const CommonTexts& english();
     static const CommonTexts& arabic();

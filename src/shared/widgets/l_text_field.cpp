@@ -1,5 +1,6 @@
 #include "shared/widgets/l_text_field.h"
 
+#include "core/l10n/common_texts.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -78,6 +79,12 @@ void repolish(QWidget* widget) {
 }
 
 } // namespace
+
+std::optional<QString> LTextField::required(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return CommonTexts::current().fieldRequired;
+    return std::nullopt;
+}
 
 LTextField::LTextField(const QString& label, QWidget* parent)
     : QWidget(parent)

@@ -17,6 +17,8 @@ class LTextField : public QWidget {
     Q_OBJECT
 public:
     using Validator = std::function<std::optional<QString>(const QString&)>;
+    // Refuses blank text with the shared "This field is required" of the language in force.
+    static std::optional<QString> required(const QString& text);
 
     explicit LTextField(const QString& label = {}, QWidget* parent = nullptr);
 

@@ -208,7 +208,6 @@ private slots:
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("balanceError");
         QTest::addColumn<double>("saved");
-        const ContactTexts& t = ContactTexts::english();
         QTest::newRow("negative") << "Ann"
                                   << "-250.75"
                                   << ""
@@ -225,7 +224,7 @@ private slots:
                                          << "12abc"
                                          << "" << CommonTexts::current().enterValidNumber << 0.0;
         QTest::newRow("blank name") << "   "
-                                    << "5" << t.fieldRequired << "" << 0.0;
+                                    << "5" << CommonTexts::english().fieldRequired << "" << 0.0;
     }
     void formSavesWhatItParses() {
         QFETCH(QString, name);

@@ -133,11 +133,7 @@ QWidget* RegisterScreen::buildBusinessStep() {
     m_companyName = new LTextField(QString(), content);
     m_companyName->setObjectName("companyNameField");
     m_companyName->setPrefixIcon("store");
-    m_companyName->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return AuthTexts::current().fieldRequired;
-        return std::nullopt;
-    });
+    m_companyName->setValidator(LTextField::required);
     connect(m_companyName, &LTextField::edited, this, &RegisterScreen::onCompanyNameChanged);
     column->addWidget(m_companyName);
     m_subdomain = new LTextField(QString(), content);
@@ -174,15 +170,10 @@ QWidget* RegisterScreen::buildAccountStep() {
     column->addWidget(m_accountTitle);
     m_accountSubtitle = label(content, "muted");
     column->addWidget(m_accountSubtitle);
-    const auto required = [](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return AuthTexts::current().fieldRequired;
-        return std::nullopt;
-    };
     m_name = new LTextField(QString(), content);
     m_name->setObjectName("fullNameField");
     m_name->setPrefixIcon("person");
-    m_name->setValidator(required);
+    m_name->setValidator(LTextField::required);
     column->addWidget(m_name);
     m_email = new LTextField(QString(), content);
     m_email->setObjectName("emailField");

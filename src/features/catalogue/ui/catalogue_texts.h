@@ -9,7 +9,6 @@ struct CatalogueTexts {
     QString edit;
     QString save;
     QString arabicWord;
-    QString fieldRequired;
     QString success;
     QString add;
 

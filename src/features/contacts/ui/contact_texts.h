@@ -28,7 +28,6 @@ struct ContactTexts {
     QString contactType;
     QString openingBalance;
     QString save;
-    QString fieldRequired;
     QString contactSaved;
     QString contactDetail;
     QString contactInfo;

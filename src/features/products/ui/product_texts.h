@@ -31,7 +31,6 @@ struct ProductTexts {
     QString taxRate;
     QString productCode;
     QString save;
-    QString fieldRequired;
     QString productCreated;
     QString productSaved;
     QString error;

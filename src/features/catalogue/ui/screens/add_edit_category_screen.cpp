@@ -69,11 +69,7 @@ void AddEditCategoryScreen::buildFields() {
     auto* column = new QVBoxLayout(host);
     m_name = new LTextField(texts.categoryName, host);
     m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return CatalogueTexts::current().fieldRequired;
-        return std::nullopt;
-    });
+    m_name->setValidator(LTextField::required);
     m_nameAr = new LTextField(texts.arabicLabel(texts.categoryName), host);
     m_nameAr->setObjectName(QStringLiteral("nameArField"));
     auto* parentLabel = new QLabel(texts.parentCategory, host);

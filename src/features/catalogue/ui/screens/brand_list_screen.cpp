@@ -78,11 +78,7 @@ CatalogueSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
     sheet->setObjectName(QStringLiteral("brandSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.brandName, QStringLiteral("watermark"));
-    name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return CatalogueTexts::current().fieldRequired;
-        return std::nullopt;
-    });
+    name->setValidator(LTextField::required);
     LTextField* nameAr =
         sheet->addField(QStringLiteral("nameArField"), texts.arabicLabel(texts.brandName),
                         QStringLiteral("language"));

@@ -1,4 +1,5 @@
 #include "features/catalogue/ui/screens/unit_list_screen.h"
+#include "core/l10n/common_texts.h"
 
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
@@ -50,7 +51,7 @@ struct UnitChoiceField {
     }
     QString chosen() const { return box->currentData().toString(); }
     bool check(bool valid) {
-        error->setText(CatalogueTexts::current().fieldRequired);
+        error->setText(CommonTexts::current().fieldRequired);
         error->setVisible(!valid);
         return valid;
     }
@@ -178,11 +179,7 @@ CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
     sheet->setObjectName(QStringLiteral("unitSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.unitName, QStringLiteral("ruler"));
-    name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return CatalogueTexts::current().fieldRequired;
-        return std::nullopt;
-    });
+    name->setValidator(LTextField::required);
     LTextField* nameAr =
         sheet->addField(QStringLiteral("nameArField"), texts.arabicLabel(texts.unitName),
                         QStringLiteral("language"));
@@ -238,7 +235,7 @@ CatalogueSheet* UnitListScreen::openConversionSheet() {
     factor->setValidator([](const QString& text) -> std::optional<QString> {
         const auto value = parseUserNumber(text);
         if (!value || *value <= 0)
-            return CatalogueTexts::current().fieldRequired;
+            return CommonTexts::current().fieldRequired;
         return std::nullopt;
     });
     connect(sheet, &CatalogueSheet::saveRequested, sheet, [=, this] {

@@ -66,11 +66,7 @@ void AddEditContactScreen::buildFields() {
     auto* column = new QVBoxLayout(host);
     m_column = column;
     m_name = field(QStringLiteral("nameField"), texts.contactName, QStringLiteral("person"), host);
-    m_name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return ContactTexts::current().fieldRequired;
-        return std::nullopt;
-    });
+    m_name->setValidator(LTextField::required);
     m_phone = field(QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"), host);
     m_email = field(QStringLiteral("emailField"), texts.email, QStringLiteral("email"), host);
     m_address =

@@ -168,7 +168,7 @@ void AddEditProductScreen::buildFields(QVBoxLayout* column) {
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addWidget(imageCaption, 0, Qt::AlignHCenter);
 
-    m_name = formField(QStringLiteral("nameField"), texts.productName, host, requiredText);
+    m_name = formField(QStringLiteral("nameField"), texts.productName, host, LTextField::required);
     m_nameAr = formField(QStringLiteral("nameArField"), texts.productNameArabic, host);
     m_nameAr->lineEdit()->setLayoutDirection(Qt::RightToLeft);
     m_code = formField(QStringLiteral("codeField"), texts.productCode, host);

@@ -16,21 +16,15 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-std::optional<QString> requiredText(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return ProductTexts::current().fieldRequired;
-    return std::nullopt;
-}
-
 std::optional<QString> requiredPrice(const QString& text) {
     if (!sellingPriceAccepted(text))
-        return ProductTexts::current().fieldRequired;
+        return CommonTexts::current().fieldRequired;
     return std::nullopt;
 }
 
 std::optional<QString> requiredNumber(const QString& text) {
     if (text.trimmed().isEmpty() || !optionalNumberAccepted(text))
-        return ProductTexts::current().fieldRequired;
+        return CommonTexts::current().fieldRequired;
     return std::nullopt;
 }
 

@@ -16,8 +16,6 @@ class QWidget;
 // checks of their fields, the frame of a sheet and its save button, and how
 // a sheet reports its outcome.
 
-// "This field is required" for a blank text.
-std::optional<QString> requiredText(const QString& text);
 // "This field is required" unless the text reads as a number of 0 or more.
 std::optional<QString> requiredPrice(const QString& text);
 // "This field is required" unless the text reads as a number.

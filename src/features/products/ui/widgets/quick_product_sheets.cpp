@@ -35,7 +35,7 @@ QuickAddProductSheet::QuickAddProductSheet(ProductRepository& repository, QWidge
     , m_repository(repository) {
     const ProductTexts& texts = ProductTexts::current();
     QVBoxLayout* layout = sheetLayout(this, texts.quickAddProduct, texts.addProduct);
-    m_name = field(texts.productName, this, requiredText);
+    m_name = field(texts.productName, this, LTextField::required);
     m_nameAr = field(texts.productNameArabic, this, nullptr);
     m_sellingPrice = field(texts.sellingPrice, this, requiredPrice);
     m_sellingPrice->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

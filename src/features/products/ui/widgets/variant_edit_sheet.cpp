@@ -43,7 +43,7 @@ void VariantEditSheet::buildFields() {
     QVBoxLayout* layout =
         sheetLayout(this, isEdit() ? form.editVariant : form.addVariant, {}, "layers");
     m_name = formField(QStringLiteral("nameField"), form.variantName + QStringLiteral(" (EN) *"),
-                       this, requiredText);
+                       this, LTextField::required);
     m_nameAr =
         formField(QStringLiteral("nameArField"), form.variantName + QStringLiteral(" (AR)"), this);
     m_nameAr->lineEdit()->setLayoutDirection(Qt::RightToLeft);
