@@ -328,3 +328,13 @@ void WatchBase::finish() {
     m_finished = true;
     emit finished();
 }
+
+template QCoro::Task<void> Database::call(std::function<void(Session&)>, bool);
+template QCoro::Task<int> Database::call(std::function<int(Session&)>, bool);
+template QCoro::Task<qint64> Database::call(std::function<qint64(Session&)>, bool);
+template QCoro::Task<bool> Database::call(std::function<bool(Session&)>, bool);
+template QCoro::Task<QString> Database::call(std::function<QString(Session&)>, bool);
+template QCoro::Task<QList<ResultRow>> Database::call(std::function<QList<ResultRow>(Session&)>,
+                                                      bool);
+template QCoro::Task<std::optional<ResultRow>>
+Database::call(std::function<std::optional<ResultRow>(Session&)>, bool);

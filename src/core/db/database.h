@@ -59,13 +59,15 @@ public:
 
     // Runs `work(Session&)` on the worker, each statement committing on its own.
     template <class F> auto run(F work) -> QCoro::Task<std::invoke_result_t<F&, Session&>> {
-        co_return co_await Call<std::invoke_result_t<F&, Session&>>(this, std::move(work), false);
+        using R = std::invoke_result_t<F&, Session&>;
+        return call<R>(std::function<R(Session&)>(std::move(work)), false);
     }
 
     // Runs `work(Session&)` as one transaction: commit when it returns, roll
     // back and rethrow when it throws. Other calls wait until it ends.
     template <class F> auto transaction(F work) -> QCoro::Task<std::invoke_result_t<F&, Session&>> {
-        co_return co_await Call<std::invoke_result_t<F&, Session&>>(this, std::move(work), true);
+        using R = std::invoke_result_t<F&, Session&>;
+        return call<R>(std::function<R(Session&)>(std::move(work)), true);
     }
 
     // ---- typed and custom statements, one call each ----------------------
@@ -132,6 +134,13 @@ signals:
 
 private:
     template <class R> friend class Watch;
+
+    // The one coroutine behind run() and transaction(), made once per result
+    // type rather than once per caller's function: coroutines are what the
+    // compiler spends most of its time on.
+    template <class R> QCoro::Task<R> call(std::function<R(Session&)> work, bool transactional) {
+        co_return co_await Call<R>(this, std::move(work), transactional);
+    }
 
     // Posts a job to the worker, starting it on first use. Returns false once closed.
     bool submit(std::function<void(DatabaseWorker&)> job);
@@ -287,6 +296,17 @@ private:
     std::function<T(Session&)> m_query;
     std::optional<T> m_value;
 };
+
+// The result types most callers share are made once, in database.cpp.
+extern template QCoro::Task<void> Database::call(std::function<void(Session&)>, bool);
+extern template QCoro::Task<int> Database::call(std::function<int(Session&)>, bool);
+extern template QCoro::Task<qint64> Database::call(std::function<qint64(Session&)>, bool);
+extern template QCoro::Task<bool> Database::call(std::function<bool(Session&)>, bool);
+extern template QCoro::Task<QString> Database::call(std::function<QString(Session&)>, bool);
+extern template QCoro::Task<QList<ResultRow>>
+Database::call(std::function<QList<ResultRow>(Session&)>, bool);
+extern template QCoro::Task<std::optional<ResultRow>>
+Database::call(std::function<std::optional<ResultRow>(Session&)>, bool);
 
 template <class R>
 std::unique_ptr<Watch<R>> Database::watch(QSet<QString> reads, std::function<R(Session&)> query) {

@@ -14,8 +14,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-const QString nameKey = QStringLiteral("name");
-
 // The English name of a name field, else its text, else the empty text; and
 // the Arabic name, else the text of `arabicKey`.
 std::pair<QString, std::optional<QString>> brandLikeNames(const JsonValue& item,

@@ -9,8 +9,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-const QString nameKey = QStringLiteral("name");
-
 bool kindFlag(const JsonValue& item, const QString& type, const QString& flagKey) {
     return item[QStringLiteral("type")] == JsonValue(type) || flag(item[flagKey]);
 }

@@ -11,8 +11,6 @@ using namespace PayloadReaders;
 
 namespace {
 
-const QString nameKey = QStringLiteral("name");
-
 QString modulesText(const JsonValue& modules) {
     if (modules.isArray())
         return QString::fromUtf8(modules.serialize());

@@ -13,6 +13,9 @@
 // of an unexpected type gives nothing (numbers, dates) or its text form (texts).
 namespace PayloadReaders {
 
+// The key of a record's name.
+inline const QString nameKey = QStringLiteral("name");
+
 // An English and an Arabic name, each possibly missing.
 struct LocalizedNames {
     std::optional<QString> en;

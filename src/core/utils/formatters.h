@@ -8,6 +8,9 @@
 // How dates and amounts look, the same in both languages.
 class Formatters {
 public:
+    // The base currency's symbol; empty until the currencies are kept.
+    static inline const QString baseCurrencySymbol;
+
     // "yyyy/MM/dd" with the Saudi Arabic locale data.
     static QString date(const QDateTime& value);
     // "yyyy/MM/dd HH:mm" with the Saudi Arabic locale data.

@@ -18,3 +18,7 @@ std::optional<qint64> parseUserWholeNumber(const QString& text) {
         return std::nullopt;
     return qint64(*value);
 }
+
+double parseUserNumberOrZero(const QString& text) {
+    return parseUserNumber(text).value_or(0.0);
+}

@@ -8,19 +8,20 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("account");
-const QString collection = QStringLiteral("/accounts");
+const QString accountEntity = QStringLiteral("account");
+const QString accountsCollection = QStringLiteral("/accounts");
 const QString byCodeThenName = QStringLiteral("code ASC, name ASC");
 const QString searchClause = QStringLiteral("(name LIKE ?%1 OR name_ar LIKE ?%1 OR code LIKE ?%1)");
 
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = collection,
-                              .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{
-    .operation = QStringLiteral("update"), .endpoint = collection, .method = QStringLiteral("PUT")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
-                              .endpoint = collection,
-                              .method = QStringLiteral("DELETE")};
+const ChangeRoute accountCreate{.operation = QStringLiteral("create"),
+                                .endpoint = accountsCollection,
+                                .method = QStringLiteral("POST")};
+const ChangeRoute accountUpdate{.operation = QStringLiteral("update"),
+                                .endpoint = accountsCollection,
+                                .method = QStringLiteral("PUT")};
+const ChangeRoute accountDelete{.operation = QStringLiteral("delete"),
+                                .endpoint = accountsCollection,
+                                .method = QStringLiteral("DELETE")};
 
 // The members both payloads share, after the account's own id.
 void appendValues(JsonObject& payload, const AccountInput& a, double openingBalance) {
@@ -136,7 +137,7 @@ QCoro::Task<QString> AccountRepository::create(AccountInput account) {
         s.insert(Account::table(), newRow(id, account, now));
         JsonObject payload{{"local_id", id}};
         appendValues(payload, account, money::rounded(account.openingBalance));
-        queueChange(s, entityType, id, createRoute, payload);
+        queueChange(s, accountEntity, id, accountCreate, payload);
         return id;
     });
 }
@@ -147,7 +148,7 @@ QCoro::Task<void> AccountRepository::update(QString id, AccountInput account) {
             throw NotFoundError(QStringLiteral("no account %1").arg(id));
         JsonObject payload{{"id", id}};
         appendValues(payload, account, money::rounded(account.openingBalance));
-        queueChange(s, entityType, id, updateRoute, payload);
+        queueChange(s, accountEntity, id, accountUpdate, payload);
     });
 }
 
@@ -166,7 +167,7 @@ QCoro::Task<void> AccountRepository::remove(QString id) {
         row.active = false;
         row.synced = false;
         s.update(Account::table(), row, QStringLiteral("id = ?"), {id});
-        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+        queueChange(s, accountEntity, id, accountDelete, JsonObject{{"id", id}});
     });
 }
 

@@ -6,14 +6,14 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("brand");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+const QString brandEntity = QStringLiteral("brand");
+const ChangeRoute brandCreate{.operation = QStringLiteral("create"),
                               .endpoint = QStringLiteral("/brand/store"),
                               .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
+const ChangeRoute brandUpdate{.operation = QStringLiteral("update"),
                               .endpoint = QStringLiteral("/brand/update"),
                               .method = QStringLiteral("POST")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
+const ChangeRoute brandDelete{.operation = QStringLiteral("delete"),
                               .endpoint = QStringLiteral("/brand/delete"),
                               .method = QStringLiteral("DELETE")};
 
@@ -34,7 +34,7 @@ QString BrandRepository::create(Session& s, const QString& name,
     row.nameAr = nameAr;
     row.createdAt = QDateTime::currentDateTime();
     s.insert(Brand::table(), row);
-    queueChange(s, entityType, id, createRoute,
+    queueChange(s, brandEntity, id, brandCreate,
                 JsonObject{{"local_id", id}, {"name", name}, {"name_ar", jsonOrNull(nameAr)}});
     return id;
 }
@@ -54,7 +54,7 @@ QCoro::Task<void> BrandRepository::update(QString id, QString name, std::optiona
             row.nameAr = *nameAr;
         if (s.update(Brand::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw brandNotFound(id);
-        queueChange(s, entityType, id, updateRoute,
+        queueChange(s, brandEntity, id, brandUpdate,
                     JsonObject{{"id", id}, {"name", name}, {"name_ar", jsonOrNull(nameAr)}});
     });
 }
@@ -66,7 +66,7 @@ QCoro::Task<void> BrandRepository::remove(QString id) {
         row.synced = false;
         if (s.update(Brand::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw brandNotFound(id);
-        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+        queueChange(s, brandEntity, id, brandDelete, JsonObject{{"id", id}});
     });
 }
 

@@ -8,16 +8,16 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("category");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = QStringLiteral("/category/store"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
-                              .endpoint = QStringLiteral("/category/update"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
-                              .endpoint = QStringLiteral("/category/delete"),
-                              .method = QStringLiteral("DELETE")};
+const QString categoryEntity = QStringLiteral("category");
+const ChangeRoute categoryCreate{.operation = QStringLiteral("create"),
+                                 .endpoint = QStringLiteral("/category/store"),
+                                 .method = QStringLiteral("POST")};
+const ChangeRoute categoryUpdate{.operation = QStringLiteral("update"),
+                                 .endpoint = QStringLiteral("/category/update"),
+                                 .method = QStringLiteral("POST")};
+const ChangeRoute categoryDelete{.operation = QStringLiteral("delete"),
+                                 .endpoint = QStringLiteral("/category/delete"),
+                                 .method = QStringLiteral("DELETE")};
 const QString treeOrder = QStringLiteral("sort_order ASC, name ASC");
 
 NotFoundError categoryNotFound(const QString& id) {
@@ -71,7 +71,7 @@ QString CategoryRepository::create(Session& s, const CategoryInput& c) {
     s.insert(Category::table(), row);
     // The parent goes out by its local id; the push holds the change until
     // the parent has a server id and sends that.
-    queueChange(s, entityType, id, createRoute, payloadWith("local_id", id, c));
+    queueChange(s, categoryEntity, id, categoryCreate, payloadWith("local_id", id, c));
     return id;
 }
 
@@ -97,7 +97,7 @@ QCoro::Task<void> CategoryRepository::update(QString id, CategoryInput c) {
             row.parentId = *c.parentId;
         if (s.update(Category::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw categoryNotFound(id);
-        queueChange(s, entityType, id, updateRoute, payloadWith("id", id, c));
+        queueChange(s, categoryEntity, id, categoryUpdate, payloadWith("id", id, c));
     });
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<void> CategoryRepository::remove(QString id) {
         row.synced = false;
         if (s.update(Category::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw categoryNotFound(id);
-        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+        queueChange(s, categoryEntity, id, categoryDelete, JsonObject{{"id", id}});
     });
 }
 

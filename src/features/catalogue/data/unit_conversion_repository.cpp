@@ -6,14 +6,14 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("unit_conversion");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = QStringLiteral("/unit/conversions/store"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
-                              .endpoint = QStringLiteral("/unit/conversions/delete"),
-                              .method = QStringLiteral("DELETE")};
-const QString units = QStringLiteral("units");
+const QString conversionEntity = QStringLiteral("unit_conversion");
+const ChangeRoute conversionCreate{.operation = QStringLiteral("create"),
+                                   .endpoint = QStringLiteral("/unit/conversions/store"),
+                                   .method = QStringLiteral("POST")};
+const ChangeRoute conversionDelete{.operation = QStringLiteral("delete"),
+                                   .endpoint = QStringLiteral("/unit/conversions/delete"),
+                                   .method = QStringLiteral("DELETE")};
+const QString unitsTableName = QStringLiteral("units");
 
 } // namespace
 
@@ -28,10 +28,10 @@ qint64 UnitConversionRepository::create(Session& s, const QString& fromUnitId,
     const qint64 id = s.insert(UnitConversion::table(), row);
     // A unit without a server id goes out by its local id; the push holds
     // the change until that unit has reached the server.
-    const JsonObject payload{{"from_unit_id", *serverIdOrLocal(s, units, fromUnitId)},
-                             {"to_unit_id", *serverIdOrLocal(s, units, toUnitId)},
+    const JsonObject payload{{"from_unit_id", *serverIdOrLocal(s, unitsTableName, fromUnitId)},
+                             {"to_unit_id", *serverIdOrLocal(s, unitsTableName, toUnitId)},
                              {"conversion_factor", factor}};
-    queueChange(s, entityType, QString::number(id), createRoute, payload);
+    queueChange(s, conversionEntity, QString::number(id), conversionCreate, payload);
     return id;
 }
 
@@ -51,16 +51,17 @@ QCoro::Task<void> UnitConversionRepository::remove(qint64 id) {
         if (!stored)
             return;
         const QString entityId = QString::number(id);
-        if (!stored->serverId && SyncQueueDao::hasInFlight(s, entityType, entityId))
+        if (!stored->serverId && SyncQueueDao::hasInFlight(s, conversionEntity, entityId))
             throw ConversionBeingSyncedError();
         s.remove(UnitConversion::table(), QStringLiteral("id = ?"), {id});
         if (!stored->serverId) {
-            const int withdrawn = SyncQueueDao::removeUnsent(s, entityType, entityId);
+            const int withdrawn = SyncQueueDao::removeUnsent(s, conversionEntity, entityId);
             qCDebug(lcDb) << "unit conversion deleted before reaching the server" << id
                           << "withdrawn changes:" << withdrawn;
             return;
         }
-        queueChange(s, entityType, entityId, deleteRoute, JsonObject{{"id", *stored->serverId}});
+        queueChange(s, conversionEntity, entityId, conversionDelete,
+                    JsonObject{{"id", *stored->serverId}});
     });
 }
 

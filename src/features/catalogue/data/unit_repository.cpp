@@ -6,16 +6,16 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("unit");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = QStringLiteral("/unit/store"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
-                              .endpoint = QStringLiteral("/unit/update"),
-                              .method = QStringLiteral("PUT")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
-                              .endpoint = QStringLiteral("/unit/delete"),
-                              .method = QStringLiteral("DELETE")};
+const QString unitEntity = QStringLiteral("unit");
+const ChangeRoute unitCreate{.operation = QStringLiteral("create"),
+                             .endpoint = QStringLiteral("/unit/store"),
+                             .method = QStringLiteral("POST")};
+const ChangeRoute unitUpdate{.operation = QStringLiteral("update"),
+                             .endpoint = QStringLiteral("/unit/update"),
+                             .method = QStringLiteral("PUT")};
+const ChangeRoute unitDelete{.operation = QStringLiteral("delete"),
+                             .endpoint = QStringLiteral("/unit/delete"),
+                             .method = QStringLiteral("DELETE")};
 
 NotFoundError unitNotFound(const QString& id) {
     return NotFoundError(QStringLiteral("Unit not found: %1").arg(id));
@@ -41,7 +41,7 @@ QString UnitRepository::create(Session& s, const UnitInput& u) {
     row.shortName = u.shortName;
     row.createdAt = QDateTime::currentDateTime();
     s.insert(Unit::table(), row);
-    queueChange(s, entityType, id, createRoute, payloadWith("local_id", id, u));
+    queueChange(s, unitEntity, id, unitCreate, payloadWith("local_id", id, u));
     return id;
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<void> UnitRepository::update(QString id, UnitInput u) {
             row.shortName = *u.shortName;
         if (s.update(Unit::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw unitNotFound(id);
-        queueChange(s, entityType, id, updateRoute, payloadWith("id", id, u));
+        queueChange(s, unitEntity, id, unitUpdate, payloadWith("id", id, u));
     });
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<void> UnitRepository::remove(QString id) {
         row.synced = false;
         if (s.update(Unit::table(), row, QStringLiteral("id = ?"), {id}) == 0)
             throw unitNotFound(id);
-        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", id}});
+        queueChange(s, unitEntity, id, unitDelete, JsonObject{{"id", id}});
     });
 }
 

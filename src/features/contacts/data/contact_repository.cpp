@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("contact");
-const QString collection = QStringLiteral("/contacts");
+const QString contactEntity = QStringLiteral("contact");
+const QString contactsCollection = QStringLiteral("/contacts");
 
 JsonValue json(const std::optional<QString>& text) {
     return text ? JsonValue(*text) : JsonValue();
@@ -25,7 +25,7 @@ std::optional<Contact> contactById(Session& session, const QString& id) {
 // "/contacts/<id>": the server id once known, else the local id, which the
 // push replaces after the creation has reached the server.
 QString recordPath(const Contact& contact) {
-    return collection + QLatin1Char('/') +
+    return contactsCollection + QLatin1Char('/') +
            Endpoints::pathSegment(contact.serverId.value_or(contact.id));
 }
 
@@ -64,7 +64,7 @@ QByteArray updatePayload(const ContactInput& c, qint64 version) {
 
 QueuedChange contactChange(const QString& id, const QString& operation, const QByteArray& payload,
                            const QString& endpoint, const QString& method) {
-    return QueuedChange{.entityType = entityType,
+    return QueuedChange{.entityType = contactEntity,
                         .entityId = id,
                         .operation = operation,
                         .payload = QString::fromUtf8(payload),
@@ -118,7 +118,7 @@ QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
     return m_db.transaction([id, now, contact](Session& s) {
         s.insert(Contact::table(), newRow(id, contact, now));
         SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("create"), createPayload(contact),
-                                               collection, QStringLiteral("POST")));
+                                               contactsCollection, QStringLiteral("POST")));
         return id;
     });
 }
@@ -141,11 +141,11 @@ QCoro::Task<void> ContactRepository::remove(QString id) {
         const auto stored = contactById(s, id);
         if (!stored)
             return;
-        if (!stored->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
+        if (!stored->serverId && SyncQueueDao::hasInFlight(s, contactEntity, id))
             throw ContactBeingSyncedError();
         s.remove(Contact::table(), QStringLiteral("id = ?"), {id});
         // Its creation and updates not sent yet would bring it back.
-        SyncQueueDao::removeUnsent(s, entityType, id);
+        SyncQueueDao::removeUnsent(s, contactEntity, id);
         if (!stored->serverId)
             return;
         const JsonObject payload{{"server_id", *stored->serverId}};

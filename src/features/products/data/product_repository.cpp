@@ -8,25 +8,25 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("product");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = QStringLiteral("/product/store"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
-                              .endpoint = QStringLiteral("/product/update"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute deleteRoute{.operation = QStringLiteral("delete"),
-                              .endpoint = QStringLiteral("/product/delete"),
-                              .method = QStringLiteral("DELETE")};
+const QString productEntity = QStringLiteral("product");
+const ChangeRoute productCreate{.operation = QStringLiteral("create"),
+                                .endpoint = QStringLiteral("/product/store"),
+                                .method = QStringLiteral("POST")};
+const ChangeRoute productUpdate{.operation = QStringLiteral("update"),
+                                .endpoint = QStringLiteral("/product/update"),
+                                .method = QStringLiteral("POST")};
+const ChangeRoute productDelete{.operation = QStringLiteral("delete"),
+                                .endpoint = QStringLiteral("/product/delete"),
+                                .method = QStringLiteral("DELETE")};
 const QString pieceUnit = QStringLiteral("piece");
-const QString flatDiscount = QStringLiteral("flat");
+const QString productFlatDiscount = QStringLiteral("flat");
 
 // Prices and a flat discount are money, stored in the base currency's digits;
 // a percentage discount stays as given.
 NewProduct storedValues(Session& s, NewProduct p) {
     p.sellingPrice = money::roundedToBase(s, p.sellingPrice);
     p.purchasePrice = money::roundedToBase(s, p.purchasePrice);
-    if (p.discountType == flatDiscount)
+    if (p.discountType == productFlatDiscount)
         p.discount = money::roundedToBase(s, p.discount);
     return p;
 }
@@ -34,7 +34,7 @@ NewProduct storedValues(Session& s, NewProduct p) {
 ProductChanges storedValues(Session& s, ProductChanges c, const QString& storedDiscountType) {
     c.sellingPrice = money::roundedToBase(s, c.sellingPrice);
     c.purchasePrice = money::roundedToBase(s, c.purchasePrice);
-    if (c.discount && c.discountType.value_or(storedDiscountType) == flatDiscount)
+    if (c.discount && c.discountType.value_or(storedDiscountType) == productFlatDiscount)
         c.discount = money::roundedToBase(s, *c.discount);
     return c;
 }
@@ -251,7 +251,7 @@ QString ProductRepository::create(Session& s, const NewProduct& given) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const NewProduct product = storedValues(s, given);
     s.insert(Product::table(), newRow(id, product, QDateTime::currentDateTime()));
-    queueChange(s, entityType, id, createRoute, createPayload(s, id, product));
+    queueChange(s, productEntity, id, productCreate, createPayload(s, id, product));
     return id;
 }
 
@@ -267,7 +267,7 @@ void ProductRepository::update(Session& s, const QString& id, const ProductChang
     s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id});
     ProductVariantRepository::settleProductStock(s, id);
     const auto stored = productById(s, id);
-    queueChange(s, entityType, id, updateRoute, updatePayload(s, *stored, changes));
+    queueChange(s, productEntity, id, productUpdate, updatePayload(s, *stored, changes));
 }
 
 QCoro::Task<void> ProductRepository::remove(QString id) {
@@ -280,7 +280,7 @@ QCoro::Task<void> ProductRepository::remove(QString id) {
         // Without a server id the local id goes out; the push holds the change
         // until the product's creation has reached the server.
         const QString target = productById(s, id)->serverId.value_or(id);
-        queueChange(s, entityType, id, deleteRoute, JsonObject{{"id", target}});
+        queueChange(s, productEntity, id, productDelete, JsonObject{{"id", target}});
     });
 }
 

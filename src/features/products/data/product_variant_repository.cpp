@@ -8,14 +8,14 @@
 
 namespace {
 
-const QString entityType = QStringLiteral("product_variant");
-const ChangeRoute createRoute{.operation = QStringLiteral("create"),
-                              .endpoint = QStringLiteral("/product-variant/store"),
-                              .method = QStringLiteral("POST")};
-const ChangeRoute updateRoute{.operation = QStringLiteral("update"),
-                              .endpoint = QStringLiteral("/product-variant/update"),
-                              .method = QStringLiteral("POST")};
-const QString flatDiscount = QStringLiteral("flat");
+const QString variantEntity = QStringLiteral("product_variant");
+const ChangeRoute variantCreate{.operation = QStringLiteral("create"),
+                                .endpoint = QStringLiteral("/product-variant/store"),
+                                .method = QStringLiteral("POST")};
+const ChangeRoute variantUpdate{.operation = QStringLiteral("update"),
+                                .endpoint = QStringLiteral("/product-variant/update"),
+                                .method = QStringLiteral("POST")};
+const QString variantFlatDiscount = QStringLiteral("flat");
 
 std::optional<ProductVariant> variantById(Session& session, const QString& id) {
     return session.selectSingle(ProductVariant::table(),
@@ -33,7 +33,7 @@ Query activeOf(const QString& productId) {
 VariantValues storedValues(Session& s, VariantValues v, const QString& discountType) {
     v.sellingPrice = money::roundedToBase(s, v.sellingPrice);
     v.purchasePrice = money::roundedToBase(s, v.purchasePrice);
-    if (discountType == flatDiscount)
+    if (discountType == variantFlatDiscount)
         v.discount = money::roundedToBase(s, v.discount);
     return v;
 }
@@ -49,7 +49,7 @@ ProductVariantsCompanion newRow(const QString& id, const QString& productId, con
     row.quantity = v.quantity.value_or(0.0);
     row.tax = v.tax;
     row.discount = v.discount;
-    row.discountType = flatDiscount;
+    row.discountType = variantFlatDiscount;
     row.reorderLevel = v.reorderLevel;
     row.synced = false;
     row.createdAt = now;
@@ -131,11 +131,12 @@ ProductVariant ProductVariantRepository::create(Session& s, const QString& produ
     if (s.update(Product::table(), flag, QStringLiteral("id = ?"), {productId}) == 0)
         throw NotFoundError(QStringLiteral("Product not found: %1").arg(productId));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    s.insert(ProductVariant::table(), newRow(id, productId, storedValues(s, values, flatDiscount),
-                                             QDateTime::currentDateTime()));
+    s.insert(ProductVariant::table(),
+             newRow(id, productId, storedValues(s, values, variantFlatDiscount),
+                    QDateTime::currentDateTime()));
     settleProductStock(s, productId);
     const ProductVariant stored = *variantById(s, id);
-    queueChange(s, entityType, id, createRoute, createPayload(s, stored));
+    queueChange(s, variantEntity, id, variantCreate, createPayload(s, stored));
     qCDebug(lcSync).noquote() << "ProductVariantRepo: created variant " + id + " for product " +
                                      productId + ", enqueued sync";
     return stored;
@@ -152,7 +153,7 @@ void ProductVariantRepository::update(Session& s, const QString& id, const Varia
     s.update(ProductVariant::table(), changedRow(storedValues(s, values, before->discountType)),
              QStringLiteral("id = ?"), {id});
     settleProductStock(s, before->productId);
-    queueChange(s, entityType, id, updateRoute, updatePayload(s, *variantById(s, id)));
+    queueChange(s, variantEntity, id, variantUpdate, updatePayload(s, *variantById(s, id)));
     qCDebug(lcSync).noquote() << "ProductVariantRepo: updated variant " + id + ", enqueued sync";
 }
 

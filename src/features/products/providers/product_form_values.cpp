@@ -3,14 +3,6 @@
 #include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
 
-namespace {
-
-double numberOrZero(const QString& text) {
-    return parseUserNumber(text).value_or(0.0);
-}
-
-} // namespace
-
 ProductFormValues formValuesOf(const Product& p) {
     return ProductFormValues{
         .name = p.name,
@@ -49,11 +41,11 @@ NewProduct newProductOf(const ProductFormValues& f) {
     return NewProduct{.code = blankAsNone(f.code),
                       .name = f.name.trimmed(),
                       .nameAr = blankAsNone(f.nameAr),
-                      .sellingPrice = numberOrZero(f.sellingPrice),
-                      .purchasePrice = numberOrZero(f.purchasePrice),
-                      .quantity = numberOrZero(f.quantity),
-                      .tax = numberOrZero(f.tax),
-                      .discount = numberOrZero(f.discount),
+                      .sellingPrice = parseUserNumberOrZero(f.sellingPrice),
+                      .purchasePrice = parseUserNumberOrZero(f.purchasePrice),
+                      .quantity = parseUserNumberOrZero(f.quantity),
+                      .tax = parseUserNumberOrZero(f.tax),
+                      .discount = parseUserNumberOrZero(f.discount),
                       .discountType = f.discountType,
                       .categoryId = f.categoryId,
                       .brandId = f.brandId,

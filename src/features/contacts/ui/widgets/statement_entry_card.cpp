@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int padding = 12;
+constexpr int entryPadding = 12;
 constexpr int iconBox = 40;
 constexpr int lineGap = 3;
-constexpr int trailingWidth = 130;
+constexpr int entryTrailingWidth = 130;
 
 struct VoucherKind {
     const char* type;
@@ -75,7 +75,7 @@ QSize StatementEntryCard::sizeHint(const QStyleOptionViewItem& option,
     int height = title.height() + lineGap + small.height();
     if (!entry.description.isEmpty())
         height += lineGap + small.height();
-    return {option.rect.width(), std::max(height, iconBox) + 2 * padding};
+    return {option.rect.width(), std::max(height, iconBox) + 2 * entryPadding};
 }
 
 void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -92,7 +92,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setLayoutDirection(option.direction);
 
     const QRect box =
-        place({row.left() + padding, row.center().y() - iconBox / 2, iconBox, iconBox});
+        place({row.left() + entryPadding, row.center().y() - iconBox / 2, iconBox, iconBox});
     QPainterPath boxPath;
     boxPath.addRoundedRect(box, 10, 10);
     painter->fillPath(boxPath, side.background);
@@ -102,15 +102,15 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
         appIconPixmap(look.debit ? QStringLiteral("receipt") : QStringLiteral("payments"),
                       side.foreground, iconSize, false, painter->device()->devicePixelRatioF()));
 
-    const int textLeft = row.left() + padding + iconBox + padding;
-    const int trailingLeft = row.right() - padding - trailingWidth;
-    const int textWidth = trailingLeft - padding - textLeft;
+    const int textLeft = row.left() + entryPadding + iconBox + entryPadding;
+    const int trailingLeft = row.right() - entryPadding - entryTrailingWidth;
+    const int textWidth = trailingLeft - entryPadding - textLeft;
     const QFont titleFont = scaled(option.font, 1.0, true);
     const QFont smallFont = scaled(option.font, 0.9, false);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics smallMetrics(smallFont);
     const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
-    const int contentHeight = sizeHint(option, index).height() - 2 * padding;
+    const int contentHeight = sizeHint(option, index).height() - 2 * entryPadding;
     int y = row.center().y() - contentHeight / 2;
 
     const OrderStatusBadge::Look badge{look.badge, look.badgeHue};
@@ -145,19 +145,20 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     int ty = row.center().y() - trailingHeight / 2;
     painter->setFont(amountFont);
     painter->setPen(side.foreground);
-    painter->drawText(place({trailingLeft, ty, trailingWidth, amountMetrics.height()}), end,
+    painter->drawText(place({trailingLeft, ty, entryTrailingWidth, amountMetrics.height()}), end,
                       look.amount);
     ty += amountMetrics.height() + lineGap;
     QColor faded = colors.textSecondary;
     faded.setAlphaF(0.8);
     painter->setFont(scaled(option.font, 0.85, false));
     painter->setPen(faded);
-    painter->drawText(place({trailingLeft, ty, trailingWidth, smallMetrics.height()}), end,
+    painter->drawText(place({trailingLeft, ty, entryTrailingWidth, smallMetrics.height()}), end,
                       look.balance);
 
     // The thin divider between lines.
     painter->setPen(colors.border);
-    painter->drawLine(row.left() + padding, row.bottom(), row.right() - padding, row.bottom());
+    painter->drawLine(row.left() + entryPadding, row.bottom(), row.right() - entryPadding,
+                      row.bottom());
     painter->restore();
 }
 

@@ -26,11 +26,8 @@
 namespace {
 
 constexpr int orderMessageMs = 3000;
-// The base currency's symbol; empty until the currencies are kept.
-const QString currencySymbol;
-
 QString amountText(double amount) {
-    return Formatters::amount(amount, 2, currencySymbol);
+    return Formatters::amount(amount, 2, Formatters::baseCurrencySymbol);
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {

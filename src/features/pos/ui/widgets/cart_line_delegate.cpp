@@ -24,9 +24,6 @@ constexpr int stepperHeight = 30;
 constexpr int stepperMiddle = 40;
 constexpr int removeIcon = 18;
 
-// The base currency's symbol; empty until the currencies are kept.
-const QString currencySymbol;
-
 QFont nameFont(const QFont& base) {
     QFont font = base;
     font.setWeight(QFont::DemiBold);
@@ -115,14 +112,14 @@ CartLineDelegate::Layout CartLineDelegate::layoutOf(const QStyleOptionViewItem& 
                    nameMetrics.height() * int(std::max<qsizetype>(1, l.nameLines.size())));
     l.remove = QRect(columnLeft + columnWidth - removeIcon, top + inner, removeIcon, removeIcon);
     int y = l.name.bottom() + 1 + 4;
-    l.priceText = Formatters::amount(line.price, 2, currencySymbol) + QStringLiteral(" x ") +
-                  cartQuantityText(line.quantity);
+    l.priceText = Formatters::amount(line.price, 2, Formatters::baseCurrencySymbol) +
+                  QStringLiteral(" x ") + cartQuantityText(line.quantity);
     l.priceLine =
         QRect(columnLeft, y, small.horizontalAdvance(l.priceText) + 4 + 12 + 4, small.height() + 2);
     y = l.priceLine.bottom() + 1;
     if (line.discount > 0) {
         l.discountText = texts.itemDiscount + QStringLiteral(": -") +
-                         Formatters::amount(line.discount, 2, currencySymbol);
+                         Formatters::amount(line.discount, 2, Formatters::baseCurrencySymbol);
         l.discount = QRect(columnLeft, y + 2, small.horizontalAdvance(l.discountText) + 4,
                            small.height() + 2);
         y = l.discount.bottom() + 1;
@@ -256,7 +253,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     // Line total at the end.
     tile::drawElidedText(painter, at(l.total), tile::endAlignment(dir),
-                         Formatters::amount(line.lineGross(), 2, currencySymbol),
+                         Formatters::amount(line.lineGross(), 2, Formatters::baseCurrencySymbol),
                          totalFont(option.font), colors.primary);
     painter->restore();
 }

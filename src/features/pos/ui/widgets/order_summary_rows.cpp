@@ -11,9 +11,6 @@
 
 namespace {
 
-// The base currency's symbol; empty until the currencies are kept.
-const QString currencySymbol;
-
 std::pair<QLabel*, QLabel*> summaryRow(QWidget* parent, QVBoxLayout* column, const QString& label,
                                        const QString& objectName, const QString& style) {
     auto* row = new QHBoxLayout;
@@ -59,12 +56,14 @@ OrderSummaryRows addOrderSummaryRows(QWidget* parent, QVBoxLayout* column,
 }
 
 void showOrderSummary(const OrderSummaryRows& rows, const CartState& cart) {
-    rows.subtotal->setText(Formatters::amount(cart.subtotal(), 2, currencySymbol));
-    rows.tax->setText(Formatters::amount(cart.totalTax(), 2, currencySymbol));
+    rows.subtotal->setText(Formatters::amount(cart.subtotal(), 2, Formatters::baseCurrencySymbol));
+    rows.tax->setText(Formatters::amount(cart.totalTax(), 2, Formatters::baseCurrencySymbol));
     const bool discounted = cart.totalDiscount() > 0;
     rows.discountLabel->setVisible(discounted);
     rows.discount->setVisible(discounted);
-    rows.discount->setText(QStringLiteral("-") +
-                           Formatters::amount(cart.totalDiscount(), 2, currencySymbol));
-    rows.grandTotal->setText(Formatters::amount(cart.grandTotal(), 2, currencySymbol));
+    rows.discount->setText(
+        QStringLiteral("-") +
+        Formatters::amount(cart.totalDiscount(), 2, Formatters::baseCurrencySymbol));
+    rows.grandTotal->setText(
+        Formatters::amount(cart.grandTotal(), 2, Formatters::baseCurrencySymbol));
 }

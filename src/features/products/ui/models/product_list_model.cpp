@@ -13,12 +13,7 @@
 #include <QImage>
 #include <QTimer>
 
-namespace {
-
-// The base currency's symbol; empty until the currencies are kept.
-const QString currencySymbol;
-
-} // namespace
+namespace {} // namespace
 
 ProductListModel::ProductListModel(ProductListNotifier& list, LowStockThresholdNotifier& threshold,
                                    NetworkImageLoader* images, QObject* parent)
@@ -73,7 +68,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     case CodeRole:
         return product.code.value_or(QString());
     case PriceTextRole:
-        return Formatters::amount(product.sellingPrice, 2, currencySymbol);
+        return Formatters::amount(product.sellingPrice, 2, Formatters::baseCurrencySymbol);
     case QuantityTextRole:
         return quantityText(product.quantity);
     case StockStateRole:

@@ -19,10 +19,6 @@
 
 namespace {
 
-double numberOrZero(const QString& text) {
-    return parseUserNumber(text).value_or(0.0);
-}
-
 LTextField* field(const QString& label, QWidget* parent,
                   LTextField::Validator check = optionalNumber) {
     return formField(QString(), label, parent, std::move(check));
@@ -58,7 +54,7 @@ void QuickAddProductSheet::save() {
     const NewProduct product{.code = blankAsNone(m_code->text()),
                              .name = m_name->text().trimmed(),
                              .nameAr = blankAsNone(m_nameAr->text()),
-                             .sellingPrice = numberOrZero(m_sellingPrice->text())};
+                             .sellingPrice = parseUserNumberOrZero(m_sellingPrice->text())};
     bindTask(
         this, m_repository.create(product),
         [this](const QString&) {
@@ -114,10 +110,10 @@ void QuickEditProductSheet::save() {
     if (!valid || m_save->isLoading())
         return;
     m_save->setLoading(true);
-    const ProductChanges changes{.purchasePrice = numberOrZero(m_purchasePrice->text()),
-                                 .quantity = numberOrZero(m_quantity->text()),
-                                 .sellingPrice = numberOrZero(m_sellingPrice->text()),
-                                 .tax = numberOrZero(m_tax->text())};
+    const ProductChanges changes{.purchasePrice = parseUserNumberOrZero(m_purchasePrice->text()),
+                                 .quantity = parseUserNumberOrZero(m_quantity->text()),
+                                 .sellingPrice = parseUserNumberOrZero(m_sellingPrice->text()),
+                                 .tax = parseUserNumberOrZero(m_tax->text())};
     bindTask(
         this, m_repository.update(m_product.id, changes),
         [this] {

@@ -16,14 +16,6 @@
 
 #include <cmath>
 
-namespace {
-
-double numberOrZero(const QString& text) {
-    return parseUserNumber(text).value_or(0.0);
-}
-
-} // namespace
-
 VariantEditSheet::VariantEditSheet(ProductVariantRepository& repository, QString productId,
                                    std::optional<ProductVariant> variant, QWidget* parent)
     : QDialog(parent)
@@ -101,11 +93,12 @@ void VariantEditSheet::save() {
         .nameAr = blankAsNone(m_nameAr->text()),
         .code = blankAsNone(m_code->text()),
         .barcode = blankAsNone(m_barcode->text()),
-        .sellingPrice = numberOrZero(m_sellingPrice->text()),
-        .purchasePrice = numberOrZero(m_purchasePrice->text()),
-        .quantity = quantityKept ? std::nullopt : std::optional(numberOrZero(m_quantity->text())),
-        .tax = numberOrZero(m_tax->text()),
-        .discount = numberOrZero(m_discount->text()),
+        .sellingPrice = parseUserNumberOrZero(m_sellingPrice->text()),
+        .purchasePrice = parseUserNumberOrZero(m_purchasePrice->text()),
+        .quantity =
+            quantityKept ? std::nullopt : std::optional(parseUserNumberOrZero(m_quantity->text())),
+        .tax = parseUserNumberOrZero(m_tax->text()),
+        .discount = parseUserNumberOrZero(m_discount->text()),
         .reorderLevel = parseUserWholeNumber(m_reorderLevel->text()).value_or(0)};
     m_save->setLoading(true);
     const auto failed = [this](const QString& error) {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int cardGap = 8;
 constexpr int cardPadding = 16;
-constexpr int gap = 12;
+constexpr int itemGap = 12;
 constexpr int cloudSize = 16;
 constexpr int retryIconSize = 18;
 constexpr int retryHeight = 32;
@@ -102,8 +102,8 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const int top = content.top();
     parts.icon = place(QRect(content.left(), top, iconWidth, iconHeight));
     parts.badge = place(QRect(content.right() - badgeWidth + 1, top, badgeWidth, badgeHeight));
-    const int textLeft = content.left() + iconWidth + gap;
-    const int textRight = content.right() - badgeWidth - gap;
+    const int textLeft = content.left() + iconWidth + itemGap;
+    const int textRight = content.right() - badgeWidth - itemGap;
     parts.title = place(QRect(textLeft, top, std::max(0, textRight - textLeft + 1), titleHeight));
     int x = textLeft;
     const int detailTop = top + titleHeight + 2;
