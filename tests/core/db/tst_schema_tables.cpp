@@ -29,16 +29,6 @@ template <> QDateTime sample<QDateTime>(int i) {
     return QDateTime::fromSecsSinceEpoch(1700000000 + qint64(i) * 86400);
 }
 
-class TableCheck {
-public:
-    virtual ~TableCheck() = default;
-    virtual const TableInfo& info() const = 0;
-    virtual void readsBackDefaults() const = 0;
-    virtual void refusesMissingRequired() const = 0;
-    virtual void checksBooleans() const = 0;
-    virtual void neverReusesIds() const = 0;
-};
-
 QString refusalMessage(const QString& companionText, const QStringList& missingFields) {
     QString message = QStringLiteral("Sorry, ") + companionText +
                       QStringLiteral(" cannot be used for that because: \n");
@@ -47,6 +37,154 @@ QString refusalMessage(const QString& companionText, const QStringList& missingF
                    QStringLiteral(": This value was required, but isn't present\n");
     return message;
 }
+
+// The checks, written once. What depends on a table's row and change-set
+// types is the handful of small operations below, which TypedTableCheck
+// gives for each table; the checks themselves read rows through the
+// generic column interface.
+class TableCheck {
+public:
+    // A change set of the table: the required columns only, nothing, or the
+    // required columns but the k-th.
+    struct Which {
+        enum Kind { required, empty, missing } kind = required;
+        int k = 0;
+    };
+
+    virtual ~TableCheck() = default;
+    virtual const TableInfo& info() const = 0;
+    // Checks must not outlive the table definitions they describe.
+    virtual QString rowClass() const = 0;
+    virtual QString companionClass() const = 0;
+    virtual const Defaults& defaults() const = 0;
+    virtual int requiredCount() const = 0;
+    virtual QString companionText(Which which) const = 0;
+    // The text of the change set the table's insert form makes from the samples.
+    virtual QString viaInsertText() const = 0;
+    virtual QStringList presentColumns(Which which) const = 0;
+    // The present value of each column of the change set; none where absent.
+    virtual QList<std::optional<FieldValue>> companionFields(Which which) const = 0;
+    virtual QCoro::Task<qint64> insert(AppDatabase& db, Which which) const = 0;
+    // A stored row, read as the table's row type: its fields and its text.
+    virtual QList<FieldValue> fieldsOf(const ResultRow& row) const = 0;
+    virtual QString rowText(const ResultRow& row) const = 0;
+
+    void readsBackDefaults() const {
+        const TableInfo& table = info();
+        // The insert form takes exactly the columns the definition requires.
+        QCOMPARE(viaInsertText(), companionText({}));
+        QCOMPARE(presentColumns({}), definitionRequired());
+        for (auto it = defaults().cbegin(); it != defaults().cend(); ++it)
+            QVERIFY2(table.column(it.key()), qPrintable(it.key()));
+
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        auto watch = db.watchCustom(selectAll(), {}, {table.actualTableName()});
+        QSignalSpy changed(watch.get(), &WatchBase::changed);
+        QVERIFY(changed.wait());
+        QCOMPARE(watch->value()->size(), 0);
+
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        await(insert(db, {}));
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(waitUntil([&] { return watch->value()->size() == 1; }));
+
+        const ResultRow& row = watch->value()->front();
+        QVERIFY(rowText(row).startsWith(rowClass() + '('));
+        const QList<FieldValue> fields = fieldsOf(row);
+        const QList<std::optional<FieldValue>> given = companionFields({});
+        for (qsizetype i = 0; i < table.columns().size(); ++i) {
+            const ColumnInfo& column = *table.columns().at(i);
+            const FieldValue& actual = fields.at(i);
+            if (given.at(i)) {
+                QVERIFY2(db_detail::fieldsEqual(actual, *given.at(i)), qPrintable(column.sqlName));
+            } else if (column.autoIncrement) {
+                QVERIFY(std::get<qint64>(actual) > 0);
+            } else if (defaults().value(column.sqlName) == QStringLiteral("now")) {
+                const qint64 stored = std::get<QDateTime>(actual).toSecsSinceEpoch();
+                QVERIFY2(stored >= before && stored <= after, qPrintable(column.sqlName));
+            } else {
+                QCOMPARE(db_detail::fieldText(actual),
+                         defaults().value(column.sqlName, QStringLiteral("null")));
+            }
+        }
+    }
+
+    void refusesMissingRequired() const {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        QStringList fields;
+        for (const QString& name : presentColumns({}))
+            fields.append(info().column(name)->fieldName);
+
+        QVERIFY(companionText({Which::empty}).startsWith(companionClass() + '('));
+        expectRefusal(db, {Which::empty}, fields);
+        for (int k = 0; k < requiredCount(); ++k)
+            expectRefusal(db, {Which::missing, k}, {fields.at(k)});
+        QCOMPARE(await(db.customSelect(QStringLiteral("SELECT count(*) AS n FROM \"%1\"")
+                                           .arg(info().actualTableName())))
+                     .front()
+                     .integer(QStringLiteral("n")),
+                 0);
+    }
+
+    void checksBooleans() const {
+        TempDatabaseFile file;
+        {
+            AppDatabase db(file.path());
+            await(insert(db, {}));
+        }
+        RawSqlite raw(file.path());
+        for (const ColumnInfo* column : info().columns()) {
+            if (column->type != ColumnType::Boolean)
+                continue;
+            const QString update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = %3")
+                                       .arg(info().actualTableName(), column->sqlName);
+            QVERIFY2(!raw.exec(update.arg(2)), qPrintable(column->sqlName));
+            QVERIFY2(raw.lastError().contains(QStringLiteral("CHECK constraint failed")),
+                     qPrintable(raw.lastError()));
+            QVERIFY2(raw.exec(update.arg(0)), qPrintable(raw.lastError()));
+        }
+    }
+
+    void neverReusesIds() const {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const qint64 first = await(insert(db, {}));
+        const qint64 second = await(insert(db, {}));
+        QVERIFY(second > first);
+        QCOMPARE(await(db.customUpdate(
+                     QStringLiteral("DELETE FROM \"%1\"").arg(info().actualTableName()), {},
+                     {info().actualTableName()})),
+                 2);
+        const qint64 third = await(insert(db, {}));
+        QVERIFY(third > second);
+        const auto rows = await(db.customSelect(selectAll()));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(fieldsOf(rows.front()).front(), FieldValue(third));
+    }
+
+private:
+    QString selectAll() const {
+        return QStringLiteral("SELECT %1 FROM \"%2\"")
+            .arg(info().selectList(), info().actualTableName());
+    }
+    QStringList definitionRequired() const {
+        QStringList names;
+        for (const ColumnInfo* column : info().columns())
+            if (column->required())
+                names.append(column->sqlName);
+        return names;
+    }
+    void expectRefusal(AppDatabase& db, Which which, const QStringList& missing) const {
+        try {
+            await(insert(db, which));
+            QFAIL("the insert was not refused");
+        } catch (const InvalidDataException& e) {
+            QCOMPARE(e.message(), refusalMessage(companionText(which), missing));
+        }
+    }
+};
 
 // `members` are the table's required columns, in column order.
 template <class Row, class C, class... T> class TypedTableCheck final : public TableCheck {
@@ -66,117 +204,52 @@ public:
     }
 
     const TableInfo& info() const override { return m_table; }
-
-    void readsBackDefaults() const override {
-        // The insert form takes exactly the columns the definition requires.
-        QCOMPARE(m_table.toString(m_viaInsert), m_table.toString(m_required));
-        QCOMPARE(presentColumns(m_required), definitionRequired());
-        for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it)
-            QVERIFY2(m_table.column(it.key()), qPrintable(it.key()));
-
-        TempDatabaseFile file;
-        AppDatabase db(file.path());
-        auto watch = db.watchSelect(m_table);
-        QSignalSpy changed(watch.get(), &WatchBase::changed);
-        QVERIFY(changed.wait());
-        QCOMPARE(watch->value()->size(), 0);
-
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
-        await(db.insert(m_table, m_required));
-        const qint64 after = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(waitUntil([&] { return watch->value()->size() == 1; }));
-
-        const Row row = watch->value()->front();
-        QVERIFY(row.toString().startsWith(m_rowClass + '('));
-        for (const auto& def : m_table.columnDefs()) {
-            const ColumnInfo& column = def->info();
-            const FieldValue actual = def->field(row);
-            if (def->isPresent(m_required)) {
-                QVERIFY2(db_detail::fieldsEqual(actual, def->companionField(m_required)),
-                         qPrintable(column.sqlName));
-            } else if (column.autoIncrement) {
-                QVERIFY(std::get<qint64>(actual) > 0);
-            } else if (m_defaults.value(column.sqlName) == QStringLiteral("now")) {
-                const qint64 stored = std::get<QDateTime>(actual).toSecsSinceEpoch();
-                QVERIFY2(stored >= before && stored <= after, qPrintable(column.sqlName));
-            } else {
-                QCOMPARE(db_detail::fieldText(actual),
-                         m_defaults.value(column.sqlName, QStringLiteral("null")));
-            }
-        }
-    }
-
-    void refusesMissingRequired() const override {
-        TempDatabaseFile file;
-        AppDatabase db(file.path());
-        QStringList fields;
-        for (const QString& name : presentColumns(m_required))
-            fields.append(m_table.column(name)->fieldName);
-
-        QVERIFY(m_table.toString(C{}).startsWith(m_companionClass + '('));
-        expectRefusal(db, C{}, fields);
-        for (size_t k = 0; k < m_clearers.size(); ++k) {
-            C incomplete = m_required;
-            m_clearers[k](incomplete);
-            expectRefusal(db, incomplete, {fields.at(qsizetype(k))});
-        }
-        QCOMPARE(await(db.run([this](Session& s) { return s.count(m_table); })), 0);
-    }
-
-    void checksBooleans() const override {
-        TempDatabaseFile file;
-        {
-            AppDatabase db(file.path());
-            await(db.insert(m_table, m_required));
-        }
-        RawSqlite raw(file.path());
-        for (const ColumnInfo* column : m_table.columns()) {
-            if (column->type != ColumnType::Boolean)
-                continue;
-            const QString update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = %3")
-                                       .arg(m_table.actualTableName(), column->sqlName);
-            QVERIFY2(!raw.exec(update.arg(2)), qPrintable(column->sqlName));
-            QVERIFY2(raw.lastError().contains(QStringLiteral("CHECK constraint failed")),
-                     qPrintable(raw.lastError()));
-            QVERIFY2(raw.exec(update.arg(0)), qPrintable(raw.lastError()));
-        }
-    }
-
-    void neverReusesIds() const override {
-        TempDatabaseFile file;
-        AppDatabase db(file.path());
-        const qint64 first = await(db.insert(m_table, m_required));
-        const qint64 second = await(db.insert(m_table, m_required));
-        QVERIFY(second > first);
-        QCOMPARE(await(db.remove(m_table, QStringLiteral("1 = 1"))), 2);
-        const qint64 third = await(db.insert(m_table, m_required));
-        QVERIFY(third > second);
-        const auto rows = await(db.select(m_table));
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(m_table.columnDefs().front()->field(rows.front()), FieldValue(third));
-    }
-
-private:
-    QStringList presentColumns(const C& c) const {
+    QString rowClass() const override { return m_rowClass; }
+    QString companionClass() const override { return m_companionClass; }
+    const Defaults& defaults() const override { return m_defaults; }
+    int requiredCount() const override { return int(m_clearers.size()); }
+    QString companionText(Which which) const override { return m_table.toString(of(which)); }
+    QString viaInsertText() const override { return m_table.toString(m_viaInsert); }
+    QStringList presentColumns(Which which) const override {
         QStringList names;
-        for (const auto& [name, value] : m_table.toColumns(c))
+        for (const auto& [name, value] : m_table.toColumns(of(which)))
             names.append(name);
         return names;
     }
-    QStringList definitionRequired() const {
-        QStringList names;
-        for (const ColumnInfo* column : m_table.columns())
-            if (column->required())
-                names.append(column->sqlName);
-        return names;
+    QList<std::optional<FieldValue>> companionFields(Which which) const override {
+        const C c = of(which);
+        QList<std::optional<FieldValue>> fields;
+        for (const auto& def : m_table.columnDefs())
+            fields.append(def->isPresent(c) ? std::optional(def->companionField(c)) : std::nullopt);
+        return fields;
     }
-    void expectRefusal(AppDatabase& db, const C& c, const QStringList& missing) const {
-        try {
-            await(db.insert(m_table, c));
-            QFAIL("the insert was not refused");
-        } catch (const InvalidDataException& e) {
-            QCOMPARE(e.message(), refusalMessage(m_table.toString(c), missing));
+    QCoro::Task<qint64> insert(AppDatabase& db, Which which) const override {
+        return db.insert(m_table, of(which));
+    }
+    QList<FieldValue> fieldsOf(const ResultRow& result) const override {
+        const Row row = m_table.map(result);
+        QList<FieldValue> fields;
+        for (const auto& def : m_table.columnDefs())
+            fields.append(def->field(row));
+        return fields;
+    }
+    QString rowText(const ResultRow& result) const override {
+        return m_table.map(result).toString();
+    }
+
+private:
+    C of(Which which) const {
+        switch (which.kind) {
+        case Which::required:
+            return m_required;
+        case Which::empty:
+            return C{};
+        case Which::missing:
+            break;
         }
+        C incomplete = m_required;
+        m_clearers[size_t(which.k)](incomplete);
+        return incomplete;
     }
 
     const Table<Row, C>& m_table;
