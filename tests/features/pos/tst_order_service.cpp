@@ -9,6 +9,7 @@
 #include "support/await.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
+#include "till_fixture.h"
 
 #include <QTcpServer>
 
@@ -19,19 +20,11 @@ const QString placePath = FakeSyncServer::apiPrefix + OrderService::endpoint;
 // A signed-in point of sale over a real database file and the fake tenant
 // server on loopback: a chart with cash, bank, receivable and revenue
 // accounts, a customer, a box of 12 pieces and two products.
-struct Fixture {
-    SyncTestContext ctx;
-    VoucherRepository vouchers{*ctx.db, [this] { return client(); },
-                               [this] { return ctx.connectivity->isOnline(); }};
-    CheckoutLookups lookups{*ctx.db};
-    CheckoutState checkout{lookups};
-    OrderService service{*ctx.db, vouchers, checkout, [this] { return client(); },
-                         [this] { return ctx.connectivity->isOnline(); }};
+struct Fixture : TillFixture {
     QString customer = "c-1";
     QString box = "u-box";
 
     Fixture() {
-        ctx.signIn();
         exec("INSERT INTO contacts (id, server_id, name, is_customer) "
              "VALUES ('c-1', '17', 'Walk-in', 1)");
         exec("INSERT INTO units (id, server_id, name) VALUES ('u-box', '7', 'Box')");
@@ -41,8 +34,6 @@ struct Fixture {
         account("a-receivable", "1210", "Receivable", "accounts_receivable", "12");
         account("a-revenue", "4100", "Revenue", "sales_revenue", "41");
     }
-
-    std::shared_ptr<HttpClient> client() { return ctx.client; }
 
     void exec(const QString& sql) {
         await(ctx.db->run([sql](Session& s) { s.customStatement(sql); }));

@@ -8,13 +8,8 @@
 
 #include "core/api/write_confirmation.h"
 #include "core/sync/sync_queue_dao.h"
-#include "features/accounting/data/voucher_repository.h"
-#include "features/pos/data/checkout_lookups.h"
-#include "features/pos/data/order_service.h"
-#include "features/pos/providers/checkout_state.h"
-#include "support/await.h"
-#include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
+#include "till_fixture.h"
 
 using namespace sync_records;
 using Outcome = FakeSyncServer::Outcome;
@@ -28,19 +23,11 @@ const QByteArray maintenancePage = "<html><body>Down for maintenance</body></htm
 
 // A till signed in to the fake tenant server: a product the server knows,
 // and the accounts of a receipt voucher.
-struct Till {
-    SyncTestContext ctx;
-    VoucherRepository vouchers{*ctx.db, [this] { return client(); },
-                               [this] { return ctx.connectivity->isOnline(); }};
-    CheckoutLookups lookups{*ctx.db};
-    CheckoutState checkout{lookups};
-    OrderService orders{*ctx.db, vouchers, checkout, [this] { return client(); },
-                        [this] { return ctx.connectivity->isOnline(); }};
+struct Till : TillFixture {
     QString cash;
     QString revenue;
 
     Till() {
-        ctx.signIn();
         cash = account("a-cash", "1110", "main_cash", "11");
         revenue = account("a-revenue", "4100", "sales_revenue", "41");
         auto tea = ProductsCompanion::insert("p-tea", "Tea", 10);
@@ -50,8 +37,6 @@ struct Till {
         ctx.api.server.on("GET", maintenancePath,
                           FakeResponse::text(200, maintenancePage, "text/html"));
     }
-
-    std::shared_ptr<HttpClient> client() { return ctx.client; }
 
     QString account(const QString& id, const QString& code, const QString& role,
                     const QString& serverId) {
@@ -64,7 +49,7 @@ struct Till {
 
     QString placeTea() {
         const CartItem tea{.productId = "p-tea", .name = "Tea", .price = 10, .quantity = 1};
-        return await(orders.placeOrder(CartState{{tea}}, 10));
+        return await(service.placeOrder(CartState{{tea}}, 10));
     }
     QString createVoucher() {
         return await(
