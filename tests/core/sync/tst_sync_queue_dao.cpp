@@ -259,12 +259,15 @@ private slots:
                  std::optional<QString>("Unexpected answer (200, text/html)"));
         QCOMPARE(pending[0].retryCount, 0);
 
-        // Taken by the push meanwhile: a late release leaves it claimed.
+        // Taken by the push meanwhile: a late release hands it back to the
+        // push, which sends it again under the same key (the server applies a
+        // key once).
         QCOMPARE(await(dao.claimPending()).size(), 1);
         await(
             db.run([=](Session& s) { SyncQueueDao::releaseDirect(s, unanswered, std::nullopt); }));
-        QVERIFY(await(dao.getPending()).isEmpty());
-        QCOMPARE(await(dao.recoverInterrupted()), 1);
+        const auto released = await(dao.getPending());
+        QCOMPARE(entityIds(released), QStringList{"unanswered"});
+        QCOMPARE(released[0].idempotencyKey, QString("key-2"));
     }
 
     // A change that could not be made is listed with the failed ones, and is
