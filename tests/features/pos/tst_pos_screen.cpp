@@ -23,6 +23,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -156,11 +157,7 @@ class TestPosScreen : public QObject {
         return found;
     }
 
-    void typeInto(LTextField* field, const QString& text) {
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
+    void typeInto(LTextField* field, const QString& text) { retypeLine(field->lineEdit(), text); }
 
 private slots:
     void init() {
@@ -358,27 +355,21 @@ private slots:
         QTRY_VERIFY(cart().state().isEmpty());
     }
 
-    // A number the shared parser refuses is marked under its field; the
-    // value falls back as the dialog says (1 for a quantity, 0 otherwise).
+    // A number the shared parser refuses is marked under its field, and
+    // Save then saves nothing and keeps the dialog open.
     void aRefusedNumberIsMarked_data() {
         QTest::addColumn<QString>("dialogName");
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<int>("part");
-        QTest::addColumn<double>("savedQuantity");
-        QTest::addColumn<double>("savedDiscount");
         QTest::newRow("quantity") << "cartLineEditDialog"
-                                  << "quantityField" << int(CartLineDelegate::Part::editPrice)
-                                  << 1.0 << 0.5;
+                                  << "quantityField" << int(CartLineDelegate::Part::editPrice);
         QTest::newRow("discount") << "itemDiscountDialog"
-                                  << "discountField" << int(CartLineDelegate::Part::discount) << 2.0
-                                  << 0.0;
+                                  << "discountField" << int(CartLineDelegate::Part::discount);
     }
     void aRefusedNumberIsMarked() {
         QFETCH(QString, dialogName);
         QFETCH(QString, fieldName);
         QFETCH(int, part);
-        QFETCH(double, savedQuantity);
-        QFETCH(double, savedDiscount);
         addProduct(db(), {.name = "Tea", .price = 4, .quantity = 50});
         open();
         waitForGrid(1);
@@ -396,8 +387,87 @@ private slots:
         typeInto(field, "abc");
         QCOMPARE(field->error(), std::optional(CommonTexts::english().enterValidNumber));
         dialog->findChild<LButton*>("saveButton")->click();
-        QTRY_COMPARE(cart().state().items.first().quantity, savedQuantity);
-        QCOMPARE(cart().state().items.first().discount, savedDiscount);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(field->error(), std::optional(CommonTexts::english().enterValidNumber));
+        QCOMPARE(cart().state().items.first().quantity, 2.0);
+        QCOMPARE(cart().state().items.first().discount, 0.5);
+    }
+
+    // The quantity dialog saves a quantity above zero, typed on either
+    // keyboard, or a line total that works one out. Anything else is marked
+    // under its field in the language in force, saves nothing and keeps the
+    // dialog open.
+    void quantityDialogSavesOnlyAQuantityAboveZero_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("text");
+        // Empty when saved.
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("arabic-indic three") << "en"
+                                            << "quantityField"
+                                            << "٣"
+                                            << "" << 3.0;
+        QTest::newRow("arabic decimal separator, arabic") << "ar"
+                                                          << "quantityField"
+                                                          << "١٫٥"
+                                                          << "" << 1.5;
+        QTest::newRow("arabic-indic total") << "ar"
+                                            << "totalField"
+                                            << "١٠"
+                                            << "" << 2.5;
+        QTest::newRow("empty") << "en"
+                               << "quantityField"
+                               << ""
+                               << "This field is required" << 2.0;
+        QTest::newRow("empty, arabic") << "ar"
+                                       << "quantityField"
+                                       << ""
+                                       << "هذا الحقل مطلوب" << 2.0;
+        QTest::newRow("zero") << "en"
+                              << "quantityField"
+                              << "0"
+                              << "Enter a quantity above zero" << 2.0;
+        QTest::newRow("negative, arabic") << "ar"
+                                          << "quantityField"
+                                          << "-٢"
+                                          << "أدخل كمية أكبر من صفر" << 2.0;
+        QTest::newRow("a total of zero") << "en"
+                                         << "totalField"
+                                         << "0"
+                                         << "Enter a quantity above zero" << 2.0;
+        QTest::newRow("not a number, arabic") << "ar"
+                                              << "quantityField"
+                                              << "abc"
+                                              << "أدخل رقماً صالحاً" << 2.0;
+    }
+    void quantityDialogSavesOnlyAQuantityAboveZero() {
+        QFETCH(QString, language);
+        QFETCH(QString, fieldName);
+        QFETCH(QString, text);
+        QFETCH(QString, mark);
+        QFETCH(double, saved);
+        fixture = std::make_unique<AppFixture>(language);
+        fixture->addFeatures();
+        addProduct(db(), {.name = "Tea", .price = 4, .quantity = 50});
+        open();
+        waitForGrid(1);
+        tapCard("Tea");
+        QTRY_COMPARE(cart().state().itemCount(), 1.0);
+        cart().updateQuantity(cart().state().items.first().cartKey(), 2);
+        tapLinePart(0, CartLineDelegate::Part::editPrice);
+        QPointer<QDialog> dialog = waitForChild<QDialog>("cartLineEditDialog");
+        typeInto(dialog->findChild<LTextField*>(fieldName), text);
+        dialog->findChild<LButton*>("saveButton")->click();
+        QCoreApplication::processEvents();
+        if (mark.isEmpty()) {
+            QTRY_VERIFY(!dialog || !dialog->isVisible());
+        } else {
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->findChild<LTextField*>("quantityField")->error(), std::optional(mark));
+        }
+        QCOMPARE(cart().state().items.first().quantity, saved);
     }
 
     // The clear action asks first; the empty cart says how to fill it.

@@ -1,5 +1,6 @@
 #include "features/pos/ui/widgets/pos_product_card_delegate.h"
 
+#include "features/pos/providers/cart_state.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "shared/theme/shell_colors.h"
@@ -108,6 +109,7 @@ void paintVariantsBadge(QPainter* painter, const QRect& area, const QFont& base,
 
 bool PosProductCardDelegate::inStock(const QModelIndex& index) {
     return index.data(ProductListModel::HasVariantsRole).toBool() ||
+           soldWithoutStock(index.data(ProductListModel::ProductTypeRole).toString()) ||
            index.data(ProductListModel::QuantityRole).toDouble() > 0;
 }
 
