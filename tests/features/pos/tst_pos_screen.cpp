@@ -13,11 +13,14 @@
 #include "features/pos/ui/widgets/cart_line_model.h"
 #include "features/pos/ui/widgets/cart_panel.h"
 #include "features/pos/ui/widgets/customer_picker.h"
+#include "features/pos/ui/widgets/pos_product_card_delegate.h"
 #include "features/pos/ui/widgets/pos_product_grid.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -29,6 +32,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -179,6 +183,69 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(PosProductGrid::columnsFor(width), columns);
+    }
+
+    // A card fills its cell, at any width the grid takes: the rows of cards
+    // follow each other without a band between them, and the cards keep
+    // their shape.
+    void gridCardsFillTheirCells_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1500") << 1500;
+        QTest::newRow("700") << 700;
+    }
+    void gridCardsFillTheirCells() {
+        QFETCH(int, width);
+        for (int i = 0; i < 8; ++i)
+            addProduct(db(), {.name = QString("Tea %1").arg(i), .quantity = 5});
+        screen.reset(pos().makePosScreen());
+        screen->resize(width, 720);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        waitForGrid(8);
+        QListView* view = screen->grid()->view();
+        const auto cell = [&](int row) { return view->visualRect(screen->gridModel().index(row)); };
+        // As first shown, then after the window was made wider.
+        for (const int shown : {width, width + 400}) {
+            screen->resize(shown, 720);
+            const int columns = PosProductGrid::columnsFor(screen->grid()->width());
+            QTRY_COMPARE(cell(0).size(), view->gridSize());
+            QCOMPARE(cell(columns - 1).top(), cell(0).top());
+            QCOMPARE(cell(columns).left(), cell(0).left());
+            QCOMPARE(cell(columns).top(), cell(0).bottom() + 1);
+            const QSize card = cell(0).size() - 2 * QSize(PosProductCardDelegate::cellMargin,
+                                                          PosProductCardDelegate::cellMargin);
+            QVERIFY2(std::abs(card.width() / double(card.height()) - 0.72) < 0.01,
+                     qPrintable(QString("%1x%2").arg(card.width()).arg(card.height())));
+        }
+    }
+
+    // Until a read has said what there is, the grid shows its loading face,
+    // not "No products found": at first, and when the catalogue comes in
+    // (a write to the products) after an empty answer.
+    void gridLoadsBeforeItSaysNothingIsThere() {
+        const auto face = [this] {
+            auto* grid = screen->grid();
+            if (grid->findChild<LLoadingShimmer*>()->isVisible())
+                return QString("loading");
+            if (grid->findChild<LEmptyState*>()->isVisible())
+                return QString("empty");
+            return grid->view()->isVisible() ? QString("cards") : QString("other");
+        };
+        open();
+        QCOMPARE(face(), QString("loading"));
+        QTRY_COMPARE(face(), QString("empty"));
+
+        // The worker is busy with the sync's writes: the read again waits.
+        auto busy = db().run([](Session&) { QThread::msleep(300); });
+        auto row = ProductsCompanion::insert(newId(), "Tea", 2);
+        row.quantity = 5;
+        auto storing = db().insert(db().products(), row);
+        emit db().tablesChanged({QStringLiteral("products")});
+        QCOMPARE(face(), QString("loading"));
+        await(std::move(busy));
+        await(std::move(storing));
+        QTRY_COMPARE(face(), QString("cards"));
     }
 
     void cartBadgeCountsWholeUnits_data() {

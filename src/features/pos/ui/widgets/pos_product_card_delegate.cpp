@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -181,8 +182,12 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
 QSize PosProductCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex&) const {
-    // The view sets the grid; this is the size of a card when it does not.
-    Q_UNUSED(option);
+    // A card fills its cell: an item of a list view in icon mode is as large
+    // as its size hint, and the grid only spaces the items.
+    if (const auto* view = qobject_cast<const QListView*>(option.widget))
+        if (view->gridSize().isValid())
+            return view->gridSize();
+    // The size of a card when no grid is set.
     return QSize(180, 250);
 }
 
