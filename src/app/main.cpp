@@ -1,6 +1,5 @@
 #include "core/platform/notification_service.h"
 #include "core/platform/push_messaging.h"
-#include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
 #include "shared/app/app_context.h"
 #include "shared/app/features.h"
@@ -41,14 +40,15 @@ private:
     bool m_reported = false;
 };
 
-// Settings given on the command line are stored before the services read
-// them, so later starts keep them.
-void storeCommandLineSettings(const QCommandLineParser& parser) {
-    Preferences preferences;
+// The servers given on the command line apply to this run only: they are
+// never stored, so a later start without them trusts only what the
+// preferences say.
+AppContextOptions runOptions(const QCommandLineParser& parser) {
+    AppContextOptions options;
     if (parser.isSet("service-domain"))
-        preferences.setText(Preferences::serviceDomainKey, parser.value("service-domain"));
-    if (parser.isSet("ca-certificate"))
-        preferences.setText(Preferences::trustedCaCertificatesKey, parser.value("ca-certificate"));
+        options.serviceDomain = parser.value("service-domain");
+    options.caCertificateFiles = parser.values("ca-certificate");
+    return options;
 }
 
 } // namespace
@@ -65,13 +65,14 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"measure-startup", "Print the time to the first painted screen and exit."});
-    parser.addOption({"service-domain", "Host (and port) of the central server.", "host"});
-    parser.addOption({"ca-certificate", "Also trust this CA certificate (PEM).", "file"});
+    parser.addOption(
+        {"service-domain", "Host (and port) of the central server, for this run.", "host"});
+    parser.addOption(
+        {"ca-certificate", "Also trust this CA certificate (PEM) in this run.", "file"});
     parser.process(app);
 
     loadAppFonts();
-    storeCommandLineSettings(parser);
-    AppContext context;
+    AppContext context(runOptions(parser));
     initializeFirebase();
     NotificationService::instance().initialize();
     const auto features = makeFeatures(context);

@@ -1,7 +1,9 @@
 // The application started over a data file it cannot use shows the storage
 // error screen (file and cause, in the language in force) instead of any
-// other, leaves the file as it was, and goes on once Retry opens it; a queue
-// that cannot be counted shows as an error in the shell, never as synced.
+// other, leaves the file as it was, and goes on once Retry opens it; so does
+// a file found damaged inside while the application runs, which then writes
+// nothing more. A queue that cannot be counted shows as an error in the
+// shell, never as synced.
 
 #include "core/db/app_database.h"
 #include "core/l10n/storage_texts.h"
@@ -12,6 +14,7 @@
 #include "support/unusable_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -25,6 +28,30 @@ QString labelText(QWidget* root, const char* name) {
 
 bool showsStorageError(LumoraApp& root) {
     return root.currentPage() && root.currentPage()->objectName() == "storageErrorScreen";
+}
+
+// Overwrites the root page of `table` with bytes that are no b-tree page, as
+// a failing disk would, and moves the file's change counter so that an open
+// connection reads the page again.
+void damageTable(const QString& path, const QString& table) {
+    int pageSize = 0;
+    int root = 0;
+    {
+        RawSqlite raw(path);
+        pageSize = raw.scalar("PRAGMA page_size").toInt();
+        root =
+            raw.scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").toInt();
+    }
+    QVERIFY(pageSize > 0 && root > 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(root - 1) * pageSize));
+    QVERIFY(file.write(QByteArray(pageSize, char(0x5a))) == pageSize);
+    QVERIFY(file.seek(24));
+    QByteArray counter = file.read(4);
+    counter[3] = char(counter[3] + 1);
+    QVERIFY(file.seek(24));
+    QVERIFY(file.write(counter) == 4);
 }
 
 } // namespace
@@ -104,6 +131,55 @@ private slots:
         QCOMPARE(fixture.router().currentLocation(), "/login");
         QTRY_VERIFY(!fixture.ctx().pendingSyncCountUnreadable());
         QCOMPARE(fileChecksum(path), before);
+    }
+
+    // A page damaged inside the file opens normally and fails on its first
+    // read: the storage error screen stands in for every screen as at start,
+    // no statement runs against the file after it, and Retry keeps the
+    // screen while the damage is there.
+    void aDamagedPageMetWhileRunningShowsTheStorageScreen() {
+        AppFixture fixture;
+        fixture.addFeatures({.splashMinimumTime = std::chrono::milliseconds(20)});
+        AppDatabase& db = fixture.ctx().database();
+        awaitTask(db.run([](Session& s) {
+            for (int i = 0; i < 200; ++i)
+                s.insert(Product::table(),
+                         ProductsCompanion::insert("p" + QString::number(i),
+                                                   "Product " + QString::number(i), 5.0));
+        }));
+        LumoraApp root(fixture.ctx());
+        root.resize(900, 700);
+        root.show();
+        fixture.router().go("/login");
+        QTRY_VERIFY(!showsStorageError(root) && root.currentPage());
+
+        const QString path = fixture.folder.filePath("lumora_pos.db");
+        // Every call queued so far has ended, so the file is free to change.
+        awaitTask(db.run([](Session&) {}));
+        damageTable(path, "products");
+        const QByteArray damaged = fileChecksum(path);
+
+        QSignalSpy failed(&db, &Database::openFailed);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, awaitTask(db.run([](Session& s) {
+                                     return s.select(Product::table(), {});
+                                 })));
+        QTRY_VERIFY(showsStorageError(root));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(labelText(&root, "storageErrorCause"),
+                 StorageTexts::english().causeText(OpenFailureCause::damaged));
+        QCOMPARE(labelText(&root, "storageErrorFile"), QDir::toNativeSeparators(path));
+
+        // Nothing is written after it, not even to tables it did not touch.
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseException,
+            awaitTask(db.insert(db.brands(), BrandsCompanion::insert("b1", "Brand"))));
+        fixture.router().go("/login");
+        QVERIFY(showsStorageError(root));
+        root.findChild<LButton*>("storageErrorRetry")->click();
+        QTRY_COMPARE(failed.size(), 2);
+        QTRY_VERIFY(!root.findChild<LButton*>("storageErrorRetry")->isLoading());
+        QVERIFY(showsStorageError(root));
+        QCOMPARE(fileChecksum(path), damaged);
     }
 
     void unreadableCountShowsAsAnError() {

@@ -22,11 +22,17 @@ ApiEnvironment ApiEnvironment::fromPreferences(const Preferences& preferences, Q
     environment.network = network;
     environment.serviceDomain = preferences.serviceDomain();
     environment.deviceId = std::move(deviceId);
-    for (const QString& file : preferences.trustedCaCertificateFiles()) {
-        const auto certificates = QSslCertificate::fromPath(file, QSsl::Pem);
-        if (certificates.isEmpty())
-            qCWarning(lcApi).noquote() << "ApiEnvironment: no CA certificate read from" << file;
-        environment.trustedCaCertificates += certificates;
-    }
+    environment.trustedCaCertificates = readCaCertificates(preferences.trustedCaCertificateFiles());
     return environment;
+}
+
+QList<QSslCertificate> ApiEnvironment::readCaCertificates(const QStringList& files) {
+    QList<QSslCertificate> certificates;
+    for (const QString& file : files) {
+        const auto read = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (read.isEmpty())
+            qCWarning(lcApi).noquote() << "ApiEnvironment: no CA certificate read from" << file;
+        certificates += read;
+    }
+    return certificates;
 }

@@ -29,4 +29,6 @@ struct ApiEnvironment {
 
     static ApiEnvironment fromPreferences(const Preferences& preferences, QString deviceId,
                                           QNetworkAccessManager* network);
+    // The certificates of PEM files; a file without one is logged and skipped.
+    static QList<QSslCertificate> readCaCertificates(const QStringList& files);
 };

@@ -54,6 +54,10 @@ HttpHeaders mergedHeaders(const HttpHeaders& defaults, const HttpHeaders& overri
 QNetworkRequest networkRequest(const ApiEnvironment& environment, const QUrl& url,
                                const HttpHeaders& headers) {
     QNetworkRequest request(url);
+    // A redirect is an answer of its own, never followed: a proxy that sends
+    // the request elsewhere must not turn into the endpoint's confirmation.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

@@ -21,7 +21,8 @@ struct HttpClientOptions {
 
 // An HTTP client over the environment's network access. A request completes
 // with the answer when its status is 200 to 299 and fails with HttpFailure
-// otherwise. TLS peers are always verified.
+// otherwise; a redirect is such an answer, never followed. TLS peers are
+// always verified.
 class HttpClient {
 public:
     HttpClient(ApiEnvironment environment, HttpClientOptions options);

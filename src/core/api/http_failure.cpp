@@ -22,6 +22,8 @@ QString httpFailureKindName(HttpFailureKind kind) {
         return QStringLiteral("bad certificate");
     case HttpFailureKind::badResponse:
         return QStringLiteral("bad answer");
+    case HttpFailureKind::unexpectedAnswer:
+        return QStringLiteral("unexpected answer");
     case HttpFailureKind::cancelled:
         return QStringLiteral("cancelled");
     case HttpFailureKind::other:

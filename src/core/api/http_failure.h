@@ -17,6 +17,9 @@ enum class HttpFailureKind {
     badCertificate,
     // The server answered with a status outside 200 to 299.
     badResponse,
+    // The server answered 200 to 299, but not with what the endpoint answers
+    // (see confirmsWrite).
+    unexpectedAnswer,
     cancelled,
     other,
 };

@@ -7,10 +7,6 @@ namespace {
 }
 
 // A number or text of a module list compared with the module names.
-QString textForm(const JsonValue& value) {
-    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
-}
-
 std::optional<qint64> optionalInteger(const JsonObject& object, const QString& key) {
     const JsonValue value = object.value(key);
     if (value.isNull())
@@ -32,7 +28,7 @@ std::optional<QString> optionalText(const JsonObject& object, const QString& key
 QList<ModulePermission> permissionsFrom(const JsonArray& names) {
     QList<ModulePermission> permissions;
     for (const JsonValue& element : names) {
-        const auto module = modulePermissionFromName(textForm(element));
+        const auto module = modulePermissionFromName(jsonText(element));
         if (module && !permissions.contains(*module))
             permissions.append(*module);
     }
@@ -65,7 +61,7 @@ JsonArray roleModules(const JsonValue& role) {
 
 QString memberText(const JsonObject& object, const QString& key) {
     const JsonValue value = object.value(key);
-    return value.isNull() ? QString() : textForm(value);
+    return value.isNull() ? QString() : jsonText(value);
 }
 
 JsonValue orNull(const std::optional<qint64>& value) {

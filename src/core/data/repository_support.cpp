@@ -3,7 +3,8 @@
 #include "core/sync/sync_queue_dao.h"
 
 qint64 queueChange(Session& session, const QString& entityType, const QString& entityId,
-                   const ChangeRoute& route, const JsonObject& payload) {
+                   const ChangeRoute& route, const JsonObject& payload,
+                   const QString& idempotencyKey, bool sendingDirectly) {
     return SyncQueueDao::enqueue(
         session, QueuedChange{.entityType = entityType,
                               .entityId = entityId,
@@ -11,7 +12,9 @@ qint64 queueChange(Session& session, const QString& entityType, const QString& e
                               .payload = QString::fromUtf8(JsonValue(payload).serialize()),
                               .endpoint = route.endpoint,
                               .method = route.method,
-                              .priority = route.priority});
+                              .priority = route.priority,
+                              .idempotencyKey = idempotencyKey,
+                              .sendingDirectly = sendingDirectly});
 }
 
 JsonValue jsonLocalDate(const std::optional<QDateTime>& date) {

@@ -33,6 +33,13 @@
 //
 // An update or delete that matches no row throws NotFoundError from inside
 // the transaction, which rolls back and queues nothing.
+//
+// A record that is also sent to the server directly (a document) is queued
+// the same way, in the transaction that stores it, under the key its direct
+// request will carry; once committed the request goes out through
+// sendQueuedChange (core/data/direct_send.h), whose confirmed answer
+// completes the row. A program stopped in between leaves the row to the
+// push, which sends it under the same key, so the server applies it once.
 
 // A write named a record that the local database does not hold.
 class NotFoundError : public std::runtime_error {
@@ -51,9 +58,13 @@ struct ChangeRoute {
 
 // Queues `payload` as the change of the record `entityId` inside the
 // caller's transaction (SyncQueueDao::enqueue): it commits or rolls back with
-// the row's write. Returns the queue row's id.
+// the row's write. `idempotencyKey` is the key the change is sent with (a new
+// one when empty); with `sendingDirectly` the row waits for the direct
+// request under that key instead of going to the push. Returns the queue
+// row's id.
 qint64 queueChange(Session& session, const QString& entityType, const QString& entityId,
-                   const ChangeRoute& route, const JsonObject& payload);
+                   const ChangeRoute& route, const JsonObject& payload,
+                   const QString& idempotencyKey = {}, bool sendingDirectly = false);
 
 // The value, or JSON null when there is none.
 template <class T> JsonValue jsonOrNull(const std::optional<T>& value) {

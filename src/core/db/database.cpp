@@ -63,6 +63,26 @@ public:
         return m_session ? m_session->takeWrittenTables() : QSet<QString>{};
     }
 
+    // A statement met a damaged page while the file was in use: the
+    // connection is closed at once, so nothing more is written, and the
+    // damage is reported as a failed open. Every later call fails until a
+    // retry finds the whole file intact.
+    void closeIfDamaged() {
+        if (!m_session || !m_session->metDamage())
+            return;
+        m_session.reset();
+        m_connection.reset();
+        m_verifyOnOpen = true;
+        const DatabaseException error(QStringLiteral("database disk image is malformed"),
+                                      SQLITE_CORRUPT);
+        m_openError = error;
+        qCWarning(lcDb).noquote() << "The database" << m_path
+                                  << "is damaged inside; closed without writing more";
+        if (m_onOpenResult)
+            m_onOpenResult(
+                OpenFailure{m_path, OpenFailureCause::damaged, QString::fromUtf8(error.what())});
+    }
+
     // The next use opens the file again.
     void forgetOpenError() { m_openError.reset(); }
 
@@ -75,6 +95,7 @@ public:
 private:
     void open() {
         const QString path = m_options.path();
+        m_path = path;
         try {
             QDir().mkpath(QFileInfo(path).absolutePath());
             // Only the worker thread uses the connection: SQLite's own
@@ -84,10 +105,13 @@ private:
                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
             auto session = std::make_unique<Session>(connection->getHandle());
             session->setObserver(m_observer);
+            if (m_verifyOnOpen)
+                verifyIntact(*session);
             prepareSchema(*session, path);
             session->takeWrittenTables(); // creating tables is not a change anyone watches
             m_connection = std::move(connection);
             m_session = std::move(session);
+            m_verifyOnOpen = false;
         } catch (const SQLite::Exception& e) {
             failOpen(path,
                      DatabaseException(QString::fromUtf8(e.what()), e.getExtendedErrorCode()));
@@ -109,6 +133,15 @@ private:
         if (m_onOpenResult)
             m_onOpenResult(failure);
         throw error;
+    }
+
+    // After damage was met, a file opens again only when every page reads
+    // back whole. The check only reads.
+    static void verifyIntact(Session& session) {
+        const SqlValue verdict = session.scalar(QStringLiteral("PRAGMA quick_check"));
+        if (isNull(verdict) || sqlToText(verdict) != QLatin1String("ok"))
+            throw DatabaseException(QStringLiteral("database disk image is malformed"),
+                                    SQLITE_CORRUPT);
     }
 
     // A new file is created, an older (or newer) one upgraded, the objects it
@@ -168,6 +201,8 @@ private:
     std::optional<DatabaseException> m_openError;
     Session::Observer m_observer;
     bool m_closed = false;
+    QString m_path;
+    bool m_verifyOnOpen = false;
 };
 
 Database::Database(DatabaseOptions options, QObject* parent)
@@ -205,10 +240,15 @@ Session& Database::openSession(DatabaseWorker& worker) {
 
 void Database::announceWrites(DatabaseWorker& worker) {
     const QSet<QString> written = worker.takeWrittenTables();
+    worker.closeIfDamaged();
     if (written.isEmpty())
         return;
     QMetaObject::invokeMethod(
         this, [this, written] { emit tablesChanged(written); }, Qt::QueuedConnection);
+}
+
+void Database::closeIfDamaged(DatabaseWorker& worker) {
+    worker.closeIfDamaged();
 }
 
 void Database::setOpenResult(std::optional<OpenFailure> failure) {

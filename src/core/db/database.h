@@ -46,7 +46,8 @@ struct DatabaseOptions {
 // coroutine on this object's thread. The file is opened by the first call,
 // once, however many calls arrive together; a failed open fails that call and
 // every later one with the same error, until open() tries again. Opening
-// checks that the file can be written, without changing it.
+// checks that the file can be written, without changing it. A damaged page
+// met later closes the connection and is reported as a failed open.
 //
 // After every committed write the written tables are announced through
 // tablesChanged(), on this object's thread; watches re-run on it.
@@ -147,7 +148,9 @@ private:
     // On the worker: the open session (opening the file on first use) and the
     // announcement of what was written.
     static Session& openSession(DatabaseWorker& worker);
+    // Also closes the connection when a statement met a damaged page.
     void announceWrites(DatabaseWorker& worker);
+    static void closeIfDamaged(DatabaseWorker& worker);
     static DatabaseException closedError();
     void setOpenResult(std::optional<OpenFailure> failure);
 
@@ -280,6 +283,7 @@ private:
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
+            Database::closeIfDamaged(worker);
             QMetaObject::invokeMethod(
                 db,
                 [self, result, error] {

@@ -45,8 +45,15 @@ Session::~Session() {
 }
 
 void Session::throwError() {
-    throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)),
-                            sqlite3_extended_errcode(m_db));
+    const int code = sqlite3_extended_errcode(m_db);
+    noteDamage(code);
+    throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)), code);
+}
+
+void Session::noteDamage(int code) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        m_damaged = true;
 }
 
 sqlite3_stmt* Session::prepare(const QString& sql) {
@@ -262,6 +269,7 @@ void Session::customStatement(const QString& sql) {
         const QString message = QString::fromUtf8(error ? error : "SQL error");
         const int code = sqlite3_extended_errcode(m_db);
         sqlite3_free(error);
+        noteDamage(code);
         throw DatabaseException(message, code);
     }
 }

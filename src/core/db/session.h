@@ -136,6 +136,10 @@ public:
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
     sqlite3* connection() const { return m_db; }
+    // Whether a statement has met a damaged page or a file that is not a
+    // database (SQLite's "malformed" and "not a database"), even one whose
+    // error was caught by the caller.
+    bool metDamage() const { return m_damaged; }
 
 private:
     enum class WriteKind { Insert, Update, Delete };
@@ -177,6 +181,7 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const SqlArgs& args);
     [[noreturn]] void throwError();
+    void noteDamage(int code);
 
     void begin();
     void commit();
@@ -191,4 +196,5 @@ private:
     QSet<QString> m_writtenBeforeTransaction;
     int m_depth = 0;
     Observer m_observer;
+    bool m_damaged = false;
 };

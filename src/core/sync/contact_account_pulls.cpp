@@ -1,6 +1,7 @@
 // Contacts and the chart of accounts.
 
 #include "core/sync/data_sync_service.h"
+#include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
 
 #include "core/utils/log_categories.h"
@@ -13,26 +14,21 @@ bool kindFlag(const JsonValue& item, const QString& type, const QString& flagKey
     return item[QStringLiteral("type")] == JsonValue(type) || flag(item[flagKey]);
 }
 
-std::optional<QString> firstText(const JsonValue& item, const QString& key,
-                                 const QString& fallbackKey) {
-    const auto text = str(item, key);
-    return text ? text : str(item, fallbackKey);
-}
-
 void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
     const LocalizedNames names = localizedNames(item, nameKey);
     ContactsCompanion c;
     c.name = names.ar   ? *names.ar
              : names.en ? *names.en
                         : str(item, QStringLiteral("contact_name")).value_or(QString());
-    c.phone = firstText(item, QStringLiteral("phone"), QStringLiteral("mobile"));
+    c.phone = DocumentReaders::firstText(item, {QStringLiteral("phone"), QStringLiteral("mobile")});
     c.email = str(item, QStringLiteral("email"));
     c.address = str(item, QStringLiteral("address"));
     c.isCustomer = kindFlag(item, QStringLiteral("customer"), QStringLiteral("is_customer"));
     c.isSupplier = kindFlag(item, QStringLiteral("supplier"), QStringLiteral("is_supplier"));
     c.isEmployee = kindFlag(item, QStringLiteral("employee"), QStringLiteral("is_employee"));
     setWhenGiven(c.balance, number(item, QStringLiteral("balance")));
-    c.taxNumber = firstText(item, QStringLiteral("tax_number"), QStringLiteral("vat_number"));
+    c.taxNumber = DocumentReaders::firstText(
+        item, {QStringLiteral("tax_number"), QStringLiteral("vat_number")});
     c.version = version(item);
     c.synced = true;
     c.updatedAt = now;
@@ -42,7 +38,8 @@ void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDa
 AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accounts) {
     AccountsCompanion c;
     const QString code =
-        firstText(item, QStringLiteral("code"), QStringLiteral("account_code")).value_or(QString());
+        DocumentReaders::firstText(item, {QStringLiteral("code"), QStringLiteral("account_code")})
+            .value_or(QString());
     c.code = code;
     const LocalizedNames names = localizedNames(item, nameKey);
     const auto localizedName = str(item, QStringLiteral("localized_name"));
@@ -53,8 +50,9 @@ AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accoun
     c.nameAr = names.ar        ? names.ar
                : localizedName ? localizedName
                                : str(item, QStringLiteral("name_ar"));
-    const QString type = firstText(item, QStringLiteral("type"), QStringLiteral("account_type"))
-                             .value_or(QStringLiteral("asset"));
+    const QString type =
+        DocumentReaders::firstText(item, {QStringLiteral("type"), QStringLiteral("account_type")})
+            .value_or(QStringLiteral("asset"));
     c.type = type;
     const QString lowerType = type.toLower();
     const bool debitNature =

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
+#include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -18,17 +19,9 @@ void setColumn(Session& session, const TableInfo& table, const QString& column,
     session.customUpdate(sql, {value, key}, {table.actualTableName()});
 }
 
-bool present(const JsonValue& value) {
-    return !value.isNull();
-}
-
-QString idText(const JsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isInteger())
-        return QString::number(value.toInteger());
-    return QString::fromUtf8(value.serialize());
-}
+// Ids are read as the pulls read them: 57, "57", 57.0 and 5.7e1 are all "57",
+// so the next pull finds the record by its server id.
+using PayloadReaders::idText;
 
 } // namespace
 
@@ -53,14 +46,15 @@ std::optional<QString> serverIdIn(const JsonValue& body) {
     if (!body.isObject())
         return std::nullopt;
     for (const char* key : {"id", "order_id", "purchase_order_id", "voucher_id", "stock_take_id"}) {
-        const JsonValue value = body[QString::fromLatin1(key)];
-        if (present(value))
-            return idText(value);
+        if (auto id = idText(body[QString::fromLatin1(key)]))
+            return id;
     }
     for (const char* holder : {"stock_take", "data"}) {
         const JsonValue inner = body[QString::fromLatin1(holder)];
-        if (inner.isObject() && present(inner[QStringLiteral("id")]))
-            return idText(inner[QStringLiteral("id")]);
+        if (!inner.isObject())
+            continue;
+        if (auto id = idText(inner[QStringLiteral("id")]))
+            return id;
     }
     return std::nullopt;
 }
@@ -81,9 +75,11 @@ bool isVoucherReversal(const QString& entityType, const QString& endpoint) {
 
 void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body) {
     const JsonValue data = body[QStringLiteral("data")];
-    if (!body.isObject() || !data.isObject() || !present(data[QStringLiteral("id")]))
+    const std::optional<QString> id =
+        body.isObject() && data.isObject() ? idText(data[QStringLiteral("id")]) : std::nullopt;
+    if (!id)
         return;
-    const QString serverId = idText(data[QStringLiteral("id")]);
+    const QString& serverId = *id;
     const int changed = session.customUpdate(
         QStringLiteral("UPDATE vouchers SET server_id = ?1, synced = 1 WHERE id = ("
                        "SELECT r.id FROM vouchers r JOIN vouchers s ON s.id = ?2 "

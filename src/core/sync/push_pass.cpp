@@ -1,5 +1,6 @@
 #include "core/sync/push_pass.h"
 
+#include "core/api/write_confirmation.h"
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_clock.h"
 #include "core/utils/log_categories.h"
@@ -48,7 +49,7 @@ bool isConnectionLoss(const HttpFailure& failure) {
 
 // An answer of 300 to 399 reaches us as a failure; it stands for an answer
 // that arrived without an error but was not a success.
-bool isUnexpectedAnswer(const HttpFailure& failure) {
+bool isRedirect(const HttpFailure& failure) {
     return failure.kind() == HttpFailureKind::badResponse && failure.statusCode() >= 300 &&
            failure.statusCode() <= 399;
 }
@@ -199,7 +200,10 @@ QCoro::Task<PushPass::Next> PushPass::sendRow(SyncQueueData row, Route route) {
     std::optional<HttpResponse> response;
     std::optional<HttpFailure> failure;
     try {
-        auto sending = m_services.client->send(requestFor(row, *prepared.change, route));
+        HttpRequest request = requestFor(row, *prepared.change, route);
+        // Only the endpoint's own answer confirms a write.
+        auto sending = request.method == "GET" ? m_services.client->send(std::move(request))
+                                               : sendWrite(m_services.client, std::move(request));
         HttpResponse answer = co_await std::move(sending);
         response.emplace(std::move(answer));
     } catch (const HttpFailure& error) {
@@ -295,10 +299,12 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         co_await std::move(pending);
         co_return Next::stopSending;
     }
-    if (isUnexpectedAnswer(failure)) {
-        const QString text = "HTTP " + QString::number(status);
-        auto failing = settle(row.id, statusFailed, text, 1);
-        co_await std::move(failing);
+    // An answer that is not the endpoint's (a redirect, or a 2xx that is not
+    // a confirmation): the change is treated as unanswered.
+    if (const std::optional<QString> reason = unexpectedAnswerReason(failure)) {
+        const QString text = *reason;
+        auto pending = settleUnanswered(row, text);
+        co_await std::move(pending);
         if (route == Route::single) {
             log("SyncEngine: push FAIL " + tag(row) + " " + QString::number(status));
             m_entries.append(JsonObject{{"entity_type", row.entityType},
@@ -429,7 +435,8 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
     std::optional<HttpResponse> response;
     std::optional<HttpFailure> failure;
     try {
-        auto sending = m_services.client->send(
+        auto sending = sendWrite(
+            m_services.client,
             HttpRequest::post(batchEndpoint, JsonValue(JsonObject{{"operations", operations}})));
         HttpResponse answer = co_await std::move(sending);
         response.emplace(std::move(answer));
@@ -440,7 +447,23 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
         co_return;
     if (failure) {
         const int status = failure->statusCode();
-        if (isUnexpectedAnswer(*failure)) {
+        if (failure->kind() == HttpFailureKind::unexpectedAnswer) {
+            const QString text = *unexpectedAnswerReason(*failure);
+            log("SyncEngine: batch FAIL " + QString::number(status) + " — " + text);
+            for (const SyncQueueData& row : sent) {
+                auto pending = settleUnanswered(row, text);
+                co_await std::move(pending);
+                m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                            {"local_entity_id", row.entityId},
+                                            {"status", "failed"},
+                                            {"error_message", text},
+                                            {"operation", row.operation},
+                                            {"endpoint", batchEndpoint},
+                                            {"http_method", "POST"}});
+                if (!alive())
+                    co_return;
+            }
+        } else if (isRedirect(*failure)) {
             m_services.batchEnabled = false;
             log("SyncEngine: batch endpoint returned " + QString::number(status) +
                 ", disabling batch");
@@ -521,6 +544,14 @@ QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QStr
     });
     co_await std::move(writing);
     m_settled.insert(id);
+}
+
+// No confirmation came: the change waits for the next pass, its attempt
+// counted, and fails for good once the attempts are used up.
+QCoro::Task<void> PushPass::settleUnanswered(const SyncQueueData& row, QString reason) {
+    const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
+    auto writing = settle(row.id, exhausted ? statusFailed : statusPending, reason, 1);
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PushPass::returnUnsettledToPending() {

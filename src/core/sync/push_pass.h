@@ -68,6 +68,7 @@ private:
                                         const HttpResponse& response);
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
                              int addedRetries = 0);
+    QCoro::Task<void> settleUnanswered(const SyncQueueData& row, QString reason);
     QCoro::Task<void> returnUnsettledToPending();
     bool alive() const { return !m_services.owner.isNull(); }
 

@@ -42,10 +42,6 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString prefix) {
     }
 }
 
-QString textForm(const JsonValue& value) {
-    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
-}
-
 } // namespace
 
 SyncEngine::SyncEngine(Services services, QObject* parent)
@@ -240,7 +236,7 @@ QCoro::Task<void> SyncEngine::readLastChange() {
         if (!self || response.statusCode != 200 || !response.isJsonObject())
             co_return;
         const JsonValue marker = (*response.json)["last_change"];
-        m_lastChange = marker.isNull() ? std::nullopt : std::optional(textForm(marker));
+        m_lastChange = marker.isNull() ? std::nullopt : std::optional(jsonText(marker));
     } catch (const std::exception&) {
         // The marker is only a hint for the next poll.
     }
@@ -366,14 +362,14 @@ QCoro::Task<void> SyncEngine::pollServer() {
     m_lastEtag = etag.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(etag));
     const JsonValue body = *response->json;
     const JsonValue marker = body["last_change"];
-    if (marker.isNull() || textForm(marker) == m_lastChange) {
+    if (marker.isNull() || jsonText(marker) == m_lastChange) {
         doubleInterval();
         auto pushing = pushWaiting();
         co_await std::move(pushing);
         co_return;
     }
     log(QStringLiteral("SyncEngine: server changed → targeted sync (interval reset to 30s)"));
-    m_lastChange = textForm(marker);
+    m_lastChange = jsonText(marker);
     m_pollIntervalSeconds = minPollInterval;
     if (body["changes"].isObject()) {
         auto targeted = targetedSync(body["changes"].toObject());
@@ -439,7 +435,7 @@ QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbou
     for (const auto& [name, value] : changes) {
         if (value.isNull())
             continue;
-        const QString changedAt = textForm(value);
+        const QString changedAt = jsonText(value);
         const std::optional<QString> pulledAt = m_services.timestamps->get(name);
         if (pulledAt && !(changedAt > *pulledAt))
             continue;

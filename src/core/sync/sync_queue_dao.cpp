@@ -5,7 +5,7 @@
 namespace {
 
 const QString sendableWhere =
-    QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10");
+    QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10 AND endpoint <> ''");
 
 // created_at has whole seconds: changes queued within one second keep the
 // order they were queued in through the id (the rowid).
@@ -37,6 +37,8 @@ qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
     auto row = SyncQueueCompanion::insert(change.entityType, change.entityId, change.operation,
                                           change.payload, change.endpoint, change.method);
     row.priority = change.priority;
+    if (change.sendingDirectly)
+        row.status = statusInProgress;
     row.idempotencyKey = change.idempotencyKey.isEmpty()
                              ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                              : change.idempotencyKey;
@@ -51,6 +53,32 @@ qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
 // expression twice.
 QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change) {
     return m_db.run([change = std::move(change)](Session& s) { enqueue(s, change); });
+}
+
+void SyncQueueDao::completeDirect(Session& session, qint64 id) {
+    setStatus(session, id, statusCompleted);
+}
+
+void SyncQueueDao::releaseDirect(Session& session, qint64 id,
+                                 const std::optional<QString>& reason) {
+    SyncQueueCompanion pending;
+    pending.status = statusPending;
+    pending.errorMessage = reason;
+    // The push that the queueing scheduled may have found nothing to send.
+    if (session.update(queueTable(), pending, QStringLiteral("id = ? AND status = ?"),
+                       {id, statusInProgress}) > 0)
+        session.markWritten(enqueuedNotice);
+}
+
+qint64 SyncQueueDao::recordUnsendable(Session& session, const QString& entityType,
+                                      const QString& entityId, const QString& operation,
+                                      const QString& reason) {
+    auto row = SyncQueueCompanion::insert(entityType, entityId, operation, QStringLiteral("{}"),
+                                          QString(), QString());
+    row.status = statusFailed;
+    row.errorMessage = reason;
+    row.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return session.insert(queueTable(), row);
 }
 
 int SyncQueueDao::removeUnsent(Session& session, const QString& entityType,
@@ -138,7 +166,7 @@ QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
     return m_db.transaction([exhaustedOnly](Session& s) {
         QString where = QStringLiteral("status = ?");
         if (exhaustedOnly)
-            where += QStringLiteral(" AND retry_count >= 10");
+            where += QStringLiteral(" AND retry_count >= 10 AND endpoint <> ''");
         const QList<SyncQueueData> rows = s.select(queueTable(), Query{where, {statusFailed}});
         for (const auto& row : rows) {
             auto archived =
@@ -165,14 +193,15 @@ SyncQueueCompanion resetToPending() {
 
 } // namespace
 
+// A failure notice has nothing to send again.
 QCoro::Task<int> SyncQueueDao::retryAllFailed() {
-    return m_db.update(queueTable(), resetToPending(), QStringLiteral("status = ?"),
-                       {statusFailed});
+    return m_db.update(queueTable(), resetToPending(),
+                       QStringLiteral("status = ? AND endpoint <> ''"), {statusFailed});
 }
 
 QCoro::Task<void> SyncQueueDao::retryOne(qint64 id) {
     return m_db.run([id](Session& s) {
-        s.update(queueTable(), resetToPending(), QStringLiteral("id = ?"), {id});
+        s.update(queueTable(), resetToPending(), QStringLiteral("id = ? AND endpoint <> ''"), {id});
     });
 }
 

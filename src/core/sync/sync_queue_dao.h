@@ -17,10 +17,15 @@ struct QueuedChange {
     QString endpoint;
     QString method;
     qint64 priority = 1;
-    // Sent as the Idempotency-Key header; a new key when empty. A change first
-    // sent directly is queued with the key of that request, so the server
-    // applies it once even when it accepted the first request.
+    // Sent as the Idempotency-Key header; a new key when empty. A change that
+    // is also sent directly is queued with the key of that request, so the
+    // server applies it once even when it accepted the first request.
     QString idempotencyKey{};
+    // Queued as "in_progress": its direct request is about to go out, so the
+    // push leaves it alone until that request ends (completeDirect or
+    // releaseDirect). A program stopped meanwhile leaves it to
+    // recoverInterrupted, which hands it to the push with its key.
+    bool sendingDirectly = false;
 };
 
 // The outbound journal of local changes the tenant server has not accepted
@@ -28,8 +33,10 @@ struct QueuedChange {
 // (table sync_archive). The only code that touches either table.
 //
 // Statuses: "pending" (waiting), "in_progress" (claimed by the running push
-// pass), "completed" (accepted), "failed" (sent again while retry_count < 10;
-// at 10 the row is exhausted and goes to the archive).
+// pass, or its direct request is out), "completed" (accepted), "failed" (sent
+// again while retry_count < 10; at 10 the row is exhausted and goes to the
+// archive). A row without an endpoint is a failure notice (recordUnsendable):
+// listed with the failed rows, never sent, retried or archived by the push.
 class SyncQueueDao {
 public:
     static inline const QString statusPending = QStringLiteral("pending");
@@ -58,6 +65,22 @@ public:
     static qint64 enqueue(Session& session, const QueuedChange& change);
     // Queues a change on its own.
     QCoro::Task<void> enqueue(QueuedChange change);
+
+    // The direct request of a change queued with `sendingDirectly` was
+    // confirmed: the row is done.
+    static void completeDirect(Session& session, qint64 id);
+    // Its direct request got no confirmation: the row goes to the push,
+    // with `reason` when there is one. A row the push has taken meanwhile
+    // is left as it is.
+    static void releaseDirect(Session& session, qint64 id, const std::optional<QString>& reason);
+
+    // Lists, among the failed changes, one that could not be made at all
+    // (a document whose accounts are missing, for instance), so that the
+    // shop sees it. It has no request: it is never sent nor retried, and
+    // leaves the list only when archived.
+    static qint64 recordUnsendable(Session& session, const QString& entityType,
+                                   const QString& entityId, const QString& operation,
+                                   const QString& reason);
 
     // Removes the rows of one record that have not been sent and are not in
     // flight (pending or failed), inside the caller's transaction, so that a

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -67,10 +68,16 @@ template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
 
 namespace bound_task_detail {
 
-// Runs detached: a dropped QCoro task keeps running to its end.
-template <class T, class Owner, class OnDone, class OnError>
-QCoro::Task<void> runBound(QPointer<Owner> owner, QCoro::Task<T> task, OnDone onDone,
-                           OnError onError) {
+template <class T> struct Callbacks { using Done = std::function<void(T)>; };
+template <> struct Callbacks<void> { using Done = std::function<void()>; };
+using OnError = std::function<void(const QString&)>;
+
+// Runs detached: a dropped QCoro task keeps running to its end. The callbacks
+// are held as functions, so the coroutine is made once per result type rather
+// than once per call site.
+template <class T>
+QCoro::Task<void> runBound(QPointer<QObject> owner, QCoro::Task<T> task,
+                           typename Callbacks<T>::Done onDone, OnError onError) {
     auto captured = capture(std::move(task));
     Outcome<T> outcome = co_await captured;
     if (!owner)
@@ -93,8 +100,10 @@ QCoro::Task<void> runBound(QPointer<Owner> owner, QCoro::Task<T> task, OnDone on
 template <class T, class Owner, class OnDone, class OnError>
 void bindTask(Owner* owner, QCoro::Task<T> task, OnDone onDone, OnError onError) {
     static_assert(std::is_base_of_v<QObject, Owner>);
-    bound_task_detail::runBound(QPointer<Owner>(owner), std::move(task), std::move(onDone),
-                                std::move(onError));
+    bound_task_detail::runBound<T>(
+        QPointer<QObject>(owner), std::move(task),
+        typename bound_task_detail::Callbacks<T>::Done(std::move(onDone)),
+        bound_task_detail::OnError(std::move(onError)));
 }
 
 // The same, with a failure only logged (under lumora.ui).

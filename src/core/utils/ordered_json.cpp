@@ -786,3 +786,7 @@ std::optional<JsonValue> tryParseJson(const QByteArray& text) {
         return std::nullopt;
     }
 }
+
+QString jsonText(const JsonValue& value) {
+    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
+}

@@ -139,6 +139,9 @@ public:
 // only at the very start of the text. Bytes that are not valid UTF-8 and
 // `\u` escapes naming a lone surrogate each read as U+FFFD. A `\u` escape
 // takes exactly four hex digits.
+// A text value as it is; any other value as compact JSON ("17", "true", "null").
+QString jsonText(const JsonValue& value);
+
 JsonValue parseJson(const QByteArray& text);
 // Parses, or returns nothing for text that is not JSON.
 std::optional<JsonValue> tryParseJson(const QByteArray& text);

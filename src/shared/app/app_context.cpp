@@ -44,14 +44,19 @@ std::unique_ptr<Preferences> openPreferences(const QString& file) {
     return file.isEmpty() ? std::make_unique<Preferences>() : std::make_unique<Preferences>(file);
 }
 
-ApiEnvironment environmentFor(std::optional<ApiEnvironment> given, const Preferences& preferences,
+ApiEnvironment environmentFor(const AppContextOptions& options, const Preferences& preferences,
                               const QString& deviceId, QNetworkAccessManager* network) {
-    if (!given)
-        return ApiEnvironment::fromPreferences(preferences, deviceId, network);
-    given->deviceId = deviceId;
-    if (!given->network)
-        given->network = network;
-    return *given;
+    ApiEnvironment environment =
+        options.apiEnvironment ? *options.apiEnvironment
+                               : ApiEnvironment::fromPreferences(preferences, deviceId, network);
+    environment.deviceId = deviceId;
+    if (!environment.network)
+        environment.network = network;
+    if (options.serviceDomain && !options.serviceDomain->trimmed().isEmpty())
+        environment.serviceDomain = options.serviceDomain->trimmed();
+    environment.trustedCaCertificates +=
+        ApiEnvironment::readCaCertificates(options.caCertificateFiles);
+    return environment;
 }
 
 std::unique_ptr<ConnectivitySource> orSystemSource(std::unique_ptr<ConnectivitySource> source) {
@@ -65,8 +70,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_preferences(openPreferences(options.settingsFile))
     , m_deviceId(DeviceInfo::loadOrCreateDeviceId(*m_preferences))
     , m_network(std::make_unique<QNetworkAccessManager>())
-    , m_apiEnvironment(environmentFor(std::move(options.apiEnvironment), *m_preferences, m_deviceId,
-                                      m_network.get()))
+    , m_apiEnvironment(environmentFor(options, *m_preferences, m_deviceId, m_network.get()))
     , m_secureStore(options.secureStore ? std::move(options.secureStore)
                                         : std::make_unique<KeychainSecureStore>())
     , m_auth(std::make_unique<AuthNotifier>(*m_secureStore))

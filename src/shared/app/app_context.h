@@ -44,6 +44,11 @@ struct AppContextOptions {
     // Replaces what the preferences say about the servers (tests point it at a
     // fake server); the device identifier is always the context's own.
     std::optional<ApiEnvironment> apiEnvironment;
+    // For this run only, over what the preferences say and never stored: the
+    // service domain, and CA certificate files (PEM) trusted besides the
+    // system's.
+    std::optional<QString> serviceDomain;
+    QStringList caCertificateFiles;
     // The sync's sense of time (its delays, cooldown, pauses and poll
     // intervals, and the pauses between pulls); null means the wall clock.
     std::shared_ptr<SyncClock> syncClock;

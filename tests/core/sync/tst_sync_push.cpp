@@ -98,6 +98,35 @@ private slots:
                              << R"(Server error (404): {"message":"no"})"
                              << "server_error"
                              << "";
+        // Only a JSON object confirms a write; anything else is no answer:
+        // the change waits, its attempt counted, with the reason shown.
+        QTest::newRow("201 {}") << O::storedThen(FakeResponse::json(201, JsonObject{}))
+                                << "completed" << 0 << ""
+                                << "success"
+                                << "";
+        QTest::newRow("201 id 57.0")
+            << O::storedThen(FakeResponse::text(201, R"({"id":57.0})", "application/json"))
+            << "completed" << 0 << ""
+            << "success"
+            << "57";
+        QTest::newRow("200 HTML") << O::storedThen(FakeResponse::text(
+                                         200, "<html>Maintenance</html>", "text/html"))
+                                  << "pending" << 1
+                                  << "Unexpected answer from the server (200, text/html)"
+                                  << "failed"
+                                  << "";
+        QTest::newRow("200 JSON array")
+            << O::storedThen(FakeResponse::json(200, JsonArray{})) << "pending" << 1
+            << "Unexpected answer from the server (200, application/json)"
+            << "failed"
+            << "";
+        QTest::newRow("302") << O::refused(
+                                    FakeResponse::text(302, "<html>Moved</html>", "text/html")
+                                        .withHeader("Location", "/elsewhere"))
+                             << "pending" << 1
+                             << "Unexpected answer from the server (302, text/html)"
+                             << "failed"
+                             << "";
         QTest::newRow("receive time-out")
             << O::refused(FakeResponse::stalled()) << "failed" << 1 << "Server error (0): null"
             << "server_error"
@@ -460,6 +489,39 @@ private slots:
             QCOMPARE(sent.size(), 2);
             QCOMPARE(sent[0].header("Idempotency-Key"), rowOf(ctx, ids[0]).idempotencyKey.toUtf8());
         }
+    }
+
+    // A batch answered with a page that is not the endpoint's: no change in
+    // it counts as accepted; each waits with its attempt counted and the
+    // reason, and batching stays on for the next pass.
+    void batchAnsweredWithAPageIsNotAccepted() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        bool page = true;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.endsWith("/sync/batch") && page)
+                return FakeSyncServer::Outcome::storedThen(
+                    FakeResponse::text(200, "<html>Maintenance</html>", "text/html"));
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QStringList ids = {newId(), newId()};
+        for (const auto& id : ids)
+            await(ctx.queue->enqueue(brandCreate(id)));
+        await(ctx.engine().pushPending());
+        QVERIFY(ctx.engine().batchEnabled());
+        for (const auto& id : ids) {
+            const SyncQueueData row = rowOf(ctx, id);
+            QCOMPARE(row.status, QString("pending"));
+            QCOMPARE(row.retryCount, 1);
+            QCOMPARE(row.errorMessage,
+                     std::optional<QString>("Unexpected answer from the server (200, text/html)"));
+        }
+        page = false;
+        await(ctx.engine().pushPending());
+        for (const auto& id : ids)
+            QCOMPARE(rowOf(ctx, id).status, QString("completed"));
+        // The server kept the first batch: the second is applied once per local id.
+        QCOMPARE(ctx.sync.applied().size(), 2);
     }
 
     void documentsAreNeverBatched() {

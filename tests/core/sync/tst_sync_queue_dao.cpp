@@ -222,6 +222,82 @@ private slots:
         QCOMPARE(await(db.select(db.syncArchive())).size(), 0);
     }
 
+    // A change also sent directly waits "in_progress" while its request is
+    // out, so the push leaves it alone; a confirmation completes it, no
+    // confirmation hands it to the push with its key (and the reason, when
+    // an answer came), and a stopped program leaves it to recoverInterrupted.
+    void directlySentChanges() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        int pushes = 0;
+        dao.setOnEnqueued([&] { ++pushes; });
+        QueuedChange sent = change("sent");
+        sent.idempotencyKey = "key-1";
+        sent.sendingDirectly = true;
+        const qint64 confirmed =
+            await(db.run([sent](Session& s) { return SyncQueueDao::enqueue(s, sent); }));
+        sent.entityId = "unanswered";
+        sent.idempotencyKey = "key-2";
+        const qint64 unanswered =
+            await(db.run([sent](Session& s) { return SyncQueueDao::enqueue(s, sent); }));
+        QVERIFY(await(dao.claimPending()).isEmpty());
+        QVERIFY(await(dao.getPending()).isEmpty());
+
+        await(db.run([=](Session& s) {
+            SyncQueueDao::completeDirect(s, confirmed);
+            SyncQueueDao::releaseDirect(s, unanswered,
+                                        QString("Unexpected answer (200, text/html)"));
+        }));
+        QTRY_COMPARE(pushes, 3);
+        const auto rows = await(dao.getAll());
+        QCOMPARE(rows.size(), 2);
+        const auto pending = await(dao.getPending());
+        QCOMPARE(entityIds(pending), QStringList{"unanswered"});
+        QCOMPARE(pending[0].idempotencyKey, QString("key-2"));
+        QCOMPARE(pending[0].errorMessage,
+                 std::optional<QString>("Unexpected answer (200, text/html)"));
+        QCOMPARE(pending[0].retryCount, 0);
+
+        // Taken by the push meanwhile: a late release hands it back to the
+        // push, which sends it again under the same key (the server applies a
+        // key once).
+        QCOMPARE(await(dao.claimPending()).size(), 1);
+        await(
+            db.run([=](Session& s) { SyncQueueDao::releaseDirect(s, unanswered, std::nullopt); }));
+        const auto released = await(dao.getPending());
+        QCOMPARE(entityIds(released), QStringList{"unanswered"});
+        QCOMPARE(released[0].idempotencyKey, QString("key-2"));
+    }
+
+    // A change that could not be made is listed with the failed ones, and is
+    // never claimed, counted as waiting, retried or archived by the push;
+    // archiving all failures takes it.
+    void failureNoticesAreListedOnly() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        await(db.run([](Session& s) {
+            SyncQueueDao::recordUnsendable(s, "voucher", "o-1", "create",
+                                           "Receipt voucher not created: no cash account");
+        }));
+        const auto failed = await(dao.getFailed());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].errorMessage,
+                 std::optional<QString>("Receipt voucher not created: no cash account"));
+        QCOMPARE(failed[0].retryCount, 0);
+        QVERIFY(await(dao.claimPending()).isEmpty());
+        const auto count = dao.watchPendingCount();
+        QVERIFY(waitUntil([&] { return count->value().has_value(); }));
+        QCOMPARE(*count->value(), 0);
+        QCOMPARE(await(dao.retryAllFailed()), 0);
+        await(dao.retryOne(failed[0].id));
+        QCOMPARE(await(dao.archiveFailed(true)), 0);
+        QCOMPARE(await(dao.getFailed()).size(), 1);
+        QCOMPARE(await(dao.archiveFailed()), 1);
+        QVERIFY(await(dao.getAll()).isEmpty());
+    }
+
     void removeUnsentLeavesRowsInFlightAndOtherRecords() {
         TempDatabaseFile file;
         AppDatabase db(file.path());

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,12 @@ struct Fixture {
         QList<SyncQueueData> rows = await(ctx.queue->getAll());
         std::sort(rows.begin(), rows.end(),
                   [](const auto& a, const auto& b) { return a.id < b.id; });
+        return rows;
+    }
+    // The queued changes the server has not confirmed yet.
+    QList<SyncQueueData> unsent() {
+        QList<SyncQueueData> rows = queued();
+        rows.removeIf([](const SyncQueueData& row) { return row.status == "completed"; });
         return rows;
     }
     QList<RecordedRequest> requestsTo(const QString& path) {
@@ -172,6 +179,17 @@ private slots:
                                   << "Voucher total amount must be > 0";
         QTest::newRow("0.005 apart is accepted")
             << QList<VoucherItemInput>{debit("a", 100), credit("b", 100.005)} << "<no error>";
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN on both sides")
+            << QList<VoucherItemInput>{debit("a", nan), credit("b", nan)}
+            << "Voucher amounts must be finite numbers";
+        QTest::newRow("infinity on both sides")
+            << QList<VoucherItemInput>{debit("a", infinity), credit("b", infinity)}
+            << "Voucher amounts must be finite numbers";
+        QTest::newRow("minus infinity beside a balanced pair")
+            << QList<VoucherItemInput>{debit("a", 5), credit("b", 5), debit("a", -infinity)}
+            << "Voucher amounts must be finite numbers";
     }
     void createRefusesInvalidLinesWritingNothing() {
         QFETCH(QList<VoucherItemInput>, items);
@@ -261,16 +279,22 @@ private slots:
         QCOMPARE(await(f.repository.getVoucherItems(id)).size(), lines.size());
         const auto requests = f.requestsTo("/vouchers");
         const auto rows = f.queued();
+        // Stored, then sent: the creation is queued either way, with the key
+        // of the direct request, which completes it.
+        QCOMPARE(rows.size(), 1);
         if (sent) {
             QCOMPARE(requests.size(), 1);
             QCOMPARE(QString::fromUtf8(requests[0].body), expected);
             QVERIFY(!requests[0].header("Idempotency-Key").isEmpty());
-            QVERIFY(rows.isEmpty());
+            QCOMPARE(rows[0].idempotencyKey,
+                     QString::fromUtf8(requests[0].header("Idempotency-Key")));
+            QCOMPARE(rows[0].status, QString("completed"));
+            QCOMPARE(rows[0].payload, expected);
             QCOMPARE(v.serverId, QString::number(f.ctx.sync.applied().first().serverId));
             QVERIFY(v.synced);
         } else {
             QVERIFY(requests.isEmpty());
-            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0].status, QString("pending"));
             QCOMPARE(rows[0].entityType, QString("voucher"));
             QCOMPARE(rows[0].entityId, id);
             QCOMPARE(rows[0].operation, QString("create"));
@@ -287,6 +311,10 @@ private slots:
         QTest::addColumn<QString>("serverId");
         QTest::newRow("data.id") << QByteArray(R"({"data":{"id":57},"id":1})") << "57";
         QTest::newRow("id") << QByteArray(R"({"id":"58"})") << "58";
+        // Read as the pulls read ids, so the next pull finds the voucher.
+        QTest::newRow("data.id 57.0") << QByteArray(R"({"data":{"id":57.0}})") << "57";
+        QTest::newRow("id 5.7e1") << QByteArray(R"({"id":5.7e1})") << "57";
+        QTest::newRow("id 57.5 is no id") << QByteArray(R"({"id":57.5})") << QString();
         QTest::newRow("none") << QByteArray(R"({"success":true})") << QString();
     }
     void answerIdsAreStored() {
@@ -302,7 +330,7 @@ private slots:
         const Voucher v = f.voucher(id);
         QCOMPARE(v.serverId.value_or(QString()), serverId);
         QVERIFY(v.synced);
-        QVERIFY(f.queued().isEmpty());
+        QVERIFY(f.unsent().isEmpty());
     }
 
     // The server accepted the first request but its answer was lost: the
@@ -319,6 +347,7 @@ private slots:
         QVERIFY(!f.voucher(id).serverId);
         const auto rows = f.queued();
         QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].status, QString("pending"));
         const QString key =
             QString::fromUtf8(f.requestsTo("/vouchers")[0].header("Idempotency-Key"));
         QCOMPARE(rows[0].idempotencyKey, key);
@@ -467,15 +496,19 @@ private slots:
 
         const QString path = "/vouchers/" + (serverId.isEmpty() ? id : serverId) + "/approve";
         const auto requests = f.requestsTo(path);
-        const auto rows = f.queued();
+        // The approval is queued in its transaction; a confirmed request
+        // completes it.
+        const auto all = f.queued();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0].status, QString(queued ? "pending" : "completed"));
+        const auto rows = f.unsent();
         QCOMPARE(rows.size(), queued ? 1 : 0);
         QCOMPARE(f.voucher(id).synced, !queued);
         if (online && !serverId.isEmpty()) {
             QCOMPARE(requests.size(), 1);
             QVERIFY(requests[0].body.isEmpty());
-            if (queued)
-                QCOMPARE(rows[0].idempotencyKey,
-                         QString::fromUtf8(requests[0].header("Idempotency-Key")));
+            QCOMPARE(all[0].idempotencyKey,
+                     QString::fromUtf8(requests[0].header("Idempotency-Key")));
         } else {
             QVERIFY(requests.isEmpty());
         }
@@ -503,14 +536,20 @@ private slots:
         QCOMPARE(f.voucher(id).status, QString("draft"));
         QCOMPARE(f.balance(chart.cash), 1000.0);
 
-        const VoucherStatusChange change = await(f.ctx.db->transaction(
+        QVERIFY(f.unsent().isEmpty());
+
+        const VoucherSend change = await(f.ctx.db->transaction(
             [&](Session& s) { return VoucherRepository::approveIn(s, id, true); }));
         QCOMPARE(f.balance(chart.cash), 1005.0);
         QVERIFY(f.requestsTo("/vouchers/" + serverId + "/approve").isEmpty());
+        // Committed and queued, its request out: the push leaves it alone.
+        QCOMPARE(f.unsent().size(), 1);
+        QCOMPARE(f.unsent()[0].status, QString("in_progress"));
+        QVERIFY(await(f.ctx.queue->claimPending()).isEmpty());
         await(f.repository.send(change));
         QCOMPARE(f.requestsTo("/vouchers/" + serverId + "/approve").size(), 1);
         QVERIFY(f.voucher(id).synced);
-        QVERIFY(f.queued().isEmpty());
+        QVERIFY(f.unsent().isEmpty());
     }
 
     // Created, approved and reversed offline: the approval and the reversal
@@ -613,7 +652,7 @@ private slots:
         const auto requests = f.requestsTo("/vouchers/" + serverId + "/reverse");
         QCOMPARE(requests.size(), 1);
         QVERIFY(!requests[0].header("Idempotency-Key").isEmpty());
-        QVERIFY(f.queued().isEmpty());
+        QVERIFY(f.unsent().isEmpty());
         QVERIFY(f.voucher(id).synced);
         QCOMPARE(f.voucher(reversal).serverId, std::optional<QString>("901"));
         QCOMPARE(f.voucher(id).status, QString("reversed"));

@@ -65,6 +65,11 @@ class TestCheckoutOrder : public QObject {
         }));
         pos().cart().addProduct(tea);
         pos().cart().addProduct(tea);
+        showSheet();
+    }
+
+    // The point of sale and the checkout sheet over the cart as it is.
+    void showSheet() {
         screen.reset(pos().makePosScreen());
         screen->resize(1000, 760);
         screen->show();
@@ -154,6 +159,62 @@ private slots:
         QTRY_VERIFY(!pos().checkout().isPlacingOrder());
         QCOMPARE(pos().checkout().paidAmount(), 0.0);
         QVERIFY(message().isEmpty());
+    }
+
+    // The server accepts the sale but the till cannot write it (its disk is
+    // full): the cashier sees the error with the cart kept. Once space is
+    // freed, Place Order again sends the same key, the server answers its
+    // first acceptance, and the till writes the sale once.
+    void aSaleTheTillCouldNotWriteIsPlacedOnce() {
+        FakeSyncServer server(env->server);
+        // A big sale: its lines need pages that the full disk does not have.
+        for (int i = 0; i < 40; ++i) {
+            const QString id = newId();
+            auto row = ProductsCompanion::insert(id, "Item " + QString::number(i), 10);
+            row.serverId = QString::number(600 + i);
+            row.quantity = 5;
+            await(db().insert(db().products(), row));
+            pos().cart().addProduct(*await(db().run([id](Session& s) {
+                return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+            })));
+        }
+        showSheet();
+        // The file may not grow: no free page is left in it.
+        const qint64 freePages = await(db().run([](Session& s) {
+            const qint64 pages = sqlToInteger(s.scalar("PRAGMA page_count", {}));
+            s.customStatement(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+            return sqlToInteger(s.scalar("PRAGMA freelist_count", {}));
+        }));
+        QCOMPARE(freePages, 0);
+
+        sheet->placeOrderButton()->click();
+        QTRY_COMPARE(message(), QString("Error: database or disk is full"));
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        QVERIFY(sheet && sheet->isVisible());
+        QVERIFY(orderIds().isEmpty());
+        QCOMPARE(pos().cart().state().items.size(), 40);
+        QCOMPARE(server.applied().size(), 1);
+
+        await(db().run([](Session& s) {
+            s.customStatement(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        }));
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!sheet);
+        const QStringList ids = orderIds();
+        QCOMPARE(ids.size(), 1);
+        const QList<RecordedRequest> sent = env->server.requestsTo(placePath);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent[0].header("Idempotency-Key").isEmpty());
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+        int held = 0;
+        for (const auto& applied : server.applied())
+            held += applied.path == QStringLiteral("/pos/place/order") ? 1 : 0;
+        QCOMPARE(held, 1);
+        const std::optional<Order> order =
+            await(db().run([](Session& s) { return s.selectSingle(Order::table(), {}); }));
+        QCOMPARE(order->serverId, QString::number(server.applied().first().serverId));
+        QVERIFY(order->synced);
+        QVERIFY(pos().cart().state().isEmpty());
     }
 
     // With automatic printing on and the thermal printer (the default

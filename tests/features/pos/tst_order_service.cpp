@@ -10,6 +10,7 @@
 #include "support/await.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
+#include "till_fixture.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -21,19 +22,11 @@ const QString placePath = FakeSyncServer::apiPrefix + OrderService::endpoint;
 // A signed-in point of sale over a real database file and the fake tenant
 // server on loopback: a chart with cash, bank, receivable and revenue
 // accounts, a customer, a box of 12 pieces and two products.
-struct Fixture {
-    SyncTestContext ctx;
-    VoucherRepository vouchers{*ctx.db, [this] { return client(); },
-                               [this] { return ctx.connectivity->isOnline(); }};
-    CheckoutLookups lookups{*ctx.db};
-    CheckoutState checkout{lookups};
-    OrderService service{*ctx.db, vouchers, checkout, [this] { return client(); },
-                         [this] { return ctx.connectivity->isOnline(); }};
+struct Fixture : TillFixture {
     QString customer = "c-1";
     QString box = "u-box";
 
     Fixture() {
-        ctx.signIn();
         exec("INSERT INTO contacts (id, server_id, name, is_customer) "
              "VALUES ('c-1', '17', 'Walk-in', 1)");
         exec("INSERT INTO units (id, server_id, name) VALUES ('u-box', '7', 'Box')");
@@ -43,8 +36,6 @@ struct Fixture {
         account("a-receivable", "1210", "Receivable", "accounts_receivable", "12");
         account("a-revenue", "4100", "Revenue", "sales_revenue", "41");
     }
-
-    std::shared_ptr<HttpClient> client() { return ctx.client; }
 
     void exec(const QString& sql) {
         await(ctx.db->run([sql](Session& s) { s.customStatement(sql); }));
@@ -331,6 +322,55 @@ private slots:
                  QStringList{QString::number(orders.first().serverId) + " 1"});
     }
 
+    // The key belongs to the checkout of one cart: while an order that went
+    // out is not written at the till, the same cart goes out under the same
+    // key (and the server answers its first acceptance); a written order, a
+    // refusal or another cart starts a new key.
+    void aCartKeepsItsKeyUntilItsOrderIsWritten() {
+        Fixture f;
+        f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON orders "
+               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), QString("database or disk is full"));
+        QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), QString("database or disk is full"));
+        f.exec("DROP TRIGGER full_disk");
+        const QString first = f.place({tea()}, 23);
+        const QString second = f.place({tea()}, 23);
+        QCOMPARE(errorOf([&] { f.place({tea(1)}, 11.5); }), QString());
+
+        const auto keyOf = [&](int i) {
+            return QString::fromUtf8(f.placed().value(i).header("Idempotency-Key"));
+        };
+        QCOMPARE(f.placed().size(), 5);
+        QCOMPARE(keyOf(1), keyOf(0));
+        QCOMPARE(keyOf(2), keyOf(0));
+        QVERIFY(keyOf(3) != keyOf(2));
+        QVERIFY(keyOf(4) != keyOf(3));
+        // The server was answered again, not asked to sell twice.
+        int heldOrders = 0;
+        for (const auto& applied : f.ctx.sync.applied())
+            heldOrders += applied.path == OrderService::endpoint ? 1 : 0;
+        QCOMPARE(heldOrders, 3);
+        QCOMPARE(f.rows("SELECT COUNT(*) FROM orders"), QStringList{"3"});
+        QVERIFY(first != second);
+        QCOMPARE(f.stock("products", "p-tea"), QString("0.0"));
+    }
+
+    void aRefusedCartGetsANewKey() {
+        Fixture f;
+        int calls = 0;
+        f.ctx.sync.setScript([&calls](const RecordedRequest&) {
+            return ++calls == 1 ? FakeSyncServer::Outcome::refused(FakeResponse::json(
+                                      422, JsonObject{{"message", "Till closed"}}))
+                                : FakeSyncServer::Outcome::stored();
+        });
+        QCOMPARE(errorOf([&] { f.place({tea()}, 23); }),
+                 QString("Server rejected order (422): Till closed"));
+        f.place({tea()}, 23);
+        QCOMPARE(f.placed().size(), 2);
+        QVERIFY(f.placed()[0].header("Idempotency-Key") != f.placed()[1].header("Idempotency-Key"));
+        QCOMPARE(f.rows("SELECT synced FROM orders"), QStringList{"1"});
+    }
+
     void unsyncedProductsAreNamedPerLine() {
         Fixture f;
         f.product("p-shirt", std::nullopt, "Shirt", 0, 5, 0);
@@ -423,23 +463,32 @@ private slots:
         QTest::addColumn<bool>("bank");
         QTest::addColumn<bool>("receivable");
         QTest::addColumn<QStringList>("lines");
+        // The failed-list entry of a voucher that could not be made.
+        QTest::addColumn<QString>("notice");
         QTest::newRow("paid 60 of 100")
             << "cash" << 60.0 << false << true
             << QStringList{"debit Cash 60.0 #", "debit Receivable 40.0 # - Receivable",
-                           "credit Revenue 100.0 #"};
+                           "credit Revenue 100.0 #"}
+            << QString();
         QTest::newRow("paid 150 of 100")
             << "cash" << 150.0 << false << true
-            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"} << QString();
         QTest::newRow("bank transfer with a main bank")
             << "bank_transfer" << 100.0 << true << true
-            << QStringList{"debit Bank 100.0 #", "credit Revenue 100.0 #"};
+            << QStringList{"debit Bank 100.0 #", "credit Revenue 100.0 #"} << QString();
         QTest::newRow("bank transfer without a main bank")
             << "bank_transfer" << 100.0 << false << true
-            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+            << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"} << QString();
         QTest::newRow("card") << "card" << 100.0 << true << true
-                              << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"};
+                              << QStringList{"debit Cash 100.0 #", "credit Revenue 100.0 #"}
+                              << QString();
         QTest::newRow("unpaid part without a receivable account: no voucher")
-            << "cash" << 60.0 << false << false << QStringList{};
+            << "cash" << 60.0 << false << false << QStringList{}
+            << "Receipt voucher not created: no receivable account (accounts_receivable) for the "
+               "unpaid part";
+        QTest::newRow("no cash account: no voucher")
+            << "nocash" << 100.0 << false << true << QStringList{}
+            << "Receipt voucher not created: no cash account (main_cash)";
     }
     void receiptVoucherLines() {
         QFETCH(QString, method);
@@ -447,12 +496,17 @@ private slots:
         QFETCH(bool, bank);
         QFETCH(bool, receivable);
         QFETCH(QStringList, lines);
+        QFETCH(QString, notice);
         Fixture f;
         f.ctx.connectivitySource->goOffline();
         if (bank)
             f.account("a-bank", "1120", "Bank", "main_bank", "13");
         if (!receivable)
             f.exec("DELETE FROM accounts WHERE id = 'a-receivable'");
+        if (method == "nocash") {
+            f.exec("DELETE FROM accounts WHERE id = 'a-cash'");
+            method = "cash";
+        }
         f.product("p-lamp", "503", "Lamp", 3, 100, 0);
         f.checkout.setPaymentMethod(*paymentMethodFromText(method));
         const QString id =
@@ -460,6 +514,26 @@ private slots:
         lines.replaceInStrings("#", "POS Sale #" + id.left(8));
         QCOMPARE(f.voucherLines(), lines);
         QCOMPARE(f.rows("SELECT payment_method FROM orders"), QStringList{method});
+        // The sale stands either way; a voucher that could not be made is
+        // listed among the failed changes, never sent nor retried.
+        QCOMPARE(f.rows("SELECT id FROM orders"), QStringList{id});
+        const QList<SyncQueueData> failed = await(f.ctx.queue->getFailed());
+        if (notice.isEmpty()) {
+            QVERIFY(failed.isEmpty());
+            QCOMPARE(f.rows("SELECT COUNT(*) FROM sync_queue WHERE entity_type = 'voucher' AND "
+                            "status = 'pending' AND idempotency_key <> ''"),
+                     QStringList{"1"});
+            return;
+        }
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].entityType, QString("voucher"));
+        QCOMPARE(failed[0].entityId, id);
+        QCOMPARE(failed[0].errorMessage, std::optional(notice));
+        QCOMPARE(await(f.ctx.queue->retryAllFailed()), 0);
+        await(f.ctx.queue->archiveFailed(true));
+        QVERIFY(await(f.ctx.queue->claimPending()).size() == 1); // the order only
+        QCOMPARE(await(f.ctx.queue->getFailed()).size(), 1);
+        QCOMPARE(await(f.ctx.queue->archiveFailed()), 1);
     }
 
     // The cart keeps unrounded doubles; what is stored and sent is rounded.

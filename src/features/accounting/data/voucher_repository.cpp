@@ -1,7 +1,8 @@
 #include "features/accounting/data/voucher_repository.h"
 
 #include "core/api/endpoints.h"
-#include "core/api/http_client.h"
+#include "core/data/repository_support.h"
+#include "core/sync/payload_readers.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -122,15 +123,9 @@ CreatePayload createPayload(Session& s, const QString& type, const QDateTime& da
     return result;
 }
 
-QueuedChange createChange(const QString& id, const JsonObject& payload, const QString& key) {
-    return QueuedChange{.entityType = entityType,
-                        .entityId = id,
-                        .operation = QStringLiteral("create"),
-                        .payload = QString::fromUtf8(JsonValue(payload).serialize()),
-                        .endpoint = collection,
-                        .method = QStringLiteral("POST"),
-                        .idempotencyKey = key};
-}
+const ChangeRoute createRoute{.operation = QStringLiteral("create"),
+                              .endpoint = collection,
+                              .method = QStringLiteral("POST")};
 
 // "/vouchers/<id>/<action>": the server id once known, else the local id,
 // which the push replaces after the creation has reached the server.
@@ -140,30 +135,21 @@ QString actionPath(const QString& id, const std::optional<QString>& serverId,
            QLatin1Char('/') + action;
 }
 
-QueuedChange statusChange(const VoucherStatusChange& c) {
-    const JsonObject payload{{"status", c.status}};
-    return QueuedChange{.entityType = entityType,
-                        .entityId = c.voucherId,
-                        .operation = QStringLiteral("update"),
-                        .payload = QString::fromUtf8(JsonValue(payload).serialize()),
-                        .endpoint = actionPath(c.voucherId, c.serverId, c.action),
-                        .method = QStringLiteral("POST"),
-                        .idempotencyKey = c.idempotencyKey};
-}
-
-// Sent directly when online and the server knows the voucher, else queued
-// in the transaction that made it.
-VoucherStatusChange decideSending(Session& s, const Voucher& voucher, const QString& action,
-                                  const QString& status, bool online) {
-    VoucherStatusChange change{.voucherId = voucher.id,
-                               .serverId = voucher.serverId,
-                               .action = action,
-                               .status = status,
-                               .idempotencyKey = newId(),
-                               .send = online && voucher.serverId.has_value()};
-    if (!change.send)
-        SyncQueueDao::enqueue(s, statusChange(change));
-    return change;
+// Queues an approval or a reversal in the transaction that made it, to be
+// sent directly when online and the server knows the voucher.
+VoucherSend queueStatusChange(Session& s, const Voucher& voucher, const QString& action,
+                              const QString& status, bool online) {
+    const QString key = newId();
+    const bool send = online && voucher.serverId.has_value();
+    const QString path = actionPath(voucher.id, voucher.serverId, action);
+    const ChangeRoute route{
+        .operation = QStringLiteral("update"), .endpoint = path, .method = QStringLiteral("POST")};
+    const qint64 queueId =
+        queueChange(s, entityType, voucher.id, route, JsonObject{{"status", status}}, key, send);
+    HttpRequest request = HttpRequest::post(path);
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    return VoucherSend{
+        .voucherId = voucher.id, .action = action, .direct = {queueId, request}, .send = send};
 }
 
 // How a line moves its account's balance: by the debit for a debit-nature
@@ -194,22 +180,13 @@ void markSynced(Session& s, const QString& id, const std::optional<QString>& ser
     s.update(Voucher::table(), row, QStringLiteral("id = ?"), {id});
 }
 
-std::optional<QString> idText(const JsonValue& value) {
-    if (value.isInteger())
-        return QString::number(value.toInteger());
-    if (value.isString())
-        return value.toString();
-    if (value.isNumber())
-        return number(value.toDouble());
-    return std::nullopt;
-}
-
 // The id of a created record: `data.id` when "data" is an object, else `id`.
 std::optional<QString> createdIdIn(const JsonValue& body) {
     if (!body.isObject())
         return std::nullopt;
     const JsonValue data = body[QStringLiteral("data")];
-    return idText(data.isObject() ? data[QStringLiteral("id")] : body[QStringLiteral("id")]);
+    return PayloadReaders::idText(data.isObject() ? data[QStringLiteral("id")]
+                                                  : body[QStringLiteral("id")]);
 }
 
 JsonValue bodyOf(const HttpResponse& response) {
@@ -254,6 +231,9 @@ void VoucherRepository::validate(const QList<VoucherItemInput>& items) {
     double debit = 0.0;
     double credit = 0.0;
     for (const auto& item : items) {
+        if (!std::isfinite(item.debit) || !std::isfinite(item.credit))
+            throw VoucherValidationException(
+                QStringLiteral("Voucher amounts must be finite numbers"));
         debit += item.debit;
         credit += item.credit;
     }
@@ -269,62 +249,65 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
                                                QDateTime voucherDate,
                                                std::optional<QString> contactId) {
     validate(items);
+    const NewVoucher voucher{.description = std::move(description),
+                             .items = std::move(items),
+                             .type = std::move(type),
+                             .voucherDate = std::move(voucherDate),
+                             .contactId = std::move(contactId)};
+    const bool online = isOnline();
+    auto creating =
+        writeThenSend([voucher, online](Session& s) { return createIn(s, voucher, online); });
+    const VoucherSend change = co_await std::move(creating);
+    co_return change.voucherId;
+}
+
+QCoro::Task<VoucherSend>
+VoucherRepository::writeThenSend(std::function<VoucherSend(Session&)> write) {
+    auto writing = m_db.transaction(std::move(write));
+    const VoucherSend change = co_await std::move(writing);
+    auto sending = send(change);
+    co_await std::move(sending);
+    co_return change;
+}
+VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
+    validate(voucher.items);
     double totalDebit = 0.0;
-    for (const auto& item : items)
+    for (const auto& item : voucher.items)
         totalDebit += item.debit;
     const double total = money::rounded(totalDebit);
     const QString id = newId();
     const QString key = newId();
-    const QString voucherNumber = getNextVoucherNumber();
-    const QDateTime now = QDateTime::currentDateTime();
-    const bool online = isOnline();
-    auto writing = m_db.transaction([=](Session& s) {
-        auto row = VouchersCompanion::insert(id, voucherNumber, type, voucherDate);
-        row.status = draft;
-        row.contactId = contactId;
-        row.description = description;
-        row.totalAmount = total;
-        row.synced = false;
-        row.createdAt = now;
-        s.insert(Voucher::table(), row);
-        for (const auto& item : items) {
-            auto line =
-                VoucherItemsCompanion::insert(newId(), id, item.accountId, item.accountName);
-            line.debit = money::rounded(item.debit);
-            line.credit = money::rounded(item.credit);
-            line.description = item.description;
-            line.costCenterId = item.costCenterId;
-            s.insert(VoucherItem::table(), line);
-        }
-        CreatePayload built =
-            createPayload(s, type, voucherDate, description, contactId, items, total);
-        if (!built.sendable || !online)
-            SyncQueueDao::enqueue(s, createChange(id, built.payload, key));
-        return built;
-    });
-    const CreatePayload built = co_await std::move(writing);
-    if (!built.sendable || !online)
-        co_return id;
-
-    const JsonValue payload(built.payload);
-    log("VoucherRepo: POST " + collection + " payload=" + QString::fromUtf8(payload.serialize()));
-    HttpRequest request = HttpRequest::post(collection, payload);
+    auto row =
+        VouchersCompanion::insert(id, getNextVoucherNumber(), voucher.type, voucher.voucherDate);
+    row.status = draft;
+    row.contactId = voucher.contactId;
+    row.description = voucher.description;
+    row.totalAmount = total;
+    row.synced = false;
+    row.createdAt = QDateTime::currentDateTime();
+    s.insert(Voucher::table(), row);
+    for (const auto& item : voucher.items) {
+        auto line = VoucherItemsCompanion::insert(newId(), id, item.accountId, item.accountName);
+        line.debit = money::rounded(item.debit);
+        line.credit = money::rounded(item.credit);
+        line.description = item.description;
+        line.costCenterId = item.costCenterId;
+        s.insert(VoucherItem::table(), line);
+    }
+    const CreatePayload built =
+        createPayload(s, voucher.type, voucher.voucherDate, voucher.description, voucher.contactId,
+                      voucher.items, total);
+    const bool send = built.sendable && online;
+    const qint64 queueId = queueChange(s, entityType, id, createRoute, built.payload, key, send);
+    HttpRequest request = HttpRequest::post(collection, JsonValue(built.payload));
     request.setHeader("Idempotency-Key", key.toUtf8());
-    m_sending.insert(id);
-    auto sending = sendOrQueue(request, createChange(id, built.payload, key),
-                               QStringLiteral("VoucherRepo: API error "));
-    const std::optional<HttpResponse> answer = co_await std::move(sending);
-    m_sending.remove(id);
-    if (!answer)
-        co_return id;
-    const std::optional<QString> serverId = createdIdIn(bodyOf(*answer));
-    log("VoucherRepo: SUCCESS serverId=" + serverId.value_or(QStringLiteral("null")));
-    auto storing = m_db.run([id, serverId](Session& s) { markSynced(s, id, serverId); });
-    co_await std::move(storing);
-    co_return id;
+    return VoucherSend{.voucherId = id,
+                       .action = QStringLiteral("create"),
+                       .direct = {queueId, request},
+                       .send = send};
 }
 
-VoucherStatusChange VoucherRepository::approveIn(Session& s, const QString& id, bool online) {
+VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool online) {
     const auto voucher = voucherById(s, id);
     if (!voucher)
         throw VoucherValidationException(QStringLiteral("Voucher not found"));
@@ -346,18 +329,15 @@ VoucherStatusChange VoucherRepository::approveIn(Session& s, const QString& id, 
                                                account->currentBalance, effect);
         setBalance(s, account->id, account->currentBalance + effect);
     }
-    return decideSending(s, *voucher, QStringLiteral("approve"), approved, online);
+    return queueStatusChange(s, *voucher, QStringLiteral("approve"), approved, online);
 }
 
 // The operations below that only hand their work to the database are not
 // coroutines: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<void> VoucherRepository::approveVoucher(QString id) {
     const bool online = isOnline();
-    auto approving =
-        m_db.transaction([id, online](Session& s) { return approveIn(s, id, online); });
-    const VoucherStatusChange change = co_await std::move(approving);
-    auto sending = send(change);
-    co_await std::move(sending);
+    auto approving = writeThenSend([id, online](Session& s) { return approveIn(s, id, online); });
+    co_await std::move(approving);
 }
 
 QCoro::Task<QString> VoucherRepository::reverseVoucher(QString id) {
@@ -365,7 +345,7 @@ QCoro::Task<QString> VoucherRepository::reverseVoucher(QString id) {
     const QString reversalNumber = getNextVoucherNumber();
     const QDateTime now = QDateTime::currentDateTime();
     const bool online = isOnline();
-    auto reversing = m_db.transaction([=](Session& s) {
+    auto reversing = writeThenSend([=](Session& s) {
         // Checked inside the transaction: a second reversal of one voucher
         // would move the balances twice.
         const auto source = voucherById(s, id);
@@ -398,76 +378,57 @@ QCoro::Task<QString> VoucherRepository::reverseVoucher(QString id) {
                 setBalance(s, account->id,
                            account->currentBalance + effectOf(*account, item.credit, item.debit));
         }
-        VoucherStatusChange change =
-            decideSending(s, *source, QStringLiteral("reverse"), reversed, online);
+        VoucherSend change =
+            queueStatusChange(s, *source, QStringLiteral("reverse"), reversed, online);
         change.reversalId = reversalId;
         return change;
     });
-    const VoucherStatusChange change = co_await std::move(reversing);
-    auto sending = send(change);
-    co_await std::move(sending);
+    co_await std::move(reversing);
     co_return reversalId;
 }
 
-QCoro::Task<void> VoucherRepository::send(VoucherStatusChange change) {
+QCoro::Task<void> VoucherRepository::send(VoucherSend change) {
     if (!change.send)
         co_return;
-    HttpRequest request =
-        HttpRequest::post(actionPath(change.voucherId, change.serverId, change.action));
-    request.setHeader("Idempotency-Key", change.idempotencyKey.toUtf8());
-    auto sending =
-        sendOrQueue(request, statusChange(change), "VoucherRepo: " + change.action + " error ");
-    const std::optional<HttpResponse> answer = co_await std::move(sending);
-    if (!answer)
-        co_return;
-    std::optional<QString> reversalServerId;
-    if (!change.reversalId.isEmpty()) {
-        const JsonValue data = bodyOf(*answer)[QStringLiteral("data")];
-        if (data.isObject())
-            reversalServerId = idText(data[QStringLiteral("id")]);
-    }
-    auto storing = m_db.transaction([change, reversalServerId](Session& s) {
-        markSynced(s, change.voucherId);
-        if (reversalServerId)
-            markSynced(s, change.reversalId, reversalServerId);
-    });
-    co_await std::move(storing);
-    log("VoucherRepo: " + change.action + " SUCCESS");
-}
-
-QCoro::Task<std::optional<HttpResponse>>
-VoucherRepository::sendOrQueue(HttpRequest request, QueuedChange fallback, QString errorLog) {
-    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
-    if (client) {
-        try {
-            auto sending = client->send(request);
-            HttpResponse response = co_await std::move(sending);
-            co_return response;
-        } catch (const HttpFailure& failure) {
-            const auto& response = failure.response();
-            log(errorLog +
-                (response ? QString::number(response->statusCode) : QStringLiteral("null")) + ": " +
-                (response && !response->body.isEmpty() ? response->text() : failure.message()));
-        } catch (const std::exception& error) {
-            // Whatever went wrong, the local write stands and the change waits
-            // in the queue.
-            log(errorLog + "null: " + QString::fromUtf8(error.what()));
+    const bool creating = change.action == QLatin1String("create");
+    if (creating)
+        log("VoucherRepo: POST " + collection +
+            " payload=" + QString::fromUtf8(change.direct.request.body.value_or(QByteArray())));
+    // Runs on the database worker, in the transaction that completes the row.
+    const ConfirmedWrite confirmed = [change, creating](Session& s, const HttpResponse& answer) {
+        const JsonValue body = bodyOf(answer);
+        if (creating) {
+            const std::optional<QString> serverId = createdIdIn(body);
+            log("VoucherRepo: SUCCESS serverId=" + serverId.value_or(QStringLiteral("null")));
+            markSynced(s, change.voucherId, serverId);
+            return;
         }
-    }
-    auto queueing = m_db.run([fallback](Session& s) { SyncQueueDao::enqueue(s, fallback); });
-    co_await std::move(queueing);
-    co_return std::nullopt;
+        markSynced(s, change.voucherId);
+        if (change.reversalId.isEmpty())
+            return;
+        const JsonValue data = body[QStringLiteral("data")];
+        if (const auto id =
+                data.isObject() ? PayloadReaders::idText(data[QStringLiteral("id")]) : std::nullopt)
+            markSynced(s, change.reversalId, id);
+    };
+    const QString errorLog = creating ? QStringLiteral("VoucherRepo: API error ")
+                                      : "VoucherRepo: " + change.action + " error ";
+    auto sending =
+        sendQueuedChange(m_db, m_client ? m_client() : nullptr, change.direct, confirmed, errorLog);
+    const std::optional<HttpResponse> answer = co_await std::move(sending);
+    if (answer && !creating)
+        log("VoucherRepo: " + change.action + " SUCCESS");
 }
 
 QCoro::Task<void> VoucherRepository::deleteVoucher(QString id) {
-    const bool sending = m_sending.contains(id);
-    return m_db.transaction([id, sending](Session& s) {
+    return m_db.transaction([id](Session& s) {
         const auto voucher = voucherById(s, id);
         if (!voucher)
             throw VoucherValidationException(QStringLiteral("Voucher not found"));
         if (voucher->status != draft)
             throw VoucherValidationException(QStringLiteral("Only draft vouchers can be deleted"));
-        if (!voucher->serverId && (sending || SyncQueueDao::hasInFlight(s, entityType, id)))
+        // Its creation is out, directly or through the push.
+        if (!voucher->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
             throw VoucherBeingSyncedError();
         s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {id});
         s.remove(Voucher::table(), QStringLiteral("id = ?"), {id});
@@ -475,15 +436,11 @@ QCoro::Task<void> VoucherRepository::deleteVoucher(QString id) {
         SyncQueueDao::removeUnsent(s, entityType, id);
         if (!voucher->serverId)
             return;
-        const JsonObject payload{{"server_id", *voucher->serverId}};
-        SyncQueueDao::enqueue(
-            s, QueuedChange{.entityType = entityType,
-                            .entityId = id,
-                            .operation = QStringLiteral("delete"),
-                            .payload = QString::fromUtf8(JsonValue(payload).serialize()),
-                            .endpoint = collection + QLatin1Char('/') +
-                                        Endpoints::pathSegment(*voucher->serverId),
-                            .method = QStringLiteral("DELETE")});
+        const ChangeRoute route{.operation = QStringLiteral("delete"),
+                                .endpoint = collection + QLatin1Char('/') +
+                                            Endpoints::pathSegment(*voucher->serverId),
+                                .method = QStringLiteral("DELETE")};
+        queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher->serverId}});
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/data/direct_send.h"
 #include "core/db/app_database.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -11,11 +11,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-class HttpClient;
-struct HttpRequest;
-struct HttpResponse;
-struct QueuedChange;
 
 // One line of a new voucher: a debit or a credit to one account.
 struct VoucherItemInput {
@@ -73,25 +68,35 @@ public:
         : std::runtime_error("voucher creation in flight") {}
 };
 
-// An approval or reversal committed locally: what is left to tell the
-// server. When `send` is false its change is already queued.
-struct VoucherStatusChange {
+// A voucher's change committed locally together with its queue row, and the
+// direct request to make once that transaction has committed. When `send` is
+// false the push sends the queued change.
+struct VoucherSend {
     QString voucherId;
-    std::optional<QString> serverId;
-    QString action; // "approve" or "reverse"
-    QString status; // "approved" or "reversed"
-    QString idempotencyKey;
+    QString action; // "create", "approve" or "reverse"
+    DirectChange direct;
     bool send = false;
     // The reversal voucher a reversal created.
     QString reversalId{};
 };
 
+// The values of a new voucher.
+struct NewVoucher {
+    std::optional<QString> description{};
+    QList<VoucherItemInput> items{};
+    QString type{};
+    QDateTime voucherDate{};
+    // The local id of the customer or supplier.
+    std::optional<QString> contactId{};
+};
+
 // The one writer of vouchers, their lines and the balances of accounts.
-// Balances move only on approval and back on reversal, each in one
-// transaction with its queued change, so nothing half-posts. Requests go
-// directly to the tenant server when online and every record they name has a
-// server id, with an Idempotency-Key; any failure queues the same change with
-// the same key. Ids in and out are local ids.
+// Every creation, approval and reversal is one transaction with its queued
+// change, so nothing half-posts and nothing stored goes unsent. The change is
+// also sent directly when online and every record it names has a server id,
+// under the key it was queued with; the server's confirmation completes the
+// queued change, and anything else leaves it to the push. Ids in and out are
+// local ids.
 class VoucherRepository {
 public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
@@ -103,19 +108,24 @@ public:
 
     VoucherRepository(AppDatabase& db, ClientSource client, OnlineCheck online);
 
-    // Stores a draft and sends or queues its creation; returns its local id.
-    // Throws VoucherValidationException or VoucherUnbalancedException before
-    // writing anything. A failed send queues the creation: the voucher is saved.
+    // Stores a draft with its queued creation and sends it; returns its local
+    // id. Throws VoucherValidationException or VoucherUnbalancedException
+    // before writing anything. A failed send leaves the creation to the push:
+    // the voucher is saved.
     QCoro::Task<QString> create(std::optional<QString> description, QList<VoucherItemInput> items,
                                 QString type, QDateTime voucherDate,
                                 std::optional<QString> contactId = {});
+    // The creation inside the caller's transaction, its change queued there;
+    // pass the result to send() once it has committed. Throws as create()
+    // does, before writing anything.
+    static VoucherSend createIn(Session& session, const NewVoucher& voucher, bool online);
     // Approves a draft: its lines move their accounts' balances by nature.
     // Throws VoucherValidationException, or CashNegativeBalanceException with
     // nothing changed.
     QCoro::Task<void> approveVoucher(QString id);
-    // The approval inside the caller's transaction (queued there when it is
-    // not to be sent); pass the result to send() once it has committed.
-    static VoucherStatusChange approveIn(Session& session, const QString& id, bool online);
+    // The approval inside the caller's transaction, its change queued there;
+    // pass the result to send() once it has committed.
+    static VoucherSend approveIn(Session& session, const QString& id, bool online);
     // Reverses an approved voucher with a new approved voucher of swapped
     // lines; returns its local id. No cash floor applies.
     QCoro::Task<QString> reverseVoucher(QString id);
@@ -123,8 +133,10 @@ public:
     // server holds it. Throws VoucherValidationException, or
     // VoucherBeingSyncedError while its creation is being sent.
     QCoro::Task<void> deleteVoucher(QString id);
-    // Sends a committed approval or reversal, queueing it on any failure.
-    QCoro::Task<void> send(VoucherStatusChange change);
+    // Sends a committed creation, approval or reversal directly when it is
+    // to be sent; its confirmation completes the queued change, anything else
+    // leaves that to the push. Never fails for the request's sake.
+    QCoro::Task<void> send(VoucherSend change);
 
     bool isOnline() const { return m_online && m_online(); }
 
@@ -139,17 +151,15 @@ public:
 
     // "DRAFT-" and eight upper-case characters of a fresh UUID.
     static QString getNextVoucherNumber();
-    // Throws when the lines cannot make a voucher.
+    // Throws when the lines cannot make a voucher (amounts that are not
+    // finite numbers included).
     static void validate(const QList<VoucherItemInput>& items);
 
 private:
-    // The answer, or none when the request failed and `fallback` was queued.
-    QCoro::Task<std::optional<HttpResponse>> sendOrQueue(HttpRequest request, QueuedChange fallback,
-                                                         QString errorLog);
+    // Runs `write` as one transaction, then sends the change it queued.
+    QCoro::Task<VoucherSend> writeThenSend(std::function<VoucherSend(Session&)> write);
 
     AppDatabase& m_db;
     ClientSource m_client;
     OnlineCheck m_online;
-    // Drafts whose creation is being sent directly.
-    QSet<QString> m_sending;
 };

@@ -14,10 +14,6 @@ using namespace std::chrono_literals;
 const QString noConnectionMessage = QStringLiteral("No internet connection");
 const QString unexpectedErrorMessage = QStringLiteral("An unexpected error occurred");
 
-QString textForm(const JsonValue& value) {
-    return value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
-}
-
 // The first field's first message, in the order the server sent the fields.
 std::optional<QString> fieldError(const JsonValue& errors) {
     const JsonObject fields = errors.toObject();
@@ -26,7 +22,7 @@ std::optional<QString> fieldError(const JsonValue& errors) {
     const JsonValue first = fields.members().first().second;
     if (!first.isArray() || first.toArray().isEmpty() || first.toArray().first().isNull())
         return std::nullopt;
-    return textForm(first.toArray().first());
+    return jsonText(first.toArray().first());
 }
 
 QString registrationMessage(const HttpFailure& failure) {

@@ -1,7 +1,7 @@
 #include "features/pos/data/order_service.h"
 
 #include "core/api/endpoints.h"
-#include "core/api/http_client.h"
+#include "core/api/write_confirmation.h"
 #include "core/db/app_database.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/sync_queue_dao.h"
@@ -318,6 +318,7 @@ struct OrderRecord {
     QDateTime createdAt{};
     OrderChoices choices{};
     double paidAmount = 0.0;
+    bool online = false;
     bool accepted = false;
     std::optional<QString> serverId{};
     int moneyPlaces = money::decimals;
@@ -325,11 +326,93 @@ struct OrderRecord {
     QString idempotencyKey{};
 };
 
-// Writes the order, its lines and the stock they take, and queues the order
-// when the server has not accepted it. An order the server accepted is always
-// written: stock it finds short is taken down to zero and logged, since a
-// rolled-back order would be sold again and held twice by the server.
-void writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
+// The accounts of the receipt voucher.
+struct VoucherAccounts {
+    std::optional<Account> cash{};
+    std::optional<Account> receivable{};
+    std::optional<Account> revenue{};
+};
+
+VoucherAccounts voucherAccounts(Session& s, PaymentMethod paymentMethod) {
+    VoucherAccounts accounts;
+    if (paymentMethod == PaymentMethod::bankTransfer)
+        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainBank);
+    if (!accounts.cash)
+        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainCash);
+    accounts.receivable =
+        AccountRepository::selectDefault(s, AccountRepository::accountsReceivable);
+    accounts.revenue = AccountRepository::selectDefault(s, AccountRepository::salesRevenue);
+    return accounts;
+}
+
+// The draft receipt voucher of a sale, written in the sale's transaction so
+// that a sale never stands without it. When it cannot be made (an account it
+// needs is missing) the sale still stands: the reason is logged and listed
+// among the failed changes of the sync log. None when there is nothing to send.
+std::optional<VoucherSend> writeReceiptVoucher(Session& s, const CartState& cart,
+                                               const OrderRecord& order) {
+    const double total = money::roundedTo(cart.grandTotal(), order.moneyPlaces);
+    if (!(total > 0))
+        return std::nullopt;
+    const VoucherAccounts accounts = voucherAccounts(s, order.choices.paymentMethod);
+    const double paid =
+        std::clamp(money::roundedTo(order.paidAmount, order.moneyPlaces), 0.0, total);
+    const double rest = money::roundedTo(total - paid, order.moneyPlaces);
+    const auto notCreated = [&](const QString& reason) {
+        SyncQueueDao::recordUnsendable(s, QStringLiteral("voucher"), order.id,
+                                       QStringLiteral("create"),
+                                       "Receipt voucher not created: " + reason);
+        return std::nullopt;
+    };
+    if (!accounts.cash || !accounts.revenue) {
+        log(QStringLiteral("Cannot create voucher — missing default accounts"));
+        return notCreated(!accounts.cash
+                              ? QStringLiteral("no cash account (main_cash)")
+                              : QStringLiteral("no sales revenue account (sales_revenue)"));
+    }
+    const QString description = "POS Sale #" + order.id.left(8);
+    NewVoucher voucher{.description = description,
+                       .type = QStringLiteral("RV"),
+                       .voucherDate = order.createdAt,
+                       .contactId = order.choices.customerId};
+    if (paid > 0)
+        voucher.items.append({.accountId = accounts.cash->id,
+                              .accountName = accounts.cash->name,
+                              .debit = paid,
+                              .description = description});
+    if (rest > 0 && accounts.receivable)
+        voucher.items.append({.accountId = accounts.receivable->id,
+                              .accountName = accounts.receivable->name,
+                              .debit = rest,
+                              .description = description + " - Receivable"});
+    voucher.items.append({.accountId = accounts.revenue->id,
+                          .accountName = accounts.revenue->name,
+                          .credit = total,
+                          .description = description});
+    // The repository refuses a voucher it cannot balance (part of the sale
+    // unpaid and no receivable account): the sale stands without it.
+    try {
+        VoucherRepository::validate(voucher.items);
+    } catch (const std::exception& error) {
+        log("voucher creation failed (non-fatal): " + QString::fromUtf8(error.what()));
+        return notCreated(rest > 0 && !accounts.receivable
+                              ? QStringLiteral("no receivable account (accounts_receivable) for "
+                                               "the unpaid part")
+                              : QString::fromUtf8(error.what()));
+    }
+    VoucherSend created = VoucherRepository::createIn(s, voucher, order.online);
+    log("voucher created for POS sale " + order.id + " (paid=" + real(paid) +
+        ", remaining=" + real(rest) + ")");
+    return created;
+}
+
+// Writes the whole sale in the caller's transaction: the order, its lines,
+// the stock they take, its receipt voucher with its queued creation, and the
+// order's queued change when the server has not accepted it. An order the
+// server accepted is always written: stock it finds short is taken down to
+// zero and logged, since a rolled-back order would be sold again and held
+// twice by the server. Answers the voucher's direct request, if any.
+std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
     const auto round = [&](double amount) { return money::roundedTo(amount, order.moneyPlaces); };
     const auto shortOfStock = [](const CartItem& item, std::optional<double> stock) {
         return InsufficientStockException(item.displayName(), stock.value_or(0.0),
@@ -405,25 +488,7 @@ void writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
                                               .method = QStringLiteral("POST"),
                                               .priority = 0,
                                               .idempotencyKey = order.idempotencyKey});
-}
-
-// The accounts of the receipt voucher.
-struct VoucherAccounts {
-    std::optional<Account> cash{};
-    std::optional<Account> receivable{};
-    std::optional<Account> revenue{};
-};
-
-VoucherAccounts voucherAccounts(Session& s, PaymentMethod paymentMethod) {
-    VoucherAccounts accounts;
-    if (paymentMethod == PaymentMethod::bankTransfer)
-        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainBank);
-    if (!accounts.cash)
-        accounts.cash = AccountRepository::selectDefault(s, AccountRepository::mainCash);
-    accounts.receivable =
-        AccountRepository::selectDefault(s, AccountRepository::accountsReceivable);
-    accounts.revenue = AccountRepository::selectDefault(s, AccountRepository::salesRevenue);
-    return accounts;
+    return writeReceiptVoucher(s, cart, order);
 }
 
 } // namespace
@@ -465,13 +530,16 @@ QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, double paid
 QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
     log("placeOrder called, " + QString::number(cart.items.size()) + " items");
     requireAmountsInRange(cart, paidAmount);
-    OrderRecord order{.id = newId(),
+    // A cart whose order may have reached the server is sent again under the
+    // same key and local id, so the server answers its first acceptance.
+    const bool again = m_unfinished && m_unfinished->cart == cart;
+    OrderRecord order{.id = again ? m_unfinished->orderId : newId(),
                       .createdAt = QDateTime::currentDateTime(),
                       .choices = {.paymentMethod = m_checkout.paymentMethod(),
                                   .customerId = m_checkout.customerId(),
                                   .couponCode = m_checkout.couponCode()},
                       .paidAmount = paidAmount,
-                      .idempotencyKey = newId()};
+                      .idempotencyKey = again ? m_unfinished->idempotencyKey : newId()};
 
     auto reading = m_db.run(
         [cart, choices = order.choices](Session& s) { return readFacts(s, cart, choices); });
@@ -498,17 +566,18 @@ QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
     order.moneyPlaces = places;
     log("payload = " + order.body);
 
-    const bool online = m_online && m_online();
+    order.online = m_online && m_online();
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
     std::optional<ServerRejectionException> rejection;
-    if (!online) {
+    if (!order.online) {
         log(QStringLiteral("OFFLINE — queuing for later"));
     } else if (client) {
         log("POST " + client->options().baseUrl + endpoint);
         HttpRequest request = HttpRequest::post(endpoint, body);
         request.setHeader("Idempotency-Key", order.idempotencyKey.toUtf8());
+        m_unfinished = Unfinished{cart, order.id, order.idempotencyKey};
         try {
-            auto sending = client->send(request);
+            auto sending = sendWrite(client, request);
             const HttpResponse answer = co_await std::move(sending);
             order.accepted = true;
             order.serverId = acceptedOrderId(answer);
@@ -516,62 +585,37 @@ QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
                 " serverId=" + order.serverId.value_or(QStringLiteral("null")));
         } catch (const HttpFailure& failure) {
             const auto& answer = failure.response();
-            log("HTTP error " + QString::number(failure.statusCode()) + " => " +
-                (answer && !answer->body.isEmpty() ? answer->text() : failure.message()));
+            if (failure.kind() == HttpFailureKind::unexpectedAnswer)
+                log("FAILED " + QString::number(failure.statusCode()) + " => " + failure.message());
+            else
+                log("HTTP error " + QString::number(failure.statusCode()) + " => " +
+                    (answer && !answer->body.isEmpty() ? answer->text() : failure.message()));
             const int status = failure.statusCode();
-            if (answer && status >= 400 && status < 500)
+            if (answer && failure.kind() == HttpFailureKind::badResponse && status >= 400 &&
+                status < 500)
                 rejection.emplace(status,
                                   nonEmpty(refusalMessage(*answer)).value_or(rejectedByServer));
         }
     }
-    if (rejection)
+    if (rejection) {
+        // Refused: nothing of it is held, and the cart goes out under a new key.
+        m_unfinished.reset();
         throw *rejection;
+    }
 
-    auto writing = m_db.transaction([cart, order](Session& s) { writeOrder(s, cart, order); });
-    co_await std::move(writing);
+    auto writing =
+        m_db.transaction([cart, order](Session& s) { return writeOrder(s, cart, order); });
+    const std::optional<VoucherSend> voucher = co_await std::move(writing);
+    m_unfinished.reset();
     log("local DB saved, synced=" +
         (order.accepted ? QStringLiteral("true") : QStringLiteral("false")));
-
-    const double total = round(cart.grandTotal());
-    if (total > 0) {
-        try {
-            auto finding = m_db.run([method = order.choices.paymentMethod](Session& s) {
-                return voucherAccounts(s, method);
-            });
-            const VoucherAccounts accounts = co_await std::move(finding);
-            if (!accounts.cash || !accounts.revenue) {
-                log(QStringLiteral("Cannot create voucher — missing default accounts"));
-            } else {
-                const double paid = std::clamp(round(paidAmount), 0.0, total);
-                const double rest = round(total - paid);
-                const QString description = "POS Sale #" + order.id.left(8);
-                QList<VoucherItemInput> lines;
-                if (paid > 0)
-                    lines.append({.accountId = accounts.cash->id,
-                                  .accountName = accounts.cash->name,
-                                  .debit = paid,
-                                  .description = description});
-                if (rest > 0 && accounts.receivable)
-                    lines.append({.accountId = accounts.receivable->id,
-                                  .accountName = accounts.receivable->name,
-                                  .debit = rest,
-                                  .description = description + " - Receivable"});
-                lines.append({.accountId = accounts.revenue->id,
-                              .accountName = accounts.revenue->name,
-                              .credit = total,
-                              .description = description});
-                auto creating =
-                    m_vouchers.create(description, lines, QStringLiteral("RV"),
-                                      QDateTime::currentDateTime(), order.choices.customerId);
-                co_await std::move(creating);
-                log("voucher created for POS sale " + order.id + " (paid=" + real(paid) +
-                    ", remaining=" + real(rest) + ")");
-            }
-        } catch (const std::exception& error) {
-            log("voucher creation failed (non-fatal): " + QString::fromUtf8(error.what()));
-        }
-    }
     if (!order.accepted)
         log(QStringLiteral("queued for sync"));
+
+    if (voucher) {
+        // Its failure leaves the voucher's queued creation to the push.
+        auto sending = m_vouchers.send(*voucher);
+        co_await std::move(sending);
+    }
     co_return order.id;
 }

@@ -44,13 +44,20 @@ public:
 
 // The one writer of point-of-sale orders. An order is sent before it is
 // written: the server's refusal leaves nothing behind, and an order it
-// accepted is written already synced. Otherwise (offline, no answer, a
-// server error) it is written unsynced and queued, in the same transaction,
-// with the key of the direct request, so the server applies it once.
+// confirmed (confirmsWrite) is written already synced. Otherwise (offline, no
+// answer, a server error, an answer that is not the endpoint's) it is written
+// unsynced and queued, in the same transaction, with the key of the direct
+// request, so the server applies it once.
 //
-// The local write holds the order, its lines and the guarded stock
-// decrements (quantity × unit factor, in base units); a draft receipt voucher
-// follows. Stored and sent amounts are rounded to the base currency's digits.
+// A sale is one transaction: the order, its lines, the guarded stock
+// decrements (quantity × unit factor, in base units), its draft receipt
+// voucher and their queued changes, or none of them. Stored and sent amounts
+// are rounded to the base currency's digits.
+//
+// The key belongs to the checkout of one cart: until an order of it is
+// written (or the server refuses it), placing the same cart again sends the
+// same key, so an order the server accepted but the till could not write is
+// answered again, not made twice.
 class OrderService {
 public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
@@ -72,6 +79,13 @@ public:
     QCoro::Task<QString> placeOrder(const CartState& cart, double paidAmount);
 
 private:
+    // A cart whose order went out and is not written yet.
+    struct Unfinished {
+        CartState cart;
+        QString orderId;
+        QString idempotencyKey;
+    };
+
     QCoro::Task<QString> place(CartState cart, double paidAmount);
 
     AppDatabase& m_db;
@@ -79,4 +93,5 @@ private:
     const CheckoutState& m_checkout;
     ClientSource m_client;
     OnlineCheck m_online;
+    std::optional<Unfinished> m_unfinished;
 };
