@@ -9,6 +9,7 @@
 #include "features/auth/data/register_repository.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/pos/providers/cart_line_units.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/app/features.h"
@@ -109,6 +110,30 @@ private slots:
         const qint64 stored = awaitTask(fixture.ctx().database().run(
             [](Session& s) { return sqlToInteger(s.scalar("SELECT COUNT(*) FROM products")); }));
         QVERIFY2(stored > 250, qPrintable(QString::number(stored)));
+        // A few products sell by the box of 12 and the carton of 48 at once,
+        // with stock for a carton; the services sell without stock.
+        const auto boxed = awaitTask(fixture.ctx().database().run([](Session& s) {
+            QList<QList<CartLineUnit>> units;
+            const SqlValue stock = s.scalar("SELECT MIN(quantity) FROM products "
+                                            "WHERE multi_unit_enabled = 1");
+            for (const ResultRow& row :
+                 s.customSelect("SELECT id FROM products WHERE multi_unit_enabled = 1"))
+                units.append(cartLineUnits(s, sqlToText(row.values()[0])));
+            return std::pair{units, sqlToReal(stock)};
+        }));
+        QVERIFY2(boxed.first.size() >= 5, qPrintable(QString::number(boxed.first.size())));
+        QVERIFY(boxed.second >= 48);
+        for (const QList<CartLineUnit>& units : boxed.first) {
+            QStringList offered;
+            for (const CartLineUnit& unit : units)
+                offered << unit.unitName + " x" + QString::number(unit.factor);
+            QCOMPARE(offered, QStringList({"Piece x1", "Box x12", "Carton x48"}));
+        }
+        QCOMPARE(awaitTask(fixture.ctx().database().run([](Session& s) {
+                     return sqlToInteger(
+                         s.scalar("SELECT COUNT(*) FROM products WHERE product_type = 'service'"));
+                 })),
+                 qint64(3));
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QTest::qWait(500);

@@ -94,6 +94,14 @@ struct Item {
     bool perishable = false;
 };
 
+// The items whose smallest size also sells by the box of 12 and the carton
+// of 48 pieces (the demo's unit conversions from the piece).
+bool soldByTheBox(const Item& item, const Size& size) {
+    static const QStringList boxedItems{"Chickpeas", "Tuna in Oil", "Sparkling Water",
+                                        "Milk Chocolate"};
+    return size.factor == 1 && item.variants.isEmpty() && boxedItems.contains(item.name.english());
+}
+
 struct Subcategory {
     Text name;
     QList<Item> items;
@@ -690,6 +698,12 @@ private:
             {"has_variants", !item.variants.isEmpty()},
         };
         product.insert("product_code", product.value("code"));
+        if (soldByTheBox(item, size)) {
+            // Enough for a carton, drawn without another random number so
+            // that the rest of the shop stays as the seed makes it.
+            product.insert("multi_unit_enabled", true);
+            product.insert("quantity", product.value("quantity").toInt() + 96);
+        }
         if (m_random.chance(10)) {
             product.insert("discount", m_random.pick(QList<int>{5, 10, 15}));
             product.insert("discount_type", "percent");

@@ -259,6 +259,8 @@ struct PulledProduct {
     QString serverId;
     ProductsCompanion values;
     std::optional<double> quantity;
+    // The local id of the server's "unit_id", when that unit was pulled.
+    std::optional<QString> unitId;
     QDateTime now;
 };
 
@@ -271,6 +273,9 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.values = productValues(item, maps, product.now);
     product.serverId = serverId(item);
     product.quantity = number(item, QStringLiteral("quantity"));
+    const JsonValue unit = item[QStringLiteral("unit_id")];
+    if (!unit.isNull())
+        product.unitId = lookUp(maps.unitIdMap, unit);
     if (!protectedServerIds.contains(product.serverId))
         setWhenGiven(product.values.quantity, product.quantity);
     return product;
@@ -299,10 +304,18 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
         for (PulledProduct& product : products) {
             try {
                 const double quantity = product.quantity.value_or(0.0);
-                upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
-                                 product.values, product.now, [&](ProductsCompanion& insert) {
-                                     fillProductInsert(insert, quantity);
-                                 });
+                const QString id =
+                    upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
+                                     product.values, product.now, [&](ProductsCompanion& insert) {
+                                         fillProductInsert(insert, quantity);
+                                     });
+                // The server's unit is the base of the product's conversions,
+                // so that a product sold in several units offers them at the
+                // point of sale; a unit chosen locally stays.
+                if (product.unitId)
+                    s.customUpdate(QStringLiteral("UPDATE products SET unit_id = ? "
+                                                  "WHERE id = ? AND unit_id IS NULL"),
+                                   {*product.unitId, id}, {Product::table().actualTableName()});
             } catch (const std::exception& error) {
                 qCDebug(lcSync).noquote() << "_upsertProduct error for id=" + product.serverId +
                                                  ": " + QString::fromUtf8(error.what());

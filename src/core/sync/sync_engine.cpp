@@ -352,6 +352,8 @@ QCoro::Task<void> SyncEngine::pollServer() {
     };
     if (response->statusCode == 304) {
         doubleInterval();
+        auto pushing = pushWaiting();
+        co_await std::move(pushing);
         co_return;
     }
     if (response->statusCode != 200 || !response->isJsonObject())
@@ -362,6 +364,8 @@ QCoro::Task<void> SyncEngine::pollServer() {
     const JsonValue marker = body["last_change"];
     if (marker.isNull() || jsonText(marker) == m_lastChange) {
         doubleInterval();
+        auto pushing = pushWaiting();
+        co_await std::move(pushing);
         co_return;
     }
     log(QStringLiteral("SyncEngine: server changed → targeted sync (interval reset to 30s)"));
@@ -374,6 +378,18 @@ QCoro::Task<void> SyncEngine::pollServer() {
         auto full = fullSync();
         co_await std::move(full);
     }
+}
+
+QCoro::Task<void> SyncEngine::pushWaiting() {
+    const QPointer<SyncEngine> self(this);
+    auto reading = m_services.queue->getPending();
+    const QList<SyncQueueData> waiting = co_await std::move(reading);
+    if (!self || waiting.isEmpty())
+        co_return;
+    log("SyncEngine: nothing new on the server, " + QString::number(waiting.size()) +
+        " changes waiting → push");
+    auto pushing = pushPending();
+    co_await std::move(pushing);
 }
 
 QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {

@@ -23,9 +23,11 @@ class SyncTimestamps;
 // Drives the two-way sync: pushes the change queue when a change was queued
 // (5 seconds later, while online), runs the full sync (push, pull everything,
 // push again) and the targeted sync of change polling, pauses its own work
-// after rate-limit answers and keeps full syncs 30 seconds apart. Everything
-// runs on the event loop; one push, one pull and one full or targeted sync
-// at a time, each guarded by its busy flag.
+// after rate-limit answers and keeps full syncs 30 seconds apart. A poll that
+// finds nothing new on the server still pushes changes waiting in the queue,
+// so a sale queued while the server was down leaves when it answers again.
+// Everything runs on the event loop; one push, one pull and one full or
+// targeted sync at a time, each guarded by its busy flag.
 class SyncEngine : public QObject {
     Q_OBJECT
 
@@ -101,6 +103,10 @@ private:
     void scheduleNextPoll();
     QCoro::Task<void> pollTick();
     QCoro::Task<void> pollServer();
+    // The server answered the poll and has nothing new: a push pass for the
+    // changes still waiting in the queue (queued while the server could not
+    // be reached, the delayed push long gone), none when none wait.
+    QCoro::Task<void> pushWaiting();
     QCoro::Task<void> targetedSync(JsonObject changes);
     QCoro::Task<void> pullChanged(JsonObject changes, InboundSync* inbound);
 

@@ -2,8 +2,11 @@
 
 #include "core/db/app_database.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace money {
 
@@ -16,21 +19,42 @@ double scaleOf(int places) {
     return factor;
 }
 
-// The amount in units of 10^-places, rounded half away from zero. The
-// shortest decimal text of a double is what the user typed; scaling 1.005 by
-// 100 gives 100.49999…, so the product is rounded after a small correction
-// toward the typed value.
-qint64 scaledUnits(double amount, int places) {
-    const double scaled = amount * scaleOf(places);
-    const double corrected =
-        scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled);
-    return qint64(std::llround(corrected));
+std::string amountOutOfRangeText(double amount) {
+    if (!std::isfinite(amount))
+        return "Amount is not a number: " + QString::number(amount).toStdString();
+    return QStringLiteral("Amount out of range: %1 is beyond the largest amount kept, %2")
+        .arg(QString::number(amount, 'f', decimals), QString::number(largestAmount, 'f', decimals))
+        .toStdString();
 }
 
 } // namespace
 
+AmountOutOfRange::AmountOutOfRange(double value)
+    : std::range_error(amountOutOfRangeText(value))
+    , amount(value) {}
+
+void requireInRange(double amount) {
+    if (!(std::fabs(amount) <= largestAmount))
+        throw AmountOutOfRange(amount);
+}
+
+// The shortest decimal text of a double is what the user typed; scaling 1.005
+// by 100 gives 100.49999…, so the product is rounded after a small correction
+// toward the typed value. The typed decimal and the scaling are each off by
+// at most half a unit in the last place, so a few units in the last place
+// cover them without moving any other value (a correction relative to the
+// amount, such as 1e-9 of it, would lift 1000000.004 to 1000000.01 and a
+// trillion by a thousand).
+double scaledWhole(double value, int places) {
+    const double scaled = value * scaleOf(places);
+    const double correction =
+        4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
+    return std::round(scaled + std::copysign(correction, scaled));
+}
+
 qint64 toUnits(double amount) {
-    return scaledUnits(amount, decimals);
+    requireInRange(amount);
+    return qint64(scaledWhole(amount, decimals));
 }
 
 double fromUnits(qint64 units) {
@@ -38,12 +62,13 @@ double fromUnits(qint64 units) {
 }
 
 double rounded(double amount) {
-    return fromUnits(toUnits(amount));
+    return roundedTo(amount, decimals);
 }
 
 double roundedTo(double amount, int places) {
+    requireInRange(amount);
     places = std::clamp(places, 0, 9);
-    return double(scaledUnits(amount, places)) / scaleOf(places);
+    return scaledWhole(amount, places) / scaleOf(places);
 }
 
 int baseDecimalPlaces(Session& session) {

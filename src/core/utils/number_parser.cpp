@@ -2,9 +2,31 @@
 
 #include <cmath>
 
+namespace {
+
+// The text with the digits of an Arabic keyboard (Arabic-Indic U+0660..U+0669
+// and Extended Arabic-Indic U+06F0..U+06F9) and the Arabic decimal separator
+// (U+066B) written as the C locale's. Everything else stays as typed, so the
+// Arabic thousands separator (U+066C) is refused as any grouping is.
+QString withLatinDigits(const QString& text) {
+    QString latin = text;
+    for (QChar& c : latin) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B)
+            c = QLatin1Char('.');
+    }
+    return latin;
+}
+
+} // namespace
+
 std::optional<double> parseUserNumber(const QString& text) {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = withLatinDigits(text.trimmed()).toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

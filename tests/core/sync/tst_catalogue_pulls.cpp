@@ -59,6 +59,7 @@ private slots:
     void failedPageKeepsTheProductsAlreadyReceived();
     void productColumnsAndLinks();
     void updatesClearLinksAndKeepTheLocalUnit();
+    void theServersUnitIsTakenWhereNoneIsSet();
     void stockOfProductsInUnsyncedOrdersIsProtected();
     void variantsAdoptOrphansAndProtectSoldStock();
     void emptyVariantListStoresOnlyAServerTime();
@@ -287,6 +288,35 @@ void TestCataloguePulls::updatesClearLinksAndKeepTheLocalUnit() {
     const Product product = rowsOf(f.db, f.db.products()).front();
     QVERIFY(!product.categoryId);
     QCOMPARE(product.unitId, QString("local-unit"));
+}
+
+// A product's unit from the server is the base of its conversions: a row
+// without a unit takes the pulled unit's local id, a unit set locally stays,
+// and a unit the pull does not hold links nothing.
+void TestCataloguePulls::theServersUnitIsTakenWhereNoneIsSet() {
+    SyncTestFixture f;
+    f.serve("/unit/list", listAnswer("units", parseArray(R"([{"id": 4, "unit_type": "Piece"}])")));
+    awaitTask(f.service->syncUnits());
+    const QString piece = rowsOf(f.db, f.db.units()).front().id;
+    f.serveSequence("/product/list",
+                    {listAnswer("products", parseArray(R"([{"id": 1, "name": "Tea", "unit_id": 4},
+                                               {"id": 2, "name": "Salt", "unit_id": 404},
+                                               {"id": 3, "name": "Soap"}])")),
+                     listAnswer("products", parseArray(R"([{"id": 1, "name": "Tea", "unit_id": 4},
+                                               {"id": 3, "name": "Soap", "unit_id": "4"}])"))});
+    awaitTask(f.service->syncProducts());
+    QList<Product> products = rowsOf(f.db, f.db.products());
+    QCOMPARE(products[0].unitId, std::optional(piece));
+    QVERIFY(!products[1].unitId);
+    QVERIFY(!products[2].unitId);
+
+    ProductsCompanion local;
+    local.unitId = QString("local-unit");
+    awaitTask(f.db.update(f.db.products(), local, "id = ?", {products[0].id}));
+    awaitTask(f.service->syncProducts());
+    products = rowsOf(f.db, f.db.products());
+    QCOMPARE(products[0].unitId, QString("local-unit"));
+    QCOMPARE(products[2].unitId, std::optional(piece));
 }
 
 void TestCataloguePulls::stockOfProductsInUnsyncedOrdersIsProtected() {

@@ -222,6 +222,59 @@ private slots:
         QVERIFY(!engine.isFullSyncing());
     }
 
+    // A change whose push failed waits in the queue; a poll that then finds
+    // nothing new on the server (a 304 to its entity tag, or the marker it
+    // knows) still pushes it. A rate-limit pause holds the poll and its push
+    // back alike.
+    void aPollWithNothingNewPushesWaitingChanges_data() {
+        QTest::addColumn<bool>("sameTag");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("304") << true << false << 2;
+        QTest::newRow("same marker") << false << false << 2;
+        QTest::newRow("paused") << true << true << 1;
+    }
+    void aPollWithNothingNewPushesWaitingChanges() {
+        QFETCH(bool, sameTag);
+        QFETCH(bool, paused);
+        QFETCH(int, writes);
+        SyncTestContext ctx(0.0005);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.sync.setLastChange("m1", JsonObject{}, "\"e1\"");
+        QSignalSpy polls(&engine, &SyncEngine::pollFinished);
+        engine.startPeriodicSync();
+        QVERIFY(polls.wait());
+        engine.stopPeriodicSync();
+        QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
+
+        bool down = true;
+        ctx.sync.setScript([&down](const RecordedRequest&) {
+            return down ? FakeSyncServer::Outcome::refused(FakeResponse::json(503, JsonObject{}))
+                        : FakeSyncServer::Outcome::stored();
+        });
+        QSignalSpy pushes(&engine, &SyncEngine::pushFinished);
+        await(ctx.queue->enqueue(unitUpdate("u1")));
+        QVERIFY(pushes.wait());
+        QCOMPARE(writeCount(ctx.api.server), 1);
+
+        down = false;
+        if (!sameTag)
+            ctx.sync.setLastChange("m1", JsonObject{}, "\"e2\"");
+        if (paused)
+            for (int i = 0; i < 4; ++i)
+                engine.notifyRateLimited();
+        polls.clear();
+        engine.startPeriodicSync();
+        QVERIFY(polls.wait());
+        engine.stopPeriodicSync();
+        QCOMPARE(writeCount(ctx.api.server), writes);
+        const QStringList status = await(ctx.db->run([](Session& s) {
+            return QStringList{sqlToText(s.scalar("SELECT status FROM sync_queue"))};
+        }));
+        QCOMPARE(status, QStringList{paused ? "failed" : "completed"});
+    }
+
     void pollSendsNothingWhileSignedOut() {
         SyncTestContext ctx(0.0005);
         SyncEngine& engine = ctx.engine();

@@ -116,6 +116,32 @@ private slots:
             return r;
         }) << QList{added, maxReached} << QStringList{"a"} << QList<double>{1}
                                                                     << QList<double>{20} << 2;
+        // 0.3 kg in 100 g steps: the third step takes exactly the last of
+        // it (0.1 × 3 is 0.30000000000000004 as a double), a fourth does not fit.
+        QTest::newRow("100 g steps over 0.3 kg") << Script([](CartNotifier& c) {
+            QList r{c.addProduct(product("a", 0.3))};
+            c.updateUnit("a", "g100", "100 g", 0.1);
+            for (int i = 0; i < 3; ++i)
+                r << c.addProduct(product("a", 0.3));
+            return r;
+        }) << QList{added, added, added, maxReached}
+                                                 << QStringList{"a"} << QList<double>{3}
+                                                 << QList<double>{0.3} << 4;
+        QTest::newRow("a service sells without stock") << Script([](CartNotifier& c) {
+            Product delivery = product("s", 0);
+            delivery.productType = "service";
+            return QList{c.addProduct(delivery), c.addProduct(delivery), c.addProduct(delivery)};
+        }) << QList{added, added, added} << QStringList{"s"}
+                                                       << QList<double>{3} << QList<double>{0} << 3;
+        QTest::newRow("a service below zero") << Script([](CartNotifier& c) {
+            Product wrapping = product("s", -4);
+            wrapping.productType = "service";
+            return QList{c.addProduct(wrapping)};
+        }) << QList{added} << QStringList{"s"} << QList<double>{1}
+                                              << QList<double>{-4} << 1;
+        QTest::newRow("less than a thousandth is none")
+            << Script([](CartNotifier& c) { return QList{c.addProduct(product("a", 0.0004))}; })
+            << QList{outOfStock} << QStringList{} << QList<double>{} << QList<double>{} << 0;
         QTest::newRow("box of 12: a second box within a stock of 24")
             << Script([](CartNotifier& c) {
                    QList r{c.addProduct(product("a", 24))};
@@ -190,6 +216,11 @@ private slots:
         QTest::newRow("stock below 0.01") << 0.004 << 1.0 << 3.0 << QList<double>{0.004};
         QTest::newRow("boxes of 12 within 30") << 30.0 << 12.0 << 5.0 << QList<double>{2.5};
         QTest::newRow("boxes of 12 within 30, fits") << 30.0 << 12.0 << 2.0 << QList<double>{2};
+        // Whole thousandths: 3 × 0.1 covers 0.3, and a typed 3 stays 3.
+        QTest::newRow("three 100 g in 0.3 kg") << 0.3 << 0.1 << 3.0 << QList<double>{3};
+        QTest::newRow("four 100 g in 0.3 kg") << 0.3 << 0.1 << 4.0 << QList<double>{3};
+        // The most that fits, in thousandths of the unit: 0.666 × 3 ≤ 2.
+        QTest::newRow("thirds of 2") << 2.0 << 3.0 << 1.0 << QList<double>{0.666};
     }
 
     void updateQuantity() {
@@ -204,6 +235,75 @@ private slots:
         cart.updateQuantity("a", quantity);
         QCOMPARE(changed.count(), 1);
         QTEST(quantities(cart.state()), "expected");
+    }
+
+    // A service's quantity is not held to a stock.
+    void serviceQuantityIsNotBounded() {
+        CartNotifier cart;
+        Product delivery = product("s", 0);
+        delivery.productType = "service";
+        cart.addProduct(delivery);
+        cart.updateQuantity("s", 40);
+        QCOMPARE(quantities(cart.state()), QList<double>{40});
+        QVERIFY(cart.state().items.front().isService);
+        cart.updateQuantity("s", 0);
+        QVERIFY(cart.state().isEmpty());
+    }
+
+    // The line's discount per unit, by the product's or variant's discount
+    // type, held between 0 and the price.
+    void discountsByType_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("perUnit");
+        QTest::newRow("percent") << 3.0 << 10.0 << "percent" << 0.3;
+        QTest::newRow("percent of a round price") << 200.0 << 15.0 << "percent" << 30.0;
+        QTest::newRow("flat") << 12.0 << 2.0 << "flat" << 2.0;
+        QTest::newRow("flat above the price") << 3.0 << 10.0 << "flat" << 3.0;
+        QTest::newRow("over a hundred percent") << 3.0 << 150.0 << "percent" << 3.0;
+        QTest::newRow("negative") << 3.0 << -1.0 << "flat" << 0.0;
+        QTest::newRow("negative percent") << 3.0 << -10.0 << "percent" << 0.0;
+        QTest::newRow("other type is an amount") << 5.0 << 1.5 << "" << 1.5;
+    }
+    void discountsByType() {
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(QString, type);
+        QFETCH(double, perUnit);
+        CartNotifier cart;
+        Product p = product("a", 10, price);
+        p.discount = discount;
+        p.discountType = type;
+        p.tax = 15;
+        QCOMPARE(cart.addProduct(p), added);
+        const CartItem plain = cart.state().items.front();
+        QCOMPARE(plain.discount, perUnit);
+        QCOMPARE(plain.lineNet(), price - perUnit);
+        QVERIFY(cart.state().grandTotal() >= 0);
+
+        ProductVariant v = variant("v", "b", 10);
+        v.sellingPrice = price;
+        v.discount = discount;
+        v.discountType = type;
+        QCOMPARE(cart.addVariant(v, product("b", 0, 1, true)), added);
+        QCOMPARE(cart.state().items.back().discount, perUnit);
+    }
+
+    // "Falcon Chickpeas 400 g": 3 less 10 %, with 15 % tax, one tin.
+    void percentDiscountTotals() {
+        CartNotifier cart;
+        Product tin = product("a", 20, 3);
+        tin.discount = 10;
+        tin.discountType = "percent";
+        tin.tax = 15;
+        cart.addProduct(tin);
+        QCOMPARE(cart.state().subtotal(), 3 - 0.3);
+        QCOMPARE(cart.state().totalDiscount(), 0.3);
+        QCOMPARE(cart.state().grandTotal(), (3 - 0.3) * 1.15);
+        // Per box of 12, the discount is twelve times the piece's.
+        cart.updateUnit("a", "box", "Box", 12);
+        QCOMPARE(cart.state().items.front().discount, 0.3 * 12);
     }
 
     // A line in a larger unit is priced per that unit; the base unit brings

@@ -137,6 +137,46 @@ private slots:
         QCOMPARE(f.checkout.paidAmount(), 20.0);
         QVERIFY(!f.checkout.isPlacingOrder());
     }
+
+    // The sheet's own check counts what a line takes from stock (its
+    // quantity times its unit's factor) in whole thousandths, as placement
+    // does; a service takes none.
+    void theSheetChecksWhatALineTakes_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("three 100 g of 0.3 kg") << "product" << 0.3 << 3.0 << 0.1 << "";
+        QTest::newRow("four 100 g of 0.3 kg")
+            << "product" << 0.3 << 4.0 << 0.1
+            << "Exception: Insufficient stock for Rice (available: 0.3, in cart: 0.4)";
+        QTest::newRow("two boxes of 12 in 20")
+            << "product" << 20.0 << 2.0 << 12.0
+            << "Exception: Insufficient stock for Rice (available: 20.0, in cart: 24.0)";
+        QTest::newRow("a service without stock") << "service" << 0.0 << 3.0 << 1.0 << "";
+    }
+    void theSheetChecksWhatALineTakes() {
+        QFETCH(QString, type);
+        QFETCH(double, stock);
+        QFETCH(double, quantity);
+        QFETCH(double, factor);
+        QFETCH(QString, error);
+        Fixture f;
+        Product rice = f.product("Rice", stock);
+        const CartItem line{.productId = rice.id,
+                            .name = "Rice",
+                            .quantity = quantity,
+                            .conversionFactor = factor,
+                            .isService = soldWithoutStock(type)};
+        QString answered;
+        try {
+            await(f.db.run([line](Session& s) { checkCartStock(s, CartState{{line}}); }));
+        } catch (const std::exception& e) {
+            answered = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(answered, error);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCheckoutPlacement)

@@ -14,6 +14,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/typing.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -58,11 +59,7 @@ class TestCheckoutSheet : public QObject {
         sheet = pos().openCheckout(screen.get());
     }
 
-    void type(LTextField* field, const QString& text) {
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
+    void type(LTextField* field, const QString& text) { retypeLine(field->lineEdit(), text); }
 
 private slots:
     void init() {
@@ -128,6 +125,53 @@ private slots:
         const bool refused = !paid.isEmpty() && paid != "50" && paid != "70" && paid != "57.5";
         QCOMPARE(sheet->paidField()->error(),
                  refused ? std::optional(CommonTexts::english().enterValidNumber) : std::nullopt);
+    }
+
+    // The paid and received fields are told apart in both languages, and
+    // amounts typed with Arabic digits are read.
+    void paidAndReceivedInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("paidLabel");
+        QTest::addColumn<QString>("receivedLabel");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("english") << "en"
+                                 << "Paid Amount"
+                                 << "Received Amount"
+                                 << "57.5"
+                                 << "100";
+        QTest::newRow("arabic") << "ar"
+                                << "المبلغ المدفوع"
+                                << "المبلغ المستلم"
+                                << "٥٧٫٥"
+                                << "١٠٠";
+        QTest::newRow("extended digits") << "ar"
+                                         << "المبلغ المدفوع"
+                                         << "المبلغ المستلم"
+                                         << "۵۷.۵"
+                                         << "۱۰۰";
+    }
+    void paidAndReceivedInBothLanguages() {
+        QFETCH(QString, language);
+        QFETCH(QString, paidLabel);
+        QFETCH(QString, receivedLabel);
+        QFETCH(QString, paid);
+        QFETCH(QString, received);
+        fixture = std::make_unique<AppFixture>(language);
+        fixture->addFeatures();
+        openSheet();
+        const auto labelOf = [](LTextField* field) {
+            return field->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(0)->text();
+        };
+        QCOMPARE(labelOf(sheet->paidField()), paidLabel);
+        QCOMPARE(labelOf(sheet->receivedField()), receivedLabel);
+        type(sheet->paidField(), paid);
+        type(sheet->receivedField(), received);
+        QCOMPARE(pos().checkout().paidAmount(), 57.5);
+        QCOMPARE(pos().checkout().receivedAmount(), 100.0);
+        QCOMPARE(sheet->paidField()->error(), std::nullopt);
+        QCOMPARE(sheet->receivedField()->error(), std::nullopt);
+        QCOMPARE(sheet->changeLabel()->text(), QString("42.50"));
     }
 
     void cardHidesTheReceivedAmount() {

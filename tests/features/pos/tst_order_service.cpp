@@ -3,6 +3,7 @@
 #include "features/accounting/data/voucher_repository.h"
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/data/order_service.h"
+#include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/ui/pos_feature.h"
 #include "support/app_fixture.h"
@@ -11,6 +12,7 @@
 #include "support/sync_test_context.h"
 #include "till_fixture.h"
 
+#include <QSignalSpy>
 #include <QTcpServer>
 
 namespace {
@@ -602,6 +604,201 @@ private slots:
             QString::fromUtf8(f.placed().value(0).body).contains(sent + R"("coupon_discount":0,)"));
         QCOMPARE(f.rows("SELECT coupon_code, coupon_discount FROM orders"),
                  QStringList{stored + " 0.0"});
+    }
+
+    // Lines made by the cart: a percentage discount is sent, stored and
+    // booked as an amount; a service is sold without stock and keeps none.
+    // The same whether the order is sent or queued.
+    void percentDiscountsAndServicesAsSold_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("sent") << true;
+        QTest::newRow("queued") << false;
+    }
+    void percentDiscountsAndServicesAsSold() {
+        QFETCH(bool, online);
+        Fixture f;
+        if (!online)
+            f.ctx.connectivitySource->goOffline();
+        f.ctx.api.server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 31}}));
+        f.product("p-chickpeas", "505", "Chickpeas", 20, 3, 15);
+        f.exec("UPDATE products SET discount = 10, discount_type = 'percent', purchase_price = 2 "
+               "WHERE id = 'p-chickpeas'");
+        f.product("p-delivery", "506", "Home Delivery", 0, 15, 15);
+        f.exec("UPDATE products SET product_type = 'service', purchase_price = 0, discount = 0 "
+               "WHERE id = 'p-delivery'");
+        const auto row = [&f](const QString& id) {
+            return *await(f.ctx.db->run([id](Session& s) {
+                return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+            }));
+        };
+        CartNotifier cart;
+        QCOMPARE(cart.addProduct(row("p-chickpeas")), CartAddResult::added);
+        QCOMPARE(cart.addProduct(row("p-delivery")), CartAddResult::added);
+        QCOMPARE(cart.addProduct(row("p-delivery")), CartAddResult::added);
+        const double total = cart.state().grandTotal();
+        QCOMPARE(total, 2.7 * 1.15 + 30 * 1.15);
+
+        const QString id = await(f.service.placeOrder(cart.state(), total));
+        const QString body =
+            R"({"user_id":0,"type":11,"paid_amount":37.61,"collected_cash":37.61,)"
+            R"("payment_method":"cash","coupon_code":null,"coupon_discount":0,"source":"pos",)"
+            R"("cart":[{"id":"505","quantity":1.0,"price":3.0,"purchase_price":2.0,"tax":0.41,)"
+            R"("discount":0.3},{"id":"506","quantity":2.0,"price":15.0,"purchase_price":0.0,)"
+            R"("tax":4.5,"discount":0.0}]})";
+        if (online)
+            QCOMPARE(QString::fromUtf8(f.placed().value(0).body), body);
+        else
+            QCOMPARE(f.rows("SELECT payload FROM sync_queue WHERE entity_type = 'order'"),
+                     QStringList{body});
+        QCOMPARE(f.rows("SELECT order_amount, total_tax, total_discount FROM orders"),
+                 QStringList{"37.61 4.91 0.3"});
+        QCOMPARE(f.rows("SELECT product_name, quantity, tax, discount FROM order_items "
+                        "ORDER BY rowid"),
+                 QStringList({"Chickpeas 1.0 0.41 0.3", "Home Delivery 2.0 4.5 0.0"}));
+        QCOMPARE(f.stock("products", "p-chickpeas"), QString("19.0"));
+        QCOMPARE(f.stock("products", "p-delivery"), QString("0.0"));
+        const QString sale = "POS Sale #" + id.left(8);
+        QCOMPARE(f.voucherLines(),
+                 QStringList({"debit Cash 37.61 " + sale, "credit Revenue 37.61 " + sale}));
+    }
+
+    // Stock in whole thousandths of the base unit: 0.3 kg sold as 100 g,
+    // in one line of three or in three sales of one, leaves exactly 0; one
+    // more 100 g is refused. The same before sending, in the transaction's
+    // check and in the SQL guard of the decrement.
+    void exactStockInThousandths_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QList<double>>("sales");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("stock");
+        const QString refused = "Insufficient stock for Rice (available: 0.0, requested: 0.1)";
+        for (const bool online : {true, false}) {
+            const QByteArray way = online ? "sent" : "queued";
+            QTest::newRow(way + ": three 100 g in one line")
+                << online << QList<double>{3} << QStringList{""} << "0.0";
+            QTest::newRow(way + ": 100 g in three sales, then a fourth")
+                << online << QList<double>{1, 1, 1, 1} << QStringList{"", "", "", refused} << "0.0";
+            QTest::newRow(way + ": 200 g, then 200 g")
+                << online << QList<double>{2, 2}
+                << QStringList{"", "Insufficient stock for Rice (available: 0.1, requested: 0.2)"}
+                << "0.1";
+        }
+    }
+    void exactStockInThousandths() {
+        QFETCH(bool, online);
+        QFETCH(QList<double>, sales);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, stock);
+        Fixture f;
+        if (!online)
+            f.ctx.connectivitySource->goOffline();
+        f.ctx.api.server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 32}}));
+        f.exec("INSERT INTO units (id, server_id, name) VALUES ('u-100g', '9', '100 g')");
+        f.product("p-rice", "508", "Rice", 0.3, 8, 0);
+        QStringList answered;
+        for (const double quantity : sales) {
+            const CartItem grams{.productId = "p-rice",
+                                 .name = "Rice",
+                                 .price = 0.8,
+                                 .quantity = quantity,
+                                 .maxStock = 0.3,
+                                 .unitId = QString("u-100g"),
+                                 .unitName = QString("100 g"),
+                                 .conversionFactor = 0.1,
+                                 .basePrice = 8};
+            answered << errorOf([&] { f.place({grams}, 0.8 * quantity); });
+        }
+        QCOMPARE(answered, errors);
+        QCOMPARE(f.stock("products", "p-rice"), stock);
+        // A typed quantity is stored as typed.
+        QCOMPARE(f.rows("SELECT quantity, conversion_factor FROM order_items").value(0),
+                 QString::number(sales.first(), 'f', 1) + " 0.1");
+    }
+
+    // The server was down when the sale was placed and when its delayed push
+    // ran. Once it answers again, the next poll finds nothing new on it and
+    // still sends the queued sale: no new change, reconnect or retry needed.
+    void aSaleQueuedWhileTheServerWasDownLeavesWithTheNextPoll() {
+        Fixture f;
+        f.ctx.sync.setLastChange("m1", JsonObject{}, "\"e1\"");
+        SyncEngine& engine = f.ctx.engine();
+        QSignalSpy polls(&engine, &SyncEngine::pollFinished);
+        engine.startPeriodicSync();
+        QVERIFY(polls.wait());
+        QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
+
+        const AuthState up = f.ctx.auth;
+        const auto pointAt = [&f](const QString& domain) {
+            f.ctx.auth.tenantDomain = domain;
+            f.ctx.client =
+                std::make_shared<TenantHttpClient>(f.ctx.api.environment, f.ctx.auth, nullptr);
+        };
+        pointAt("127.0.0.1:" + QString::number(closedPort()));
+        QSignalSpy pushes(&engine, &SyncEngine::pushFinished);
+        const QString id = f.place({tea()}, 23);
+        QVERIFY(pushes.wait());
+        QCOMPARE(f.rows("SELECT synced FROM orders"), QStringList{"0"});
+        QCOMPARE(f.rows("SELECT status FROM sync_queue WHERE entity_type = 'order'").size(), 1);
+
+        const qsizetype before = f.ctx.api.server.requests().size();
+        pointAt(*up.tenantDomain);
+        QTRY_COMPARE(f.rows("SELECT synced FROM orders WHERE id = '" + id + "'"), QStringList{"1"});
+        // The first poll the server saw (answered 304) sent the sale.
+        QStringList paths;
+        for (const RecordedRequest& request : f.ctx.api.server.requests().mid(before))
+            paths << request.path;
+        QCOMPARE(paths.mid(0, 2),
+                 QStringList({FakeSyncServer::apiPrefix + "/sync/last-change", placePath}));
+        QCOMPARE(f.ctx.api.server.requests()[before].header("If-None-Match"), QByteArray("\"e1\""));
+        engine.stopPeriodicSync();
+    }
+
+    // Amounts beyond what the money helper keeps are refused before
+    // anything is sent or written; the bound itself still sells.
+    void hugeAmountsAreRefused_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("5e16 × 2")
+            << 5e16 << 2.0 << 1e17
+            << "Amount out of range: 50000000000000000.00 is beyond the largest amount kept, "
+               "1000000000000.00";
+        QTest::newRow("a line above the bound")
+            << 6e11 << 2.0 << 10.0
+            << "Amount out of range: 1200000000000.00 is beyond the largest amount kept, "
+               "1000000000000.00";
+        QTest::newRow("a paid amount above the bound")
+            << 10.0 << 1.0 << 2e12
+            << "Amount out of range: 2000000000000.00 is beyond the largest amount kept, "
+               "1000000000000.00";
+        QTest::newRow("up to the bound") << 5e11 << 2.0 << 1e12 << "";
+    }
+    void hugeAmountsAreRefused() {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(double, paid);
+        QFETCH(QString, error);
+        Fixture f;
+        f.ctx.api.server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 33}}));
+        f.product("p-gold", "509", "Gold", 10, price, 0);
+        const CartItem gold{.productId = "p-gold",
+                            .name = "Gold",
+                            .price = price,
+                            .quantity = quantity,
+                            .maxStock = 10,
+                            .basePrice = price};
+        QCOMPARE(errorOf([&] { f.place({gold}, paid); }), error);
+        if (error.isEmpty()) {
+            QCOMPARE(f.rows("SELECT order_amount, paid_amount FROM orders"),
+                     QStringList{"1e+12 1e+12"});
+            return;
+        }
+        QVERIFY(f.placed().isEmpty());
+        QVERIFY(f.rows("SELECT id FROM orders").isEmpty());
+        QVERIFY(f.rows("SELECT id FROM sync_queue").isEmpty());
+        QVERIFY(f.voucherLines().isEmpty());
+        QCOMPARE(f.stock("products", "p-gold"), QString("10.0"));
     }
 };
 

@@ -13,21 +13,26 @@
 #include "features/pos/ui/widgets/cart_line_model.h"
 #include "features/pos/ui/widgets/cart_panel.h"
 #include "features/pos/ui/widgets/customer_picker.h"
+#include "features/pos/ui/widgets/pos_product_card_delegate.h"
 #include "features/pos/ui/widgets/pos_product_grid.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -156,11 +161,7 @@ class TestPosScreen : public QObject {
         return found;
     }
 
-    void typeInto(LTextField* field, const QString& text) {
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), text);
-    }
+    void typeInto(LTextField* field, const QString& text) { retypeLine(field->lineEdit(), text); }
 
 private slots:
     void init() {
@@ -182,6 +183,69 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(PosProductGrid::columnsFor(width), columns);
+    }
+
+    // A card fills its cell, at any width the grid takes: the rows of cards
+    // follow each other without a band between them, and the cards keep
+    // their shape.
+    void gridCardsFillTheirCells_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1100") << 1100;
+        QTest::newRow("1500") << 1500;
+        QTest::newRow("700") << 700;
+    }
+    void gridCardsFillTheirCells() {
+        QFETCH(int, width);
+        for (int i = 0; i < 8; ++i)
+            addProduct(db(), {.name = QString("Tea %1").arg(i), .quantity = 5});
+        screen.reset(pos().makePosScreen());
+        screen->resize(width, 720);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        waitForGrid(8);
+        QListView* view = screen->grid()->view();
+        const auto cell = [&](int row) { return view->visualRect(screen->gridModel().index(row)); };
+        // As first shown, then after the window was made wider.
+        for (const int shown : {width, width + 400}) {
+            screen->resize(shown, 720);
+            const int columns = PosProductGrid::columnsFor(screen->grid()->width());
+            QTRY_COMPARE(cell(0).size(), view->gridSize());
+            QCOMPARE(cell(columns - 1).top(), cell(0).top());
+            QCOMPARE(cell(columns).left(), cell(0).left());
+            QCOMPARE(cell(columns).top(), cell(0).bottom() + 1);
+            const QSize card = cell(0).size() - 2 * QSize(PosProductCardDelegate::cellMargin,
+                                                          PosProductCardDelegate::cellMargin);
+            QVERIFY2(std::abs(card.width() / double(card.height()) - 0.72) < 0.01,
+                     qPrintable(QString("%1x%2").arg(card.width()).arg(card.height())));
+        }
+    }
+
+    // Until a read has said what there is, the grid shows its loading face,
+    // not "No products found": at first, and when the catalogue comes in
+    // (a write to the products) after an empty answer.
+    void gridLoadsBeforeItSaysNothingIsThere() {
+        const auto face = [this] {
+            auto* grid = screen->grid();
+            if (grid->findChild<LLoadingShimmer*>()->isVisible())
+                return QString("loading");
+            if (grid->findChild<LEmptyState*>()->isVisible())
+                return QString("empty");
+            return grid->view()->isVisible() ? QString("cards") : QString("other");
+        };
+        open();
+        QCOMPARE(face(), QString("loading"));
+        QTRY_COMPARE(face(), QString("empty"));
+
+        // The worker is busy with the sync's writes: the read again waits.
+        auto busy = db().run([](Session&) { QThread::msleep(300); });
+        auto row = ProductsCompanion::insert(newId(), "Tea", 2);
+        row.quantity = 5;
+        auto storing = db().insert(db().products(), row);
+        emit db().tablesChanged({QStringLiteral("products")});
+        QCOMPARE(face(), QString("loading"));
+        await(std::move(busy));
+        await(std::move(storing));
+        QTRY_COMPARE(face(), QString("cards"));
     }
 
     void cartBadgeCountsWholeUnits_data() {
@@ -358,27 +422,21 @@ private slots:
         QTRY_VERIFY(cart().state().isEmpty());
     }
 
-    // A number the shared parser refuses is marked under its field; the
-    // value falls back as the dialog says (1 for a quantity, 0 otherwise).
+    // A number the shared parser refuses is marked under its field, and
+    // Save then saves nothing and keeps the dialog open.
     void aRefusedNumberIsMarked_data() {
         QTest::addColumn<QString>("dialogName");
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<int>("part");
-        QTest::addColumn<double>("savedQuantity");
-        QTest::addColumn<double>("savedDiscount");
         QTest::newRow("quantity") << "cartLineEditDialog"
-                                  << "quantityField" << int(CartLineDelegate::Part::editPrice)
-                                  << 1.0 << 0.5;
+                                  << "quantityField" << int(CartLineDelegate::Part::editPrice);
         QTest::newRow("discount") << "itemDiscountDialog"
-                                  << "discountField" << int(CartLineDelegate::Part::discount) << 2.0
-                                  << 0.0;
+                                  << "discountField" << int(CartLineDelegate::Part::discount);
     }
     void aRefusedNumberIsMarked() {
         QFETCH(QString, dialogName);
         QFETCH(QString, fieldName);
         QFETCH(int, part);
-        QFETCH(double, savedQuantity);
-        QFETCH(double, savedDiscount);
         addProduct(db(), {.name = "Tea", .price = 4, .quantity = 50});
         open();
         waitForGrid(1);
@@ -396,8 +454,87 @@ private slots:
         typeInto(field, "abc");
         QCOMPARE(field->error(), std::optional(CommonTexts::english().enterValidNumber));
         dialog->findChild<LButton*>("saveButton")->click();
-        QTRY_COMPARE(cart().state().items.first().quantity, savedQuantity);
-        QCOMPARE(cart().state().items.first().discount, savedDiscount);
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(field->error(), std::optional(CommonTexts::english().enterValidNumber));
+        QCOMPARE(cart().state().items.first().quantity, 2.0);
+        QCOMPARE(cart().state().items.first().discount, 0.5);
+    }
+
+    // The quantity dialog saves a quantity above zero, typed on either
+    // keyboard, or a line total that works one out. Anything else is marked
+    // under its field in the language in force, saves nothing and keeps the
+    // dialog open.
+    void quantityDialogSavesOnlyAQuantityAboveZero_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("text");
+        // Empty when saved.
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("arabic-indic three") << "en"
+                                            << "quantityField"
+                                            << "٣"
+                                            << "" << 3.0;
+        QTest::newRow("arabic decimal separator, arabic") << "ar"
+                                                          << "quantityField"
+                                                          << "١٫٥"
+                                                          << "" << 1.5;
+        QTest::newRow("arabic-indic total") << "ar"
+                                            << "totalField"
+                                            << "١٠"
+                                            << "" << 2.5;
+        QTest::newRow("empty") << "en"
+                               << "quantityField"
+                               << ""
+                               << "This field is required" << 2.0;
+        QTest::newRow("empty, arabic") << "ar"
+                                       << "quantityField"
+                                       << ""
+                                       << "هذا الحقل مطلوب" << 2.0;
+        QTest::newRow("zero") << "en"
+                              << "quantityField"
+                              << "0"
+                              << "Enter a quantity above zero" << 2.0;
+        QTest::newRow("negative, arabic") << "ar"
+                                          << "quantityField"
+                                          << "-٢"
+                                          << "أدخل كمية أكبر من صفر" << 2.0;
+        QTest::newRow("a total of zero") << "en"
+                                         << "totalField"
+                                         << "0"
+                                         << "Enter a quantity above zero" << 2.0;
+        QTest::newRow("not a number, arabic") << "ar"
+                                              << "quantityField"
+                                              << "abc"
+                                              << "أدخل رقماً صالحاً" << 2.0;
+    }
+    void quantityDialogSavesOnlyAQuantityAboveZero() {
+        QFETCH(QString, language);
+        QFETCH(QString, fieldName);
+        QFETCH(QString, text);
+        QFETCH(QString, mark);
+        QFETCH(double, saved);
+        fixture = std::make_unique<AppFixture>(language);
+        fixture->addFeatures();
+        addProduct(db(), {.name = "Tea", .price = 4, .quantity = 50});
+        open();
+        waitForGrid(1);
+        tapCard("Tea");
+        QTRY_COMPARE(cart().state().itemCount(), 1.0);
+        cart().updateQuantity(cart().state().items.first().cartKey(), 2);
+        tapLinePart(0, CartLineDelegate::Part::editPrice);
+        QPointer<QDialog> dialog = waitForChild<QDialog>("cartLineEditDialog");
+        typeInto(dialog->findChild<LTextField*>(fieldName), text);
+        dialog->findChild<LButton*>("saveButton")->click();
+        QCoreApplication::processEvents();
+        if (mark.isEmpty()) {
+            QTRY_VERIFY(!dialog || !dialog->isVisible());
+        } else {
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->findChild<LTextField*>("quantityField")->error(), std::optional(mark));
+        }
+        QCOMPARE(cart().state().items.first().quantity, saved);
     }
 
     // The clear action asks first; the empty cart says how to fill it.

@@ -1,6 +1,9 @@
 // The print dialog's ways with a stand-in printer: skip, a printed A4
 // receipt, a failure and the thermal search that finds no printer.
 
+#include "core/utils/preferences.h"
+#include "features/pos/providers/checkout_placement.h"
+#include "features/pos/ui/screens/sale_receipt.h"
 #include "features/printing/ui/print_dialog.h"
 #include "features/printing/ui/printing_texts.h"
 #include "receipt_samples.h"
@@ -17,25 +20,28 @@
 
 namespace {
 
-// Prints into a PDF file, or fails with a given text; `during` runs while
-// the job is printing.
+// Prints into a PDF file, fails with a given text, or is cancelled as the
+// system's print dialog is; `during` runs while the job is printing.
 class StandInPrinter : public PrinterBackend {
 public:
     explicit StandInPrinter(QString file)
         : m_file(std::move(file)) {}
 
     std::optional<QString> failWith;
+    bool cancel = false;
     std::function<void()> during;
     QStringList jobs;
 
-    std::optional<QString> print(const QString& jobName, const Layout& layout) override {
+    PrintResult print(const QString& jobName, const Layout& layout) override {
         jobs.append(jobName);
         if (during)
             during();
+        if (cancel)
+            return PrintResult::cancelled();
         if (failWith)
-            return failWith;
+            return PrintResult::failedWith(*failWith);
         QPdfWriter writer(m_file);
-        return layout(writer);
+        return PrintResult::of(layout(writer));
     }
 
 private:
@@ -47,6 +53,8 @@ QWidget* child(QWidget* dialog, const char* name) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PrintResult)
 
 class TestPrintDialog : public QObject {
     Q_OBJECT
@@ -168,21 +176,106 @@ private slots:
     // Automatic printing goes by the printer type; the thermal printer is
     // never connected on this desktop.
     void printerTypeChoosesTheWay_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<PrinterType>("type");
-        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<PrintResult>("result");
         QTest::addColumn<int>("jobs");
-        QTest::newRow("bluetooth")
-            << PrinterType::bluetooth << std::optional<QString>("Not connected to a printer") << 0;
-        QTest::newRow("usb") << PrinterType::usb << std::optional<QString>() << 1;
-        QTest::newRow("network") << PrinterType::network << std::optional<QString>() << 1;
+        QTest::newRow("bluetooth") << "en" << PrinterType::bluetooth
+                                   << PrintResult::failedWith("Not connected to a printer") << 0;
+        QTest::newRow("bluetooth, arabic")
+            << "ar" << PrinterType::bluetooth << PrintResult::failedWith("غير متصل بطابعة") << 0;
+        QTest::newRow("usb") << "en" << PrinterType::usb << PrintResult::printed() << 1;
+        QTest::newRow("network") << "en" << PrinterType::network << PrintResult::printed() << 1;
     }
     void printerTypeChoosesTheWay() {
+        QFETCH(QString, language);
         QFETCH(PrinterType, type);
-        QFETCH(std::optional<QString>, failure);
+        QFETCH(PrintResult, result);
         QFETCH(int, jobs);
-        open("en");
-        QCOMPARE(service->printWith(type, sampleReceipt(ReceiptLabels::english(), false)), failure);
+        open(language);
+        const PrintResult ended =
+            service->printWith(type, sampleReceipt(ReceiptLabels::english(), false));
+        QCOMPARE(int(ended.ending), int(result.ending));
+        QCOMPARE(ended.failure, result.failure);
         QCOMPARE(printer->jobs.size(), jobs);
+    }
+
+    // Cancelling the system's print dialog is no failure and no print: no
+    // message anywhere, and the dialog offers both ways again.
+    void cancelledPrintOffersTheChoicesAgain_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("arabic") << "ar";
+    }
+    void cancelledPrintOffersTheChoicesAgain() {
+        QFETCH(QString, language);
+        open(language);
+        printer->cancel = true;
+        tap("printA4Option");
+        QCOMPARE(printer->jobs.size(), 1);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isPrinting());
+        QCOMPARE(dialog->errorText(), std::nullopt);
+        QVERIFY(!child(dialog, "printErrorBox")->isVisible());
+        for (const char* name :
+             {"printSkip", "printDialogClose", "printA4Option", "printThermalOption"})
+            QVERIFY2(child(dialog, name)->isEnabled(), name);
+        QCOMPARE(MessageBar::currentText(window.get()), QString());
+        QVERIFY(!QFileInfo::exists(folder.filePath("printed.pdf")));
+
+        // The second attempt prints.
+        printer->cancel = false;
+        tap("printA4Option");
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(printer->jobs.size(), 2);
+    }
+
+    // The automatic print after a sale (an A4 printer type): printed and
+    // failed are said in the language in force; a cancelled choice of
+    // printer says nothing.
+    void automaticPrintAfterASale_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("printed") << "en"
+                                 << "printed"
+                                 << "Receipt printed successfully";
+        QTest::newRow("printed, arabic") << "ar"
+                                         << "printed"
+                                         << "تمت طباعة الإيصال بنجاح";
+        QTest::newRow("failed") << "en"
+                                << "failed"
+                                << "Print failed: Printer jammed";
+        QTest::newRow("failed, arabic") << "ar"
+                                        << "failed"
+                                        << "فشلت الطباعة: Printer jammed";
+        QTest::newRow("cancelled") << "en"
+                                   << "cancelled"
+                                   << "";
+        QTest::newRow("cancelled, arabic") << "ar"
+                                           << "cancelled"
+                                           << "";
+    }
+    void automaticPrintAfterASale() {
+        QFETCH(QString, language);
+        QFETCH(QString, ending);
+        QFETCH(QString, message);
+        open(language);
+        delete dialog;
+        printer->cancel = ending == "cancelled";
+        if (ending == "failed")
+            printer->failWith = QStringLiteral("Printer jammed");
+        Preferences preferences(folder.filePath("settings.ini"));
+        PrintSettingsStore settings(preferences);
+        settings.setPrinterType(PrinterType::usb);
+        if (!settings.state().autoPrint)
+            settings.toggleAutoPrint();
+        PlacedSale sale;
+        sale.orderId = QStringLiteral("8b1f2c3d-0000");
+        printSaleReceipt(sale, window.get(), settings, *service);
+        QTRY_COMPARE(printer->jobs.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(MessageBar::currentText(window.get()), message);
     }
 };
 

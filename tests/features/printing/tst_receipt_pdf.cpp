@@ -4,6 +4,7 @@
 #include "features/printing/ui/a4_printer_service.h"
 #include "receipt_samples.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -261,11 +262,23 @@ private slots:
         QCOMPARE(lines.last(), "PoweredbyLumora");
     }
 
+    // The failure is said in the language in force, whatever the receipt's.
+    void logoThatIsNotAnImageFails_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("english") << "en"
+                                 << "The logo is not an image";
+        QTest::newRow("arabic") << "ar"
+                                << "الشعار ليس صورة";
+    }
     void logoThatIsNotAnImageFails() {
+        QFETCH(QString, language);
+        QFETCH(QString, failure);
+        QLocale::setDefault(QLocale(language == "en" ? QLocale::English : QLocale::Arabic));
         ReceiptData data = sampleReceipt(ReceiptLabels::english(), false);
         data.logo = QByteArray("not a picture");
-        QCOMPARE(service.writePdf(data, folder.filePath("bad.pdf")),
-                 std::optional<QString>("The logo is not an image"));
+        QCOMPARE(service.writePdf(data, folder.filePath("bad.pdf")), std::optional(failure));
+        QLocale::setDefault(QLocale::c());
     }
 
     void quantitiesPrintAsSold_data() {

@@ -8,6 +8,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/stock_units.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/pos/data/checkout_lookups.h"
@@ -139,11 +140,14 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
         throw SyncRequiredException(unsynced);
     }
     for (const CartItem& item : cart.items) {
+        if (item.isService)
+            continue;
         const double available = stockOf(s, item).value_or(0.0);
-        if (available < item.baseQuantity()) {
+        if (!stockUnits::covers(available, item.baseQuantity())) {
+            const double need = stockUnits::rounded(item.baseQuantity());
             log("ABORT — insufficient stock for " + item.displayName() + ": have " +
-                real(available) + ", need " + real(item.baseQuantity()));
-            throw InsufficientStockException(item.displayName(), available, item.baseQuantity());
+                real(available) + ", need " + real(need));
+            throw InsufficientStockException(item.displayName(), available, need);
         }
     }
     // Any active state; two such accounts make the lookup fail, which gives 0.
@@ -290,19 +294,22 @@ JsonObject orderBody(const CartState& cart, const OrderFacts& facts, const Order
     };
 }
 
-// Takes `amount` base units from the row's stock when it holds them.
+// Takes `amount` base units from the row's stock when it holds them, counted
+// in whole thousandths as the checks count them; what is left is whole
+// thousandths too, so the last of it leaves exactly 0.
 bool takeStock(Session& s, const QString& table, const QString& id, double amount) {
-    return s.customUpdate(QStringLiteral("UPDATE %1 SET quantity = quantity - ?1 "
-                                         "WHERE id = ?2 AND quantity >= ?1")
-                              .arg(table),
-                          {amount, id}, {table}) > 0;
+    const QString held = stockUnits::sqlThousandths(QStringLiteral("quantity"));
+    return s.customUpdate(QStringLiteral("UPDATE %1 SET quantity = %2 WHERE id = ?2 AND %3 >= ?1")
+                              .arg(table, stockUnits::sqlFromThousandths(held + " - ?1"), held),
+                          {stockUnits::thousandths(amount), id}, {table}) > 0;
 }
 
 // Takes `amount` base units from the row's stock, stopping at zero.
 void takeStockDownToZero(Session& s, const QString& table, const QString& id, double amount) {
-    s.customUpdate(
-        QStringLiteral("UPDATE %1 SET quantity = MAX(quantity - ?1, 0) WHERE id = ?2").arg(table),
-        {amount, id}, {table});
+    const QString held = stockUnits::sqlThousandths(QStringLiteral("quantity"));
+    s.customUpdate(QStringLiteral("UPDATE %1 SET quantity = %2 WHERE id = ?2")
+                       .arg(table, stockUnits::sqlFromThousandths("MAX(" + held + " - ?1, 0)")),
+                   {stockUnits::thousandths(amount), id}, {table});
 }
 
 // Everything the local write needs, decided before it starts.
@@ -409,12 +416,14 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
     const auto round = [&](double amount) { return money::roundedTo(amount, order.moneyPlaces); };
     const auto shortOfStock = [](const CartItem& item, std::optional<double> stock) {
         return InsufficientStockException(item.displayName(), stock.value_or(0.0),
-                                          item.baseQuantity());
+                                          stockUnits::rounded(item.baseQuantity()));
     };
     if (!order.accepted) {
         for (const CartItem& item : cart.items) {
+            if (item.isService)
+                continue;
             const std::optional<double> stock = stockOf(s, item);
-            if (!stock || *stock < item.baseQuantity())
+            if (!stock || !stockUnits::covers(*stock, item.baseQuantity()))
                 throw shortOfStock(item, stock);
         }
     }
@@ -449,6 +458,8 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
             item.conversionFactor != 1.0 ? std::optional(item.conversionFactor) : std::nullopt;
         s.insert(OrderItem::table(), line);
 
+        if (item.isService)
+            continue;
         const double taken = item.baseQuantity();
         const QString table =
             item.variantId ? QStringLiteral("product_variants") : QStringLiteral("products");
@@ -518,6 +529,7 @@ QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, double paid
 
 QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
     log("placeOrder called, " + QString::number(cart.items.size()) + " items");
+    requireAmountsInRange(cart, paidAmount);
     // A cart whose order may have reached the server is sent again under the
     // same key and local id, so the server answers its first acceptance.
     const bool again = m_unfinished && m_unfinished->cart == cart;

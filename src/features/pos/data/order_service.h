@@ -71,9 +71,11 @@ public:
                  ClientSource client, OnlineCheck online);
 
     // Places the cart as a completed sale; answers the local order id.
-    // Throws SyncRequiredException, InsufficientStockException or
+    // Throws money::AmountOutOfRange (before anything is sent),
+    // SyncRequiredException, InsufficientStockException or
     // ServerRejectionException, and passes database errors and errors other
-    // than HTTP failures on; after any of them no order was written.
+    // than HTTP failures on; after any of them no order was written. A
+    // service's line is sold without stock.
     QCoro::Task<QString> placeOrder(const CartState& cart, double paidAmount);
 
 private:

@@ -1,6 +1,7 @@
 #include "features/pos/providers/cart_notifier.h"
 
 #include "core/utils/log_categories.h"
+#include "core/utils/stock_units.h"
 
 #include <algorithm>
 
@@ -10,25 +11,29 @@ CartNotifier::CartNotifier(QObject* parent)
 CartAddResult CartNotifier::addProduct(const Product& product) {
     if (product.hasVariants)
         return CartAddResult::outOfStock;
+    const double discount =
+        unitDiscount(product.sellingPrice, product.discount, product.discountType);
     CartItem line{
         .productId = product.id,
         .name = product.name,
         .price = product.sellingPrice,
         .purchasePrice = product.purchasePrice,
         .tax = product.tax,
-        // Taken as an amount per unit whatever its type.
-        .discount = product.discount,
+        .discount = discount,
         .image = product.image,
         .maxStock = product.quantity,
         .basePrice = product.sellingPrice,
         .basePurchasePrice = product.purchasePrice,
-        .baseDiscount = product.discount,
+        .baseDiscount = discount,
+        .isService = soldWithoutStock(product.productType),
     };
     return addLine(std::move(line), product.quantity);
 }
 
 CartAddResult CartNotifier::addVariant(const ProductVariant& variant, const Product& product,
                                        const std::optional<QString>& variantServerId) {
+    const double discount =
+        unitDiscount(variant.sellingPrice, variant.discount, variant.discountType);
     CartItem line{
         .productId = product.id,
         .variantId = variant.id,
@@ -38,18 +43,19 @@ CartAddResult CartNotifier::addVariant(const ProductVariant& variant, const Prod
         .price = variant.sellingPrice,
         .purchasePrice = variant.purchasePrice,
         .tax = variant.tax,
-        .discount = variant.discount,
+        .discount = discount,
         .image = variant.image ? variant.image : product.image,
         .maxStock = variant.quantity,
         .basePrice = variant.sellingPrice,
         .basePurchasePrice = variant.purchasePrice,
-        .baseDiscount = variant.discount,
+        .baseDiscount = discount,
+        .isService = soldWithoutStock(product.productType),
     };
     return addLine(std::move(line), variant.quantity);
 }
 
 CartAddResult CartNotifier::addLine(CartItem line, double stock) {
-    if (stock <= 0)
+    if (!line.isService && !(stockUnits::thousandths(stock) > 0))
         return CartAddResult::outOfStock;
     QList<CartItem> items = m_state.items;
     const QString key = line.cartKey();
@@ -59,7 +65,8 @@ CartAddResult CartNotifier::addLine(CartItem line, double stock) {
         items.append(std::move(line));
     } else {
         // One more of the line's unit must still fit in the stock.
-        if ((found->quantity + 1) * found->conversionFactor > stock) {
+        if (!found->isService &&
+            !stockUnits::covers(stock, (found->quantity + 1) * found->conversionFactor)) {
             qCDebug(lcUi) << "CartNotifier: stock reached for" << key;
             return CartAddResult::maxStockReached;
         }
@@ -84,10 +91,14 @@ void CartNotifier::updateQuantity(const QString& key, double quantity) {
     }
     editLine(key, [quantity](const CartItem& item) {
         double next = quantity;
-        if (item.maxStock > 0) {
-            // The upper bound wins when the stock is below the lower one.
-            const double most = item.maxStock / item.conversionFactor;
-            next = std::min(std::max(quantity, 0.01), most);
+        if (!item.isService && item.maxStock > 0 &&
+            !stockUnits::covers(item.maxStock, std::max(quantity, 0.01) * item.conversionFactor)) {
+            // The most the stock holds; it wins when it is below the lower bound.
+            next = stockUnits::mostOf(item.maxStock, item.conversionFactor);
+            if (!(next > 0))
+                next = item.maxStock / item.conversionFactor;
+        } else if (item.maxStock > 0 || item.isService) {
+            next = std::max(quantity, 0.01);
         }
         return item.copyWith({.quantity = next});
     });

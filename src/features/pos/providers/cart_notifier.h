@@ -13,8 +13,12 @@
 // only what they added. No operation throws; a key no line has leaves the
 // lines as they are (and still announces).
 //
-// Stock is compared in base units: a line's quantity times its unit's factor
-// against the stock seen when it was last added to.
+// Stock is compared in base units, in whole thousandths (stockUnits): a
+// line's quantity times its unit's factor against the stock seen when it was
+// last added to. A service is sold without stock and never compared.
+//
+// A line's discount per unit is the product's or variant's by its discount
+// type (a percentage is taken of the price), held between 0 and the price.
 class CartNotifier : public QObject {
     Q_OBJECT
 
@@ -30,7 +34,7 @@ public:
     CartAddResult addVariant(const ProductVariant& variant, const Product& product,
                              const std::optional<QString>& variantServerId = {});
     // Zero or less removes the line; otherwise the quantity is held between
-    // 0.01 and the stock, counted in the line's unit.
+    // 0.01 and the most of the line's unit the stock holds.
     void updateQuantity(const QString& key, double quantity);
     // Sells the line in another unit: price, cost and discount become the base
     // unit's times `conversionFactor`; the quantity stays. A factor of zero or

@@ -1,5 +1,8 @@
 #include "features/pos/providers/cart_state.h"
 
+#include "core/utils/money.h"
+
+#include <algorithm>
 #include <numeric>
 
 QString CartItem::cartKey() const {
@@ -63,4 +66,27 @@ const CartItem* CartState::find(const QString& key) const {
         if (item.cartKey() == key)
             return &item;
     return nullptr;
+}
+
+bool soldWithoutStock(const QString& productType) {
+    return productType == QLatin1String("service");
+}
+
+double boundedDiscount(double discount, double price) {
+    return std::clamp(discount, 0.0, std::max(0.0, price));
+}
+
+double unitDiscount(double price, double discount, const QString& discountType) {
+    const double amount =
+        discountType == QLatin1String("percent") ? price * discount / 100.0 : discount;
+    return boundedDiscount(amount, price);
+}
+
+void requireAmountsInRange(const CartState& cart, double paidAmount) {
+    for (const CartItem& item : cart.items)
+        for (const double amount : {item.price, item.purchasePrice, item.discount, item.lineNet(),
+                                    item.lineTax(), item.purchasePrice * item.quantity})
+            money::requireInRange(amount);
+    for (const double amount : {cart.grandTotal(), cart.totalDiscount(), paidAmount})
+        money::requireInRange(amount);
 }

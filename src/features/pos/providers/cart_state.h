@@ -38,6 +38,8 @@ struct CartItem {
     double basePrice = 0.0;
     double basePurchasePrice = 0.0;
     double baseDiscount = 0.0;
+    // A service: sold without stock, so nothing checks or takes its stock.
+    bool isService = false;
 
     // The product id, or the product and variant ids joined by "_".
     QString cartKey() const;
@@ -88,6 +90,22 @@ struct CartState {
 
     bool operator==(const CartState&) const = default;
 };
+
+// Whether products of the type are sold without stock (services).
+bool soldWithoutStock(const QString& productType);
+
+// A discount per unit held between 0 and the unit price, as the cart takes
+// every discount.
+double boundedDiscount(double discount, double price);
+// The discount per unit of a product or variant, by its discount type: a
+// "percent" discount is that share of the price, any other type an amount;
+// bounded as above.
+double unitDiscount(double price, double discount, const QString& discountType);
+
+// Refuses (money::AmountOutOfRange) a sale whose amounts the money helper
+// cannot keep: any line's price, cost, discount, net or tax, the cart's
+// totals, or the paid amount.
+void requireAmountsInRange(const CartState& cart, double paidAmount);
 
 // How an add to the cart ended.
 enum class CartAddResult { added, outOfStock, maxStockReached };

@@ -4,6 +4,7 @@
 #include "core/db/tables/product_variants_table.h"
 #include "core/db/tables/products_table.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/stock_units.h"
 #include "features/pos/providers/cart_line_units.h"
 #include "features/pos/providers/cart_notifier.h"
 
@@ -22,6 +23,8 @@ void checkCartStock(Session& session, const CartState& cart) {
             Product::table(), {.where = QStringLiteral("id = ?"), .args = {line.productId}});
         if (!product)
             throw CheckoutStockError(line.displayName() + QStringLiteral(": product not found"));
+        if (line.isService)
+            continue;
         double stock = product->quantity;
         if (line.variantId) {
             const auto variant =
@@ -29,11 +32,12 @@ void checkCartStock(Session& session, const CartState& cart) {
                                                                .args = {*line.variantId}});
             stock = variant ? variant->quantity : 0.0;
         }
-        if (stock < line.quantity)
+        if (!stockUnits::covers(stock, line.baseQuantity()))
             throw CheckoutStockError(QStringLiteral("Insufficient stock for ") +
                                      line.displayName() + QStringLiteral(" (available: ") +
                                      shortestRealText(stock) + QStringLiteral(", in cart: ") +
-                                     shortestRealText(line.quantity) + QStringLiteral(")"));
+                                     shortestRealText(stockUnits::rounded(line.baseQuantity())) +
+                                     QStringLiteral(")"));
     }
 }
 

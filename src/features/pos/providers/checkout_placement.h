@@ -16,8 +16,8 @@ class CartNotifier;
 class Session;
 
 // A cart line the checkout's own stock check refuses: its product is gone,
-// or its stock is below the line's quantity as the cart shows it. The text
-// starts with "Exception: ".
+// or its stock is below what the line takes. The text starts with
+// "Exception: ".
 class CheckoutStockError : public std::runtime_error {
 public:
     explicit CheckoutStockError(const QString& message);
@@ -38,9 +38,10 @@ struct PlacedSale {
     QString shortNumber() const;
 };
 
-// Checks each line's stock as the cart shows it (the variant's for a
-// variant line, 0 when the variant is gone; the product's otherwise).
-// Throws CheckoutStockError for the first line that fails.
+// Checks each line's stock (the variant's for a variant line, 0 when the
+// variant is gone; the product's otherwise) against the base units the line
+// takes, in whole thousandths as placement counts them; a service's line is
+// sold without stock. Throws CheckoutStockError for the first line that fails.
 void checkCartStock(Session& session, const CartState& cart);
 
 // Place Order of the checkout: reads the cart and the checkout's choices,

@@ -44,6 +44,8 @@ struct PosTexts {
     QString editCartItem;
     QString unitPrice;
     QString quantity;
+    // The refusal of a quantity of zero or less.
+    QString quantityAboveZero;
     QString totalLinePrice;
     QString priceFirstNote;
     QString quantityFirstNote;

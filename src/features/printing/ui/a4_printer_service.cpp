@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
+#include "features/printing/ui/printing_texts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -241,7 +242,7 @@ std::optional<QString> ReceiptPainter::paint() {
     const ReceiptData& d = m_data;
     const ReceiptLabels& labels = d.labels;
     if (d.logo && !logo())
-        return QStringLiteral("The logo is not an image");
+        return PrintTexts::current().logoNotImage;
     if (d.header)
         text(*d.header, 22, true, Align::centre);
     if (d.taxRegNumber && !d.taxRegNumber->isEmpty())
@@ -305,7 +306,7 @@ std::optional<QString> A4PrinterService::ensureFontsLoaded() {
          {":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"}) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
             qCWarning(lcUi).noquote() << "A4PrinterService: cannot load" << file;
-            return QStringLiteral("Cannot load the font %1").arg(QLatin1String(file));
+            return PrintTexts::current().fontNotLoaded.arg(QLatin1String(file));
         }
     }
     m_fontsLoaded = true;
@@ -320,7 +321,7 @@ std::optional<QString> A4PrinterService::render(const ReceiptData& data,
                           QPageLayout::Point);
     QPainter painter;
     if (!painter.begin(&device))
-        return QStringLiteral("The printer could not be opened");
+        return PrintTexts::current().printerNotOpened;
     painter.setRenderHint(QPainter::Antialiasing);
     auto failure = ReceiptPainter(data, device, painter).paint();
     painter.end();

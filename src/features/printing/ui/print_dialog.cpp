@@ -171,12 +171,15 @@ void PrintDialog::printA4() {
     // dialog may be closed.
     QPointer<PrintDialog> self(this);
     QPointer<QWidget> under(parentWidget());
-    const auto failure = m_service.printA4(m_data);
+    const PrintResult result = m_service.printA4(m_data);
     if (!self)
         return;
-    if (failure) {
-        qCWarning(lcUi).noquote() << "PrintDialog: print failed:" << *failure;
-        m_error = PrintTexts::current().printFailed + QStringLiteral(": ") + *failure;
+    if (result.ending != PrintResult::Ending::printed) {
+        // A cancelled choice of printer says nothing and offers both ways again.
+        if (result.ending == PrintResult::Ending::failed) {
+            qCWarning(lcUi).noquote() << "PrintDialog: print failed:" << result.failure;
+            m_error = PrintTexts::current().printFailed + QStringLiteral(": ") + result.failure;
+        }
         m_printing = false;
         refresh();
         return;

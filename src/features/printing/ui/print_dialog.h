@@ -16,7 +16,8 @@ class PrintOptionTile;
 // Offers the two ways of printing one receipt: the A4 document through the
 // print dialog of the system, and a search for thermal printers (which finds
 // none on this desktop). A successful A4 print closes it with a message on
-// the window under it; a failure stays in its error box.
+// the window under it; a failure stays in its error box; a cancelled choice
+// of printer says nothing and offers both ways again.
 class PrintDialog : public QDialog {
     Q_OBJECT
 

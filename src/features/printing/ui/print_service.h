@@ -14,6 +14,25 @@
 class QPagedPaintDevice;
 class QWidget;
 
+// How one print job ended: printed, cancelled by the user in the system's
+// print dialog (which is no failure and shows no message), or failed with a
+// text in the language in force.
+struct PrintResult {
+    enum class Ending { printed, cancelled, failed };
+    Ending ending = Ending::printed;
+    QString failure{};
+
+    static PrintResult printed() { return {}; }
+    static PrintResult cancelled() { return {Ending::cancelled, {}}; }
+    static PrintResult failedWith(QString text) { return {Ending::failed, std::move(text)}; }
+    // The result of a layout: failed with its text, or printed.
+    static PrintResult of(const std::optional<QString>& failure) {
+        return failure ? failedWith(*failure) : printed();
+    }
+
+    bool operator==(const PrintResult&) const = default;
+};
+
 // Where printed pages go. The application's asks with the system's print
 // dialog and prints on the printer chosen there; tests put a stand-in here.
 class PrinterBackend {
@@ -22,15 +41,14 @@ public:
     using Layout = std::function<std::optional<QString>(QPagedPaintDevice&)>;
 
     virtual ~PrinterBackend() = default;
-    // Prints one job; the failure's text, or none (also when the user
-    // cancelled the choice of printer).
-    virtual std::optional<QString> print(const QString& jobName, const Layout& layout) = 0;
+    // Prints one job, unless the user cancels the choice of printer.
+    virtual PrintResult print(const QString& jobName, const Layout& layout) = 0;
 };
 
 // The system's print dialog over an A4 printer set-up, then the chosen printer.
 class SystemPrinterBackend : public PrinterBackend {
 public:
-    std::optional<QString> print(const QString& jobName, const Layout& layout) override;
+    PrintResult print(const QString& jobName, const Layout& layout) override;
 };
 
 // A thermal printer found by a search.
@@ -43,10 +61,8 @@ struct PrinterDevice {
 // search finds nothing and printing always fails.
 class ThermalPrinterService {
 public:
-    static inline const QString notConnected = QStringLiteral("Not connected to a printer");
-
-    // Always the failure "Not connected to a printer".
-    std::optional<QString> printReceipt(const ReceiptData& data);
+    // Always the failure "Not connected to a printer", in the language in force.
+    PrintResult printReceipt(const ReceiptData& data);
     // The printers a search finds; never fails.
     QList<PrinterDevice> scanBluetoothPrinters();
 };
@@ -57,11 +73,11 @@ class PrintService {
 public:
     explicit PrintService(std::unique_ptr<PrinterBackend> backend);
 
-    std::optional<QString> printA4(const ReceiptData& data);
-    std::optional<QString> printThermal(const ReceiptData& data);
+    PrintResult printA4(const ReceiptData& data);
+    PrintResult printThermal(const ReceiptData& data);
     // The way automatic printing takes by the printer type: the thermal
     // printer for Bluetooth, the A4 document for the others.
-    std::optional<QString> printWith(PrinterType type, const ReceiptData& data);
+    PrintResult printWith(PrinterType type, const ReceiptData& data);
 
     ThermalPrinterService& thermal() { return m_thermal; }
     A4PrinterService& a4() { return m_a4; }

@@ -13,6 +13,12 @@ struct PrintTexts {
     QString noPrinterFound;
     QString skip;
     QString receiptPrinted;
+    // Why a print failed.
+    QString notConnectedToPrinter;
+    QString logoNotImage;
+    // %1: the font's file.
+    QString fontNotLoaded;
+    QString printerNotOpened;
     QString printSettings;
     QString printSettingsSubtitle;
     QString save;

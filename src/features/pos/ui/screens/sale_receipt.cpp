@@ -34,14 +34,15 @@ void printSaleReceipt(const PlacedSale& sale, QWidget* host, PrintSettingsStore&
     QPointer<QWidget> shown(host);
     // Started after the sale's message is up, without holding the sale.
     QTimer::singleShot(0, host, [shown, receipt, type, &printer] {
-        const std::optional<QString> failure = printer.printWith(type, receipt);
-        qCDebug(lcUi).noquote() << "printSaleReceipt: printed"
-                                << (failure ? QStringLiteral("no: ") + *failure : QString("yes"));
-        if (!shown)
+        const PrintResult result = printer.printWith(type, receipt);
+        qCDebug(lcUi).noquote() << "printSaleReceipt: ended" << int(result.ending)
+                                << result.failure;
+        // A cancelled choice of printer ends without a message.
+        if (!shown || result.ending == PrintResult::Ending::cancelled)
             return;
         const PrintTexts& texts = PrintTexts::current();
-        if (failure)
-            MessageBar::show(shown, texts.printFailed + QStringLiteral(": ") + *failure, 4000,
+        if (result.ending == PrintResult::Ending::failed)
+            MessageBar::show(shown, texts.printFailed + QStringLiteral(": ") + result.failure, 4000,
                              ShellColors::current().error);
         else
             MessageBar::show(shown, texts.receiptPrinted, printedMessageMs);

@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/number_parser.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/number_field.h"
 #include "shared/theme/shell_colors.h"
@@ -160,34 +161,50 @@ void showCartLineEditDialog(QWidget* parent, const CartItem& line,
                             .arg(noteGround.name(QColor::HexArgb)));
     frame.content->addWidget(note);
 
-    // What the dialog will save, and whether the quantity was typed in.
+    // What the dialog will save (none while what was typed is refused), and
+    // whether the quantity was typed in.
     struct Edit {
-        double quantity;
+        std::optional<double> quantity;
         bool quantityEdited = false;
     };
     auto edit = std::make_shared<Edit>(Edit{line.quantity});
     QObject::connect(quantityField, &LTextField::edited, dialog, [=](const QString&) {
-        const double q = std::max(0.01, fieldNumber(quantityField, 1.0));
         edit->quantityEdited = true;
-        edit->quantity = q;
-        totalField->setText(plainAmountText(price * q));
+        edit->quantity = fieldQuantity(quantityField, false);
+        if (edit->quantity)
+            totalField->setText(plainAmountText(price * *edit->quantity));
         totalField->setError(std::nullopt);
         note->setText(PosTexts::current().quantityFirstNote);
     });
-    QObject::connect(totalField, &LTextField::edited, dialog, [=](const QString&) {
-        const double total = std::max(0.0, fieldNumber(totalField, 0.0));
+    QObject::connect(totalField, &LTextField::edited, dialog, [=](const QString& text) {
         if (edit->quantityEdited)
             return;
         note->setText(PosTexts::current().priceFirstNote);
+        const std::optional<double> total = parseUserNumber(text);
+        fieldNumber(totalField, 0.0);
+        if (!total) {
+            edit->quantity.reset();
+            return;
+        }
         if (price > 0) {
-            edit->quantity = std::max(0.01, total / price);
-            quantityField->setText(cartQuantityText(edit->quantity));
-            quantityField->setError(std::nullopt);
+            const double quantity = *total / price;
+            quantityField->setText(cartQuantityText(quantity));
+            edit->quantity = quantity > 0 ? std::optional(quantity) : std::nullopt;
+            quantityField->setError(edit->quantity
+                                        ? std::nullopt
+                                        : std::optional(PosTexts::current().quantityAboveZero));
         }
     });
     QObject::connect(frame.save, &QPushButton::clicked, dialog, [=] {
-        qCDebug(lcUi) << "CartLineEditDialog: save quantity" << edit->quantity;
-        onSave(edit->quantity);
+        if (!edit->quantity) {
+            // Marked under its field; nothing is saved.
+            if (!totalField->error())
+                fieldQuantity(quantityField, true);
+            qCDebug(lcUi) << "CartLineEditDialog: quantity refused";
+            return;
+        }
+        qCDebug(lcUi) << "CartLineEditDialog: save quantity" << *edit->quantity;
+        onSave(*edit->quantity);
         dialog->accept();
     });
     dialog->open();
@@ -206,7 +223,11 @@ void showItemDiscountDialog(QWidget* parent, const CartItem& line,
                      [field](const QString&) { fieldNumber(field, 0.0); });
     const double price = line.price;
     QObject::connect(frame.save, &QPushButton::clicked, dialog, [=] {
-        onSave(std::clamp(fieldNumber(field, 0.0), 0.0, std::max(0.0, price)));
+        // An empty field clears the discount; a refused text saves nothing.
+        const double discount = fieldNumber(field, 0.0);
+        if (field->error())
+            return;
+        onSave(boundedDiscount(discount, price));
         dialog->accept();
     });
     dialog->open();

@@ -12,10 +12,13 @@ class QWidget;
 // changes nothing.
 
 // "Edit Cart Item": the quantity, or a line total from which the quantity is
-// worked out at the line's unit price. Save hands over the quantity only.
+// worked out at the line's unit price. Save hands over the quantity only; a
+// quantity that is refused, empty, zero or less is marked under its field and
+// nothing is saved.
 void showCartLineEditDialog(QWidget* parent, const CartItem& line,
                             std::function<void(double quantity)> onSave);
-// "Item Discount": the discount per unit, held between 0 and the unit price.
+// "Item Discount": the discount per unit, held between 0 and the unit price;
+// a refused text is marked and saves nothing.
 void showItemDiscountDialog(QWidget* parent, const CartItem& line,
                             std::function<void(double discount)> onSave);
 // "Select Unit": the units the line may be sold in, the line's own marked.

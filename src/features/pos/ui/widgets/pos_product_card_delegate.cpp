@@ -1,5 +1,6 @@
 #include "features/pos/ui/widgets/pos_product_card_delegate.h"
 
+#include "features/pos/providers/cart_state.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "shared/theme/shell_colors.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -108,6 +110,7 @@ void paintVariantsBadge(QPainter* painter, const QRect& area, const QFont& base,
 
 bool PosProductCardDelegate::inStock(const QModelIndex& index) {
     return index.data(ProductListModel::HasVariantsRole).toBool() ||
+           soldWithoutStock(index.data(ProductListModel::ProductTypeRole).toString()) ||
            index.data(ProductListModel::QuantityRole).toDouble() > 0;
 }
 
@@ -179,8 +182,12 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
 QSize PosProductCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex&) const {
-    // The view sets the grid; this is the size of a card when it does not.
-    Q_UNUSED(option);
+    // A card fills its cell: an item of a list view in icon mode is as large
+    // as its size hint, and the grid only spaces the items.
+    if (const auto* view = qobject_cast<const QListView*>(option.widget))
+        if (view->gridSize().isValid())
+            return view->gridSize();
+    // The size of a card when no grid is set.
     return QSize(180, 250);
 }
 

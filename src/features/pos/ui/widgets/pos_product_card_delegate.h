@@ -22,7 +22,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // In stock: a product with variants always, another while its stock is above zero.
+    // In stock: a product with variants or a service always, another while its
+    // stock is above zero.
     static bool inStock(const QModelIndex& index);
 
 private:

@@ -125,7 +125,9 @@ void PosProductGrid::reportVisibleRows() {
 
 void PosProductGrid::render() {
     const ProductListState& state = m_list.state();
-    if (state.isLoading) {
+    // An empty list read again after a write to the products (the first
+    // sync's catalogue coming in) is not known to be empty yet.
+    if (state.isLoading || (state.isRefreshing && state.products.isEmpty())) {
         m_body->setCurrentWidget(m_shimmer->parentWidget());
     } else if (!state.error.isEmpty() && state.products.isEmpty()) {
         m_error->setText(PosTexts::current().errorLine(state.error));

@@ -11,10 +11,11 @@ class QStackedWidget;
 struct Product;
 
 // The point-of-sale product grid: product cards over the product list state,
-// a shimmer while the first page loads, "Error: …" after a failed load and
+// a shimmer while the first page loads (and while an empty list is read
+// again after a write to the products), "Error: …" after a failed load and
 // the empty state when nothing matches. The columns follow the grid's own
 // width (4 from 900 pixels, 3 from 600, else 2), each cell 0.72 times as
-// wide as high. The grid fills as it scrolls: the view asks for the next
+// wide as high and filled by its card. The grid fills as it scrolls: the view asks for the next
 // page once its last card comes into view, and tells the list which rows it
 // shows so that a write reads those again.
 class PosProductGrid : public QWidget {

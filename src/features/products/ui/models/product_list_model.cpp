@@ -96,6 +96,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         return picture(product);
     case QuantityRole:
         return product.quantity;
+    case ProductTypeRole:
+        return product.productType;
     default:
         return {};
     }

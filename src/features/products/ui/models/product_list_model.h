@@ -35,6 +35,8 @@ public:
         PictureRole,
         // Stock on hand (double).
         QuantityRole,
+        // The product's type ("service" for a service).
+        ProductTypeRole,
     };
 
     ProductListModel(ProductListNotifier& list, LowStockThresholdNotifier& threshold,
