@@ -6,7 +6,6 @@ namespace {
     throw ProfileFormatError(message.toStdString());
 }
 
-// A number or text of a module list compared with the module names.
 std::optional<qint64> optionalInteger(const JsonObject& object, const QString& key) {
     const JsonValue value = object.value(key);
     if (value.isNull())

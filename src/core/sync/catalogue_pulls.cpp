@@ -304,15 +304,20 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
         for (PulledProduct& product : products) {
             try {
                 const double quantity = product.quantity.value_or(0.0);
+                // The server's unit is the base of the product's conversions,
+                // so that a product sold in several units offers them at the
+                // point of sale. A new row takes it in its insert; a stored
+                // row only where it has none, so a unit chosen locally stays.
+                bool inserted = false;
                 const QString id =
                     upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
                                      product.values, product.now, [&](ProductsCompanion& insert) {
                                          fillProductInsert(insert, quantity);
+                                         if (product.unitId)
+                                             insert.unitId = *product.unitId;
+                                         inserted = true;
                                      });
-                // The server's unit is the base of the product's conversions,
-                // so that a product sold in several units offers them at the
-                // point of sale; a unit chosen locally stays.
-                if (product.unitId)
+                if (product.unitId && !inserted)
                     s.customUpdate(QStringLiteral("UPDATE products SET unit_id = ? "
                                                   "WHERE id = ? AND unit_id IS NULL"),
                                    {*product.unitId, id}, {Product::table().actualTableName()});

@@ -382,11 +382,11 @@ QCoro::Task<void> SyncEngine::pollServer() {
 
 QCoro::Task<void> SyncEngine::pushWaiting() {
     const QPointer<SyncEngine> self(this);
-    auto reading = m_services.queue->getPending();
-    const QList<SyncQueueData> waiting = co_await std::move(reading);
-    if (!self || waiting.isEmpty())
+    auto counting = m_services.queue->countSendable();
+    const qint64 waiting = co_await std::move(counting);
+    if (!self || waiting == 0)
         co_return;
-    log("SyncEngine: nothing new on the server, " + QString::number(waiting.size()) +
+    log("SyncEngine: nothing new on the server, " + QString::number(waiting) +
         " changes waiting → push");
     auto pushing = pushPending();
     co_await std::move(pushing);

@@ -119,6 +119,10 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getPending() {
     return m_db.run([](Session& s) { return sendable(s); });
 }
 
+QCoro::Task<qint64> SyncQueueDao::countSendable() {
+    return m_db.run([](Session& s) { return s.count(queueTable(), sendableWhere); });
+}
+
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::claimPending() {
     return m_db.transaction([](Session& s) {
         const QList<SyncQueueData> rows = sendable(s);

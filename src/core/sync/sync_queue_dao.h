@@ -96,6 +96,8 @@ public:
     QCoro::Task<int> recoverInterrupted();
 
     QCoro::Task<QList<SyncQueueData>> getPending();
+    // How many rows the next push pass would send, without reading them.
+    QCoro::Task<qint64> countSendable();
     // Reads the sendable rows and marks them "in_progress", in one transaction.
     QCoro::Task<QList<SyncQueueData>> claimPending();
     QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});

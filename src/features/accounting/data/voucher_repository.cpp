@@ -269,6 +269,7 @@ VoucherRepository::writeThenSend(std::function<VoucherSend(Session&)> write) {
     co_await std::move(sending);
     co_return change;
 }
+
 VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
     validate(voucher.items);
     double totalDebit = 0.0;
