@@ -6,7 +6,8 @@
 // settings, the point of sale with a filled cart and its checkout sheet and
 // the storage error screen
 // (over a damaged data file) in English with the light theme and in Arabic
-// with the dark theme, wide and narrow, into PNG files. Run under
+// with the dark theme, and in English switched from the light to the dark theme
+// while each screen is open, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
 
 #include "core/auth/auth_notifier.h"
@@ -68,7 +69,15 @@ struct Look {
     QString name;
     QString language;
     ThemeMode mode;
+    // Each screen is shown in the light theme and switched to `mode` while
+    // open, just before it is taken: what a change of the system's theme or
+    // of the stored choice does to open screens.
+    bool switchedLive = false;
 };
+
+// The theme switched before each picture of a look taken after a live switch.
+ThemeModeNotifier* liveSwitch = nullptr;
+ThemeMode liveMode = ThemeMode::dark;
 
 struct Size {
     QString name;
@@ -201,7 +210,9 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
     AppContext context(std::move(options));
     const auto features = makeFeatures(context);
     settle(50);
-    context.themeMode().setMode(look.mode);
+    context.themeMode().setMode(look.switchedLive ? ThemeMode::light : look.mode);
+    liveSwitch = look.switchedLive ? &context.themeMode() : nullptr;
+    liveMode = look.mode;
     LumoraApp root(context);
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -212,6 +223,12 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
 }
 
 void save(QWidget& window, const QString& file) {
+    if (liveSwitch) {
+        liveSwitch->setMode(ThemeMode::light);
+        settle(100);
+        liveSwitch->setMode(liveMode);
+        settle(100);
+    }
     window.grab().save(file);
     QTextStream(stdout) << file << "\n";
 }
@@ -553,7 +570,8 @@ int main(int argc, char* argv[]) {
     loadAppFonts();
 
     const QList<Look> looks{{"en-light", "en", ThemeMode::light},
-                            {"ar-dark", "ar", ThemeMode::dark}};
+                            {"ar-dark", "ar", ThemeMode::dark},
+                            {"en-live-dark", "en", ThemeMode::dark, true}};
     const QList<Size> sizes{{"wide", QSize(1100, 720)}, {"narrow", QSize(420, 760)}};
     for (const Look& look : looks) {
         QTemporaryDir data;
@@ -569,7 +587,9 @@ int main(int argc, char* argv[]) {
         AppContext context(std::move(options));
         const auto features = makeFeatures(context);
         settle(50);
-        context.themeMode().setMode(look.mode);
+        context.themeMode().setMode(look.switchedLive ? ThemeMode::light : look.mode);
+        liveSwitch = look.switchedLive ? &context.themeMode() : nullptr;
+        liveMode = look.mode;
         LumoraApp root(context);
         for (const Size& size : sizes) {
             root.resize(size.size);
@@ -730,8 +750,11 @@ int main(int argc, char* argv[]) {
                                .arg(folder, look.name, size.name));
             }
         }
+        liveSwitch = nullptr;
     }
-    for (const Look& look : looks)
+    for (const Look& look : looks) {
         saveStorageError(look, sizes, folder);
+        liveSwitch = nullptr;
+    }
     return 0;
 }

@@ -17,19 +17,14 @@ constexpr std::array<TypeStyle, allTextRoles.size()> englishStyles{{
     {26, 700}, // figureLarge
 }};
 
-constexpr std::array<TypeStyle, allTextRoles.size()> arabicStyles{{
-    {26, 800}, // display
-    {22, 700}, // title
-    {18, 700}, // heading
-    {15, 600}, // subheading
-    {14, 400}, // body
-    {14, 600}, // label
-    {13, 400}, // caption
-    {12, 600}, // tag
-    {12, 400}, // fine
-    {18, 700}, // figure
-    {26, 700}, // figureLarge
-}};
+// Arabic letters read smaller than Latin ones at the same size: the small
+// roles are a pixel larger.
+constexpr std::array<TypeStyle, allTextRoles.size()> arabicStyles = [] {
+    auto styles = englishStyles;
+    for (const TextRole role : {TextRole::caption, TextRole::tag, TextRole::fine})
+        ++styles[std::size_t(role)].pixelSize;
+    return styles;
+}();
 
 } // namespace
 

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QPalette>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
@@ -129,6 +131,26 @@ void LumoraApp::applyLanguage() {
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(widget, &change);
     }
+}
+
+bool LumoraApp::event(QEvent* event) {
+    // The platform changed its theme: read once the events in hand are done.
+    if (event->type() == QEvent::ThemeChange)
+        QTimer::singleShot(0, this, &LumoraApp::followSystemTheme);
+    return QWidget::event(event);
+}
+
+void LumoraApp::followSystemTheme() {
+    // A palette that sets no colour puts the platform's own into force for
+    // a moment, to be read; the application's look replaces it at once.
+    QPalette platform;
+    platform.setResolveMask(0);
+    QApplication::setPalette(platform);
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    if (dark != m_systemPaletteIsDark)
+        qCInfo(lcUi) << "The system's theme is now" << (dark ? "dark" : "light");
+    m_systemPaletteIsDark = dark;
+    applyTheme();
 }
 
 void LumoraApp::applyTheme() {

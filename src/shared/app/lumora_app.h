@@ -22,7 +22,13 @@ public:
     QWidget* currentPage() const { return m_page; }
     MainShell* shell() const { return m_shell; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Reads the platform's lightness again after it changed its theme, and
+    // applies the look again for the theme mode "system".
+    void followSystemTheme();
     void showLocation();
     void showPushed();
     // True (and the storage error screen shown) while the file cannot be opened.

@@ -119,8 +119,7 @@ void StorageErrorScreen::retry() {
 void StorageErrorScreen::refresh() {
     const StorageTexts& texts = StorageTexts::current();
     const auto& failure = m_database.openFailure();
-    m_icon->setPixmap(appIconPixmap(QStringLiteral("error"), ShellColors::current().error, 56,
-                                    false, devicePixelRatioF()));
+    look::setIconPixmap(m_icon, QStringLiteral("error"), look::Tone::error, 56);
     m_title->setText(texts.title);
     m_fileLabel->setText(texts.fileLabel);
     m_file->setText(failure ? QDir::toNativeSeparators(failure->path) : QString());

@@ -1,5 +1,6 @@
 #include "shared/layouts/bottom_nav_item.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -44,10 +45,7 @@ void BottomNavItem::paintEvent(QPaintEvent*) {
         centre - iconSize / 2, 10,
         appIconPixmap(m_iconName, foreground, iconSize, m_selected, devicePixelRatioF()));
     if (!m_badge.isEmpty()) {
-        QFont small = font();
-        small.setPixelSize(10);
-        small.setBold(true);
-        painter.setFont(small);
+        painter.setFont(look::font(TextRole::tag));
         const int w = std::max(16, painter.fontMetrics().horizontalAdvance(m_badge) + 8);
         const QRectF badge(centre + 4, 4, w, 16);
         QPainterPath pill;
@@ -56,8 +54,7 @@ void BottomNavItem::paintEvent(QPaintEvent*) {
         painter.setPen(colors.onError);
         painter.drawText(badge, Qt::AlignCenter, m_badge);
     }
-    QFont labelFont = font();
-    labelFont.setPixelSize(12);
+    QFont labelFont = look::font(TextRole::caption);
     labelFont.setBold(m_selected);
     painter.setFont(labelFont);
     painter.setPen(foreground);

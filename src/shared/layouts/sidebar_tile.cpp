@@ -1,5 +1,6 @@
 #include "shared/layouts/sidebar_tile.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -57,9 +58,7 @@ void SidebarTile::paintEvent(QPaintEvent*) {
     painter.drawPixmap(
         iconX, (height() - iconSize) / 2,
         appIconPixmap(m_iconName, foreground, iconSize, m_selected, devicePixelRatioF()));
-    QFont font = this->font();
-    font.setPixelSize(14);
-    font.setBold(m_selected);
+    QFont font = look::font(m_selected ? TextRole::label : TextRole::body);
     painter.setFont(font);
     painter.setPen(foreground);
     const QRect textBox =

@@ -202,6 +202,22 @@ QLatin1StringView componentName(Component component) {
         return QLatin1StringView("iconBadge");
     case Component::floatingButton:
         return QLatin1StringView("floatingButton");
+    case Component::messageBar:
+        return QLatin1StringView("messageBar");
+    case Component::toggle:
+        return QLatin1StringView("toggle");
+    case Component::countBadge:
+        return QLatin1StringView("countBadge");
+    case Component::link:
+        return QLatin1StringView("link");
+    case Component::menuButton:
+        return QLatin1StringView("menuButton");
+    case Component::band:
+        return QLatin1StringView("band");
+    case Component::table:
+        return QLatin1StringView("table");
+    case Component::tab:
+        return QLatin1StringView("tab");
     }
     return QLatin1StringView("none");
 }
@@ -224,6 +240,10 @@ void clearHue(QWidget* widget) {
 
 void setComponent(QWidget* widget, Component component) {
     setLookProperty(widget, "component", QString(componentName(component)));
+}
+
+void setMonospace(QWidget* widget) {
+    setLookProperty(widget, "monospace", true);
 }
 
 void repolish(QWidget* widget) {

@@ -2,6 +2,7 @@
 
 #include "core/theme/colors.h"
 #include "core/theme/typography.h"
+#include "shared/theme/look.h"
 
 #include <QColor>
 #include <QFont>
@@ -51,6 +52,14 @@ enum class Component {
     navigationBar,  // the bottom bar: surface ground, hairline above
     iconBadge,      // a rounded square of primary tint behind an icon
     floatingButton, // the round primary button floating over the bottom bar
+    messageBar,     // the floating message at the foot of a window
+    toggle,         // a small outlined switch between two choices (the language)
+    countBadge,     // a small filled count over an icon
+    link,           // a flat text button (with a tone: in its colour)
+    menuButton,     // a tool button opening a menu, without the style's arrow
+    band,           // a faint primary strip over a list (a summary)
+    table,          // a table of rows with hairlines and a muted header
+    tab,            // one tab of a row of tabs: underlined in primary when checked
 };
 
 void setTextRole(QWidget* widget, TextRole role);
@@ -65,6 +74,9 @@ inline void setText(QWidget* widget, TextRole role, Tone tone = Tone::normal) {
     setTextRole(widget, role);
     setTone(widget, tone);
 }
+
+// Sets the widget's text in the fixed-width face (codes, barcodes).
+void setMonospace(QWidget* widget);
 
 // Makes the sheet's rules apply again after a property the sheet selects on
 // (one of the above or a widget's own, such as "selected") changed.

@@ -130,6 +130,8 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 *[component="pill"][tone="primary"] { background: %primary; color: %onPrimary; }
 *[component="pill"][tone="error"] { background: %error; color: %onError; }
 *[component="note"] { background: %fill; border-radius: 8px; padding: 10px; }
+*[component="note"][tone="primary"] { background: %primaryNote; }
+*[component="note"][tone="error"] { background: %errorNote; }
 *[component="divider"] { background: %border; max-height: 1px; min-height: 1px; border: none; }
 *[component="rule"] { background: %border; max-width: 1px; min-width: 1px; border: none; }
 *[component="sheet"] { background: %surface; border-top-left-radius: 20px;
@@ -156,6 +158,25 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 *[component="iconBadge"] { background: %primaryBadge; border-radius: 10px; }
 *[component="floatingButton"] { background: %primary; border: 4px solid %background;
     border-radius: 30px; }
+*[component="messageBar"] { color: %onMessageBar; padding: 12px 16px; }
+*[component="messageBar"][tone="onPrimary"] { color: %onPrimary; }
+*[component="toggle"] { background: %surface; color: %primary; border: 1px solid %border;
+    border-radius: 12px; padding: 5px 12px; font-weight: 700; }
+*[component="countBadge"] { background: %error; color: %onError; border-radius: 9px;
+    padding: 0 4px; font-size: %fineSizepx; font-weight: 700; }
+*[component="link"] { border: none; background: transparent; padding: 4px 8px; }
+*[component="link"][tone="error"] { color: %error; }
+QToolButton[component="menuButton"]::menu-indicator { image: none; width: 0; }
+QLineEdit[tone="muted"] { color: %muted; }
+*[component="band"] { background: %primaryBand; }
+QTableView[component="table"] { background: transparent; }
+QTableView[component="table"]::item { border-bottom: 1px solid %border; padding: 0 8px; }
+QTableView[component="table"] QHeaderView::section { background: %fill; color: %muted;
+    font-weight: 700; font-size: %tagSizepx; border: none; padding: 6px 8px; }
+QPushButton[component="tab"] { background: transparent; border: none;
+    border-bottom: 2px solid transparent; border-radius: 0; }
+QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
+*[monospace="true"] { font-family: monospace; }
 *[component="avatar"] { background: %primaryTint; color: %primary; border-radius: 24px; }
 )");
     const TypeStyle& tag = scale.of(TextRole::tag);
@@ -171,8 +192,12 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
         {"%primaryFaded", rgba(c.primary, 0.45)},
         {"%primaryTint", rgba(c.primary, 0.1)},
         {"%primaryBadge", rgba(c.primary, 0.12)},
+        {"%primaryNote", rgba(c.primary, 0.06)},
+        {"%primaryBand", rgba(c.primary, 0.04)},
+        {"%errorNote", rgba(c.error, 0.1)},
         {"%primary", rgba(c.primary)},
         {"%onPrimary", rgba(c.onPrimary)},
+        {"%onMessageBar", rgba(c.onMessageBar)},
         {"%surface", rgba(c.surface)},
         {"%text", rgba(c.textPrimary)},
         {"%muted", rgba(c.textSecondary)},
@@ -182,6 +207,7 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
         {"%labelSize", QString::number(scale.of(TextRole::label).pixelSize)},
         {"%captionSize", QString::number(scale.of(TextRole::caption).pixelSize)},
         {"%bodySize", QString::number(scale.of(TextRole::body).pixelSize)},
+        {"%fineSize", QString::number(scale.of(TextRole::fine).pixelSize)},
         {"%tagSize", QString::number(tag.pixelSize)},
         {"%tagWeight", QString::number(tag.weight)},
     };

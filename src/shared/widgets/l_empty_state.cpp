@@ -16,10 +16,8 @@ LEmptyState::LEmptyState(const QString& iconName, const QString& title, const QS
     layout->setContentsMargins(32, 48, 32, 48);
     layout->setSpacing(0);
     layout->addStretch();
-    QColor faint = ShellColors::current().textPrimary;
-    faint.setAlphaF(0.2);
     auto* icon = new QLabel(this);
-    icon->setPixmap(appIconPixmap(iconName, faint, 64, false, devicePixelRatioF()));
+    look::setIconPixmap(icon, iconName, look::Tone::faint, 64);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(16);

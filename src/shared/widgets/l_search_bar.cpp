@@ -5,22 +5,35 @@
 #include "shared/widgets/app_icon.h"
 
 #include <QAction>
+#include <QEvent>
 
 LSearchBar::LSearchBar(const QString& hint, int debounceMs, QWidget* parent)
     : QLineEdit(parent) {
     setObjectName("searchBar");
     setPlaceholderText(hint.isEmpty() ? ShellScreenTexts::current().search : hint);
-    const QColor muted = ShellColors::current().textPrimary;
-    QColor half = muted;
-    half.setAlphaF(0.5);
-    addAction(appIcon("search", half), QLineEdit::LeadingPosition);
-    m_clearAction = addAction(appIcon("close", muted), QLineEdit::TrailingPosition);
+    m_searchAction = addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_clearAction = addAction(QIcon(), QLineEdit::TrailingPosition);
+    refreshIcons();
     m_clearAction->setVisible(false);
     connect(m_clearAction, &QAction::triggered, this, &LSearchBar::clearSearch);
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { emit searchChanged(text()); });
     connect(this, &QLineEdit::textChanged, this, &LSearchBar::onTextChanged);
+}
+
+void LSearchBar::refreshIcons() {
+    const QColor text = ShellColors::current().textPrimary;
+    QColor half = text;
+    half.setAlphaF(0.5);
+    m_searchAction->setIcon(appIcon("search", half));
+    m_clearAction->setIcon(appIcon("close", text));
+}
+
+void LSearchBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+    QLineEdit::changeEvent(event);
 }
 
 void LSearchBar::clearSearch() {

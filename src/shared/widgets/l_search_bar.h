@@ -23,10 +23,17 @@ public:
 signals:
     void searchChanged(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The icons in the theme in force.
+    void refreshIcons();
+
     void onTextChanged(const QString& text);
 
     QTimer m_debounce;
+    QAction* m_searchAction;
     QAction* m_clearAction;
     bool m_hasText = false;
 };

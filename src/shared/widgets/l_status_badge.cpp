@@ -2,9 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/design_constants.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
-
-#include <QEvent>
 
 LStatusBadge::LStatusBadge(const QString& label, LBadgeStatus status, QWidget* parent)
     : QLabel(label, parent)
@@ -12,7 +11,8 @@ LStatusBadge::LStatusBadge(const QString& label, LBadgeStatus status, QWidget* p
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    restyle();
+    look::setComponent(this, look::Component::pill);
+    look::setHue(this, hueOf(status));
 }
 
 quint32 LStatusBadge::baseColor(LBadgeStatus status) {
@@ -45,22 +45,23 @@ std::pair<QColor, QColor> LStatusBadge::colors() const {
     return {QColor::fromRgba(background), QColor::fromRgba(foreground)};
 }
 
-void LStatusBadge::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
-        restyle();
-    QLabel::changeEvent(event);
-}
-
-void LStatusBadge::restyle() {
-    m_restyling = true;
-    const auto [background, foreground] = colors();
-    setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); color: %5; "
-                                 "border-radius: 10px; padding: 3px 10px; font-size: 11px; "
-                                 "font-weight: 600; }")
-                      .arg(background.red())
-                      .arg(background.green())
-                      .arg(background.blue())
-                      .arg(background.alphaF(), 0, 'f', 3)
-                      .arg(foreground.name()));
-    m_restyling = false;
+Hue LStatusBadge::hueOf(LBadgeStatus status) {
+    switch (status) {
+    case LBadgeStatus::pending:
+        return Hue::amber;
+    case LBadgeStatus::completed:
+    case LBadgeStatus::delivered:
+        return Hue::green;
+    case LBadgeStatus::cancelled:
+    case LBadgeStatus::failed:
+        return Hue::red;
+    case LBadgeStatus::draft:
+        break;
+    case LBadgeStatus::approved:
+    case LBadgeStatus::synced:
+        return Hue::blue;
+    case LBadgeStatus::processing:
+        return Hue::violet;
+    }
+    return Hue::slate;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/colors.h"
+
 #include <QLabel>
 
 enum class LBadgeStatus {
@@ -25,12 +27,9 @@ public:
     // Background and text colours in the theme in force.
     std::pair<QColor, QColor> colors() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
+    // The hue the theme draws the status in.
+    static Hue hueOf(LBadgeStatus status);
 
 private:
-    void restyle();
-
     LBadgeStatus m_status;
-    bool m_restyling = false;
 };

@@ -1,9 +1,12 @@
 #include "shared/widgets/message_bar.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 
 namespace {
@@ -17,17 +20,19 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
+        look::setComponent(this, look::Component::messageBar);
         window->installEventFilter(this);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { deleteLater(); });
     }
 
-    void present(const QString& text, int milliseconds, const QColor& background,
-                 const QColor& foreground) {
+    // A coloured bar (a state colour) carries the text colour of filled
+    // surfaces; the theme's own bar has its own.
+    void present(const QString& text, int milliseconds, std::optional<QColor> background) {
         setText(text);
-        setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: %2; "
-                                     "border-radius: 8px; padding: 12px 16px; }")
-                          .arg(background.name(), foreground.name()));
+        m_background = std::move(background);
+        if (m_background)
+            look::setTone(this, look::Tone::onPrimary);
         place();
         raise();
         QLabel::show();
@@ -35,6 +40,17 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 8, 8);
+            painter.fillPath(path, m_background.value_or(ShellColors::current().messageBar));
+        }
+        QLabel::paintEvent(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize)
             place();
@@ -51,6 +67,7 @@ private:
     }
 
     QTimer m_timer;
+    std::optional<QColor> m_background;
 };
 
 } // namespace
@@ -61,11 +78,7 @@ void MessageBar::show(QWidget* anyWidgetOfWindow, const QString& text, int milli
     if (auto* old = window->findChild<QLabel*>("messageBar", Qt::FindDirectChildrenOnly))
         delete old;
     auto* bar = new MessageBarLabel(window);
-    const ShellColors& colors = ShellColors::current();
-    // A coloured bar (a state colour) carries the text colour of filled
-    // surfaces; the theme's own bar has its own.
-    bar->present(text, milliseconds, background.value_or(colors.messageBar),
-                 background ? colors.onPrimary : colors.onMessageBar);
+    bar->present(text, milliseconds, std::move(background));
 }
 
 QString MessageBar::currentText(QWidget* anyWidgetOfWindow) {

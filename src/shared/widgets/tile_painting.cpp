@@ -1,5 +1,6 @@
 #include "shared/widgets/tile_painting.h"
 
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
 #include <QFontMetrics>
@@ -73,6 +74,22 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
 void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QColor& color) {
     painter->drawPixmap(rect, appIconPixmap(name, color, rect.width(), false,
                                             painter->device()->devicePixelRatioF()));
+}
+
+Card rowCard(bool hovered) {
+    const ShellColors& colors = ShellColors::current();
+    return {.ground = hovered ? colors.inputFill : colors.card, .edge = colors.border};
+}
+
+void paintCard(QPainter* painter, const QRect& rect, const Card& card) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(card.edge, card.edgeWidth));
+    painter->setBrush(card.ground);
+    const double inset = card.edgeWidth / 2;
+    painter->drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), card.radius,
+                             card.radius);
+    painter->restore();
 }
 
 Pill tintedPill(const QColor& color) {

@@ -27,6 +27,18 @@ void drawElidedText(QPainter* painter, const QRect& rect, Qt::Alignment alignmen
 // ellipsis when more would follow.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines);
 
+// The card a row is drawn on: its ground, its outline and its corners.
+struct Card {
+    QColor ground;
+    QColor edge;
+    double edgeWidth = 1.0;
+    int radius = 12;
+};
+// A row's card in the theme in force: the card colour, the input fill while
+// the pointer is over it, outlined in the border colour.
+Card rowCard(bool hovered = false);
+void paintCard(QPainter* painter, const QRect& rect, const Card& card);
+
 // An icon of the application's set, `rect` square, in `color`.
 void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QColor& color);
 

@@ -13,6 +13,7 @@
 #include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/widgets/product_history_tab.h"
 #include "features/products/ui/widgets/variant_edit_sheet.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -279,10 +280,9 @@ void TestProductDetail::headerAndFigures() {
     QCOMPARE(shown, expected);
     QCOMPARE(figure(*screen, "purchaseFigure", "figureSecond"), QString("Per Unit"));
     QCOMPARE(figure(*screen, "marginFigure", "figureSecond"), QString("<none>"));
-    const QString marginCss = screen->findChild<QWidget*>("marginFigure")
-                                  ->findChild<QLabel*>("figureValue")
-                                  ->styleSheet();
-    QVERIFY(marginCss.contains(ShellColors::current().tint(marginHue).solid.name(QColor::HexArgb)));
+    const QLabel* marginValue =
+        screen->findChild<QWidget*>("marginFigure")->findChild<QLabel*>("figureValue");
+    QCOMPARE(marginValue->property("hue").toString(), QString(look::hueName(marginHue)));
 }
 
 void TestProductDetail::supplierAndCategoryRows() {

@@ -1,6 +1,7 @@
 #include "features/auth/ui/language_toggle.h"
 
 #include "features/auth/ui/auth_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -8,17 +9,12 @@ LanguageToggle::LanguageToggle(QWidget* parent)
     : QPushButton(parent) {
     setObjectName("languageToggle");
     setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(18, 18));
+    look::setComponent(this, look::Component::toggle);
+    look::setIcon(this, QStringLiteral("globe"), look::Tone::primary, 18);
     setArabic(false);
 }
 
 void LanguageToggle::setArabic(bool isArabic) {
-    const ShellColors& colors = ShellColors::current();
     setText(AuthTexts::forLanguage(isArabic ? QStringLiteral("ar") : QStringLiteral("en"))
                 .otherLanguage);
-    setIcon(appIcon("globe", colors.primary));
-    setStyleSheet(QStringLiteral("QPushButton#languageToggle { background: %1; color: %2; "
-                                 "border: 1px solid %3; border-radius: 12px; padding: 5px 12px; "
-                                 "font-weight: 700; }")
-                      .arg(colors.surface.name(), colors.primary.name(), colors.border.name()));
 }

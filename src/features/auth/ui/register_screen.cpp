@@ -257,7 +257,7 @@ QFrame* RegisterScreen::buildSubdomainSection(QWidget* parent) {
     warningIcon->setObjectName("warningIcon");
     warningRow->addWidget(warningIcon);
     m_sectionWarning = new QLabel(warning);
-    m_sectionWarning->setStyleSheet("font-weight: 700;");
+    look::setTextRole(m_sectionWarning, TextRole::label);
     warningRow->addWidget(m_sectionWarning, 1);
     section->addWidget(warning);
     m_sectionSubdomain = new LTextField(QString(), m_subdomainSection);

@@ -1,5 +1,6 @@
 #include "features/auth/ui/step_indicator.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -50,16 +51,12 @@ void StepIndicator::paintEvent(QPaintEvent*) {
                 int(centre.x()) - 9, int(centre.y()) - 9,
                 appIconPixmap("check", colors.onPrimary, 18, true, devicePixelRatioF()));
         } else {
-            QFont number = font();
-            number.setPixelSize(13);
-            number.setBold(step == m_current);
-            painter.setFont(number);
+            painter.setFont(look::font(step == m_current ? TextRole::label : TextRole::body));
             painter.setPen(step == m_current ? colors.primary : colors.textSecondary);
             painter.drawText(QRectF(centre.x() - 14, centre.y() - 14, 28, 28), Qt::AlignCenter,
                              QString::number(step + 1));
         }
-        QFont label = font();
-        label.setPixelSize(12);
+        QFont label = look::font(TextRole::caption);
         label.setBold(step == m_current);
         painter.setFont(label);
         painter.setPen(step == m_current  ? colors.primary

@@ -58,15 +58,10 @@ protected:
         painter.drawPixmap(
             int(circle.x()) - 16, int(circle.y()) - 16,
             appIconPixmap("language", colors.primary, 32, false, devicePixelRatioF()));
-        QFont title = font();
-        title.setPixelSize(20);
-        title.setBold(true);
-        painter.setFont(title);
+        painter.setFont(look::font(TextRole::title));
         painter.setPen(colors.textPrimary);
         painter.drawText(QRectF(0, 92, width(), 32), Qt::AlignCenter, m_title);
-        QFont subtitle = font();
-        subtitle.setPixelSize(13);
-        painter.setFont(subtitle);
+        painter.setFont(look::font(TextRole::caption));
         painter.setPen(colors.textSecondary);
         painter.drawText(QRectF(0, 126, width(), 24), Qt::AlignCenter, m_subtitle);
     }

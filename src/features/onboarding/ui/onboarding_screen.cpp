@@ -64,20 +64,39 @@ private:
     QStackedWidget* m_pages;
 };
 
+// The page's icon on a pale disc of its colour, painted in the theme in force.
+class IconDisc : public QWidget {
+public:
+    IconDisc(const PageContent& content, QWidget* parent)
+        : QWidget(parent)
+        , m_content(content) {
+        setFixedSize(140, 140);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor color = ShellColors::current().*m_content.color;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor ground = color;
+        ground.setAlphaF(0.1);
+        painter.setBrush(ground);
+        painter.drawEllipse(rect());
+        const QPixmap icon = appIconPixmap(m_content.icon, color, 64, false, devicePixelRatioF());
+        painter.drawPixmap((width() - 64) / 2, (height() - 64) / 2, icon);
+    }
+
+private:
+    const PageContent& m_content;
+};
+
 QWidget* buildPage(const PageContent& content, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(24);
     layout->addStretch();
-    auto* circle = new QLabel(page);
-    const QColor color = ShellColors::current().*content.color;
-    circle->setFixedSize(140, 140);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.1); border-radius: 70px;")
-                              .arg(color.red())
-                              .arg(color.green())
-                              .arg(color.blue()));
-    circle->setPixmap(appIconPixmap(content.icon, color, 64, false, 2.0));
+    auto* circle = new IconDisc(content, page);
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     auto* title = new QLabel(page);
     title->setObjectName("pageTitle");
@@ -87,7 +106,7 @@ QWidget* buildPage(const PageContent& content, QWidget* parent) {
     auto* body = new QLabel(page);
     body->setObjectName("pageBody");
     look::setTone(body, look::Tone::muted);
-    body->setStyleSheet("font-size: 15px;");
+    look::setTextRole(body, TextRole::subheading);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
     layout->addWidget(body);

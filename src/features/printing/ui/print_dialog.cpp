@@ -2,6 +2,7 @@
 
 #include "core/utils/log_categories.h"
 #include "features/printing/ui/printing_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -23,23 +24,21 @@ public:
         : TapFrame(parent) {
         setObjectName(QStringLiteral("card"));
         connect(this, &TapFrame::tapped, this, std::move(onTap));
-        const ShellColors& colors = ShellColors::current();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         auto* iconLabel = new QLabel(this);
-        iconLabel->setPixmap(appIconPixmap(icon, colors.primary, 24, false, devicePixelRatioF()));
+        look::setIconPixmap(iconLabel, icon, look::Tone::primary, 24);
         row->addWidget(iconLabel);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* titleLabel = new QLabel(title, this);
         titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+        look::setTextRole(titleLabel, TextRole::subheading);
         texts->addWidget(titleLabel);
         m_subtitle = new QLabel(this);
         m_subtitle->setTextFormat(Qt::PlainText);
-        m_subtitle->setStyleSheet(
-            QStringLiteral("font-size: 12px; color: %1;").arg(colors.textSecondary.name()));
+        look::setText(m_subtitle, TextRole::caption, look::Tone::muted);
         m_subtitle->hide();
         texts->addWidget(m_subtitle);
         row->addLayout(texts, 1);
@@ -54,16 +53,15 @@ public:
         m_subtitle->setVisible(!subtitle.isEmpty());
     }
     void setBusy(bool busy) {
-        const ShellColors& colors = ShellColors::current();
         if (busy) {
+            look::clearIcon(m_end);
             m_end->setPixmap({});
             m_end->setText(QStringLiteral("…"));
         } else {
             const QString chevron = layoutDirection() == Qt::RightToLeft
                                         ? QStringLiteral("chevron-back")
                                         : QStringLiteral("chevron");
-            m_end->setPixmap(
-                appIconPixmap(chevron, colors.textSecondary, 18, false, devicePixelRatioF()));
+            look::setIconPixmap(m_end, chevron, look::Tone::muted, 18);
         }
     }
 
@@ -78,7 +76,6 @@ PrintDialog::PrintDialog(PrintService& service, ReceiptData data, QWidget* paren
     , m_data(std::move(data)) {
     setObjectName(QStringLiteral("printDialog"));
     const PrintTexts& texts = PrintTexts::current();
-    const ShellColors& colors = ShellColors::current();
     setWindowTitle(texts.printOptions);
     setMaximumWidth(420);
     setMinimumWidth(340);
@@ -87,16 +84,15 @@ PrintDialog::PrintDialog(PrintService& service, ReceiptData data, QWidget* paren
     layout->setSpacing(12);
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(
-        appIconPixmap(QStringLiteral("print"), colors.primary, 26, false, devicePixelRatioF()));
+    look::setIconPixmap(icon, QStringLiteral("print"), look::Tone::primary, 26);
     titleRow->addWidget(icon);
     auto* title = new QLabel(texts.printOptions, this);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    look::setTextRole(title, TextRole::title);
     titleRow->addWidget(title, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("printDialogClose"));
-    m_close->setIcon(appIcon(QStringLiteral("close"), colors.textPrimary));
+    look::setIcon(m_close, QStringLiteral("close"), look::Tone::normal);
     m_close->setAutoRaise(true);
     titleRow->addWidget(m_close);
     layout->addLayout(titleRow);
@@ -115,19 +111,17 @@ PrintDialog::PrintDialog(PrintService& service, ReceiptData data, QWidget* paren
     layout->addWidget(m_devicesList);
     m_errorBox = new QFrame(this);
     m_errorBox->setObjectName(QStringLiteral("printErrorBox"));
-    m_errorBox->setStyleSheet(
-        QStringLiteral("#printErrorBox { background: %1; border-radius: 8px; }")
-            .arg(colors.red.background.name()));
+    look::setComponent(m_errorBox, look::Component::note);
+    look::setHue(m_errorBox, Hue::red);
     auto* errorRow = new QHBoxLayout(m_errorBox);
     auto* errorIcon = new QLabel(m_errorBox);
-    errorIcon->setPixmap(appIconPixmap(QStringLiteral("error"), colors.red.foreground, 20, false,
-                                       devicePixelRatioF()));
+    look::setIconPixmap(errorIcon, QStringLiteral("error"), Hue::red, 20);
     errorRow->addWidget(errorIcon);
     m_errorLabel = new QLabel(m_errorBox);
     m_errorLabel->setObjectName(QStringLiteral("printErrorText"));
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors.red.foreground.name()));
+    look::setHue(m_errorLabel, Hue::red);
     errorRow->addWidget(m_errorLabel, 1);
     layout->addWidget(m_errorBox);
     m_skip = new LButton(texts.skip, LButtonVariant::text, this);

@@ -185,7 +185,6 @@ void PrintSettingsScreen::addSection(const QString& title, QWidget* body) {
 
 QWidget* PrintSettingsScreen::buildLogoSection() {
     const PrintTexts& texts = PrintTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* section = new QWidget(m_content);
     QVBoxLayout* layout = sectionColumn(section, 12);
     m_logoFrame = new QLabel(section);

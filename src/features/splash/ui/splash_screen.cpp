@@ -4,6 +4,7 @@
 #include "core/theme/locale_notifier.h"
 #include "features/splash/ui/splash_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_logo.h"
 
@@ -120,18 +121,13 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     painter.restore();
 
     painter.setOpacity(opacity);
-    QFont name = font();
-    name.setPixelSize(28);
-    name.setWeight(QFont::ExtraBold);
+    QFont name = look::font(TextRole::display);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     painter.setFont(name);
     painter.setPen(colors.onSplash);
     painter.drawText(QRectF(0, blockTop + 180, width(), 40), Qt::AlignCenter,
                      SplashTexts::current().name);
-    QFont arabicName = font();
-    arabicName.setPixelSize(18);
-    arabicName.setWeight(QFont::Medium);
-    painter.setFont(arabicName);
+    painter.setFont(look::font(TextRole::heading));
     painter.setPen(onSplash(0.8));
     painter.drawText(QRectF(0, blockTop + 222, width(), 30), Qt::AlignCenter,
                      SplashTexts::current().arabicName);

@@ -15,6 +15,7 @@
 #include "features/catalogue/ui/widgets/catalogue_list_model.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -46,7 +47,7 @@ struct UnitChoiceField {
         error = new QLabel(sheet);
         error->setObjectName(objectName + QStringLiteral("Error"));
         error->setTextFormat(Qt::PlainText);
-        error->setStyleSheet(QStringLiteral("color:%1;").arg(ShellColors::current().error.name()));
+        look::setTone(error, look::Tone::error);
         error->hide();
         sheet->addRow(error);
     }

@@ -1,6 +1,7 @@
 #include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
 
 #include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -136,8 +137,7 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!edit.isNull())
         end -= buttonSize + 2;
 
-    QFont small = option.font;
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFont small = look::font(TextRole::tag);
     const QFontMetrics smallMetrics(small);
     int tagsWidth = 0;
     const auto tagWidth = [&](const QString& text) {
@@ -149,8 +149,7 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (!badge.isEmpty())
         tagsWidth += tagWidth(badge) + gap;
 
-    QFont titleFont = option.font;
-    titleFont.setBold(true);
+    const QFont titleFont = look::font(TextRole::label);
     const QFontMetrics titleMetrics(titleFont);
     const int available = std::max(0, end - x - tagsWidth);
     const QString title = titleMetrics.elidedText(row.title, Qt::ElideRight, available);

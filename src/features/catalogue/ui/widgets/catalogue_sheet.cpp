@@ -1,6 +1,7 @@
 #include "features/catalogue/ui/widgets/catalogue_sheet.h"
 
 #include "features/catalogue/ui/catalogue_texts.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -18,7 +19,7 @@ CatalogueSheet::CatalogueSheet(const QString& title, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size:16pt;font-weight:700;"));
+    look::setTextRole(heading, TextRole::heading);
     layout->addWidget(heading);
     m_fields = new QVBoxLayout;
     layout->addLayout(m_fields);

@@ -8,6 +8,7 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -93,7 +94,7 @@ void AddEditContactScreen::buildKinds() {
     QVBoxLayout* column = m_column;
     delete column->takeAt(column->count() - 1); // the stretch
     auto* heading = new QLabel(texts.contactType, this);
-    heading->setStyleSheet(QStringLiteral("font-weight:700;"));
+    look::setTextRole(heading, TextRole::label);
     column->addWidget(heading);
     m_customer = new QCheckBox(texts.customer, this);
     m_customer->setObjectName(QStringLiteral("customerBox"));

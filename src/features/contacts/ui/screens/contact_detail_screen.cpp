@@ -16,6 +16,7 @@
 #include "features/contacts/ui/widgets/load_state_stack.h"
 #include "features/contacts/ui/widgets/statement_entry_card.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -51,9 +52,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent) {
+template <class Ink> QLabel* iconLabel(const QString& icon, Ink ink, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(appIconPixmap(icon, color, size, false, parent->devicePixelRatioF()));
+    look::setIconPixmap(label, icon, ink, size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -220,27 +221,22 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
-    QColor avatarFill = colors.primary;
-    avatarFill.setAlphaF(0.15);
-    avatar->setStyleSheet(
-        QStringLiteral("background:%1;color:%2;border-radius:24px;font-size:16pt;font-weight:700;")
-            .arg(avatarFill.name(QColor::HexArgb), colors.primary.name()));
+    look::setComponent(avatar, look::Component::avatar);
+    look::setTextRole(avatar, TextRole::title);
     top->addWidget(avatar);
     auto* nameColumn = new QVBoxLayout;
     auto* name = plainLabel(contact.name, content);
     name->setObjectName(QStringLiteral("contactName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-weight:700;font-size:13pt;"));
+    look::setTextRole(name, TextRole::heading);
     nameColumn->addWidget(name);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
     for (const auto& [label, hue] : ContactCardDelegate::badgesOf(contact)) {
-        const auto [tint, text] = tones(hue);
         auto* badge = plainLabel(label, content);
         badge->setObjectName(QStringLiteral("kindBadge"));
-        badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;"
-                                            "padding:2px 8px;font-size:9pt;font-weight:600;")
-                                 .arg(tint.name(QColor::HexArgb), text.name()));
+        look::setComponent(badge, look::Component::pill);
+        look::setHue(badge, hue);
         badges->addWidget(badge);
     }
     badges->addStretch(1);
@@ -258,7 +254,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
             continue;
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(iconLabel(icon, colors.textSecondary, 18, content));
+        row->addWidget(iconLabel(icon, look::Tone::muted, 18, content));
         auto* text = plainLabel(*value, content);
         text->setObjectName(QStringLiteral("detailRow"));
         text->setWordWrap(true);
@@ -288,33 +284,28 @@ void ContactDetailScreen::loadBalance() {
     bindTask(
         this, loadContactBalance(m_services.statements, m_id),
         [this, section](const ContactBalanceSummary& summary) {
-            const ContactBalanceLook look = contactBalanceLook(summary.balance, *m_contact);
-            const auto [tint, color] = tones(toneHue(look.tone));
+            const ContactBalanceLook shown = contactBalanceLook(summary.balance, *m_contact);
+            const Hue hue = toneHue(shown.tone);
             auto* box = new QFrame(section);
             box->setObjectName(QStringLiteral("balanceBox"));
-            QColor border = color;
-            border.setAlphaF(0.4);
-            box->setStyleSheet(QStringLiteral("QFrame#balanceBox{background:%1;border:1px solid "
-                                              "%2;border-radius:12px;}")
-                                   .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+            look::setComponent(box, look::Component::card);
+            look::setHue(box, hue);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(16, 14, 16, 14);
             column->setSpacing(4);
-            const QString icon = look.wording == ContactBalanceLook::Wording::settled
+            const QString icon = shown.wording == ContactBalanceLook::Wording::settled
                                      ? QStringLiteral("check-circle")
-                                 : look.incoming ? QStringLiteral("arrow-down")
-                                                 : QStringLiteral("arrow-up");
-            column->addWidget(iconLabel(icon, color, 26, box), 0, Qt::AlignHCenter);
-            auto* figure = plainLabel(QString::number(look.figure, 'f', 2), box);
+                                 : shown.incoming ? QStringLiteral("arrow-down")
+                                                  : QStringLiteral("arrow-up");
+            column->addWidget(iconLabel(icon, hue, 26, box), 0, Qt::AlignHCenter);
+            auto* figure = plainLabel(QString::number(shown.figure, 'f', 2), box);
             figure->setObjectName(QStringLiteral("balanceFigure"));
-            figure->setStyleSheet(QStringLiteral("color:%1;font-size:20pt;font-weight:700;"
-                                                 "background:transparent;border:none;")
-                                      .arg(color.name()));
+            look::setTextRole(figure, TextRole::figureLarge);
+            look::setHue(figure, hue);
             column->addWidget(figure, 0, Qt::AlignHCenter);
-            auto* wording = plainLabel(balanceWording(look.wording), box);
+            auto* wording = plainLabel(balanceWording(shown.wording), box);
             wording->setObjectName(QStringLiteral("balanceWording"));
-            wording->setStyleSheet(
-                QStringLiteral("color:%1;background:transparent;border:none;").arg(color.name()));
+            look::setHue(wording, hue);
             column->addWidget(wording, 0, Qt::AlignHCenter);
             section->addWidget(box);
             section->setCurrentWidget(box);

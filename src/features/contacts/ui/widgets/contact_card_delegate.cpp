@@ -4,8 +4,10 @@
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
+#include "shared/widgets/tile_painting.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -51,12 +53,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(direction);
-    QPainterPath cardPath;
-    cardPath.addRoundedRect(card, AppRadius::cardBorder, AppRadius::cardBorder);
-    painter->fillPath(cardPath,
-                      (option.state & QStyle::State_MouseOver) ? colors.inputFill : colors.card);
-    painter->setPen(colors.border);
-    painter->drawPath(cardPath);
+    tile::paintCard(painter, card, tile::rowCard(option.state & QStyle::State_MouseOver));
 
     const QRect avatar =
         place({card.left() + 12, card.center().y() - avatarSize / 2, avatarSize, avatarSize});
@@ -65,9 +62,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::NoPen);
     painter->setBrush(avatarFill);
     painter->drawEllipse(avatar);
-    QFont font = option.font;
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
+    QFont font = look::font(TextRole::subheading);
     painter->setFont(font);
     painter->setPen(colors.primary);
     painter->drawText(avatar, Qt::AlignCenter, initialOf(contact.name));
@@ -77,8 +72,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int textWidth = card.right() - 12 - balanceWidth - textLeft;
     const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
     int y = card.top() + 8;
-    font = option.font;
-    font.setBold(true);
+    font = look::font(TextRole::label);
     painter->setFont(font);
     painter->setPen(colors.textPrimary);
     const QFontMetrics nameMetrics(font);
@@ -86,7 +80,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                  nameMetrics.elidedText(contact.name, Qt::ElideRight, textWidth));
     y += nameMetrics.height() + 2;
 
-    font = option.font;
+    font = look::font(TextRole::body);
     painter->setFont(font);
     const QFontMetrics metrics(font);
     if (contact.phone && !contact.phone->isEmpty()) {
@@ -96,9 +90,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         y += metrics.height() + 2;
     }
 
-    QFont badgeFont = option.font;
-    badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.8);
-    badgeFont.setBold(true);
+    const QFont badgeFont = look::font(TextRole::tag);
     const QFontMetrics badgeMetrics(badgeFont);
     painter->setFont(badgeFont);
     int x = textLeft;
@@ -114,8 +106,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         x += badgeMetrics.horizontalAdvance(label) + 18;
     }
 
-    font = option.font;
-    font.setBold(true);
+    font = look::font(TextRole::label);
     painter->setFont(font);
     QColor balanceColor = colors.textSecondary;
     if (contact.balance > 0)

@@ -4,8 +4,10 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
+#include "shared/widgets/tile_painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -69,9 +71,8 @@ DocumentCardDelegate::DocumentCardDelegate(bool tappable, QObject* parent)
     , m_tappable(tappable) {}
 
 QSize DocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    QFont bold = option.font;
-    bold.setBold(true);
-    const int lines = QFontMetrics(bold).height() + 4 + QFontMetrics(option.font).height();
+    const int lines = QFontMetrics(look::font(TextRole::label)).height() + 4 +
+                      QFontMetrics(look::font(TextRole::body)).height();
     return {option.rect.width(), lines + 2 * padding + margin};
 }
 
@@ -86,17 +87,12 @@ void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(option.direction);
-    QPainterPath path;
-    path.addRoundedRect(card, AppRadius::cardBorder, AppRadius::cardBorder);
-    const bool hovered = m_tappable && (option.state & QStyle::State_MouseOver);
-    painter->fillPath(path, hovered ? colors.inputFill : colors.card);
-    painter->setPen(colors.border);
-    painter->drawPath(path);
+    tile::paintCard(painter, card,
+                    tile::rowCard(m_tappable && (option.state & QStyle::State_MouseOver)));
 
-    QFont bold = option.font;
-    bold.setBold(true);
+    const QFont bold = look::font(TextRole::label);
     const QFontMetrics boldMetrics(bold);
-    const QFontMetrics metrics(option.font);
+    const QFontMetrics metrics(look::font(TextRole::body));
     const int top = card.top() + padding;
     const int left = card.left() + padding;
     const int trailingLeft = card.right() - padding - trailingWidth;
@@ -111,7 +107,7 @@ void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawText(place({trailingLeft, top, trailingWidth, boldMetrics.height()}), end,
                       boldMetrics.elidedText(row.amount, Qt::ElideLeft, trailingWidth));
     const int second = top + boldMetrics.height() + 4;
-    painter->setFont(option.font);
+    painter->setFont(look::font(TextRole::body));
     painter->setPen(colors.textSecondary);
     drawDataText(*painter, place({left, second, textWidth, metrics.height()}), option.direction,
                  start, metrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));

@@ -48,8 +48,7 @@ LoadStateStack::LoadStateStack(QWidget* content, QWidget* busy, const QString& e
     auto* column = new QVBoxLayout(m_error);
     column->addStretch(1);
     auto* icon = new QLabel(m_error);
-    icon->setPixmap(appIconPixmap(QStringLiteral("error"), ShellColors::current().error, 48, false,
-                                  devicePixelRatioF()));
+    look::setIconPixmap(icon, QStringLiteral("error"), look::Tone::error, 48);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     m_errorTitle = centredLabel(m_error);

@@ -4,6 +4,7 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/orders/ui/widgets/order_status_badge.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_text.h"
@@ -36,42 +37,39 @@ const VoucherKind voucherKinds[] = {
     {"DN", &ContactTexts::debitNote, Hue::red},
 };
 
-QFont scaled(const QFont& base, double factor, bool bold) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
+QFont scaled(const QFont&, TextRole role) {
+    return look::font(role);
 }
 
 } // namespace
 
 StatementEntryCard::Look StatementEntryCard::lookOf(const StatementEntry& entry) {
     const ContactTexts& texts = ContactTexts::current();
-    Look look;
-    look.debit = entry.effect == QStringLiteral("invoice") || entry.debit > 0;
+    Look shown;
+    shown.debit = entry.effect == QStringLiteral("invoice") || entry.debit > 0;
     const double amount =
-        entry.effectAmount ? *entry.effectAmount : (look.debit ? entry.debit : entry.credit);
-    look.amount = Formatters::amount(amount);
-    look.balance = Formatters::amount(std::abs(entry.balance));
-    look.badge = entry.voucherType.toUpper();
-    look.title = entry.voucherType;
-    look.badgeHue = Hue::slate;
+        entry.effectAmount ? *entry.effectAmount : (shown.debit ? entry.debit : entry.credit);
+    shown.amount = Formatters::amount(amount);
+    shown.balance = Formatters::amount(std::abs(entry.balance));
+    shown.badge = entry.voucherType.toUpper();
+    shown.title = entry.voucherType;
+    shown.badgeHue = Hue::slate;
     for (const VoucherKind& kind : voucherKinds) {
-        if (look.badge == QLatin1String(kind.type)) {
-            look.title = texts.*kind.title;
-            look.badgeHue = kind.hue;
+        if (shown.badge == QLatin1String(kind.type)) {
+            shown.title = texts.*kind.title;
+            shown.badgeHue = kind.hue;
         }
     }
-    look.dateLine = Formatters::date(entry.date) + QStringLiteral("  •  ") + entry.voucherNumber;
-    look.description = entry.description;
-    return look;
+    shown.dateLine = Formatters::date(entry.date) + QStringLiteral("  •  ") + entry.voucherNumber;
+    shown.description = entry.description;
+    return shown;
 }
 
 QSize StatementEntryCard::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const auto entry = index.data(StatementListModel::EntryRole).value<StatementEntry>();
-    const QFontMetrics title(scaled(option.font, 1.0, true));
-    const QFontMetrics small(scaled(option.font, 0.9, false));
+    const QFontMetrics title(scaled(option.font, TextRole::label));
+    const QFontMetrics small(scaled(option.font, TextRole::caption));
     int height = title.height() + lineGap + small.height();
     if (!entry.description.isEmpty())
         height += lineGap + small.height();
@@ -81,11 +79,11 @@ QSize StatementEntryCard::sizeHint(const QStyleOptionViewItem& option,
 void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const auto entry = index.data(StatementListModel::EntryRole).value<StatementEntry>();
-    const Look look = lookOf(entry);
+    const Look shown = lookOf(entry);
     const ShellColors& colors = ShellColors::current();
     const QRect row = option.rect;
     const auto place = [&](const QRect& r) { return QStyle::visualRect(option.direction, row, r); };
-    const ShellColors::Tint& side = colors.tint(look.debit ? Hue::red : Hue::green);
+    const ShellColors::Tint& side = colors.tint(shown.debit ? Hue::red : Hue::green);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -99,24 +97,24 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int iconSize = 22;
     painter->drawPixmap(
         box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1,
-        appIconPixmap(look.debit ? QStringLiteral("receipt") : QStringLiteral("payments"),
+        appIconPixmap(shown.debit ? QStringLiteral("receipt") : QStringLiteral("payments"),
                       side.foreground, iconSize, false, painter->device()->devicePixelRatioF()));
 
     const int textLeft = row.left() + entryPadding + iconBox + entryPadding;
     const int trailingLeft = row.right() - entryPadding - entryTrailingWidth;
     const int textWidth = trailingLeft - entryPadding - textLeft;
-    const QFont titleFont = scaled(option.font, 1.0, true);
-    const QFont smallFont = scaled(option.font, 0.9, false);
+    const QFont titleFont = scaled(option.font, TextRole::label);
+    const QFont smallFont = scaled(option.font, TextRole::caption);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics smallMetrics(smallFont);
     const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
     const int contentHeight = sizeHint(option, index).height() - 2 * entryPadding;
     int y = row.center().y() - contentHeight / 2;
 
-    const OrderStatusBadge::Look badge{look.badge, look.badgeHue};
+    const OrderStatusBadge::Look badge{shown.badge, shown.badgeHue};
     const int badgeWidth =
         OrderStatusBadge::sizeFor(badge, OrderStatusBadge::Size::small, option.font).width();
-    const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight,
+    const QString title = titleMetrics.elidedText(shown.title, Qt::ElideRight,
                                                   std::max(0, textWidth - badgeWidth - 8));
     const int titleWidth = titleMetrics.horizontalAdvance(title);
     painter->setFont(titleFont);
@@ -129,7 +127,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     painter->setFont(smallFont);
     painter->setPen(colors.textSecondary);
-    for (const QString& line : {look.dateLine, look.description}) {
+    for (const QString& line : {shown.dateLine, shown.description}) {
         if (line.isEmpty())
             continue;
         drawDataText(*painter, place({textLeft, y, textWidth, smallMetrics.height()}),
@@ -139,21 +137,21 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     const Qt::Alignment end = Qt::AlignVCenter | Qt::AlignTrailing;
-    const QFont amountFont = scaled(option.font, 1.05, true);
+    const QFont amountFont = scaled(option.font, TextRole::label);
     const QFontMetrics amountMetrics(amountFont);
     const int trailingHeight = amountMetrics.height() + lineGap + smallMetrics.height();
     int ty = row.center().y() - trailingHeight / 2;
     painter->setFont(amountFont);
     painter->setPen(side.foreground);
     painter->drawText(place({trailingLeft, ty, entryTrailingWidth, amountMetrics.height()}), end,
-                      look.amount);
+                      shown.amount);
     ty += amountMetrics.height() + lineGap;
     QColor faded = colors.textSecondary;
     faded.setAlphaF(0.8);
-    painter->setFont(scaled(option.font, 0.85, false));
+    painter->setFont(scaled(option.font, TextRole::fine));
     painter->setPen(faded);
     painter->drawText(place({trailingLeft, ty, entryTrailingWidth, smallMetrics.height()}), end,
-                      look.balance);
+                      shown.balance);
 
     // The thin divider between lines.
     painter->setPen(colors.border);

@@ -1,6 +1,7 @@
 #include "features/orders/ui/widgets/order_status_badge.h"
 
 #include "features/orders/ui/order_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QPainter>
@@ -42,25 +43,22 @@ OrderStatusBadge::Look OrderStatusBadge::lookOf(const QString& status) {
     return {status, Hue::slate};
 }
 
-QFont OrderStatusBadge::fontFor(const QFont& base, Size size) {
-    QFont font = base;
-    font.setPixelSize(size == Size::large ? 13 : 10);
-    font.setWeight(QFont::DemiBold);
-    return font;
+QFont OrderStatusBadge::fontFor(const QFont&, Size size) {
+    return look::font(size == Size::large ? TextRole::label : TextRole::tag);
 }
 
-QSize OrderStatusBadge::sizeFor(const Look& look, Size size, const QFont& base) {
+QSize OrderStatusBadge::sizeFor(const Look& shown, Size size, const QFont& base) {
     const QFontMetrics metrics(fontFor(base, size));
-    return {metrics.horizontalAdvance(look.label) + 2 * horizontalPadding,
+    return {metrics.horizontalAdvance(shown.label) + 2 * horizontalPadding,
             metrics.height() + 2 * verticalPadding};
 }
 
-void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& look, Size size,
+void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& shown, Size size,
                              const QFont& base) {
-    const QSize pill = sizeFor(look, size, base);
+    const QSize pill = sizeFor(shown, size, base);
     QRect area(rect.left(), rect.center().y() - pill.height() / 2 + 1, pill.width(), pill.height());
     area = QStyle::visualRect(painter.layoutDirection(), rect, area);
-    const ShellColors::Tint& tint = ShellColors::current().tint(look.hue);
+    const ShellColors::Tint& tint = ShellColors::current().tint(shown.hue);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -68,7 +66,7 @@ void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& l
     painter.fillPath(path, tint.background);
     painter.setFont(fontFor(base, size));
     painter.setPen(tint.foreground);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, look.label);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shown.label);
     painter.restore();
 }
 

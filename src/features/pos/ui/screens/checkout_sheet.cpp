@@ -9,6 +9,7 @@
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/customer_picker.h"
 #include "features/pos/ui/widgets/number_field.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -33,14 +34,13 @@ QString amountText(double amount) {
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:12pt;font-weight:700;"));
+    look::setTextRole(title, TextRole::subheading);
     return title;
 }
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:%1;").arg(ShellColors::current().border.name()));
+    look::setComponent(line, look::Component::divider);
     return line;
 }
 
@@ -49,6 +49,8 @@ std::pair<QWidget*, QLabel*> figureBox(const QString& label, const QString& obje
                                        QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(objectName + QStringLiteral("Box"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(box, look::Component::note);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto* name = new QLabel(label, box);
@@ -62,14 +64,12 @@ std::pair<QWidget*, QLabel*> figureBox(const QString& label, const QString& obje
     return {box, value};
 }
 
-void paintFigureBox(QWidget* box, QLabel* value, const QColor& color, bool tinted) {
-    QColor ground = color;
-    ground.setAlphaF(tinted ? 0.1 : 0.06);
-    box->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:8px;}"
-                                      "QLabel{color:%3;font-size:12pt;}")
-                           .arg(box->objectName(), ground.name(QColor::HexArgb), color.name()));
-    value->setStyleSheet(
-        QStringLiteral("color:%1;font-size:14pt;font-weight:700;").arg(color.name()));
+// The box in the primary tone, or in the error tone while something is owed.
+void paintFigureBox(QWidget* box, QLabel* value, look::Tone tone) {
+    look::setTone(box, tone);
+    for (QLabel* label : box->findChildren<QLabel*>())
+        look::setTone(label, tone);
+    look::setTextRole(value, TextRole::figure);
 }
 
 } // namespace
@@ -80,23 +80,20 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
     , m_host(host) {
     setObjectName("checkoutSheet");
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 12, 8);
     header->setSpacing(10);
     auto* icon = new QLabel(panel());
-    icon->setPixmap(
-        appIconPixmap("cart-checkout", colors.primary, 24, false, panel()->devicePixelRatioF()));
+    look::setIconPixmap(icon, "cart-checkout", look::Tone::primary, 24);
     header->addWidget(icon);
     auto* title = new QLabel(texts.checkout, panel());
-    title->setStyleSheet(QStringLiteral("font-size:16pt;font-weight:700;"));
+    look::setTextRole(title, TextRole::heading);
     header->addWidget(title, 1);
     auto* close = new QToolButton(panel());
     close->setObjectName("closeCheckout");
     close->setAutoRaise(true);
-    close->setIcon(appIcon("close", colors.textPrimary));
-    close->setIconSize(QSize(22, 22));
+    look::setIcon(close, QStringLiteral("close"), look::Tone::normal, 22);
     close->setToolTip(texts.close);
     connect(close, &QToolButton::clicked, this, &LBottomSheet::dismiss);
     header->addWidget(close);
@@ -105,8 +102,8 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
 
     auto* bar = new QWidget(panel());
     bar->setObjectName("checkoutBar");
-    bar->setStyleSheet(
-        QStringLiteral("#checkoutBar{border-top:1px solid %1;}").arg(colors.border.name()));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(bar, look::Component::footer);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 12, 20, 16);
     m_place = new LButton(texts.placeOrder, LButtonVariant::primary, bar);
@@ -142,7 +139,6 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
 
 QWidget* CheckoutSheet::buildBody() {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* scroll = new QScrollArea(panel());
     scroll->setObjectName("checkoutBody");
     scroll->setWidgetResizable(true);
@@ -156,9 +152,8 @@ QWidget* CheckoutSheet::buildBody() {
     column->addWidget(sectionTitle(texts.orderSummary, body));
     auto* card = new QWidget(body);
     card->setObjectName("summaryCard");
-    card->setStyleSheet(QStringLiteral("#summaryCard{background:%1;border:1px solid %2;"
-                                       "border-radius:12px;}")
-                            .arg(colors.card.name(), colors.border.name()));
+    card->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(card, look::Component::card);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
     cardColumn->setSpacing(4);
@@ -201,7 +196,7 @@ QWidget* CheckoutSheet::buildMethods(QWidget* parent) {
         tile->setText(label);
         tile->setProperty("icon-name", icon);
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        tile->setIconSize(QSize(26, 26));
+        look::setComponent(tile, look::Component::tile);
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -272,7 +267,7 @@ QWidget* CheckoutSheet::buildPayment(QWidget* parent) {
     cash->addWidget(m_received);
     QWidget* changeBox = nullptr;
     std::tie(changeBox, m_change) = figureBox(texts.changeDue, "change", m_cashOnly);
-    paintFigureBox(changeBox, m_change, ShellColors::current().primary, false);
+    paintFigureBox(changeBox, m_change, look::Tone::primary);
     cash->addWidget(changeBox);
     column->addWidget(m_cashOnly);
     return box;
@@ -283,30 +278,19 @@ QAbstractButton* CheckoutSheet::methodButton(PaymentMethod method) const {
 }
 
 void CheckoutSheet::renderMethods() {
-    const ShellColors& colors = ShellColors::current();
     const PaymentMethod chosen = m_services.checkout.paymentMethod();
     for (qsizetype i = 0; i < m_methods.size(); ++i) {
         QAbstractButton* tile = m_methods[i];
         const bool selected = PaymentMethod(i) == chosen;
         tile->setChecked(selected);
-        QColor ground = colors.primary;
-        ground.setAlphaF(colors.dark ? 0.22 : 0.1);
-        const QColor ink = selected ? colors.primary : colors.textPrimary;
-        tile->setIcon(appIcon(tile->property("icon-name").toString(), ink));
-        tile->setStyleSheet(
-            QStringLiteral("QToolButton{border:%1px solid %2;border-radius:12px;background:%3;"
-                           "color:%4;font-weight:%5;padding:8px 4px 18px 4px;}")
-                .arg(selected ? 2 : 1)
-                .arg(selected ? colors.primary.name() : colors.border.name(),
-                     selected ? ground.name(QColor::HexArgb) : colors.card.name(), ink.name(),
-                     selected ? QStringLiteral("700") : QStringLiteral("500")));
+        look::setIcon(tile, tile->property("icon-name").toString(),
+                      selected ? look::Tone::primary : look::Tone::normal, 26);
     }
     // The cash account's code once its lookup answered one.
     const auto& lookup = m_services.checkout.mainCashAccount();
     const bool known = lookup.isLoaded() && lookup.value() && lookup.value()->has_value();
     m_cashCode->setText(known ? (*lookup.value())->code : QString());
-    QColor faint = colors.textSecondary;
-    m_cashCode->setStyleSheet(QStringLiteral("color:%1;font-size:8pt;").arg(faint.name()));
+    look::setText(m_cashCode, TextRole::fine, look::Tone::muted);
     QWidget* cashTile = m_methods.first();
     m_cashCode->setGeometry(0, cashTile->height() - 20, cashTile->width(), 16);
     m_cashCode->setVisible(known);
@@ -315,7 +299,6 @@ void CheckoutSheet::renderMethods() {
 
 void CheckoutSheet::render() {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     const CartState& cart = m_services.cart.state();
     const CheckoutState& checkout = m_services.checkout;
     m_summary.firstLabel->setText(texts.itemCount(qint64(std::trunc(cart.itemCount()))));
@@ -323,8 +306,8 @@ void CheckoutSheet::render() {
     const double total = cart.grandTotal();
     const double remaining = std::max(0.0, total - checkout.paidAmount());
     m_remaining->setText(amountText(remaining));
-    paintFigureBox(m_remainingBox, m_remaining, remaining > 0 ? colors.error : colors.primary,
-                   remaining > 0);
+    paintFigureBox(m_remainingBox, m_remaining,
+                   remaining > 0 ? look::Tone::error : look::Tone::primary);
     m_change->setText(amountText(std::max(0.0, checkout.receivedAmount() - checkout.paidAmount())));
     m_paid->setHint(amountText(total));
     m_received->setHint(amountText(checkout.paidAmount()));

@@ -14,6 +14,7 @@
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_bottom_sheet.h"
@@ -54,10 +55,8 @@ PosScreen::PosScreen(Services services, QWidget* parent)
     m_row->setSpacing(0);
     layout->addLayout(m_row, 1);
     m_productArea = buildProductArea();
-    m_divider = new QWidget(this);
-    m_divider->setFixedWidth(1);
-    m_divider->setStyleSheet(
-        QStringLiteral("background:%1;").arg(ShellColors::current().border.name()));
+    m_divider = new QFrame(this);
+    look::setComponent(m_divider, look::Component::rule);
     m_row->addWidget(m_productArea, 6);
     m_row->addWidget(m_divider);
     connect(&m_services.cart, &CartNotifier::changed, this, &PosScreen::renderBadge);
@@ -72,14 +71,13 @@ PosScreen::~PosScreen() {
 
 void PosScreen::buildHeader(QHBoxLayout* header) {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* title = new QLabel(texts.pointOfSale, this);
     styleScreenTitle(title);
     header->addWidget(title, 1);
     m_scanButton = new QToolButton(this);
     m_scanButton->setObjectName("scanButton");
     m_scanButton->setAutoRaise(true);
-    m_scanButton->setIcon(appIcon("qr-scan", colors.textPrimary));
+    look::setIcon(m_scanButton, "qr-scan", look::Tone::normal);
     m_scanButton->setIconSize(QSize(24, 24));
     m_scanButton->setToolTip(texts.scanBarcode);
     // The scanner's answer is not used here: the button never adds to the cart.
@@ -90,7 +88,7 @@ void PosScreen::buildHeader(QHBoxLayout* header) {
     m_cartButton = new QToolButton(this);
     m_cartButton->setObjectName("cartButton");
     m_cartButton->setAutoRaise(true);
-    m_cartButton->setIcon(appIcon("cart", colors.textPrimary));
+    look::setIcon(m_cartButton, "cart", look::Tone::normal);
     m_cartButton->setIconSize(QSize(26, 26));
     m_cartButton->setMinimumSize(44, 44);
     m_cartButton->setToolTip(texts.cart);
@@ -100,9 +98,7 @@ void PosScreen::buildHeader(QHBoxLayout* header) {
     m_badge->setObjectName("cartBadge");
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(18, 18);
-    m_badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;"
-                                          "font-size:8pt;font-weight:700;padding:0 4px;}")
-                               .arg(colors.error.name(), colors.onError.name()));
+    look::setComponent(m_badge, look::Component::countBadge);
 }
 
 QWidget* PosScreen::buildProductArea() {

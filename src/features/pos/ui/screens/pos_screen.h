@@ -27,6 +27,7 @@ class ProductCategoryListProvider;
 class ProductListModel;
 class ProductListNotifier;
 class QHBoxLayout;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -105,7 +106,7 @@ private:
     CategoryTabs* m_tabs;
     PosProductGrid* m_grid;
     QWidget* m_productArea;
-    QWidget* m_divider;
+    QFrame* m_divider;
     CartPanel* m_sidePanel = nullptr;
     LBottomSheet* m_cartSheet = nullptr;
     CartPanel* m_sheetPanel = nullptr;

@@ -3,6 +3,7 @@
 #include "core/utils/formatters.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/cart_line_model.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/tile_painting.h"
@@ -24,18 +25,6 @@ constexpr int stepperHeight = 30;
 constexpr int stepperMiddle = 40;
 constexpr int removeIcon = 18;
 
-QFont nameFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont smallFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(9.0, base.pointSizeF() - 0.5));
-    return font;
-}
-
 // Figures ("12.50 x 3") read left to right in either direction; `alignment`
 // is placed by `direction`.
 void drawFigures(QPainter* painter, const QRect& rect, Qt::LayoutDirection direction,
@@ -47,13 +36,6 @@ void drawFigures(QPainter* painter, const QRect& rect, Qt::LayoutDirection direc
     option.setWrapMode(QTextOption::NoWrap);
     painter->drawText(QRectF(rect),
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()), option);
-}
-
-QFont totalFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() + 1);
-    font.setBold(true);
-    return font;
 }
 
 QString unitLabel(const CartItem& line) {
@@ -103,10 +85,10 @@ CartLineDelegate::Layout CartLineDelegate::layoutOf(const QStyleOptionViewItem& 
     l.thumb = QRect(left + inner, top + inner, thumb, thumb);
     const int columnLeft = l.thumb.right() + 1 + 10;
     const int columnWidth = left + width - inner - columnLeft;
-    const QFontMetrics nameMetrics(nameFont(option.font));
-    const QFontMetrics small(smallFont(option.font));
+    const QFontMetrics nameMetrics(look::font(TextRole::label));
+    const QFontMetrics small(look::font(TextRole::caption));
 
-    l.nameLines = tile::wrappedLines(line.displayName(), nameFont(option.font),
+    l.nameLines = tile::wrappedLines(line.displayName(), look::font(TextRole::label),
                                      columnWidth - removeIcon - 8, 2);
     l.name = QRect(columnLeft, top + inner, columnWidth - removeIcon - 8,
                    nameMetrics.height() * int(std::max<qsizetype>(1, l.nameLines.size())));
@@ -161,9 +143,9 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    painter->setPen(QPen(colors.border, 1));
-    painter->setBrush(colors.card);
-    painter->drawRoundedRect(QRectF(at(l.card)).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    tile::Card card = tile::rowCard();
+    card.radius = 10;
+    tile::paintCard(painter, at(l.card), card);
 
     // Picture or box icon.
     const QRect thumbRect = at(l.thumb);
@@ -186,7 +168,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 
     // Name and remove icon.
-    const QFont name = nameFont(option.font);
+    const QFont name = look::font(TextRole::label);
     const int nameHeight = QFontMetrics(name).height();
     painter->setFont(name);
     painter->setPen(colors.textPrimary);
@@ -198,7 +180,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     tile::drawIcon(painter, at(l.remove), QStringLiteral("delete"), colors.error);
 
     // Price line with its pencil, and the discount.
-    const QFont small = smallFont(option.font);
+    const QFont small = look::font(TextRole::caption);
     const int pencil = 12;
     const QRect priceText(l.priceLine.left(), l.priceLine.top(), l.priceLine.width() - pencil - 4,
                           l.priceLine.height());
@@ -240,8 +222,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const int mid = l.unitChip.center().y();
         tile::drawIcon(painter, at(QRect(logical.left(), mid - 6, 12, 12)), QStringLiteral("ruler"),
                        colors.secondary);
-        QFont chipFont = small;
-        chipFont.setWeight(QFont::DemiBold);
+        const QFont chipFont = look::font(TextRole::tag);
         tile::drawElidedText(painter,
                              at(QRect(logical.left() + 16, logical.top(), logical.width() - 16 - 16,
                                       logical.height())),
@@ -254,7 +235,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // Line total at the end.
     tile::drawElidedText(painter, at(l.total), tile::endAlignment(dir),
                          Formatters::amount(line.lineGross(), 2, Formatters::baseCurrencySymbol),
-                         totalFont(option.font), colors.primary);
+                         look::font(TextRole::label), colors.primary);
     painter->restore();
 }
 

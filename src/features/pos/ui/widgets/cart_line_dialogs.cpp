@@ -41,7 +41,7 @@ DialogFrame dialogFrame(QWidget* parent, const QString& objectName, const QStrin
     layout->setContentsMargins(24, 20, 24, 20);
     auto* heading = new QLabel(title, dialog);
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("font-size:15pt;font-weight:700;"));
+    look::setTextRole(heading, TextRole::heading);
     layout->addWidget(heading);
     auto* content = new QVBoxLayout;
     content->setSpacing(12);
@@ -107,9 +107,7 @@ public:
             painter->drawEllipse(QRectF(radio).adjusted(5, 5, -5, -5));
         }
         const bool base = factor == 1.0;
-        QFont tagFont = option.font;
-        tagFont.setPointSizeF(std::max(8.0, tagFont.pointSizeF() - 1));
-        tagFont.setWeight(QFont::DemiBold);
+        const QFont tagFont = look::font(TextRole::tag);
         const QString tag = base ? texts.baseUnit : unitFactorTag(factor);
         const tile::Pill pill = tile::tintedPill(base ? colors.primary : colors.accent);
         const int tagWidth = tile::pillWidth(tagFont, tag, pill);
@@ -156,10 +154,8 @@ void showCartLineEditDialog(QWidget* parent, const CartItem& line,
     note->setObjectName("editNote");
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
-    QColor noteGround = ShellColors::current().primary;
-    noteGround.setAlphaF(0.1);
-    note->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;padding:10px;}")
-                            .arg(noteGround.name(QColor::HexArgb)));
+    look::setComponent(note, look::Component::note);
+    look::setTone(note, look::Tone::primary);
     frame.content->addWidget(note);
 
     // What the dialog will save (none while what was typed is refused), and
@@ -248,7 +244,7 @@ void showUnitPicker(QWidget* parent, const CartItem& line, const QList<CartLineU
     body->setSpacing(12);
     auto* title = new QLabel(texts.selectUnit, panel);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:700;"));
+    look::setTextRole(title, TextRole::heading);
     body->addWidget(title);
     auto* list = new QListWidget(panel);
     list->setObjectName("unitList");

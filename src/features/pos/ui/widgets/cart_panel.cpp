@@ -8,6 +8,7 @@
 #include "features/pos/ui/widgets/cart_line_dialogs.h"
 #include "features/pos/ui/widgets/cart_line_model.h"
 #include "features/pos/ui/widgets/order_summary_rows.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -64,35 +65,32 @@ CartPanel::CartPanel(CartNotifier& cart, AppDatabase& db, NetworkImageLoader* im
 
 void CartPanel::buildHeader(QVBoxLayout* layout) {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* header = new QWidget(this);
     header->setObjectName("cartHeader");
-    header->setStyleSheet(QStringLiteral("#cartHeader{background:%1;border-bottom:1px solid %2;}")
-                              .arg(colors.card.name(), colors.border.name()));
+    header->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(header, look::Component::header);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(8);
     auto* icon = new QLabel(header);
-    icon->setPixmap(appIconPixmap("cart", colors.primary, 22, false, devicePixelRatioF()));
+    look::setIconPixmap(icon, "cart", look::Tone::primary, 22);
     row->addWidget(icon);
     auto* title = new QLabel(texts.cart, header);
-    title->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:700;"));
+    look::setTextRole(title, TextRole::heading);
     row->addWidget(title);
     m_countPill = new QLabel(header);
     m_countPill->setObjectName("cartCount");
-    m_countPill->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:2px 8px;"
-                       "font-weight:600;font-size:9pt;}")
-            .arg(colors.primary.name(), colors.onPrimary.name()));
+    look::setComponent(m_countPill, look::Component::pill);
+    look::setTone(m_countPill, look::Tone::primary);
     row->addWidget(m_countPill);
     row->addStretch(1);
     m_clear = new QPushButton(texts.clearCart, header);
     m_clear->setObjectName("clearCartButton");
-    m_clear->setIcon(appIcon("cart-remove", colors.error));
+    look::setIcon(m_clear, "cart-remove", look::Tone::error);
     m_clear->setFlat(true);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;padding:4px 8px;}")
-                               .arg(colors.error.name()));
+    look::setComponent(m_clear, look::Component::link);
+    look::setTone(m_clear, look::Tone::error);
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::confirmClear);
     row->addWidget(m_clear);
     layout->addWidget(header);
@@ -100,11 +98,10 @@ void CartPanel::buildHeader(QVBoxLayout* layout) {
 
 void CartPanel::buildSummary(QVBoxLayout* layout) {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     m_summary = new QWidget(this);
     m_summary->setObjectName("cartSummary");
-    m_summary->setStyleSheet(QStringLiteral("#cartSummary{background:%1;border-top:1px solid %2;}")
-                                 .arg(colors.card.name(), colors.border.name()));
+    m_summary->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(m_summary, look::Component::footer);
     auto* column = new QVBoxLayout(m_summary);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(4);

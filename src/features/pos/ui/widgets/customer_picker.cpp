@@ -73,19 +73,15 @@ public:
             tile::drawIcon(painter,
                            tile::placed(dir, inner, QRect(inner.right() - 17, inner.top(), 18, 18)),
                            QStringLiteral("check-circle"), colors.primary);
-        QFont nameFont = option.font;
-        if (selected)
-            nameFont.setWeight(QFont::DemiBold);
-        const int lineHeight = QFontMetrics(option.font).height();
+        const QFont nameFont = look::font(selected ? TextRole::label : TextRole::body);
+        const int lineHeight = QFontMetrics(nameFont).height();
         const QRect text(inner.left() + 26, inner.top(), inner.width() - 26 - 26, lineHeight);
         painter->setFont(nameFont);
         painter->setPen(selected ? colors.primary : colors.textPrimary);
         drawDataText(*painter, tile::placed(dir, inner, text), dir,
                      Qt::AlignLeading | Qt::AlignVCenter, name);
         if (!phone.isEmpty()) {
-            QFont small = option.font;
-            small.setPointSizeF(std::max(8.0, small.pointSizeF() - 1));
-            painter->setFont(small);
+            painter->setFont(look::font(TextRole::caption));
             painter->setPen(muted);
             drawDataText(*painter, tile::placed(dir, inner, text.translated(0, lineHeight)), dir,
                          Qt::AlignLeading | Qt::AlignVCenter, phone);
@@ -137,7 +133,6 @@ CustomerPicker::~CustomerPicker() = default;
 
 void CustomerPicker::buildHeader() {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     m_header = new QWidget(this);
     m_header->setObjectName("customerHeader");
     m_header->setCursor(Qt::PointingHandCursor);
@@ -146,10 +141,10 @@ void CustomerPicker::buildHeader() {
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(8);
     auto* icon = new QLabel(m_header);
-    icon->setPixmap(appIconPixmap("person", colors.primary, 20, false, devicePixelRatioF()));
+    look::setIconPixmap(icon, "person", look::Tone::primary, 20);
     row->addWidget(icon);
     auto* title = plainLabel(texts.selectCustomer, m_header);
-    title->setStyleSheet(QStringLiteral("font-weight:600;font-size:11pt;"));
+    look::setTextRole(title, TextRole::label);
     row->addWidget(title);
     row->addStretch(1);
     m_name = plainLabel(QString(), m_header);
@@ -159,7 +154,7 @@ void CustomerPicker::buildHeader() {
     m_clear = new QToolButton(m_header);
     m_clear->setObjectName("clearCustomer");
     m_clear->setAutoRaise(true);
-    m_clear->setIcon(appIcon("close", colors.error));
+    look::setIcon(m_clear, "close", look::Tone::error);
     m_clear->setIconSize(QSize(18, 18));
     connect(m_clear, &QToolButton::clicked, this,
             [this] { m_checkout.setCustomer(std::nullopt, std::nullopt); });
@@ -193,12 +188,12 @@ void CustomerPicker::buildSection() {
     m_loading = plainLabel(QStringLiteral("…"), m_body);
     m_loading->setAlignment(Qt::AlignCenter);
     m_failed = plainLabel(texts.error, m_body);
-    m_failed->setStyleSheet(
-        QStringLiteral("color:%1;padding:8px;").arg(ShellColors::current().error.name()));
+    look::setTone(m_failed, look::Tone::error);
+    m_failed->setContentsMargins(8, 8, 8, 8);
     m_none = plainLabel(texts.noCustomersFound, m_body);
     m_none->setObjectName("noCustomers");
     look::setText(m_none, TextRole::caption, look::Tone::muted);
-    m_none->setStyleSheet(QStringLiteral("padding:12px;"));
+    m_none->setContentsMargins(12, 12, 12, 12);
     m_list = new QListView(m_body);
     m_list->setObjectName("customerList");
     m_list->setModel(m_model);
@@ -243,20 +238,15 @@ void CustomerPicker::pickWalkIn() {
 
 void CustomerPicker::renderHeader() {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     const bool chosen = m_checkout.customerId().has_value();
     const auto& name = m_checkout.customerName();
-    QColor faint = colors.textPrimary;
-    faint.setAlphaF(0.6);
     m_name->setText(name ? *name : texts.walkInCustomer);
-    m_name->setStyleSheet(QStringLiteral("color:%1;font-size:11pt;")
-                              .arg(name ? colors.primary.name() : faint.name(QColor::HexArgb)));
+    look::setTone(m_name, name ? look::Tone::primary : look::Tone::faint);
     m_clear->setVisible(chosen);
     m_arrow->setVisible(!chosen);
-    QColor arrow = colors.textPrimary;
-    arrow.setAlphaF(0.5);
-    m_arrow->setPixmap(appIconPixmap(m_expanded ? "chevron-up" : "chevron-down", arrow, 20, false,
-                                     devicePixelRatioF()));
+    look::setIconPixmap(m_arrow,
+                        m_expanded ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
+                        look::Tone::faint, 20);
 }
 
 void CustomerPicker::renderList() {

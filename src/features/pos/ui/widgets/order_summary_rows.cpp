@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters.h"
 #include "features/pos/ui/pos_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QFrame>
@@ -12,7 +13,8 @@
 namespace {
 
 std::pair<QLabel*, QLabel*> summaryRow(QWidget* parent, QVBoxLayout* column, const QString& label,
-                                       const QString& objectName, const QString& style) {
+                                       const QString& objectName, TextRole role,
+                                       look::Tone tone = look::Tone::normal) {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label, parent);
     name->setTextFormat(Qt::PlainText);
@@ -20,8 +22,9 @@ std::pair<QLabel*, QLabel*> summaryRow(QWidget* parent, QVBoxLayout* column, con
     value->setObjectName(objectName);
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    name->setStyleSheet(style);
-    value->setStyleSheet(style + QStringLiteral("font-weight:600;"));
+    look::setText(name, role, tone);
+    // The figure reads first: a step heavier than its name.
+    look::setText(value, role == TextRole::body ? TextRole::label : role, tone);
     row->addWidget(name, 1);
     row->addWidget(value);
     column->addLayout(row);
@@ -33,25 +36,21 @@ std::pair<QLabel*, QLabel*> summaryRow(QWidget* parent, QVBoxLayout* column, con
 OrderSummaryRows addOrderSummaryRows(QWidget* parent, QVBoxLayout* column,
                                      const QString& firstLabel) {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     OrderSummaryRows rows;
-    const QString body = QStringLiteral("font-size:11pt;");
     std::tie(rows.firstLabel, rows.subtotal) =
-        summaryRow(parent, column, firstLabel, "summarySubtotal", body);
-    std::tie(std::ignore, rows.tax) = summaryRow(parent, column, texts.tax, "summaryTax", body);
-    std::tie(rows.discountLabel, rows.discount) =
-        summaryRow(parent, column, texts.discount, "summaryDiscount",
-                   body + QStringLiteral("color:%1;").arg(colors.error.name()));
+        summaryRow(parent, column, firstLabel, "summarySubtotal", TextRole::body);
+    std::tie(std::ignore, rows.tax) =
+        summaryRow(parent, column, texts.tax, "summaryTax", TextRole::body);
+    std::tie(rows.discountLabel, rows.discount) = summaryRow(
+        parent, column, texts.discount, "summaryDiscount", TextRole::body, look::Tone::error);
     column->addSpacing(8);
     auto* divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:%1;").arg(colors.border.name()));
+    look::setComponent(divider, look::Component::divider);
     column->addWidget(divider);
     column->addSpacing(8);
-    const QString title = QStringLiteral("font-size:14pt;font-weight:700;");
     std::tie(std::ignore, rows.grandTotal) =
-        summaryRow(parent, column, texts.grandTotal, "summaryGrandTotal", title);
-    rows.grandTotal->setStyleSheet(title + QStringLiteral("color:%1;").arg(colors.primary.name()));
+        summaryRow(parent, column, texts.grandTotal, "summaryGrandTotal", TextRole::heading);
+    look::setTone(rows.grandTotal, look::Tone::primary);
     return rows;
 }
 

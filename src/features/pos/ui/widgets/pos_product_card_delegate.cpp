@@ -3,6 +3,7 @@
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/ui/models/product_list_model.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/tile_painting.h"
@@ -23,26 +24,6 @@ constexpr int insetX = 8;
 constexpr int insetY = 6;
 constexpr int dotSize = 8;
 constexpr int placeholderIcon = 36;
-
-QFont nameFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont priceFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() + 1);
-    font.setBold(true);
-    return font;
-}
-
-QFont badgeFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(7.0, base.pointSizeF() - 2.5));
-    font.setBold(true);
-    return font;
-}
 
 QRect cardRect(const QStyleOptionViewItem& option) {
     const int m = PosProductCardDelegate::cellMargin;
@@ -86,7 +67,7 @@ void paintPicture(QPainter* painter, const QRect& area, const QModelIndex& index
 
 void paintVariantsBadge(QPainter* painter, const QRect& area, const QFont& base,
                         const ShellColors& colors) {
-    const QFont font = badgeFont(base);
+    const QFont font = look::font(TextRole::tag);
     const QString text = PosTexts::current().variantsBadge;
     const QFontMetrics metrics(font);
     const int iconSize = 10;
@@ -118,7 +99,7 @@ QRect PosProductCardDelegate::dotRect(const QStyleOptionViewItem& option) {
     const QRect card = cardRect(option);
     const QRect lower(card.left() + insetX, card.top() + card.height() * 3 / 5 + insetY,
                       card.width() - 2 * insetX, card.height() * 2 / 5 - 2 * insetY);
-    const int priceHeight = QFontMetrics(priceFont(option.font)).height();
+    const int priceHeight = QFontMetrics(look::font(TextRole::label)).height();
     const QRect priceLine(lower.left(), lower.bottom() - priceHeight + 1, lower.width(),
                           priceHeight);
     const QRect logical(priceLine.right() - dotSize + 1, priceLine.center().y() - dotSize / 2,
@@ -139,9 +120,11 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const bool hovered = option.state & QStyle::State_MouseOver;
     if (hovered)
         border = colors.primary;
-    painter->setPen(QPen(border, hovered ? 1.5 : 1));
-    painter->setBrush(colors.card);
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    tile::paintCard(painter, card,
+                    {.ground = colors.card,
+                     .edge = border,
+                     .edgeWidth = hovered ? 1.5 : 1.0,
+                     .radius = radius});
 
     const QRect picture = pictureRect(card);
     paintPicture(painter, picture, index, colors);
@@ -151,7 +134,7 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     // The name at the top of the lower two fifths, the price line at its bottom.
     const QRect lower(card.left() + insetX, picture.bottom() + 1 + insetY,
                       card.width() - 2 * insetX, card.height() - picture.height() - 2 * insetY);
-    const QFont name = nameFont(option.font);
+    const QFont name = look::font(TextRole::label);
     const QFontMetrics nameMetrics(name);
     painter->setFont(name);
     painter->setPen(colors.textPrimary);
@@ -164,7 +147,7 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         y += nameMetrics.height();
     }
 
-    const QFont price = priceFont(option.font);
+    const QFont price = look::font(TextRole::label);
     const int priceHeight = QFontMetrics(price).height();
     const QRect priceLine(lower.left(), lower.bottom() - priceHeight + 1, lower.width(),
                           priceHeight);

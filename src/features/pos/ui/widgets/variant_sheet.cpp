@@ -133,13 +133,9 @@ public:
         }
 
         // The end column: price and stock tag.
-        QFont price = option.font;
-        price.setBold(true);
-        price.setPointSizeF(price.pointSizeF() + 1);
+        const QFont price = look::font(TextRole::label);
         const QString priceText = QString::number(v.sellingPrice, 'f', 2);
-        QFont tagFont = option.font;
-        tagFont.setPointSizeF(std::max(8.0, tagFont.pointSizeF() - 1.5));
-        tagFont.setWeight(QFont::DemiBold);
+        const QFont tagFont = look::font(TextRole::tag);
         const QString tag =
             out ? texts.variantOut : QString::number(qint64(std::trunc(v.quantity)));
         const tile::Pill pill = tile::tintedPill(out ? colors.error : colors.success);
@@ -158,13 +154,10 @@ public:
         // Names and code.
         const int textLeft = inner.left() + 48 + 12;
         const QRect text(textLeft, inner.top(), endColumn.left() - 8 - textLeft, inner.height());
-        QFont name = option.font;
-        name.setPointSizeF(name.pointSizeF() + 1);
-        name.setWeight(QFont::DemiBold);
-        QFont small = option.font;
-        small.setPointSizeF(std::max(8.0, small.pointSizeF() - 1));
+        const QFont name = look::font(TextRole::subheading);
+        const QFont small = look::font(TextRole::caption);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(std::max(8.0, option.font.pointSizeF() - 1.5));
+        mono.setPixelSize(look::font(TextRole::fine).pixelSize());
         struct Line {
             QString text;
             QFont font;
@@ -199,7 +192,6 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
                                QCoro::Task<QList<ProductVariant>> load, NetworkImageLoader* images,
                                std::function<void(const std::optional<ProductVariant>&)> onClosed) {
     const PosTexts& texts = PosTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* sheet = new LBottomSheet(
         parent, {.initial = 0.7, .smallest = 0.4, .largest = 0.7, .fitContent = true}, 640);
     sheet->setObjectName("variantSheet");
@@ -212,14 +204,14 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
     header->setContentsMargins(16, 4, 16, 16);
     header->setSpacing(8);
     auto* icon = new QLabel(panel);
-    icon->setPixmap(appIconPixmap("layers", colors.primary, 20, false, panel->devicePixelRatioF()));
+    look::setIconPixmap(icon, "layers", look::Tone::primary, 20);
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* name = new QLabel(product.name, panel);
     name->setObjectName("variantSheetTitle");
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("font-size:14pt;font-weight:700;"));
+    look::setTextRole(name, TextRole::heading);
     titles->addWidget(name);
     auto* hint = new QLabel(texts.selectVariant, panel);
     hint->setTextFormat(Qt::PlainText);
@@ -229,14 +221,13 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
     auto* close = new QToolButton(panel);
     close->setObjectName("closeVariantSheet");
     close->setAutoRaise(true);
-    close->setIcon(appIcon("close", colors.textPrimary));
+    look::setIcon(close, "close", look::Tone::normal);
     close->setToolTip(texts.close);
     QObject::connect(close, &QToolButton::clicked, sheet, &LBottomSheet::dismiss);
     header->addWidget(close, 0, Qt::AlignTop);
     sheet->contentLayout()->addLayout(header);
     auto* divider = new QFrame(panel);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:%1;").arg(colors.border.name()));
+    look::setComponent(divider, look::Component::divider);
     sheet->contentLayout()->addWidget(divider);
 
     auto* body = new QStackedWidget(panel);
@@ -253,8 +244,7 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(32, 32, 32, 32);
     auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(
-        appIconPixmap("layers-clear", colors.textSecondary, 48, false, panel->devicePixelRatioF()));
+    look::setIconPixmap(emptyIcon, "layers-clear", look::Tone::muted, 48);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
     auto* emptyText = new QLabel(texts.noVariants, empty);

@@ -3,6 +3,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/products/providers/product_detail_figures.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QFont>
@@ -74,9 +75,7 @@ QVariant ProductHistoryModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::FontRole:
         if (last) {
-            QFont font;
-            font.setWeight(QFont::DemiBold);
-            return font;
+            return look::font(TextRole::label);
         }
         return {};
     default:

@@ -148,21 +148,17 @@ void AddEditProductScreen::buildFields(QVBoxLayout* column) {
     const ProductTexts& texts = ProductTexts::current();
     const ProductFormTexts& form = ProductFormTexts::current();
     QWidget* host = column->parentWidget();
-    const ShellColors& colors = ShellColors::current();
     // The picture is set elsewhere; the box only shows where it goes.
     auto* image = new QLabel(host);
     image->setObjectName(QStringLiteral("imageBox"));
     image->setFixedSize(120, 120);
     image->setAlignment(Qt::AlignCenter);
-    image->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;border:1px solid %2;"
-                       "border-radius:12px;color:%3;}")
-            .arg(colors.inputFill.name(), colors.border.name(), colors.textSecondary.name()));
-    image->setPixmap(appIconPixmap(QStringLiteral("camera"), colors.textSecondary, 36));
+    look::setComponent(image, look::Component::well);
+    look::setIconPixmap(image, QStringLiteral("camera"), look::Tone::muted, 36);
     auto* imageCaption = new QLabel(form.productImage, host);
     imageCaption->setTextFormat(Qt::PlainText);
     imageCaption->setAlignment(Qt::AlignCenter);
-    imageCaption->setStyleSheet(QStringLiteral("color:%1;").arg(colors.textSecondary.name()));
+    look::setTone(imageCaption, look::Tone::muted);
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addWidget(imageCaption, 0, Qt::AlignHCenter);
 
@@ -199,7 +195,7 @@ void AddEditProductScreen::buildExpiry(QVBoxLayout* column) {
     m_clearExpiry->setObjectName(QStringLiteral("clearExpiryButton"));
     m_clearExpiry->setAutoRaise(true);
     m_clearExpiry->setToolTip(form.clearExpiry);
-    m_clearExpiry->setIcon(appIcon(QStringLiteral("close"), ShellColors::current().textSecondary));
+    look::setIcon(m_clearExpiry, QStringLiteral("close"), look::Tone::muted);
     connect(m_clearExpiry, &QToolButton::clicked, this, [this] { setExpiryDate(std::nullopt); });
     line->addWidget(m_expiry, 1);
     line->addWidget(m_clearExpiry);
@@ -216,8 +212,7 @@ void AddEditProductScreen::buildExpiry(QVBoxLayout* column) {
     m_multiUnit->setObjectName(QStringLiteral("multiUnitSwitch"));
     auto* subtitle = new QLabel(form.multiUnitSubtitle, multiUnit);
     subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setStyleSheet(
-        QStringLiteral("color:%1;").arg(ShellColors::current().textSecondary.name()));
+    look::setTone(subtitle, look::Tone::muted);
     multiColumn->addWidget(m_multiUnit);
     multiColumn->addWidget(subtitle);
     column->addWidget(multiUnit);
@@ -289,15 +284,11 @@ void AddEditProductScreen::setExpiryDate(std::optional<QDate> day) {
 }
 
 void AddEditProductScreen::showExpiry() {
-    const ShellColors& colors = ShellColors::current();
     const bool set = m_choices.expiryDate.has_value();
     m_expiry->setText(set ? m_choices.expiryDate->date().toString(QStringLiteral("yyyy-MM-dd"))
                           : ProductFormTexts::current().noExpiry);
-    m_expiry->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;"
-                                           "border-radius:8px;padding:0 12px;color:%3;"
-                                           "text-align:left;font-weight:400;}")
-                                .arg(colors.inputFill.name(), colors.border.name(),
-                                     (set ? colors.textPrimary : colors.textSecondary).name()));
+    look::setComponent(m_expiry, look::Component::field);
+    look::setTone(m_expiry, set ? look::Tone::normal : look::Tone::muted);
     m_clearExpiry->setVisible(set);
 }
 

@@ -16,6 +16,7 @@
 #include "features/products/ui/widgets/variant_edit_sheet.h"
 #include "features/products/ui/widgets/variant_tile_delegate.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -49,17 +50,14 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     return label;
 }
 
-QString colorCss(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
 // A small rounded chip of text on a ground.
-QLabel* chip(const QString& text, const QColor& ground, const QColor& color, QWidget* parent,
-             const QString& name, const QString& extraCss = {}) {
+// A pill of text: neutral, or in a hue's tint.
+QLabel* chip(const QString& text, QWidget* parent, const QString& name,
+             std::optional<Hue> hue = std::nullopt) {
     auto* label = plainLabel(text, parent, name);
-    label->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;"
-                                        "padding:2px 8px;font-size:9pt;font-weight:600;%3")
-                             .arg(colorCss(ground), colorCss(color), extraCss));
+    look::setComponent(label, look::Component::pill);
+    if (hue)
+        look::setHue(label, *hue);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
@@ -93,27 +91,22 @@ QString stockWord(StockState state) {
 // card's hue, and a second line when there is one.
 QWidget* figureCard(const QString& name, const QString& label, const QString& value,
                     const QString& second, Hue hue) {
-    const ShellColors& colors = ShellColors::current();
     auto* card = new QFrame;
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;"
-                                       "border-radius:12px;}")
-                            .arg(name, colorCss(colors.card), colorCss(colors.border)));
+    look::setComponent(card, look::Component::card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(2);
     auto* caption = plainLabel(label, card);
-    caption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:9pt;").arg(colorCss(colors.textSecondary)));
+    look::setText(caption, TextRole::caption, look::Tone::muted);
     column->addWidget(caption);
     auto* figure = plainLabel(value, card, QStringLiteral("figureValue"));
-    figure->setStyleSheet(QStringLiteral("color:%1;font-size:14pt;font-weight:700;")
-                              .arg(colorCss(colors.tint(hue).solid)));
+    look::setTextRole(figure, TextRole::figure);
+    look::setHue(figure, hue);
     column->addWidget(figure);
     if (!second.isEmpty()) {
         auto* line = plainLabel(second, card, QStringLiteral("figureSecond"));
-        line->setStyleSheet(
-            QStringLiteral("color:%1;font-size:8pt;").arg(colorCss(colors.textSecondary)));
+        look::setText(line, TextRole::fine, look::Tone::muted);
         column->addWidget(line);
     }
     return card;
@@ -125,10 +118,9 @@ QLabel* addDetailRow(QVBoxLayout* column, const QString& label, const QString& v
     QWidget* parent = column->parentWidget();
     auto* row = new QHBoxLayout;
     auto* caption = plainLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color:%1;font-size:9pt;")
-                               .arg(colorCss(ShellColors::current().textSecondary)));
+    look::setText(caption, TextRole::caption, look::Tone::muted);
     auto* text = plainLabel(value, parent, name);
-    text->setStyleSheet(QStringLiteral("font-weight:600;"));
+    look::setTextRole(text, TextRole::label);
     text->setWordWrap(true);
     row->addWidget(caption);
     // The value keeps to the end whatever the direction of its own text.
@@ -251,7 +243,6 @@ void ProductDetailScreen::showProduct(const Product& product) {
 
 QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -263,36 +254,31 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
     const QString name = readingName(product, layoutDirection() == Qt::RightToLeft);
     auto* title = plainLabel(name, content, QStringLiteral("productName"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-weight:700;font-size:13pt;"));
+    look::setTextRole(title, TextRole::heading);
     column->addWidget(title);
-    if (product.code)
-        column->addWidget(chip(*product.code, colors.inputFill, colors.textSecondary, content,
-                               QStringLiteral("productCode"),
-                               QStringLiteral("font-family:monospace;")),
-                          0, Qt::AlignLeading);
+    if (product.code) {
+        QLabel* code = chip(*product.code, content, QStringLiteral("productCode"));
+        look::setMonospace(code);
+        column->addWidget(code, 0, Qt::AlignLeading);
+    }
     if (product.hasVariants) {
-        QColor ground = colors.primary;
-        ground.setAlphaF(0.12);
         auto* flag = new QFrame(content);
         flag->setObjectName(QStringLiteral("hasVariantsChip"));
-        flag->setStyleSheet(
-            QStringLiteral("QFrame#hasVariantsChip{background:%1;border-radius:8px;}")
-                .arg(colorCss(ground)));
+        look::setComponent(flag, look::Component::iconBadge);
         auto* flagRow = new QHBoxLayout(flag);
         flagRow->setContentsMargins(8, 2, 8, 2);
         flagRow->setSpacing(4);
         auto* icon = new QLabel(flag);
-        icon->setPixmap(appIconPixmap(QStringLiteral("layers"), colors.primary, 14, false,
-                                      devicePixelRatioF()));
+        look::setIconPixmap(icon, QStringLiteral("layers"), look::Tone::primary, 14);
         flagRow->addWidget(icon);
-        flagRow->addWidget(chip(texts.hasVariants, Qt::transparent, colors.primary, flag,
-                                QStringLiteral("hasVariants"), QStringLiteral("padding:0;")));
+        auto* hasVariants = plainLabel(texts.hasVariants, flag, QStringLiteral("hasVariants"));
+        look::setText(hasVariants, TextRole::tag, look::Tone::primary);
+        flagRow->addWidget(hasVariants);
         column->addWidget(flag, 0, Qt::AlignLeading);
     }
     const StockState state = badgeState(product.quantity, product.reorderLevel);
-    const ShellColors::Tint& tint = colors.tint(stockHue(state));
     column->addWidget(chip(wholeOr(product.quantity, 1) + QStringLiteral(" · ") + stockWord(state),
-                           tint.background, tint.foreground, content, QStringLiteral("stockBadge")),
+                           content, QStringLiteral("stockBadge"), stockHue(state)),
                       0, Qt::AlignLeading);
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -300,20 +286,17 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
 }
 
 QWidget* ProductDetailScreen::buildPicture(const Product& product) {
-    const ShellColors& colors = ShellColors::current();
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("productPicture"));
     picture->setFixedSize(pictureSize, pictureSize);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:12px;").arg(colorCss(colors.inputFill)));
-    const qreal ratio = devicePixelRatioF();
+    look::setComponent(picture, look::Component::well);
     const auto show = [picture](const QImage& image) {
+        look::clearIcon(picture);
         picture->setPixmap(QPixmap::fromImage(image).scaled(
             pictureSize, pictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
-    picture->setPixmap(
-        appIconPixmap(QStringLiteral("inventory"), colors.textSecondary, 36, false, ratio));
+    look::setIconPixmap(picture, QStringLiteral("inventory"), look::Tone::muted, 36);
     const QString address = product.image.value_or(QString());
     NetworkImageLoader* images = m_services.images;
     if (address.isEmpty() || !images)
@@ -360,7 +343,6 @@ QWidget* ProductDetailScreen::buildFigures(const Product& product) {
 
 QWidget* ProductDetailScreen::buildVariants(const Product& product) {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
-    const ShellColors& colors = ShellColors::current();
     if (!product.hasVariants) {
         auto* manage = new LButton(texts.manageVariants, LButtonVariant::outlined);
         manage->setObjectName(QStringLiteral("manageVariants"));
@@ -375,11 +357,10 @@ QWidget* ProductDetailScreen::buildVariants(const Product& product) {
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(content);
-    icon->setPixmap(
-        appIconPixmap(QStringLiteral("layers"), colors.primary, 20, false, devicePixelRatioF()));
+    look::setIconPixmap(icon, QStringLiteral("layers"), look::Tone::primary, 20);
     header->addWidget(icon);
     auto* title = plainLabel(texts.variants, content);
-    title->setStyleSheet(QStringLiteral("font-weight:700;"));
+    look::setTextRole(title, TextRole::label);
     header->addWidget(title, 1);
     auto* add = new LButton(texts.addVariant, LButtonVariant::outlined, content);
     add->setObjectName(QStringLiteral("addVariant"));
@@ -393,7 +374,6 @@ QWidget* ProductDetailScreen::buildVariants(const Product& product) {
 
 QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* states = new QStackedWidget(parent);
     states->setObjectName(QStringLiteral("variantStates"));
     auto* busy = new QProgressBar(states);
@@ -403,18 +383,15 @@ QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
     busy->setMaximumHeight(4);
     auto* error = plainLabel(QString(), states, QStringLiteral("variantsError"));
     error->setWordWrap(true);
-    error->setStyleSheet(QStringLiteral("color:%1;").arg(colorCss(colors.error)));
+    look::setTone(error, look::Tone::error);
     auto* empty = new QWidget(states);
     empty->setObjectName(QStringLiteral("variantsEmpty"));
     auto* emptyColumn = new QVBoxLayout(empty);
-    QColor faded = colors.textSecondary;
-    faded.setAlphaF(0.5);
     auto* emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(
-        appIconPixmap(QStringLiteral("layers"), faded, 32, false, devicePixelRatioF()));
+    look::setIconPixmap(emptyIcon, QStringLiteral("layers"), look::Tone::faint, 32);
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto* emptyText = plainLabel(texts.noVariants, empty);
-    emptyText->setStyleSheet(QStringLiteral("color:%1;").arg(colorCss(colors.textSecondary)));
+    look::setTone(emptyText, look::Tone::muted);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
 
     m_variants = new VariantListModel(states);

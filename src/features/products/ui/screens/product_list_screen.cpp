@@ -12,6 +12,7 @@
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -187,7 +188,7 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
     refresh->setObjectName("refreshButton");
     refresh->setAutoRaise(true);
     refresh->setToolTip(texts.refresh);
-    refresh->setIcon(appIcon(QStringLiteral("refresh"), ShellColors::current().textPrimary));
+    look::setIcon(refresh, QStringLiteral("refresh"), look::Tone::normal);
     connect(refresh, &QToolButton::clicked, this, [this] { m_list->reload(); });
     header->addWidget(refresh);
     auto* sort = new QToolButton(this);
@@ -199,8 +200,8 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
     // arrow would sit over the caption's last letter.
     sort->setAutoRaise(true);
     sort->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sort->setIcon(appIcon(QStringLiteral("chevron-down"), ShellColors::current().textPrimary));
-    sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    look::setIcon(sort, QStringLiteral("chevron-down"), look::Tone::normal);
+    look::setComponent(sort, look::Component::menuButton);
     auto* sortMenu = new QMenu(sort);
     const std::pair<QString, ProductSort> sorts[] = {{texts.nameAsc, ProductSort::nameAsc},
                                                      {texts.priceAsc, ProductSort::priceAsc},

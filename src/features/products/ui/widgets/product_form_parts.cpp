@@ -4,6 +4,7 @@
 #include "features/products/providers/product_form_values.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -75,8 +76,7 @@ QHBoxLayout* fieldPair(QWidget* start, QWidget* end) {
 
 void showAsVariantsStock(LTextField* quantity) {
     quantity->lineEdit()->setReadOnly(true);
-    quantity->lineEdit()->setStyleSheet(
-        QStringLiteral("QLineEdit{color:%1;}").arg(ShellColors::current().textSecondary.name()));
+    look::setTone(quantity->lineEdit(), look::Tone::muted);
     quantity->setCaption(ProductFormTexts::current().stockFromVariants);
 }
 
@@ -88,26 +88,24 @@ QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title, const QString& su
     layout->setContentsMargins(20, 16, 20, 16);
     auto* handle = new QLabel(sheet);
     handle->setFixedSize(40, 4);
-    const ShellColors& colors = ShellColors::current();
-    handle->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:2px;").arg(colors.border.name()));
+    look::setComponent(handle, look::Component::handle);
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto* titleRow = new QHBoxLayout;
     if (!iconName.isEmpty()) {
         auto* icon = new QLabel(sheet);
-        icon->setPixmap(appIconPixmap(iconName, colors.primary, 24));
+        look::setIconPixmap(icon, iconName, look::Tone::primary, 24);
         titleRow->addWidget(icon);
     }
     auto* heading = new QLabel(title, sheet);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet("font-size:16pt;font-weight:700;");
+    look::setTextRole(heading, TextRole::heading);
     titleRow->addWidget(heading, 1);
     layout->addLayout(titleRow);
     if (!subtitle.isEmpty()) {
         auto* line = new QLabel(subtitle, sheet);
         line->setTextFormat(Qt::PlainText);
-        line->setStyleSheet(QStringLiteral("color:%1;").arg(colors.textSecondary.name()));
+        look::setTone(line, look::Tone::muted);
         layout->addWidget(line);
     }
     return layout;

@@ -2,6 +2,7 @@
 
 #include "core/utils/log_categories.h"
 #include "features/products/ui/product_detail_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QHeaderView>
@@ -25,7 +26,6 @@ QLabel* centredText(QWidget* parent) {
 ProductHistoryTab::ProductHistoryTab(QStringList headers, QWidget* parent)
     : QStackedWidget(parent)
     , m_model(new ProductHistoryModel(std::move(headers), this)) {
-    const ShellColors& colors = ShellColors::current();
     m_busy = new QWidget(this);
     m_busy->setObjectName(QStringLiteral("historyBusy"));
     auto* busyLayout = new QVBoxLayout(m_busy);
@@ -36,11 +36,11 @@ ProductHistoryTab::ProductHistoryTab(QStringList headers, QWidget* parent)
     busyLayout->addWidget(bar, 0, Qt::AlignCenter);
     m_message = centredText(this);
     m_message->setObjectName(QStringLiteral("historyError"));
-    m_message->setStyleSheet(QStringLiteral("color:%1;").arg(colors.error.name()));
+    look::setTone(m_message, look::Tone::error);
     m_empty = centredText(this);
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
     m_empty->setText(ProductDetailTexts::current().noTransactionsFound);
-    m_empty->setStyleSheet(QStringLiteral("color:%1;").arg(colors.textSecondary.name()));
+    look::setTone(m_empty, look::Tone::muted);
     m_content = buildContent();
     for (QWidget* page :
          {m_busy, static_cast<QWidget*>(m_message), static_cast<QWidget*>(m_empty), m_content})
@@ -49,7 +49,6 @@ ProductHistoryTab::ProductHistoryTab(QStringList headers, QWidget* parent)
 }
 
 QWidget* ProductHistoryTab::buildContent() {
-    const ShellColors& colors = ShellColors::current();
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -57,17 +56,14 @@ QWidget* ProductHistoryTab::buildContent() {
 
     m_summary = new QFrame(content);
     m_summary->setObjectName(QStringLiteral("historySummary"));
-    QColor ground = colors.primary;
-    ground.setAlphaF(0.04);
-    m_summary->setStyleSheet(
-        QStringLiteral("QFrame#historySummary{background:%1;}").arg(ground.name(QColor::HexArgb)));
+    m_summary->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(m_summary, look::Component::band);
     auto* strip = new QHBoxLayout(m_summary);
     strip->setContentsMargins(12, 8, 12, 8);
     m_summaryFirst = new QLabel(m_summary);
     m_summaryFirst->setObjectName(QStringLiteral("summaryFirst"));
     m_summaryFirst->setTextFormat(Qt::PlainText);
-    m_summaryFirst->setStyleSheet(
-        QStringLiteral("color:%1;font-weight:600;").arg(colors.primary.name()));
+    look::setText(m_summaryFirst, TextRole::label, look::Tone::primary);
     m_summarySecond = new QLabel(m_summary);
     m_summarySecond->setObjectName(QStringLiteral("summarySecond"));
     m_summarySecond->setTextFormat(Qt::PlainText);
@@ -90,12 +86,7 @@ QWidget* ProductHistoryTab::buildContent() {
     m_table->verticalHeader()->setDefaultSectionSize(36);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->setStyleSheet(
-        QStringLiteral("QTableView{background:transparent;}"
-                       "QTableView::item{border-bottom:1px solid %1;padding:0 8px;}"
-                       "QHeaderView::section{background:%2;color:%3;font-weight:700;"
-                       "font-size:9pt;border:none;padding:6px 8px;}")
-            .arg(colors.border.name(), colors.inputFill.name(), colors.textSecondary.name()));
+    look::setComponent(m_table, look::Component::table);
     column->addWidget(m_table, 1);
     return content;
 }
@@ -120,9 +111,8 @@ void ProductHistoryTab::showRows(QList<ProductHistoryRow> rows, std::optional<Su
     if (summary) {
         m_summaryFirst->setText(summary->first);
         m_summarySecond->setText(summary->second);
-        m_summarySecond->setStyleSheet(
-            QStringLiteral("color:%1;font-weight:700;")
-                .arg(ShellColors::current().tint(summary->secondHue).solid.name()));
+        look::setTextRole(m_summarySecond, TextRole::label);
+        look::setHue(m_summarySecond, summary->secondHue);
     }
     setCurrentWidget(m_content);
 }

@@ -3,6 +3,7 @@
 #include "features/products/providers/stock_state.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/product_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -17,27 +18,8 @@ constexpr int pictureSize = 52;
 constexpr int paddingX = 12;
 constexpr int paddingY = 8;
 constexpr int gap = 12;
-QFont nameFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont codeFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 0.5));
-    return font;
-}
-
-QFont pillFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 int pillHeight(const QFont& base) {
-    return QFontMetrics(pillFont(base)).height() + 2;
+    return QFontMetrics(look::font(TextRole::tag)).height() + 2;
 }
 
 } // namespace
@@ -59,8 +41,10 @@ ProductTileDelegate::ProductTileDelegate(QObject* parent)
 
 ProductTileDelegate::Fonts& ProductTileDelegate::fontsFor(const QFont& base) const {
     if (!m_fonts || m_fonts->base != base) {
-        Fonts fonts{
-            .base = base, .name = nameFont(base), .code = codeFont(base), .pill = pillFont(base)};
+        Fonts fonts{.base = base,
+                    .name = look::font(TextRole::label),
+                    .code = look::font(TextRole::caption),
+                    .pill = look::font(TextRole::tag)};
         fonts.nameHeight = QFontMetrics(fonts.name).height();
         fonts.codeHeight = QFontMetrics(fonts.code).height();
         fonts.pillHeight = pillHeight(base);

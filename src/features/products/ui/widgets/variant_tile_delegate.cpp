@@ -3,6 +3,7 @@
 #include "features/products/providers/stock_state.h"
 #include "features/products/ui/models/variant_list_model.h"
 #include "features/products/ui/widgets/product_tile_delegate.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -46,15 +47,10 @@ void VariantTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     tile::drawIcon(painter, box.adjusted(8, 8, -8, -8), QStringLiteral("layers"),
                    colors.textSecondary);
 
-    const QFont base = option.font;
-    QFont bold = base;
-    bold.setWeight(QFont::Bold);
-    QFont small = base;
-    small.setPointSizeF(std::max(7.5, base.pointSizeF() - 1.5));
+    const QFont bold = look::font(TextRole::label);
+    QFont small = look::font(TextRole::fine);
     small.setFamily(QStringLiteral("monospace"));
-    QFont pillFont = base;
-    pillFont.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
-    pillFont.setWeight(QFont::DemiBold);
+    const QFont pillFont = look::font(TextRole::tag);
 
     // From the end: the chevron, the stock chip, the price.
     int end = area.width() - padding;
@@ -83,8 +79,7 @@ void VariantTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int textStart = padding + iconBox + gap;
     const int textWidth = std::max(0, end - textStart);
     const QString code = index.data(VariantListModel::CodeRole).toString();
-    QFont nameFont = base;
-    nameFont.setWeight(QFont::DemiBold);
+    const QFont nameFont = look::font(TextRole::label);
     const int nameHeight = QFontMetrics(nameFont).height();
     const int codeHeight = code.isEmpty() ? 0 : QFontMetrics(small).height();
     const int textTop = (rowHeight - nameHeight - codeHeight) / 2;

@@ -9,6 +9,7 @@
 #include "features/settings/ui/models/sync_log_model.h"
 #include "features/settings/ui/widgets/sync_item_delegate.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -92,13 +93,6 @@ QPushButton* tabButton(QLabel*& icon, QLabel*& label, QWidget* parent) {
         row->addWidget(part);
     }
     return button;
-}
-
-QString tabStyle(const ShellColors& colors) {
-    return QStringLiteral("QPushButton { background: transparent; border: none; "
-                          "border-bottom: 2px solid transparent; border-radius: 0; }"
-                          "QPushButton:checked { border-bottom: 2px solid %1; }")
-        .arg(colors.primary.name());
 }
 
 } // namespace
@@ -313,8 +307,6 @@ void SyncLogScreen::retranslate() {
 }
 
 void SyncLogScreen::renderTabs() {
-    const ShellColors& colors = ShellColors::current();
-    const QString sheet = tabStyle(colors);
     const std::tuple<QPushButton*, QLabel*, QLabel*, QString, bool> tabs[] = {
         {m_recentTab, m_recentTabIcon, m_recentTabLabel, QStringLiteral("history"),
          m_tab == Tab::recent},
@@ -322,20 +314,18 @@ void SyncLogScreen::renderTabs() {
          m_tab == Tab::failed},
     };
     for (const auto& [button, icon, label, iconName, selected] : tabs) {
-        const QColor color = selected ? colors.primary : colors.textSecondary;
-        button->setStyleSheet(sheet);
+        const look::Tone tone = selected ? look::Tone::primary : look::Tone::muted;
+        look::setComponent(button, look::Component::tab);
         button->setChecked(selected);
-        icon->setPixmap(appIconPixmap(iconName, color, 18, false, devicePixelRatioF()));
-        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color.name()));
+        look::setIconPixmap(icon, iconName, tone, 18);
+        look::setText(label, TextRole::label, tone);
     }
     const SyncLogListState& failed = m_services.failed.state();
     const qsizetype count = failed.entries.size();
     m_failedBadge->setVisible(count > 0);
     m_failedBadge->setText(QString::number(count));
-    m_failedBadge->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; "
-                       "padding: 0 6px; font-size: 11pt; font-weight: bold; }")
-            .arg(colors.error.name(), colors.onError.name()));
+    look::setComponent(m_failedBadge, look::Component::pill);
+    look::setTone(m_failedBadge, look::Tone::error);
 }
 
 void SyncLogScreen::renderRecent() {

@@ -4,6 +4,7 @@
 #include "core/theme/design_constants.h"
 #include "core/utils/log_categories.h"
 #include "features/settings/ui/models/sync_log_model.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_status_badge.h"
 #include "shared/widgets/tile_painting.h"
@@ -30,35 +31,10 @@ QColor withAlpha(QColor color, double opacity) {
 
 QFont emojiFont(const QFont& base) {
     // Colour emoji where the system has a font for them.
-    QFont font = base;
+    Q_UNUSED(base);
+    QFont font = look::font(TextRole::figureLarge);
     font.setFamilies({"Segoe UI Emoji", "Noto Color Emoji", "Apple Color Emoji"});
-    font.setPointSize(20);
     return font;
-}
-
-QFont titleFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
-QFont detailFont(const QFont& base) {
-    return pixelFont(base, 12);
-}
-
-QFont countFont(const QFont& base) {
-    return pixelFont(base, 12, QFont::DemiBold);
-}
-
-QFont badgeFont(const QFont& base) {
-    return pixelFont(base, 11, QFont::DemiBold);
 }
 
 tile::Pill badgePill(const QModelIndex& index) {
@@ -86,14 +62,15 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
         return tile::placed(option.direction, parts.card, logical);
     };
     const QFont emoji = emojiFont(option.font);
-    const QFont title = titleFont(option.font);
-    const QFont badge = badgeFont(option.font);
+    const QFont title = look::font(TextRole::label);
+    const QFont badge = look::font(TextRole::tag);
 
     const QString icon = index.data(SyncLogModel::EntityIconRole).toString();
     const int iconWidth = QFontMetrics(emoji).horizontalAdvance(icon);
     const int iconHeight = QFontMetrics(emoji).height();
     const int titleHeight = QFontMetrics(title).height();
-    const int detailHeight = std::max(cloudSize, QFontMetrics(detailFont(option.font)).height());
+    const int detailHeight =
+        std::max(cloudSize, QFontMetrics(look::font(TextRole::caption)).height());
     const int badgeHeight = QFontMetrics(badge).height() + 6;
     const int badgeWidth = tile::pillWidth(
         badge, index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index));
@@ -112,7 +89,7 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const qint64 records = index.data(SyncLogModel::RecordCountRole).toLongLong();
     if (records > 0) {
         const int width =
-            QFontMetrics(countFont(option.font)).horizontalAdvance(QString::number(records));
+            QFontMetrics(look::font(TextRole::tag)).horizontalAdvance(QString::number(records));
         parts.recordCount = place(QRect(x, detailTop, width, detailHeight));
         x += width + 4;
     }
@@ -122,7 +99,7 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const QString reason = index.data(SyncLogModel::ErrorTextRole).toString();
     if (!reason.isEmpty()) {
         y += 6;
-        const QFont error = pixelFont(option.font, 12);
+        const QFont error = look::font(TextRole::caption);
         const int textWidth = content.width() - 2 * errorBoxPadding;
         parts.errorLines = tile::wrappedLines(reason, error, textWidth, maxErrorLines);
         const int linesHeight = int(parts.errorLines.size()) * QFontMetrics(error).lineSpacing();
@@ -130,7 +107,7 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
         parts.errorText = place(
             QRect(content.left() + errorBoxPadding, y + errorBoxPadding, textWidth, linesHeight));
         if (!index.data(SyncLogModel::RetriesTextRole).toString().isEmpty()) {
-            const int retriesHeight = QFontMetrics(pixelFont(option.font, 11)).height();
+            const int retriesHeight = QFontMetrics(look::font(TextRole::fine)).height();
             parts.retries =
                 place(QRect(content.left() + errorBoxPadding, y + errorBoxPadding + linesHeight + 4,
                             textWidth, retriesHeight));
@@ -178,10 +155,10 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     // A failure's card is tinted with the error colour.
-    painter->setPen(failed ? withAlpha(colors.error, 0.35) : withAlpha(colors.border, 0.5));
-    painter->setBrush(failed ? withAlpha(colors.error, 0.06) : colors.card);
-    painter->drawRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5),
-                             AppRadius::cardBorder, AppRadius::cardBorder);
+    tile::paintCard(painter, parts.card,
+                    {.ground = failed ? withAlpha(colors.error, 0.06) : colors.card,
+                     .edge = failed ? withAlpha(colors.error, 0.35) : withAlpha(colors.border, 0.5),
+                     .radius = int(AppRadius::cardBorder)});
 
     painter->setFont(emojiFont(option.font));
     painter->setPen(colors.textPrimary);
@@ -190,7 +167,7 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const Qt::Alignment start = tile::startAlignment(option.direction);
     tile::drawElidedText(painter, parts.title, start, index.data(Qt::DisplayRole).toString(),
-                         titleFont(option.font), colors.textPrimary);
+                         look::font(TextRole::label), colors.textPrimary);
     const bool pull = index.data(SyncLogModel::IsPullRole).toBool();
     tile::drawIcon(painter, parts.cloud,
                    pull ? QStringLiteral("cloud-download") : QStringLiteral("cloud-upload"),
@@ -198,13 +175,13 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!parts.recordCount.isNull())
         tile::drawElidedText(painter, parts.recordCount, start,
                              index.data(SyncLogModel::RecordCountRole).toString(),
-                             countFont(option.font), colors.primary);
+                             look::font(TextRole::tag), colors.primary);
     tile::drawElidedText(painter, parts.detail, start,
                          index.data(SyncLogModel::DetailTextRole).toString(),
-                         detailFont(option.font), colors.textSecondary);
+                         look::font(TextRole::caption), colors.textSecondary);
     tile::paintPill(painter, parts.badge, option.direction,
                     index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index),
-                    badgeFont(option.font));
+                    look::font(TextRole::tag));
     if (!parts.errorBox.isNull())
         paintError(painter, parts, option, index);
     if (!parts.retry.isNull())
@@ -219,7 +196,7 @@ void SyncItemDelegate::paintError(QPainter* painter, const Parts& parts,
     painter->setPen(Qt::NoPen);
     painter->setBrush(withAlpha(colors.error, 0.10));
     painter->drawRoundedRect(parts.errorBox, 8, 8);
-    const QFont error = pixelFont(option.font, 12);
+    const QFont error = look::font(TextRole::caption);
     const int lineSpacing = QFontMetrics(error).lineSpacing();
     const Qt::Alignment start = tile::startAlignment(option.direction);
     QRect line(parts.errorText.left(), parts.errorText.top(), parts.errorText.width(), lineSpacing);
@@ -230,7 +207,7 @@ void SyncItemDelegate::paintError(QPainter* painter, const Parts& parts,
     if (!parts.retries.isNull())
         tile::drawElidedText(painter, parts.retries, start,
                              index.data(SyncLogModel::RetriesTextRole).toString(),
-                             pixelFont(option.font, 11), withAlpha(colors.error, 0.7));
+                             look::font(TextRole::fine), withAlpha(colors.error, 0.7));
 }
 
 void SyncItemDelegate::paintRetry(QPainter* painter, const QRect& box,
@@ -246,7 +223,8 @@ void SyncItemDelegate::paintRetry(QPainter* painter, const QRect& box,
                      QRect(inner.left() + retryIconSize + 6, box.top(),
                            std::max(0, inner.width() - retryIconSize - 6), box.height()));
     tile::drawElidedText(painter, text, tile::startAlignment(option.direction),
-                         SyncLogTexts::current().retry, titleFont(option.font), colors.primary);
+                         SyncLogTexts::current().retry, look::font(TextRole::label),
+                         colors.primary);
 }
 
 bool SyncItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -1,0 +1,243 @@
+// Every registered screen follows a change of theme and of language while it
+// is open: its styled widgets take the new roles' colours and the reading
+// language's type scale, nothing painted keeps the old theme's grounds, and
+// the direction and texts follow the language.
+
+#include "core/router/route_table.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "core/theme/typography.h"
+#include "features/pos/ui/pos_feature.h"
+#include "features/pos/ui/screens/pos_screen.h"
+#include "shared/app/lumora_app.h"
+#include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+#include "support/app_fixture.h"
+#include "support/catalogue_records.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString administrator = R"({"id":1,"f_name":"Sara","l_name":"Admin","role_id":1})";
+
+// A location for each route that has a screen, its parameters filled in.
+QStringList screenLocations(Router& router) {
+    QStringList locations;
+    for (const RouteDefinition& route : routeTable()) {
+        QHash<QString, QString> params;
+        for (const QString& segment : route.path.split(u'/'))
+            if (segment.startsWith(u':'))
+                params.insert(segment.mid(1), QStringLiteral("1"));
+        const QString location = locationFor(route.name, params);
+        if (!location.isEmpty() && router.hasScreen(location))
+            locations.append(location);
+    }
+    return locations;
+}
+
+QColor expectedTone(const QString& tone, const ShellColors& colors) {
+    if (tone == QLatin1String("muted"))
+        return colors.textSecondary;
+    if (tone == QLatin1String("faint")) {
+        QColor faint = colors.textSecondary;
+        faint.setAlphaF(0.5);
+        return faint;
+    }
+    if (tone == QLatin1String("primary"))
+        return colors.primary;
+    if (tone == QLatin1String("error"))
+        return colors.error;
+    if (tone == QLatin1String("onPrimary"))
+        return colors.onPrimary;
+    return colors.textPrimary;
+}
+
+std::optional<Hue> hueNamed(const QString& name) {
+    for (const Hue hue : {Hue::green, Hue::red, Hue::amber, Hue::blue, Hue::violet, Hue::slate})
+        if (look::hueName(hue) == name)
+            return hue;
+    return std::nullopt;
+}
+
+// Text widgets styled by a tone or a hue alone show that colour, and text
+// roles have the scale's size.
+QStringList styleMismatches(QWidget* root, const ShellColors& colors, const TypeScale& scale) {
+    QStringList found;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        const QString name =
+            QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        const QVariant role = widget->property("textRole");
+        if (role.isValid()) {
+            for (const TextRole candidate : allTextRoles)
+                if (textRoleName(candidate) == role.toString() &&
+                    widget->font().pixelSize() != scale.of(candidate).pixelSize)
+                    found.append(name + QStringLiteral(" size %1").arg(widget->font().pixelSize()));
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (!label || widget->property("component").isValid() || !label->pixmap().isNull())
+            continue;
+        const QColor shown = label->palette().color(label->foregroundRole());
+        QColor expected;
+        if (const auto hue = hueNamed(widget->property("hue").toString()))
+            expected = colors.tint(*hue).solid;
+        else if (widget->property("tone").isValid())
+            expected = expectedTone(widget->property("tone").toString(), colors);
+        else
+            continue;
+        const auto near = [](int a, int b) { return qAbs(a - b) <= 1; };
+        if (!near(shown.red(), expected.red()) || !near(shown.green(), expected.green()) ||
+            !near(shown.blue(), expected.blue()) || !near(shown.alpha(), expected.alpha()))
+            found.append(name + u' ' + shown.name(QColor::HexArgb) + QStringLiteral(" not ") +
+                         expected.name(QColor::HexArgb));
+    }
+    return found;
+}
+
+// The share of the window's pixels in a ground colour of the other theme
+// (one that is not also a text colour of this one).
+double otherGroundShare(QWidget* root, const ShellColors& colors, const ShellColors& other) {
+    const QImage image = root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QList<QRgb> grounds;
+    for (const QColor& ground : {other.background, other.surface, other.card, other.inputFill})
+        if (ground != colors.textPrimary && ground != colors.textSecondary)
+            grounds.append(ground.rgba());
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += grounds.contains(line[x]);
+    }
+    return double(count) / (image.width() * image.height());
+}
+
+// The texts the window shows.
+QStringList shownTexts(QWidget* root) {
+    QStringList texts;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+            texts.append(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            button && !button->text().isEmpty())
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestLiveLook : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> fixture;
+    std::unique_ptr<LumoraApp> root;
+
+    void open(const QString& location) {
+        fixture = std::make_unique<AppFixture>();
+        fixture->addFeatures({.splashMinimumTime = std::chrono::hours(1)});
+        fixture->signIn(administrator);
+        catalogue_records::product(fixture->ctx().database(),
+                                   {.name = "Milk", .sellingPrice = 2.5, .quantity = 3});
+        fixture->ctx().themeMode().setMode(ThemeMode::light);
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(1100, 760);
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+        fixture->router().go(location);
+        QTRY_VERIFY(root->currentPage());
+        QTest::qWait(0);
+    }
+
+    void checkLook(const ShellColors& colors, const ShellColors& other, bool arabic) {
+        QApplication::processEvents();
+        QCOMPARE(ShellColors::current().dark, colors.dark);
+        const QStringList mismatches =
+            styleMismatches(root.get(), colors, TypeScale::forLanguage(arabic));
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+        const double share = otherGroundShare(root.get(), colors, other);
+        QVERIFY2(share < 0.01, qPrintable(QStringLiteral("%1% of the window in the other theme's "
+                                                         "grounds")
+                                              .arg(share * 100, 0, 'f', 1)));
+    }
+
+private slots:
+    // A size worked out from a font given in pixels was a warning at each paint.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size"))); }
+
+    void cleanup() {
+        root.reset();
+        fixture.reset();
+    }
+
+    void everyScreenFollowsThemeAndLanguage_data() {
+        QTest::addColumn<QString>("location");
+        AppFixture probe;
+        probe.addFeatures();
+        for (const QString& location : screenLocations(probe.router()))
+            QTest::newRow(qPrintable(location)) << location;
+    }
+    void everyScreenFollowsThemeAndLanguage() {
+        QFETCH(QString, location);
+        open(location);
+        const ShellColors light = ShellColors::light();
+        const ShellColors dark = ShellColors::darkColors();
+        checkLook(light, dark, false);
+
+        fixture->ctx().themeMode().setMode(ThemeMode::dark);
+        checkLook(dark, light, false);
+        fixture->ctx().themeMode().setMode(ThemeMode::light);
+        checkLook(light, dark, false);
+
+        const QStringList english = shownTexts(root.get());
+        fixture->ctx().locale().setLocale(QStringLiteral("ar"));
+        QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(root->currentPage()->layoutDirection(), Qt::RightToLeft);
+        // The language picker names each language in its own words, in either.
+        if (!english.isEmpty() && location != QLatin1String("/language-picker"))
+            QVERIFY2(shownTexts(root.get()) != english, "no text changed with the language");
+        fixture->ctx().themeMode().setMode(ThemeMode::dark);
+        checkLook(dark, light, true);
+        fixture->ctx().locale().setLocale(QStringLiteral("en"));
+        QTRY_COMPARE(root->layoutDirection(), Qt::LeftToRight);
+        checkLook(dark, light, false);
+    }
+
+    // Under the theme mode "system" a change of the platform's theme is read
+    // again (here the offscreen platform stays light) and the look applied anew.
+    void aPlatformThemeChangeIsFollowed() {
+        open(QStringLiteral("/products"));
+        fixture->ctx().themeMode().setMode(ThemeMode::dark);
+        QVERIFY(ShellColors::current().dark);
+        fixture->ctx().themeMode().setMode(ThemeMode::system);
+        QEvent change(QEvent::ThemeChange);
+        QApplication::sendEvent(root.get(), &change);
+        QTRY_VERIFY(!ShellColors::current().dark);
+        checkLook(ShellColors::light(), ShellColors::darkColors(), false);
+    }
+
+    // The point of sale's sheets, open over it, follow as its screen does.
+    void pointOfSaleSheetsFollowTheTheme() {
+        open(QStringLiteral("/pos"));
+        PosScreen* pos = nullptr;
+        QTRY_VERIFY((pos = root->findChild<PosScreen*>()) != nullptr);
+        QVERIFY(fixture->feature<PosFeature>().openCheckout(pos));
+        const ShellColors light = ShellColors::light();
+        const ShellColors dark = ShellColors::darkColors();
+        checkLook(light, dark, false);
+        fixture->ctx().themeMode().setMode(ThemeMode::dark);
+        checkLook(dark, light, false);
+        fixture->ctx().locale().setLocale(QStringLiteral("ar"));
+        QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
+        checkLook(dark, light, true);
+    }
+};
+
+QTEST_MAIN(TestLiveLook)
+#include "tst_live_look.moc"
