@@ -47,18 +47,18 @@ QFont OrderStatusBadge::fontFor(const QFont&, Size size) {
     return look::font(size == Size::large ? TextRole::label : TextRole::tag);
 }
 
-QSize OrderStatusBadge::sizeFor(const Look& shown, Size size, const QFont& base) {
+QSize OrderStatusBadge::sizeFor(const Look& look, Size size, const QFont& base) {
     const QFontMetrics metrics(fontFor(base, size));
-    return {metrics.horizontalAdvance(shown.label) + 2 * horizontalPadding,
+    return {metrics.horizontalAdvance(look.label) + 2 * horizontalPadding,
             metrics.height() + 2 * verticalPadding};
 }
 
-void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& shown, Size size,
+void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& look, Size size,
                              const QFont& base) {
-    const QSize pill = sizeFor(shown, size, base);
+    const QSize pill = sizeFor(look, size, base);
     QRect area(rect.left(), rect.center().y() - pill.height() / 2 + 1, pill.width(), pill.height());
     area = QStyle::visualRect(painter.layoutDirection(), rect, area);
-    const ShellColors::Tint& tint = ShellColors::current().tint(shown.hue);
+    const ShellColors::Tint& tint = ShellColors::current().tint(look.hue);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -66,7 +66,7 @@ void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& s
     painter.fillPath(path, tint.background);
     painter.setFont(fontFor(base, size));
     painter.setPen(tint.foreground);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shown.label);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, look.label);
     painter.restore();
 }
 

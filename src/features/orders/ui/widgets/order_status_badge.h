@@ -24,12 +24,12 @@ public:
     // The status compared in lower case; an unknown one shows as stored, on slate.
     static Look lookOf(const QString& status);
     static QFont fontFor(const QFont& base, Size size);
-    static QSize sizeFor(const Look& shown, Size size, const QFont& base);
+    static QSize sizeFor(const Look& look, Size size, const QFont& base);
     // Draws the pill at the start of rect, vertically centred, in the theme in force.
-    static void paint(QPainter& painter, const QRect& rect, const Look& shown, Size size,
+    static void paint(QPainter& painter, const QRect& rect, const Look& look, Size size,
                       const QFont& base);
 
-    const Look& shown() const { return m_look; }
+    const Look& look() const { return m_look; }
     QSize sizeHint() const override;
 
 protected:
