@@ -110,8 +110,6 @@ ContactRepository::ContactRepository(AppDatabase& db, SyncQueueDao& queue)
     : m_db(db)
     , m_queue(queue) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
