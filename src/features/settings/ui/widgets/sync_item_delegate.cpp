@@ -112,7 +112,8 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const qint64 records = index.data(SyncLogModel::RecordCountRole).toLongLong();
     if (records > 0) {
         const int width =
-            QFontMetrics(countFont(option.font)).horizontalAdvance(QString::number(records));
+            QFontMetrics(countFont(option.font))
+                .horizontalAdvance(index.data(SyncLogModel::RecordCountTextRole).toString());
         parts.recordCount = place(QRect(x, detailTop, width, detailHeight));
         x += width + 4;
     }
@@ -197,7 +198,7 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                    colors.textSecondary);
     if (!parts.recordCount.isNull())
         tile::drawElidedText(painter, parts.recordCount, start,
-                             index.data(SyncLogModel::RecordCountRole).toString(),
+                             index.data(SyncLogModel::RecordCountTextRole).toString(),
                              countFont(option.font), colors.primary);
     tile::drawElidedText(painter, parts.detail, start,
                          index.data(SyncLogModel::DetailTextRole).toString(),
