@@ -122,10 +122,10 @@ void BM_PlaceOrder_Service(benchmark::State& state) {
     CheckoutLookups lookups(db);
     CheckoutState checkout(lookups);
     OrderService service(
-        db, vouchers, checkout, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; });
+        db, vouchers, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; });
     const CartState cart = twentyLines();
     for (auto _ : state) {
-        QString id = await(service.placeOrder(cart, cart.grandTotal()));
+        QString id = await(service.placeOrder(cart, OrderChoices{}, cart.grandTotal()));
         benchmark::DoNotOptimize(id);
     }
 }

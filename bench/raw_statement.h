@@ -3,7 +3,7 @@
 // The plain SQLite baseline of the statement benchmarks: a prepared join read
 // by hand, with the same running balance in cents as the repositories.
 
-#include "features/contacts/data/contact_statement_repository.h"
+#include "features/accounting/data/statement.h"
 #include "raw_sqlite_rows.h"
 
 #include <benchmark/benchmark.h>

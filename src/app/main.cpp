@@ -1,9 +1,9 @@
+#include "app/features.h"
+#include "app/lumora_app.h"
 #include "core/platform/notification_service.h"
 #include "core/platform/push_messaging.h"
 #include "core/utils/time_zone.h"
 #include "shared/app/app_context.h"
-#include "shared/app/features.h"
-#include "shared/app/lumora_app.h"
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>

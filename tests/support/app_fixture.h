@@ -3,13 +3,13 @@
 // Header-only, because the application context lives in the ui library and
 // test_support links only core.
 
+#include "app/features.h"
+#include "app/lumora_app.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/secure_store.h"
 #include "core/theme/locale_notifier.h"
 #include "shared/app/app_context.h"
-#include "shared/app/features.h"
-#include "shared/app/lumora_app.h"
 #include "shared/router/router.h"
 #include "support/await.h"
 

@@ -2,6 +2,7 @@
 // application's own services, over TLS with its certificate trusted; a
 // sign-in then fills the catalogue through the application's full sync.
 
+#include "app/features.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_state.h"
 #include "features/auth/data/auth_repository.h"
@@ -12,7 +13,6 @@
 #include "features/pos/providers/cart_line_units.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
-#include "shared/app/features.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "simulator_process.h"

@@ -10,6 +10,8 @@
 // while each screen is open, wide and narrow, into PNG files. Run under
 // QT_QPA_PLATFORM=offscreen; the first argument is the folder.
 
+#include "app/features.h"
+#include "app/lumora_app.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
@@ -43,8 +45,6 @@
 #include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "shared/app/app_context.h"
-#include "shared/app/features.h"
-#include "shared/app/lumora_app.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 #include "shared/widgets/l_bottom_sheet.h"

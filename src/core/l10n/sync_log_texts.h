@@ -21,12 +21,13 @@ struct SyncLogTexts {
     QString syncing;
     // The operation label of a pull.
     QString pullOperation;
-    // Between a pull's record count and the time text.
-    QString itemsSeparator;
+    // The records a pull brought ("12 items"), before its time text.
+    CountedText recordCount;
     QString statusSynced;
     QString statusFailed;
     QString statusSyncing;
     QString statusPending;
+    // "Retries: 3/10": the attempts made and the most there are.
     QString retries;
     QString back;
     // The age of an entry.

@@ -10,9 +10,6 @@
 
 #include <exception>
 
-// Note on style: g++ 12 destroys some temporaries of a co_await expression
-// twice, so every task below is made in its own statement and then awaited.
-
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,9 +9,6 @@
 
 #include "core/utils/log_categories.h"
 
-// As in the push pass, tasks are made in a statement of their own and then
-// awaited: g++ 12 destroys some temporaries of a co_await expression twice.
-
 namespace {
 
 using namespace std::chrono_literals;

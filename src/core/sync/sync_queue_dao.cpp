@@ -48,9 +48,6 @@ qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
     return id;
 }
 
-// The asynchronous forms hand their work to the database without being
-// coroutines themselves: g++ 12 destroys some temporaries of a co_await
-// expression twice.
 QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change) {
     return m_db.run([change = std::move(change)](Session& s) { enqueue(s, change); });
 }

@@ -44,8 +44,6 @@ inline QString messageOf(std::exception_ptr failure) {
     }
 }
 
-// The task is awaited by name: g++ 12 mishandles temporaries inside some
-// co_await expressions.
 template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
     Outcome<T> outcome;
     std::exception_ptr failure;

@@ -4,6 +4,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/keychain_secure_store.h"
+#include "core/data/pending_orders_count.h"
 #include "core/db/app_database.h"
 #include "core/platform/notification_service.h"
 #include "core/sync/connectivity_monitor.h"
@@ -19,7 +20,6 @@
 #include "core/utils/device_info.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
-#include "features/orders/providers/pending_orders_count.h"
 #include "shared/router/router.h"
 #include "shared/widgets/network_image_loader.h"
 

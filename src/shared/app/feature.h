@@ -6,7 +6,7 @@ class Router;
 // core services of the AppContext, it owns its repositories and shared state
 // objects and registers its routes' screens. A screen receives the pieces it
 // uses, never the whole context. The features are listed once, in
-// makeFeatures() (shared/app/features.h), and live as long as the context.
+// makeFeatures() (app/features.h), and live as long as the context.
 class Feature {
 public:
     virtual ~Feature() = default;

@@ -17,7 +17,7 @@ struct TillFixture {
                                [this] { return ctx.connectivity->isOnline(); }};
     CheckoutLookups lookups{*ctx.db};
     CheckoutState checkout{lookups};
-    OrderService service{*ctx.db, vouchers, checkout, [this] { return client(); },
+    OrderService service{*ctx.db, vouchers, [this] { return client(); },
                          [this] { return ctx.connectivity->isOnline(); }};
 
     TillFixture() { ctx.signIn(); }

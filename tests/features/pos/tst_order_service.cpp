@@ -94,7 +94,7 @@ struct Fixture : TillFixture {
     QList<RecordedRequest> placed() { return ctx.api.server.requestsTo(placePath); }
 
     QString place(const QList<CartItem>& lines, double paid) {
-        return await(service.placeOrder(CartState{lines}, paid));
+        return await(service.placeOrder(CartState{lines}, checkout.orderChoices(), paid));
     }
 };
 
@@ -544,7 +544,8 @@ private slots:
             .productId = "p-clip", .name = "Clip", .price = 0.1, .quantity = 3, .tax = 10};
         const CartState cart{{clips}};
         QVERIFY(cart.grandTotal() != 0.33);
-        const QString id = await(f.service.placeOrder(cart, cart.grandTotal()));
+        const QString id =
+            await(f.service.placeOrder(cart, f.checkout.orderChoices(), cart.grandTotal()));
         const QString body = QString::fromUtf8(f.placed().value(0).body);
         QVERIFY2(body.contains(R"("paid_amount":0.33,"collected_cash":0.33,)") &&
                      body.contains(R"("price":0.1,"purchase_price":0.0,"tax":0.03,)"),
@@ -572,7 +573,8 @@ private slots:
         await(app.ctx().database().insert(app.ctx().database().products(), row));
         pos.checkout().setPaymentMethod(PaymentMethod::card);
         pos.checkout().setCouponCode("SPRING");
-        const QString id = await(pos.orders().placeOrder(CartState{{tea()}}, 23));
+        const QString id =
+            await(pos.orders().placeOrder(CartState{{tea()}}, pos.checkout().orderChoices(), 23));
         const auto order = await(app.ctx().database().run([id](Session& s) {
             return s.selectSingle(Order::table(), {.where = "id = ?", .args = {id}});
         }));
@@ -638,7 +640,8 @@ private slots:
         const double total = cart.state().grandTotal();
         QCOMPARE(total, 2.7 * 1.15 + 30 * 1.15);
 
-        const QString id = await(f.service.placeOrder(cart.state(), total));
+        const QString id =
+            await(f.service.placeOrder(cart.state(), f.checkout.orderChoices(), total));
         const QString body =
             R"({"user_id":0,"type":11,"paid_amount":37.61,"collected_cash":37.61,)"
             R"("payment_method":"cash","coupon_code":null,"coupon_discount":0,"source":"pos",)"

@@ -59,8 +59,7 @@ struct Till {
     VoucherRepository vouchers{db, [this] { return client; }, [this] { return online; }};
     CheckoutLookups lookups{db};
     CheckoutState checkout{lookups};
-    OrderService orders{db, vouchers, checkout, [this] { return client; },
-                        [this] { return online; }};
+    OrderService orders{db, vouchers, [this] { return client; }, [this] { return online; }};
 };
 
 void sayReady() {
@@ -87,7 +86,8 @@ QCoro::Task<void> placeOrdersForever(Till& till, quint32 seed) {
                                .basePrice = double(product + 1)});
         }
         try {
-            auto placing = till.orders.placeOrder(cart, cart.grandTotal());
+            auto placing =
+                till.orders.placeOrder(cart, till.checkout.orderChoices(), cart.grandTotal());
             co_await std::move(placing);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "placeOrder failed: %s\n", error.what());

@@ -49,7 +49,7 @@ struct Till : TillFixture {
 
     QString placeTea() {
         const CartItem tea{.productId = "p-tea", .name = "Tea", .price = 10, .quantity = 1};
-        return await(service.placeOrder(CartState{{tea}}, 10));
+        return await(service.placeOrder(CartState{{tea}}, checkout.orderChoices(), 10));
     }
     QString createVoucher() {
         return await(

@@ -301,8 +301,9 @@ private slots:
         QCOMPARE(text(recent, 2, SyncLogModel::StatusLabelRole), "Syncing");
         QCOMPARE(text(recent, 2, SyncLogModel::DetailTextRole), "30m ago");
         QCOMPARE(text(recent, 3, SyncLogModel::RecordCountRole), "12");
+        QCOMPARE(text(recent, 3, SyncLogModel::RecordCountTextRole), "12 items");
         QVERIFY(!open.parts(Tab::recent, 3).recordCount.isNull());
-        QCOMPARE(text(recent, 3, SyncLogModel::DetailTextRole), "items · 2h ago");
+        QCOMPARE(text(recent, 3, SyncLogModel::DetailTextRole), "· 2h ago");
 
         // A new event shows at once, as one inserted row.
         QSignalSpy inserted(&recent, &QAbstractItemModel::rowsInserted);

@@ -112,8 +112,6 @@ qint64 AccountRepository::selectChildCount(Session& session, const QString& id) 
     return session.count(Account::table(), QStringLiteral("active = 1 AND parent_id = ?"), {id});
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<std::optional<Account>> AccountRepository::getById(QString id) {
     return m_db.run([id](Session& s) { return selectById(s, id); });
 }

@@ -5,7 +5,7 @@
 #include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
-#include "features/contacts/data/statement_json.h"
+#include "features/accounting/data/statement_json.h"
 
 using namespace statement_json;
 
@@ -35,7 +35,7 @@ QList<StatementEntry> AccountStatementRepository::selectStatement(Session& sessi
                                                                   const QString& accountId,
                                                                   const std::optional<QDate>& from,
                                                                   const std::optional<QDate>& to) {
-    return ContactStatementRepository::selectLines(session, statementSql, {accountId}, from, to);
+    return selectStatementLines(session, statementSql, {accountId}, from, to);
 }
 
 AccountStatementResult AccountStatementRepository::parseStatementAnswer(const JsonValue& body) {
@@ -71,7 +71,6 @@ AccountStatementRepository::localResult(const QList<StatementEntry>& entries) {
     return result;
 }
 
-// Not a coroutine: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QList<StatementEntry>>
 AccountStatementRepository::getStatementLocal(QString accountId, std::optional<QDate> from,
                                               std::optional<QDate> to) {

@@ -1,6 +1,16 @@
 #pragma once
 
-#include "features/contacts/data/contact_statement_repository.h"
+#include "core/db/app_database.h"
+#include "core/utils/ordered_json.h"
+#include "features/accounting/data/statement.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HttpClient;
 
 // An account's statement: its postings with running balances, the totals
 // and, from the server, the account's texts.
@@ -23,7 +33,7 @@ struct AccountStatementResult {
 // request is sent, so a new sign-in is always used.
 class AccountStatementRepository {
 public:
-    using ClientSource = ContactStatementRepository::ClientSource;
+    using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
 
     AccountStatementRepository(AppDatabase& db, ClientSource client);
 

@@ -333,8 +333,6 @@ VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool onl
     return queueStatusChange(s, *voucher, QStringLiteral("approve"), approved, online);
 }
 
-// The operations below that only hand their work to the database are not
-// coroutines: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<void> VoucherRepository::approveVoucher(QString id) {
     const bool online = isOnline();
     auto approving = writeThenSend([id, online](Session& s) { return approveIn(s, id, online); });

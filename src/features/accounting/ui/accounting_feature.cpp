@@ -6,7 +6,7 @@
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/accounting/data/voucher_repository.h"
-#include "features/contacts/providers/statement_range_state.h"
+#include "features/accounting/providers/statement_range_state.h"
 #include "shared/app/app_context.h"
 
 namespace {

@@ -39,8 +39,6 @@ QString BrandRepository::create(Session& s, const QString& name,
     return id;
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> BrandRepository::create(QString name, std::optional<QString> nameAr) {
     return m_db.transaction([name, nameAr](Session& s) { return create(s, name, nameAr); });
 }

@@ -75,8 +75,6 @@ QString CategoryRepository::create(Session& s, const CategoryInput& c) {
     return id;
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> CategoryRepository::create(CategoryInput category) {
     return m_db.transaction([category](Session& s) { return create(s, category); });
 }

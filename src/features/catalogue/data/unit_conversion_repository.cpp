@@ -35,8 +35,6 @@ qint64 UnitConversionRepository::create(Session& s, const QString& fromUnitId,
     return id;
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<qint64> UnitConversionRepository::create(QString fromUnitId, QString toUnitId,
                                                      double factor) {
     return m_db.transaction([fromUnitId, toUnitId, factor](Session& s) {

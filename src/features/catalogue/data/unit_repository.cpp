@@ -45,8 +45,6 @@ QString UnitRepository::create(Session& s, const UnitInput& u) {
     return id;
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> UnitRepository::create(UnitInput unit) {
     return m_db.transaction([unit](Session& s) { return create(s, unit); });
 }

@@ -1,6 +1,7 @@
 #include "features/contacts/data/contact_repository.h"
 
 #include "core/api/endpoints.h"
+#include "core/data/repository_support.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -12,10 +13,6 @@ namespace {
 
 const QString contactEntity = QStringLiteral("contact");
 const QString contactsCollection = QStringLiteral("/contacts");
-
-JsonValue json(const std::optional<QString>& text) {
-    return text ? JsonValue(*text) : JsonValue();
-}
 
 std::optional<Contact> contactById(Session& session, const QString& id) {
     return session.selectSingle(Contact::table(),
@@ -29,7 +26,7 @@ QString recordPath(const Contact& contact) {
            Endpoints::pathSegment(contact.serverId.value_or(contact.id));
 }
 
-QByteArray createPayload(const ContactInput& c) {
+JsonObject createPayload(const ContactInput& c) {
     JsonObject payload{{"name_ar", c.name}, {"name_en", c.name}};
     if (c.phone)
         payload.insert(QStringLiteral("phone"), *c.phone);
@@ -43,33 +40,26 @@ QByteArray createPayload(const ContactInput& c) {
     if (c.taxNumber)
         payload.insert(QStringLiteral("tax_number"), *c.taxNumber);
     payload.insert(QStringLiteral("contact_type"), QStringLiteral("individual"));
-    return JsonValue(payload).serialize();
+    return payload;
 }
 
-QByteArray updatePayload(const ContactInput& c, qint64 version) {
-    const JsonObject payload{
+JsonObject updatePayload(const ContactInput& c, qint64 version) {
+    return JsonObject{
         {"name_ar", c.name},
         {"name_en", c.name},
-        {"phone", json(c.phone)},
-        {"email", json(c.email)},
-        {"address", json(c.address)},
+        {"phone", jsonOrNull(c.phone)},
+        {"email", jsonOrNull(c.email)},
+        {"address", jsonOrNull(c.address)},
         {"is_customer", c.isCustomer},
         {"is_supplier", c.isSupplier},
         {"is_employee", c.isEmployee},
-        {"tax_number", json(c.taxNumber)},
+        {"tax_number", jsonOrNull(c.taxNumber)},
         {"version", version},
     };
-    return JsonValue(payload).serialize();
 }
 
-QueuedChange contactChange(const QString& id, const QString& operation, const QByteArray& payload,
-                           const QString& endpoint, const QString& method) {
-    return QueuedChange{.entityType = contactEntity,
-                        .entityId = id,
-                        .operation = operation,
-                        .payload = QString::fromUtf8(payload),
-                        .endpoint = endpoint,
-                        .method = method};
+ChangeRoute contactRoute(const QString& operation, const QString& endpoint, const QString& method) {
+    return ChangeRoute{.operation = operation, .endpoint = endpoint, .method = method};
 }
 
 ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now) {
@@ -110,15 +100,15 @@ ContactRepository::ContactRepository(AppDatabase& db, SyncQueueDao& queue)
     : m_db(db)
     , m_queue(queue) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
     return m_db.transaction([id, now, contact](Session& s) {
         s.insert(Contact::table(), newRow(id, contact, now));
-        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("create"), createPayload(contact),
-                                               contactsCollection, QStringLiteral("POST")));
+        queueChange(
+            s, contactEntity, id,
+            contactRoute(QStringLiteral("create"), contactsCollection, QStringLiteral("POST")),
+            createPayload(contact));
         return id;
     });
 }
@@ -130,9 +120,10 @@ QCoro::Task<void> ContactRepository::update(QString id, ContactInput contact) {
             return;
         }
         const Contact stored = *contactById(s, id);
-        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("update"),
-                                               updatePayload(contact, stored.version),
-                                               recordPath(stored), QStringLiteral("PUT")));
+        queueChange(
+            s, contactEntity, id,
+            contactRoute(QStringLiteral("update"), recordPath(stored), QStringLiteral("PUT")),
+            updatePayload(contact, stored.version));
     });
 }
 
@@ -148,10 +139,10 @@ QCoro::Task<void> ContactRepository::remove(QString id) {
         SyncQueueDao::removeUnsent(s, contactEntity, id);
         if (!stored->serverId)
             return;
-        const JsonObject payload{{"server_id", *stored->serverId}};
-        SyncQueueDao::enqueue(s, contactChange(id, QStringLiteral("delete"),
-                                               JsonValue(payload).serialize(), recordPath(*stored),
-                                               QStringLiteral("DELETE")));
+        queueChange(
+            s, contactEntity, id,
+            contactRoute(QStringLiteral("delete"), recordPath(*stored), QStringLiteral("DELETE")),
+            JsonObject{{"server_id", *stored->serverId}});
     });
 }
 

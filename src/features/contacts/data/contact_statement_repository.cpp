@@ -1,6 +1,6 @@
 #include "features/contacts/data/contact_statement_repository.h"
 
-#include "features/contacts/data/statement_json.h"
+#include "features/accounting/data/statement_json.h"
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
@@ -44,43 +44,7 @@ QList<StatementEntry> ContactStatementRepository::selectStatement(Session& sessi
                                                                   const QString& contactId,
                                                                   const std::optional<QDate>& from,
                                                                   const std::optional<QDate>& to) {
-    return selectLines(session, statementSql, {contactId}, from, to);
-}
-
-QList<StatementEntry> ContactStatementRepository::selectLines(Session& session, QString sql,
-                                                              SqlArgs args,
-                                                              const std::optional<QDate>& from,
-                                                              const std::optional<QDate>& to) {
-    if (from) {
-        args << toSql(from->startOfDay());
-        sql += QStringLiteral(" AND v.voucher_date >= ?%1").arg(args.size());
-    }
-    if (to) {
-        // The whole of the last day: before the midnight that ends it.
-        args << toSql(to->addDays(1).startOfDay());
-        sql += QStringLiteral(" AND v.voucher_date < ?%1").arg(args.size());
-    }
-    sql += QStringLiteral(" ORDER BY v.voucher_date ASC");
-
-    QList<StatementEntry> entries;
-    qint64 running = 0;
-    // Columns by position, in the order of statementSql.
-    for (const ResultRow& row : session.customSelect(sql, args)) {
-        const QList<SqlValue>& v = row.values();
-        StatementEntry entry;
-        entry.date = sqlToDateTime(v[0]);
-        entry.voucherNumber = sqlToText(v[1]);
-        entry.voucherType = sqlToText(v[2]);
-        entry.description = sqlToText(v[4]);
-        if (entry.description.isEmpty())
-            entry.description = sqlToText(v[3]);
-        entry.debit = sqlToReal(v[5]);
-        entry.credit = sqlToReal(v[6]);
-        running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
-        entry.balance = money::fromUnits(running);
-        entries.append(std::move(entry));
-    }
-    return entries;
+    return selectStatementLines(session, statementSql, {contactId}, from, to);
 }
 
 ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session,
@@ -107,8 +71,6 @@ ContactStatementResult ContactStatementRepository::parseStatementAnswer(const Js
     return result;
 }
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QList<StatementEntry>>
 ContactStatementRepository::getStatement(QString contactId, std::optional<QDate> from,
                                          std::optional<QDate> to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/app_database.h"
+#include "features/accounting/data/statement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,24 +15,6 @@
 
 class HttpClient;
 
-// One line of a contact's or an account's statement.
-struct StatementEntry {
-    QDateTime date;
-    QString voucherNumber;
-    QString description;
-    double debit = 0.0;
-    double credit = 0.0;
-    // The running balance after this line.
-    double balance = 0.0;
-    QString voucherType;
-    // Set only on lines of the server's contact statement: "invoice",
-    // "payment" or the empty text, and the line's amount.
-    std::optional<QString> effect;
-    std::optional<double> effectAmount;
-
-    bool operator==(const StatementEntry&) const = default;
-};
-
 // A contact's balance: debits minus credits.
 struct ContactBalanceSummary {
     double balance = 0.0;
@@ -43,21 +26,6 @@ struct ContactStatementResult {
     double closingBalance = 0.0;
     double totalOwed = 0.0;
     double totalPaid = 0.0;
-};
-
-// Calendar days, both included.
-struct StatementDateRange {
-    QDate start;
-    QDate end;
-
-    bool operator==(const StatementDateRange&) const = default;
-};
-
-// The server's statement answer does not have the expected shape.
-class StatementFormatError : public std::runtime_error {
-public:
-    explicit StatementFormatError(const QString& what)
-        : std::runtime_error(what.toStdString()) {}
 };
 
 // A contact's statement, balance and documents, from the local vouchers and
@@ -95,13 +63,6 @@ public:
     static QList<StatementEntry> selectStatement(Session& session, const QString& contactId,
                                                  const std::optional<QDate>& from,
                                                  const std::optional<QDate>& to);
-    // The statement lines `sql` selects (voucher date, number, type, voucher
-    // description, line description, debit, credit; its WHERE clause last)
-    // within the days of `from` to `to`, by voucher date, with a running
-    // balance from 0 summed in whole smallest units.
-    static QList<StatementEntry> selectLines(Session& session, QString sql, SqlArgs args,
-                                             const std::optional<QDate>& from,
-                                             const std::optional<QDate>& to);
     static ContactBalanceSummary selectBalance(Session& session, const QString& contactId);
     // Reads the server's answer body; throws StatementFormatError.
     static ContactStatementResult parseStatementAnswer(const JsonValue& body);

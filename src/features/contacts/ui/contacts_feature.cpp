@@ -2,10 +2,10 @@
 
 #include "core/api/tenant_client_provider.h"
 #include "core/api/tenant_http_client.h"
+#include "features/accounting/providers/statement_range_state.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
-#include "features/contacts/providers/statement_range_state.h"
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
 #include "features/contacts/ui/screens/contact_detail_screen.h"
 #include "features/contacts/ui/screens/contact_list_screen.h"

@@ -3,8 +3,6 @@
 CheckoutLookups::CheckoutLookups(AppDatabase& db)
     : m_db(db) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<std::optional<Account>> CheckoutLookups::mainCashAccount() {
     return m_db.run([](Session& s) { return selectMainCashAccount(s); });
 }

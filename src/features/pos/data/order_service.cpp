@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/write_confirmation.h"
+#include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/sync_queue_dao.h"
@@ -21,6 +22,11 @@
 namespace {
 
 const QString entityType = QStringLiteral("order");
+// Queued first (priority 0): the receipt voucher of the sale refers to it.
+const ChangeRoute orderCreateRoute{.operation = QStringLiteral("create"),
+                                   .endpoint = OrderService::endpoint,
+                                   .method = QStringLiteral("POST"),
+                                   .priority = 0};
 const QString variantsOfProduct = QStringLiteral("/product-variant/by-product/");
 const QString rejectedByServer = QStringLiteral("Order rejected by server");
 
@@ -50,13 +56,6 @@ qint64 wholeId(const std::optional<QString>& serverId) {
     const qint64 value = serverId ? serverId->toLongLong(&whole) : 0;
     return whole ? value : 0;
 }
-
-// How the checkout pays the order, read once when placing starts.
-struct OrderChoices {
-    PaymentMethod paymentMethod = PaymentMethod::cash;
-    std::optional<QString> customerId{};
-    QString couponCode{};
-};
 
 // What placing reads of one cart line before anything is sent.
 struct LineFacts {
@@ -322,7 +321,7 @@ struct OrderRecord {
     bool accepted = false;
     std::optional<QString> serverId{};
     int moneyPlaces = money::decimals;
-    QString body{};
+    JsonObject body{};
     QString idempotencyKey{};
 };
 
@@ -480,14 +479,7 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
     }
 
     if (!order.accepted)
-        SyncQueueDao::enqueue(s, QueuedChange{.entityType = entityType,
-                                              .entityId = order.id,
-                                              .operation = QStringLiteral("create"),
-                                              .payload = order.body,
-                                              .endpoint = OrderService::endpoint,
-                                              .method = QStringLiteral("POST"),
-                                              .priority = 0,
-                                              .idempotencyKey = order.idempotencyKey});
+        queueChange(s, entityType, order.id, orderCreateRoute, order.body, order.idempotencyKey);
     return writeReceiptVoucher(s, cart, order);
 }
 
@@ -514,20 +506,21 @@ ServerRejectionException::ServerRejectionException(int code, const QString& text
     , status(code)
     , message(text) {}
 
-OrderService::OrderService(AppDatabase& db, VoucherRepository& vouchers,
-                           const CheckoutState& checkout, ClientSource client, OnlineCheck online)
+OrderService::OrderService(AppDatabase& db, VoucherRepository& vouchers, ClientSource client,
+                           OnlineCheck online)
     : m_db(db)
     , m_vouchers(vouchers)
-    , m_checkout(checkout)
     , m_client(std::move(client))
     , m_online(std::move(online)) {}
 
-QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, double paidAmount) {
-    // The coroutine keeps its own copy: the cart may change while it runs.
-    return place(cart, paidAmount);
+QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, const OrderChoices& choices,
+                                              double paidAmount) {
+    // The coroutine keeps its own copies: the cart and the choices may change
+    // while it runs.
+    return place(cart, choices, paidAmount);
 }
 
-QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
+QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, double paidAmount) {
     log("placeOrder called, " + QString::number(cart.items.size()) + " items");
     requireAmountsInRange(cart, paidAmount);
     // A cart whose order may have reached the server is sent again under the
@@ -535,9 +528,7 @@ QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
     const bool again = m_unfinished && m_unfinished->cart == cart;
     OrderRecord order{.id = again ? m_unfinished->orderId : newId(),
                       .createdAt = QDateTime::currentDateTime(),
-                      .choices = {.paymentMethod = m_checkout.paymentMethod(),
-                                  .customerId = m_checkout.customerId(),
-                                  .couponCode = m_checkout.couponCode()},
+                      .choices = std::move(choices),
                       .paidAmount = paidAmount,
                       .idempotencyKey = again ? m_unfinished->idempotencyKey : newId()};
 
@@ -561,10 +552,10 @@ QCoro::Task<QString> OrderService::place(CartState cart, double paidAmount) {
 
     const int places = facts.moneyPlaces;
     const auto round = [places](double amount) { return money::roundedTo(amount, places); };
-    const JsonValue body(orderBody(cart, facts, order.choices, paidAmount, round));
-    order.body = QString::fromUtf8(body.serialize());
+    order.body = orderBody(cart, facts, order.choices, paidAmount, round);
+    const JsonValue body(order.body);
     order.moneyPlaces = places;
-    log("payload = " + order.body);
+    log("payload = " + QString::fromUtf8(body.serialize()));
 
     order.online = m_online && m_online();
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;

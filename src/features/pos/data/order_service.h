@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/providers/cart_state.h"
+#include "features/pos/providers/order_choices.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,6 @@
 #include <stdexcept>
 
 class AppDatabase;
-class CheckoutState;
 class HttpClient;
 class VoucherRepository;
 
@@ -65,10 +65,8 @@ public:
 
     static inline const QString endpoint = QStringLiteral("/pos/place/order");
 
-    // The payment method, customer and coupon code are read from `checkout`
-    // once per order, when it starts.
-    OrderService(AppDatabase& db, VoucherRepository& vouchers, const CheckoutState& checkout,
-                 ClientSource client, OnlineCheck online);
+    OrderService(AppDatabase& db, VoucherRepository& vouchers, ClientSource client,
+                 OnlineCheck online);
 
     // Places the cart as a completed sale; answers the local order id.
     // Throws money::AmountOutOfRange (before anything is sent),
@@ -76,7 +74,8 @@ public:
     // ServerRejectionException, and passes database errors and errors other
     // than HTTP failures on; after any of them no order was written. A
     // service's line is sold without stock.
-    QCoro::Task<QString> placeOrder(const CartState& cart, double paidAmount);
+    QCoro::Task<QString> placeOrder(const CartState& cart, const OrderChoices& choices,
+                                    double paidAmount);
 
 private:
     // A cart whose order went out and is not written yet.
@@ -86,11 +85,10 @@ private:
         QString idempotencyKey;
     };
 
-    QCoro::Task<QString> place(CartState cart, double paidAmount);
+    QCoro::Task<QString> place(CartState cart, OrderChoices choices, double paidAmount);
 
     AppDatabase& m_db;
     VoucherRepository& m_vouchers;
-    const CheckoutState& m_checkout;
     ClientSource m_client;
     OnlineCheck m_online;
     std::optional<Unfinished> m_unfinished;

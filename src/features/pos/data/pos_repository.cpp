@@ -5,8 +5,6 @@
 PosRepository::PosRepository(AppDatabase& db)
     : m_db(db) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QList<Product>> PosRepository::getPage(PosProductQuery query, qint64 offset,
                                                    qint64 limit) {
     return m_db.run([query, offset, limit](Session& s) {

@@ -3,20 +3,13 @@
 #include "core/db/tables/accounts_table.h"
 #include "core/db/tables/contacts_table.h"
 #include "features/pos/providers/once_lookup.h"
+#include "features/pos/providers/order_choices.h"
 
 #include <QObject>
 
 #include <optional>
 
 class CheckoutLookups;
-
-// How a sale is paid.
-enum class PaymentMethod { cash, card, bankTransfer };
-
-// "cash", "card" or "bank_transfer": the form stored and sent.
-QString paymentMethodText(PaymentMethod method);
-// The method of a stored text; none for any other text.
-std::optional<PaymentMethod> paymentMethodFromText(const QString& text);
 
 // How the cart is to be paid: the choices of the checkout, kept for the whole
 // run until a successful order resets them, and the two records a sale starts
@@ -36,6 +29,12 @@ public:
     double paidAmount() const { return m_paidAmount; }
     double receivedAmount() const { return m_receivedAmount; }
     bool isPlacingOrder() const { return m_placingOrder; }
+    // The payment method, customer and coupon code an order is placed with.
+    OrderChoices orderChoices() const {
+        return OrderChoices{.paymentMethod = m_paymentMethod,
+                            .customerId = m_customerId,
+                            .couponCode = m_couponCode};
+    }
 
     void setPaymentMethod(PaymentMethod method);
     // The id and name are set and cleared together.

@@ -35,7 +35,7 @@ PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeat
     , m_repository(std::make_unique<PosRepository>(core.database()))
     , m_scanner(std::make_unique<ScannerService>(*m_repository))
     , m_orders(std::make_unique<OrderService>(
-          core.database(), accounting.vouchers(), *m_checkout,
+          core.database(), accounting.vouchers(),
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
               return clients.client();
           },
@@ -83,8 +83,10 @@ CheckoutSheet* PosFeature::openCheckout(QWidget* host) {
                   .checkout = *m_checkout,
                   .database = m_db,
                   .contacts = m_contacts.repository(),
-                  .placeOrder = [this](const CartState& cart,
-                                       double paid) { return m_orders->placeOrder(cart, paid); },
+                  .placeOrder =
+                      [this](const CartState& cart, double paid) {
+                          return m_orders->placeOrder(cart, m_checkout->orderChoices(), paid);
+                      },
                   .afterSale =
                       [this](const PlacedSale& sale, QWidget* shown) {
                           printSaleReceipt(sale, shown, m_printing.settings(),

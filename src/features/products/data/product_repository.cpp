@@ -241,8 +241,6 @@ ProductRepository::ProductRepository(AppDatabase& db, SyncQueueDao& queue)
     : m_db(db)
     , m_queue(queue) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<QString> ProductRepository::create(NewProduct product) {
     return m_db.transaction([product](Session& s) { return create(s, product); });
 }

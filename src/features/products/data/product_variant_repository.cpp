@@ -115,8 +115,6 @@ ProductVariantRepository::ProductVariantRepository(AppDatabase& db, SyncQueueDao
     : m_db(db)
     , m_queue(queue) {}
 
-// The operations hand their work to the database without being coroutines
-// themselves: g++ 12 destroys some temporaries of a co_await expression twice.
 QCoro::Task<ProductVariant> ProductVariantRepository::create(QString productId,
                                                              VariantValues values) {
     return m_db.transaction(

@@ -86,8 +86,6 @@ void ProductListNotifier::selectSubCategory(const std::optional<QString>& id,
 
 QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
     QPointer<ProductListNotifier> self(this);
-    // Awaited as a named task: g++ 12 destroys some temporaries of a co_await
-    // expression twice.
     if (!m_repository)
         throw std::logic_error("ProductListNotifier: this list deletes nothing");
     auto removal = m_repository->remove(id);

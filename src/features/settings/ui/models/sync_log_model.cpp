@@ -74,11 +74,11 @@ QVariant SyncLogModel::data(const QModelIndex& index, int role) const {
         return pull;
     case RecordCountRole:
         return pull ? entry.recordCount : 0;
+    case RecordCountTextRole:
+        return pull && entry.recordCount > 0 ? texts.recordCount(entry.recordCount) : QString();
     case DetailTextRole: {
         const QString age = syncLogTimeText(entry.timestamp, QDateTime::currentDateTime(), arabic);
-        return pull && entry.recordCount > 0
-                   ? texts.itemsSeparator.trimmed() + QLatin1Char(' ') + age
-                   : age;
+        return pull && entry.recordCount > 0 ? QStringLiteral("· ") + age : age;
     }
     case StatusLabelRole:
         return badgeFor(entry.status, texts).first;
@@ -93,8 +93,7 @@ QVariant SyncLogModel::data(const QModelIndex& index, int role) const {
     case RetriesTextRole:
         if (!failed || !entry.errorMessage || entry.retryCount <= 0)
             return QString();
-        return texts.retries + QString::number(entry.retryCount) + QLatin1Char('/') +
-               QString::number(SyncQueueDao::maxRetries);
+        return texts.retries.arg(entry.retryCount).arg(SyncQueueDao::maxRetries);
     case CanRetryRole:
         return m_showRetry && failed && entry.localEntityId.has_value();
     default:

@@ -21,6 +21,8 @@ public:
         IsPullRole,
         // The records a pull brought; 0 shows none.
         RecordCountRole,
+        // "12 items": the record count as its counted text.
+        RecordCountTextRole,
         // The age of the entry, after " items · " when a record count shows.
         DetailTextRole,
         StatusLabelRole,

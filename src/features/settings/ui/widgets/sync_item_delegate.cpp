@@ -89,7 +89,8 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const qint64 records = index.data(SyncLogModel::RecordCountRole).toLongLong();
     if (records > 0) {
         const int width =
-            QFontMetrics(look::font(TextRole::tag)).horizontalAdvance(QString::number(records));
+            QFontMetrics(look::font(TextRole::tag))
+                .horizontalAdvance(index.data(SyncLogModel::RecordCountTextRole).toString());
         parts.recordCount = place(QRect(x, detailTop, width, detailHeight));
         x += width + 4;
     }
@@ -174,7 +175,7 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                    colors.textSecondary);
     if (!parts.recordCount.isNull())
         tile::drawElidedText(painter, parts.recordCount, start,
-                             index.data(SyncLogModel::RecordCountRole).toString(),
+                             index.data(SyncLogModel::RecordCountTextRole).toString(),
                              look::font(TextRole::tag), colors.primary);
     tile::drawElidedText(painter, parts.detail, start,
                          index.data(SyncLogModel::DetailTextRole).toString(),

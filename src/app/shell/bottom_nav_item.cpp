@@ -1,4 +1,4 @@
-#include "shared/layouts/bottom_nav_item.h"
+#include "app/shell/bottom_nav_item.h"
 
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"

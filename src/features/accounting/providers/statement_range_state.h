@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/contacts/data/contact_statement_repository.h"
+#include "features/accounting/data/statement.h"
 
 #include <QObject>
 

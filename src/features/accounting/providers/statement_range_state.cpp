@@ -1,4 +1,4 @@
-#include "features/contacts/providers/statement_range_state.h"
+#include "features/accounting/providers/statement_range_state.h"
 
 #include "core/utils/log_categories.h"
 

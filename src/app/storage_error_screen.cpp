@@ -1,4 +1,4 @@
-#include "shared/app/storage_error_screen.h"
+#include "app/storage_error_screen.h"
 
 #include "core/db/database.h"
 #include "core/l10n/storage_texts.h"

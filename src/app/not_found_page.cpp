@@ -1,4 +1,4 @@
-#include "shared/app/not_found_page.h"
+#include "app/not_found_page.h"
 
 #include "core/l10n/shell_screen_texts.h"
 #include "shared/router/router.h"

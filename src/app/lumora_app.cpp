@@ -1,14 +1,14 @@
-#include "shared/app/lumora_app.h"
+#include "app/lumora_app.h"
 
+#include "app/not_found_page.h"
+#include "app/shell/main_shell.h"
+#include "app/storage_error_screen.h"
 #include "core/db/app_database.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/log_categories.h"
 #include "shared/app/app_context.h"
-#include "shared/app/not_found_page.h"
-#include "shared/app/storage_error_screen.h"
-#include "shared/layouts/main_shell.h"
 #include "shared/router/router.h"
 #include "shared/theme/theme_applier.h"
 

@@ -1,7 +1,7 @@
-#include "features/contacts/data/statement_json.h"
+#include "features/accounting/data/statement_json.h"
 
 #include "core/api/http_response.h"
-#include "features/contacts/data/contact_statement_repository.h"
+#include "features/accounting/data/statement.h"
 
 namespace statement_json {
 

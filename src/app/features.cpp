@@ -1,4 +1,4 @@
-#include "shared/app/features.h"
+#include "app/features.h"
 
 #include "features/accounting/ui/accounting_feature.h"
 #include "features/auth/ui/auth_feature.h"

@@ -1,4 +1,4 @@
-#include "shared/layouts/sidebar_tile.h"
+#include "app/shell/sidebar_tile.h"
 
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"

@@ -1,4 +1,4 @@
-#include "features/orders/providers/pending_orders_count.h"
+#include "core/data/pending_orders_count.h"
 
 PendingOrdersCount::PendingOrdersCount(Database& database, QObject* parent)
     : QObject(parent)

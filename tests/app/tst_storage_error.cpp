@@ -5,9 +5,9 @@
 // nothing more. A queue that cannot be counted shows as an error in the
 // shell, never as synced.
 
+#include "app/shell/main_shell.h"
 #include "core/db/app_database.h"
 #include "core/l10n/storage_texts.h"
-#include "shared/layouts/main_shell.h"
 #include "shared/widgets/l_button.h"
 #include "support/app_fixture.h"
 #include "support/raw_sqlite.h"

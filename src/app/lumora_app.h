@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/layouts/main_shell.h"
+#include "app/shell/main_shell.h"
 
 #include <QPointer>
 #include <QWidget>
