@@ -289,6 +289,7 @@ BENCHMARK(BM_Balance_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Balance_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     // No log lines on either side of a pair.

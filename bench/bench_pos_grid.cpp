@@ -249,6 +249,7 @@ BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     // No log lines on either side of a pair.

@@ -223,6 +223,7 @@ BENCHMARK(BM_Page_RawSqliteWithoutIndex)
 BENCHMARK(BM_Scroll50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     // No log lines on either side of a pair.
