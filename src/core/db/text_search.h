@@ -28,8 +28,11 @@ struct TextSearchIndex {
     QStringList columns;
 
     // More rows than this holding the text: the list's plain scan in its own
-    // order finds a page of them sooner than reading each row the index names.
-    static constexpr int narrowingLimit = 1000;
+    // order is taken instead of reading each row the index names (a couple
+    // of microseconds a row). Such a text is common enough that the scan
+    // usually meets a page of it soon, unless its rows cluster late in the
+    // list's order.
+    static constexpr int narrowingLimit = 4000;
 
     // The FTS5 table and its triggers, in creation order. Creating any of
     // them (a file without the index, or a table rebuilt by an upgrade, which
