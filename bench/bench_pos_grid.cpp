@@ -10,7 +10,8 @@
 //     then reads the page among them, as the repository does; RawLike is
 //     the plain LIKE scan the grid ran before the index);
 //   category: a category chip until its first page is loaded, both sides
-//     cycling through the same 20 categories.
+//     cycling through the same 20 categories (RawByName: the read through
+//     the (active, name) index that chips used before the category index).
 // The grid fills as it scrolls: further pages are read after the last
 // loaded product's name, so every page costs what the first does.
 // Times are wall-clock (the database works on its own thread).
@@ -238,6 +239,21 @@ void BM_Category_Raw(benchmark::State& state) {
         benchmark::DoNotOptimize(raw.read({categoryId(chip++ % kCategories)}));
 }
 
+// The chip as it read before the category index: the (active, name) index
+// walked in order, each row tested for its category.
+void BM_Category_RawByName(benchmark::State& state) {
+    RawPage raw(QStringLiteral("active = 1 AND category_id IN (?1)"));
+    sqlite3_finalize(raw.st);
+    const QString sql = "SELECT " + Product::table().selectList() +
+                        " FROM products INDEXED BY idx_products_active_name WHERE active = 1 AND "
+                        "category_id IN (?1) ORDER BY " +
+                        RawPage::kOrder + " LIMIT 20";
+    sqlite3_prepare_v2(raw.db, sql.toUtf8().constData(), -1, &raw.st, nullptr);
+    int chip = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read({categoryId(chip++ % kCategories)}));
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -247,6 +263,7 @@ BENCHMARK(BM_Search_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_RawLike)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     keepFreedMemory();
