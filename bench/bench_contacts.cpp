@@ -1,21 +1,27 @@
 // The contact list's live query and a contact's statement and balance against
-// raw prepared SQLite statements running the same query in the same run, over
-// 100,000 contacts and 1,000,000 voucher lines (500,000 vouchers of two
-// lines; one busy customer holds 1,000 of them). The list cases are measured
-// from opening the watch to its first rows, as the list screen sees them: its
-// first page (unfiltered, searched, by kind), then the whole unfiltered list.
-// Times are wall-clock (the repositories work on the database worker).
+// raw prepared SQLite statements running the same statements in the same run,
+// over 100,000 contacts (LUMORA_BENCH_CONTACTS sets another count) and
+// 1,000,000 voucher lines (500,000 vouchers of two lines; one busy customer
+// holds 1,000 of them). The list cases are measured from opening the watch to
+// its first rows, as the list screen sees them: its first page (unfiltered,
+// searched, by kind), then the whole unfiltered list, then a page searched
+// for a text no contact holds. A searched raw read asks the trigram index for
+// the rows holding the text and reads the page among them, as the repository
+// does; BM_WatchAll_RawLike is the plain LIKE scan the list ran before the
+// index. Times are wall-clock (the repositories work on the database worker).
 
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "raw_statement.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +31,13 @@
 
 namespace {
 
-constexpr int kContacts = 100'000;
+int contactCount() {
+    static const int count = [] {
+        const int given = qEnvironmentVariableIntValue("LUMORA_BENCH_CONTACTS");
+        return given > 0 ? given : 100'000;
+    }();
+    return count;
+}
 constexpr int kVouchers = 500'000;
 constexpr int kBusyVouchers = 1'000;
 const QString busyContact = QStringLiteral("contact-busy");
@@ -42,7 +54,7 @@ const QString& ledger() {
         const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
         static const char* names[] = {"Ali", "Sara", "Omar", "Lina", "Karim", "Huda", "Nour"};
         await(db.transaction([&](Session& s) {
-            for (int i = 0; i < kContacts; ++i) {
+            for (int i = 0; i < contactCount(); ++i) {
                 auto c = ContactsCompanion::insert(
                     contactId(i), QStringLiteral("%1 %2").arg(QLatin1String(names[i % 7])).arg(i));
                 c.phone = QStringLiteral("05%1").arg(i, 8, 10, QChar('0'));
@@ -60,7 +72,7 @@ const QString& ledger() {
                 auto row = VouchersCompanion::insert(id, QStringLiteral("RV-%1").arg(v),
                                                      QStringLiteral("RV"), start.addSecs(v * 60));
                 row.status = v % 10 == 9 ? QStringLiteral("draft") : QStringLiteral("approved");
-                row.contactId = v < kBusyVouchers ? busyContact : contactId(v % kContacts);
+                row.contactId = v < kBusyVouchers ? busyContact : contactId(v % contactCount());
                 s.insert(Voucher::table(), row);
                 for (int side = 0; side < 2; ++side) {
                     auto item = VoucherItemsCompanion::insert(
@@ -95,6 +107,8 @@ ListCase listCase(int which) {
         return {std::nullopt, ContactRepository::supplierKind, page};
     case 3:
         return {};
+    case 4:
+        return {QStringLiteral("zzq9"), std::nullopt, page};
     default:
         return {std::nullopt, std::nullopt, page};
     }
@@ -146,22 +160,43 @@ void BM_WatchAll_Repository(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-void BM_WatchAll_RawSqlite(benchmark::State& state) {
+// The list query by hand: the narrowed form when the index names the rows.
+QString rawListSql(const ListCase& c, bool narrowed) {
+    QStringList clauses;
+    if (c.search)
+        clauses << QStringLiteral("(name LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1)");
+    if (narrowed)
+        clauses << QStringLiteral("rowid IN (SELECT value FROM json_each(?2))");
+    if (c.kind == ContactRepository::supplierKind)
+        clauses << QStringLiteral("is_supplier = 1");
+    return "SELECT " + Contact::table().selectList() + " FROM contacts" +
+           (clauses.isEmpty() ? QString() : " WHERE " + clauses.join(QStringLiteral(" AND "))) +
+           (narrowed ? QStringLiteral(" ORDER BY +name ASC, id ASC")
+                     : QStringLiteral(" ORDER BY name ASC, id ASC")) +
+           (c.limit ? QStringLiteral(" LIMIT %1").arg(*c.limit) : QString());
+}
+
+void rawList(benchmark::State& state, bool narrowing) {
     sqlite3* db = nullptr;
     sqlite3_open(ledger().toUtf8().constData(), &db);
     const ListCase c = listCase(int(state.range(0)));
-    const Query query = ContactRepository::listQuery(c.search, c.kind, c.limit);
-    const QString sql = "SELECT " + Contact::table().selectList() + " FROM contacts" +
-                        (query.where.isEmpty() ? QString() : " WHERE " + query.where) +
-                        " ORDER BY " + query.orderBy +
-                        (query.limit ? QStringLiteral(" LIMIT %1").arg(*query.limit) : QString());
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+    sqlite3_stmt* plain = nullptr;
+    sqlite3_stmt* narrowed = nullptr;
+    if (sqlite3_prepare_v2(db, rawListSql(c, false).toUtf8().constData(), -1, &plain, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, rawListSql(c, true).toUtf8().constData(), -1, &narrowed, nullptr) !=
+            SQLITE_OK)
         state.SkipWithError(sqlite3_errmsg(db));
+    RawCandidates candidates(db, AppDatabase::contactSearch().name);
     qsizetype rows = 0;
     for (auto _ : state) {
+        const std::optional<QString> rowids =
+            narrowing && c.search ? candidates.of(*c.search) : std::nullopt;
+        sqlite3_stmt* st = rowids ? narrowed : plain;
         if (c.search)
             bindText(st, 1, "%" + *c.search + "%");
+        if (rowids)
+            bindText(st, 2, *rowids);
         QList<Contact> contacts;
         while (sqlite3_step(st) == SQLITE_ROW)
             contacts.append(readContactRow(st));
@@ -170,8 +205,17 @@ void BM_WatchAll_RawSqlite(benchmark::State& state) {
         benchmark::DoNotOptimize(contacts);
     }
     state.counters["rows"] = double(rows);
-    sqlite3_finalize(st);
+    sqlite3_finalize(plain);
+    sqlite3_finalize(narrowed);
     sqlite3_close(db);
+}
+
+void BM_WatchAll_RawSqlite(benchmark::State& state) {
+    rawList(state, true);
+}
+
+void BM_WatchAll_RawLike(benchmark::State& state) {
+    rawList(state, false);
 }
 
 void BM_Statement_Repository(benchmark::State& state) {
@@ -230,28 +274,26 @@ void BM_Balance_RawSqlite(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_WatchAll_Repository)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_WatchAll_RawSqlite)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void listCases(benchmark::internal::Benchmark* b) {
+    for (int which = 0; which <= 4; ++which)
+        b->Arg(which);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_WatchAll_Repository)->Apply(listCases);
+BENCHMARK(BM_WatchAll_RawSqlite)->Apply(listCases);
+BENCHMARK(BM_WatchAll_RawLike)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Statement_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Statement_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Balance_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Balance_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
+    // No log lines on either side of a pair.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.*=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

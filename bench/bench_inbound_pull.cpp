@@ -1,7 +1,8 @@
 // A first pull of N products (25,000, 100,000, 200,000) from the loopback
 // tenant server (TLS, pages of 200, JSON answers) into an empty database,
 // against the same rows written by raw prepared SQLite statements in one
-// transaction, with the same indexes on products. The server runs on a thread of its own and makes
+// transaction, with the same indexes on products and the same trigram search
+// index kept by the same triggers. The server runs on a thread of its own and makes
 // each page's text when asked, so the process holds one page at a time and the timing is the
 // application's; the server thread's own CPU time is reported apart (server_cpu_ms), and the
 // database thread's beside the main thread's (db_thread_cpu_ms; "CPU" is the main thread's).
@@ -209,10 +210,13 @@ void insertRaw(const QString& path, int products, bool writeAheadLog) {
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, Product::table().createTableSql().toUtf8().constData(), nullptr, nullptr,
                  nullptr);
-    // The indexes the application's file holds on products, kept up by both sides.
+    // The indexes the application's file holds on products, and its trigram
+    // search index with the triggers that keep it, kept up by both sides.
     for (const IndexDefinition& index : AppDatabase::allIndexes())
         if (index.table == Product::table().actualTableName())
             sqlite3_exec(db, index.createSql().toUtf8().constData(), nullptr, nullptr, nullptr);
+    for (const SchemaObject& object : AppDatabase::productSearch().schemaObjects())
+        sqlite3_exec(db, object.createSql.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(

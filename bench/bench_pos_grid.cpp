@@ -1,10 +1,17 @@
-// The point-of-sale grid's product list over 100,000 products, as the grid
-// shows it: the list that follows the database, over the point-of-sale
-// repository, driven by the search and category filter. Each step is
-// compared with raw SQLite running the same query in the same run:
+// The point-of-sale grid's product list over 100,000 products
+// (LUMORA_BENCH_PRODUCTS sets another count), as the grid shows it: the list
+// that follows the database, over the point-of-sale repository, driven by
+// the search and category filter. Each step is compared with raw SQLite
+// running the same statements in the same run, on the same file (same
+// schema and indexes), with logging off on both sides:
 //   first page: the list made until its first page (20 products) is loaded;
-//   search: a search typed into the filter until its first page is loaded;
-//   category: a category chip until its first page is loaded.
+//   search: a search typed into the filter until its first page is loaded
+//     (the raw side asks the trigram index for the rows holding the text,
+//     then reads the page among them, as the repository does; RawLike is
+//     the plain LIKE scan the grid ran before the index);
+//   category: a category chip until its first page is loaded, both sides
+//     cycling through the same 20 categories (RawByName: the read through
+//     the (active, name) index that chips used before the category index).
 // The grid fills as it scrolls: further pages are read after the last
 // loaded product's name, so every page costs what the first does.
 // Times are wall-clock (the database works on its own thread).
@@ -17,11 +24,13 @@
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -31,7 +40,13 @@
 
 namespace {
 
-constexpr int kProducts = 100'000;
+int productCount() {
+    static const int count = [] {
+        const int given = qEnvironmentVariableIntValue("LUMORA_BENCH_PRODUCTS");
+        return given > 0 ? given : 100'000;
+    }();
+    return count;
+}
 constexpr int kCategories = 20;
 const QString kSearch = QStringLiteral("Sugar 12");
 
@@ -54,7 +69,7 @@ const QString& catalogue() {
             for (int c = 0; c < kCategories; ++c)
                 s.insert(db.categories(), CategoriesCompanion::insert(
                                               categoryId(c), QStringLiteral("Aisle %1").arg(c)));
-            for (int i = 0; i < kProducts; ++i) {
+            for (int i = 0; i < productCount(); ++i) {
                 auto row =
                     ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                               productName(i), 1.5 + i % 100);
@@ -111,29 +126,28 @@ struct Grid {
     PosProductFilter filter;
 };
 
-// The same query by hand: `where` with its one bound argument (or none).
+// The same query by hand: `where` with its bound arguments.
 struct RawPage {
-    RawPage(const QString& where, std::optional<QString> argument)
-        : argument(std::move(argument)) {
+    explicit RawPage(const QString& where, const QString& orderBy = kOrder) {
         sqlite3_open(catalogue().toUtf8().constData(), &db);
         const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                            where + " ORDER BY name ASC, code ASC, name_ar ASC LIMIT 20";
+                            where + " ORDER BY " + orderBy + " LIMIT 20";
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
     }
     ~RawPage() {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    QList<Product> read() {
-        if (argument)
-            bindText(st, 1, *argument);
+    QList<Product> read(const QStringList& arguments = {}) {
+        for (int i = 0; i < arguments.size(); ++i)
+            bindText(st, i + 1, arguments[i]);
         QList<Product> rows;
         while (sqlite3_step(st) == SQLITE_ROW)
             rows.append(readProductRow(st));
         sqlite3_reset(st);
         return rows;
     }
-    std::optional<QString> argument;
+    static inline const QString kOrder = QStringLiteral("name ASC, code ASC, name_ar ASC");
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
 };
@@ -150,7 +164,7 @@ void BM_FirstPage_Grid(benchmark::State& state) {
 }
 
 void BM_FirstPage_Raw(benchmark::State& state) {
-    RawPage raw(QStringLiteral("active = 1"), std::nullopt);
+    RawPage raw(QStringLiteral("active = 1"));
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.read());
 }
@@ -160,14 +174,18 @@ void BM_Search_Grid(benchmark::State& state) {
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
+    bool searched = false;
     for (auto _ : state) {
         // From the unsearched list each time.
-        state.PauseTiming();
-        grid.filter.setSearchQuery(QString());
-        until([&] { return list->state().isLoading; });
-        until([&] { return grid.loaded(*list); });
-        state.ResumeTiming();
+        if (searched) {
+            state.PauseTiming();
+            grid.filter.setSearchQuery(QString());
+            until([&] { return list->state().isLoading; });
+            until([&] { return grid.loaded(*list); });
+            state.ResumeTiming();
+        }
         grid.filter.setSearchQuery(kSearch);
+        searched = true;
         // The load starts on the next turn of the event loop.
         if (!until([&] { return list->state().isLoading; }) ||
             !until([&] { return grid.loaded(*list); }))
@@ -176,11 +194,28 @@ void BM_Search_Grid(benchmark::State& state) {
     }
 }
 
+const QString searchedWhere =
+    QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
+
 void BM_Search_Raw(benchmark::State& state) {
-    RawPage raw(QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)"),
-                QStringLiteral("%") + kSearch + QStringLiteral("%"));
+    RawPage plain(searchedWhere);
+    RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
+                                    "LIKE ?1) AND rowid IN (SELECT value FROM json_each(?2))"),
+                     "+" + RawPage::kOrder);
+    RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
+    const QString pattern = QStringLiteral("%") + kSearch + QStringLiteral("%");
+    for (auto _ : state) {
+        const std::optional<QString> rowids = candidates.of(kSearch);
+        benchmark::DoNotOptimize(rowids ? narrowed.read({pattern, *rowids})
+                                        : plain.read({pattern}));
+    }
+}
+
+void BM_Search_RawLike(benchmark::State& state) {
+    RawPage raw(searchedWhere);
+    const QString pattern = QStringLiteral("%") + kSearch + QStringLiteral("%");
     for (auto _ : state)
-        benchmark::DoNotOptimize(raw.read());
+        benchmark::DoNotOptimize(raw.read({pattern}));
 }
 
 // A chip: the products of one category.
@@ -198,9 +233,25 @@ void BM_Category_Grid(benchmark::State& state) {
 }
 
 void BM_Category_Raw(benchmark::State& state) {
-    RawPage raw(QStringLiteral("active = 1 AND category_id IN (?1)"), categoryId(3));
+    RawPage raw(QStringLiteral("active = 1 AND category_id IN (?1)"));
+    int chip = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(raw.read());
+        benchmark::DoNotOptimize(raw.read({categoryId(chip++ % kCategories)}));
+}
+
+// The chip as it read before the category index: the (active, name) index
+// walked in order, each row tested for its category.
+void BM_Category_RawByName(benchmark::State& state) {
+    RawPage raw(QStringLiteral("active = 1 AND category_id IN (?1)"));
+    sqlite3_finalize(raw.st);
+    const QString sql = "SELECT " + Product::table().selectList() +
+                        " FROM products INDEXED BY idx_products_active_name WHERE active = 1 AND "
+                        "category_id IN (?1) ORDER BY " +
+                        RawPage::kOrder + " LIMIT 20";
+    sqlite3_prepare_v2(raw.db, sql.toUtf8().constData(), -1, &raw.st, nullptr);
+    int chip = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read({categoryId(chip++ % kCategories)}));
 }
 
 } // namespace
@@ -209,12 +260,17 @@ BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Search_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_RawLike)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
+    // No log lines on either side of a pair.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.*=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

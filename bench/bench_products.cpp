@@ -1,20 +1,29 @@
 // The product repository's page reads against raw prepared SQLite statements
-// running the same query in the same run, over 100,000 products: the first
-// page by name, a searched page and a page 2,000 rows deep. The raw reads run
-// once with the file's indexes and once without (NOT INDEXED), to show what
-// the products' (active, name) index saves. Then the product
-// list's state scrolled through 50 pages, with the process's resident memory.
-// Times are wall-clock (the repository works on the database worker).
+// running the same statements in the same run, over 100,000 products
+// (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; a
+// searched page whose text few products hold (the trigram index names them,
+// the page is read among them), one no product holds and one that many hold
+// (past the narrowing limit: the plain scan in name order); a two-character
+// search (too short for the index: the plain scan); and a page 2,000 rows
+// deep. Each raw read runs the statements the repository runs, with the
+// same schema, ordering and indexes; the raw LIKE reads (BM_Page_RawLike)
+// are the plain scan the searches ran before the index, and the reads
+// without index (NOT INDEXED) show what the (active, name) index saves.
+// Then the product list's state scrolled through 50 pages, with the
+// process's resident memory. Times are wall-clock (the repository works on
+// the database worker).
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/product_list_notifier.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -24,7 +33,13 @@
 
 namespace {
 
-constexpr int kProducts = 100'000;
+int productCount() {
+    static const int count = [] {
+        const int given = qEnvironmentVariableIntValue("LUMORA_BENCH_PRODUCTS");
+        return given > 0 ? given : 100'000;
+    }();
+    return count;
+}
 
 QString productName(int i) {
     static const char* words[] = {"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
@@ -38,7 +53,7 @@ const QString& catalogue() {
         AppDatabase db(p);
         const QDateTime now = QDateTime::currentDateTime();
         await(db.transaction([&](Session& s) {
-            for (int i = 0; i < kProducts; ++i) {
+            for (int i = 0; i < productCount(); ++i) {
                 auto c =
                     ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                               productName(i), 1.5 + i % 100);
@@ -54,23 +69,20 @@ const QString& catalogue() {
     return path;
 }
 
-struct Case {
-    ProductPageQuery query;
-    // The same query as raw SQL with its arguments.
-    QString where;
-    QStringList args;
-};
-
-Case pageCase(int which) {
+ProductPageQuery pageCase(int which) {
     switch (which) {
     case 1:
-        return {{.search = QString("Sugar 12")},
-                "active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)",
-                {"%Sugar 12%"}};
+        return {.search = QString("Sugar 12")};
     case 2:
-        return {{.offset = 2000}, "active = 1", {}};
+        return {.search = QString("zzq9")};
+    case 3:
+        return {.search = QString("Sugar 1")};
+    case 4:
+        return {.search = QString("12")};
+    case 5:
+        return {.offset = 2000};
     default:
-        return {{}, "active = 1", {}};
+        return {};
     }
 }
 
@@ -78,47 +90,84 @@ void BM_Page_Repository(benchmark::State& state) {
     AppDatabase db(catalogue());
     SyncQueueDao queue(db);
     ProductRepository repository(db, queue);
-    const Case c = pageCase(int(state.range(0)));
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    qsizetype rows = 0;
     for (auto _ : state) {
-        auto rows = await(repository.getPage(c.query));
-        if (rows.size() != 20)
-            state.SkipWithError("wrong page size");
-        benchmark::DoNotOptimize(rows);
+        auto page = await(repository.getPage(query));
+        rows = page.size();
+        benchmark::DoNotOptimize(page);
     }
+    state.counters["rows"] = double(rows);
 }
 
-void rawPage(benchmark::State& state, bool indexed) {
-    sqlite3* db = nullptr;
-    sqlite3_open(catalogue().toUtf8().constData(), &db);
-    const Case c = pageCase(int(state.range(0)));
+const QString searchedWhere =
+    QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
+const QString narrowedWhere =
+    QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1) "
+                   "AND rowid IN (SELECT value FROM json_each(?2))");
+
+sqlite3_stmt* preparePage(sqlite3* db, const QString& where, const QString& orderBy, bool indexed,
+                          qint64 offset) {
     const QString sql = "SELECT " + Product::table().selectList() + " FROM products" +
-                        (indexed ? "" : " NOT INDEXED") + " WHERE " + c.where +
-                        " ORDER BY name ASC LIMIT 20 OFFSET " + QString::number(c.query.offset);
+                        (indexed ? "" : " NOT INDEXED") + " WHERE " + where + " ORDER BY " +
+                        orderBy + " LIMIT 20 OFFSET " + QString::number(offset);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    return st;
+}
+
+QList<Product> readPage(sqlite3_stmt* st, const std::optional<QString>& pattern,
+                        const std::optional<QString>& rowids) {
+    if (pattern)
+        bindText(st, 1, *pattern);
+    if (rowids)
+        bindText(st, 2, *rowids);
+    QList<Product> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.append(readProductRow(st));
+    sqlite3_reset(st);
+    return rows;
+}
+
+// `narrowing`: the searches go through the trigram index as the repository's
+// do; otherwise every search is the plain LIKE scan.
+void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    const QString order = QStringLiteral("name ASC, code ASC, name_ar ASC");
+    sqlite3_stmt* plain =
+        preparePage(db, query.search ? searchedWhere : QStringLiteral("active = 1"), order, indexed,
+                    query.offset);
+    sqlite3_stmt* narrowed = preparePage(db, narrowedWhere, "+" + order, indexed, query.offset);
+    RawCandidates candidates(db, AppDatabase::productSearch().name);
+    std::optional<QString> pattern;
+    if (query.search)
+        pattern = "%" + *query.search + "%";
+    qsizetype rows = 0;
     for (auto _ : state) {
-        for (int i = 0; i < c.args.size(); ++i) {
-            const QByteArray utf8 = c.args[i].toUtf8();
-            sqlite3_bind_text(st, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-        QList<Product> rows;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.append(readProductRow(st));
-        sqlite3_reset(st);
-        if (rows.size() != 20)
-            state.SkipWithError("wrong page size");
-        benchmark::DoNotOptimize(rows);
+        const std::optional<QString> rowids =
+            narrowing && query.search ? candidates.of(*query.search) : std::nullopt;
+        const QList<Product> page = readPage(rowids ? narrowed : plain, pattern, rowids);
+        rows = page.size();
+        benchmark::DoNotOptimize(page);
     }
-    sqlite3_finalize(st);
+    state.counters["rows"] = double(rows);
+    sqlite3_finalize(plain);
+    sqlite3_finalize(narrowed);
     sqlite3_close(db);
 }
 
 void BM_Page_RawSqlite(benchmark::State& state) {
-    rawPage(state, true);
+    rawPage(state, true, true);
+}
+
+void BM_Page_RawLike(benchmark::State& state) {
+    rawPage(state, true, false);
 }
 
 void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
-    rawPage(state, false);
+    rawPage(state, false, true);
 }
 
 double residentMegabytes() {
@@ -157,19 +206,28 @@ void BM_Scroll50Pages(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Page_Repository)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Page_RawSqlite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+void pageCases(benchmark::internal::Benchmark* b) {
+    for (int which = 0; which <= 5; ++which)
+        b->Arg(which);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Page_Repository)->Apply(pageCases);
+BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
+BENCHMARK(BM_Page_RawLike)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Scroll50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
+    keepFreedMemory();
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
+    // No log lines on either side of a pair.
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.*=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

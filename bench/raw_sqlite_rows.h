@@ -10,7 +10,17 @@
 
 #include <optional>
 
+#include <malloc.h>
 #include <sqlite3.h>
+
+// The raw side reads on the main thread, whose heap glibc shrinks whenever
+// its free top passes the trim threshold: a statement with a temporary
+// b-tree (a sort, an IN list) then costs a brk() and, on a virtual machine,
+// a TLB flush on every core each time it runs, which dwarfs the read. Both
+// sides of a pair keep freed memory instead, so the pair compares the reads.
+inline void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 inline void bindText(sqlite3_stmt* st, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -20,10 +20,13 @@ public:
     QStringList column(const QString& sql);
     QString scalar(const QString& sql) { return column(sql).value(0); }
     int userVersion() { return scalar("PRAGMA user_version").toInt(); }
+    // The application's tables, without the search indexes' FTS5 tables and
+    // the tables those keep their data in ("<table>_search", "..._search_data").
     QStringList tableNames() {
         return column(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
-            "ORDER BY rowid");
+            "AND name NOT LIKE '%!_search' ESCAPE '!' AND name NOT LIKE '%!_search!_%' "
+            "ESCAPE '!' ORDER BY rowid");
     }
     QString lastError() const { return m_error; }
     sqlite3* handle() const { return m_db; }

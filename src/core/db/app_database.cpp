@@ -66,6 +66,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // the code and the Arabic name in it, a searched page tests its
         // pattern on the index and reads only the rows that match.
         {"idx_products_active_name", "products", "active, name, code, name_ar"},
+        // A category chip: the active products of one category, in the
+        // list's order, read from the index without sorting.
+        {"idx_products_active_category", "products", "active, category_id, name, code, name_ar"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},
         // A scanned code: the product's code first, then a variant's code or
@@ -97,6 +100,11 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
+        // A customer's orders and a supplier's purchase orders, newest first
+        // (the contact's detail), and the pending orders the shell counts.
+        {"idx_orders_customer", "orders", "customer_id, created_at"},
+        {"idx_purchase_orders_supplier", "purchase_orders", "supplier_id, created_at"},
+        {"idx_orders_status", "orders", "order_status"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},
@@ -106,6 +114,34 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
     return indexes;
 }
 
+const TextSearchIndex& AppDatabase::productSearch() {
+    static const TextSearchIndex index{
+        QStringLiteral("products_search"),
+        QStringLiteral("products"),
+        {QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("name_ar")}};
+    return index;
+}
+
+const TextSearchIndex& AppDatabase::productVariantSearch() {
+    static const TextSearchIndex index{QStringLiteral("product_variants_search"),
+                                       QStringLiteral("product_variants"),
+                                       {QStringLiteral("name"), QStringLiteral("code"),
+                                        QStringLiteral("barcode"), QStringLiteral("name_ar")}};
+    return index;
+}
+
+const TextSearchIndex& AppDatabase::contactSearch() {
+    static const TextSearchIndex index{
+        QStringLiteral("contacts_search"),
+        QStringLiteral("contacts"),
+        {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email")}};
+    return index;
+}
+
+QList<const TextSearchIndex*> AppDatabase::allSearchIndexes() {
+    return {&productSearch(), &productVariantSearch(), &contactSearch()};
+}
+
 SchemaStrategy AppDatabase::migration() {
     QList<SchemaObject> required;
     for (const TableInfo* table : allSchemaEntities())
@@ -113,6 +149,8 @@ SchemaStrategy AppDatabase::migration() {
             {SchemaObject::Kind::table, table->actualTableName(), table->createTableSql()});
     for (const IndexDefinition& index : allIndexes())
         required.append({SchemaObject::Kind::index, index.name, index.createSql()});
+    for (const TextSearchIndex* search : allSearchIndexes())
+        required.append(search->schemaObjects());
     return SchemaStrategy{
         schemaVersion,
         [](Session& s) {

@@ -24,6 +24,7 @@
 #include "core/db/tables/unit_conversions_table.h"
 #include "core/db/tables/units_table.h"
 #include "core/db/tables/vouchers_table.h"
+#include "core/db/text_search.h"
 
 struct IndexDefinition {
     QString name;
@@ -46,6 +47,14 @@ public:
     explicit AppDatabase(QString path = {}, QObject* parent = nullptr);
 
     static QString defaultPath();
+
+    // The trigram indexes behind the lists' searches (core/db/text_search.h):
+    // products by name, code and Arabic name; variants by name, code, barcode
+    // and Arabic name; contacts by name, phone and e-mail.
+    static const TextSearchIndex& productSearch();
+    static const TextSearchIndex& productVariantSearch();
+    static const TextSearchIndex& contactSearch();
+    static QList<const TextSearchIndex*> allSearchIndexes();
 
     const ProductsTable& products() const { return Product::table(); }
     const ProductVariantsTable& productVariants() const { return ProductVariant::table(); }

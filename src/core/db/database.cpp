@@ -3,6 +3,7 @@
 #include "core/utils/log_categories.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -30,6 +31,19 @@ void probeWritable(sqlite3* db, int version) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw error;
+}
+
+// The type sqlite_master gives an object of that kind.
+QString schemaKindName(SchemaObject::Kind kind) {
+    switch (kind) {
+    case SchemaObject::Kind::index:
+        return QStringLiteral("index");
+    case SchemaObject::Kind::trigger:
+        return QStringLiteral("trigger");
+    case SchemaObject::Kind::table:
+        break;
+    }
+    return QStringLiteral("table");
 }
 
 } // namespace
@@ -162,13 +176,24 @@ private:
             } else if (stored != schema.version && schema.onUpgrade) {
                 schema.onUpgrade(s, stored, schema.version);
             }
+            QStringList fills;
             for (const SchemaObject* object : missingObjects(s)) {
-                if (object->kind == SchemaObject::Kind::table)
+                if (object->kind == SchemaObject::Kind::table && object->fillSql.isEmpty())
                     qCWarning(lcDb).noquote() << "The table" << object->name << "was missing from"
                                               << path << "at version" << stored << "; creating it";
                 else if (stored != 0)
-                    qCInfo(lcDb).noquote() << "Creating the index" << object->name;
+                    qCInfo(lcDb).noquote() << "Creating" << object->name;
                 s.customStatement(object->createSql);
+                // A new file has no rows to fill from.
+                if (stored != 0 && !object->fillSql.isEmpty() && !fills.contains(object->fillSql))
+                    fills.append(object->fillSql);
+            }
+            for (const QString& fill : fills) {
+                QElapsedTimer timer;
+                timer.start();
+                s.customStatement(fill);
+                qCInfo(lcDb).noquote()
+                    << "Filled from the stored rows in" << timer.elapsed() << "ms:" << fill;
             }
             if (stored != schema.version)
                 s.customStatement(QStringLiteral("PRAGMA user_version = %1").arg(schema.version));
@@ -178,16 +203,13 @@ private:
     QList<const SchemaObject*> missingObjects(Session& session) const {
         QSet<QString> present;
         const auto rows = session.customSelect(QStringLiteral(
-            "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
+            "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"));
         for (const ResultRow& row : rows)
             present.insert(row.text(QStringLiteral("type")) + ' ' +
                            row.text(QStringLiteral("name")));
         QList<const SchemaObject*> missing;
         for (const SchemaObject& object : m_options.schema.required) {
-            const QString key =
-                (object.kind == SchemaObject::Kind::table ? QStringLiteral("table ")
-                                                          : QStringLiteral("index ")) +
-                object.name;
+            const QString key = schemaKindName(object.kind) + QLatin1Char(' ') + object.name;
             if (!present.contains(key))
                 missing.append(&object);
         }

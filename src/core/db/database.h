@@ -15,17 +15,22 @@
 class DatabaseWorker;
 template <class T> class Watch;
 
-// A table or index the file must hold, and the statement that creates it.
+// A table, index or trigger the file must hold, and the statement that
+// creates it. `fillSql`, when given, runs once after the missing objects are
+// created (however many of them name it): it fills what was made from the
+// rows already in the file.
 struct SchemaObject {
-    enum class Kind { table, index };
+    enum class Kind { table, index, trigger };
     Kind kind = Kind::table;
     QString name;
     QString createSql;
+    QString fillSql{};
 };
 
 // How a file is brought to the current schema: a new file (user version 0)
 // is created, any other version but the current one is upgraded. Then every
-// object of `required` that the file lacks is created. All of it runs in one
+// object of `required` that the file lacks is created, in the list's order,
+// and filled. All of it runs in one
 // transaction with the write of the new user version; a file that has
 // everything at the current version runs no schema statement.
 struct SchemaStrategy {

@@ -66,12 +66,14 @@ QStringList definedShape(const TableInfo& table) {
     return shape;
 }
 
-// The upgrade's statements; the indexes every open adds to a file that
-// lacks them are left out.
+// The upgrade's statements; the indexes and search indexes every open adds
+// to a file that lacks them (and their filling) are left out.
 QStringList schemaStatements(const QStringList& statements) {
     QStringList result;
     for (const QString& sql : statements) {
-        if (sql.startsWith("CREATE INDEX IF NOT EXISTS"))
+        if (sql.startsWith("CREATE INDEX IF NOT EXISTS") ||
+            sql.startsWith("CREATE VIRTUAL TABLE IF NOT EXISTS") ||
+            sql.startsWith("CREATE TRIGGER IF NOT EXISTS") || sql.endsWith("VALUES ('rebuild')"))
             continue;
         if (sql.startsWith("CREATE") || sql.startsWith("ALTER") || sql.startsWith("DROP") ||
             sql.startsWith("INSERT"))

@@ -5,12 +5,18 @@
 
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "features/accounting/data/account_statement_repository.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/contacts/data/contact_statement_repository.h"
+#include "features/orders/providers/pending_orders_count.h"
+#include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
 #include "support/raw_sqlite.h"
 #include "support/unusable_files.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -163,9 +169,15 @@ private slots:
         db.setStatementObserver(statements.observer());
         await(db.open());
         const QStringList creates = statements.take().filter("CREATE");
-        QCOMPARE(creates.size(), AppDatabase::allIndexes().size());
+        qsizetype searchObjects = 0;
+        for (const TextSearchIndex* index : AppDatabase::allSearchIndexes())
+            searchObjects += index->schemaObjects().size();
+        QCOMPARE(creates.size(), AppDatabase::allIndexes().size() + searchObjects);
         for (const QString& sql : creates)
-            QVERIFY2(sql.startsWith("CREATE INDEX IF NOT EXISTS"), qPrintable(sql));
+            QVERIFY2(sql.startsWith("CREATE INDEX IF NOT EXISTS") ||
+                         sql.startsWith("CREATE VIRTUAL TABLE IF NOT EXISTS") ||
+                         sql.startsWith("CREATE TRIGGER IF NOT EXISTS"),
+                     qPrintable(sql));
         db.close();
         QCOMPARE(indexNames(older.path()), expectedIndexNames());
         QCOMPARE(RawSqlite(older.path()).userVersion(), 27);
@@ -225,6 +237,100 @@ private slots:
         const QString plan = queryPlan(file.path(), reads.last());
         QVERIFY2(plan.contains(index), qPrintable(reads.last() + "\n" + plan));
         QVERIFY2(!plan.contains("TEMP B-TREE"), qPrintable(plan));
+    }
+    // Every list query, as it really runs, reads its rows through an index:
+    // none walks a whole table (of products, contacts, orders, voucher lines
+    // or any other). A search the trigram index narrows reads the named rows by
+    // rowid; the pages that are not searched sort nothing.
+    void listQueriesNeverScanTheirTables_data() {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("sorts");
+        QTest::newRow("product page") << "page" << false;
+        QTest::newRow("category chip") << "category" << false;
+        QTest::newRow("category with subcategories") << "categories" << true;
+        QTest::newRow("product search page") << "search" << true;
+        QTest::newRow("product search, two letters") << "short search" << false;
+        QTest::newRow("searched product watch") << "watch search" << true;
+        QTest::newRow("point-of-sale count") << "pos count" << false;
+        QTest::newRow("contact page") << "contacts" << false;
+        QTest::newRow("contact search") << "contact search" << true;
+        QTest::newRow("suppliers") << "suppliers" << false;
+        QTest::newRow("a customer's orders") << "orders" << false;
+        QTest::newRow("a contact's statement") << "statement" << true;
+        QTest::newRow("an account's statement") << "account statement" << true;
+        QTest::newRow("pending orders count") << "pending orders" << false;
+    }
+    void listQueriesNeverScanTheirTables() {
+        QFETCH(QString, read);
+        QFETCH(bool, sorts);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao queue(db);
+        ProductRepository products(db, queue);
+        ContactRepository contacts(db, queue);
+        PosRepository pos(db);
+        const auto noClient = [] { return std::shared_ptr<HttpClient>(); };
+        ContactStatementRepository statements(db, noClient);
+        AccountStatementRepository accounts(db, noClient);
+        await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
+        auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
+        product.categoryId = QString("c1");
+        await(db.insert(db.products(), product));
+        await(contacts.create({.name = "Ahmed Ali", .phone = "0500100"}));
+
+        StatementLog log;
+        db.setStatementObserver(log.observer());
+        std::unique_ptr<WatchBase> watch;
+        std::unique_ptr<PendingOrdersCount> pending;
+        if (read == "page")
+            await(products.getPage({}));
+        else if (read == "category")
+            await(products.getPage({.categoryIds = QStringList{"c1"}}));
+        else if (read == "categories")
+            await(products.getPage({.categoryIds = QStringList{"c1", "c2"}}));
+        else if (read == "search")
+            await(products.getPage({.search = QString("Tea")}));
+        else if (read == "short search")
+            await(products.getPage({.search = QString("Te")}));
+        else if (read == "watch search")
+            watch = products.watchAll(QString("tea"));
+        else if (read == "pos count")
+            await(pos.count({.search = "Tea"}));
+        else if (read == "contacts")
+            watch = contacts.watchAll({}, {}, ContactRepository::pageSize);
+        else if (read == "contact search")
+            watch = contacts.watchAll(QString("Ali"), {}, ContactRepository::pageSize);
+        else if (read == "suppliers")
+            watch =
+                contacts.watchAll({}, ContactRepository::supplierKind, ContactRepository::pageSize);
+        else if (read == "orders")
+            await(statements.getOrdersForContact("k1"));
+        else if (read == "statement")
+            await(statements.getStatement("k1"));
+        else if (read == "account statement")
+            await(accounts.getStatementLocal("a1"));
+        else
+            pending = std::make_unique<PendingOrdersCount>(db);
+        if (watch) {
+            QSignalSpy changed(watch.get(), &WatchBase::changed);
+            QVERIFY(changed.wait());
+        }
+        QStringList ran;
+        if (pending)
+            QTRY_VERIFY((ran += log.take(), !ran.filter("FROM orders").isEmpty()));
+        const QStringList reads = (ran + log.take()).filter(QRegularExpression("^\\s*SELECT"));
+        QVERIFY(!reads.isEmpty());
+        // A whole table read row by row: "SCAN <table or alias>" without an
+        // index or a virtual table's own search.
+        static const QRegularExpression tableScan("^SCAN \\w+$");
+        for (const QString& sql : reads) {
+            const QString plan = queryPlan(file.path(), sql);
+            for (const QString& line : plan.split('\n'))
+                QVERIFY2(!tableScan.match(line.trimmed()).hasMatch(),
+                         qPrintable(sql + "\n" + plan));
+            if (!sorts)
+                QVERIFY2(!plan.contains("TEMP B-TREE"), qPrintable(sql + "\n" + plan));
+        }
     }
 };
 

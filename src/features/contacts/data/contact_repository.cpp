@@ -150,14 +150,23 @@ QCoro::Task<std::optional<Contact>> ContactRepository::getById(QString id) {
     return m_db.run([id](Session& s) { return contactById(s, id); });
 }
 
-Query ContactRepository::listQuery(const std::optional<QString>& search,
+// A search the trigram index narrows reads the rows it names by rowid and
+// sorts them: the unary "+" keeps the planner from walking the name index.
+Query ContactRepository::listQuery(Session& session, const std::optional<QString>& search,
                                    const std::optional<QString>& kind,
                                    std::optional<qint64> limit) {
     QStringList clauses;
     SqlArgs args;
+    bool narrowed = false;
     if (search && !search->isEmpty()) {
+        const ListSearch found = ListSearch::of(session, AppDatabase::contactSearch(), *search);
         clauses << QStringLiteral("(name LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1)");
-        args << QStringLiteral("%") + *search + QStringLiteral("%");
+        args << found.pattern;
+        if (found.narrowed()) {
+            narrowed = true;
+            args << *found.rowids;
+            clauses << ListSearch::amongClause(QStringLiteral("rowid"), 2);
+        }
     }
     if (kind == customerKind)
         clauses << QStringLiteral("is_customer = 1");
@@ -167,16 +176,20 @@ Query ContactRepository::listQuery(const std::optional<QString>& search,
         clauses << QStringLiteral("is_employee = 1");
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
-                 .orderBy = QStringLiteral("name ASC, id ASC"),
+                 .orderBy = narrowed ? QStringLiteral("+name ASC, id ASC")
+                                     : QStringLiteral("name ASC, id ASC"),
                  .limit = limit};
 }
 
 std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchAll(std::optional<QString> search,
                                                                    std::optional<QString> kind,
                                                                    std::optional<qint64> limit) {
-    return m_db.watchSelect(Contact::table(), listQuery(search, kind, limit));
+    return m_db.watch<QList<Contact>>(
+        {Contact::table().actualTableName()}, [search, kind, limit](Session& s) {
+            return s.select(Contact::table(), listQuery(s, search, kind, limit));
+        });
 }
 
 std::unique_ptr<Watch<QList<Contact>>> ContactRepository::watchEmployees() {
-    return m_db.watchSelect(Contact::table(), listQuery({}, employeeKind));
+    return watchAll({}, employeeKind);
 }

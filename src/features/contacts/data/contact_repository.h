@@ -68,9 +68,10 @@ public:
                                                     std::optional<qint64> limit = {});
     std::unique_ptr<Watch<QList<Contact>>> watchEmployees();
 
-    // The list query, for callers that run it in their own session.
-    static Query listQuery(const std::optional<QString>& search, const std::optional<QString>& kind,
-                           std::optional<qint64> limit = {});
+    // The list query, for callers that run it in their own session. A search
+    // asks the trigram index which rows to test (core/db/text_search.h).
+    static Query listQuery(Session& session, const std::optional<QString>& search,
+                           const std::optional<QString>& kind, std::optional<qint64> limit = {});
 
 private:
     AppDatabase& m_db;

@@ -9,7 +9,7 @@ QCoro::Task<QList<Product>> PosRepository::getPage(PosProductQuery query, qint64
                                                    qint64 limit) {
     return m_db.run([query, offset, limit](Session& s) {
         return s.select(Product::table(),
-                        ProductRepository::rowsQuery(query.pageQuery(offset), limit));
+                        ProductRepository::rowsQuery(s, query.pageQuery(offset), limit));
     });
 }
 
@@ -17,7 +17,7 @@ QCoro::Task<QList<Product>> PosRepository::getRows(PosProductQuery query, Produc
                                                    std::optional<qint64> count) {
     return m_db.run([query, range, count](Session& s) {
         return s.select(Product::table(),
-                        ProductRepository::rowsQuery(query.pageQuery(), count, range));
+                        ProductRepository::rowsQuery(s, query.pageQuery(), count, range));
     });
 }
 
@@ -26,7 +26,7 @@ QCoro::Task<qint64> PosRepository::count(PosProductQuery query) {
 }
 
 qint64 PosRepository::countProducts(Session& session, const PosProductQuery& query) {
-    const Query rows = ProductRepository::rowsQuery(query.pageQuery(), std::nullopt);
+    const Query rows = ProductRepository::rowsQuery(session, query.pageQuery(), std::nullopt);
     return session.count(Product::table(), rows.where, rows.args);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 const QString productEntity = QStringLiteral("product");
@@ -186,15 +188,28 @@ SortOrder sortOrderOf(const QString& sort) {
 }
 
 // The search pattern is bound, never spliced; "%" and "_" typed by the user
-// keep their LIKE meaning.
-Query pageQuery(const ProductPageQuery& page,
+// keep their LIKE meaning. A search the trigram index narrows reads the rows
+// it names by rowid and sorts them: the unary "+" keeps the planner from
+// walking the (active, name) index instead.
+Query pageQuery(Session& session, const ProductPageQuery& page,
                 std::optional<qint64> limit = ProductRepository::pageSize,
                 const ProductKeyRange& range = {}) {
-    QStringList clauses{QStringLiteral("active = 1")};
+    QStringList clauses;
     SqlArgs args;
+    bool narrowed = false;
     if (page.search && !page.search->isEmpty()) {
+        const ListSearch search =
+            ListSearch::of(session, AppDatabase::productSearch(), *page.search);
+        narrowed = search.narrowed();
+        clauses << (narrowed ? QStringLiteral("+active = 1") : QStringLiteral("active = 1"));
         clauses << QStringLiteral("(name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
-        args << QStringLiteral("%") + *page.search + QStringLiteral("%");
+        args << search.pattern;
+        if (narrowed) {
+            args << *search.rowids;
+            clauses << ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()));
+        }
+    } else {
+        clauses << QStringLiteral("active = 1");
     }
     if (page.categoryIds && !page.categoryIds->isEmpty()) {
         QStringList marks;
@@ -221,19 +236,46 @@ Query pageQuery(const ProductPageQuery& page,
     bound(range.to, true);
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
-                 .orderBy = order.orderBy,
+                 .orderBy = narrowed ? QLatin1Char('+') + order.orderBy : order.orderBy,
                  .limit = limit,
                  .offset = page.offset};
 }
 
 // One pattern, lower-cased on both sides, over the product's and its active
 // variants' texts; EXISTS lists a product once however many variants match.
+// %2 narrows it to the rows the trigram indexes name (or is empty).
 const QString searchAllSql = QStringLiteral(
-    "SELECT %1 FROM products p WHERE p.active = 1 AND ("
+    "SELECT %1 FROM products p WHERE %2p.active = 1 AND ("
     "LOWER(p.name) LIKE ?1 OR LOWER(p.code) LIKE ?1 OR LOWER(p.name_ar) LIKE ?1 "
     "OR EXISTS (SELECT 1 FROM product_variants v WHERE v.product_id = p.id AND v.active = 1 "
     "AND (LOWER(v.name) LIKE ?1 OR LOWER(v.code) LIKE ?1 OR LOWER(v.barcode) LIKE ?1 "
-    "OR LOWER(v.name_ar) LIKE ?1))) ORDER BY p.name ASC");
+    "OR LOWER(v.name_ar) LIKE ?1))) ORDER BY %3p.name ASC");
+
+// The products that may hold `lowered` in their own texts or in a
+// variant's; none when either index cannot narrow it.
+std::optional<QList<qint64>> productsOrVariantsHolding(Session& s, const QString& lowered) {
+    const auto own = AppDatabase::productSearch().candidates(s, lowered);
+    if (!own)
+        return std::nullopt;
+    const auto variants = AppDatabase::productVariantSearch().candidates(s, lowered);
+    if (!variants)
+        return std::nullopt;
+    QList<qint64> rowids = *own;
+    if (!variants->isEmpty()) {
+        const auto rows =
+            s.customSelect(QStringLiteral("SELECT p.rowid AS product_row FROM product_variants v "
+                                          "JOIN products p ON p.id = v.product_id "
+                                          "WHERE v.rowid IN (SELECT value FROM json_each(?1))"),
+                           {rowidArray(*variants)});
+        for (const ResultRow& row : rows)
+            rowids.append(row.integer(QStringLiteral("product_row")));
+        std::sort(rowids.begin(), rowids.end());
+        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    }
+    if (rowids.size() > TextSearchIndex::narrowingLimit)
+        return std::nullopt;
+    return rowids;
+}
 
 } // namespace
 
@@ -291,12 +333,12 @@ QCoro::Task<QList<Product>> ProductRepository::getPage(ProductPageQuery query) {
 }
 
 QList<Product> ProductRepository::selectPage(Session& session, const ProductPageQuery& query) {
-    return session.select(Product::table(), pageQuery(query));
+    return session.select(Product::table(), pageQuery(session, query));
 }
 
-Query ProductRepository::rowsQuery(const ProductPageQuery& query, std::optional<qint64> limit,
-                                   const ProductKeyRange& range) {
-    return pageQuery(query, limit, range);
+Query ProductRepository::rowsQuery(Session& session, const ProductPageQuery& query,
+                                   std::optional<qint64> limit, const ProductKeyRange& range) {
+    return pageQuery(session, query, limit, range);
 }
 
 SqlValue ProductRepository::sortKey(const QString& sort, const Product& product) {
@@ -312,7 +354,7 @@ QCoro::Task<QList<Product>> ProductRepository::getRows(ProductPageQuery query,
                                                        ProductKeyRange range,
                                                        std::optional<qint64> count) {
     return m_db.run([query, range, count](Session& s) {
-        return s.select(Product::table(), pageQuery(query, count, range));
+        return s.select(Product::table(), pageQuery(s, query, count, range));
     });
 }
 
@@ -320,13 +362,26 @@ std::unique_ptr<Watch<QList<Product>>> ProductRepository::watchAll(std::optional
     if (!search || search->isEmpty())
         return m_db.watchSelect(Product::table(), {.where = QStringLiteral("active = 1"),
                                                    .orderBy = QStringLiteral("name ASC")});
-    const QString pattern = QStringLiteral("%") + search->toLower() + QStringLiteral("%");
-    const QString sql = searchAllSql.arg(Product::table().selectList(QStringLiteral("p")));
+    const QString lowered = search->toLower();
+    const QString columns = Product::table().selectList(QStringLiteral("p"));
     return m_db.watch<QList<Product>>(
         {Product::table().actualTableName(), ProductVariant::table().actualTableName()},
-        [sql, pattern](Session& s) {
+        [lowered, columns](Session& s) {
+            const ListSearch search =
+                ListSearch::of(lowered, productsOrVariantsHolding(s, lowered));
+            SqlArgs args{search.pattern};
+            QString sql;
+            if (search.narrowed()) {
+                args << *search.rowids;
+                sql = searchAllSql.arg(columns,
+                                       ListSearch::amongClause(QStringLiteral("p.rowid"), 2) +
+                                           QStringLiteral(" AND +"),
+                                       QStringLiteral("+"));
+            } else {
+                sql = searchAllSql.arg(columns, QString(), QString());
+            }
             QList<Product> products;
-            for (const ResultRow& row : s.customSelect(sql, {pattern}))
+            for (const ResultRow& row : s.customSelect(sql, args))
                 products.append(Product::table().map(row, QStringLiteral("p")));
             return products;
         });

@@ -59,9 +59,11 @@ public:
     // The page query, for callers that run it inside their own session.
     static QList<Product> selectPage(Session& session, const ProductPageQuery& query);
     // The select behind the pages and windows: up to `limit` active products
-    // (none: no limit) from the query's offset within the key range.
-    static Query rowsQuery(const ProductPageQuery& query, std::optional<qint64> limit,
-                           const ProductKeyRange& range = {});
+    // (none: no limit) from the query's offset within the key range. A search
+    // asks the trigram index which rows to test (core/db/text_search.h), in
+    // `session`.
+    static Query rowsQuery(Session& session, const ProductPageQuery& query,
+                           std::optional<qint64> limit, const ProductKeyRange& range = {});
 
 private:
     AppDatabase& m_db;

@@ -1,0 +1,131 @@
+#include "core/db/text_search.h"
+
+namespace {
+
+// "new.name, new.code" for the prefix "new.".
+QString prefixedColumns(const QStringList& columns, const QString& prefix) {
+    QStringList named;
+    for (const QString& column : columns)
+        named << prefix + column;
+    return named.join(QStringLiteral(", "));
+}
+
+// The phrase of one literal run: inside double quotes every character is
+// text to FTS5, and a double quote is written twice.
+QString quotedPhrase(const QString& run) {
+    QString phrase = run;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+} // namespace
+
+QList<SchemaObject> TextSearchIndex::schemaObjects() const {
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString newValues = prefixedColumns(columns, QStringLiteral("new."));
+    const QString oldValues = prefixedColumns(columns, QStringLiteral("old."));
+    const QString insertNew = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.rowid, %3);")
+                                  .arg(name, list, newValues);
+    const QString deleteOld =
+        QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.rowid, %3);")
+            .arg(name, list, oldValues);
+    QStringList changed;
+    for (const QString& column : columns)
+        changed << QStringLiteral("old.%1 IS NOT new.%1").arg(column);
+    const QString fill = rebuildSql();
+    using Kind = SchemaObject::Kind;
+    return {
+        {Kind::table, name,
+         QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content='%3', "
+                        "content_rowid='rowid', tokenize='trigram')")
+             .arg(name, list, table),
+         fill},
+        {Kind::trigger, name + QStringLiteral("_insert"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 BEGIN %3 END")
+             .arg(name, table, insertNew),
+         fill},
+        {Kind::trigger, name + QStringLiteral("_delete"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 BEGIN %3 END")
+             .arg(name, table, deleteOld),
+         fill},
+        // Only a change of a searched text rewrites the row's runs: a pull
+        // that writes every column of an unchanged product leaves them be.
+        {Kind::trigger, name + QStringLiteral("_update"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %2 ON %3 "
+                        "WHEN %4 BEGIN %5 %6 END")
+             .arg(name, list, table, changed.join(QStringLiteral(" OR ")), deleteOld, insertNew),
+         fill},
+    };
+}
+
+QString TextSearchIndex::rebuildSql() const {
+    return QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(name);
+}
+
+std::optional<QList<qint64>> TextSearchIndex::candidates(Session& session, const QString& typed,
+                                                         int limit) const {
+    const std::optional<QString> query = trigramQuery(typed);
+    if (!query)
+        return std::nullopt;
+    const QList<ResultRow> rows = session.customSelect(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 LIMIT ?2").arg(name),
+        {*query, qint64(limit) + 1});
+    if (rows.size() > limit)
+        return std::nullopt;
+    QList<qint64> rowids;
+    rowids.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        rowids.append(row.integer(QStringLiteral("rowid")));
+    return rowids;
+}
+
+std::optional<QString> trigramQuery(const QString& typed) {
+    QStringList phrases;
+    QString run;
+    qsizetype runLength = 0; // in characters, not UTF-16 units
+    const auto endRun = [&] {
+        if (runLength >= 3)
+            phrases << quotedPhrase(run);
+        run.clear();
+        runLength = 0;
+    };
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            endRun();
+            continue;
+        }
+        run.append(c);
+        if (!c.isHighSurrogate())
+            ++runLength;
+    }
+    endRun();
+    if (phrases.isEmpty())
+        return std::nullopt;
+    return phrases.join(QStringLiteral(" AND "));
+}
+
+ListSearch ListSearch::of(Session& session, const TextSearchIndex& index, const QString& typed) {
+    return of(typed, index.candidates(session, typed));
+}
+
+ListSearch ListSearch::of(const QString& typed, const std::optional<QList<qint64>>& candidates) {
+    ListSearch search{QStringLiteral("%") + typed + QStringLiteral("%"), std::nullopt};
+    if (candidates)
+        search.rowids = rowidArray(*candidates);
+    return search;
+}
+
+QString ListSearch::amongClause(const QString& rowid, int argument) {
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?%2))").arg(rowid).arg(argument);
+}
+
+QString rowidArray(const QList<qint64>& rowids) {
+    QString text = QStringLiteral("[");
+    for (qsizetype i = 0; i < rowids.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(rowids[i]);
+    }
+    return text + QLatin1Char(']');
+}
