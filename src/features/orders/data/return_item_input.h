@@ -9,9 +9,9 @@
 // is the amount of the whole line; every producer of lines sets the discount
 // to 0.
 struct ReturnItemInput {
-    QString productId;
-    std::optional<QString> variantId;
-    QString productName;
+    QString productId = {};
+    std::optional<QString> variantId = {};
+    QString productName = {};
     double quantity = 0.0;
     double unitPrice = 0.0;
     double purchasePrice = 0.0;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class LChipRow;
 class ContactRepository;
 class ContactListFilter;
 class ContactListModel;
@@ -43,7 +44,7 @@ private:
     Services m_services;
     ContactListModel* m_model = nullptr;
     LSearchBar* m_search = nullptr;
-    QList<std::pair<QPushButton*, QString>> m_chips;
+    LChipRow* m_chips = nullptr;
     LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr int rowHeight = 56;
 constexpr int iconBox = 36;
 constexpr int padding = 8;
-constexpr int gap = 10;
+constexpr int variantGap = 10;
 constexpr int chevron = 16;
 
 } // namespace
@@ -63,7 +63,7 @@ void VariantTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                    direction == Qt::RightToLeft ? QStringLiteral("chevron-left")
                                                 : QStringLiteral("chevron-right"),
                    colors.textSecondary);
-    end -= chevron + gap;
+    end -= chevron + variantGap;
     const QString stock = index.data(VariantListModel::StockTextRole).toString();
     const auto state = StockState(index.data(VariantListModel::StockStateRole).toInt());
     const tile::Pill pill = tile::tintedPill(stockColor(state, colors));
@@ -72,15 +72,15 @@ void VariantTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     tile::paintPill(
         painter, place(QRect(end - pillWidth, (rowHeight - pillHeight) / 2, pillWidth, pillHeight)),
         direction, stock, pill, pillFont);
-    end -= pillWidth + gap;
+    end -= pillWidth + variantGap;
     const QString price = index.data(VariantListModel::PriceTextRole).toString();
     const int priceWidth = QFontMetrics(bold).horizontalAdvance(price) + 2;
     tile::drawElidedText(painter, place(QRect(end - priceWidth, 0, priceWidth, rowHeight)),
                          Qt::AlignVCenter | tile::endAlignment(direction), price, bold,
                          colors.primary);
-    end -= priceWidth + gap;
+    end -= priceWidth + variantGap;
 
-    const int textStart = padding + iconBox + gap;
+    const int textStart = padding + iconBox + variantGap;
     const int textWidth = std::max(0, end - textStart);
     const QString code = index.data(VariantListModel::CodeRole).toString();
     QFont nameFont = base;
