@@ -97,6 +97,14 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
+        // The order list newest first, read backwards along the index (rows of
+        // one second in rowid order), and today's and the month's figures.
+        {"idx_orders_created", "orders", "created_at"},
+        // The list under a status chip: that status's orders, newest first.
+        {"idx_orders_status_created", "orders", "order_status, created_at"},
+        // A product-name search tests its pattern on this index instead of
+        // reading the lines' rows, and takes the order ids from it.
+        {"idx_order_items_name", "order_items", "product_name, order_id"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},
