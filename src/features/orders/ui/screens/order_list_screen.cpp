@@ -201,6 +201,7 @@ void OrderListScreen::buildBody() {
     m_delegate = new OrderCardDelegate(*m_model, m_view);
     m_view->setItemDelegate(m_delegate);
     m_view->setUniformItemSizes(true);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);

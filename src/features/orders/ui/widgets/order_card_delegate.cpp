@@ -32,7 +32,7 @@ QFont cardBold(const QFont& base) {
 
 QFont cardSmall(const QFont& base) {
     QFont font = base;
-    font.setPointSizeF(std::max(7.0, base.pointSizeF() - 1.5));
+    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
     return font;
 }
 
@@ -49,8 +49,9 @@ OrderCardDelegate::OrderCardDelegate(const OrderListModel& model, QObject* paren
     : QStyledItemDelegate(parent)
     , m_model(model) {}
 
-QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), cardHeight + cardGap};
+QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The view gives each card its whole width.
+    return {320, cardHeight + cardGap};
 }
 
 Hue OrderCardDelegate::sourceHue(const QString& source) {
