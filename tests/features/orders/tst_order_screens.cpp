@@ -9,7 +9,7 @@
 #include "features/orders/ui/screens/order_list_screen.h"
 #include "features/printing/ui/a4_printer_service.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_chip_row.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"

@@ -9,8 +9,9 @@
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_chip_row.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
@@ -62,13 +63,9 @@ void ContactListScreen::buildHeader() {
 }
 
 void ContactListScreen::buildChips() {
-    const ContactTexts& texts = ContactTexts::current();
-    m_chips = new LChipRow({{texts.all, QString()},
-                            {texts.customers, ContactRepository::customerKind},
-                            {texts.suppliers, ContactRepository::supplierKind},
-                            {texts.employees, ContactRepository::employeeKind}},
-                           this);
-    connect(m_chips, &LChipRow::chipClicked, this, [this](const QString& kind) {
+    m_chips = new LChipRow(this);
+    m_chips->setObjectName(QStringLiteral("contactKindChips"));
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& kind) {
         if (kind.isEmpty())
             m_services.filter.setKind(std::nullopt);
         else
@@ -117,7 +114,15 @@ void ContactListScreen::buildBody() {
 }
 
 void ContactListScreen::renderChips() {
-    m_chips->setSelected(m_services.filter.kind().value_or(QString()));
+    const ContactTexts& texts = ContactTexts::current();
+    QList<LChipItem> items;
+    for (const auto& [label, kind] : {std::pair{texts.all, QString()},
+                                      {texts.customers, ContactRepository::customerKind},
+                                      {texts.suppliers, ContactRepository::supplierKind},
+                                      {texts.employees, ContactRepository::employeeKind}})
+        items.append({kind, label,
+                      QStringLiteral("chip-") + (kind.isEmpty() ? QStringLiteral("all") : kind)});
+    m_chips->setItems(items, m_services.filter.kind().value_or(QString()));
 }
 
 void ContactListScreen::render() {

@@ -2,13 +2,12 @@
 
 #include <QWidget>
 
-class LChipRow;
 class ContactRepository;
 class ContactListFilter;
 class ContactListModel;
 class LSearchBar;
 class QListView;
-class QPushButton;
+class LChipRow;
 class LListBody;
 class Router;
 

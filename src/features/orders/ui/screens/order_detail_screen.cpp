@@ -12,7 +12,7 @@
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/print_dialog.h"
 #include "shared/router/router.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
@@ -46,23 +46,18 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     return label;
 }
 
-QLabel* boldLabel(const QString& text, QWidget* parent, const QString& name = {}) {
+// A label of a text role, tone and name.
+QLabel* textLabel(const QString& text, QWidget* parent, TextRole role,
+                  look::Tone tone = look::Tone::normal, const QString& name = {}) {
     QLabel* label = plainLabel(text, parent, name);
-    QFont font = label->font();
-    font.setWeight(QFont::Bold);
-    label->setFont(font);
+    look::setText(label, role, tone);
     return label;
 }
 
-void setTone(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent) {
+template <class Colour>
+QLabel* iconLabel(const QString& icon, Colour colour, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(appIconPixmap(icon, color, size));
+    look::setIconPixmap(label, icon, colour, size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -70,20 +65,14 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* p
 // An icon, the label filling the row, then the value (or a widget in its place).
 QHBoxLayout* detailRow(QWidget* parent, const QString& icon, const QString& label, QWidget* value) {
     auto* row = new QHBoxLayout;
-    QColor faint = ShellColors::current().textSecondary;
-    faint.setAlphaF(0.5);
-    row->addWidget(iconLabel(icon, faint, 16, parent));
-    row->addWidget(plainLabel(label, parent), 1);
+    row->addWidget(iconLabel(icon, look::Tone::faint, 16, parent));
+    row->addWidget(textLabel(label, parent, TextRole::caption), 1);
     row->addWidget(value);
     return row;
 }
 
 QLabel* valueLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-    QLabel* label = plainLabel(text, parent, name);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
+    return textLabel(text, parent, TextRole::label, look::Tone::normal, name);
 }
 
 QString paymentCaption(const QString& method) {
@@ -139,9 +128,9 @@ void OrderDetailScreen::buildStates() {
     m_error = new QWidget(m_stack);
     auto* error = new QVBoxLayout(m_error);
     error->addStretch(1);
-    QLabel* icon = iconLabel(QStringLiteral("error"), ShellColors::current().error, 48, m_error);
+    QLabel* icon = iconLabel(QStringLiteral("error"), look::Tone::error, 48, m_error);
     error->addWidget(icon, 0, Qt::AlignHCenter);
-    error->addWidget(boldLabel(texts.error, m_error), 0, Qt::AlignHCenter);
+    error->addWidget(textLabel(texts.error, m_error, TextRole::heading), 0, Qt::AlignHCenter);
     m_errorText = plainLabel({}, m_error, QStringLiteral("orderError"));
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
@@ -232,15 +221,21 @@ void OrderDetailScreen::placeSideCards() {
 
 QWidget* OrderDetailScreen::statusHeaderCard() {
     const Order& order = m_order->order;
-    const ShellColors& colors = ShellColors::current();
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(iconLabel(QStringLiteral("receipt"), colors.primary, 24, body));
+    auto* badge = new QWidget(body);
+    look::setComponent(badge, look::Component::iconBadge);
+    auto* badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(8, 8, 8, 8);
+    badgeLayout->addWidget(iconLabel(QStringLiteral("receipt"), look::Tone::primary, 24, badge));
+    row->addWidget(badge);
     auto* column = new QVBoxLayout;
-    column->addWidget(boldLabel(OrderTexts::current().orderTitle.arg(shortOrderNumber(order.id)),
-                                body, QStringLiteral("headerNumber")));
-    column->addWidget(plainLabel(Formatters::dateTime(order.createdAt), body));
+    column->addWidget(textLabel(OrderTexts::current().orderTitle.arg(shortOrderNumber(order.id)),
+                                body, TextRole::heading, look::Tone::normal,
+                                QStringLiteral("headerNumber")));
+    column->addWidget(textLabel(Formatters::dateTime(order.createdAt), body, TextRole::caption,
+                                look::Tone::muted));
     row->addLayout(column, 1);
     row->addWidget(new OrderStatusBadge(order.orderStatus, OrderStatusBadge::Size::large, body));
     return new LCard(body, {}, false, m_content);
@@ -253,7 +248,7 @@ QWidget* OrderDetailScreen::infoCard() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(boldLabel(texts.orderDetails, body));
+    column->addWidget(textLabel(texts.orderDetails, body, TextRole::subheading));
     column->addLayout(detailRow(body, QStringLiteral("calendar"), texts.date,
                                 valueLabel(Formatters::dateTime(order.createdAt), body)));
     const bool pos = order.source == QLatin1String("pos");
@@ -275,7 +270,7 @@ QWidget* OrderDetailScreen::infoCard() {
     }
     if (order.couponCode && !order.couponCode->isEmpty()) {
         QLabel* code = valueLabel(*order.couponCode, body, QStringLiteral("couponValue"));
-        setTone(code, ShellColors::current().green.solid);
+        look::setHue(code, Hue::green);
         column->addLayout(detailRow(body, QStringLiteral("tag"), texts.couponCode, code));
     }
     return new LCard(body, {}, false, m_content);
@@ -288,7 +283,7 @@ QWidget* OrderDetailScreen::paymentCard() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(boldLabel(texts.paymentMethod, body));
+    column->addWidget(textLabel(texts.paymentMethod, body, TextRole::subheading));
     column->addLayout(detailRow(
         body, OrderCardDelegate::paymentIcon(order.paymentMethod), texts.paymentMethod,
         valueLabel(paymentCaption(order.paymentMethod), body, QStringLiteral("paymentValue"))));
@@ -301,12 +296,11 @@ QWidget* OrderDetailScreen::paymentCard() {
 QWidget* OrderDetailScreen::itemsCard() {
     const QList<OrderItem>& items = m_order->items;
     const OrderTexts& texts = OrderTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("itemsCard"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(boldLabel(texts.itemsHeading(items.size()), body));
+    column->addWidget(textLabel(texts.itemsHeading(items.size()), body, TextRole::subheading));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setColumnStretch(0, 3);
@@ -316,8 +310,7 @@ QWidget* OrderDetailScreen::itemsCard() {
     const Qt::Alignment end = Qt::AlignTrailing | Qt::AlignVCenter;
     const QStringList headers{texts.products, texts.quantity, texts.price, texts.total};
     for (int c = 0; c < headers.size(); ++c) {
-        QLabel* header = boldLabel(headers[c], body);
-        setTone(header, colors.textSecondary);
+        QLabel* header = textLabel(headers[c], body, TextRole::tag, look::Tone::muted);
         grid->addWidget(header, 0, c,
                         c == 0 ? Qt::AlignLeading : (c == 1 ? Qt::AlignHCenter : end));
     }
@@ -335,14 +328,15 @@ QWidget* OrderDetailScreen::itemsCard() {
             auto* notes = new QHBoxLayout;
             notes->setSpacing(8);
             if (line.tax > 0) {
-                QLabel* tax = plainLabel(texts.lineTax.arg(Formatters::amount(line.tax)), nameCell);
-                setTone(tax, colors.textSecondary);
+                QLabel* tax = textLabel(texts.lineTax.arg(Formatters::amount(line.tax)), nameCell,
+                                        TextRole::fine, look::Tone::muted);
                 notes->addWidget(tax);
             }
             if (profit != 0) {
-                QLabel* gain = plainLabel(texts.lineProfit.arg(Formatters::amount(profit)),
-                                          nameCell, QStringLiteral("lineProfit"));
-                setTone(gain, profit > 0 ? colors.green.solid : colors.red.solid);
+                QLabel* gain =
+                    textLabel(texts.lineProfit.arg(Formatters::amount(profit)), nameCell,
+                              TextRole::fine, look::Tone::normal, QStringLiteral("lineProfit"));
+                look::setHue(gain, profit > 0 ? Hue::green : Hue::red);
                 notes->addWidget(gain);
             }
             notes->addStretch(1);
@@ -352,7 +346,7 @@ QWidget* OrderDetailScreen::itemsCard() {
         grid->addWidget(
             plainLabel(wholeQuantity(line.quantity), body, QStringLiteral("lineQuantity")), r, 1,
             Qt::AlignHCenter);
-        grid->addWidget(plainLabel(Formatters::amount(line.price), body), r, 2, end);
+        grid->addWidget(textLabel(Formatters::amount(line.price), body, TextRole::body), r, 2, end);
         grid->addWidget(valueLabel(Formatters::amount(line.price * line.quantity), body,
                                    QStringLiteral("lineTotal")),
                         r, 3, end);
@@ -365,7 +359,6 @@ QWidget* OrderDetailScreen::itemsCard() {
 QWidget* OrderDetailScreen::billingCard() {
     const OrderBilling billing = orderBilling(m_order->order, m_order->items);
     const OrderTexts& texts = OrderTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("billingCard"));
     auto* column = new QVBoxLayout(body);
@@ -373,13 +366,12 @@ QWidget* OrderDetailScreen::billingCard() {
     const auto summary = [&](const QString& name, const QString& label, double amount,
                              bool negative) {
         auto* row = new QHBoxLayout;
-        QLabel* caption = plainLabel(label, body);
-        setTone(caption, colors.textSecondary);
-        row->addWidget(caption, 1);
-        QLabel* value = plainLabel(
-            (negative ? QStringLiteral("-") : QString()) + Formatters::amount(amount), body, name);
+        row->addWidget(textLabel(label, body, TextRole::caption, look::Tone::muted), 1);
+        QLabel* value =
+            textLabel((negative ? QStringLiteral("-") : QString()) + Formatters::amount(amount),
+                      body, TextRole::body, look::Tone::normal, name);
         if (negative)
-            setTone(value, colors.red.solid);
+            look::setHue(value, Hue::red);
         row->addWidget(value);
         column->addLayout(row);
     };
@@ -391,27 +383,27 @@ QWidget* OrderDetailScreen::billingCard() {
         summary(QStringLiteral("couponDiscountValue"), texts.couponCode, billing.couponDiscount,
                 true);
     auto* rule = new QFrame(body);
-    rule->setFrameShape(QFrame::HLine);
+    look::setComponent(rule, look::Component::divider);
     column->addWidget(rule);
     auto* total = new QHBoxLayout;
-    total->addWidget(boldLabel(texts.grandTotal, body), 1);
-    total->addWidget(
-        boldLabel(Formatters::amount(billing.grandTotal), body, QStringLiteral("grandTotalValue")));
+    total->addWidget(textLabel(texts.grandTotal, body, TextRole::subheading), 1);
+    total->addWidget(textLabel(Formatters::amount(billing.grandTotal), body, TextRole::figure,
+                               look::Tone::normal, QStringLiteral("grandTotalValue")));
     column->addLayout(total);
     if (billing.profit != 0) {
-        const QColor tone = billing.profit > 0 ? colors.green.solid : colors.red.solid;
-        auto* band = new QHBoxLayout;
-        band->addWidget(iconLabel(billing.profit > 0 ? QStringLiteral("arrow-up")
-                                                     : QStringLiteral("arrow-down"),
-                                  tone, 16, body));
-        QLabel* caption = boldLabel(texts.profit, body);
-        setTone(caption, tone);
-        band->addWidget(caption, 1);
-        QLabel* value =
-            boldLabel(Formatters::amount(billing.profit), body, QStringLiteral("profitValue"));
-        setTone(value, tone);
-        band->addWidget(value);
-        column->addLayout(band);
+        const Hue hue = billing.profit > 0 ? Hue::green : Hue::red;
+        auto* band = new QWidget(body);
+        look::setComponent(band, look::Component::note);
+        look::setHue(band, hue);
+        auto* row = new QHBoxLayout(band);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(iconLabel(billing.profit > 0 ? QStringLiteral("arrow-up")
+                                                    : QStringLiteral("arrow-down"),
+                                 hue, 16, band));
+        row->addWidget(textLabel(texts.profit, band, TextRole::label), 1);
+        row->addWidget(textLabel(Formatters::amount(billing.profit), band, TextRole::figure,
+                                 look::Tone::normal, QStringLiteral("profitValue")));
+        column->addWidget(band);
     }
     return new LCard(body, {}, false, m_content);
 }
@@ -443,7 +435,7 @@ QWidget* OrderDetailScreen::actionBlock() {
         auto* refund = new LButton(texts.refundOrder, LButtonVariant::outlined, block);
         refund->setObjectName(QStringLiteral("refundButton"));
         refund->setIconName(QStringLiteral("assignment-return"));
-        refund->setColor(ShellColors::current().danger);
+        refund->setAccent(LButtonAccent::error);
         connect(refund, &QPushButton::clicked, this, [this] {
             m_services.router.pushNamed(QStringLiteral("refund"), {{QStringLiteral("id"), m_id}});
         });
@@ -475,7 +467,7 @@ void OrderDetailScreen::openStatusDialog() {
     dialog.setObjectName(QStringLiteral("statusDialog"));
     dialog.setWindowTitle(OrderTexts::current().changeStatus);
     auto* column = new QVBoxLayout(&dialog);
-    column->addWidget(boldLabel(OrderTexts::current().changeStatus, &dialog));
+    column->addWidget(textLabel(OrderTexts::current().changeStatus, &dialog, TextRole::heading));
     QString chosen;
     for (const QString& status : statuses) {
         auto* option = new QPushButton(&dialog);
@@ -485,7 +477,7 @@ void OrderDetailScreen::openStatusDialog() {
         auto* row = new QHBoxLayout(option);
         row->addWidget(new OrderStatusBadge(status, OrderStatusBadge::Size::small, option));
         row->addSpacing(12);
-        row->addWidget(plainLabel(statusCaption(status), option), 1);
+        row->addWidget(textLabel(statusCaption(status), option, TextRole::body), 1);
         option->setMinimumHeight(row->sizeHint().height());
         connect(option, &QPushButton::clicked, &dialog, [&dialog, &chosen, status] {
             chosen = status;

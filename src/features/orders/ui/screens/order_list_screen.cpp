@@ -10,11 +10,10 @@
 #include "features/orders/ui/order_texts.h"
 #include "features/orders/ui/widgets/order_card_delegate.h"
 #include "shared/router/router.h"
-#include "shared/theme/shell_colors.h"
-#include "shared/widgets/app_icon.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_chip_row.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
@@ -48,7 +47,7 @@ QToolButton* headerButton(QWidget* owner, const QString& name, const QString& ic
     button->setAutoRaise(true);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(appIcon(icon, ShellColors::current().textPrimary));
+    look::setIcon(button, icon, look::Tone::normal);
     return button;
 }
 
@@ -111,32 +110,28 @@ void OrderListScreen::buildHeader() {
 
 void OrderListScreen::buildBanner() {
     const OrderTexts& texts = OrderTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("todayStats"));
-    banner->setFrameShape(QFrame::StyledPanel);
+    look::setComponent(banner, look::Component::card);
     auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(16, 8, 16, 4);
     const auto stat = [&](const QString& name, const QString& caption, const QString& icon,
-                          const QColor& color) {
+                          auto colour) {
         auto* item = new QWidget(banner);
         auto* column = new QVBoxLayout(item);
         column->setSpacing(2);
         auto* iconLabel = new QLabel(item);
-        iconLabel->setPixmap(appIconPixmap(icon, color, 20));
+        look::setIconPixmap(iconLabel, icon, colour, 20);
         iconLabel->setAlignment(Qt::AlignCenter);
         auto* value = new QLabel(QStringLiteral("0"), item);
         value->setObjectName(name);
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignCenter);
-        QFont bold = value->font();
-        bold.setWeight(QFont::Bold);
-        value->setFont(bold);
+        look::setText(value, TextRole::figure);
         auto* label = new QLabel(caption, item);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
-        QPalette muted = label->palette();
-        muted.setColor(QPalette::WindowText, colors.textSecondary);
-        label->setPalette(muted);
+        look::setText(label, TextRole::fine, look::Tone::muted);
         column->addWidget(iconLabel);
         column->addWidget(value);
         column->addWidget(label);
@@ -145,30 +140,43 @@ void OrderListScreen::buildBanner() {
     };
     const auto rule = [&] {
         auto* line = new QFrame(banner);
-        line->setFrameShape(QFrame::VLine);
-        line->setFixedSize(1, 40);
+        look::setComponent(line, look::Component::rule);
+        line->setFixedHeight(40);
         row->addWidget(line, 0, Qt::AlignVCenter);
     };
     m_countValue = stat(QStringLiteral("orderCountValue"), texts.orderCount, QStringLiteral("cart"),
-                        colors.primary);
+                        look::Tone::primary);
     rule();
     m_revenueValue = stat(QStringLiteral("totalRevenueValue"), texts.totalRevenue,
-                          QStringLiteral("arrow-up"), colors.green.solid);
+                          QStringLiteral("arrow-up"), Hue::green);
     rule();
     m_averageValue = stat(QStringLiteral("averageOrderValue"), texts.averageOrder,
-                          QStringLiteral("report"), colors.violet.solid);
+                          QStringLiteral("report"), Hue::violet);
     layout()->addWidget(banner);
 }
 
 void OrderListScreen::buildFilters() {
     const OrderTexts& texts = OrderTexts::current();
-    m_chips = new LChipRow({{texts.viewAll, QString()},
-                            {texts.pending, QStringLiteral("pending"), Hue::amber},
-                            {texts.confirmed, QStringLiteral("confirmed"), Hue::blue},
-                            {texts.delivered, QStringLiteral("delivered"), Hue::green},
-                            {texts.cancelled, QStringLiteral("cancelled"), Hue::red}},
-                           this);
-    connect(m_chips, &LChipRow::chipClicked, this, [this](const QString& status) {
+    m_chips = new LChipRow(this);
+    m_chips->setObjectName(QStringLiteral("statusChips"));
+    const QList<std::pair<LChipItem, std::optional<Hue>>> chips{
+        {{QString(), texts.viewAll, QStringLiteral("chip-all")}, std::nullopt},
+        {{QStringLiteral("pending"), texts.pending, QStringLiteral("chip-pending")}, Hue::amber},
+        {{QStringLiteral("confirmed"), texts.confirmed, QStringLiteral("chip-confirmed")},
+         Hue::blue},
+        {{QStringLiteral("delivered"), texts.delivered, QStringLiteral("chip-delivered")},
+         Hue::green},
+        {{QStringLiteral("cancelled"), texts.cancelled, QStringLiteral("chip-cancelled")},
+         Hue::red}};
+    QList<LChipItem> items;
+    for (const auto& chip : chips)
+        items.append(chip.first);
+    m_chips->setItems(items, m_services.filter.status().value_or(QString()));
+    // A status chip, chosen, takes its status's hue.
+    for (int i = 0; i < chips.size() && i < m_chips->chips().size(); ++i)
+        if (chips[i].second)
+            look::setHue(m_chips->chips()[i], *chips[i].second);
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& status) {
         m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
         renderFilters();
     });
@@ -179,7 +187,10 @@ void OrderListScreen::buildFilters() {
     auto* row = new QHBoxLayout(m_rangeChip);
     row->setContentsMargins(0, 0, 0, 0);
     m_rangeText = new QLabel(m_rangeChip);
+    m_rangeText->setObjectName(QStringLiteral("dateRangeText"));
     m_rangeText->setTextFormat(Qt::PlainText);
+    look::setComponent(m_rangeText, look::Component::pill);
+    look::setTone(m_rangeText, look::Tone::primary);
     auto* clear = headerButton(m_rangeChip, QStringLiteral("clearDateRange"),
                                QStringLiteral("close"), texts.clearDateRange);
     clear->setIconSize({16, 16});
@@ -214,10 +225,8 @@ void OrderListScreen::buildBody() {
         if (!index.isValid() || !returnsOffered())
             return;
         QMenu menu(this);
-        menu.addAction(
-            appIcon(QStringLiteral("assignment-return"), ShellColors::current().textPrimary),
-            OrderTexts::current().salesReturns, this,
-            [this, row = index.row()] { confirmReturn(row); });
+        menu.addAction(OrderTexts::current().salesReturns, this,
+                       [this, row = index.row()] { confirmReturn(row); });
         menu.exec(m_view->viewport()->mapToGlobal(at));
     });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -233,8 +242,8 @@ void OrderListScreen::setSearching(bool searching) {
     m_title->setVisible(!searching);
     m_search->setVisible(searching);
     const OrderTexts& texts = OrderTexts::current();
-    m_searchToggle->setIcon(appIcon(searching ? QStringLiteral("close") : QStringLiteral("search"),
-                                    ShellColors::current().textPrimary));
+    look::setIcon(m_searchToggle, searching ? QStringLiteral("close") : QStringLiteral("search"),
+                  look::Tone::normal);
     m_searchToggle->setToolTip(searching ? texts.closeSearch : texts.search);
     if (searching) {
         m_search->setFocus();

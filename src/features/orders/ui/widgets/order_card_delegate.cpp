@@ -5,6 +5,7 @@
 #include "features/orders/ui/models/order_list_model.h"
 #include "features/orders/ui/order_texts.h"
 #include "features/orders/ui/widgets/order_status_badge.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -23,24 +24,19 @@ constexpr int cardIcon = 20;
 constexpr int cardSmallIcon = 12;
 constexpr int cardEndWidth = 120;
 
-QFont cardBold(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::Bold);
+QFont cardBold() {
+    QFont font = look::font(TextRole::label);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     return font;
 }
 
-QFont cardSmall(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
-    return font;
-}
-
-QFont cardAmount(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() + 0.5);
-    font.setWeight(QFont::ExtraBold);
-    return font;
+// As tall as its three lines in the type scale in force, and at least the
+// leading tile.
+int cardHeightNow() {
+    const int lines = QFontMetrics(cardBold()).height() + 4 +
+                      QFontMetrics(look::font(TextRole::body)).height() + 4 +
+                      QFontMetrics(look::font(TextRole::caption)).height();
+    return std::max(OrderCardDelegate::cardHeight, 2 * cardPaddingY + lines);
 }
 
 } // namespace
@@ -51,7 +47,7 @@ OrderCardDelegate::OrderCardDelegate(const OrderListModel& model, QObject* paren
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     // The view gives each card its whole width.
-    return {320, cardHeight + cardGap};
+    return {320, cardHeightNow() + cardGap};
 }
 
 Hue OrderCardDelegate::sourceHue(const QString& source) {
@@ -98,6 +94,7 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const Order& order = row.order;
     const ShellColors& colors = ShellColors::current();
     const Qt::LayoutDirection direction = option.direction;
+    const int cardHeight = cardHeightNow();
     QRect card(option.rect.left(), option.rect.top(), option.rect.width(), cardHeight);
     painter->save();
     if (m_swipeRow == index.row() && m_swipeOffset > 0) {
@@ -131,9 +128,9 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                          tileRect.center().y() - cardIcon / 2 + 1, cardIcon, cardIcon),
                    paymentIcon(order.paymentMethod), source.solid);
 
-    const QFont base = option.font;
-    const QFont bold = cardBold(base);
-    const QFont small = cardSmall(base);
+    const QFont base = look::font(TextRole::body);
+    const QFont bold = cardBold();
+    const QFont small = look::font(TextRole::caption);
     const int middleLeft = card.left() + cardPaddingX + cardTile + cardGapInner;
     const int endLeft = card.right() - cardPaddingX - cardEndWidth;
     const int middleWidth = endLeft - cardGapInner - middleLeft;
@@ -156,17 +153,16 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (const auto sourceBadgeLook = sourceBadge(order.source)) {
         const ShellColors::Tint& tint = colors.tint(sourceBadgeLook->hue);
         const tile::Pill pill{.ground = tint.background, .text = tint.foreground, .radius = 8};
-        const int width = tile::pillWidth(small, sourceBadgeLook->label, pill);
+        const int width = tile::pillWidth(look::font(TextRole::fine), sourceBadgeLook->label, pill);
         tile::paintPill(painter, place(QRect(x, y + 1, width, lineHeight - 2)), direction,
-                        sourceBadgeLook->label, pill, small);
+                        sourceBadgeLook->label, pill, look::font(TextRole::fine));
     }
     y += lineHeight + 4;
 
     // First product.
     const QFontMetrics baseMetrics(base);
     if (row.figures.firstProductName && !row.figures.firstProductName->isEmpty()) {
-        QFont medium = base;
-        medium.setWeight(QFont::Medium);
+        const QFont medium = look::font(TextRole::body);
         tile::drawElidedText(painter,
                              place(QRect(middleLeft, y, middleWidth, baseMetrics.height())),
                              tile::startAlignment(direction) | Qt::AlignVCenter,
@@ -191,7 +187,7 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                          colors.textSecondary);
 
     // Amount and profit at the end.
-    const QFont amountFont = cardAmount(base);
+    const QFont amountFont = look::font(TextRole::figure);
     const int amountHeight = QFontMetrics(amountFont).height();
     const int endTop = card.top() + (cardHeight - amountHeight - smallHeight - 4) / 2;
     tile::drawElidedText(painter, place(QRect(endLeft, endTop, cardEndWidth, amountHeight)),
@@ -200,8 +196,7 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (row.figures.profit != 0) {
         const bool up = row.figures.profit > 0;
         const QColor tone = up ? colors.green.solid : colors.red.solid;
-        QFont profitFont = small;
-        profitFont.setWeight(QFont::DemiBold);
+        const QFont profitFont = look::font(TextRole::tag);
         const QString profit = Formatters::amount(row.figures.profit);
         const int profitWidth = QFontMetrics(profitFont).horizontalAdvance(profit) + 2;
         const int profitTop = endTop + amountHeight + 4;
@@ -231,8 +226,8 @@ void OrderCardDelegate::paintReturnPanel(QPainter* painter, const QRect& card,
     panel.addRoundedRect(QRectF(card), 16, 16);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(panel, colors.amber.solid);
-    QFont bold = base;
-    bold.setWeight(QFont::Bold);
+    Q_UNUSED(base);
+    const QFont bold = look::font(TextRole::label);
     const QString label = OrderTexts::current().salesReturns;
     const int labelWidth = QFontMetrics(bold).horizontalAdvance(label) + 2;
     constexpr int panelPadding = 24;

@@ -14,6 +14,7 @@ class OrderCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
+    // The least height of a card; larger type makes it taller.
     static constexpr int cardHeight = 84;
     static constexpr int cardGap = 10;
 
