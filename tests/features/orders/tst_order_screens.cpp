@@ -161,7 +161,8 @@ private slots:
                .customerId = QStringLiteral("refund:sale")},
               {{.quantity = -1, .price = 30}});
         auto screen = f.list();
-        QCOMPARE(textOf(screen.get(), "orderCountValue"), QStringLiteral("2"));
+        // Today's figures come in their own read.
+        QTRY_COMPARE(textOf(screen.get(), "orderCountValue"), QStringLiteral("2"));
         QCOMPARE(textOf(screen.get(), "totalRevenueValue"), QStringLiteral("70.00"));
         QCOMPARE(textOf(screen.get(), "averageOrderValue"), QStringLiteral("35.00"));
         QCOMPARE(screen->list().rows().at(1).figures.itemCount, 2.5);
