@@ -7,6 +7,7 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
+#include "features/orders/ui/orders_feature.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
@@ -41,6 +42,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<SettingsFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
+    add<OrdersFeature>(features, core, printing);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

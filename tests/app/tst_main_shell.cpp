@@ -151,13 +151,14 @@ private slots:
         // Of the features built so far, only these have screens among the
         // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
-        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/products", "/contacts"}));
+        QCOMPARE(sidebarRoutes(shell),
+                 (QStringList{"/dashboard", "/orders", "/products", "/contacts"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
-        QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav1"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav1"));
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
         QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));

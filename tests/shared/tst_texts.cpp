@@ -11,6 +11,7 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/orders/ui/order_texts.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/printing/data/receipt_data.h"
 #include "features/printing/ui/printing_texts.h"
@@ -66,6 +67,7 @@ private slots:
         addRows<ProductFormTexts>("product form");
         addRows<PrintTexts>("printing");
         addRows<ReceiptLabels>("receipt labels");
+        addRows<OrderTexts>("orders");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -101,10 +101,18 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
         // A customer's orders and a supplier's purchase orders, newest first
-        // (the contact's detail), and the pending orders the shell counts.
+        // (the contact's detail).
         {"idx_orders_customer", "orders", "customer_id, created_at"},
         {"idx_purchase_orders_supplier", "purchase_orders", "supplier_id, created_at"},
-        {"idx_orders_status", "orders", "order_status"},
+        // The order list newest first, read backwards along the index (rows of
+        // one second in rowid order), and today's and the month's figures.
+        {"idx_orders_created", "orders", "created_at"},
+        // The list under a status chip: that status's orders, newest first; its
+        // leading column also serves the pending orders the shell counts.
+        {"idx_orders_status_created", "orders", "order_status, created_at"},
+        // A product-name search tests its pattern on this index instead of
+        // reading the lines' rows, and takes the order ids from it.
+        {"idx_order_items_name", "order_items", "product_name, order_id"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},

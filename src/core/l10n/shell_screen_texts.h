@@ -44,6 +44,10 @@ struct ShellScreenTexts {
     QString cancel;
     QString confirm;
     QString search;
+    // The date-range dialog
+    QString dateRange;
+    QString startDate;
+    QString endDate;
     // The page of a location without a screen; "%1" is the location.
     QString pageNotFound;
     QString noScreenFor;

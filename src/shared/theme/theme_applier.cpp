@@ -65,9 +65,14 @@ QString hueRules(const ShellColors& c) {
                                 "border: 1px solid %4; }\n"
                                 "*[component=\"note\"][hue=\"%1\"], "
                                 "*[component=\"pill\"][hue=\"%1\"] { background: %3; color: %5; }\n"
-                                "*[component=\"note\"][hue=\"%1\"] QLabel { color: %5; }\n")
+                                "*[component=\"note\"][hue=\"%1\"] QLabel { color: %5; }\n"
+                                // A chip of a hue (a status filter): plain until
+                                // chosen, then tinted and edged in its hue.
+                                "*[component=\"chip\"][hue=\"%1\"] { color: %6; }\n"
+                                "*[component=\"chip\"][hue=\"%1\"]:checked { background: %7; "
+                                "color: %5; border-color: %2; }\n")
                      .arg(name, rgba(tint.solid), rgba(tint.background), rgba(tint.solid, 0.3),
-                          rgba(tint.foreground));
+                          rgba(tint.foreground), rgba(c.textPrimary), rgba(tint.solid, 0.2));
     }
     return rules;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/session.h"
+#include "core/utils/day_range.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,12 +33,7 @@ struct StatementEntry {
 };
 
 // Calendar days, both included.
-struct StatementDateRange {
-    QDate start;
-    QDate end;
-
-    bool operator==(const StatementDateRange&) const = default;
-};
+using StatementDateRange = DayRange;
 
 // The server's statement answer does not have the expected shape.
 class StatementFormatError : public std::runtime_error {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the order views.
 struct OrderTexts {
+    // Status captions (badges, chips, the status dialog).
     QString pending;
     QString confirmed;
     QString processing;
@@ -11,6 +14,70 @@ struct OrderTexts {
     QString completed;
     QString cancelled;
     QString refund;
+
+    // The list
+    QString orders;
+    QString search;
+    QString closeSearch;
+    QString filterByDate;
+    QString clearDateRange;
+    QString viewAll;
+    QString orderCount;
+    QString totalRevenue;
+    QString averageOrder;
+    QString noOrdersFound;
+    QString error;
+    QString retry;
+    CountedText itemCount;
+    // "%1" is the start day, "%2" the end day.
+    QString dateRangeChip;
+    // The source badges read the same in both languages.
+    QString sourceMobile;
+    QString sourceWeb;
+    QString sourceOnline;
+
+    // Starting a sales return from an order
+    QString salesReturns;
+    QString createSalesReturn;
+    // "%1" is the order's server id or the start of its local id.
+    QString orderReference;
+    QString cancel;
+    QString confirm;
+
+    // The detail
+    // "%1" is the short order number.
+    QString orderTitle;
+    QString orderDetails;
+    QString date;
+    QString source;
+    QString pointOfSale;
+    QString onlineStore;
+    QString customer;
+    QString couponCode;
+    QString paymentMethod;
+    QString orderStatus;
+    QString cash;
+    QString card;
+    QString bankTransfer;
+    CountedText itemsHeading;
+    QString products;
+    QString quantity;
+    QString price;
+    QString total;
+    // "%1" is the amount.
+    QString lineTax;
+    QString lineProfit;
+    QString profit;
+    QString subtotal;
+    QString tax;
+    QString discountAmount;
+    QString grandTotal;
+    QString printReceipt;
+    QString changeStatus;
+    QString refundOrder;
+    QString statusUpdated;
+    // "%1" is the error's text.
+    QString errorLine;
 
     static const OrderTexts& english();
     static const OrderTexts& arabic();

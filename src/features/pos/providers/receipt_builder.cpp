@@ -20,6 +20,28 @@ QString paymentLabel(PaymentMethod method, const ReceiptLabels& labels) {
     return labels.cash;
 }
 
+QString storedPaymentLabel(const QString& method, const ReceiptLabels& labels) {
+    if (method == QLatin1String("cash"))
+        return labels.cash;
+    if (method == QLatin1String("card"))
+        return labels.card;
+    if (method == QLatin1String("bank_transfer"))
+        return labels.bankTransfer;
+    return method;
+}
+
+// What every receipt takes from the print settings.
+void applySettings(ReceiptData& data, const ReceiptSettings& settings,
+                   const ReceiptLabels& labels) {
+    data.header = settings.header;
+    data.logo = settings.logo;
+    data.currencySymbol = settings.currencySymbol;
+    data.taxRegNumber = settings.taxRegNumber;
+    data.footer = settings.footer;
+    data.labels = labels;
+    data.isRtl = settings.isRtl;
+}
+
 } // namespace
 
 ReceiptData ReceiptBuilder::fromCart(const CartState& cart, const ReceiptSale& sale,
@@ -43,17 +65,36 @@ ReceiptData ReceiptBuilder::fromCart(const CartState& cart, const ReceiptSale& s
         data.changeAmount = std::max(0.0, sale.receivedAmount - data.total);
     data.orderNumber = sale.orderId.left(8).toUpper();
     data.date = QDateTime::currentDateTime();
-    data.header = settings.header;
     data.customerName = sale.customerName;
     if (!sale.couponCode.isEmpty())
         data.couponCode = sale.couponCode;
-    data.logo = settings.logo;
-    data.currencySymbol = settings.currencySymbol;
-    data.taxRegNumber = settings.taxRegNumber;
-    data.footer = settings.footer;
-    data.labels = labels;
-    data.isRtl = settings.isRtl;
+    applySettings(data, settings, labels);
     qCDebug(lcUi) << "ReceiptBuilder: receipt" << data.orderNumber << "with" << data.items.size()
+                  << "lines";
+    return data;
+}
+
+ReceiptData ReceiptBuilder::fromOrder(const Order& order, const QList<OrderItem>& items,
+                                      const ReceiptSettings& settings,
+                                      const ReceiptLabels& labels) {
+    ReceiptData data;
+    for (const OrderItem& line : items) {
+        data.items.append({.name = line.productName,
+                           .quantity = line.quantity,
+                           .unitPrice = line.price,
+                           .lineTotal = line.quantity * line.price});
+        data.subtotal += line.quantity * line.price;
+    }
+    data.tax = order.totalTax;
+    data.discount = order.totalDiscount;
+    data.total = order.orderAmount;
+    data.paymentLabel = storedPaymentLabel(order.paymentMethod, labels);
+    data.orderNumber = order.id.right(8).toUpper();
+    data.date = order.createdAt;
+    if (order.couponCode && !order.couponCode->isEmpty())
+        data.couponCode = order.couponCode;
+    applySettings(data, settings, labels);
+    qCDebug(lcUi) << "ReceiptBuilder: reprint" << data.orderNumber << "with" << data.items.size()
                   << "lines";
     return data;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/tables/orders_table.h"
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/printing/data/receipt_data.h"
@@ -18,7 +19,7 @@ struct ReceiptSale {
     std::optional<QString> customerName = {};
 };
 
-// Builds the receipt of a sale.
+// Builds the receipt of a sale, and again of a stored order.
 class ReceiptBuilder {
 public:
     // The cart's lines in their order (each at the price of its chosen unit,
@@ -28,4 +29,10 @@ public:
     // capitals; the date is now.
     static ReceiptData fromCart(const CartState& cart, const ReceiptSale& sale,
                                 const ReceiptSettings& settings, const ReceiptLabels& labels);
+    // A reprint: the stored lines (quantity as sold, price of the unit
+    // sold), the order's own totals, date and coupon, the payment method's
+    // caption (an unknown method as stored), no cash received, change or
+    // customer; the number is the last eight characters of the id in capitals.
+    static ReceiptData fromOrder(const Order& order, const QList<OrderItem>& items,
+                                 const ReceiptSettings& settings, const ReceiptLabels& labels);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/sql_value.h"
+#include "core/utils/row_key_range.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,7 +67,4 @@ struct ProductPageQuery {
 
 // Bounds, both included, on the first key of a page query's sort
 // (ProductRepository::sortKey): a window read by key rather than by offset.
-struct ProductKeyRange {
-    std::optional<SqlValue> from;
-    std::optional<SqlValue> to;
-};
+using ProductKeyRange = RowKeyRange;

@@ -2,6 +2,7 @@
 
 #include "core/db/tables/categories_table.h"
 #include "core/db/tables/products_table.h"
+#include "core/utils/keyed_row_list.h"
 #include "features/products/data/product_inputs.h"
 #include "features/products/data/product_sort.h"
 
@@ -45,16 +46,12 @@ struct ProductListState {
 // answers of a load that a fresh one replaced are dropped, so the list only
 // holds rows of the current choice.
 //
-// The list follows the database: after every committed write to `products`
-// it reads again the window around the rows shown (setVisibleRows), a page
-// either side, by the sort's key rather than by offset, and applies the
-// difference row by row, so rows that stay are not touched and the cost does
-// not grow with the rows loaded. Loaded rows outside the window are stale
-// until they come into view, which reads their window again. Further pages
-// are read by key after the last loaded row, so rows that a write moved in
-// before them are not read twice. Every edit of `state().products` is
-// announced before and after, in the shape an item model needs; `changed()`
-// follows every change of the state.
+// The list follows the database as every keyed list does (KeyedRowList):
+// after every committed write to `products` it reads again the window around
+// the rows shown (setVisibleRows), a page either side, by the sort's key
+// rather than by offset, and applies the difference row by row. Every edit
+// of `state().products` is announced before and after, in the shape an item
+// model needs; `changed()` follows every change of the state.
 class ProductListNotifier : public QObject {
     Q_OBJECT
 
@@ -71,9 +68,9 @@ public:
     const ProductListState& state() const { return m_state; }
 
     // A fresh load from the first row.
-    void reload() { loadPage(true); }
+    void reload() { m_rows.reload(); }
     // The next page, unless a load runs or the last page was short.
-    void loadMore() { loadPage(false); }
+    void loadMore() { m_rows.loadMore(); }
 
     void setSearch(const QString& text);
     // A search and a category filter chosen elsewhere, at once: one fresh load.
@@ -93,10 +90,10 @@ public:
     // Reads again the window around the rows shown (at least a page); done by
     // itself after every committed write to `products`. Waits for a load on
     // its way.
-    void refresh();
+    void refresh() { m_rows.refresh(); }
     // The rows the view shows now; the window read again is these and a page
     // either side. Rows coming into view that a write made stale are read again.
-    void setVisibleRows(int first, int last);
+    void setVisibleRows(int first, int last) { m_rows.setVisibleRows(first, last); }
 
 signals:
     void changed();
@@ -110,56 +107,35 @@ signals:
     void rowsReset();
 
 private:
-    // A window read again: where it stood when asked for.
-    struct Window {
-        quint64 generation = 0;
-        // What the rows were read at: the count of writes seen by then.
-        quint64 version = 0;
-        // Where its edges stood.
-        int firstRow = 0;
-        int lastRow = 0;
-        // The rows at its edges, none at the start (or end) of the loaded rows.
-        std::optional<QString> firstId;
-        std::optional<SqlValue> firstKey;
-        std::optional<QString> lastId;
-        std::optional<SqlValue> lastKey;
-        // Rows read at most when the window reaches the last loaded row.
-        qint64 limit = 0;
-    };
-
-    void loadPage(bool reset);
-    void fetch(quint64 generation, bool reset);
-    void afterLoad();
     ProductPageQuery currentQuery() const;
-    SqlValue keyOf(const Product& product) const;
-    bool anyStale(int first, int last) const;
-    void windowRead(const Window& window, const QList<Product>& fresh);
-    // The flags and choices of `state`; the rows stay as they are.
+    // The choices of `state`; the rows and load flags stay as they are.
     void setState(ProductListState state);
-    // Edits of the loaded rows, announced; rows put in are stamped `version`.
-    void resetRows(QList<Product> rows, quint64 version);
-    void insertRows(int at, const QList<Product>& rows, quint64 version);
-    void removeRows(int first, int last);
-    void updateRows(int first, const QList<Product>& rows, quint64 version);
-    // Turns rows[first, last] into `fresh` row by row; copies of fresh rows
-    // held elsewhere (stale, since moved by a write) leave first.
-    void applyBlock(int first, int last, const QList<Product>& fresh, quint64 version);
+    // The shared list's load flags copied into the state.
+    void syncFlags();
+
+    // The shared list's edits and flags, announced as this list's.
+    struct Announcer : RowListListener {
+        ProductListNotifier& list;
+        explicit Announcer(ProductListNotifier& list)
+            : list(list) {}
+        void rowsAboutToBeInserted(int first, int last) override {
+            emit list.rowsAboutToBeInserted(first, last);
+        }
+        void rowsInserted() override { emit list.rowsInserted(); }
+        void rowsAboutToBeRemoved(int first, int last) override {
+            emit list.rowsAboutToBeRemoved(first, last);
+        }
+        void rowsRemoved() override { emit list.rowsRemoved(); }
+        void rowsUpdated(int first, int last) override { emit list.rowsUpdated(first, last); }
+        void rowsAboutToBeReset() override { emit list.rowsAboutToBeReset(); }
+        void rowsReset() override { emit list.rowsReset(); }
+        void flagsChanged() override { list.syncFlags(); }
+    };
 
     // Null for a list over a reader.
     ProductRepository* m_repository;
     RowReader m_reader;
     ProductListState m_state;
-    // Beside each loaded row: the count of writes seen when it was read.
-    QList<quint64> m_readAt;
-    QSet<QString> m_loadedIds;
-    // Committed writes to `products` seen so far.
-    quint64 m_writes = 0;
-    int m_visibleFirst = 0;
-    int m_visibleLast = 0;
-    // Counts fresh loads; an answer of an older one is dropped.
-    quint64 m_generation = 0;
-    // A write came while a load or a re-read was on its way.
-    bool m_refreshWanted = false;
-    // A further page was asked for during a re-read.
-    bool m_moreWanted = false;
+    Announcer m_announcer{*this};
+    KeyedRowList<Product> m_rows;
 };

@@ -1,7 +1,7 @@
-#include "features/contacts/ui/widgets/date_range_dialog.h"
+#include "shared/widgets/date_range_dialog.h"
 
+#include "core/l10n/shell_screen_texts.h"
 #include "core/utils/log_categories.h"
-#include "features/contacts/ui/contact_texts.h"
 #include "shared/widgets/l_button.h"
 
 #include <QDateEdit>
@@ -12,9 +12,9 @@
 
 const QDate DateRangeDialog::earliest{2020, 1, 1};
 
-DateRangeDialog::DateRangeDialog(const std::optional<StatementDateRange>& current, QWidget* parent)
+DateRangeDialog::DateRangeDialog(const std::optional<DayRange>& current, QWidget* parent)
     : QDialog(parent) {
-    const ContactTexts& texts = ContactTexts::current();
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
     setObjectName(QStringLiteral("dateRangeDialog"));
     setWindowTitle(texts.dateRange);
     const QDate today = QDate::currentDate();
@@ -50,15 +50,15 @@ DateRangeDialog::DateRangeDialog(const std::optional<StatementDateRange>& curren
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-StatementDateRange DateRangeDialog::range() const {
+DayRange DateRangeDialog::range() const {
     return {m_start->date(), m_end->date()};
 }
 
-std::optional<StatementDateRange>
-DateRangeDialog::pick(QWidget* parent, const std::optional<StatementDateRange>& current) {
+std::optional<DayRange> DateRangeDialog::pick(QWidget* parent,
+                                              const std::optional<DayRange>& current) {
     DateRangeDialog dialog(current, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    qCDebug(lcUi) << "statement range picked" << dialog.range().start << dialog.range().end;
+    qCDebug(lcUi) << "date range picked" << dialog.range().start << dialog.range().end;
     return dialog.range();
 }

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/db/app_database.h"
+#include "core/utils/row_key_range.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class Clock;
+
+// Which orders the list shows. Empty texts mean no search and no status.
+struct OrderFilter {
+    // Days, both included whole.
+    std::optional<QDate> start{};
+    std::optional<QDate> end{};
+    // Matched, in any letter case, in the order's local id or a line's
+    // product name; "%" and "_" typed by the user act as wildcards.
+    QString search{};
+    // Compared exactly.
+    QString status{};
+
+    bool operator==(const OrderFilter&) const = default;
+};
+
+// Today's orders, or the month's so far when none was made today.
+struct TodayOrderStats {
+    int orderCount = 0;
+    double totalAmount = 0.0;
+    double averageAmount = 0.0;
+
+    bool operator==(const TodayOrderStats&) const = default;
+};
+
+struct OrderWithItems {
+    Order order;
+    QList<OrderItem> items;
+};
+
+// What an order's card shows of its lines.
+struct OrderCardFigures {
+    // The lines' quantities added up (a refund's are negative).
+    double itemCount = 0.0;
+    // The name on the first stored line; none without lines.
+    std::optional<QString> firstProductName{};
+    double profit = 0.0;
+
+    bool operator==(const OrderCardFigures&) const = default;
+};
+
+// One row of the order list: the order and its card's figures.
+struct OrderListRow {
+    Order order;
+    OrderCardFigures figures;
+
+    bool operator==(const OrderListRow&) const = default;
+};
+
+// The profit of one line: its sale less its cost less its discount. A line's
+// discount is the discount of the whole line (as the point of sale and the
+// pull store it), so it is taken once, not once per unit.
+double orderLineProfit(const OrderItem& line);
+
+// The sales orders on the device: point-of-sale sales, orders pulled from the
+// tenant server and refund orders (status "refunded", customer "refund:" and
+// the refunded order's local id, negative amounts), read for the order list
+// and detail; and the one change made here, an order's status. Ids are local.
+class OrderRepository {
+public:
+    static constexpr int pageSize = 20;
+
+    OrderRepository(AppDatabase& db, const Clock& clock);
+
+    // Up to `count` orders of the filter, newest first, within the key range
+    // of their creation time (none: all), each with its card's figures, read
+    // with one grouped query over their lines.
+    QCoro::Task<QList<OrderListRow>> getRows(OrderFilter filter, RowKeyRange range,
+                                             std::optional<qint64> count);
+    // The list's select: orders of the filter, newest first, within the range.
+    static Query listQuery(const OrderFilter& filter, const RowKeyRange& range,
+                           std::optional<qint64> limit);
+    static QList<OrderListRow> selectRows(Session& session, const OrderFilter& filter,
+                                          const RowKeyRange& range, std::optional<qint64> limit);
+    // The key the list's range compares: the creation time.
+    static SqlValue listKey(const OrderListRow& row);
+    // The card figures of the given orders; an order without lines has none.
+    static QHash<QString, OrderCardFigures> cardFigures(Session& session, const QStringList& ids);
+
+    // The orders made today (local days); none today: those since the first
+    // of this month. Refunds subtract and cancelled orders count.
+    QCoro::Task<TodayOrderStats> getTodayStats();
+    static TodayOrderStats todayStats(Session& session, const QDateTime& now);
+
+    QCoro::Task<std::optional<Order>> getById(QString id);
+    // In the order they were stored.
+    QCoro::Task<QList<OrderItem>> getOrderItems(QString id);
+    static QList<OrderItem> itemsOf(Session& session, const QString& orderId);
+    QCoro::Task<std::optional<OrderWithItems>> getOrderWithItems(QString id);
+
+    // The customer's name by local id, else by server id (pulled orders carry
+    // the server's); none when no contact has either.
+    QCoro::Task<std::optional<QString>> getCustomerName(QString customerId);
+
+    // Sets the status, marks the order not synced and queues the change for
+    // the tenant server, in one transaction. Throws NotFoundError, writing and
+    // queuing nothing, when no order has that id.
+    QCoro::Task<void> updateStatus(QString id, QString status);
+
+private:
+    AppDatabase& m_db;
+    const Clock& m_clock;
+};
+
+// The refunds of sales orders: what has been refunded so far.
+class RefundRepository {
+public:
+    explicit RefundRepository(AppDatabase& db);
+
+    // The refund orders of the order, newest first.
+    QCoro::Task<QList<Order>> getRefundsForOrder(QString orderId);
+    static QList<Order> refundsOf(Session& session, const QString& orderId);
+    // Whether every product, variant and unit sold on the order has been
+    // refunded at least as often as its lines of that kind sold; false for an
+    // order without lines or without refunds.
+    QCoro::Task<bool> isFullyRefunded(QString orderId);
+    static bool isFullyRefunded(Session& session, const QString& orderId);
+
+private:
+    AppDatabase& m_db;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One line of a sales or purchase return being entered. Quantities and
+// prices are in the product's base unit (return lines carry no unit); the tax
+// is the amount of the whole line; every producer of lines sets the discount
+// to 0.
+struct ReturnItemInput {
+    QString productId = {};
+    std::optional<QString> variantId = {};
+    QString productName = {};
+    double quantity = 0.0;
+    double unitPrice = 0.0;
+    double purchasePrice = 0.0;
+    double tax = 0.0;
+    double discount = 0.0;
+
+    bool operator==(const ReturnItemInput&) const = default;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/orders/data/order_repository.h"
+#include "features/printing/data/receipt_data.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class LButton;
+class PrintService;
+class PrintSettingsStore;
+class QBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class Router;
+
+// One sales order: its status, details, payment, lines and billing, with the
+// three things that can be done with it: reprint its receipt, move it to its
+// next status, and open its refund (confirmed and delivered orders, once the
+// refund screen exists). It reads the order once, and again after a status
+// change and on Retry.
+class OrderDetailScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        OrderRepository& repository;
+        PrintSettingsStore& printSettings;
+        PrintService& printService;
+        Router& router;
+    };
+
+    OrderDetailScreen(Services services, QString orderId, QWidget* parent = nullptr);
+
+    const std::optional<OrderWithItems>& order() const { return m_order; }
+    // Reads the order again.
+    void reload();
+    // The receipt a reprint of the order shows; none before the order is read.
+    std::optional<ReceiptData> receiptData() const;
+    void printReceipt();
+    // Offers the allowed statuses; the chosen one is stored (changeStatusTo).
+    void openStatusDialog();
+    void changeStatusTo(const QString& status);
+
+signals:
+    // The order was read (or found missing, or failed).
+    void loaded();
+    void statusChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildStates();
+    void showOrder(const std::optional<OrderWithItems>& order);
+    void showError(const QString& error);
+    void fillContent();
+    QWidget* statusHeaderCard();
+    QWidget* infoCard();
+    QWidget* paymentCard();
+    QWidget* itemsCard();
+    QWidget* billingCard();
+    QWidget* actionBlock();
+    void placeSideCards();
+
+    Services m_services;
+    QString m_id;
+    std::optional<OrderWithItems> m_order;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QBoxLayout* m_sideBySide = nullptr;
+    QLabel* m_customerValue = nullptr;
+};

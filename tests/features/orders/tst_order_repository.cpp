@@ -1,0 +1,306 @@
+#include "core/data/repository_support.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/clock.h"
+#include "features/orders/data/order_repository.h"
+#include "features/orders/providers/order_detail_rules.h"
+#include "features/orders/providers/return_items_notifier.h"
+#include "support/db_test_support.h"
+
+#include "order_records.h"
+
+using namespace order_records;
+
+namespace {
+
+QDateTime at(int month, int day, int hour = 12, int minute = 0, int second = 0) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute, second));
+}
+
+struct Fixture {
+    TempDatabaseFile file;
+    AppDatabase db{file.path()};
+    Clock clock{[] { return at(3, 10, 15); }};
+    OrderRepository repository{db, clock};
+    RefundRepository refunds{db};
+
+    QStringList ids(const OrderFilter& filter) {
+        QStringList list;
+        for (const OrderListRow& row : await(repository.getRows(filter, {}, std::nullopt)))
+            list << row.order.id;
+        return list;
+    }
+    QList<SyncQueueData> queued() {
+        return await(db.select(db.syncQueue(), {.orderBy = QStringLiteral("id ASC")}));
+    }
+};
+
+} // namespace
+
+class TestOrderRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void searchFindsProductNamesAndIds_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        // Newest first: c, b, a.
+        QTest::newRow("product name") << "tea" << QStringList{"a-0001"};
+        QTest::newRow("letter case") << "GREEN" << QStringList{"a-0001"};
+        QTest::newRow("two orders") << "co" << QStringList{"c-0003", "b-0002"};
+        QTest::newRow("id") << "0002" << QStringList{"b-0002"};
+        QTest::newRow("underscore is a wildcard") << "cof_ee" << QStringList{"b-0002"};
+        QTest::newRow("percent is a wildcard") << "g%tea" << QStringList{"a-0001"};
+        QTest::newRow("nothing") << "milk" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{"c-0003", "b-0002", "a-0001"};
+    }
+    void searchFindsProductNamesAndIds() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        order(f.db, {.id = "a-0001", .createdAt = at(3, 1)}, {{.productName = "Green Tea"}});
+        order(f.db, {.id = "b-0002", .createdAt = at(3, 2)},
+              {{.productName = "Bread"}, {.productName = "Coffee"}});
+        order(f.db, {.id = "c-0003", .createdAt = at(3, 3)}, {{.productName = "Cocoa"}});
+        QCOMPARE(f.ids({.search = search}), expected);
+    }
+
+    void dateRangeTakesTheEndDayWhole() {
+        Fixture f;
+        order(f.db, {.id = "before", .createdAt = at(3, 4, 23, 59, 59)});
+        order(f.db, {.id = "morning", .createdAt = at(3, 5, 0, 0, 0)});
+        order(f.db, {.id = "night", .createdAt = at(3, 5, 23, 59, 59)});
+        order(f.db, {.id = "after", .createdAt = at(3, 6, 0, 0, 0)});
+        QCOMPARE(f.ids({.start = QDate(2026, 3, 5), .end = QDate(2026, 3, 5)}),
+                 (QStringList{"night", "morning"}));
+        QCOMPARE(f.ids({.start = QDate(2026, 3, 5)}), (QStringList{"after", "night", "morning"}));
+        QCOMPARE(f.ids({.end = QDate(2026, 3, 4)}), QStringList{"before"});
+    }
+
+    void statusIsComparedExactly() {
+        Fixture f;
+        order(f.db, {.id = "p", .status = "pending", .createdAt = at(3, 1)});
+        order(f.db, {.id = "P", .status = "Pending", .createdAt = at(3, 2)});
+        order(f.db, {.id = "c", .status = "confirmed", .createdAt = at(3, 3)});
+        QCOMPARE(f.ids({.status = "pending"}), QStringList{"p"});
+        QCOMPARE(f.ids({.search = "", .status = "confirmed"}), QStringList{"c"});
+    }
+
+    void pagesFollowTheKeyAcrossOrdersOfOneSecond() {
+        Fixture f;
+        for (int i = 0; i < 5; ++i)
+            order(f.db, {.id = QStringLiteral("same-%1").arg(i), .createdAt = at(3, 2)});
+        order(f.db, {.id = "newest", .createdAt = at(3, 3)});
+        const QList<OrderListRow> all = await(f.repository.getRows({}, {}, std::nullopt));
+        QCOMPARE(all.size(), 6);
+        QCOMPARE(all.first().order.id, QStringLiteral("newest"));
+        // A window from a key holds every order of that second, in the same order.
+        const QList<OrderListRow> window =
+            await(f.repository.getRows({}, {.from = toSql(at(3, 2)), .to = {}}, std::nullopt));
+        QCOMPARE(window, all.mid(1));
+    }
+
+    void todayStatsFallBackToTheMonth_data() {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<QList<QDateTime>>("times");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("average");
+        QTest::newRow("a sale and a refund today")
+            << QList<double>{100, -30} << QList<QDateTime>{at(3, 10, 0), at(3, 10, 23, 59, 59)} << 2
+            << 70.0 << 35.0;
+        QTest::newRow("tomorrow and last month are not today, the month is")
+            << QList<double>{40, 20, 500}
+            << QList<QDateTime>{at(3, 1, 8), at(3, 11, 0), at(2, 28, 23, 59, 59)} << 2 << 60.0
+            << 30.0;
+        QTest::newRow("today wins over the month")
+            << QList<double>{40, 25} << QList<QDateTime>{at(3, 1), at(3, 10, 9)} << 1 << 25.0
+            << 25.0;
+        QTest::newRow("nothing this month")
+            << QList<double>{9} << QList<QDateTime>{at(2, 27)} << 0 << 0.0 << 0.0;
+    }
+    void todayStatsFallBackToTheMonth() {
+        QFETCH(QList<double>, amounts);
+        QFETCH(QList<QDateTime>, times);
+        QFETCH(int, count);
+        QFETCH(double, total);
+        QFETCH(double, average);
+        Fixture f;
+        for (int i = 0; i < amounts.size(); ++i)
+            order(f.db, {.amount = amounts[i], .createdAt = times[i]});
+        const TodayOrderStats stats = await(f.repository.getTodayStats());
+        QCOMPARE(stats.orderCount, count);
+        QCOMPARE(stats.totalAmount, total);
+        QCOMPARE(stats.averageAmount, average);
+    }
+
+    void cardFiguresComeFromTheLines() {
+        Fixture f;
+        // 3 × 10 sold at a cost of 6 with 3 off the line: 30 − 18 − 3.
+        const QString sale =
+            order(f.db, {.createdAt = at(3, 1)},
+                  {{.productName = "First",
+                    .quantity = 3,
+                    .price = 10,
+                    .purchasePrice = 6,
+                    .discount = 3},
+                   {.productName = "Second", .quantity = 0.5, .price = 4, .purchasePrice = 4}});
+        const QString empty = order(f.db, {.createdAt = at(3, 2)});
+        const QString back = refund(f.db, sale, {{.quantity = 1, .price = 10, .purchasePrice = 6}});
+        const QList<OrderListRow> rows = await(f.repository.getRows({}, {}, std::nullopt));
+        QHash<QString, OrderCardFigures> figures;
+        for (const OrderListRow& row : rows)
+            figures.insert(row.order.id, row.figures);
+        QCOMPARE(figures[sale], (OrderCardFigures{3.5, QStringLiteral("First"), 9.0}));
+        QCOMPARE(figures[empty], OrderCardFigures{});
+        QCOMPARE(figures[back], (OrderCardFigures{-1.0, QStringLiteral("Tea"), -4.0}));
+    }
+
+    void billingTakesLineTotalsOrTheOrders() {
+        Order order;
+        order.totalTax = 15;
+        order.totalDiscount = 4;
+        order.couponDiscount = 2;
+        order.orderAmount = 99;
+        OrderItem line;
+        line.quantity = 2;
+        line.price = 10;
+        line.purchasePrice = 7;
+        QCOMPARE(orderBilling(order, {line}), (OrderBilling{20, 15, 4, 2, 99, 6}));
+        line.tax = 3;
+        line.discount = 1;
+        QCOMPARE(orderBilling(order, {line}), (OrderBilling{20, 3, 1, 2, 99, 5}));
+    }
+
+    void isFullyRefundedComparesEachProductVariantAndUnit_data() {
+        QTest::addColumn<QList<LineRecord>>("sold");
+        QTest::addColumn<QList<QList<LineRecord>>>("refunds");
+        QTest::addColumn<bool>("expected");
+        const LineRecord tea{.productId = "tea", .quantity = 3};
+        QTest::newRow("no lines") << QList<LineRecord>{}
+                                  << QList<QList<LineRecord>>{{{.productId = "tea"}}} << false;
+        QTest::newRow("no refunds")
+            << QList<LineRecord>{tea} << QList<QList<LineRecord>>{} << false;
+        QTest::newRow("two of three")
+            << QList<LineRecord>{tea}
+            << QList<QList<LineRecord>>{{{.productId = "tea", .quantity = 2}}} << false;
+        QTest::newRow("two, then one")
+            << QList<LineRecord>{tea}
+            << QList<QList<LineRecord>>{{{.productId = "tea", .quantity = 2}},
+                                        {{.productId = "tea", .quantity = 1}}}
+            << true;
+        QTest::newRow("two lines of one product, three back")
+            << QList<LineRecord>{tea, {.productId = "tea", .quantity = 2}}
+            << QList<QList<LineRecord>>{{{.productId = "tea", .quantity = 3}}} << false;
+        QTest::newRow("two lines of one product, five back")
+            << QList<LineRecord>{tea, {.productId = "tea", .quantity = 2}}
+            << QList<QList<LineRecord>>{{{.productId = "tea", .quantity = 5}}} << true;
+        QTest::newRow("the other variant is still sold")
+            << QList<LineRecord>{{.productId = "shirt", .quantity = 2, .variantId = "red"},
+                                 {.productId = "shirt", .quantity = 1, .variantId = "blue"}}
+            << QList<QList<LineRecord>>{{{.productId = "shirt", .quantity = 3, .variantId = "red"}}}
+            << false;
+        QTest::newRow("both variants back")
+            << QList<LineRecord>{{.productId = "shirt", .quantity = 2, .variantId = "red"},
+                                 {.productId = "shirt", .quantity = 1, .variantId = "blue"}}
+            << QList<QList<LineRecord>>{{{.productId = "shirt", .quantity = 2, .variantId = "red"},
+                                         {.productId = "shirt",
+                                          .quantity = 1,
+                                          .variantId = "blue"}}}
+            << true;
+        const LineRecord box{.productId = "tuna", .quantity = 1, .unitId = "box"};
+        const LineRecord pieces{.productId = "tuna", .quantity = 3, .unitId = "piece"};
+        QTest::newRow("pieces back, the box is not")
+            << QList<LineRecord>{box, pieces}
+            << QList<QList<LineRecord>>{{{.productId = "tuna", .quantity = 3, .unitId = "piece"}}}
+            << false;
+        QTest::newRow("the box and the pieces back")
+            << QList<LineRecord>{box, pieces} << QList<QList<LineRecord>>{{box, pieces}} << true;
+    }
+    void isFullyRefundedComparesEachProductVariantAndUnit() {
+        QFETCH(QList<LineRecord>, sold);
+        QFETCH(QList<QList<LineRecord>>, refunds);
+        QFETCH(bool, expected);
+        Fixture f;
+        const QString sale = order(f.db, {.status = "delivered"}, sold);
+        for (const QList<LineRecord>& lines : refunds)
+            refund(f.db, sale, lines);
+        QCOMPARE(await(f.refunds.isFullyRefunded(sale)), expected);
+        QCOMPARE(await(f.refunds.getRefundsForOrder(sale)).size(), refunds.size());
+    }
+
+    void updateStatusStoresAndQueuesInOneGo_data() {
+        QTest::addColumn<std::optional<QString>>("serverId");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("known to the server") << std::optional<QString>("57") << "57";
+        QTest::newRow("not yet sent") << std::optional<QString>() << "order-local";
+    }
+    void updateStatusStoresAndQueuesInOneGo() {
+        QFETCH(std::optional<QString>, serverId);
+        QFETCH(QString, target);
+        Fixture f;
+        order(f.db, {.id = "order-local", .amount = 12, .status = "pending", .serverId = serverId});
+        await(f.repository.updateStatus("order-local", "confirmed"));
+        const Order stored = *await(f.repository.getById("order-local"));
+        QCOMPARE(stored.orderStatus, QStringLiteral("confirmed"));
+        QCOMPARE(stored.synced, false);
+        QCOMPARE(stored.orderAmount, 12.0);
+        const QList<SyncQueueData> queued = f.queued();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].entityType, QStringLiteral("order"));
+        QCOMPARE(queued[0].entityId, QStringLiteral("order-local"));
+        QCOMPARE(queued[0].operation, QStringLiteral("update"));
+        QCOMPARE(queued[0].method, QStringLiteral("PUT"));
+        QCOMPARE(queued[0].endpoint, QStringLiteral("/order/details/") + target);
+        QCOMPARE(queued[0].payload, QStringLiteral(R"({"order_status":"confirmed"})"));
+        QCOMPARE(queued[0].priority, 1);
+    }
+
+    void updateStatusOfAnUnknownOrderQueuesNothing() {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(NotFoundError,
+                                 await(f.repository.updateStatus("gone", "confirmed")));
+        QVERIFY(f.queued().isEmpty());
+    }
+
+    void customerNameByLocalThenServerId() {
+        Fixture f;
+        auto local = ContactsCompanion::insert("c-local", "Huda");
+        await(f.db.insert(f.db.contacts(), local));
+        auto pulled = ContactsCompanion::insert("c-pulled", "Omar");
+        pulled.serverId = QStringLiteral("31");
+        await(f.db.insert(f.db.contacts(), pulled));
+        QCOMPARE(await(f.repository.getCustomerName("c-local")), std::optional<QString>("Huda"));
+        QCOMPARE(await(f.repository.getCustomerName("31")), std::optional<QString>("Omar"));
+        QCOMPARE(await(f.repository.getCustomerName("refund:x")), std::optional<QString>());
+        QCOMPARE(await(f.repository.getCustomerName("")), std::optional<QString>());
+    }
+
+    void returnLinesEnterInBaseUnits() {
+        OrderItem box;
+        box.productId = "tuna";
+        box.variantId = QStringLiteral("spicy");
+        box.productName = "Tuna";
+        box.quantity = 2;
+        box.price = 24;
+        box.purchasePrice = 12;
+        box.tax = 3;
+        box.discount = 1;
+        box.unitId = QStringLiteral("box");
+        box.conversionFactor = 12;
+        OrderItem piece = box;
+        piece.variantId.reset();
+        piece.quantity = 1.5;
+        piece.conversionFactor.reset();
+        OrderItem refunded = piece;
+        refunded.quantity = -1;
+        const QList<ReturnItemInput> lines = returnLinesFromOrder({box, piece, refunded});
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0],
+                 (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 2, 1, 0, 0}));
+        QCOMPARE(lines[0].quantity * lines[0].unitPrice, box.quantity * box.price);
+        QCOMPARE(lines[1], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 24, 12, 0, 0}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderRepository)
+#include "tst_order_repository.moc"

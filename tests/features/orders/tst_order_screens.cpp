@@ -1,0 +1,343 @@
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/clock.h"
+#include "features/orders/data/order_repository.h"
+#include "features/orders/providers/order_list_filter.h"
+#include "features/orders/providers/order_list_notifier.h"
+#include "features/orders/providers/return_items_notifier.h"
+#include "features/orders/ui/orders_feature.h"
+#include "features/orders/ui/screens/order_detail_screen.h"
+#include "features/orders/ui/screens/order_list_screen.h"
+#include "features/printing/ui/a4_printer_service.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
+#include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/message_bar.h"
+#include "support/app_fixture.h"
+
+#include "order_records.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace order_records;
+
+namespace {
+
+QDateTime at(int day, int hour = 12) {
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
+}
+
+// Clicks the named button of the next modal dialog once it shows.
+void answerNextDialog(const QString& button) {
+    QTimer::singleShot(20, [button] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerNextDialog(button);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+}
+
+struct Fixture {
+    AppFixture app;
+    OrdersFeature* orders = nullptr;
+
+    Fixture() {
+        app.addFeatures();
+        orders = &app.feature<OrdersFeature>();
+        orders->clock().setSource([] { return at(10, 15); });
+    }
+    AppDatabase& db() { return app.ctx().database(); }
+
+    std::unique_ptr<OrderListScreen> list() {
+        std::unique_ptr<OrderListScreen> screen(orders->makeOrderListScreen());
+        screen->resize(800, 700);
+        screen->show();
+        settle(*screen);
+        return screen;
+    }
+    static void settle(OrderListScreen& screen) {
+        QTRY_VERIFY(!screen.list().flags().isLoading && !screen.list().flags().isRefreshing);
+    }
+    static QStringList ids(OrderListScreen& screen) {
+        QStringList list;
+        for (const OrderListRow& row : screen.list().rows())
+            list << row.order.id;
+        return list;
+    }
+    std::unique_ptr<OrderDetailScreen> detail(const QString& id, int width = 800) {
+        std::unique_ptr<OrderDetailScreen> screen(orders->makeOrderDetailScreen(id));
+        QSignalSpy loaded(screen.get(), &OrderDetailScreen::loaded);
+        screen->resize(width, 900);
+        screen->show();
+        if (loaded.isEmpty())
+            loaded.wait();
+        return screen;
+    }
+    // A stand-in screen for a route another feature provides.
+    void standIn(const QString& route) {
+        app.router().registerScreen(route, [](const RouteMatch&) { return new QWidget; });
+    }
+};
+
+QString textOf(QWidget* root, const QString& name) {
+    auto* label = root->findChild<QLabel*>(name);
+    return label && label->isVisibleTo(root) ? label->text() : QString();
+}
+
+// Drags the card of `row` by `dx` pixels and lets go.
+void drag(QListView* view, int row, int dx) {
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QPoint from = rect.center();
+    QWidget* port = view->viewport();
+    const auto send = [port](QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, p, port->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 5; ++step)
+        send(QEvent::MouseMove, from + QPoint(dx * step / 5, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
+}
+
+} // namespace
+
+class TestOrderScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filtersPersistAcrossReopening() {
+        Fixture f;
+        order(f.db(), {.id = "o-pending", .status = "pending", .createdAt = at(3)},
+              {{.productName = "Green Tea"}});
+        order(f.db(), {.id = "o-done", .status = "completed", .createdAt = at(4)},
+              {{.productName = "Coffee"}});
+        order(f.db(), {.id = "o-late", .status = "pending", .createdAt = at(8)},
+              {{.productName = "Cocoa"}});
+        {
+            auto screen = f.list();
+            QCOMPARE(Fixture::ids(*screen), (QStringList{"o-late", "o-done", "o-pending"}));
+            screen->findChild<LChip*>("chip-pending")->click();
+            QTRY_COMPARE(Fixture::ids(*screen), (QStringList{"o-late", "o-pending"}));
+            // A chip tapped again stays chosen.
+            screen->findChild<LChip*>("chip-pending")->click();
+            QVERIFY(screen->findChild<LChip*>("chip-pending")->isChecked());
+            screen->findChild<QToolButton*>("searchToggle")->click();
+            QTest::keyClicks(screen->findChild<LSearchBar*>("orderSearch"), "TEA");
+            QTRY_COMPARE(Fixture::ids(*screen), QStringList{"o-pending"});
+            f.orders->listFilter().setDateRange(DayRange{QDate(2026, 3, 1), QDate(2026, 3, 5)});
+            QTRY_VERIFY(screen->findChild<QWidget*>("dateRangeChip")->isVisible());
+        }
+        // Left with the search open: the next visit shows the title, and the
+        // search, status and range still hold.
+        auto again = f.list();
+        QVERIFY(!again->isSearching());
+        QVERIFY(again->findChild<LChip*>("chip-pending")->isChecked());
+        QVERIFY(!again->findChild<LChip*>("chip-all")->isChecked());
+        QCOMPARE(Fixture::ids(*again), QStringList{"o-pending"});
+        QCOMPARE(textOf(again.get(), "ordersTitle"), QStringLiteral("Orders"));
+        // Closing the search clears it; the chip row's View All clears the status.
+        again->findChild<QToolButton*>("searchToggle")->click();
+        again->findChild<QToolButton*>("searchToggle")->click();
+        QTRY_COMPARE(f.orders->listFilter().search(), QString());
+        again->findChild<QToolButton*>("clearDateRange")->click();
+        again->findChild<LChip*>("chip-all")->click();
+        QTRY_COMPARE(Fixture::ids(*again), (QStringList{"o-late", "o-done", "o-pending"}));
+    }
+
+    void listFollowsWritesAndShowsTodaysFigures() {
+        Fixture f;
+        order(f.db(), {.id = "sale", .amount = 100, .createdAt = at(10, 9)},
+              {{.quantity = 2.5, .price = 40}});
+        order(f.db(),
+              {.id = "back",
+               .amount = -30,
+               .status = "refunded",
+               .createdAt = at(10, 11),
+               .customerId = QStringLiteral("refund:sale")},
+              {{.quantity = -1, .price = 30}});
+        auto screen = f.list();
+        // Today's figures come in their own read.
+        QTRY_COMPARE(textOf(screen.get(), "orderCountValue"), QStringLiteral("2"));
+        QCOMPARE(textOf(screen.get(), "totalRevenueValue"), QStringLiteral("70.00"));
+        QCOMPARE(textOf(screen.get(), "averageOrderValue"), QStringLiteral("35.00"));
+        QCOMPARE(screen->list().rows().at(1).figures.itemCount, 2.5);
+        // A status change elsewhere reaches the card without any action.
+        await(f.orders->repository().updateStatus("sale", "cancelled"));
+        QTRY_COMPARE(screen->list().rows().at(1).order.orderStatus, QStringLiteral("cancelled"));
+    }
+
+    void swipeFillsTheReturnLinesAndOpensTheForm() {
+        Fixture f;
+        order(f.db(), {.id = "o-1", .amount = 36},
+              {{.productId = "tuna",
+                .productName = "Tuna",
+                .quantity = 1,
+                .price = 24,
+                .purchasePrice = 12,
+                .tax = 2,
+                .conversionFactor = 12.0},
+               {.productName = "Tea", .quantity = 2, .price = 6}});
+        auto screen = f.list();
+        auto* view = screen->findChild<QListView*>("orderList");
+        // Without a sales return form there is nothing to start.
+        drag(view, 0, -150);
+        QVERIFY(!QApplication::activeModalWidget());
+        QSignalSpy pushed(&f.app.router(), &Router::pushed);
+        f.standIn("sales-return-create");
+        f.orders->returnItems().addItem({.productId = "left-over"});
+        // Cancelled: nothing changes; the card stays.
+        answerNextDialog("cancelButton");
+        drag(view, 0, -150);
+        QTest::qWait(50);
+        QCOMPARE(pushed.size(), 0);
+        QCOMPARE(f.orders->returnItems().items().size(), 1);
+        // A short drag springs back without asking.
+        drag(view, 0, -30);
+        QVERIFY(!QApplication::activeModalWidget());
+        answerNextDialog("confirmButton");
+        drag(view, 0, -150);
+        QTRY_COMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.first().first().toString(), QStringLiteral("/returns/sales/create"));
+        const QList<ReturnItemInput> lines = f.orders->returnItems().items();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 12, 2, 1, 0, 0}));
+        QCOMPARE(lines[1].quantity, 2.0);
+        QCOMPARE(Fixture::ids(*screen), QStringList{"o-1"});
+    }
+
+    void detailOffersTheAllowedTransitions_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<bool>("refunds");
+        QTest::newRow("pending") << "pending" << true << false;
+        QTest::newRow("confirmed") << "confirmed" << true << true;
+        QTest::newRow("delivered") << "delivered" << false << true;
+        QTest::newRow("cancelled") << "cancelled" << false << false;
+        QTest::newRow("point of sale") << "completed" << false << false;
+        QTest::newRow("refunded") << "refunded" << false << false;
+    }
+    void detailOffersTheAllowedTransitions() {
+        QFETCH(QString, status);
+        QFETCH(bool, changes);
+        QFETCH(bool, refunds);
+        Fixture f;
+        f.standIn("refund");
+        order(f.db(), {.id = "o-1", .status = status});
+        auto screen = f.detail("o-1");
+        QCOMPARE(screen->findChild<LButton*>("changeStatusButton") != nullptr, changes);
+        QCOMPARE(screen->findChild<LButton*>("refundButton") != nullptr, refunds);
+        QVERIFY(screen->findChild<LButton*>("printReceiptButton"));
+    }
+
+    void statusChangeIsStoredQueuedAndShown() {
+        Fixture f;
+        f.standIn("refund");
+        order(f.db(), {.id = "o-1", .status = "pending", .serverId = QStringLiteral("57")});
+        auto screen = f.detail("o-1");
+        QSignalSpy loaded(screen.get(), &OrderDetailScreen::loaded);
+        answerNextDialog("status-confirmed");
+        screen->findChild<LButton*>("changeStatusButton")->click();
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(MessageBar::currentText(screen.get()),
+                 QStringLiteral("Status updated successfully"));
+        QCOMPARE(screen->order()->order.orderStatus, QStringLiteral("confirmed"));
+        QVERIFY(screen->findChild<LButton*>("refundButton"));
+        const auto queued = await(f.db().select(f.db().syncQueue()));
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].endpoint, QStringLiteral("/order/details/57"));
+        // The order is gone meanwhile: the change says so rather than nothing.
+        await(f.db().remove(f.db().orders(), "id = ?", {QStringLiteral("o-1")}));
+        answerNextDialog("status-delivered");
+        screen->findChild<LButton*>("changeStatusButton")->click();
+        QTRY_VERIFY(MessageBar::currentText(screen.get()).startsWith("Error: "));
+        QCOMPARE(await(f.db().select(f.db().syncQueue())).size(), 1);
+    }
+
+    void detailShowsBillingAndTheCustomer() {
+        Fixture f;
+        auto contact = ContactsCompanion::insert("c-1", "Huda");
+        contact.serverId = QStringLiteral("31");
+        await(f.db().insert(f.db().contacts(), contact));
+        order(f.db(),
+              {.id = "pulled",
+               .amount = 44,
+               .status = "delivered",
+               .customerId = QStringLiteral("31"),
+               .source = "online_store",
+               .totalTax = 15,
+               .totalDiscount = 0,
+               .couponDiscount = 1,
+               .couponCode = QStringLiteral("SPRING")},
+              {{.quantity = 2.5, .price = 10, .purchasePrice = 6},
+               {.productName = "Cup", .quantity = 1, .price = 20, .purchasePrice = 25}});
+        auto screen = f.detail("pulled");
+        QCOMPARE(textOf(screen.get(), "subtotalValue"), QStringLiteral("45.00"));
+        QCOMPARE(textOf(screen.get(), "taxValue"), QStringLiteral("15.00"));
+        QVERIFY(textOf(screen.get(), "discountValue").isEmpty());
+        QCOMPARE(textOf(screen.get(), "couponDiscountValue"), QStringLiteral("-1.00"));
+        QCOMPARE(textOf(screen.get(), "grandTotalValue"), QStringLiteral("44.00"));
+        QCOMPARE(textOf(screen.get(), "profitValue"), QStringLiteral("5.00"));
+        QCOMPARE(textOf(screen.get(), "sourceValue"), QStringLiteral("Online Store"));
+        QCOMPARE(textOf(screen.get(), "couponValue"), QStringLiteral("SPRING"));
+        QTRY_COMPARE(textOf(screen.get(), "customerValue"), QStringLiteral("Huda"));
+        QStringList quantities;
+        for (auto* label : screen->findChildren<QLabel*>("lineQuantity"))
+            quantities << label->text();
+        QCOMPARE(quantities, (QStringList{"2", "1"}));
+
+        order(f.db(), {.id = "refund-1",
+                       .amount = -10,
+                       .status = "refunded",
+                       .customerId = QStringLiteral("refund:gone")});
+        auto refund = f.detail("refund-1");
+        QTest::qWait(20);
+        QCOMPARE(textOf(refund.get(), "customerValue"), QStringLiteral("refund:gone"));
+        auto missing = f.detail("nothing");
+        QVERIFY(missing->findChild<QWidget*>("orderMissing")->isVisible());
+    }
+
+    void reprintIsTheStoredOrderOnPaper() {
+        Fixture f;
+        order(f.db(),
+              {.id = "0000-1111-abcdefgh",
+               .amount = 31.5,
+               .status = "completed",
+               .createdAt = QDateTime(QDate(2026, 2, 3), QTime(14, 5)),
+               .paymentMethod = "card",
+               .totalTax = 2},
+              {{.productName = "Loose Tea", .quantity = 1.5, .price = 10},
+               {.productName = "Mug", .quantity = 2, .price = 8}});
+        auto screen = f.detail("0000-1111-abcdefgh");
+        const ReceiptData data = *screen->receiptData();
+        QCOMPARE(data.orderNumber, QStringLiteral("ABCDEFGH"));
+        QCOMPARE(data.date, QDateTime(QDate(2026, 2, 3), QTime(14, 5)));
+        QCOMPARE(data.subtotal, 31.0);
+        QCOMPARE(data.total, 31.5);
+        QCOMPARE(data.paymentLabel, QStringLiteral("Card"));
+        QVERIFY(!data.receivedAmount && !data.changeAmount && !data.customerName);
+
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath("reprint.pdf");
+        A4PrinterService printer;
+        QCOMPARE(printer.writePdf(data, pdf), std::optional<QString>());
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains("ABCDEFGH"), qPrintable(printed));
+        QVERIFY2(printed.contains("1.50"), qPrintable(printed));
+        QVERIFY2(printed.contains("15.00"), qPrintable(printed));
+        QProcess page;
+        page.start("pdftoppm", {"-png", "-r", "50", "-singlefile", pdf, folder.filePath("page")});
+        QVERIFY(page.waitForFinished(30000));
+        QVERIFY(QImage(folder.filePath("page.png")).width() > 0);
+    }
+};
+
+QTEST_MAIN(TestOrderScreens)
+#include "tst_order_screens.moc"
