@@ -66,6 +66,10 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // the code and the Arabic name in it, a searched page tests its
         // pattern on the index and reads only the rows that match.
         {"idx_products_active_name", "products", "active, name, code, name_ar"},
+        // The stock list's orders: by quantity (and the low-stock list's
+        // bound on it), and by stock value, largest first.
+        {"idx_products_active_quantity", "products", "active, quantity, name"},
+        {"idx_products_active_value", "products", "active, quantity * purchase_price DESC, name"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},
         // A scanned code: the product's code first, then a variant's code or

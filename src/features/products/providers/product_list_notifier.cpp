@@ -59,6 +59,15 @@ void ProductListNotifier::setSort(ProductSort sort) {
     reload();
 }
 
+void ProductListNotifier::setQuery(const ProductPageQuery& query) {
+    m_query = query;
+    m_query->offset = 0;
+    ProductListState next = m_state;
+    next.search = query.search.value_or(QString());
+    setState(std::move(next));
+    reload();
+}
+
 void ProductListNotifier::selectCategory(const std::optional<QString>& id,
                                          const QList<Category>& categories) {
     const std::optional<QString> chosen = id == m_state.selectedCategoryId ? std::nullopt : id;
@@ -106,6 +115,8 @@ QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
 }
 
 ProductPageQuery ProductListNotifier::currentQuery() const {
+    if (m_query)
+        return *m_query;
     ProductPageQuery query;
     if (!m_state.search.isEmpty())
         query.search = m_state.search;
@@ -115,7 +126,8 @@ ProductPageQuery ProductListNotifier::currentQuery() const {
 }
 
 SqlValue ProductListNotifier::keyOf(const Product& product) const {
-    return ProductRepository::sortKey(productSortName(m_state.sort), product);
+    return ProductRepository::sortKey(m_query ? m_query->sort : productSortName(m_state.sort),
+                                      product);
 }
 
 void ProductListNotifier::loadPage(bool reset) {
