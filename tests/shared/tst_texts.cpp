@@ -18,6 +18,8 @@
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/splash/ui/splash_texts.h"
+#include "features/stock/ui/stock_texts.h"
+#include "features/stock_take/ui/stock_take_texts.h"
 
 #include <QTest>
 
@@ -66,6 +68,8 @@ private slots:
         addRows<ProductFormTexts>("product form");
         addRows<PrintTexts>("printing");
         addRows<ReceiptLabels>("receipt labels");
+        addRows<StockTexts>("stock");
+        addRows<StockTakeTexts>("stock take");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the opening inventory screen.
@@ -11,7 +13,8 @@ struct StockTakeTexts {
     QString noData;
     QString currentStock;
     QString enterQuantity;
-    QString products;
+    // The save bar's count of edited products.
+    CountedText editedProducts;
     QString saveAll;
     QString saved;
     // Before the message of a failure.
