@@ -749,15 +749,17 @@ int main(int argc, char* argv[]) {
             if (!stock)
                 continue;
             int plain = -1;
-            for (int row = 0; row < stock->model().rowCount(); ++row) {
+            for (int row = 0; row < stock->model().rowCount(); ++row)
                 if (!stock->model().productAt(row).hasVariants) {
-                    if (plain < 0)
-                        plain = row;
-                } else if (!stock->model().index(row).data(StockListModel::ExpandedRole).toBool()) {
-                    stock->activate(row);
+                    plain = row;
                     break;
                 }
-            }
+            for (int row = 0; row < stock->model().rowCount(); ++row)
+                if (stock->model().productAt(row).hasVariants) {
+                    if (!stock->model().index(row).data(StockListModel::ExpandedRole).toBool())
+                        stock->activate(row);
+                    break;
+                }
             shoot("stock");
             if (plain >= 0) {
                 stock->activate(plain);

@@ -66,6 +66,12 @@ QStringList names(const StockListScreen& screen) {
     return list;
 }
 
+// A summary figure as shown; empty while the summary is not shown.
+QString figure(QWidget* screen, int which) {
+    const auto* label = findVisible<QLabel>(screen, QStringLiteral("summaryFigure%1").arg(which));
+    return label ? label->text() : QString();
+}
+
 } // namespace
 
 class TestStockScreens : public QObject {
@@ -97,7 +103,7 @@ private slots:
         // With the threshold at 0 the first is healthy.
         s.app.feature<ProductsFeature>().lowStockThreshold().setThreshold(0);
         QCOMPARE(colourOf(0), colors.success);
-        QTRY_COMPARE(findVisible<QLabel>(screen, "summaryFigure2")->text(), QString("0"));
+        QTRY_COMPARE(figure(screen, 2), QString("0"));
     }
 
     // Low Stock shows every low product whatever the search; All Stock the
@@ -154,7 +160,7 @@ private slots:
         screen->resize(700, 700);
         screen->show();
         QTRY_COMPARE(screen->model().rowCount(), 1);
-        QTRY_COMPARE(findVisible<QLabel>(screen, "summaryFigure1")->text(), QString("10"));
+        QTRY_COMPARE(figure(screen, 1), QString("10"));
         screen->activate(0);
         auto* sheet = screen->findChild<StockAdjustmentSheet*>();
         QVERIFY(sheet);
@@ -177,8 +183,8 @@ private slots:
         QTRY_VERIFY(!screen->findChild<StockAdjustmentSheet*>());
         QCOMPARE(s.quantityOf(id), 0.0);
         // The summary and the card follow.
-        QTRY_COMPARE(findVisible<QLabel>(screen, "summaryFigure1")->text(), QString("0"));
-        QTRY_COMPARE(findVisible<QLabel>(screen, "summaryFigure2")->text(), QString("1"));
+        QTRY_COMPARE(figure(screen, 1), QString("0"));
+        QTRY_COMPARE(figure(screen, 2), QString("1"));
         QTRY_COMPARE(screen->model().index(0).data(StockListModel::QuantityRole).toDouble(), 0.0);
     }
 

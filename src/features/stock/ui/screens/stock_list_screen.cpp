@@ -85,6 +85,8 @@ StockListScreen::StockListScreen(Services services, QWidget* parent)
     view->setModel(m_model);
     view->setItemDelegate(m_delegate);
     connect(m_model, &StockListModel::heightsChanged, view, &QListView::doItemsLayout);
+    // A variant card grows when it opens.
+    view->setUniformItemSizes(false);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setFrameShape(QFrame::NoFrame);

@@ -61,7 +61,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     setObjectName(QStringLiteral("stockAdjustmentSheet"));
     const StockTexts& texts = StockTexts::current();
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(16, 0, 16, 16);
     auto* title = plainLabel(texts.stockAdjustment, this);
     QFont titleFont = title->font();
     titleFont.setBold(true);

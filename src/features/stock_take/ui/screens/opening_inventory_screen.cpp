@@ -67,6 +67,8 @@ OpeningInventoryScreen::OpeningInventoryScreen(Services services, QWidget* paren
     m_delegate = new OpeningInventoryDelegate(*m_model, view);
     view->setModel(m_model);
     view->setItemDelegate(m_delegate);
+    // A product with variants has a field per variant.
+    view->setUniformItemSizes(false);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::AllEditTriggers);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
