@@ -42,7 +42,9 @@ const QString& stockCatalogue() {
         const QDateTime now = QDateTime::currentDateTime();
         await(db.transaction([&](Session& s) {
             for (int i = 0; i < kStockProducts; ++i) {
-                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                // Ids in the order they are written, so the seeding appends to
+                // the tables' keys rather than scattering over them.
+                const QString id = QStringLiteral("product-%1").arg(i, 6, 10, QChar('0'));
                 productIds().append(id);
                 auto c = ProductsCompanion::insert(id, QStringLiteral("Item %1").arg(i), 5.0);
                 c.code = QStringLiteral("C%1").arg(i, 6, 10, QChar('0'));
@@ -54,8 +56,7 @@ const QString& stockCatalogue() {
                 s.insert(db.products(), c);
                 for (int v = 0; i < kWithVariants && v < kVariantsEach; ++v) {
                     auto variant = ProductVariantsCompanion::insert(
-                        QUuid::createUuid().toString(QUuid::WithoutBraces), id,
-                        QStringLiteral("V%1").arg(v));
+                        QStringLiteral("%1-v%2").arg(id).arg(v), id, QStringLiteral("V%1").arg(v));
                     variant.quantity = double(v);
                     variant.createdAt = now;
                     variant.updatedAt = now;

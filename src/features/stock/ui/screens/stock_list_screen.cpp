@@ -209,6 +209,8 @@ void StockListScreen::buildSummary(QVBoxLayout* layout) {
         auto* label = new QLabel(parts[i].second, card);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
+        // Three cards share a narrow window's width.
+        label->setWordWrap(true);
         setTextColor(label, colors.textSecondary);
         column->addWidget(icon);
         column->addWidget(m_figures[i]);
