@@ -23,10 +23,12 @@
 
 namespace {
 
-constexpr int kStockProducts = 100'000;
-constexpr int kWithVariants = 40'000;
+const int kStockProducts = qEnvironmentVariableIntValue("BENCH_STOCK_PRODUCTS") > 0
+                               ? qEnvironmentVariableIntValue("BENCH_STOCK_PRODUCTS")
+                               : 100'000;
+const int kWithVariants = kStockProducts * 2 / 5;
 constexpr int kVariantsEach = 5;
-constexpr int kOpeningQuantities = 10'000;
+const int kOpeningQuantities = std::min(10'000, kStockProducts / 2);
 constexpr int kThreshold = 10;
 
 QStringList& productIds() {
@@ -37,7 +39,7 @@ QStringList& productIds() {
 const QString& stockCatalogue() {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString p = dir.filePath("stock.db");
+        const QString p = qEnvironmentVariable("BENCH_STOCK_FILE", dir.filePath("stock.db"));
         AppDatabase db(p);
         const QDateTime now = QDateTime::currentDateTime();
         await(db.transaction([&](Session& s) {
@@ -48,8 +50,9 @@ const QString& stockCatalogue() {
                 productIds().append(id);
                 auto c = ProductsCompanion::insert(id, QStringLiteral("Item %1").arg(i), 5.0);
                 c.code = QStringLiteral("C%1").arg(i, 6, 10, QChar('0'));
-                c.purchasePrice = 1.0 + (i * 7919) % 500 / 10.0;
-                c.quantity = double((i * 104729) % 400) - 20.0;
+                // Spread over the range without a pattern (64-bit: no overflow).
+                c.purchasePrice = 1.0 + double(qint64(i) * 7919 % 500) / 10.0;
+                c.quantity = double(qint64(i) * 104729 % 400) - 20.0;
                 c.hasVariants = i < kWithVariants;
                 c.createdAt = now;
                 c.updatedAt = now;

@@ -67,8 +67,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // pattern on the index and reads only the rows that match.
         {"idx_products_active_name", "products", "active, name, code, name_ar"},
         // The stock list's orders: by quantity (and the low-stock list's
-        // bound on it), and by stock value, largest first.
-        {"idx_products_active_quantity", "products", "active, quantity, name"},
+        // bound on it), and by stock value, largest first. With the purchase
+        // price in it, the stock summary reads this index alone.
+        {"idx_products_active_quantity", "products", "active, quantity, purchase_price, name"},
         {"idx_products_active_value", "products", "active, quantity * purchase_price DESC, name"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},

@@ -11,8 +11,9 @@
 #include "features/stock/ui/widgets/stock_adjustment_sheet.h"
 #include "features/stock/ui/widgets/stock_tile_delegate.h"
 #include "shared/router/router.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/screen_title.h"
 
@@ -33,20 +34,16 @@
 
 namespace {
 
+const QString lowChipKey = QStringLiteral("low");
+
 QToolButton* stockToolButton(const QString& name, const QString& icon, const QString& tip,
                              QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolTip(tip);
-    button->setIcon(appIcon(icon, ShellColors::current().textPrimary));
+    look::setIcon(button, icon, look::Tone::normal);
     return button;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 } // namespace
@@ -163,8 +160,8 @@ void StockListScreen::setSearchOpen(bool open) {
     const StockTexts& texts = StockTexts::current();
     m_titleStack->setCurrentWidget(open ? static_cast<QWidget*>(m_search)
                                         : m_titleStack->widget(0));
-    m_searchToggle->setIcon(appIcon(open ? QStringLiteral("close") : QStringLiteral("search"),
-                                    ShellColors::current().textPrimary));
+    look::setIcon(m_searchToggle, open ? QStringLiteral("close") : QStringLiteral("search"),
+                  look::Tone::normal);
     m_searchToggle->setToolTip(open ? texts.closeSearch : texts.search);
     if (open) {
         m_search->setFocus();
@@ -176,7 +173,6 @@ void StockListScreen::setSearchOpen(bool open) {
 
 void StockListScreen::buildSummary(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
-    const ShellColors& colors = ShellColors::current();
     m_summaryStack = new QStackedWidget(this);
     auto* loading = new QProgressBar(m_summaryStack);
     loading->setRange(0, 0);
@@ -190,28 +186,28 @@ void StockListScreen::buildSummary(QVBoxLayout* layout) {
         {QStringLiteral("inventory"), texts.totalProducts},
         {QStringLiteral("payments"), texts.totalStockValue},
         {QStringLiteral("warning"), texts.lowStockItems}};
-    const QColor iconColors[] = {colors.primary, colors.success, colors.warning};
     for (int i = 0; i < 3; ++i) {
         auto* card = new QFrame(cards);
         card->setObjectName(QStringLiteral("summaryCard%1").arg(i));
-        card->setFrameShape(QFrame::StyledPanel);
+        look::setComponent(card, look::Component::card);
         auto* column = new QVBoxLayout(card);
         auto* icon = new QLabel(card);
-        icon->setPixmap(appIconPixmap(parts[i].first, iconColors[i], 22));
         icon->setAlignment(Qt::AlignCenter);
+        if (i == 0)
+            look::setIconPixmap(icon, parts[i].first, look::Tone::primary, 22);
+        else
+            look::setIconPixmap(icon, parts[i].first, i == 1 ? Hue::green : Hue::amber, 22);
         m_figures[i] = new QLabel(card);
         m_figures[i]->setObjectName(QStringLiteral("summaryFigure%1").arg(i));
         m_figures[i]->setTextFormat(Qt::PlainText);
         m_figures[i]->setAlignment(Qt::AlignCenter);
-        QFont bold = m_figures[i]->font();
-        bold.setBold(true);
-        m_figures[i]->setFont(bold);
+        look::setTextRole(m_figures[i], TextRole::figure);
         auto* label = new QLabel(parts[i].second, card);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         // Three cards share a narrow window's width.
         label->setWordWrap(true);
-        setTextColor(label, colors.textSecondary);
+        look::setText(label, TextRole::caption, look::Tone::muted);
         column->addWidget(icon);
         column->addWidget(m_figures[i]);
         column->addWidget(label);
@@ -226,35 +222,30 @@ void StockListScreen::buildSummary(QVBoxLayout* layout) {
 
 void StockListScreen::buildChips(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
-    auto* row = new QHBoxLayout;
-    m_allChip = new QPushButton(texts.allStock, this);
-    m_allChip->setObjectName(QStringLiteral("allStockChip"));
-    m_lowChip = new QPushButton(texts.lowStock, this);
-    m_lowChip->setObjectName(QStringLiteral("lowStockChip"));
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QPushButton* chip : {m_allChip, m_lowChip}) {
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        group->addButton(chip);
-        row->addWidget(chip);
-    }
-    row->addStretch(1);
-    connect(m_allChip, &QPushButton::clicked, this,
-            [this] { m_services.filters.setLowOnly(false); });
-    connect(m_lowChip, &QPushButton::clicked, this,
-            [this] { m_services.filters.setLowOnly(true); });
-    layout->addLayout(row);
+    m_chips = new LChipRow(this);
+    m_chips->setItems({{QString(), texts.allStock, QStringLiteral("allStockChip")},
+                       {lowChipKey, texts.lowStock, QStringLiteral("lowStockChip")}},
+                      QString());
+    // Choosing the chosen chip again changes nothing.
+    connect(m_chips, &LChipRow::chipTapped, this,
+            [this](const QString& key) { m_services.filters.setLowOnly(key == lowChipKey); });
+    layout->addWidget(m_chips);
 }
 
 void StockListScreen::applyFilters() {
     const StockFilters::State& filters = m_services.filters.state();
-    m_allChip->setChecked(!filters.lowOnly);
-    m_lowChip->setChecked(filters.lowOnly);
-    // The warning icon shows while the chip is not chosen.
-    m_lowChip->setIcon(filters.lowOnly
-                           ? QIcon()
-                           : appIcon(QStringLiteral("warning"), ShellColors::current().warning));
+    m_chips->setSelected(filters.lowOnly ? lowChipKey : QString());
+    // The warning icon shows while the Low Stock chip is not chosen.
+    for (LChip* chip : m_chips->chips()) {
+        if (chip->objectName() != QLatin1String("lowStockChip"))
+            continue;
+        if (filters.lowOnly) {
+            look::clearIcon(chip);
+            chip->setIcon(QIcon());
+        } else {
+            look::setIcon(chip, QStringLiteral("warning"), Hue::amber);
+        }
+    }
     m_list->setQuery(stockListQuery(filters, m_services.lowStockThreshold.state()));
 }
 
@@ -278,15 +269,14 @@ void StockListScreen::renderSummary() {
         m_summaryStack->setCurrentIndex(1);
         return;
     }
-    const ShellColors& colors = ShellColors::current();
     const StockSummary& s = *state.summary;
     m_figures[0]->setText(QString::number(s.totalProducts));
-    setTextColor(m_figures[0], colors.primary);
+    look::setTone(m_figures[0], look::Tone::primary);
     // Rounded once, when shown, without grouping.
     m_figures[1]->setText(QString::number(std::llround(s.totalValue)));
-    setTextColor(m_figures[1], colors.success);
+    look::setHue(m_figures[1], Hue::green);
     m_figures[2]->setText(QString::number(s.lowStockCount));
-    setTextColor(m_figures[2], s.lowStockCount > 0 ? colors.danger : colors.success);
+    look::setHue(m_figures[2], s.lowStockCount > 0 ? Hue::red : Hue::green);
     m_summaryStack->setCurrentIndex(2);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Database;
+class LChipRow;
 class LListBody;
 class LowStockThresholdNotifier;
 class ProductListNotifier;
@@ -77,7 +78,6 @@ private:
     QToolButton* m_searchToggle = nullptr;
     QStackedWidget* m_summaryStack = nullptr;
     QLabel* m_figures[3] = {};
-    QPushButton* m_allChip = nullptr;
-    QPushButton* m_lowChip = nullptr;
+    LChipRow* m_chips = nullptr;
     LListBody* m_body = nullptr;
 };

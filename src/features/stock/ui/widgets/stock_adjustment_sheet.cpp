@@ -8,8 +8,8 @@
 #include "features/stock/providers/stock_providers.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/stock_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
-#include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -63,16 +63,16 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 16);
     auto* title = plainLabel(texts.stockAdjustment, this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    look::setTextRole(title, TextRole::heading);
     layout->addWidget(title);
     auto* name = plainLabel(StockListModel::displayName(m_product), this);
     name->setObjectName(QStringLiteral("productName"));
+    look::setTextRole(name, TextRole::subheading);
     layout->addWidget(name);
     auto* current = plainLabel(
         texts.currentStock + QStringLiteral(": ") + stockQuantityText(m_product.quantity), this);
     current->setObjectName(QStringLiteral("currentStock"));
+    look::setText(current, TextRole::body, look::Tone::muted);
     layout->addWidget(current);
     buildDirection(layout);
     m_quantity = new LTextField(texts.quantity, this);
@@ -85,7 +85,9 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     connect(m_quantity, &LTextField::edited, this, [this] { m_quantity->setError(std::nullopt); });
     connect(m_quantity, &LTextField::submitted, this, &StockAdjustmentSheet::submit);
     layout->addWidget(m_quantity);
-    layout->addWidget(plainLabel(texts.reason, this));
+    auto* reasonCaption = plainLabel(texts.reason, this);
+    look::setText(reasonCaption, TextRole::caption, look::Tone::muted);
+    layout->addWidget(reasonCaption);
     m_reason = new QComboBox(this);
     m_reason->setObjectName(QStringLiteral("reasonBox"));
     for (const StockAdjustmentReason reason : stockAdjustmentReasons())
@@ -108,14 +110,15 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
 
 void StockAdjustmentSheet::buildDirection(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
-    const ShellColors& colors = ShellColors::current();
-    layout->addWidget(plainLabel(texts.adjustmentType, this));
+    auto* type = plainLabel(texts.adjustmentType, this);
+    look::setText(type, TextRole::caption, look::Tone::muted);
+    layout->addWidget(type);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    m_increase =
-        new QPushButton(appIcon(QStringLiteral("add"), colors.textPrimary), texts.increase, this);
-    m_decrease =
-        new QPushButton(appIcon(QStringLiteral("minus"), colors.textPrimary), texts.decrease, this);
+    m_increase = new QPushButton(texts.increase, this);
+    m_decrease = new QPushButton(texts.decrease, this);
+    look::setIcon(m_increase, QStringLiteral("add"), look::Tone::normal);
+    look::setIcon(m_decrease, QStringLiteral("minus"), look::Tone::normal);
     m_increase->setObjectName(QStringLiteral("increaseButton"));
     m_decrease->setObjectName(QStringLiteral("decreaseButton"));
     auto* group = new QButtonGroup(this);
@@ -123,6 +126,7 @@ void StockAdjustmentSheet::buildDirection(QVBoxLayout* layout) {
     for (QPushButton* button : {m_increase, m_decrease}) {
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
+        look::setComponent(button, look::Component::segment);
         group->addButton(button);
         row->addWidget(button, 1);
     }

@@ -4,6 +4,7 @@
 #include "features/stock/providers/stock_providers.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/stock_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -21,21 +22,19 @@ constexpr int stockPadY = 10;
 constexpr int stockIconSize = 22;
 constexpr int variantLineGap = 6;
 
-QFont stockBoldFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
+// The fonts are the theme's, read when a card is measured or painted.
+QFont stockBoldFont(const QFont&) {
+    return look::font(TextRole::subheading);
 }
 
-QFont stockSmallFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
-    return font;
+QFont stockSmallFont(const QFont&) {
+    return look::font(TextRole::caption);
 }
 
-QFont stockCodeFont(const QFont& base) {
+// A variant's code: the fixed-width family at the size of fine print.
+QFont stockCodeFont(const QFont&) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(std::max(7.0, base.pointSizeF() - 1.5));
+    font.setPixelSize(look::font(TextRole::fine).pixelSize());
     return font;
 }
 
@@ -73,16 +72,16 @@ StockTileDelegate::StockTileDelegate(QObject* parent)
 
 QSize StockTileDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    const QFontMetrics metrics(option.font);
-    int height =
-        2 * stockPadY + metrics.height() + QFontMetrics(stockSmallFont(option.font)).height() + 4;
+    const QFontMetrics metrics(look::font(TextRole::body));
+    int height = 2 * stockPadY + metrics.height() +
+                 QFontMetrics(stockSmallFont(look::font(TextRole::body))).height() + 4;
     if (index.data(StockListModel::ExpandedRole).toBool()) {
         const auto variants =
             index.data(StockListModel::VariantsRole).value<QList<ProductVariant>>();
         if (variants.isEmpty())
             height += metrics.height() + variantLineGap;
         else
-            height += int(variants.size()) * variantLineHeight(option.font);
+            height += int(variants.size()) * variantLineHeight(look::font(TextRole::body));
     }
     return {option.rect.width(), height + stockCardGap};
 }
@@ -110,8 +109,8 @@ void StockTileDelegate::paintProduct(QPainter* painter, const QStyleOptionViewIt
     const ShellColors& colors = ShellColors::current();
     const StockTexts& texts = StockTexts::current();
     const QRect inner = card.adjusted(stockPadX, stockPadY, -stockPadX, -stockPadY);
-    const QFont bold = stockBoldFont(option.font);
-    const QFont small = stockSmallFont(option.font);
+    const QFont bold = stockBoldFont(look::font(TextRole::body));
+    const QFont small = stockSmallFont(look::font(TextRole::body));
     const QString quantity = stockQuantityText(index.data(StockListModel::QuantityRole).toDouble());
     const auto level = StockLevel(index.data(StockListModel::LevelRole).toInt());
     const tile::Pill pill = tile::tintedPill(stockLevelColor(level, colors));
@@ -142,8 +141,8 @@ void StockTileDelegate::paintVariantCard(QPainter* painter, const QStyleOptionVi
     const ShellColors& colors = ShellColors::current();
     const StockTexts& texts = StockTexts::current();
     const QRect inner = card.adjusted(stockPadX, stockPadY, -stockPadX, -stockPadY);
-    const QFont bold = stockBoldFont(option.font);
-    const QFont small = stockSmallFont(option.font);
+    const QFont bold = stockBoldFont(look::font(TextRole::body));
+    const QFont small = stockSmallFont(look::font(TextRole::body));
     const Qt::Alignment start = tile::startAlignment(option.direction);
     const Qt::Alignment end = tile::endAlignment(option.direction);
     const int headHeight = QFontMetrics(bold).height() + 4 + QFontMetrics(small).height();
@@ -174,19 +173,19 @@ void StockTileDelegate::paintVariantCard(QPainter* painter, const QStyleOptionVi
     if (!expanded)
         return;
     int y = headHeight + variantLineGap;
-    const int lineHeight = QFontMetrics(option.font).height();
+    const int lineHeight = QFontMetrics(look::font(TextRole::body)).height();
     if (index.data(StockListModel::VariantsLoadingRole).toBool()) {
         tile::drawElidedText(painter, at(textX, y, textWidth, lineHeight), start,
-                             QStringLiteral("…"), option.font, colors.textSecondary);
+                             QStringLiteral("…"), look::font(TextRole::body), colors.textSecondary);
         return;
     }
     const auto variants = index.data(StockListModel::VariantsRole).value<QList<ProductVariant>>();
     if (variants.isEmpty()) {
         tile::drawElidedText(painter, at(textX, y, textWidth, lineHeight), start, texts.noVariants,
-                             option.font, colors.textSecondary);
+                             look::font(TextRole::body), colors.textSecondary);
         return;
     }
-    const QFont code = stockCodeFont(option.font);
+    const QFont code = stockCodeFont(look::font(TextRole::body));
     for (const ProductVariant& v : variants) {
         const QString quantity = QString::number(qint64(std::trunc(v.quantity)));
         const tile::Pill pill = tile::tintedPill(
@@ -195,18 +194,20 @@ void StockTileDelegate::paintVariantCard(QPainter* painter, const QStyleOptionVi
         tile::paintPill(painter, at(0, y, inner.width(), lineHeight + 4), towardsEnd(option),
                         quantity, pill, bold);
         const QString value = wholeFigure(v.purchasePrice * v.quantity);
-        const int valueWidth = QFontMetrics(option.font).horizontalAdvance(value) + 4;
+        const int valueWidth =
+            QFontMetrics(look::font(TextRole::body)).horizontalAdvance(value) + 4;
         tile::drawElidedText(
             painter, at(inner.width() - pillWidth - 12 - valueWidth, y, valueWidth, lineHeight),
-            end, value, option.font, colors.textSecondary);
+            end, value, look::font(TextRole::body), colors.textSecondary);
         const int nameWidth = inner.width() - textX - pillWidth - valueWidth - 24;
         tile::drawElidedText(painter, at(textX, y, nameWidth, lineHeight), start,
-                             QString::fromUtf8("↳ ") + v.name, option.font, colors.textPrimary);
+                             QString::fromUtf8("↳ ") + v.name, look::font(TextRole::body),
+                             colors.textPrimary);
         if (v.code && !v.code->isEmpty())
             tile::drawElidedText(
                 painter,
                 at(textX + 16, y + lineHeight, nameWidth - 16, QFontMetrics(code).height()), start,
                 *v.code, code, colors.textSecondary);
-        y += variantLineHeight(option.font);
+        y += variantLineHeight(look::font(TextRole::body));
     }
 }

@@ -9,8 +9,8 @@
 #include "features/stock_take/ui/models/opening_inventory_model.h"
 #include "features/stock_take/ui/stock_take_texts.h"
 #include "features/stock_take/ui/widgets/opening_inventory_delegate.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
-#include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/message_bar.h"
@@ -38,18 +38,19 @@ OpeningInventoryScreen::OpeningInventoryScreen(Services services, QWidget* paren
     , m_edits(std::make_unique<OpeningInventoryEdits>()) {
     setObjectName(QStringLiteral("openingInventoryScreen"));
     const StockTakeTexts& texts = StockTakeTexts::current();
-    const ShellColors& colors = ShellColors::current();
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     auto* intro = new QFrame(this);
     intro->setObjectName(QStringLiteral("introCard"));
-    intro->setFrameShape(QFrame::StyledPanel);
+    look::setComponent(intro, look::Component::note);
+    look::setHue(intro, Hue::blue);
     auto* introRow = new QHBoxLayout(intro);
     auto* icon = new QLabel(intro);
-    icon->setPixmap(appIconPixmap(QStringLiteral("inventory"), colors.info, 20));
+    look::setIconPixmap(icon, QStringLiteral("inventory"), Hue::blue, 20);
     auto* introText = new QLabel(texts.intro, intro);
     introText->setTextFormat(Qt::PlainText);
     introText->setWordWrap(true);
+    look::setTextRole(introText, TextRole::body);
     introRow->addWidget(icon);
     introRow->addWidget(introText, 1);
     layout->addWidget(intro);
@@ -124,8 +125,8 @@ void OpeningInventoryScreen::buildHeader(QVBoxLayout* layout) {
 void OpeningInventoryScreen::setSearchOpen(bool open) {
     const StockTakeTexts& texts = StockTakeTexts::current();
     m_titleStack->setCurrentIndex(open ? 1 : 0);
-    m_searchToggle->setIcon(appIcon(open ? QStringLiteral("close") : QStringLiteral("search"),
-                                    ShellColors::current().textPrimary));
+    look::setIcon(m_searchToggle, open ? QStringLiteral("close") : QStringLiteral("search"),
+                  look::Tone::normal);
     m_searchToggle->setToolTip(open ? texts.closeSearch : texts.search);
     if (open)
         m_search->setFocus();
@@ -137,10 +138,12 @@ void OpeningInventoryScreen::buildSaveBar(QVBoxLayout* layout) {
     const StockTakeTexts& texts = StockTakeTexts::current();
     m_saveBar = new QFrame(this);
     m_saveBar->setObjectName(QStringLiteral("saveBar"));
+    look::setComponent(m_saveBar, look::Component::footer);
     auto* column = new QVBoxLayout(m_saveBar);
     m_editedCount = new QLabel(m_saveBar);
     m_editedCount->setObjectName(QStringLiteral("editedCount"));
     m_editedCount->setTextFormat(Qt::PlainText);
+    look::setTextRole(m_editedCount, TextRole::label);
     column->addWidget(m_editedCount);
     m_saveButton = new LButton(texts.saveAll, LButtonVariant::primary, m_saveBar);
     m_saveButton->setObjectName(QStringLiteral("saveAllButton"));

@@ -4,6 +4,7 @@
 #include "features/stock_take/providers/opening_inventory_edits.h"
 #include "features/stock_take/ui/models/opening_inventory_model.h"
 #include "features/stock_take/ui/stock_take_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -23,16 +24,13 @@ constexpr int openingLineGap = 6;
 // The faint ground of a card with a pending quantity.
 constexpr int pendingGroundAlpha = 8;
 
-QFont openingBoldFont(const QFont& base) {
-    QFont font = base;
-    font.setWeight(QFont::DemiBold);
-    return font;
+// The fonts are the theme's, read when a card is measured or painted.
+QFont openingBoldFont(const QFont&) {
+    return look::font(TextRole::subheading);
 }
 
-QFont openingSmallFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(std::max(8.0, base.pointSizeF() - 1));
-    return font;
+QFont openingSmallFont(const QFont&) {
+    return look::font(TextRole::caption);
 }
 
 int headHeight(const QFont& base) {
@@ -142,8 +140,8 @@ void OpeningInventoryDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->setPen(QPen(fields[i].pending ? colors.info : colors.border, 1));
         painter->drawPath(box);
         const QString text = openingFieldText(fields[i].pending.value_or(fields[i].stored));
-        tile::drawElidedText(painter, field.adjusted(4, 0, -4, 0), Qt::AlignCenter, text, bold,
-                             colors.textPrimary);
+        tile::drawElidedText(painter, field.adjusted(4, 0, -4, 0), Qt::AlignCenter, text,
+                             look::font(TextRole::label), colors.textPrimary);
     }
     Q_UNUSED(texts);
     painter->restore();
@@ -164,9 +162,7 @@ QWidget* OpeningInventoryDelegate::createEditor(QWidget* parent, const QStyleOpt
         edit->setObjectName(field.variantId ? QStringLiteral("variantQuantityField")
                                             : QStringLiteral("quantityField"));
         edit->setAlignment(Qt::AlignCenter);
-        QFont bold = edit->font();
-        bold.setBold(true);
-        edit->setFont(bold);
+        look::setTextRole(edit, TextRole::label);
         edit->setPlaceholderText(StockTakeTexts::current().enterQuantity);
         edit->setValidator(validator);
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
