@@ -13,6 +13,7 @@
 #include "features/products/ui/products_feature.h"
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
+#include "features/stock/ui/stock_feature.h"
 #include "shared/app/app_context.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& accounting = add<AccountingFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     add<OrdersFeature>(features, core, printing);
+    add<StockFeature>(features, core, products);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

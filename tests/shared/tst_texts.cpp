@@ -19,6 +19,8 @@
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/splash/ui/splash_texts.h"
+#include "features/stock/ui/stock_texts.h"
+#include "features/stock_take/ui/stock_take_texts.h"
 
 #include <QTest>
 
@@ -68,6 +70,8 @@ private slots:
         addRows<PrintTexts>("printing");
         addRows<ReceiptLabels>("receipt labels");
         addRows<OrderTexts>("orders");
+        addRows<StockTexts>("stock");
+        addRows<StockTakeTexts>("stock take");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

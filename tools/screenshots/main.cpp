@@ -45,6 +45,10 @@
 #include "features/products/data/product_variant_repository.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
+#include "features/stock/ui/models/stock_list_model.h"
+#include "features/stock/ui/screens/stock_list_screen.h"
+#include "features/stock_take/ui/models/opening_inventory_model.h"
+#include "features/stock_take/ui/screens/opening_inventory_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
@@ -821,6 +825,50 @@ int main(int argc, char* argv[]) {
                 save(root, QStringLiteral("%1/product-detail-stock-%2-%3.png")
                                .arg(folder, look.name, size.name));
             }
+        }
+        // The stock list with a variant card open, its adjustment sheet, and the
+        // opening inventory with one count typed.
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = [&](const QString& name) {
+                settle(400);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            };
+            context.router().go("/stock");
+            settle(400);
+            auto* stock = root.findChild<StockListScreen*>();
+            if (!stock)
+                continue;
+            int plain = -1;
+            for (int row = 0; row < stock->model().rowCount(); ++row)
+                if (!stock->model().productAt(row).hasVariants) {
+                    plain = row;
+                    break;
+                }
+            for (int row = 0; row < stock->model().rowCount(); ++row)
+                if (stock->model().productAt(row).hasVariants) {
+                    if (!stock->model().index(row).data(StockListModel::ExpandedRole).toBool())
+                        stock->activate(row);
+                    break;
+                }
+            shoot("stock");
+            if (plain >= 0) {
+                stock->activate(plain);
+                shoot("stock-adjustment");
+                if (auto* sheet = root.findChild<LBottomSheet*>("stockAdjustmentBottomSheet"))
+                    sheet->dismiss();
+                settle(50);
+            }
+            context.router().go("/opening-inventory");
+            settle(400);
+            if (auto* opening = root.findChild<OpeningInventoryScreen*>();
+                opening && opening->model().rowCount() > 0) {
+                const OpeningField field = opening->model().fieldsAt(0).front();
+                opening->model().report(opening->model().productAt(0).id, field.variantId,
+                                        field.stored + 24);
+            }
+            shoot("opening-inventory");
         }
         liveSwitch = nullptr;
     }

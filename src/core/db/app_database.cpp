@@ -69,6 +69,11 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // A category chip: the active products of one category, in the
         // list's order, read from the index without sorting.
         {"idx_products_active_category", "products", "active, category_id, name, code, name_ar"},
+        // The stock list's orders: by quantity (and the low-stock list's
+        // bound on it), and by stock value, largest first. With the purchase
+        // price in it, the stock summary reads this index alone.
+        {"idx_products_active_quantity", "products", "active, quantity, purchase_price, name"},
+        {"idx_products_active_value", "products", "active, quantity * purchase_price DESC, name"},
         // A product's variants (the search's EXISTS, the variant pulls).
         {"idx_product_variants_product", "product_variants", "product_id"},
         // A scanned code: the product's code first, then a variant's code or

@@ -62,6 +62,11 @@ struct ProductPageQuery {
     // A non-empty list wins over the single id.
     std::optional<QString> categoryId{};
     std::optional<QStringList> categoryIds{};
+    // Only products with at most this much stock (a low-stock list); none: any stock.
+    std::optional<double> maxQuantity{};
+    // "nameAsc", "priceAsc", "priceDesc", "newest", or one of the stock
+    // orders: "quantityAsc", "quantityDesc", "valueDesc" (stock value,
+    // quantity × purchase price, largest first).
     QString sort = QStringLiteral("nameAsc");
 };
 

@@ -167,6 +167,9 @@ NotFoundError productNotFound(const QString& id) {
     return NotFoundError(QStringLiteral("Product not found: %1").arg(id));
 }
 
+// A product's stock value as the stock orders and their index compute it.
+const QString stockValueSql = QStringLiteral("quantity * purchase_price");
+
 // A sort's order and its first key, which a window's bounds compare. By name
 // the order is the one of the index on (active, name, code, name_ar), so a
 // page reads the index in order and sorts nothing.
@@ -184,6 +187,13 @@ SortOrder sortOrderOf(const QString& sort) {
                 true};
     if (sort == QLatin1String("newest"))
         return {QStringLiteral("created_at DESC, name ASC"), QStringLiteral("created_at"), true};
+    // The stock orders read the indexes on quantity and on stock value.
+    if (sort == QLatin1String("quantityAsc"))
+        return {QStringLiteral("quantity ASC, name ASC"), QStringLiteral("quantity")};
+    if (sort == QLatin1String("quantityDesc"))
+        return {QStringLiteral("quantity DESC, name ASC"), QStringLiteral("quantity"), true};
+    if (sort == QLatin1String("valueDesc"))
+        return {QStringLiteral("quantity * purchase_price DESC, name ASC"), stockValueSql, true};
     return {QStringLiteral("name ASC, code ASC, name_ar ASC"), QStringLiteral("name")};
 }
 
@@ -221,6 +231,10 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
     } else if (page.categoryId) {
         args << *page.categoryId;
         clauses << QStringLiteral("category_id = ?%1").arg(args.size());
+    }
+    if (page.maxQuantity) {
+        args << *page.maxQuantity;
+        clauses << QStringLiteral("quantity <= ?%1").arg(args.size());
     }
     const SortOrder order = sortOrderOf(page.sort);
     const auto bound = [&](const std::optional<SqlValue>& value, bool upper) {
@@ -347,6 +361,10 @@ SqlValue ProductRepository::sortKey(const QString& sort, const Product& product)
         return toSql(product.sellingPrice);
     if (key == QLatin1String("created_at"))
         return toSql(product.createdAt);
+    if (key == QLatin1String("quantity"))
+        return toSql(product.quantity);
+    if (key == stockValueSql)
+        return toSql(product.quantity * product.purchasePrice);
     return toSql(product.name);
 }
 

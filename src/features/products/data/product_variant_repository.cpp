@@ -144,15 +144,31 @@ QCoro::Task<void> ProductVariantRepository::update(QString id, VariantValues val
     return m_db.transaction([id, values](Session& s) { update(s, id, values); });
 }
 
-void ProductVariantRepository::update(Session& s, const QString& id, const VariantValues& values) {
+void ProductVariantRepository::update(Session& s, const QString& id, const VariantValues& values,
+                                      qint64 priority) {
     const auto before = variantById(s, id);
     if (!before)
         throw NotFoundError(QStringLiteral("Variant not found: %1").arg(id));
     s.update(ProductVariant::table(), changedRow(storedValues(s, values, before->discountType)),
              QStringLiteral("id = ?"), {id});
     settleProductStock(s, before->productId);
-    queueChange(s, variantEntity, id, variantUpdate, updatePayload(s, *variantById(s, id)));
+    ChangeRoute route = variantUpdate;
+    route.priority = priority;
+    queueChange(s, variantEntity, id, route, updatePayload(s, *variantById(s, id)));
     qCDebug(lcSync).noquote() << "ProductVariantRepo: updated variant " + id + ", enqueued sync";
+}
+
+VariantValues ProductVariantRepository::valuesOf(const ProductVariant& v) {
+    return VariantValues{.name = v.name,
+                         .nameAr = v.nameAr,
+                         .code = v.code,
+                         .barcode = v.barcode,
+                         .sellingPrice = v.sellingPrice,
+                         .purchasePrice = v.purchasePrice,
+                         .quantity = v.quantity,
+                         .tax = v.tax,
+                         .discount = v.discount,
+                         .reorderLevel = v.reorderLevel};
 }
 
 std::optional<double> ProductVariantRepository::settleProductStock(Session& s,

@@ -43,7 +43,12 @@ public:
     // Writes the changes and queues the update. Throws NotFoundError, writing
     // and queuing nothing, when no variant has that id.
     QCoro::Task<void> update(QString id, VariantValues values);
-    static void update(Session& session, const QString& id, const VariantValues& values);
+    // The same inside the caller's transaction, queued at `priority` (an
+    // opening inventory's counts go after the day's changes).
+    static void update(Session& session, const QString& id, const VariantValues& values,
+                       qint64 priority = 1);
+    // The variant's stored values, as an update that changes nothing would give them.
+    static VariantValues valuesOf(const ProductVariant& variant);
 
     // The variant, active or not, or none.
     QCoro::Task<std::optional<ProductVariant>> getById(QString id);

@@ -31,7 +31,8 @@ ProductListNotifier::ProductListNotifier(RowReader reader, Database& db, QObject
               return m_reader(currentQuery(), range, count);
           },
           [this](const Product& product) {
-              return ProductRepository::sortKey(productSortName(m_state.sort), product);
+              return ProductRepository::sortKey(
+                  m_query ? m_query->sort : productSortName(m_state.sort), product);
           },
           [](const Product& product) { return product.id; }, ProductRepository::pageSize) {
     connect(&db, &Database::tablesChanged, this, [this](const QSet<QString>& tables) {
@@ -59,6 +60,15 @@ void ProductListNotifier::setFilter(const QString& search,
 void ProductListNotifier::setSort(ProductSort sort) {
     ProductListState next = m_state;
     next.sort = sort;
+    setState(std::move(next));
+    reload();
+}
+
+void ProductListNotifier::setQuery(const ProductPageQuery& query) {
+    m_query = query;
+    m_query->offset = 0;
+    ProductListState next = m_state;
+    next.search = query.search.value_or(QString());
     setState(std::move(next));
     reload();
 }
@@ -101,6 +111,8 @@ QCoro::Task<void> ProductListNotifier::deleteProduct(QString id) {
 }
 
 ProductPageQuery ProductListNotifier::currentQuery() const {
+    if (m_query)
+        return *m_query;
     ProductPageQuery query;
     if (!m_state.search.isEmpty())
         query.search = m_state.search;

@@ -76,6 +76,10 @@ public:
     // A search and a category filter chosen elsewhere, at once: one fresh load.
     void setFilter(const QString& search, const std::optional<QStringList>& categoryIds);
     void setSort(ProductSort sort);
+    // A query chosen whole by the list's owner (the stock lists: a search, a
+    // stock order, a bound on the quantity): one fresh load. From then on the
+    // state's search, sort and categories play no part.
+    void setQuery(const ProductPageQuery& query);
     // A top-level chip: choosing the chosen one again, or none ("All"), clears
     // the choice; a category stands for its whole subtree.
     void selectCategory(const std::optional<QString>& id, const QList<Category>& categories);
@@ -138,4 +142,6 @@ private:
     ProductListState m_state;
     Announcer m_announcer{*this};
     KeyedRowList<Product> m_rows;
+    // The query set whole (setQuery), if any.
+    std::optional<ProductPageQuery> m_query;
 };
