@@ -37,7 +37,7 @@ using namespace product_figures;
 namespace {
 
 const QString editRoute = QStringLiteral("product-edit");
-constexpr int pictureSize = 80;
+constexpr int detailPictureSize = 80;
 constexpr int variantRowHeight = 56;
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
@@ -303,14 +303,14 @@ QWidget* ProductDetailScreen::buildPicture(const Product& product) {
     const ShellColors& colors = ShellColors::current();
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("productPicture"));
-    picture->setFixedSize(pictureSize, pictureSize);
+    picture->setFixedSize(detailPictureSize, detailPictureSize);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(
         QStringLiteral("background:%1;border-radius:12px;").arg(colorCss(colors.inputFill)));
     const qreal ratio = devicePixelRatioF();
     const auto show = [picture](const QImage& image) {
         picture->setPixmap(QPixmap::fromImage(image).scaled(
-            pictureSize, pictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            detailPictureSize, detailPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
     picture->setPixmap(
         appIconPixmap(QStringLiteral("inventory"), colors.textSecondary, 36, false, ratio));
