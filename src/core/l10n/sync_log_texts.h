@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the sync log screen.
@@ -27,11 +29,14 @@ struct SyncLogTexts {
     QString statusPending;
     QString retries;
     QString back;
-    // The age of an entry; %1 is the count.
+    // The age of an entry.
     QString justNow;
-    QString minutesAgo;
-    QString hoursAgo;
-    QString daysAgo;
+    CountedText minutesAgo;
+    CountedText hoursAgo;
+    CountedText daysAgo;
+    // The message after Retry All and Archive All.
+    CountedText retriedCount;
+    CountedText archivedCount;
 
     static const SyncLogTexts& english();
     static const SyncLogTexts& arabic();

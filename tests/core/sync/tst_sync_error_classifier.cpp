@@ -153,13 +153,15 @@ private slots:
         QTest::newRow("59 s") << qint64(59) << "Just now"
                               << "الآن";
         QTest::newRow("90 s") << qint64(90) << "1m ago"
-                              << "منذ 1 دقيقة";
+                              << "منذ دقيقة";
         QTest::newRow("59 min") << qint64(59 * 60 + 59) << "59m ago"
                                 << "منذ 59 دقيقة";
         QTest::newRow("3 h") << qint64(3 * 3600 + 5) << "3h ago"
-                             << "منذ 3 ساعة";
+                             << "منذ 3 ساعات";
+        QTest::newRow("2 h") << qint64(2 * 3600) << "2h ago"
+                             << "منذ ساعتين";
         QTest::newRow("6 d") << qint64(6 * 86400 + 100) << "6d ago"
-                             << "منذ 6 يوم";
+                             << "منذ 6 أيام";
     }
     void timeTextByAge() {
         QFETCH(qint64, secondsAgo);

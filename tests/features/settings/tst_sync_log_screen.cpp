@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(text(failed, 0, SyncLogModel::StatusLabelRole),
                  language == "ar" ? "فشل" : "Failed");
         QCOMPARE(text(failed, 0, SyncLogModel::DetailTextRole),
-                 language == "ar" ? "منذ 1 دقيقة" : "1m ago");
+                 language == "ar" ? "منذ دقيقة" : "1m ago");
         QCOMPARE(text(failed, 1, SyncLogModel::ErrorTextRole), longText.left(150) + "...");
         QCOMPARE(text(failed, 1, SyncLogModel::RetriesTextRole), QString()); // no retries yet
         QVERIFY(open.parts(Tab::failed, 1).retries.isNull());
@@ -429,7 +429,7 @@ private slots:
         open.screen.showTab(Tab::failed);
         QTRY_VERIFY(open.button("retryAllButton"));
         open.button("retryAllButton")->click();
-        QTRY_COMPARE(MessageBar::currentText(&open.screen), "Retry All: 3");
+        QTRY_COMPARE(MessageBar::currentText(&open.screen), "3 operations retried");
         for (const SyncQueueData& row : queueRows(ctx)) {
             QCOMPARE(row.status, SyncQueueDao::statusPending);
             QCOMPARE(row.retryCount, 0);
@@ -458,7 +458,7 @@ private slots:
 
         answerNextDialog(true);
         open.button("archiveAllButton")->click();
-        QTRY_COMPARE(MessageBar::currentText(&open.screen), "Archive: 2");
+        QTRY_COMPARE(MessageBar::currentText(&open.screen), "2 operations archived");
         const auto rows = queueRows(ctx);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().entityId, "c");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the point-of-sale screens: the screen, its
@@ -26,7 +28,8 @@ struct PosTexts {
     QString noVariants;
     QString variantOut;
     // Cart panel and line.
-    QString itemsSuffix;
+    // "3 items" in the cart panel and the checkout summary.
+    CountedText itemCount;
     QString clearCart;
     QString cartEmpty;
     QString cartEmptyHint;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the product screens.
@@ -19,7 +21,8 @@ struct ProductTexts {
     QString lowStock;
     QString variants;
     QString expired;
-    QString daysLeft;
+    // "5 days left" on a tile whose product expires soon.
+    CountedText daysLeft;
     QString quickAddProduct;
     QString addProduct;
     QString quickEditProduct;

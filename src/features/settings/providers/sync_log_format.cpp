@@ -11,11 +11,11 @@ QString syncLogTimeText(const QDateTime& timestamp, const QDateTime& now, bool a
     if (seconds < 60)
         return texts.justNow;
     if (seconds < 3600)
-        return texts.minutesAgo.arg(seconds / 60);
+        return texts.minutesAgo(seconds / 60);
     if (seconds < 24 * 3600)
-        return texts.hoursAgo.arg(seconds / 3600);
+        return texts.hoursAgo(seconds / 3600);
     if (seconds < 7 * 24 * 3600)
-        return texts.daysAgo.arg(seconds / (24 * 3600));
+        return texts.daysAgo(seconds / (24 * 3600));
     const QDate date = timestamp.date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }

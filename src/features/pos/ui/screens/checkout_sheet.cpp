@@ -318,8 +318,7 @@ void CheckoutSheet::render() {
     const ShellColors& colors = ShellColors::current();
     const CartState& cart = m_services.cart.state();
     const CheckoutState& checkout = m_services.checkout;
-    m_summary.firstLabel->setText(QString::number(qint64(std::trunc(cart.itemCount()))) +
-                                  texts.itemsSuffix);
+    m_summary.firstLabel->setText(texts.itemCount(qint64(std::trunc(cart.itemCount()))));
     showOrderSummary(m_summary, cart);
     const double total = cart.grandTotal();
     const double remaining = std::max(0.0, total - checkout.paidAmount());

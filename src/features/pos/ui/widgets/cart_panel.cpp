@@ -126,7 +126,7 @@ void CartPanel::render() {
     const CartState& cart = m_cart.state();
     const PosTexts& texts = PosTexts::current();
     const qint64 count = qint64(std::trunc(cart.itemCount()));
-    m_countPill->setText(QString::number(count) + texts.itemsSuffix);
+    m_countPill->setText(texts.itemCount(count));
     m_countPill->setVisible(count > 0);
     m_clear->setVisible(count > 0);
     m_body->setCurrentWidget(cart.isEmpty() ? m_empty : static_cast<QWidget*>(m_view));

@@ -238,8 +238,7 @@ void ProductTileDelegate::paintMarks(QPainter* painter, const QStyleOptionViewIt
         if (count < 0)
             paintAt(texts.expired, colors.error, QStringLiteral("error"));
         else
-            paintAt(QStringLiteral("%1 %2").arg(count).arg(texts.daysLeft), colors.warning,
-                    QStringLiteral("history"));
+            paintAt(texts.daysLeft(count), colors.warning, QStringLiteral("history"));
     }
 }
 

@@ -374,10 +374,7 @@ void SyncLogScreen::retryOne(const SyncLogEntry& entry) {
 void SyncLogScreen::retryAll() {
     bindTask(
         this, retryAllFailed(m_services.queue, m_services.syncEngine),
-        [this](int count) {
-            MessageBar::show(this, SyncLogTexts::current().retryAll + QStringLiteral(": ") +
-                                       QString::number(count));
-        },
+        [this](int count) { MessageBar::show(this, SyncLogTexts::current().retriedCount(count)); },
         [](const QString& error) {
             qCWarning(lcSync).noquote() << "SyncLogScreen: retry all failed:" << error;
         });
@@ -388,10 +385,7 @@ void SyncLogScreen::archiveAll() {
         return;
     bindTask(
         this, m_services.queue.archiveFailed(),
-        [this](int count) {
-            MessageBar::show(this, SyncLogTexts::current().archive + QStringLiteral(": ") +
-                                       QString::number(count));
-        },
+        [this](int count) { MessageBar::show(this, SyncLogTexts::current().archivedCount(count)); },
         [](const QString& error) {
             qCWarning(lcSync).noquote() << "SyncLogScreen: archive failed:" << error;
         });
