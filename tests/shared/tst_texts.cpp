@@ -16,7 +16,10 @@
 #include "features/printing/ui/printing_texts.h"
 #include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/product_form_texts.h"
+#include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
+#include "features/products/ui/service_item_texts.h"
+#include "features/scanner/ui/scanner_texts.h"
 #include "features/splash/ui/splash_texts.h"
 
 #include <QTest>
@@ -66,6 +69,9 @@ private slots:
         addRows<ProductFormTexts>("product form");
         addRows<PrintTexts>("printing");
         addRows<ReceiptLabels>("receipt labels");
+        addRows<ProductGridTexts>("product grids");
+        addRows<ServiceItemTexts>("service items");
+        addRows<ScannerTexts>("scanner");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

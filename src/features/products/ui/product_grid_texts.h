@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the quick entry and quick edit grids.
@@ -14,17 +16,17 @@ struct ProductGridTexts {
     QString addRow;
     QString removeRow;
     QString noRowsToSave;
-    // Counts: %1 is the number.
-    QString productsCreated;
-    QString productsUpdated;
+    // Counts, "%1" where the number goes.
+    CountedText productsCreated;
+    CountedText productsUpdated;
     // Follows a count of written rows.
-    QString errorsAfter;
-    QString skippedAfter;
-    QString itemsCount;
-    QString productsCount;
+    CountedText errorsAfter;
+    CountedText skippedAfter;
+    CountedText itemsCount;
+    CountedText productsCount;
     // More rows may follow.
-    QString moreProductsCount;
-    QString modifiedCount;
+    CountedText moreProductsCount;
+    CountedText modifiedCount;
     QString invoiceType;
     QString openingInventory;
     QString purchaseInvoice;

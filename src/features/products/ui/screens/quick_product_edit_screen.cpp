@@ -205,6 +205,7 @@ void QuickProductEditScreen::buildFooter(QLayout* layout) {
     m_modified = new QLabel(m_footer);
     m_modified->setObjectName(QStringLiteral("modifiedPill"));
     m_modified->setAutoFillBackground(true);
+    m_modified->setMargin(4);
     QPalette pill = m_modified->palette();
     QColor amber = ShellColors::current().warning;
     pill.setColor(QPalette::WindowText, amber);
@@ -283,11 +284,11 @@ void QuickProductEditScreen::saveChanges() {
             }
             qCDebug(lcUi) << "quick edit: saved" << saved << "failed" << failed << "skipped"
                           << skipped;
-            QString message = texts.productsUpdated.arg(saved);
+            QString message = texts.productsUpdated(saved);
             if (failed > 0)
-                message += texts.errorsAfter.arg(failed);
+                message += texts.errorsAfter(failed);
             if (skipped > 0)
-                message += texts.skippedAfter.arg(skipped);
+                message += texts.skippedAfter(skipped);
             const ShellColors& colors = ShellColors::current();
             MessageBar::show(this, message, 4000,
                              failed + skipped > 0 ? colors.error : colors.success);
@@ -324,16 +325,15 @@ void QuickProductEditScreen::render() {
     m_load->setEnabled(!m_pages->loading() && !m_saving);
     m_loadingMore->setVisible(m_pages->loadingMore());
     m_endLine->setVisible(!m_pages->hasMore() && rows > 0);
-    m_endLine->setText(texts.productsCount.arg(rows));
+    m_endLine->setText(texts.productsCount(rows));
     m_save->setLoading(m_saving);
     m_save->setEnabled(rows > 0 && !m_saving);
     m_dirtyBadge->setVisible(dirty > 0);
     m_dirtyBadge->setText(QString::number(dirty));
     m_footer->setVisible(rows > 0);
-    m_count->setText(
-        (m_pages->hasMore() ? texts.moreProductsCount : texts.productsCount).arg(rows));
+    m_count->setText((m_pages->hasMore() ? texts.moreProductsCount : texts.productsCount)(rows));
     m_modified->setVisible(dirty > 0);
-    m_modified->setText(QStringLiteral(" ") + texts.modifiedCount.arg(dirty) + QStringLiteral(" "));
+    m_modified->setText(texts.modifiedCount(dirty));
     m_footerSave->setVisible(dirty > 0);
     m_footerSave->setEnabled(!m_saving);
     if (!m_pages->error().isEmpty() && rows > 0)

@@ -216,11 +216,11 @@ void QuickProductEntryScreen::showOutcomes(const QList<EntryOutcome>& outcomes) 
     m_model->applyOutcomes(outcomes);
     qCDebug(lcUi) << "quick entry: created" << created << "failed" << failed << "skipped"
                   << skipped;
-    QString message = texts.productsCreated.arg(created);
+    QString message = texts.productsCreated(created);
     if (failed > 0)
-        message += texts.errorsAfter.arg(failed);
+        message += texts.errorsAfter(failed);
     if (skipped > 0)
-        message += texts.skippedAfter.arg(skipped);
+        message += texts.skippedAfter(skipped);
     const ShellColors& colors = ShellColors::current();
     MessageBar::show(this, message, 4000, failed + skipped > 0 ? colors.error : colors.success);
 }
@@ -276,7 +276,7 @@ void QuickProductEntryScreen::setSaving(bool saving) {
 
 void QuickProductEntryScreen::renderFooter() {
     const ProductGridTexts& texts = ProductGridTexts::current();
-    m_count->setText(texts.itemsCount.arg(m_model->rowCount()));
+    m_count->setText(texts.itemsCount(m_model->rowCount()));
     m_footerType->setText(m_invoiceType == purchaseInvoice ? texts.purchaseInvoice
                                                            : texts.openingInventory);
     // The remove buttons follow whether more than one row is left.
