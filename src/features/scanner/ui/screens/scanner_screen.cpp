@@ -41,7 +41,7 @@ ScannerScreen::ScannerScreen(Router& router, ScanMode mode, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("cameraIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(appIcon(QStringLiteral("camera"), ShellColors::current().textSecondary)
+    icon->setPixmap(appIcon(QStringLiteral("camera-off"), ShellColors::current().textSecondary)
                         .pixmap(QSize(64, 64), devicePixelRatioF(), QIcon::Disabled));
     layout->addWidget(icon);
     m_message = new QLabel(this);
