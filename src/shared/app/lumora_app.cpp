@@ -74,6 +74,12 @@ void LumoraApp::onDatabaseOpened() {
 
 void LumoraApp::showLocation() {
     m_pushes.clear();
+    // A whole-stack move uncovers the page before it shows the new location.
+    if (!m_covers.isEmpty()) {
+        dropCovers();
+        if (m_page)
+            m_page->show();
+    }
     if (showStorageError())
         return;
     Router& router = m_context.router();

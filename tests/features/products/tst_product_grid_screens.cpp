@@ -294,6 +294,13 @@ private slots:
         QTRY_VERIFY(entry->isVisible());
         QCOMPARE(entry->model().rows()[0].name, QString("Tea"));
         QCOMPARE(fixture->router().currentPath(), QString("/products/quick-entry"));
+        // Going elsewhere while the scanner covers the shell uncovers it.
+        emit delegate->scanRequested(0);
+        QTRY_VERIFY((gone = root.findChild<ScannerScreen*>()) != nullptr);
+        fixture->router().go("/products");
+        QTRY_VERIFY(!gone);
+        QTRY_VERIFY(root.findChild<ProductListScreen*>() &&
+                    root.findChild<ProductListScreen*>()->isVisible());
 
         std::unique_ptr<PosScreen> pos(fixture->feature<PosFeature>().makePosScreen());
         QVERIFY(pos->findChild<QToolButton*>("scanButton")->isVisibleTo(pos.get()));

@@ -22,7 +22,8 @@ bool EntryGridModel::removeRowAt(int row) {
     m_rows.removeAt(row);
     endRemoveRows();
     // The numbers of the rows below move up.
-    emit headerDataChanged(Qt::Vertical, row, int(m_rows.size()));
+    if (row < m_rows.size())
+        emit headerDataChanged(Qt::Vertical, row, int(m_rows.size()) - 1);
     return true;
 }
 

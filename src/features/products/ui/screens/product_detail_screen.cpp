@@ -164,6 +164,10 @@ void ProductDetailScreen::buildFrame() {
     // The button appears once the product form exists.
     m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/products/edit/") + m_id));
     connect(m_edit, &QPushButton::clicked, this, [this] {
+        // This screen stays under the form: back from it, the product is read again.
+        connect(
+            &m_services.router, &Router::popped, this, [this] { loadProduct(); },
+            Qt::SingleShotConnection);
         m_services.router.pushNamed(editRoute, {{QStringLiteral("id"), m_id}});
     });
     bar->addWidget(m_edit);
