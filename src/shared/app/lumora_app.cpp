@@ -36,7 +36,6 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
     connect(&context.database(), &Database::opened, this, &LumoraApp::onDatabaseOpened);
-    applyTheme();
     applyLanguage();
     showLocation();
 }
@@ -176,6 +175,8 @@ void LumoraApp::applyLanguage() {
     const bool arabic = m_context.isArabic();
     QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // The type scale follows the reading language.
+    applyTheme();
     // Screens re-read their texts on this event, keeping what was typed. A
     // screen may rebuild its children meanwhile: those deleted are skipped.
     QList<QPointer<QWidget>> widgets;

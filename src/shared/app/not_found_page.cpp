@@ -2,6 +2,7 @@
 
 #include "core/l10n/shell_screen_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ NotFoundPage::NotFoundPage(Router& router, const QString& error, QWidget* parent
     layout->addStretch();
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     auto* title = new QLabel(texts.pageNotFound, this);
-    title->setProperty("role", "headline");
+    look::setTextRole(title, TextRole::title);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* message = new QLabel(error, this);

@@ -4,6 +4,7 @@
 #include "core/l10n/storage_texts.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -17,14 +18,14 @@
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const char* name = nullptr, const char* role = nullptr) {
+QLabel* plainLabel(QWidget* parent, const char* name = nullptr,
+                   look::Tone tone = look::Tone::normal) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (name)
         label->setObjectName(name);
-    if (role)
-        label->setProperty("role", role);
+    look::setTone(label, tone);
     return label;
 }
 
@@ -50,11 +51,12 @@ StorageErrorScreen::StorageErrorScreen(Database& database, QWidget* parent)
     m_icon = new QLabel(column);
     m_icon->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_icon);
-    m_title = plainLabel(column, "storageErrorTitle", "headline");
+    m_title = plainLabel(column, "storageErrorTitle");
+    look::setTextRole(m_title, TextRole::title);
     m_title->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_title);
     columnLayout->addWidget(new LCard(buildDetails(), QString(), false, column));
-    m_note = plainLabel(column, "storageErrorNote", "muted");
+    m_note = plainLabel(column, "storageErrorNote", look::Tone::muted);
     m_note->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_note);
     m_retry = new LButton(QString(), LButtonVariant::primary, column);
@@ -78,13 +80,13 @@ QWidget* StorageErrorScreen::buildDetails() {
     auto* rows = new QVBoxLayout(details);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    m_fileLabel = plainLabel(details, nullptr, "muted");
+    m_fileLabel = plainLabel(details, nullptr, look::Tone::muted);
     m_file = plainLabel(details, "storageErrorFile");
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A path reads left to right in either language.
     m_file->setLayoutDirection(Qt::LeftToRight);
-    m_causeLabel = plainLabel(details, nullptr, "muted");
-    m_cause = plainLabel(details, "storageErrorCause", "error");
+    m_causeLabel = plainLabel(details, nullptr, look::Tone::muted);
+    m_cause = plainLabel(details, "storageErrorCause", look::Tone::error);
     rows->addWidget(m_fileLabel);
     rows->addWidget(m_file);
     rows->addSpacing(10);

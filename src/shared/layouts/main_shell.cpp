@@ -9,6 +9,7 @@
 #include "shared/layouts/module_menus.h"
 #include "shared/layouts/sidebar_tile.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -34,6 +35,7 @@ constexpr int exitHintMs = 2000;
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName("divider");
+    look::setComponent(line, look::Component::divider);
     return line;
 }
 
@@ -68,8 +70,7 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     // A separate line rather than a border, so that it follows the sidebar
     // to either side with the layout direction.
     m_sidebarEdge = new QFrame(this);
-    m_sidebarEdge->setFixedWidth(1);
-    m_sidebarEdge->setAutoFillBackground(true);
+    look::setComponent(m_sidebarEdge, look::Component::rule);
     root->addWidget(m_sidebarEdge);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
@@ -82,7 +83,8 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     m_floatingPos = new QPushButton(this);
     m_floatingPos->setObjectName("floatingPosButton");
     m_floatingPos->setFixedSize(floatingButtonSize, floatingButtonSize);
-    m_floatingPos->setIconSize(QSize(28, 28));
+    look::setComponent(m_floatingPos, look::Component::floatingButton);
+    look::setIcon(m_floatingPos, QStringLiteral("pos"), look::Tone::onPrimary, 28);
     m_floatingPos->setCursor(Qt::PointingHandCursor);
     connect(m_floatingPos, &QPushButton::clicked, this,
             [this] { m_context.router().go(QStringLiteral("/pos")); });
@@ -109,6 +111,7 @@ QWidget* MainShell::buildSidebar() {
     sidebar->setObjectName("sidebar");
     sidebar->setFixedWidth(sidebarWidth);
     sidebar->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(sidebar, look::Component::navigation);
     auto* layout = new QVBoxLayout(sidebar);
     layout->setContentsMargins(16, 20, 16, 12);
     layout->setSpacing(8);
@@ -118,16 +121,18 @@ QWidget* MainShell::buildSidebar() {
     m_headerIcon = new QLabel(sidebar);
     m_headerIcon->setFixedSize(40, 40);
     m_headerIcon->setAlignment(Qt::AlignCenter);
+    look::setComponent(m_headerIcon, look::Component::iconBadge);
+    look::setIconPixmap(m_headerIcon, QStringLiteral("pos"), look::Tone::primary, 24);
     header->addWidget(m_headerIcon);
     m_appName = new QLabel(sidebar);
-    m_appName->setStyleSheet("font-size: 20px; font-weight: 700;");
+    look::setTextRole(m_appName, TextRole::title);
     header->addWidget(m_appName, 1);
     layout->addLayout(header);
 
     m_userName = new QLabel(sidebar);
     m_userName->setObjectName("sidebarUserName");
     m_userName->setTextFormat(Qt::PlainText);
-    m_userName->setProperty("role", "bodySmall");
+    look::setText(m_userName, TextRole::caption, look::Tone::muted);
     layout->addWidget(m_userName);
 
     auto* syncRow = new QHBoxLayout;
@@ -135,6 +140,7 @@ QWidget* MainShell::buildSidebar() {
     m_syncIcon = new QLabel(sidebar);
     m_syncText = new QLabel(sidebar);
     m_syncText->setObjectName("syncStatusText");
+    look::setTextRole(m_syncText, TextRole::caption);
     syncRow->addWidget(m_syncIcon);
     syncRow->addWidget(m_syncText, 1);
     layout->addLayout(syncRow);
@@ -174,6 +180,7 @@ QWidget* MainShell::buildBottomBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName("bottomBar");
     bar->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(bar, look::Component::navigationBar);
     bar->setFixedHeight(64);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 0, 8, 4);
@@ -237,24 +244,7 @@ void MainShell::setPendingOrdersCount(int count) {
 
 void MainShell::refresh() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
-    const ShellColors& colors = ShellColors::current();
     const CurrentUserProfile& profile = m_context.profile().state();
-    m_sidebar->setStyleSheet(
-        QStringLiteral("QWidget#sidebar { background: %1; }").arg(colors.surface.name()));
-    m_sidebarEdge->setStyleSheet(
-        QStringLiteral("QFrame { background: %1; border: none; }").arg(colors.border.name()));
-    m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar { background: %1; "
-                                              "border-top: 1px solid %2; }")
-                                   .arg(colors.surface.name(), colors.border.name()));
-    QColor tint = colors.primary;
-    tint.setAlphaF(0.12);
-    m_headerIcon->setStyleSheet(
-        QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 10px;")
-            .arg(tint.red())
-            .arg(tint.green())
-            .arg(tint.blue())
-            .arg(tint.alphaF()));
-    m_headerIcon->setPixmap(appIconPixmap("pos", colors.primary, 24, false, devicePixelRatioF()));
     m_appName->setText(texts.appName);
     m_userName->setText(profile.name);
     m_userName->setVisible(!profile.name.isEmpty());
@@ -264,11 +254,6 @@ void MainShell::refresh() {
     m_posButton->setVisible(posAllowed);
     m_posDivider->setVisible(posAllowed);
     m_logoutTile->setLabel(texts.logout);
-    m_floatingPos->setIcon(appIcon("pos", colors.onPrimary));
-    m_floatingPos->setStyleSheet(
-        QStringLiteral("QPushButton#floatingPosButton { background: %1; border: 4px solid %2; "
-                       "border-radius: 30px; }")
-            .arg(colors.primary.name(), colors.background.name()));
     rebuildSidebarItems();
     refreshSyncRow();
     refreshBottomBar();
@@ -297,21 +282,24 @@ void MainShell::rebuildSidebarItems() {
 
 void MainShell::refreshSyncRow() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
-    const ShellColors& colors = ShellColors::current();
     if (m_context.pendingSyncCountUnreadable()) {
-        m_syncIcon->setPixmap(appIconPixmap("error", colors.error, 16, false, devicePixelRatioF()));
+        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
         m_syncText->setText(StorageTexts::current().syncStateUnreadable);
-        m_syncText->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 12px;").arg(colors.error.name()));
+        look::clearHue(m_syncText);
+        look::setTone(m_syncText, look::Tone::error);
         return;
     }
-    const bool pending = m_pendingSyncCount > 0;
-    const QColor color = pending ? colors.primary : colors.success;
-    m_syncIcon->setPixmap(
-        appIconPixmap(pending ? "sync" : "cloud-done", color, 16, false, devicePixelRatioF()));
-    m_syncText->setText(pending ? texts.pendingSyncCount.arg(m_pendingSyncCount)
-                                : texts.syncComplete);
-    m_syncText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(color.name()));
+    m_syncText->setText(m_pendingSyncCount > 0 ? texts.pendingSyncCount.arg(m_pendingSyncCount)
+                                               : texts.syncComplete);
+    if (m_pendingSyncCount > 0) {
+        look::setIconPixmap(m_syncIcon, QStringLiteral("sync"), look::Tone::primary, 16);
+        look::clearHue(m_syncText);
+        look::setTone(m_syncText, look::Tone::primary);
+    } else {
+        // Done: the success hue.
+        look::setIconPixmap(m_syncIcon, QStringLiteral("cloud-done"), Hue::green, 16);
+        look::setHue(m_syncText, Hue::green);
+    }
 }
 
 void MainShell::refreshBottomBar() {
@@ -357,7 +345,7 @@ void MainShell::resizeEvent(QResizeEvent* event) {
 }
 
 void MainShell::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange)
         refresh();
     QWidget::changeEvent(event);
 }

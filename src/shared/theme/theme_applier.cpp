@@ -1,9 +1,11 @@
 #include "shared/theme/theme_applier.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_style.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 
 namespace {
 
@@ -37,17 +39,44 @@ QPalette paletteFor(const ShellColors& c) {
     return palette;
 }
 
-QString styleSheetFor(const ShellColors& c) {
+// The rules of the text roles: one size and weight each, in the reading
+// language's scale.
+QString textRoleRules(const TypeScale& scale) {
+    QString rules;
+    for (const TextRole role : allTextRoles) {
+        const TypeStyle& style = scale.of(role);
+        rules += QStringLiteral("*[textRole=\"%1\"] { font-size: %2px; font-weight: %3; }\n")
+                     .arg(textRoleName(role))
+                     .arg(style.pixelSize)
+                     .arg(style.weight);
+    }
+    return rules;
+}
+
+// The rules of the hues: a text in the hue's colour; a card, note or pill of
+// the hue on its pale tint.
+QString hueRules(const ShellColors& c) {
+    QString rules;
+    for (const Hue hue : {Hue::green, Hue::red, Hue::amber, Hue::blue, Hue::violet, Hue::slate}) {
+        const ShellColors::Tint& tint = c.tint(hue);
+        const QString name = look::hueName(hue);
+        rules += QStringLiteral("*[hue=\"%1\"] { color: %2; }\n"
+                                "*[component=\"card\"][hue=\"%1\"] { background: %3; "
+                                "border: 1px solid %4; }\n"
+                                "*[component=\"note\"][hue=\"%1\"], "
+                                "*[component=\"pill\"][hue=\"%1\"] { background: %3; color: %5; }\n"
+                                "*[component=\"note\"][hue=\"%1\"] QLabel { color: %5; }\n")
+                     .arg(name, rgba(tint.solid), rgba(tint.background), rgba(tint.solid, 0.3),
+                          rgba(tint.foreground));
+    }
+    return rules;
+}
+
+QString styleSheetFor(const ShellColors& c, const TypeScale& scale) {
     QString sheet = QStringLiteral(R"(
 QWidget#page { background: %background; }
 QLabel { color: %text; }
-QLabel[role="muted"] { color: %muted; }
-QLabel[role="error"] { color: %error; }
-QLabel[role="title"] { font-size: 26px; font-weight: 800; }
-QLabel[role="headline"] { font-size: 22px; font-weight: 700; }
-QLabel[role="titleMedium"] { font-size: 15px; font-weight: 600; }
-QLabel[role="bodySmall"] { font-size: 12px; color: %muted; }
-QPushButton { font-size: 14px; font-weight: 600; border-radius: 8px; }
+QPushButton { font-size: %labelSizepx; font-weight: 600; border-radius: 8px; }
 QPushButton[variant="primary"] { background: %primary; color: %onPrimary; border: none;
     padding: 12px 20px; }
 QPushButton[variant="primary"]:disabled { background: %primaryFaded; }
@@ -57,15 +86,21 @@ QPushButton[variant="outlined"]:disabled { color: %muted; }
 QPushButton[variant="text"] { background: transparent; color: %primary; border: none;
     padding: 10px 16px; }
 QPushButton[variant="text"]:disabled { color: %muted; }
+QPushButton[variant="primary"][tone="error"] { background: %error; }
+QPushButton[variant="outlined"][tone="error"] { color: %error; border-color: %error; }
+QPushButton[variant="text"][tone="error"] { color: %error; }
+QPushButton[variant="primary"][hue="green"] { background: %greenSolid; }
+QPushButton[variant="outlined"][hue="green"] { color: %greenSolid; border-color: %greenSolid; }
+QPushButton[variant="text"][hue="green"] { color: %greenSolid; }
+QPushButton[loading="true"], QPushButton[loading="true"]:disabled { color: transparent; }
 QLineEdit { background: %fill; color: %text; border: 1px solid %border; border-radius: 8px;
-    padding: 11px 14px; font-size: 14px; }
+    padding: 11px 14px; font-size: %bodySizepx; }
 QLineEdit:focus { border: 2px solid %primary; padding: 10px 13px; }
 QLineEdit[error="true"] { border: 1px solid %error; }
 QLineEdit[error="true"]:focus { border: 2px solid %error; }
-QComboBox { font-size: 14px; }
+QComboBox { font-size: %bodySizepx; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
 QLineEdit#searchBar:focus { border: 2px solid %primary; padding: 9px 15px; }
-QFrame#card { background: %card; border: 1px solid %borderHalf; border-radius: 12px; }
 QFrame#errorBox { background: %errorTint; border: 1px solid %errorHalf; border-radius: 8px; }
 QFrame#errorBox QLabel { color: %error; }
 QFrame#divider { background: %border; max-height: 1px; min-height: 1px; border: none; }
@@ -76,26 +111,104 @@ QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background
 QAbstractItemView { background: transparent; }
 QComboBox QAbstractItemView { background: %surface; }
 QToolTip { background: %surface; color: %text; border: 1px solid %border; }
+
+*[tone="normal"] { color: %text; }
+*[tone="muted"] { color: %muted; }
+*[tone="faint"] { color: %faint; }
+*[tone="primary"] { color: %primary; }
+*[tone="error"] { color: %error; }
+*[tone="onPrimary"] { color: %onPrimary; }
+
+*[component="card"] { background: %card; border: 1px solid %borderHalf; border-radius: 12px; }
+*[component="chip"] { border: 1px solid %border; border-radius: 14px; padding: 4px 12px;
+    color: %text; background: transparent; font-size: %tagSizepx; font-weight: %tagWeight; }
+*[component="chip"]:checked { background: %primary; color: %onPrimary; border-color: %primary; }
+*[component="chip"]:hover:!checked { border-color: %primary; }
+*[component="chip"][chipSize="small"] { padding: 2px 8px; border-radius: 12px; }
+*[component="pill"] { background: %fill; color: %muted; border-radius: 8px; padding: 2px 8px;
+    font-size: %tagSizepx; font-weight: %tagWeight; }
+*[component="pill"][tone="primary"] { background: %primary; color: %onPrimary; }
+*[component="pill"][tone="error"] { background: %error; color: %onError; }
+*[component="note"] { background: %fill; border-radius: 8px; padding: 10px; }
+*[component="divider"] { background: %border; max-height: 1px; min-height: 1px; border: none; }
+*[component="rule"] { background: %border; max-width: 1px; min-width: 1px; border: none; }
+*[component="sheet"] { background: %surface; border-top-left-radius: 20px;
+    border-top-right-radius: 20px; }
+*[component="header"] { background: %card; border: none; border-bottom: 1px solid %border; }
+*[component="footer"] { background: %card; border: none; border-top: 1px solid %border; }
+*[component="well"] { background: %fill; border: 1px solid %border; border-radius: 12px;
+    color: %muted; }
+*[component="field"] { background: %fill; border: 1px solid %border; border-radius: 8px;
+    padding: 0 12px; color: %text; text-align: left; font-weight: 400; }
+*[component="field"][tone="muted"] { color: %muted; }
+*[component="tile"] { border: 1px solid %border; border-radius: 12px; background: %card;
+    color: %text; font-weight: 400; padding: 8px 4px 18px 4px; }
+*[component="tile"]:checked { border: 2px solid %primary; background: %primaryTint;
+    color: %primary; font-weight: 700; }
+*[component="handle"] { background: %border; border-radius: 2px; }
+*[component="segment"] { border: 1px solid %border; border-radius: 0; padding: 6px 12px;
+    background: %card; color: %text; font-size: %captionSizepx; font-weight: 400; }
+*[component="segment"]:checked { background: %primary; color: %onPrimary;
+    border-color: %primary; }
+*[component="navigation"] { background: %surface; }
+*[component="navigationBar"] { background: %surface; border: none;
+    border-top: 1px solid %border; }
+*[component="iconBadge"] { background: %primaryBadge; border-radius: 10px; }
+*[component="floatingButton"] { background: %primary; border: 4px solid %background;
+    border-radius: 30px; }
+*[component="avatar"] { background: %primaryTint; color: %primary; border-radius: 24px; }
 )");
+    const TypeStyle& tag = scale.of(TextRole::tag);
     const QList<std::pair<QString, QString>> values{
-        {"%background", rgba(c.background)}, {"%borderHalf", rgba(c.border, 0.5)},
-        {"%border", rgba(c.border)},         {"%card", rgba(c.card)},
-        {"%errorTint", rgba(c.error, 0.08)}, {"%errorHalf", rgba(c.error, 0.3)},
-        {"%error", rgba(c.error)},           {"%primaryFaded", rgba(c.primary, 0.45)},
-        {"%primary", rgba(c.primary)},       {"%onPrimary", rgba(c.onPrimary)},
-        {"%surface", rgba(c.surface)},       {"%text", rgba(c.textPrimary)},
-        {"%muted", rgba(c.textSecondary)},   {"%fill", rgba(c.inputFill)},
+        {"%background", rgba(c.background)},
+        {"%borderHalf", rgba(c.border, 0.5)},
+        {"%border", rgba(c.border)},
+        {"%card", rgba(c.card)},
+        {"%errorTint", rgba(c.error, 0.08)},
+        {"%errorHalf", rgba(c.error, 0.3)},
+        {"%error", rgba(c.error)},
+        {"%onError", rgba(c.onError)},
+        {"%primaryFaded", rgba(c.primary, 0.45)},
+        {"%primaryTint", rgba(c.primary, 0.1)},
+        {"%primaryBadge", rgba(c.primary, 0.12)},
+        {"%primary", rgba(c.primary)},
+        {"%onPrimary", rgba(c.onPrimary)},
+        {"%surface", rgba(c.surface)},
+        {"%text", rgba(c.textPrimary)},
+        {"%muted", rgba(c.textSecondary)},
+        {"%faint", rgba(c.textSecondary, 0.5)},
+        {"%fill", rgba(c.inputFill)},
+        {"%greenSolid", rgba(c.green.solid)},
+        {"%labelSize", QString::number(scale.of(TextRole::label).pixelSize)},
+        {"%captionSize", QString::number(scale.of(TextRole::caption).pixelSize)},
+        {"%bodySize", QString::number(scale.of(TextRole::body).pixelSize)},
+        {"%tagSize", QString::number(tag.pixelSize)},
+        {"%tagWeight", QString::number(tag.weight)},
     };
     for (const auto& [name, value] : values)
         sheet.replace(name, value);
-    return sheet;
+    // Later rules of equal weight win: the roles and hues come last.
+    return sheet + hueRules(c) + textRoleRules(scale);
 }
 
 } // namespace
 
+QString shellStyleSheet(const ShellColors& colors, const TypeScale& scale) {
+    return styleSheetFor(colors, scale);
+}
+
 void applyShellTheme(QApplication& app, const ShellColors& colors) {
     ShellColors::setCurrent(colors);
-    app.setStyle(new ShellStyle);
+    // The widget style is set once; a style sheet set later wraps it.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ShellStyle;
+        app.setStyle(style);
+    }
     app.setPalette(paletteFor(colors));
-    app.setStyleSheet(styleSheetFor(colors));
+    const QString sheet = styleSheetFor(colors, look::typeScale());
+    // Setting the sheet re-polishes every widget: only when it changed.
+    if (app.styleSheet() != sheet)
+        app.setStyleSheet(sheet);
+    look::refreshIcons();
 }

@@ -1,5 +1,6 @@
 #include "shared/widgets/l_button.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -46,9 +47,26 @@ void LButton::setIconName(const QString& iconName) {
     refresh();
 }
 
-void LButton::setColor(std::optional<QColor> color) {
-    m_color = std::move(color);
+void LButton::setAccent(LButtonAccent accent) {
+    m_accent = accent;
+    setProperty("tone",
+                accent == LButtonAccent::error ? QVariant(QStringLiteral("error")) : QVariant());
+    setProperty("hue",
+                accent == LButtonAccent::success ? QVariant(QStringLiteral("green")) : QVariant());
+    look::repolish(this);
     refresh();
+}
+
+std::optional<QColor> LButton::accentColor() const {
+    switch (m_accent) {
+    case LButtonAccent::none:
+        break;
+    case LButtonAccent::error:
+        return ShellColors::current().error;
+    case LButtonAccent::success:
+        return ShellColors::current().green.solid;
+    }
+    return std::nullopt;
 }
 
 void LButton::setLoading(bool loading) {
@@ -66,7 +84,7 @@ void LButton::setActionEnabled(bool enabled) {
 }
 
 void LButton::changeEvent(QEvent* event) {
-    // Setting the style sheet sends change events itself; the guard stops the loop.
+    // A new theme: the icon is drawn again in its colours.
     if (event->type() == QEvent::PaletteChange && !m_refreshing)
         refresh();
     QPushButton::changeEvent(event);
@@ -80,29 +98,15 @@ void LButton::refresh() {
     setText(m_label);
     const QColor textColor = m_variant == LButtonVariant::primary
                                  ? ShellColors::current().onPrimary
-                                 : m_color.value_or(m_variant == LButtonVariant::text
-                                                        ? ShellColors::current().primary
-                                                        : ShellColors::current().textPrimary);
+                                 : accentColor().value_or(m_variant == LButtonVariant::text
+                                                              ? ShellColors::current().primary
+                                                              : ShellColors::current().textPrimary);
     setIcon(m_loading || m_iconName.isEmpty() ? QIcon() : appIcon(m_iconName, textColor));
     setIconSize(QSize(18, 18));
-    QString sheet;
-    if (m_color) {
-        const QString name = m_color->name();
-        switch (m_variant) {
-        case LButtonVariant::primary:
-            sheet = QStringLiteral("QPushButton { background: %1; }").arg(name);
-            break;
-        case LButtonVariant::outlined:
-            sheet = QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(name);
-            break;
-        case LButtonVariant::text:
-            sheet = QStringLiteral("QPushButton { color: %1; }").arg(name);
-            break;
-        }
+    if (property("loading").toBool() != m_loading) {
+        setProperty("loading", m_loading);
+        look::repolish(this);
     }
-    if (m_loading)
-        sheet += QStringLiteral("QPushButton, QPushButton:disabled { color: transparent; }");
-    setStyleSheet(sheet);
     if (m_loading)
         m_spinnerTimer.start();
     else
@@ -114,7 +118,7 @@ void LButton::refresh() {
 QColor LButton::spinnerColor() const {
     if (m_variant == LButtonVariant::primary)
         return ShellColors::current().onPrimary;
-    return m_color.value_or(ShellColors::current().primary);
+    return accentColor().value_or(ShellColors::current().primary);
 }
 
 void LButton::paintEvent(QPaintEvent*) {

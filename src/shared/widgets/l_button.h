@@ -10,6 +10,9 @@ class QStyleOptionButton;
 class QStylePainter;
 
 enum class LButtonVariant { primary, outlined, text };
+// A colour replacing the variant's: the error colour for destructive actions,
+// the success hue for confirming ones.
+enum class LButtonAccent { none, error, success };
 
 // The application's push button in three looks. While loading it is disabled
 // and shows a spinner instead of its caption and icon.
@@ -25,7 +28,7 @@ public:
     void setIconName(const QString& iconName);
     // Replaces the variant's colour: the background of a primary button, the
     // text and border of an outlined one, the text of a text button.
-    void setColor(std::optional<QColor> color);
+    void setAccent(LButtonAccent accent);
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
     void setFullWidth(bool fullWidth);
@@ -41,13 +44,14 @@ protected:
 private:
     void refresh();
     QColor spinnerColor() const;
+    std::optional<QColor> accentColor() const;
     void drawLabel(QStylePainter& painter, QStyleOptionButton option) const;
     void drawSpinner(QPainter& painter) const;
 
     QString m_label;
     QString m_iconName;
     LButtonVariant m_variant;
-    std::optional<QColor> m_color;
+    LButtonAccent m_accent = LButtonAccent::none;
     bool m_loading = false;
     bool m_actionEnabled = true;
     bool m_refreshing = false;

@@ -1,4 +1,5 @@
 #include "shared/widgets/l_card.h"
+#include "shared/theme/look.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@ LCard::LCard(QWidget* child, const QString& title, bool tappable, QWidget* paren
     : QFrame(parent)
     , m_tappable(tappable) {
     setObjectName("card");
+    look::setComponent(this, look::Component::card);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     if (title.isEmpty()) {
@@ -16,7 +18,7 @@ LCard::LCard(QWidget* child, const QString& title, bool tappable, QWidget* paren
         layout->setContentsMargins(16, 16, 16, 16);
         auto* heading = new QLabel(title, this);
         heading->setTextFormat(Qt::PlainText);
-        heading->setProperty("role", "titleMedium");
+        look::setTextRole(heading, TextRole::subheading);
         layout->addWidget(heading);
         layout->addSpacing(12);
     }

@@ -1,6 +1,7 @@
 #include "shared/widgets/l_confirm_dialog.h"
 
 #include "core/l10n/shell_screen_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 
@@ -21,7 +22,7 @@ bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString
     layout->setSpacing(16);
     auto* heading = new QLabel(title, &dialog);
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet("font-size: 18px; font-weight: 700;");
+    look::setTextRole(heading, TextRole::heading);
     layout->addWidget(heading);
     auto* body = new QLabel(message, &dialog);
     body->setTextFormat(Qt::PlainText);
@@ -35,7 +36,7 @@ bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString
                                filled ? LButtonVariant::primary : LButtonVariant::text, &dialog);
     accept->setObjectName("confirmButton");
     if (destructive)
-        accept->setColor(ShellColors::current().error);
+        accept->setAccent(LButtonAccent::error);
     actions->addWidget(cancel);
     actions->addWidget(accept);
     layout->addLayout(actions);

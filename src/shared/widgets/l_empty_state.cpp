@@ -1,5 +1,6 @@
 #include "shared/widgets/l_empty_state.h"
 
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -24,7 +25,7 @@ LEmptyState::LEmptyState(const QString& iconName, const QString& title, const QS
     layout->addSpacing(16);
     auto* heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("role", "titleMedium");
+    look::setTextRole(heading, TextRole::subheading);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -32,7 +33,7 @@ LEmptyState::LEmptyState(const QString& iconName, const QString& title, const QS
         layout->addSpacing(8);
         auto* line = new QLabel(subtitle, this);
         line->setTextFormat(Qt::PlainText);
-        line->setProperty("role", "bodySmall");
+        look::setText(line, TextRole::caption, look::Tone::muted);
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
         layout->addWidget(line);

@@ -1,6 +1,7 @@
 #include "shared/widgets/l_text_field.h"
 
 #include "core/l10n/common_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -73,11 +74,6 @@ private:
     QString m_suffix;
 };
 
-void repolish(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 } // namespace
 
 std::optional<QString> LTextField::required(const QString& text) {
@@ -95,7 +91,7 @@ LTextField::LTextField(const QString& label, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setProperty("role", "muted");
+    look::setTone(m_label, look::Tone::muted);
     m_bottomLine->setTextFormat(Qt::PlainText);
     m_bottomLine->setWordWrap(true);
     m_bottomLine->hide();
@@ -175,7 +171,7 @@ bool LTextField::validate() {
 void LTextField::setError(const std::optional<QString>& message) {
     m_error = message;
     m_edit->setProperty("error", m_error.has_value());
-    repolish(m_edit);
+    look::repolish(m_edit);
     refreshBottomLine();
 }
 
@@ -197,11 +193,10 @@ void LTextField::refreshIcons() {
 void LTextField::refreshBottomLine() {
     if (m_error) {
         m_bottomLine->setText(*m_error);
-        m_bottomLine->setProperty("role", "error");
+        look::setText(m_bottomLine, TextRole::caption, look::Tone::error);
     } else {
         m_bottomLine->setText(m_caption);
-        m_bottomLine->setProperty("role", "bodySmall");
+        look::setText(m_bottomLine, TextRole::caption, look::Tone::muted);
     }
-    repolish(m_bottomLine);
     m_bottomLine->setVisible(!m_bottomLine->text().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "shared/widgets/screen_title.h"
 
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 
 #include <QHBoxLayout>
@@ -7,7 +8,7 @@
 
 void styleScreenTitle(QLabel* title) {
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:700;"));
+    look::setTextRole(title, TextRole::title);
 }
 
 LButton* addScreenHeader(QBoxLayout* layout, QWidget* owner, const QString& title,

@@ -7,6 +7,7 @@
 #include "features/auth/ui/auth_texts.h"
 #include "features/auth/ui/language_toggle.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/app_logo.h"
@@ -78,11 +79,11 @@ void LoginScreen::buildHeader(QVBoxLayout* column) {
     logo->setObjectName("loginLogo");
     column->addWidget(logo, 0, Qt::AlignHCenter);
     m_title = new QLabel(m_content);
-    m_title->setProperty("role", "title");
+    look::setTextRole(m_title, TextRole::display);
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
     m_subtitle = new QLabel(m_content);
-    m_subtitle->setProperty("role", "muted");
+    look::setTone(m_subtitle, look::Tone::muted);
     m_subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_subtitle);
     column->addSpacing(8);
@@ -167,7 +168,7 @@ void LoginScreen::buildActions(QVBoxLayout* column) {
     accountRow->setSpacing(0);
     accountRow->addStretch();
     m_noAccount = new QLabel(m_content);
-    m_noAccount->setProperty("role", "muted");
+    look::setTone(m_noAccount, look::Tone::muted);
     accountRow->addWidget(m_noAccount);
     m_createAccount = new LButton(QString(), LButtonVariant::text, m_content);
     m_createAccount->setObjectName("createAccountLink");

@@ -7,6 +7,7 @@
 #include "features/auth/ui/language_toggle.h"
 #include "features/auth/ui/step_indicator.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -29,9 +30,9 @@ const QRegularExpression subdomainPattern(QStringLiteral("^[a-z0-9][a-z0-9\\-]*[
 const QRegularExpression
     emailPattern(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
 
-QLabel* label(QWidget* parent, const char* role) {
+QLabel* label(QWidget* parent, TextRole role, look::Tone tone = look::Tone::normal) {
     auto* text = new QLabel(parent);
-    text->setProperty("role", role);
+    look::setText(text, role, tone);
     text->setWordWrap(true);
     return text;
 }
@@ -126,9 +127,9 @@ QWidget* RegisterScreen::buildBusinessStep() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_businessTitle = label(content, "title");
+    m_businessTitle = label(content, TextRole::display);
     column->addWidget(m_businessTitle);
-    m_businessSubtitle = label(content, "muted");
+    m_businessSubtitle = label(content, TextRole::body, look::Tone::muted);
     column->addWidget(m_businessSubtitle);
     m_companyName = new LTextField(QString(), content);
     m_companyName->setObjectName("companyNameField");
@@ -166,9 +167,9 @@ QWidget* RegisterScreen::buildAccountStep() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_accountTitle = label(content, "title");
+    m_accountTitle = label(content, TextRole::display);
     column->addWidget(m_accountTitle);
-    m_accountSubtitle = label(content, "muted");
+    m_accountSubtitle = label(content, TextRole::body, look::Tone::muted);
     column->addWidget(m_accountSubtitle);
     m_name = new LTextField(QString(), content);
     m_name->setObjectName("fullNameField");

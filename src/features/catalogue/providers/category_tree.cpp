@@ -55,7 +55,3 @@ QList<Category> parentChoices(const QList<Category>& all, const std::optional<QS
             choices.append(c);
     return choices;
 }
-
-QString displayName(const QString& name, const std::optional<QString>& nameAr, bool rightToLeft) {
-    return rightToLeft && nameAr ? *nameAr : name;
-}

@@ -21,6 +21,3 @@ QList<CategoryLine> treeLines(const QList<Category>& all, const QSet<QString>& e
 // The active categories a category may be placed under: all but `editedId`
 // and its descendants, in the list's order.
 QList<Category> parentChoices(const QList<Category>& all, const std::optional<QString>& editedId);
-
-// The Arabic name in a right-to-left layout when there is one, else the name.
-QString displayName(const QString& name, const std::optional<QString>& nameAr, bool rightToLeft);

@@ -5,6 +5,7 @@
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/storage_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_card.h"
 
 #include <QEvent>
@@ -33,7 +34,7 @@ InterimDashboardScreen::InterimDashboardScreen(const CurrentUserProfileNotifier&
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     m_heading = plainLabel(this);
-    m_heading->setProperty("role", "headline");
+    look::setTextRole(m_heading, TextRole::title);
     layout->addWidget(m_heading);
 
     auto* body = new QWidget;
@@ -48,13 +49,13 @@ InterimDashboardScreen::InterimDashboardScreen(const CurrentUserProfileNotifier&
     m_syncLabel = plainLabel(body);
     m_sync = plainLabel(body, "dashboardSync");
     for (QLabel* name : {m_userLabel, m_tenantLabel, m_syncLabel})
-        name->setProperty("role", "muted");
+        look::setTone(name, look::Tone::muted);
     form->addRow(m_userLabel, m_user);
     form->addRow(m_tenantLabel, m_tenant);
     form->addRow(m_syncLabel, m_sync);
     layout->addWidget(new LCard(body, QString(), false, this));
     m_note = plainLabel(this);
-    m_note->setProperty("role", "bodySmall");
+    look::setText(m_note, TextRole::caption, look::Tone::muted);
     m_note->setWordWrap(true);
     layout->addWidget(m_note);
     layout->addStretch();

@@ -7,6 +7,7 @@
 #include "features/printing/ui/printing_texts.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -31,21 +32,21 @@ public:
                QWidget* parent)
         : TapFrame(parent) {
         setObjectName("card");
+        look::setComponent(this, look::Component::card);
         connect(this, &TapFrame::tapped, this, std::move(onTap));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(8);
         layout->addStretch();
         auto* iconLabel = new QLabel(this);
-        iconLabel->setPixmap(
-            appIconPixmap(icon, ShellColors::current().primary, 32, false, devicePixelRatioF()));
+        look::setIconPixmap(iconLabel, icon, look::Tone::primary, 32);
         iconLabel->setAlignment(Qt::AlignCenter);
         layout->addWidget(iconLabel);
         auto* text = new QLabel(label, this);
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setStyleSheet("font-size: 12px;");
+        look::setTextRole(text, TextRole::caption);
         layout->addWidget(text);
         layout->addStretch();
         setAccessibleName(label);
@@ -63,7 +64,8 @@ MoreScreen::MoreScreen(Services services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_title = new QLabel(this);
-    m_title->setStyleSheet("font-size: 20px; font-weight: 700; padding: 16px;");
+    look::setTextRole(m_title, TextRole::title);
+    m_title->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -97,7 +99,7 @@ void MoreScreen::rebuild() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     m_title->setText(MoreTexts::current().allModules);
     m_logout->setLabel(texts.logout);
-    m_logout->setColor(ShellColors::current().error);
+    m_logout->setAccent(LButtonAccent::error);
     while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -151,7 +153,7 @@ void MoreScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void MoreScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::LanguageChange)
         rebuild();
     QWidget::changeEvent(event);
 }

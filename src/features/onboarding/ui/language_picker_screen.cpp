@@ -3,6 +3,7 @@
 #include "core/theme/locale_notifier.h"
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/app_logo.h"
@@ -91,7 +92,7 @@ LanguagePickerScreen::LanguagePickerScreen(LocaleNotifier& locale, Router& route
     column->addWidget(new AppLogo(80, this), 0, Qt::AlignHCenter);
     const OnboardingTexts& texts = OnboardingTexts::current();
     auto* title = new QLabel(texts.chooseLanguage, this);
-    title->setProperty("role", "headline");
+    look::setTextRole(title, TextRole::title);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* cards = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -80,12 +81,12 @@ QWidget* buildPage(const PageContent& content, QWidget* parent) {
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     auto* title = new QLabel(page);
     title->setObjectName("pageTitle");
-    title->setProperty("role", "headline");
+    look::setTextRole(title, TextRole::title);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* body = new QLabel(page);
     body->setObjectName("pageBody");
-    body->setProperty("role", "muted");
+    look::setTone(body, look::Tone::muted);
     body->setStyleSheet("font-size: 15px;");
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);

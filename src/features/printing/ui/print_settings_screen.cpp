@@ -2,6 +2,7 @@
 
 #include "core/utils/log_categories.h"
 #include "features/printing/ui/printing_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -36,8 +37,7 @@ constexpr std::array receiptLanguages{ReceiptLanguage::followApp, ReceiptLanguag
 
 QLabel* iconLabel(const QString& icon, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(appIconPixmap(icon, ShellColors::current().textSecondary, 20, false,
-                                   parent->devicePixelRatioF()));
+    look::setIconPixmap(label, icon, look::Tone::muted, 20);
     return label;
 }
 
@@ -59,8 +59,7 @@ QWidget* settingRow(const QString& icon, const QString& caption, QWidget* contro
         auto* sub = new QLabel(subtitle, row);
         sub->setTextFormat(Qt::PlainText);
         sub->setWordWrap(true);
-        sub->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
-                               .arg(ShellColors::current().textSecondary.name()));
+        look::setText(sub, TextRole::caption, look::Tone::muted);
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);
@@ -73,8 +72,7 @@ QWidget* settingRow(const QString& icon, const QString& caption, QWidget* contro
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(ShellColors::current().border.name()));
+    look::setComponent(line, look::Component::divider);
     return line;
 }
 
@@ -112,8 +110,7 @@ QWidget* labelled(const QString& caption, const QString& icon, QWidget* field, Q
     head->addWidget(iconLabel(icon, box));
     auto* label = new QLabel(caption, box);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;")
-                             .arg(ShellColors::current().textSecondary.name()));
+    look::setText(label, TextRole::caption, look::Tone::muted);
     head->addWidget(label, 1);
     layout->addLayout(head);
     field->setParent(box);
@@ -181,8 +178,7 @@ void PrintSettingsScreen::addSection(const QString& title, QWidget* body) {
         m_column->addSpacing(16);
     auto* heading = new QLabel(title, m_content);
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px; color: %1;")
-                               .arg(ShellColors::current().primary.name()));
+    look::setText(heading, TextRole::subheading, look::Tone::primary);
     m_column->addWidget(heading);
     m_column->addWidget(new LCard(body, {}, false, m_content));
 }
@@ -196,9 +192,7 @@ QWidget* PrintSettingsScreen::buildLogoSection() {
     m_logoFrame->setObjectName(QStringLiteral("logoFrame"));
     m_logoFrame->setFixedHeight(100);
     m_logoFrame->setAlignment(Qt::AlignCenter);
-    m_logoFrame->setStyleSheet(
-        QStringLiteral("#logoFrame { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(colors.inputFill.name(), colors.border.name()));
+    look::setComponent(m_logoFrame, look::Component::well);
     layout->addWidget(m_logoFrame);
     auto* buttons = new QHBoxLayout;
     auto* upload = new LButton(texts.uploadLogo, LButtonVariant::outlined, section);
@@ -208,7 +202,7 @@ QWidget* PrintSettingsScreen::buildLogoSection() {
     m_remove = new LButton(texts.removeLogo, LButtonVariant::outlined, section);
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     m_remove->setIconName(QStringLiteral("delete"));
-    m_remove->setColor(colors.error);
+    m_remove->setAccent(LButtonAccent::error);
     buttons->addWidget(m_remove);
     layout->addLayout(buttons);
     m_showLogo = new QCheckBox;
@@ -282,13 +276,6 @@ QWidget* PrintSettingsScreen::buildPrinterSection() {
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
-    const ShellColors& colors = ShellColors::current();
-    segments->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 12px; background: %2;"
-                       " color: %3; font-size: 12px; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
-            .arg(colors.border.name(), colors.card.name(), colors.textPrimary.name(),
-                 colors.primary.name(), colors.onPrimary.name()));
     m_paper = new QButtonGroup(segments);
     m_paper->setExclusive(true);
     int id = 0;
@@ -296,6 +283,7 @@ QWidget* PrintSettingsScreen::buildPrinterSection() {
         auto* segment = new QPushButton(caption, segments);
         segment->setObjectName(id == 0 ? QStringLiteral("paper58") : QStringLiteral("paper80"));
         segment->setCheckable(true);
+        look::setComponent(segment, look::Component::segment);
         m_paper->addButton(segment, id++);
         segmentRow->addWidget(segment);
     }
@@ -334,9 +322,8 @@ QWidget* PrintSettingsScreen::buildLanguageSection() {
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* check = new QLabel;
-        check->setPixmap(appIconPixmap(QStringLiteral("check-circle"),
-                                       ShellColors::current().primary, 22, true,
-                                       devicePixelRatioF()));
+        look::setIconPixmap(check, QStringLiteral("check-circle"), look::Tone::primary, 22,
+                            look::IconStyle::filled);
         m_languageChecks[index] = check;
         rowLayout->addWidget(settingRow(rows[index].first, rows[index].second, check, row));
         addDivided(layout, row);
@@ -346,19 +333,16 @@ QWidget* PrintSettingsScreen::buildLanguageSection() {
 
 void PrintSettingsScreen::refresh() {
     const PrintSettings& state = m_services.store.state();
-    const ShellColors& colors = ShellColors::current();
     if (state.logo) {
         QImage image = QImage::fromData(*state.logo);
         const qreal ratio = devicePixelRatioF();
         QPixmap picture = QPixmap::fromImage(
             image.scaled(QSize(400, 92) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         picture.setDevicePixelRatio(ratio);
+        look::clearIcon(m_logoFrame);
         m_logoFrame->setPixmap(picture);
     } else {
-        QColor dim = colors.textSecondary;
-        dim.setAlphaF(0.5);
-        m_logoFrame->setPixmap(
-            appIconPixmap(QStringLiteral("image"), dim, 48, false, devicePixelRatioF()));
+        look::setIconPixmap(m_logoFrame, QStringLiteral("image"), look::Tone::faint, 48);
     }
     m_remove->setVisible(state.logo.has_value());
     m_showLogo->setChecked(state.showLogo);

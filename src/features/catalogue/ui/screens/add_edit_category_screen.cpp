@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/l10n/common_texts.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/log_categories.h"
@@ -146,7 +147,7 @@ void AddEditCategoryScreen::fillParents() {
     m_parent->clear();
     m_parent->addItem(CatalogueTexts::current().rootCategory, QVariant());
     for (const Category& c : choices) {
-        m_parent->addItem(displayName(c.name, c.nameAr, rightToLeft), c.id);
+        m_parent->addItem(readingName(c, rightToLeft), c.id);
         if (m_parentId == c.id)
             m_parent->setCurrentIndex(m_parent->count() - 1);
     }

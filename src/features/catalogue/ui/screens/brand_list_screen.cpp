@@ -1,6 +1,7 @@
 #include "features/catalogue/ui/screens/brand_list_screen.h"
 
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "features/catalogue/data/brand_repository.h"
@@ -55,9 +56,8 @@ void BrandListScreen::present(const QList<Brand>& brands) {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     QList<CatalogueRow> rows;
     for (const Brand& b : brands) {
-        CatalogueRow row{.id = b.id,
-                         .title = displayName(b.name, b.nameAr, rightToLeft),
-                         .icon = QStringLiteral("watermark")};
+        CatalogueRow row{
+            .id = b.id, .title = readingName(b, rightToLeft), .icon = QStringLiteral("watermark")};
         // Left to right, the Arabic name shows faded below the name.
         if (!rightToLeft && b.nameAr && !b.nameAr->isEmpty())
             row.subtitle = *b.nameAr;

@@ -1,6 +1,7 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/catalogue/data/category_repository.h"
@@ -21,9 +22,8 @@
 namespace {
 
 CatalogueRow rowOf(const Category& c, bool rightToLeft) {
-    return CatalogueRow{.id = c.id,
-                        .title = displayName(c.name, c.nameAr, rightToLeft),
-                        .icon = QStringLiteral("folder")};
+    return CatalogueRow{
+        .id = c.id, .title = readingName(c, rightToLeft), .icon = QStringLiteral("folder")};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/catalogue/ui/screens/unit_list_screen.h"
 #include "core/l10n/common_texts.h"
+#include "core/l10n/reading_name.h"
 
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
@@ -39,7 +40,7 @@ struct UnitChoiceField {
         box = new QComboBox(sheet);
         box->setObjectName(objectName);
         for (const Unit& u : units)
-            box->addItem(displayName(u.name, u.nameAr, rightToLeft), u.id);
+            box->addItem(readingName(u, rightToLeft), u.id);
         box->setCurrentIndex(-1);
         sheet->addRow(box);
         error = new QLabel(sheet);
@@ -130,7 +131,7 @@ void UnitListScreen::showUnits() {
     for (const Unit& u : m_listed->value().value_or(QList<Unit>())) {
         const QString shortName = u.shortName.value_or(QString());
         rows.append({.id = u.id,
-                     .title = displayName(u.name, u.nameAr, rightToLeft),
+                     .title = readingName(u, rightToLeft),
                      .subtitle = shortName,
                      .chip = shortName,
                      .icon = QStringLiteral("ruler")});
@@ -142,7 +143,7 @@ QString UnitListScreen::unitName(const QString& id) const {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     for (const Unit& u : m_every->value().value_or(QList<Unit>()))
         if (u.id == id)
-            return displayName(u.name, u.nameAr, rightToLeft);
+            return readingName(u, rightToLeft);
     // A unit not held on this device (yet): its conversion still shows.
     return CatalogueTexts::current().unknownUnit;
 }

@@ -365,7 +365,7 @@ QWidget* ContactDetailScreen::buildPaymentButtons(const Contact& contact) {
         button->setObjectName(action.name);
         button->setIconName(action.icon);
         if (action.route == receiptRoute)
-            button->setColor(ShellColors::current().green.solid);
+            button->setAccent(LButtonAccent::success);
         connect(button, &QPushButton::clicked, this, [this, route = action.route, extra] {
             reloadAfterPop();
             m_services.router.pushNamed(route, {}, {}, extra);
@@ -394,7 +394,7 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     m_clearRange->setObjectName(QStringLiteral("clearRangeButton"));
     m_clearRange->setIconName(QStringLiteral("close"));
     m_clearRange->setToolTip(texts.cancel);
-    m_clearRange->setColor(ShellColors::current().error);
+    m_clearRange->setAccent(LButtonAccent::error);
     connect(m_clearRange, &QPushButton::clicked, this,
             [this] { m_services.range.setRange(std::nullopt); });
     rangeRow->addWidget(m_rangeButton);

@@ -11,6 +11,7 @@
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
@@ -27,14 +28,6 @@
 namespace {
 
 const QString addRoute = QStringLiteral("contact-add");
-
-QString chipStyle() {
-    const ShellColors& c = ShellColors::current();
-    return QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;padding:4px 12px;"
-                          "color:%2;background:transparent;}"
-                          "QPushButton:checked{background:%3;color:%4;border-color:%3;}")
-        .arg(c.border.name(), c.textPrimary.name(), c.primary.name(), c.card.name());
-}
 
 } // namespace
 
@@ -70,33 +63,16 @@ void ContactListScreen::buildHeader() {
 }
 
 void ContactListScreen::buildChips() {
-    const ContactTexts& texts = ContactTexts::current();
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    const std::pair<QString, QString> chips[] = {
-        {texts.all, QString()},
-        {texts.customers, ContactRepository::customerKind},
-        {texts.suppliers, ContactRepository::supplierKind},
-        {texts.employees, ContactRepository::employeeKind}};
-    for (const auto& [label, kind] : chips) {
-        auto* chip = new QPushButton(label, this);
-        chip->setObjectName(QStringLiteral("chip-") +
-                            (kind.isEmpty() ? QStringLiteral("all") : kind));
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(chipStyle());
-        connect(chip, &QPushButton::clicked, this, [this, kind = kind] {
-            if (kind.isEmpty())
-                m_services.filter.setKind(std::nullopt);
-            else
-                m_services.filter.toggleKind(kind);
-            renderChips();
-        });
-        row->addWidget(chip);
-        m_chips.append({chip, kind});
-    }
-    row->addStretch(1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    m_chips = new LChipRow(this);
+    m_chips->setObjectName(QStringLiteral("contactKindChips"));
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& kind) {
+        if (kind.isEmpty())
+            m_services.filter.setKind(std::nullopt);
+        else
+            m_services.filter.toggleKind(kind);
+        renderChips();
+    });
+    layout()->addWidget(m_chips);
     renderChips();
 }
 
@@ -138,9 +114,15 @@ void ContactListScreen::buildBody() {
 }
 
 void ContactListScreen::renderChips() {
-    const auto& kind = m_services.filter.kind();
-    for (const auto& [chip, chipKind] : m_chips)
-        chip->setChecked(chipKind.isEmpty() ? !kind : kind == chipKind);
+    const ContactTexts& texts = ContactTexts::current();
+    QList<LChipItem> items;
+    for (const auto& [label, kind] : {std::pair{texts.all, QString()},
+                                      {texts.customers, ContactRepository::customerKind},
+                                      {texts.suppliers, ContactRepository::supplierKind},
+                                      {texts.employees, ContactRepository::employeeKind}})
+        items.append({kind, label,
+                      QStringLiteral("chip-") + (kind.isEmpty() ? QStringLiteral("all") : kind)});
+    m_chips->setItems(items, m_services.filter.kind().value_or(QString()));
 }
 
 void ContactListScreen::render() {

@@ -7,7 +7,7 @@ class ContactListFilter;
 class ContactListModel;
 class LSearchBar;
 class QListView;
-class QPushButton;
+class LChipRow;
 class LListBody;
 class Router;
 
@@ -43,7 +43,7 @@ private:
     Services m_services;
     ContactListModel* m_model = nullptr;
     LSearchBar* m_search = nullptr;
-    QList<std::pair<QPushButton*, QString>> m_chips;
+    LChipRow* m_chips = nullptr;
     LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
 };

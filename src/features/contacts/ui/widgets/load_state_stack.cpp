@@ -2,6 +2,7 @@
 
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -53,7 +54,7 @@ LoadStateStack::LoadStateStack(QWidget* content, QWidget* busy, const QString& e
     column->addWidget(icon);
     m_errorTitle = centredLabel(m_error);
     m_errorTitle->setObjectName(QStringLiteral("errorTitle"));
-    m_errorTitle->setProperty("role", "titleMedium");
+    look::setTextRole(m_errorTitle, TextRole::subheading);
     column->addWidget(m_errorTitle);
     m_errorMessage = centredLabel(m_error);
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));

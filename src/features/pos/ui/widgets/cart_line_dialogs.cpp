@@ -5,6 +5,7 @@
 #include "core/utils/number_parser.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/number_field.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -143,7 +144,7 @@ void showCartLineEditDialog(QWidget* parent, const CartItem& line,
     auto* priceLabel =
         new QLabel(texts.unitPrice + QStringLiteral(": ") + Formatters::amount(price), dialog);
     priceLabel->setTextFormat(Qt::PlainText);
-    priceLabel->setProperty("role", "bodySmall");
+    look::setText(priceLabel, TextRole::caption, look::Tone::muted);
     frame.content->addWidget(priceLabel);
     auto* quantityField =
         numberField(dialog, "quantityField", texts.quantity, cartQuantityText(line.quantity));

@@ -2,10 +2,9 @@
 
 #include <QWidget>
 
+class LChipRow;
 class PosProductFilter;
 class ProductCategoryListProvider;
-class QHBoxLayout;
-class QScrollArea;
 
 // The point-of-sale category chips: "All" and the top categories in a first
 // row; while a category with children is chosen, "All" and its children in a
@@ -27,7 +26,6 @@ signals:
     void chipTapped();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -35,8 +33,6 @@ private:
 
     PosProductFilter& m_filter;
     ProductCategoryListProvider& m_categories;
-    QScrollArea* m_topArea;
-    QScrollArea* m_subArea;
-    QHBoxLayout* m_top;
-    QHBoxLayout* m_sub;
+    LChipRow* m_top;
+    LChipRow* m_sub;
 };

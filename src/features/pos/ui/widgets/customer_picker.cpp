@@ -6,6 +6,7 @@
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/ui/pos_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_text.h"
@@ -196,7 +197,7 @@ void CustomerPicker::buildSection() {
         QStringLiteral("color:%1;padding:8px;").arg(ShellColors::current().error.name()));
     m_none = plainLabel(texts.noCustomersFound, m_body);
     m_none->setObjectName("noCustomers");
-    m_none->setProperty("role", "bodySmall");
+    look::setText(m_none, TextRole::caption, look::Tone::muted);
     m_none->setStyleSheet(QStringLiteral("padding:12px;"));
     m_list = new QListView(m_body);
     m_list->setObjectName("customerList");

@@ -3,6 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/ui/pos_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_text.h"
@@ -222,7 +223,7 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
     titles->addWidget(name);
     auto* hint = new QLabel(texts.selectVariant, panel);
     hint->setTextFormat(Qt::PlainText);
-    hint->setProperty("role", "bodySmall");
+    look::setText(hint, TextRole::caption, look::Tone::muted);
     titles->addWidget(hint);
     header->addLayout(titles, 1);
     auto* close = new QToolButton(panel);

@@ -1,5 +1,6 @@
 #include "features/products/ui/models/product_list_model.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/products/providers/expiry_days.h"
@@ -48,9 +49,8 @@ const Product& ProductListModel::productAt(int row) const {
 }
 
 QString ProductListModel::displayName(const Product& product) {
-    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft ||
-                     QLocale().textDirection() == Qt::RightToLeft;
-    return rtl && product.nameAr ? *product.nameAr : product.name;
+    return readingName(product,
+                       QGuiApplication::layoutDirection() == Qt::RightToLeft || readingArabic());
 }
 
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {

@@ -1,6 +1,7 @@
 #include "features/products/ui/screens/add_edit_product_screen.h"
 
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/log_categories.h"
@@ -14,6 +15,7 @@
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/product_form_parts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -44,7 +46,7 @@ QWidget* labelled(const QString& label, QWidget* content, QWidget* parent,
     column->setSpacing(4);
     auto* caption = new QLabel(label, box);
     caption->setTextFormat(Qt::PlainText);
-    caption->setProperty("role", "muted");
+    look::setTone(caption, look::Tone::muted);
     column->addWidget(caption);
     if (loading)
         column->addWidget(loading);
@@ -83,10 +85,6 @@ void select(QComboBox* box, const std::optional<QString>& id) {
 std::optional<QString> idAt(QComboBox* box, int index) {
     const QVariant value = box->itemData(index);
     return value.isNull() ? std::nullopt : std::optional(value.toString());
-}
-
-bool rightToLeft() {
-    return QLocale().textDirection() == Qt::RightToLeft;
 }
 
 } // namespace
@@ -256,7 +254,7 @@ void AddEditProductScreen::fillCategories() {
     m_category->clear();
     m_category->addItem(ProductTexts::current().all, QVariant());
     for (const Category& c : m_services.categories.state())
-        m_category->addItem(displayName(c.name, c.nameAr, rightToLeft()), c.id);
+        m_category->addItem(readingName(c), c.id);
     select(m_category, m_choices.categoryId);
 }
 
@@ -266,7 +264,7 @@ void AddEditProductScreen::fillBrands() {
     m_brand->clear();
     m_brand->addItem(form.noneEntry(form.brand), QVariant());
     for (const Brand& b : m_brandList->value().value_or(QList<Brand>()))
-        m_brand->addItem(displayName(b.name, b.nameAr, rightToLeft()), b.id);
+        m_brand->addItem(readingName(b), b.id);
     select(m_brand, m_choices.brandId);
 }
 
@@ -276,7 +274,7 @@ void AddEditProductScreen::fillUnits() {
     m_unit->clear();
     m_unit->addItem(form.noneEntry(form.unit), QVariant());
     for (const Unit& u : m_unitList->value().value_or(QList<Unit>())) {
-        QString text = displayName(u.name, u.nameAr, rightToLeft());
+        QString text = readingName(u);
         if (u.shortName && !u.shortName->isEmpty())
             text += QStringLiteral(" (") + *u.shortName + QStringLiteral(")");
         m_unit->addItem(text, u.id);

@@ -1,5 +1,6 @@
 #include "features/products/ui/screens/product_detail_screen.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -263,8 +264,7 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
 
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    const QString name =
-        layoutDirection() == Qt::RightToLeft && product.nameAr ? *product.nameAr : product.name;
+    const QString name = readingName(product, layoutDirection() == Qt::RightToLeft);
     auto* title = plainLabel(name, content, QStringLiteral("productName"));
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-weight:700;font-size:13pt;"));

@@ -16,6 +16,7 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -45,35 +46,6 @@ namespace {
 constexpr int loadMoreDistance = 300;
 constexpr int longPressMs = 500;
 constexpr int dragSlop = 8;
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
-QString chipLabel(const Category& category) {
-    const bool rtl = QLocale().textDirection() == Qt::RightToLeft;
-    return rtl && category.nameAr ? *category.nameAr : category.name;
-}
-
-QPushButton* chip(const QString& text, bool selected, QWidget* parent) {
-    const ShellColors& colors = ShellColors::current();
-    // A category name is shown as it stands: "&" would otherwise mark a shortcut.
-    auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
-    button->setCheckable(true);
-    button->setChecked(selected);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;padding:4px 12px;"
-                       "color:%2;background:transparent;}"
-                       "QPushButton:checked{background:%3;color:%4;border-color:%3;}")
-            .arg(colors.border.name(), colors.textPrimary.name(), colors.primary.name(),
-                 colors.onPrimary.name()));
-    return button;
-}
 
 // Press, hold and drag on the rows of a list: a click is a tap, holding the
 // button a long press, and dragging a row from its end towards its start
@@ -286,12 +258,23 @@ void ProductListScreen::openAdd() {
 }
 
 void ProductListScreen::buildChips(QVBoxLayout* layout) {
-    m_topChips = new QHBoxLayout;
-    m_topChips->setSpacing(8);
-    m_subChips = new QHBoxLayout;
-    m_subChips->setSpacing(6);
-    layout->addLayout(m_topChips);
-    layout->addLayout(m_subChips);
+    m_topChips = new LChipRow({.small = false, .spacing = 8, .inset = 0}, this);
+    m_topChips->setObjectName(QStringLiteral("categoryChips"));
+    m_subChips = new LChipRow({.small = true, .spacing = 6, .inset = 0}, this);
+    m_subChips->setObjectName(QStringLiteral("subcategoryChips"));
+    // A tap chooses (the list reads again) and the rows show the choice.
+    connect(m_topChips, &LChipRow::chipTapped, this, [this](const QString& id) {
+        m_list->selectCategory(id.isEmpty() ? std::nullopt : std::optional(id),
+                               m_services.categories.state());
+        renderChips();
+    });
+    connect(m_subChips, &LChipRow::chipTapped, this, [this](const QString& id) {
+        m_list->selectSubCategory(id.isEmpty() ? std::nullopt : std::optional(id),
+                                  m_services.categories.state());
+        renderChips();
+    });
+    layout->addWidget(m_topChips);
+    layout->addWidget(m_subChips);
 }
 
 void ProductListScreen::buildBody(QVBoxLayout* layout) {
@@ -401,37 +384,17 @@ void ProductListScreen::renderChips() {
     const ProductTexts& texts = ProductTexts::current();
     const QList<Category> categories = m_services.categories.state();
     const ProductListState& state = m_list->state();
-    clearLayout(m_topChips);
-    clearLayout(m_subChips);
-    // One row of chips: "All" and then each category; a click chooses.
-    const auto fill = [this, &texts](QHBoxLayout* row, const QList<Category>& choices,
-                                     const std::optional<QString>& selected, bool top) {
-        const auto choose = [this, top](const std::optional<QString>& id) {
-            const QList<Category>& all = m_services.categories.state();
-            if (top)
-                m_list->selectCategory(id, all);
-            else
-                m_list->selectSubCategory(id, all);
-            renderChips();
-        };
-        QPushButton* all = chip(texts.all, !selected, this);
-        connect(all, &QPushButton::clicked, this, [choose] { choose(std::nullopt); });
-        row->addWidget(all);
-        for (const Category& c : choices) {
-            QPushButton* button = chip(chipLabel(c), selected == c.id, this);
-            connect(button, &QPushButton::clicked, this, [choose, id = c.id] { choose(id); });
-            row->addWidget(button);
-        }
-        row->addStretch(1);
+    // A row of chips: "All" and then each category.
+    const auto fill = [&texts](LChipRow* row, const QList<Category>& choices,
+                               const std::optional<QString>& selected) {
+        row->setVisible(!choices.isEmpty());
+        row->setItems(recordChipItems(texts.all, choices), selected.value_or(QString()));
     };
-    const QList<Category> roots = topLevelCategories(categories);
-    if (!roots.isEmpty())
-        fill(m_topChips, roots, state.selectedCategoryId, true);
-    if (!state.selectedCategoryId)
-        return;
-    const QList<Category> children = childCategories(categories, *state.selectedCategoryId);
-    if (!children.isEmpty())
-        fill(m_subChips, children, state.selectedSubCategoryId, false);
+    fill(m_topChips, topLevelCategories(categories), state.selectedCategoryId);
+    fill(m_subChips,
+         state.selectedCategoryId ? childCategories(categories, *state.selectedCategoryId)
+                                  : QList<Category>(),
+         state.selectedSubCategoryId);
 }
 
 void ProductListScreen::onScroll(int value) {
@@ -475,6 +438,7 @@ void ProductListScreen::confirmDelete(const Product& product) {
 
 void ProductListScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    // A category's name is read in the new language.
+    if (event->type() == QEvent::LanguageChange)
         renderChips();
 }

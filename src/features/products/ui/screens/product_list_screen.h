@@ -5,6 +5,7 @@
 #include <memory>
 
 class Database;
+class LChipRow;
 class LowStockThresholdNotifier;
 class NetworkImageLoader;
 class ProductCategoryListProvider;
@@ -77,8 +78,8 @@ private:
     std::unique_ptr<ProductListNotifier> m_list;
     ProductListModel* m_model;
     ProductTileDelegate* m_delegate;
-    QHBoxLayout* m_topChips;
-    QHBoxLayout* m_subChips;
+    LChipRow* m_topChips;
+    LChipRow* m_subChips;
     QStackedWidget* m_body;
     QWidget* m_shimmer;
     QWidget* m_empty;

@@ -1,5 +1,6 @@
 #include "features/products/ui/widgets/quick_product_sheets.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
@@ -73,9 +74,7 @@ QuickEditProductSheet::QuickEditProductSheet(ProductRepository& repository, cons
     , m_repository(repository)
     , m_product(product) {
     const ProductTexts& texts = ProductTexts::current();
-    const bool rtl = QLocale().textDirection() == Qt::RightToLeft;
-    QVBoxLayout* layout = sheetLayout(this, texts.quickEditProduct,
-                                      rtl && product.nameAr ? *product.nameAr : product.name);
+    QVBoxLayout* layout = sheetLayout(this, texts.quickEditProduct, readingName(product));
     m_sellingPrice = field(texts.sellingPrice, this, requiredPrice);
     m_sellingPrice->setText(quantityText(product.sellingPrice));
     m_purchasePrice = field(texts.purchasePrice, this);

@@ -288,7 +288,7 @@ void SyncLogScreen::retranslate() {
     m_failedTabLabel->setText(texts.failed);
     m_retryAll->setLabel(texts.retryAll);
     m_archiveAll->setLabel(texts.archiveAll);
-    m_archiveAll->setColor(ShellColors::current().error);
+    m_archiveAll->setAccent(LButtonAccent::error);
 
     const auto replaceEmpty = [](Page& page, QWidget* empty) {
         const bool current = page.body->currentWidget() == page.empty;

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/theme/colors.h"
+#include "core/theme/typography.h"
+
+#include <QColor>
+#include <QFont>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+// How a screen styles its widgets: it names what a widget is, and the
+// application's style sheet (theme_applier.cpp), generated from the theme for
+// the mode and the reading language in force, says how that looks. A screen
+// never sets a style sheet, a colour or a font size of its own; a change of
+// theme or language re-applies the one sheet and every open widget follows.
+//
+// Each setter sets one dynamic property that the sheet selects on:
+//   textRole   the size and weight of the text (TextRole, core/theme/typography.h)
+//   tone       the colour of the text: muted, primary, error, onPrimary
+//   hue        a hue (green = success, red = danger, amber = warning,
+//              blue = information, violet = in progress, slate = neutral):
+//              the text's colour, or the tint of a card, pill or note
+//   component  what the widget is drawn as: card, chip, pill, divider …
+// Setting one on a widget already shown re-polishes it.
+namespace look {
+
+// faint: the muted colour at half strength (placeholders, unset values).
+enum class Tone { normal, muted, faint, primary, error, onPrimary };
+enum class IconStyle { outline, filled };
+
+enum class Component {
+    none,
+    card,           // a rounded card on the page (with a hue: a tinted box)
+    chip,           // a checkable rounded button of a chip row (LChip)
+    pill,           // a small rounded label: a count, a code, a status (with a hue or tone: filled)
+    note,           // a rounded tinted box of text inside a card or sheet (with a hue)
+    divider,        // a horizontal hairline
+    rule,           // a vertical hairline
+    sheet,          // the panel of a bottom sheet or dialog
+    header,         // a band at the top of a panel: card ground, hairline below
+    footer,         // a band at the foot of a panel: card ground, hairline above
+    well,           // a sunken box for a picture or a logo
+    field,          // a button that looks like a text field (a date picker)
+    tile,           // a large checkable choice (a payment method)
+    handle,         // the grip at the top of a sheet
+    avatar,         // a round badge of initials
+    segment,        // one checkable part of a segmented choice
+    navigation,     // the sidebar: surface ground
+    navigationBar,  // the bottom bar: surface ground, hairline above
+    iconBadge,      // a rounded square of primary tint behind an icon
+    floatingButton, // the round primary button floating over the bottom bar
+};
+
+void setTextRole(QWidget* widget, TextRole role);
+void setTone(QWidget* widget, Tone tone);
+void setHue(QWidget* widget, Hue hue);
+// Back to the colour the widget's component or the page gives.
+void clearHue(QWidget* widget);
+void setComponent(QWidget* widget, Component component);
+
+// The common case in one call: a text widget's role and tone.
+inline void setText(QWidget* widget, TextRole role, Tone tone = Tone::normal) {
+    setTextRole(widget, role);
+    setTone(widget, tone);
+}
+
+// Makes the sheet's rules apply again after a property the sheet selects on
+// (one of the above or a widget's own, such as "selected") changed.
+void repolish(QWidget* widget);
+
+// The font of a role in the reading language in force, for what is painted
+// rather than styled (delegates, painted widgets). Read at paint time.
+QFont font(TextRole role);
+const TypeScale& typeScale();
+
+// The colour of a tone or hue in the theme in force, for what is painted.
+QColor color(Tone tone);
+QColor color(Hue hue);
+
+// Icons of the application's set (shared/widgets/app_icon.h) in a tone or a
+// hue: drawn again in the new colours whenever the theme changes.
+void setIcon(QAbstractButton* button, const QString& name, Tone tone, int size = 0);
+void setIcon(QAbstractButton* button, const QString& name, Hue hue, int size = 0);
+void setIconPixmap(QLabel* label, const QString& name, Tone tone, int size,
+                   IconStyle style = IconStyle::outline);
+void setIconPixmap(QLabel* label, const QString& name, Hue hue, int size,
+                   IconStyle style = IconStyle::outline);
+// Forgets the icon of a widget that now shows something else.
+void clearIcon(QWidget* widget);
+// Draws every such icon again; the theme applier calls it.
+void refreshIcons();
+
+QLatin1StringView toneName(Tone tone);
+QLatin1StringView hueName(Hue hue);
+QLatin1StringView componentName(Component component);
+
+} // namespace look
