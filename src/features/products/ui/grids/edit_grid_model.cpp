@@ -1,6 +1,6 @@
 #include "features/products/ui/grids/edit_grid_model.h"
 
-#include "features/catalogue/providers/category_tree.h"
+#include "core/l10n/reading_name.h"
 #include "features/products/ui/product_grid_texts.h"
 
 #include <QGuiApplication>
@@ -78,8 +78,7 @@ void EditGridModel::applyOutcomes(const QList<int>& places, const QList<EditOutc
 QString EditGridModel::cellText(int row, const QString& key) const {
     const EditRow& r = m_rows[row];
     if (key == QLatin1String("name"))
-        return displayName(r.product.name, r.product.nameAr,
-                           QGuiApplication::layoutDirection() == Qt::RightToLeft);
+        return readingName(r.product, QGuiApplication::layoutDirection() == Qt::RightToLeft);
     EditRow copy = r;
     const QString* text = editTextOf(copy, key);
     return text ? *text : QString();

@@ -4,7 +4,7 @@
 #include "core/utils/form_text.h"
 #include "features/products/ui/grids/product_grid_model.h"
 #include "features/products/ui/product_grid_texts.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 
@@ -24,9 +24,7 @@ std::optional<QStringList> chooseGridColumns(QWidget* parent, const QList<GridCo
     auto* layout = new QVBoxLayout(&dialog);
     auto* title = new QLabel(texts.columns, &dialog);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    look::setTextRole(title, TextRole::heading);
     layout->addWidget(title);
     auto* scroll = new QScrollArea(&dialog);
     scroll->setWidgetResizable(true);
@@ -87,9 +85,7 @@ QuickCreateDialog::QuickCreateDialog(const QString& kindLabel, Create create, QW
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    look::setTextRole(heading, TextRole::heading);
     layout->addWidget(heading);
     m_name = new LTextField(texts.newName, this);
     m_name->setObjectName(QStringLiteral("nameField"));
@@ -102,9 +98,7 @@ QuickCreateDialog::QuickCreateDialog(const QString& kindLabel, Create create, QW
     m_error->setObjectName(QStringLiteral("errorLine"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, ShellColors::current().error);
-    m_error->setPalette(palette);
+    look::setTone(m_error, look::Tone::error);
     m_error->hide();
     layout->addWidget(m_error);
     auto* buttons = new QHBoxLayout;

@@ -1,14 +1,14 @@
 #include "features/products/ui/grids/grid_reference.h"
 
-#include "features/catalogue/providers/category_tree.h"
+#include "core/l10n/reading_name.h"
 
 GridReference gridReferenceOf(const GridReferenceRows& rows, bool rightToLeft) {
     GridReference reference;
     for (const Category& c : rows.categories)
-        reference.categories.append({c.id, displayName(c.name, c.nameAr, rightToLeft)});
+        reference.categories.append({c.id, readingName(c, rightToLeft)});
     for (const Brand& b : rows.brands)
-        reference.brands.append({b.id, displayName(b.name, b.nameAr, rightToLeft)});
+        reference.brands.append({b.id, readingName(b, rightToLeft)});
     for (const Unit& u : rows.units)
-        reference.units.append({u.id, displayName(u.name, u.nameAr, rightToLeft)});
+        reference.units.append({u.id, readingName(u, rightToLeft)});
     return reference;
 }

@@ -2,6 +2,7 @@
 
 #include "features/products/ui/grids/product_grid_model.h"
 #include "features/products/ui/product_grid_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -213,8 +214,7 @@ void ProductGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const double delta = index.data(ProductGridModel::DeltaRole).toDouble();
     if (delta != 0.0) {
         const QString badge = deltaText(delta);
-        QFont bold = option.font;
-        bold.setBold(true);
+        const QFont bold = look::font(TextRole::tag);
         const tile::Pill pill = tile::tintedPill(delta > 0 ? colors.success : colors.danger);
         const int width = tile::pillWidth(bold, badge, pill);
         const QRect logical(cell.right() - width - gridCellPadding, cell.top() + 6, width,
@@ -238,7 +238,7 @@ void ProductGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     tile::drawElidedText(painter, textRect,
                          tile::startAlignment(rightToLeftText ? Qt::RightToLeft : direction) |
                              Qt::AlignVCenter,
-                         shown, option.font, ink);
+                         shown, look::font(TextRole::body), ink);
     const QRect end = endButtonRect(cell, direction);
     if (key == QLatin1String("expiryDate"))
         tile::drawIcon(painter, end,

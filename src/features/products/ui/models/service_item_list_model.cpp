@@ -1,7 +1,8 @@
 #include "features/products/ui/models/service_item_list_model.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/formatters.h"
-#include "features/catalogue/providers/category_tree.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -23,7 +24,7 @@ QVariant ServiceItemListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-        return displayName(item.name, item.nameAr, rtl);
+        return readingName(item, rtl);
     }
     case CodeRole:
         return item.code.value_or(QString());
@@ -77,8 +78,7 @@ void ServiceItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->drawRoundedRect(box, 8, 8);
     tile::drawIcon(painter, box.adjusted(9, 9, -9, -9), QStringLiteral("tools"), colors.info);
 
-    QFont bold = option.font;
-    bold.setBold(true);
+    const QFont bold = look::font(TextRole::label);
     const QString price = index.data(ServiceItemListModel::PriceRole).toString();
     const int priceWidth = QFontMetrics(bold).horizontalAdvance(price) + 4;
     const int endWidth = std::max(priceWidth, 24);
@@ -102,11 +102,12 @@ void ServiceItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                       code.isEmpty() ? line.height() : 22);
     tile::drawElidedText(painter, tile::placed(direction, line, title),
                          tile::startAlignment(direction) | Qt::AlignVCenter,
-                         index.data(Qt::DisplayRole).toString(), option.font, colors.textPrimary);
+                         index.data(Qt::DisplayRole).toString(), look::font(TextRole::body),
+                         colors.textPrimary);
     if (!code.isEmpty())
         tile::drawElidedText(
             painter, tile::placed(direction, line, QRect(textLeft, line.top() + 32, textWidth, 20)),
-            tile::startAlignment(direction) | Qt::AlignVCenter, code, option.font,
+            tile::startAlignment(direction) | Qt::AlignVCenter, code, look::font(TextRole::caption),
             colors.textSecondary);
     painter->setPen(colors.border);
     const int dividerStart = line.left() + 56;

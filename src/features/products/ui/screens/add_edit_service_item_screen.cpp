@@ -7,7 +7,7 @@
 #include "features/products/data/service_item_repository.h"
 #include "features/products/ui/service_item_texts.h"
 #include "shared/router/router.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -58,7 +58,7 @@ AddEditServiceItemScreen::AddEditServiceItemScreen(Services services, std::optio
         m_delete->setObjectName(QStringLiteral("deleteButton"));
         m_delete->setAutoRaise(true);
         m_delete->setToolTip(texts.deleteTitle);
-        m_delete->setIcon(appIcon(QStringLiteral("delete"), ShellColors::current().error));
+        look::setIcon(m_delete, QStringLiteral("delete"), look::Tone::error);
         connect(m_delete, &QToolButton::clicked, this, &AddEditServiceItemScreen::remove);
         header->addWidget(m_delete);
     }
@@ -119,6 +119,7 @@ void AddEditServiceItemScreen::buildForm() {
     figures->addWidget(m_tax, 1);
     figures->addWidget(m_discount, 1);
     auto* descriptionLabel = new QLabel(texts.description, host);
+    look::setText(descriptionLabel, TextRole::label, look::Tone::muted);
     m_description = new QPlainTextEdit(host);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 16);

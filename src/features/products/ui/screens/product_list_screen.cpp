@@ -13,6 +13,7 @@
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -246,7 +247,7 @@ void ProductListScreen::addGridMenu(QHBoxLayout* header) {
     more->setObjectName("gridMenuButton");
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setIcon(appIcon(QStringLiteral("grid"), ShellColors::current().textPrimary));
+    look::setIcon(more, QStringLiteral("grid"), look::Tone::normal);
     more->setToolTip(texts.quickProductEntry + QStringLiteral(" / ") + texts.quickEditProduct);
     more->setMenu(menu);
     header->addWidget(more);

@@ -1,20 +1,23 @@
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
-#include "features/catalogue/providers/category_tree.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/ui/grids/edit_grid_model.h"
 #include "features/products/ui/grids/grid_dialogs.h"
 #include "features/products/ui/grids/grid_reference.h"
 #include "features/products/ui/grids/product_grid_view.h"
 #include "features/products/ui/product_grid_texts.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -79,7 +82,7 @@ void QuickProductEditScreen::buildHeader(QLayout* layout) {
     auto* columns = new QToolButton(this);
     columns->setObjectName(QStringLiteral("columnsButton"));
     columns->setAutoRaise(true);
-    columns->setIcon(appIcon(QStringLiteral("grid"), ShellColors::current().textPrimary));
+    look::setIcon(columns, QStringLiteral("grid"), look::Tone::normal);
     columns->setToolTip(ProductGridTexts::current().columns);
     connect(columns, &QToolButton::clicked, this, &QuickProductEditScreen::chooseColumns);
     header->addWidget(columns);
@@ -88,27 +91,21 @@ void QuickProductEditScreen::buildHeader(QLayout* layout) {
     m_save->setIconName(QStringLiteral("check"));
     connect(m_save, &QPushButton::clicked, this, &QuickProductEditScreen::saveChanges);
     header->addWidget(m_save);
-    m_dirtyBadge = new QLabel(this);
+    // The count of modified rows sits on the button's top corner.
+    m_dirtyBadge = new QLabel(m_save);
     m_dirtyBadge->setObjectName(QStringLiteral("dirtyBadge"));
     m_dirtyBadge->setAlignment(Qt::AlignCenter);
-    m_dirtyBadge->setMinimumWidth(22);
-    m_dirtyBadge->setAutoFillBackground(true);
-    QPalette badge = m_dirtyBadge->palette();
-    badge.setColor(QPalette::Window, ShellColors::current().error);
-    badge.setColor(QPalette::WindowText, ShellColors::current().onError);
-    m_dirtyBadge->setPalette(badge);
-    header->addWidget(m_dirtyBadge);
+    m_dirtyBadge->setMinimumWidth(20);
+    look::setComponent(m_dirtyBadge, look::Component::pill);
+    look::setTone(m_dirtyBadge, look::Tone::error);
+    m_save->installEventFilter(this);
     static_cast<QBoxLayout*>(layout)->addLayout(header);
 }
 
 void QuickProductEditScreen::buildFilters(QLayout* layout) {
-    const ShellColors& colors = ShellColors::current();
     auto* line = new QHBoxLayout;
-    m_search = new QLineEdit(this);
+    m_search = new LSearchBar(ProductGridTexts::current().search, 0, this);
     m_search->setObjectName(QStringLiteral("gridSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(appIcon(QStringLiteral("search"), colors.textSecondary),
-                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &QuickProductEditScreen::loadProducts);
     line->addWidget(m_search, 1);
     m_category = new QComboBox(this);
@@ -121,25 +118,13 @@ void QuickProductEditScreen::buildFilters(QLayout* layout) {
     line->addWidget(m_category);
     static_cast<QBoxLayout*>(layout)->addLayout(line);
     auto* chips = new QHBoxLayout;
-    m_chips = new QButtonGroup(this);
-    m_chips->setExclusive(true);
-    const std::pair<StockFilter, const char*> filters[] = {{StockFilter::all, "stockAll"},
-                                                           {StockFilter::inStock, "stockIn"},
-                                                           {StockFilter::lowStock, "stockLow"},
-                                                           {StockFilter::outOfStock, "stockOut"}};
-    for (const auto& [filter, name] : filters) {
-        auto* chip = new QPushButton(this);
-        chip->setObjectName(QString::fromLatin1(name));
-        chip->setCheckable(true);
-        chip->setChecked(filter == m_stockFilter);
-        connect(chip, &QPushButton::toggled, this, [this, filter = filter](bool on) {
-            if (on)
-                m_stockFilter = filter;
-        });
-        m_chips->addButton(chip, int(filter));
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
+    m_chips = new LChipRow(this);
+    m_chips->setObjectName(QStringLiteral("stockChips"));
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
+        m_stockFilter = StockFilter(key.toInt());
+        m_chips->setSelected(key);
+    });
+    chips->addWidget(m_chips, 1);
     m_load = new LButton(QString(), LButtonVariant::primary, this);
     m_load->setObjectName(QStringLiteral("loadProductsButton"));
     m_load->setIconName(QStringLiteral("cloud-download"));
@@ -161,6 +146,7 @@ void QuickProductEditScreen::buildBody(QLayout* layout) {
     loadingLayout->addWidget(m_loading, 0, Qt::AlignCenter);
     m_error = new QLabel(m_body);
     m_error->setObjectName(QStringLiteral("loadError"));
+    look::setTone(m_error, look::Tone::error);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
@@ -188,6 +174,7 @@ void QuickProductEditScreen::buildBody(QLayout* layout) {
     m_endLine = new QLabel(m_gridPage);
     m_endLine->setObjectName(QStringLiteral("endLine"));
     m_endLine->setAlignment(Qt::AlignCenter);
+    look::setText(m_endLine, TextRole::caption, look::Tone::muted);
     column->addWidget(m_endLine);
     for (QWidget* page :
          {static_cast<QWidget*>(m_empty), loadingPage, static_cast<QWidget*>(m_error), m_gridPage})
@@ -201,17 +188,12 @@ void QuickProductEditScreen::buildFooter(QLayout* layout) {
     footer->setContentsMargins(0, 0, 0, 0);
     m_count = new QLabel(m_footer);
     m_count->setObjectName(QStringLiteral("productCount"));
+    look::setText(m_count, TextRole::caption, look::Tone::muted);
     footer->addWidget(m_count);
     m_modified = new QLabel(m_footer);
     m_modified->setObjectName(QStringLiteral("modifiedPill"));
-    m_modified->setAutoFillBackground(true);
-    m_modified->setMargin(4);
-    QPalette pill = m_modified->palette();
-    QColor amber = ShellColors::current().warning;
-    pill.setColor(QPalette::WindowText, amber);
-    amber.setAlpha(40);
-    pill.setColor(QPalette::Window, amber);
-    m_modified->setPalette(pill);
+    look::setComponent(m_modified, look::Component::pill);
+    look::setHue(m_modified, Hue::amber);
     footer->addWidget(m_modified);
     footer->addStretch(1);
     m_footerSave = new LButton(QString(), LButtonVariant::text, m_footer);
@@ -330,6 +312,7 @@ void QuickProductEditScreen::render() {
     m_save->setEnabled(rows > 0 && !m_saving);
     m_dirtyBadge->setVisible(dirty > 0);
     m_dirtyBadge->setText(QString::number(dirty));
+    placeBadge();
     m_footer->setVisible(rows > 0);
     m_count->setText((m_pages->hasMore() ? texts.moreProductsCount : texts.productsCount)(rows));
     m_modified->setVisible(dirty > 0);
@@ -346,7 +329,7 @@ void QuickProductEditScreen::renderCategories() {
     m_category->clear();
     m_category->addItem(texts.all, QString());
     for (const Category& c : m_referenceRows.categories)
-        m_category->addItem(displayName(c.name, c.nameAr, rtl), c.id);
+        m_category->addItem(readingName(c, rtl), c.id);
     const int found = m_categoryFilter ? m_category->findData(*m_categoryFilter) : 0;
     m_category->setCurrentIndex(found >= 0 ? found : 0);
 }
@@ -358,12 +341,32 @@ void QuickProductEditScreen::retranslate() {
     m_footerSave->setLabel(texts.saveChanges);
     m_load->setLabel(texts.loadProducts);
     m_search->setPlaceholderText(texts.search);
-    const QString labels[] = {texts.all, texts.inStock, texts.lowStock, texts.outOfStock};
-    for (int i = 0; i < 4; ++i)
-        m_chips->button(i)->setText(labels[i]);
+    const std::pair<StockFilter, QString> filters[] = {{StockFilter::all, texts.all},
+                                                       {StockFilter::inStock, texts.inStock},
+                                                       {StockFilter::lowStock, texts.lowStock},
+                                                       {StockFilter::outOfStock, texts.outOfStock}};
+    const char* names[] = {"stockAll", "stockIn", "stockLow", "stockOut"};
+    QList<LChipItem> items;
+    for (const auto& [filter, label] : filters)
+        items.append(
+            {QString::number(int(filter)), label, QString::fromLatin1(names[int(filter)])});
+    m_chips->setItems(items, QString::number(int(m_stockFilter)));
     m_model->setReference(gridReferenceOf(m_referenceRows, layoutDirection() == Qt::RightToLeft));
     renderCategories();
     render();
+}
+
+void QuickProductEditScreen::placeBadge() {
+    m_dirtyBadge->adjustSize();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_dirtyBadge->move(rtl ? 0 : m_save->width() - m_dirtyBadge->width(), 0);
+    m_dirtyBadge->raise();
+}
+
+bool QuickProductEditScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_save && event->type() == QEvent::Resize)
+        placeBadge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuickProductEditScreen::changeEvent(QEvent* event) {

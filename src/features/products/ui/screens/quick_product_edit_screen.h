@@ -11,7 +11,8 @@ class LEmptyState;
 class Preferences;
 class ProductGridView;
 class ProductRepository;
-class QButtonGroup;
+class LChipRow;
+class LSearchBar;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader(QLayout* layout);
@@ -59,6 +61,7 @@ private:
     void render();
     void renderCategories();
     void retranslate();
+    void placeBadge();
 
     Services m_services;
     std::unique_ptr<ProductGridPages> m_pages;
@@ -73,9 +76,9 @@ private:
     QLabel* m_title = nullptr;
     LButton* m_save = nullptr;
     QLabel* m_dirtyBadge = nullptr;
-    QLineEdit* m_search = nullptr;
+    LSearchBar* m_search = nullptr;
     QComboBox* m_category = nullptr;
-    QButtonGroup* m_chips = nullptr;
+    LChipRow* m_chips = nullptr;
     LButton* m_load = nullptr;
     QStackedWidget* m_body = nullptr;
     LEmptyState* m_empty = nullptr;

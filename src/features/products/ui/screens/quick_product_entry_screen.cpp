@@ -13,6 +13,7 @@
 #include "features/products/ui/grids/product_grid_view.h"
 #include "features/products/ui/product_grid_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
@@ -64,7 +65,7 @@ void QuickProductEntryScreen::buildHeader(QLayout* layout) {
     auto* columns = new QToolButton(this);
     columns->setObjectName(QStringLiteral("columnsButton"));
     columns->setAutoRaise(true);
-    columns->setIcon(appIcon(QStringLiteral("grid"), ShellColors::current().textPrimary));
+    look::setIcon(columns, QStringLiteral("grid"), look::Tone::normal);
     columns->setToolTip(ProductGridTexts::current().columns);
     connect(columns, &QToolButton::clicked, this, &QuickProductEntryScreen::chooseColumns);
     header->addWidget(columns);
@@ -80,9 +81,7 @@ void QuickProductEntryScreen::buildInvoiceBar(QLayout* layout) {
     auto* bar = new QHBoxLayout;
     m_invoiceLabel = new QLabel(this);
     m_invoiceLabel->setObjectName(QStringLiteral("invoiceTypeLabel"));
-    QFont semiBold = m_invoiceLabel->font();
-    semiBold.setWeight(QFont::DemiBold);
-    m_invoiceLabel->setFont(semiBold);
+    look::setText(m_invoiceLabel, TextRole::label);
     bar->addWidget(m_invoiceLabel);
     m_invoiceGroup = new QButtonGroup(this);
     m_invoiceGroup->setExclusive(true);
@@ -93,7 +92,8 @@ void QuickProductEntryScreen::buildInvoiceBar(QLayout* layout) {
         segment->setObjectName(value);
         segment->setCheckable(true);
         segment->setChecked(value == m_invoiceType);
-        segment->setIcon(appIcon(icon, ShellColors::current().textPrimary));
+        look::setComponent(segment, look::Component::segment);
+        look::setIcon(segment, icon, look::Tone::normal);
         connect(segment, &QPushButton::toggled, this, [this, value = value](bool on) {
             if (!on)
                 return;
@@ -141,21 +141,16 @@ void QuickProductEntryScreen::buildGrid(QLayout* layout) {
 void QuickProductEntryScreen::buildFooter(QLayout* layout) {
     auto* footer = new QHBoxLayout;
     auto* info = new QLabel(this);
-    info->setPixmap(
-        appIcon(QStringLiteral("error"), ShellColors::current().textSecondary).pixmap(14, 14));
+    look::setIconPixmap(info, QStringLiteral("error"), look::Tone::muted, 14);
     footer->addWidget(info);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("rowCount"));
+    look::setText(m_count, TextRole::caption, look::Tone::muted);
     footer->addWidget(m_count);
     footer->addStretch(1);
     m_footerType = new QLabel(this);
     m_footerType->setObjectName(QStringLiteral("footerInvoiceType"));
-    QFont semiBold = m_footerType->font();
-    semiBold.setWeight(QFont::DemiBold);
-    m_footerType->setFont(semiBold);
-    QPalette palette = m_footerType->palette();
-    palette.setColor(QPalette::WindowText, ShellColors::current().primary);
-    m_footerType->setPalette(palette);
+    look::setText(m_footerType, TextRole::label, look::Tone::primary);
     footer->addWidget(m_footerType);
     static_cast<QBoxLayout*>(layout)->addLayout(footer);
 }

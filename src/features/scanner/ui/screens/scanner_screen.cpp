@@ -4,7 +4,7 @@
 #include "core/utils/log_categories.h"
 #include "features/scanner/ui/scanner_texts.h"
 #include "shared/router/router.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/screen_title.h"
 
@@ -29,7 +29,10 @@ ScannerScreen::ScannerScreen(Router& router, ScanMode mode, QWidget* parent)
     back->setObjectName(QStringLiteral("backButton"));
     back->setAutoRaise(true);
     back->setIconSize(QSize(20, 20));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack, nullptr, this));
+    look::setIcon(back,
+                  layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron-right")
+                                                       : QStringLiteral("chevron-left"),
+                  look::Tone::normal);
     connect(back, &QToolButton::clicked, this, [this] { m_router.pop(); });
     header->addWidget(back);
     m_title = new QLabel(this);
@@ -41,14 +44,14 @@ ScannerScreen::ScannerScreen(Router& router, ScanMode mode, QWidget* parent)
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("cameraIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(appIcon(QStringLiteral("camera-off"), ShellColors::current().textSecondary)
-                        .pixmap(QSize(64, 64), devicePixelRatioF(), QIcon::Disabled));
+    look::setIconPixmap(icon, QStringLiteral("camera-off"), look::Tone::faint, 64);
     layout->addWidget(icon);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("scannerMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
+    look::setText(m_message, TextRole::body, look::Tone::muted);
     layout->addWidget(m_message);
     layout->addStretch(2);
     if (m_camera) {
