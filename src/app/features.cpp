@@ -11,6 +11,7 @@
 #include "features/pos/ui/pos_feature.h"
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
+#include "features/scanner/ui/scanner_feature.h"
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
 #include "features/stock/ui/stock_feature.h"
@@ -41,6 +42,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& catalogue = add<CatalogueFeature>(features, core);
     auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
     add<SettingsFeature>(features, core);
+    add<ScannerFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     add<OrdersFeature>(features, core, printing);

@@ -33,7 +33,7 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     Router& router = context.router();
     connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
     connect(&router, &Router::pushed, this, &LumoraApp::showPushed);
-    connect(&router, &Router::popped, this, &LumoraApp::showLocation);
+    connect(&router, &Router::popped, this, &LumoraApp::showPopped);
     connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::applyLanguage);
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
@@ -43,6 +43,7 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
 }
 
 void LumoraApp::setPage(QWidget* page) {
+    dropCovers();
     if (m_page) {
         m_layout->removeWidget(m_page);
         m_page->deleteLater();
@@ -73,6 +74,13 @@ void LumoraApp::onDatabaseOpened() {
 }
 
 void LumoraApp::showLocation() {
+    m_pushes.clear();
+    // A whole-stack move uncovers the page before it shows the new location.
+    if (!m_covers.isEmpty()) {
+        dropCovers();
+        if (m_page)
+            m_page->show();
+    }
     if (showStorageError())
         return;
     Router& router = m_context.router();
@@ -100,18 +108,69 @@ void LumoraApp::showLocation() {
     m_shell->setChild(screen);
 }
 
+// The screens below a pushed one stay as they are (what was typed in them
+// included) until the pop uncovers them.
 void LumoraApp::showPushed() {
     if (showStorageError())
         return;
     Router& router = m_context.router();
     const auto match = matchLocation(router.currentLocation(), router.currentExtra());
-    if (m_shell && match && match->route->inShell) {
-        if (QWidget* screen = router.buildScreen(*match)) {
+    QWidget* screen = match ? router.buildScreen(*match) : nullptr;
+    if (screen && m_page) {
+        if (m_shell && m_covers.isEmpty() && match->route->inShell) {
             m_shell->pushChild(screen);
+            m_pushes.append(PushKind::inShell);
+            return;
+        }
+        if (!match->route->inShell) {
+            cover(screen);
+            m_pushes.append(PushKind::covering);
             return;
         }
     }
+    delete screen;
     showLocation();
+}
+
+void LumoraApp::showPopped() {
+    if (m_pushes.isEmpty() || showStorageError())
+        return showLocation();
+    const PushKind kind = m_pushes.takeLast();
+    if (kind == PushKind::inShell && m_shell && m_covers.isEmpty()) {
+        m_shell->popChild();
+        return;
+    }
+    if (kind == PushKind::covering && !m_covers.isEmpty()) {
+        QPointer<QWidget> top = m_covers.takeLast();
+        if (top) {
+            m_layout->removeWidget(top);
+            top->deleteLater();
+        }
+        QWidget* below = m_covers.isEmpty() ? m_page.data() : m_covers.last().data();
+        if (below)
+            below->show();
+        return;
+    }
+    showLocation();
+}
+
+void LumoraApp::cover(QWidget* screen) {
+    QWidget* below = m_covers.isEmpty() ? m_page.data() : m_covers.last().data();
+    if (below)
+        below->hide();
+    m_covers.append(screen);
+    m_layout->addWidget(screen);
+    screen->show();
+}
+
+void LumoraApp::dropCovers() {
+    for (const QPointer<QWidget>& covering : m_covers) {
+        if (!covering)
+            continue;
+        m_layout->removeWidget(covering);
+        covering->deleteLater();
+    }
+    m_covers.clear();
 }
 
 void LumoraApp::applyLanguage() {

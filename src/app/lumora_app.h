@@ -29,8 +29,15 @@ private:
     // Reads the platform's lightness again after it changed its theme, and
     // applies the look again for the theme mode "system".
     void followSystemTheme();
+    // How a pushed location was shown, so that its pop uncovers what lay below.
+    enum class PushKind { inShell, covering };
+
     void showLocation();
     void showPushed();
+    void showPopped();
+    // Puts a top-level screen over the page, which stays (hidden) until the pop.
+    void cover(QWidget* screen);
+    void dropCovers();
     // True (and the storage error screen shown) while the file cannot be opened.
     bool showStorageError();
     void onDatabaseOpened();
@@ -43,6 +50,10 @@ private:
     QPointer<QWidget> m_page;
     QPointer<MainShell> m_shell;
     QPointer<QWidget> m_storageError;
+    // One entry per push since the last whole-stack move, in order.
+    QList<PushKind> m_pushes;
+    // The top-level screens pushed over the page, the topmost last.
+    QList<QPointer<QWidget>> m_covers;
     // The platform's own lightness, read before the application's palette replaces it.
     bool m_systemPaletteIsDark;
 };

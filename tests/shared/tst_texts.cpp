@@ -17,7 +17,10 @@
 #include "features/printing/ui/printing_texts.h"
 #include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/product_form_texts.h"
+#include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
+#include "features/products/ui/service_item_texts.h"
+#include "features/scanner/ui/scanner_texts.h"
 #include "features/splash/ui/splash_texts.h"
 #include "features/stock/ui/stock_texts.h"
 #include "features/stock_take/ui/stock_take_texts.h"
@@ -72,6 +75,9 @@ private slots:
         addRows<OrderTexts>("orders");
         addRows<StockTexts>("stock");
         addRows<StockTakeTexts>("stock take");
+        addRows<ProductGridTexts>("product grids");
+        addRows<ServiceItemTexts>("service items");
+        addRows<ScannerTexts>("scanner");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -43,7 +43,13 @@
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
+#include "features/products/data/service_item_repository.h"
+#include "features/products/ui/grids/edit_grid_model.h"
+#include "features/products/ui/grids/entry_grid_model.h"
+#include "features/products/ui/products_feature.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
+#include "features/products/ui/screens/quick_product_edit_screen.h"
+#include "features/products/ui/screens/quick_product_entry_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
@@ -623,6 +629,38 @@ QCoro::Task<void> seedProductDetail(AppContext& context) {
     co_await writing;
 }
 
+// Service items for their list: a repair, a delivery and a monthly visit.
+QCoro::Task<void> seedServiceItems(ServiceItemRepository& services) {
+    const std::tuple<const char*, const char*, const char*, double> items[] = {
+        {"Screen repair", "شاشة - إصلاح", "SRV-REP", 150},
+        {"Home delivery", "توصيل للمنزل", "SRV-DEL", 15},
+        {"Monthly maintenance visit", "زيارة صيانة شهرية", "SRV-MNT", 320.5}};
+    for (const auto& [name, nameAr, code, price] : items) {
+        auto creating = services.create({.code = QString::fromLatin1(code),
+                                         .name = QString::fromLatin1(name),
+                                         .nameAr = QString::fromUtf8(nameAr),
+                                         .sellingPrice = price});
+        co_await creating;
+    }
+}
+
+// A few rows typed into the entry grid, one with a price it refuses.
+void fillEntryGrid(QuickProductEntryScreen& screen) {
+    EntryGridModel& model = screen.model();
+    const std::pair<const char*, const char*> rows[] = {
+        {"Green tea 100g", "12.50"}, {"Basmati rice 5kg", "48"}, {"Olive oil 1L", "1.2.3"}};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            model.addRow();
+        model.setData(model.index(i, model.columnOf("name")), QString::fromLatin1(rows[i].first),
+                      Qt::EditRole);
+        model.setData(model.index(i, model.columnOf("sellingPrice")),
+                      QString::fromLatin1(rows[i].second), Qt::EditRole);
+        model.setData(model.index(i, model.columnOf("code")),
+                      QStringLiteral("62810%1").arg(i + 4411), Qt::EditRole);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -756,6 +794,40 @@ int main(int argc, char* argv[]) {
                 save(root, QStringLiteral("%1/product-form-edit-end-%2-%3.png")
                                .arg(folder, look.name, size.name));
             }
+        }
+        ProductsFeature& productsFeature = featureOf<ProductsFeature>(features);
+        QCoro::waitFor(seedServiceItems(productsFeature.serviceItems()));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = [&](const QString& name) {
+                settle(400);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            };
+            context.router().go("/products/quick-entry");
+            settle(200);
+            if (auto* entry = root.findChild<QuickProductEntryScreen*>())
+                fillEntryGrid(*entry);
+            shoot("quick-entry");
+            context.router().go("/products/quick-edit");
+            settle(200);
+            if (auto* edit = root.findChild<QuickProductEditScreen*>()) {
+                edit->loadProducts();
+                settle(400);
+                EditGridModel& model = edit->model();
+                if (model.rowCount() > 1) {
+                    model.setData(model.index(0, model.columnOf("quantity")), "40", Qt::EditRole);
+                    model.setData(model.index(1, model.columnOf("sellingPrice")), "9.75",
+                                  Qt::EditRole);
+                }
+            }
+            shoot("quick-edit");
+            context.router().go("/service-items");
+            shoot("service-items");
+            context.router().go("/service-items/add");
+            shoot("service-item-form");
+            context.router().go("/scanner?mode=stockTake");
+            shoot("scanner");
         }
         QCoro::waitFor(seedContacts(context));
         for (const Size& size : sizes) {

@@ -115,6 +115,12 @@ QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background
     border: none; }
 QAbstractItemView { background: transparent; }
 QComboBox QAbstractItemView { background: %surface; }
+QTableView { background: %card; alternate-background-color: %surface; border: 1px solid %borderHalf;
+    border-radius: 8px; }
+QHeaderView { background: %surface; border: none; }
+QHeaderView::section { background: %surface; color: %muted; border: none;
+    border-bottom: 1px solid %border; padding: 6px; font-size: %captionSizepx; font-weight: 700; }
+QTableCornerButton::section { background: %surface; border: none; border-bottom: 1px solid %border; }
 QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 
 *[tone="normal"] { color: %text; }

@@ -1,21 +1,29 @@
 #include "features/products/ui/products_feature.h"
 
+#include "core/utils/preferences.h"
+#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
+#include "features/products/data/service_item_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
+#include "features/products/ui/screens/add_edit_service_item_screen.h"
 #include "features/products/ui/screens/product_detail_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
+#include "features/products/ui/screens/quick_product_edit_screen.h"
+#include "features/products/ui/screens/quick_product_entry_screen.h"
+#include "features/products/ui/screens/service_item_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
 ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
                                  CatalogueFeature& catalogue)
     : m_db(core.database())
+    , m_preferences(core.preferences())
     , m_router(core.router())
     , m_catalogue(catalogue)
     , m_images(core.images())
@@ -23,7 +31,9 @@ ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
     , m_repository(std::make_unique<ProductRepository>(core.database(), core.syncQueue()))
     , m_variants(std::make_unique<ProductVariantRepository>(core.database(), core.syncQueue()))
     , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
-    , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences())) {}
+    , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences()))
+    , m_serviceItems(std::make_unique<ServiceItemRepository>(core.database(), core.syncQueue()))
+    , m_serviceItemSearch(std::make_unique<SearchText>()) {}
 
 ProductsFeature::~ProductsFeature() = default;
 
@@ -37,6 +47,20 @@ QWidget* ProductsFeature::makeProductForm(std::optional<QString> id) {
     return new AddEditProductScreen({*m_repository, *m_variants, categories(), m_catalogue.brands(),
                                      m_catalogue.units(), m_router},
                                     std::move(id));
+}
+
+QuickProductEntryScreen* ProductsFeature::makeQuickEntryScreen() {
+    return new QuickProductEntryScreen({.database = m_db,
+                                        .preferences = m_preferences,
+                                        .categories = m_catalogue.categories(),
+                                        .brands = m_catalogue.brands(),
+                                        .units = m_catalogue.units(),
+                                        .router = m_router});
+}
+
+QuickProductEditScreen* ProductsFeature::makeQuickEditScreen() {
+    return new QuickProductEditScreen(
+        {.database = m_db, .repository = *m_repository, .preferences = m_preferences});
 }
 
 void ProductsFeature::registerScreens(Router& router) {
@@ -69,4 +93,19 @@ void ProductsFeature::registerScreens(Router& router) {
             },
             match.params.value(QStringLiteral("id")));
     });
+    router.registerScreen("product-quick-entry",
+                          [this](const RouteMatch&) { return makeQuickEntryScreen(); });
+    router.registerScreen("product-quick-edit",
+                          [this](const RouteMatch&) { return makeQuickEditScreen(); });
+    router.registerScreen("service-items", [this, &router](const RouteMatch&) {
+        return new ServiceItemListScreen(
+            {.repository = *m_serviceItems, .search = *m_serviceItemSearch, .router = router});
+    });
+    const auto serviceForm = [this, &router](const RouteMatch& match) {
+        const QString id = match.params.value(QStringLiteral("id"));
+        return new AddEditServiceItemScreen({.repository = *m_serviceItems, .router = router},
+                                            id.isEmpty() ? std::nullopt : std::optional(id));
+    };
+    router.registerScreen("service-item-add", serviceForm);
+    router.registerScreen("service-item-edit", serviceForm);
 }

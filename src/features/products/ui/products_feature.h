@@ -18,12 +18,17 @@ class ProductCategoryListProvider;
 class ProductHistoryRepository;
 class ProductRepository;
 class ProductVariantRepository;
+class QuickProductEditScreen;
+class QuickProductEntryScreen;
+class SearchText;
+class ServiceItemRepository;
 class QWidget;
 class Router;
 
-// The catalogue's products: the product and variant repositories, the
-// product history reads, the low-stock threshold and the live category list,
-// the product list, detail and form screens.
+// The catalogue's products: the product, variant and service item
+// repositories, the product history reads, the low-stock threshold and the
+// live category list, the product list, detail and form screens, the quick
+// entry and quick edit grids and the service item list and form.
 class ProductsFeature : public Feature {
 public:
     // The form offers the catalogue's brands and units; the detail names the
@@ -36,14 +41,20 @@ public:
     ProductRepository& repository() const { return *m_repository; }
     ProductVariantRepository& variants() const { return *m_variants; }
     ProductHistoryRepository& history() const { return *m_history; }
+    ServiceItemRepository& serviceItems() const { return *m_serviceItems; }
+    // The search typed into the service item list, kept while the application runs.
+    SearchText& serviceItemSearch() const { return *m_serviceItemSearch; }
     LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
     // The product form: creation without an id, else the edit of that product.
     QWidget* makeProductForm(std::optional<QString> id);
     // Made on first use: its live query opens the database.
     ProductCategoryListProvider& categories();
+    QuickProductEntryScreen* makeQuickEntryScreen();
+    QuickProductEditScreen* makeQuickEditScreen();
 
 private:
     AppDatabase& m_db;
+    Preferences& m_preferences;
     Router& m_router;
     CatalogueFeature& m_catalogue;
     NetworkImageLoader& m_images;
@@ -53,4 +64,6 @@ private:
     std::unique_ptr<ProductHistoryRepository> m_history;
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
     std::unique_ptr<ProductCategoryListProvider> m_categories;
+    std::unique_ptr<ServiceItemRepository> m_serviceItems;
+    std::unique_ptr<SearchText> m_serviceItemSearch;
 };

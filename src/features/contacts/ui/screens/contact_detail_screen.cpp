@@ -125,6 +125,7 @@ void ContactDetailScreen::buildFrame() {
     m_edit->setToolTip(texts.edit);
     m_edit->hide();
     connect(m_edit, &QPushButton::clicked, this, [this] {
+        reloadAfterPop();
         m_services.router.pushNamed(editRoute, {{QStringLiteral("id"), m_id}});
     });
     bar->addWidget(m_edit);
@@ -136,6 +137,13 @@ void ContactDetailScreen::buildFrame() {
         [this] { loadContact(); }, this);
     m_states->setObjectName(QStringLiteral("detailStates"));
     layout->addWidget(m_states, 1);
+}
+
+// This screen stays under what it pushes: back from it, the contact is read again.
+void ContactDetailScreen::reloadAfterPop() {
+    connect(
+        &m_services.router, &Router::popped, this, [this] { loadContact(); },
+        Qt::SingleShotConnection);
 }
 
 void ContactDetailScreen::loadContact() {
@@ -350,6 +358,7 @@ QWidget* ContactDetailScreen::buildPaymentButtons(const Contact& contact) {
         if (action.route == receiptRoute)
             button->setAccent(LButtonAccent::success);
         connect(button, &QPushButton::clicked, this, [this, route = action.route, extra] {
+            reloadAfterPop();
             m_services.router.pushNamed(route, {}, {}, extra);
         });
         layout->addWidget(button, 1);
@@ -435,6 +444,7 @@ QWidget* ContactDetailScreen::buildOrdersTab() {
     if (tappable) {
         view->viewport()->setCursor(Qt::PointingHandCursor);
         connect(view, &QListView::clicked, this, [this](const QModelIndex& index) {
+            reloadAfterPop();
             m_services.router.pushNamed(
                 orderRoute, {{QStringLiteral("id"), m_orders->rows().at(index.row()).id}});
         });

@@ -44,6 +44,7 @@ protected:
 private:
     void buildFrame();
     void loadContact();
+    void reloadAfterPop();
     void showContact(const Contact& contact);
     QWidget* buildInfoCard(const Contact& contact);
     QWidget* buildBalance();

@@ -39,7 +39,7 @@ using namespace product_figures;
 namespace {
 
 const QString editRoute = QStringLiteral("product-edit");
-constexpr int pictureSize = 80;
+constexpr int detailPictureSize = 80;
 constexpr int variantRowHeight = 56;
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
@@ -157,6 +157,10 @@ void ProductDetailScreen::buildFrame() {
     // The button appears once the product form exists.
     m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/products/edit/") + m_id));
     connect(m_edit, &QPushButton::clicked, this, [this] {
+        // This screen stays under the form: back from it, the product is read again.
+        connect(
+            &m_services.router, &Router::popped, this, [this] { loadProduct(); },
+            Qt::SingleShotConnection);
         m_services.router.pushNamed(editRoute, {{QStringLiteral("id"), m_id}});
     });
     bar->addWidget(m_edit);
@@ -288,13 +292,13 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
 QWidget* ProductDetailScreen::buildPicture(const Product& product) {
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("productPicture"));
-    picture->setFixedSize(pictureSize, pictureSize);
+    picture->setFixedSize(detailPictureSize, detailPictureSize);
     picture->setAlignment(Qt::AlignCenter);
     look::setComponent(picture, look::Component::well);
     const auto show = [picture](const QImage& image) {
         look::clearIcon(picture);
         picture->setPixmap(QPixmap::fromImage(image).scaled(
-            pictureSize, pictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            detailPictureSize, detailPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
     look::setIconPixmap(picture, QStringLiteral("inventory"), look::Tone::muted, 36);
     const QString address = product.image.value_or(QString());

@@ -8,6 +8,7 @@
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
+#include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/product_tile_delegate.h"
 #include "features/products/ui/widgets/quick_product_sheets.h"
@@ -211,6 +212,8 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
         sortMenu->addAction(label, this, [this, value = value] { m_list->setSort(value); });
     sort->setMenu(sortMenu);
     header->addWidget(sort);
+    if (m_services.router)
+        addGridMenu(header);
     if (m_services.router) {
         auto* add = new LButton(texts.addProduct, LButtonVariant::primary, this);
         add->setObjectName("addProductButton");
@@ -220,6 +223,34 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
         header->addWidget(add);
     }
     layout->addLayout(header);
+}
+
+// The grids for many products at once, each offered once its route has a screen.
+void ProductListScreen::addGridMenu(QHBoxLayout* header) {
+    Router& router = *m_services.router;
+    const ProductGridTexts& texts = ProductGridTexts::current();
+    const std::pair<QString, QString> grids[] = {
+        {QStringLiteral("product-quick-entry"), texts.quickProductEntry},
+        {QStringLiteral("product-quick-edit"), texts.quickEditProduct}};
+    auto* menu = new QMenu(this);
+    for (const auto& [route, label] : grids) {
+        const QString location = locationFor(route);
+        if (!router.hasScreen(location))
+            continue;
+        menu->addAction(label, this, [&router, route = route] { router.pushNamed(route); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    auto* more = new QToolButton(this);
+    more->setObjectName("gridMenuButton");
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    look::setIcon(more, QStringLiteral("grid"), look::Tone::normal);
+    more->setToolTip(texts.quickProductEntry + QStringLiteral(" / ") + texts.quickEditProduct);
+    more->setMenu(menu);
+    header->addWidget(more);
 }
 
 // The list follows the database, so a product added there shows on return.

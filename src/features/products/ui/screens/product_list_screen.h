@@ -71,6 +71,7 @@ private:
     void renderChips();
     void onScroll(int value);
     void showRowMenu(const QPoint& position);
+    void addGridMenu(QHBoxLayout* header);
     void openAdd();
 
     Services m_services;

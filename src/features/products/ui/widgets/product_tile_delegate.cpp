@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int pictureSize = 52;
+constexpr int tilePictureSize = 52;
 constexpr int paddingX = 12;
 constexpr int paddingY = 8;
 constexpr int gap = 12;
@@ -67,7 +67,7 @@ QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const Fonts& fonts = fontsFor(option.font);
     const int texts = fonts.nameHeight + 2 + fonts.codeHeight + 4 + fonts.pillHeight;
     const int figures = fonts.nameHeight + 4 + fonts.pillHeight + 4 + fonts.pillHeight;
-    return QSize(320, 2 * paddingY + std::max({pictureSize, texts, figures}));
+    return QSize(320, 2 * paddingY + std::max({tilePictureSize, texts, figures}));
 }
 
 ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewItem& option,
@@ -93,8 +93,8 @@ ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewIt
     };
     Parts parts;
     const int middle = row.top() + row.height() / 2;
-    parts.picture =
-        place(QRect(row.left() + paddingX, middle - pictureSize / 2, pictureSize, pictureSize));
+    parts.picture = place(QRect(row.left() + paddingX, middle - tilePictureSize / 2,
+                                tilePictureSize, tilePictureSize));
     const int figuresLeft = row.right() - paddingX - figuresWidth + 1;
     const int figuresHeight = nameHeight + 4 + pillH + (label.isEmpty() ? 0 : 4 + pillH);
     int y = middle - figuresHeight / 2;
@@ -105,7 +105,7 @@ ProductTileDelegate::Parts ProductTileDelegate::partsOf(const QStyleOptionViewIt
     if (!label.isEmpty())
         parts.stockLabel = place(QRect(figuresLeft, y, figuresWidth, pillH));
 
-    const int textLeft = row.left() + paddingX + pictureSize + gap;
+    const int textLeft = row.left() + paddingX + tilePictureSize + gap;
     const int textWidth = std::max(0, figuresLeft - gap - textLeft);
     const bool hasCode = !index.data(ProductListModel::CodeRole).toString().isEmpty();
     const bool hasMarks = index.data(ProductListModel::HasVariantsRole).toBool() ||
