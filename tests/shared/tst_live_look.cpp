@@ -8,7 +8,7 @@
 #include "core/theme/typography.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/pos_screen.h"
-#include "shared/app/lumora_app.h"
+#include "app/lumora_app.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "support/app_fixture.h"

@@ -8,7 +8,7 @@
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
-#include "features/orders/providers/pending_orders_count.h"
+#include "core/data/pending_orders_count.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
 #include "support/db_test_support.h"
