@@ -3,12 +3,12 @@
 // language's type scale, nothing painted keeps the old theme's grounds, and
 // the direction and texts follow the language.
 
+#include "app/lumora_app.h"
 #include "core/router/route_table.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/theme/typography.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/pos_screen.h"
-#include "app/lumora_app.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "support/app_fixture.h"

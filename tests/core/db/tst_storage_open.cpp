@@ -3,12 +3,12 @@
 // opens it once the cause is gone, a missing table is created, and the
 // indexes the reads need are there and used.
 
+#include "core/data/pending_orders_count.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
-#include "core/data/pending_orders_count.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
 #include "support/db_test_support.h"

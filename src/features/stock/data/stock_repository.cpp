@@ -46,7 +46,7 @@ ProductPageQuery StockRepository::lowStockQuery(int threshold) {
 QCoro::Task<QList<Product>> StockRepository::getRows(ProductPageQuery query, ProductKeyRange range,
                                                      std::optional<qint64> count) {
     return m_db.run([query, range, count](Session& s) {
-        return s.select(Product::table(), ProductRepository::rowsQuery(query, count, range));
+        return s.select(Product::table(), ProductRepository::rowsQuery(s, query, count, range));
     });
 }
 

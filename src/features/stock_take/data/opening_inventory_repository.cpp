@@ -54,7 +54,7 @@ QCoro::Task<QList<Product>> OpeningInventoryRepository::getRows(ProductPageQuery
                                                                 ProductKeyRange range,
                                                                 std::optional<qint64> count) {
     return m_db.run([query, range, count](Session& s) {
-        return s.select(Product::table(), ProductRepository::rowsQuery(query, count, range));
+        return s.select(Product::table(), ProductRepository::rowsQuery(s, query, count, range));
     });
 }
 
