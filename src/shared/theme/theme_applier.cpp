@@ -131,11 +131,12 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 *[tone="onPrimary"] { color: %onPrimary; }
 
 *[component="card"] { background: %card; border: 1px solid %borderHalf; border-radius: 12px; }
+/* A radius over half a box's height is drawn square: the least heights keep chips round. */
 *[component="chip"] { border: 1px solid %border; border-radius: 14px; padding: 4px 12px;
-    color: %text; background: transparent; font-size: %tagSizepx; font-weight: %tagWeight; }
+    min-height: 20px; color: %text; background: transparent; font-size: %tagSizepx; font-weight: %tagWeight; }
 *[component="chip"]:checked { background: %primary; color: %onPrimary; border-color: %primary; }
 *[component="chip"]:hover:!checked { border-color: %primary; }
-*[component="chip"][chipSize="small"] { padding: 2px 8px; border-radius: 12px; }
+*[component="chip"][chipSize="small"] { padding: 2px 8px; border-radius: 11px; min-height: 17px; }
 *[component="pill"] { background: %fill; color: %muted; border-radius: 8px; padding: 2px 8px;
     font-size: %tagSizepx; font-weight: %tagWeight; }
 *[component="pill"][tone="primary"] { background: %primary; color: %onPrimary; }
