@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QStyle>
@@ -266,6 +267,12 @@ QFont font(TextRole role) {
     QFont font(scale.family);
     font.setPixelSize(style.pixelSize);
     font.setWeight(QFont::Weight(style.weight));
+    return font;
+}
+
+QFont monoFont(TextRole role) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(typeScale().of(role).pixelSize);
     return font;
 }
 

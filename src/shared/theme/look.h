@@ -85,6 +85,9 @@ void repolish(QWidget* widget);
 // The font of a role in the reading language in force, for what is painted
 // rather than styled (delegates, painted widgets). Read at paint time.
 QFont font(TextRole role);
+
+// The fixed-width face at a role's size (codes, barcodes in painted rows).
+QFont monoFont(TextRole role);
 const TypeScale& typeScale();
 
 // The colour of a tone or hue in the theme in force, for what is painted.

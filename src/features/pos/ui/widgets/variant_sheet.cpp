@@ -12,7 +12,6 @@
 #include "shared/widgets/tile_painting.h"
 
 #include <QAbstractListModel>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -156,8 +155,7 @@ public:
         const QRect text(textLeft, inner.top(), endColumn.left() - 8 - textLeft, inner.height());
         const QFont name = look::font(TextRole::subheading);
         const QFont small = look::font(TextRole::caption);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(look::font(TextRole::fine).pixelSize());
+        const QFont mono = look::monoFont(TextRole::fine);
         struct Line {
             QString text;
             QFont font;

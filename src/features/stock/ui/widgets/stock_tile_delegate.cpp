@@ -8,7 +8,6 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,9 +32,7 @@ QFont stockSmallFont(const QFont&) {
 
 // A variant's code: the fixed-width family at the size of fine print.
 QFont stockCodeFont(const QFont&) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(look::font(TextRole::fine).pixelSize());
-    return font;
+    return look::monoFont(TextRole::fine);
 }
 
 // Money figures of the cards, rounded to a whole number once, when shown.
