@@ -3,8 +3,14 @@
 #include "core/data/repository_support.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "core/utils/stock_units.h"
+#include "features/products/data/product_variant_repository.h"
+
+#include <QUuid>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -56,11 +62,78 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
                  .limit = limit};
 }
 
-// The sold (or refunded) lines of one product, variant and unit.
-QString refundKey(const QString& productId, const std::optional<QString>& variantId,
-                  const std::optional<QString>& unitId) {
-    return productId + QChar(0x1F) + variantId.value_or(QString()) + QChar(0x1F) +
-           unitId.value_or(QString());
+const QString refundEntity = QStringLiteral("refund");
+const ChangeRoute refundRoute{.operation = QStringLiteral("create"),
+                              .endpoint = QStringLiteral("/order/refund"),
+                              .method = QStringLiteral("POST"),
+                              .priority = 0};
+
+// Quantities are sums of reals: a refund that matches the sale to the last
+// few digits is whole.
+constexpr double refundTolerance = 1e-9;
+
+// Puts `units` base units back into the stock of the item's variant (the
+// product then holds its active variants' sum, as after a sale) or product.
+void restock(Session& s, const RefundItem& item, const QDateTime& now) {
+    const double units = item.quantity * item.conversionFactor.value_or(1.0);
+    const QString held = stockUnits::sqlThousandths(QStringLiteral("quantity"));
+    const QString added = stockUnits::sqlFromThousandths(held + QStringLiteral(" + ?1"));
+    const QString products = QStringLiteral("products");
+    if (item.variantId) {
+        const QString variants = QStringLiteral("product_variants");
+        s.customUpdate(
+            QStringLiteral("UPDATE product_variants SET quantity = %1 WHERE id = ?2").arg(added),
+            {stockUnits::thousandths(units), *item.variantId}, {variants});
+        ProductVariantRepository::settleProductStock(s, item.productId);
+        s.customUpdate(QStringLiteral("UPDATE products SET synced = 0, updated_at = ?1 "
+                                      "WHERE id = ?2"),
+                       {toSql(now), item.productId}, {products});
+        return;
+    }
+    s.customUpdate(QStringLiteral("UPDATE products SET quantity = %1, synced = 0, updated_at = ?3 "
+                                  "WHERE id = ?2")
+                       .arg(added),
+                   {stockUnits::thousandths(units), item.productId, toSql(now)}, {products});
+}
+
+// Refuses a refund of more of a line key than the order sold of it less
+// what its refunds gave back already.
+void requireRefundable(Session& s, const QString& orderId, const QList<RefundItem>& items) {
+    QHash<QString, double> left;
+    for (const OrderItem& line : OrderRepository::itemsOf(s, orderId))
+        left[RefundRepository::lineKey(line)] += line.quantity;
+    const QHash<QString, double> back = RefundRepository::refundedByKey(s, orderId);
+    for (auto it = back.cbegin(); it != back.cend(); ++it)
+        left[it.key()] -= it.value();
+    for (const RefundItem& item : items) {
+        const QString key = RefundRepository::lineKey(item.productId, item.variantId, item.unitId);
+        if (item.quantity < 1 || item.quantity > left.value(key) + refundTolerance)
+            throw std::invalid_argument("Refund quantity exceeds what remains to refund");
+        left[key] -= item.quantity;
+    }
+}
+
+JsonObject refundRequest(const QString& orderId, const QString& refundId,
+                         const QList<RefundItem>& items, RefundReason reason,
+                         const std::optional<QString>& note) {
+    JsonArray lines;
+    for (const RefundItem& item : items) {
+        JsonObject line{{"product_id", item.productId},
+                        {"product_name", item.productName},
+                        {"quantity", item.quantity},
+                        {"price", item.unitPrice},
+                        {"tax", item.taxPerUnit}};
+        if (item.variantId)
+            line.insert(QStringLiteral("variant_id"), *item.variantId);
+        if (item.unitId)
+            line.insert(QStringLiteral("unit_id"), *item.unitId);
+        lines.append(JsonValue(std::move(line)));
+    }
+    return JsonObject{{"original_order_id", orderId},
+                      {"refund_order_id", refundId},
+                      {"reason", refundReasonName(reason)},
+                      {"note", jsonOrNull(note)},
+                      {"items", JsonValue(std::move(lines))}};
 }
 
 } // namespace
@@ -238,26 +311,133 @@ QCoro::Task<bool> RefundRepository::isFullyRefunded(QString orderId) {
 bool RefundRepository::isFullyRefunded(Session& s, const QString& orderId) {
     QHash<QString, double> sold;
     for (const OrderItem& line : OrderRepository::itemsOf(s, orderId))
-        sold[refundKey(line.productId, line.variantId, line.unitId)] += line.quantity;
+        sold[lineKey(line)] += line.quantity;
     if (sold.isEmpty())
         return false;
-    const QList<ResultRow> refunded = s.customSelect(
+    const QHash<QString, double> back = refundedByKey(s, orderId);
+    if (back.isEmpty())
+        return false;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it)
+        if (back.value(it.key()) + refundTolerance < it.value())
+            return false;
+    return true;
+}
+
+QString RefundRepository::lineKey(const QString& productId, const std::optional<QString>& variantId,
+                                  const std::optional<QString>& unitId) {
+    return productId + QChar(0x1F) + variantId.value_or(QString()) + QChar(0x1F) +
+           unitId.value_or(QString());
+}
+
+QString RefundRepository::lineKey(const OrderItem& line) {
+    return lineKey(line.productId, line.variantId, line.unitId);
+}
+
+QHash<QString, double> RefundRepository::refundedByKey(Session& s, const QString& orderId) {
+    const QList<ResultRow> rows = s.customSelect(
         QStringLiteral("SELECT product_id, variant_id, unit_id, SUM(ABS(quantity)) AS refunded "
                        "FROM order_items WHERE order_id IN (SELECT id FROM orders WHERE "
                        "customer_id = ?) GROUP BY product_id, variant_id, unit_id"),
         {refundCustomerPrefix + orderId});
-    if (refunded.isEmpty())
-        return false;
     QHash<QString, double> back;
-    for (const ResultRow& row : refunded)
-        back[refundKey(
+    for (const ResultRow& row : rows)
+        back[lineKey(
             row.text(QStringLiteral("product_id")), row.textOrNull(QStringLiteral("variant_id")),
             row.textOrNull(QStringLiteral("unit_id")))] += row.real(QStringLiteral("refunded"));
-    // Quantities are sums of reals: a refund that matches the sale to the
-    // last few digits is whole.
-    constexpr double tolerance = 1e-9;
-    for (auto it = sold.cbegin(); it != sold.cend(); ++it)
-        if (back.value(it.key()) + tolerance < it.value())
-            return false;
-    return true;
+    return back;
+}
+
+QCoro::Task<QHash<QString, double>> RefundRepository::getRefundedByKey(QString orderId) {
+    return m_db.run([orderId](Session& s) { return refundedByKey(s, orderId); });
+}
+
+QCoro::Task<double> RefundRepository::getRefundedQuantity(QString orderId, QString productId) {
+    return m_db.run([orderId, productId](Session& s) {
+        return sqlToReal(s.scalar(
+            QStringLiteral("SELECT TOTAL(ABS(quantity)) FROM order_items WHERE product_id = ?2 "
+                           "AND order_id IN (SELECT id FROM orders WHERE customer_id = ?1)"),
+            {refundCustomerPrefix + orderId, productId}));
+    });
+}
+
+QCoro::Task<QString> RefundRepository::processRefund(QString orderId, QList<RefundItem> items,
+                                                     RefundReason reason,
+                                                     std::optional<QString> note) {
+    return m_db.transaction([orderId, items, reason, note](Session& s) {
+        return processRefund(s, orderId, items, reason, note);
+    });
+}
+
+QString RefundRepository::processRefund(Session& s, const QString& orderId,
+                                        const QList<RefundItem>& items, RefundReason reason,
+                                        const std::optional<QString>& note) {
+    if (items.isEmpty())
+        throw std::invalid_argument("At least one item is required for a refund");
+    requireRefundable(s, orderId, items);
+    const QString refundId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime now = QDateTime::currentDateTime();
+
+    double subtotal = 0.0;
+    double tax = 0.0;
+    for (const RefundItem& item : items) {
+        subtotal += item.unitPrice * item.quantity;
+        tax += item.taxPerUnit * item.quantity;
+    }
+    // The refund's amount leaves the tax out; the tax is its own column.
+    auto row = OrdersCompanion::insert(refundId, -money::roundedToBase(s, subtotal));
+    row.totalTax = -money::roundedToBase(s, tax);
+    row.totalDiscount = 0.0;
+    row.orderStatus = QStringLiteral("refunded");
+    row.paymentMethod = QStringLiteral("cash");
+    row.customerId = refundCustomerPrefix + orderId;
+    row.source = QStringLiteral("pos");
+    row.synced = false;
+    row.createdAt = now;
+    s.insert(Order::table(), row);
+
+    for (const RefundItem& item : items) {
+        auto line = OrderItemsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                refundId, item.productId, item.productName,
+                                                -double(item.quantity), item.unitPrice);
+        // The tax of one unit, as the request carries it.
+        line.tax = item.taxPerUnit;
+        line.discount = 0.0;
+        line.purchasePrice = 0.0;
+        line.variantId = item.variantId;
+        line.unitId = item.unitId;
+        if (item.unitId)
+            line.unitQuantity = -double(item.quantity);
+        line.conversionFactor = item.conversionFactor;
+        s.insert(OrderItem::table(), line);
+    }
+    for (const RefundItem& item : items)
+        restock(s, item, now);
+
+    if (isFullyRefunded(s, orderId)) {
+        OrdersCompanion sold;
+        sold.orderStatus = QStringLiteral("refunded");
+        sold.synced = false;
+        s.update(Order::table(), sold, QStringLiteral("id = ?"), {orderId});
+    }
+    queueChange(s, refundEntity, refundId, refundRoute,
+                refundRequest(orderId, refundId, items, reason, note));
+    qCDebug(lcDb).noquote() << "RefundRepository: refund" << refundId << "of" << orderId << "with"
+                            << items.size() << "lines";
+    return refundId;
+}
+
+QString refundReasonName(RefundReason reason) {
+    switch (reason) {
+    case RefundReason::customerRequest:
+        return QStringLiteral("customerRequest");
+    case RefundReason::defective:
+        return QStringLiteral("defective");
+    case RefundReason::wrongItem:
+        return QStringLiteral("wrongItem");
+    case RefundReason::priceError:
+        return QStringLiteral("priceError");
+    case RefundReason::other:
+        return QStringLiteral("other");
+    }
+    return QStringLiteral("other");
 }

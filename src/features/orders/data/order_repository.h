@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/utils/row_key_range.h"
+#include "features/orders/data/refund_item.h"
 
 #include <QDate>
 #include <QHash>
@@ -114,19 +115,44 @@ private:
     const Clock& m_clock;
 };
 
-// The refunds of sales orders: what has been refunded so far.
+// The refunds of sales orders: recording one, and what has been refunded so
+// far. A refund is an order of its own (status "refunded", customer "refund:"
+// and the sold order's local id, negative amounts and quantities).
 class RefundRepository {
 public:
     explicit RefundRepository(AppDatabase& db);
 
+    // Records the refund in one transaction: its order and lines, the units
+    // back in stock (quantity times the line's factor, on the variant when the
+    // line has one), the sold order "refunded" once all of it is, and the
+    // change queued for the tenant server. Completes with the refund's id.
+    // Throws std::invalid_argument, writing nothing, for no items, and for
+    // more of a product, variant and unit than remains to refund on the order.
+    QCoro::Task<QString> processRefund(QString orderId, QList<RefundItem> items,
+                                       RefundReason reason, std::optional<QString> note);
+    static QString processRefund(Session& session, const QString& orderId,
+                                 const QList<RefundItem>& items, RefundReason reason,
+                                 const std::optional<QString>& note);
+
     // The refund orders of the order, newest first.
     QCoro::Task<QList<Order>> getRefundsForOrder(QString orderId);
     static QList<Order> refundsOf(Session& session, const QString& orderId);
+    // How much of the product the order's refunds gave back, all variants
+    // and units together; 0 without refunds.
+    QCoro::Task<double> getRefundedQuantity(QString orderId, QString productId);
+    // How much the order's refunds gave back of each line key (lineKey).
+    QCoro::Task<QHash<QString, double>> getRefundedByKey(QString orderId);
+    static QHash<QString, double> refundedByKey(Session& session, const QString& orderId);
     // Whether every product, variant and unit sold on the order has been
     // refunded at least as often as its lines of that kind sold; false for an
     // order without lines or without refunds.
     QCoro::Task<bool> isFullyRefunded(QString orderId);
     static bool isFullyRefunded(Session& session, const QString& orderId);
+
+    // What sold and refunded lines are counted by: product, variant and unit.
+    static QString lineKey(const QString& productId, const std::optional<QString>& variantId,
+                           const std::optional<QString>& unitId);
+    static QString lineKey(const OrderItem& line);
 
 private:
     AppDatabase& m_db;

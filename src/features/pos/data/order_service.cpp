@@ -14,6 +14,7 @@
 #include "features/accounting/data/voucher_repository.h"
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/providers/checkout_state.h"
+#include "features/products/data/product_variant_repository.h"
 
 #include <QUuid>
 
@@ -472,10 +473,7 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
             takeStockDownToZero(s, table, rowId, taken);
         }
         if (item.variantId)
-            s.customUpdate(QStringLiteral("UPDATE products SET quantity = (SELECT "
-                                          "COALESCE(SUM(quantity), 0) FROM product_variants "
-                                          "WHERE product_id = ?1 AND active = 1) WHERE id = ?1"),
-                           {item.productId}, {QStringLiteral("products")});
+            ProductVariantRepository::settleProductStock(s, item.productId);
     }
 
     if (!order.accepted)

@@ -1,0 +1,272 @@
+#include "features/orders/data/order_repository.h"
+#include "support/catalogue_records.h"
+#include "support/db_test_support.h"
+
+#include "order_records.h"
+
+#include <stdexcept>
+
+using namespace order_records;
+
+namespace {
+
+struct Fixture {
+    TempDatabaseFile file;
+    AppDatabase db{file.path()};
+    RefundRepository refunds{db};
+
+    QString product(double quantity) {
+        return catalogue_records::product(db, {.name = "Tea", .quantity = quantity});
+    }
+    QString variant(const QString& productId, double quantity, bool active = true) {
+        const QString id = catalogue_records::variant(db, productId, "Red", {}, active);
+        await(db.run([id, quantity](Session& s) {
+            s.customUpdate("UPDATE product_variants SET quantity = ? WHERE id = ?", {quantity, id},
+                           {"product_variants"});
+        }));
+        return id;
+    }
+    SqlValue scalar(const QString& sql, const SqlArgs& args = {}) {
+        return await(db.run([sql, args](Session& s) { return s.scalar(sql, args); }));
+    }
+    double stockOf(const QString& table, const QString& id) {
+        return sqlToReal(scalar("SELECT quantity FROM " + table + " WHERE id = ?", {id}));
+    }
+    Order orderRow(const QString& id) {
+        return *await(db.selectSingle(db.orders(), {.where = "id = ?", .args = {id}}));
+    }
+    QList<OrderItem> linesOf(const QString& id) {
+        return await(db.select(db.orderItems(),
+                               {.where = "order_id = ?", .args = {id}, .orderBy = "rowid"}));
+    }
+    QList<SyncQueueData> queued() {
+        return await(db.select(db.syncQueue(), {.orderBy = QStringLiteral("id ASC")}));
+    }
+    qint64 count(const QString& table) {
+        return sqlToInteger(scalar("SELECT COUNT(*) FROM " + table));
+    }
+};
+
+RefundItem itemOf(const QString& productId, int quantity, double price = 10.0, double tax = 0.0) {
+    return {.productId = productId,
+            .productName = "Tea",
+            .quantity = quantity,
+            .unitPrice = price,
+            .taxPerUnit = tax};
+}
+
+} // namespace
+
+class TestRefundRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Two of three units, then the last: the rows, the stock, the sold
+    // order's status and the request, each time.
+    void refundRecordsRowsStockStatusAndRequest() {
+        Fixture f;
+        const QString tea = f.product(5);
+        const QString sale =
+            order(f.db, {.status = "delivered", .paymentMethod = "card"},
+                  {{.productId = tea, .quantity = 3, .price = 10, .tax = 3, .discount = 2}});
+
+        const QString first = await(f.refunds.processRefund(sale, {itemOf(tea, 2, 10, 1)},
+                                                            RefundReason::defective, std::nullopt));
+        const Order refund = f.orderRow(first);
+        QCOMPARE(refund.orderAmount, -20.0);
+        QCOMPARE(refund.totalTax, -2.0);
+        QCOMPARE(refund.totalDiscount, 0.0);
+        QCOMPARE(refund.orderStatus, QString("refunded"));
+        QCOMPARE(refund.paymentMethod, QString("cash"));
+        QCOMPARE(refund.customerId, std::optional<QString>("refund:" + sale));
+        QCOMPARE(refund.source, QString("pos"));
+        QVERIFY(!refund.synced);
+        QVERIFY(!refund.serverId);
+        const QList<OrderItem> lines = f.linesOf(first);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].quantity, -2.0);
+        QCOMPARE(lines[0].price, 10.0);
+        QCOMPARE(lines[0].tax, 1.0);
+        QCOMPARE(lines[0].discount, 0.0);
+        QCOMPARE(f.stockOf("products", tea), 7.0);
+        QCOMPARE(sqlToInteger(f.scalar("SELECT synced FROM products WHERE id = ?", {tea})), 0);
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("delivered"));
+        QVERIFY(f.orderRow(sale).synced);
+
+        QList<SyncQueueData> queue = f.queued();
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(queue[0].entityType, QString("refund"));
+        QCOMPARE(queue[0].entityId, first);
+        QCOMPARE(queue[0].operation, QString("create"));
+        QCOMPARE(queue[0].endpoint, QString("/order/refund"));
+        QCOMPARE(queue[0].method, QString("POST"));
+        QCOMPARE(queue[0].priority, 0);
+        QCOMPARE(queue[0].payload,
+                 QString(R"({"original_order_id":"%1","refund_order_id":"%2","reason":"defective",)"
+                         R"("note":null,"items":[{"product_id":"%3","product_name":"Tea",)"
+                         R"("quantity":2,"price":10.0,"tax":1.0}]})")
+                     .arg(sale, first, tea));
+
+        // A note of spaces goes as it is; the last unit refunds the order.
+        const QString last = await(f.refunds.processRefund(
+            sale, {itemOf(tea, 1, 10, 1)}, RefundReason::customerRequest, QString("  ")));
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("refunded"));
+        QVERIFY(!f.orderRow(sale).synced);
+        QCOMPARE(f.stockOf("products", tea), 8.0);
+        queue = f.queued();
+        QCOMPARE(queue.size(), 2);
+        QCOMPARE(queue[1].entityId, last);
+        QVERIFY(queue[1].payload.contains(R"("reason":"customerRequest","note":"  ")"));
+        QCOMPARE(await(f.refunds.getRefundsForOrder(sale)).size(), 2);
+        QCOMPARE(await(f.refunds.getRefundedQuantity(sale, tea)), 3.0);
+        QCOMPARE(await(f.refunds.getRefundedQuantity(sale, "other")), 0.0);
+    }
+
+    // Amounts are rounded to the base currency's digits one by one.
+    void amountAndTaxAreRoundedApart() {
+        Fixture f;
+        const QString tea = f.product(0);
+        const QString sale =
+            order(f.db, {}, {{.productId = tea, .quantity = 3, .price = 0.335, .tax = 0.01}});
+        const QString id = await(f.refunds.processRefund(sale, {itemOf(tea, 3, 0.335, 0.01 / 3)},
+                                                         RefundReason::other, std::nullopt));
+        QCOMPARE(f.orderRow(id).orderAmount, -1.01);
+        QCOMPARE(f.orderRow(id).totalTax, -0.01);
+    }
+
+    // Units go back where the sale took them: quantity times the line's
+    // factor, on the variant when the line has one, the product then holding
+    // its active variants' sum.
+    void stockGoesBackWhereTheSaleTookIt_data() {
+        QTest::addColumn<bool>("ofVariant");
+        QTest::addColumn<std::optional<double>>("factor");
+        QTest::addColumn<double>("productStock");
+        QTest::addColumn<double>("variantStock");
+        QTest::addColumn<QString>("itemTail");
+        QTest::newRow("plain") << false << std::optional<double>() << 12.0 << 4.0
+                               << R"("tax":0.0})";
+        QTest::newRow("box of six") << false << std::optional<double>(6.0) << 22.0 << 4.0
+                                    << R"("tax":0.0,"unit_id":"box"})";
+        // The other active variant holds 3, the inactive one 50.
+        QTest::newRow("variant") << true << std::optional<double>() << 9.0 << 6.0
+                                 << R"("tax":0.0,"variant_id":"%1"})";
+        QTest::newRow("variant in boxes") << true << std::optional<double>(6.0) << 19.0 << 16.0
+                                          << R"("tax":0.0,"variant_id":"%1","unit_id":"box"})";
+    }
+    void stockGoesBackWhereTheSaleTookIt() {
+        QFETCH(bool, ofVariant);
+        QFETCH(std::optional<double>, factor);
+        QFETCH(double, productStock);
+        QFETCH(double, variantStock);
+        QFETCH(QString, itemTail);
+        Fixture f;
+        const QString shirt = f.product(10);
+        const QString red = f.variant(shirt, 4);
+        f.variant(shirt, 3);
+        f.variant(shirt, 50, false);
+        const std::optional<QString> variantId = ofVariant ? std::optional(red) : std::nullopt;
+        const std::optional<QString> unitId = factor ? std::optional<QString>("box") : std::nullopt;
+        const QString sale = order(f.db, {},
+                                   {{.productId = shirt,
+                                     .quantity = 3,
+                                     .variantId = variantId,
+                                     .unitId = unitId,
+                                     .conversionFactor = factor}});
+        RefundItem item = itemOf(shirt, 2);
+        item.variantId = variantId;
+        item.unitId = unitId;
+        item.conversionFactor = factor;
+        const QString id =
+            await(f.refunds.processRefund(sale, {item}, RefundReason::other, std::nullopt));
+        QCOMPARE(f.stockOf("products", shirt), productStock);
+        QCOMPARE(f.stockOf("product_variants", red), variantStock);
+        const OrderItem line = f.linesOf(id).first();
+        QCOMPARE(line.variantId, variantId);
+        QCOMPARE(line.unitId, unitId);
+        QCOMPARE(line.conversionFactor, factor);
+        QVERIFY2(f.queued().first().payload.endsWith(itemTail.replace("%1", red) + "]}"),
+                 qPrintable(f.queued().first().payload));
+    }
+
+    // What cannot be refunded is refused before anything is written.
+    void refusedRefundsWriteNothing_data() {
+        QTest::addColumn<QList<LineRecord>>("sold");
+        QTest::addColumn<QList<LineRecord>>("earlier");
+        QTest::addColumn<QList<RefundItem>>("items");
+        QTest::addColumn<QString>("message");
+        const QString exceeds = "Refund quantity exceeds what remains to refund";
+        const LineRecord tea{.productId = "tea", .quantity = 3};
+        QTest::newRow("no items") << QList<LineRecord>{tea} << QList<LineRecord>{}
+                                  << QList<RefundItem>{}
+                                  << "At least one item is required for a refund";
+        QTest::newRow("more than sold") << QList<LineRecord>{tea} << QList<LineRecord>{}
+                                        << QList<RefundItem>{itemOf("tea", 4)} << exceeds;
+        QTest::newRow("more than is left")
+            << QList<LineRecord>{tea} << QList<LineRecord>{{.productId = "tea", .quantity = 2}}
+            << QList<RefundItem>{itemOf("tea", 2)} << exceeds;
+        QTest::newRow("one key twice in one refund")
+            << QList<LineRecord>{tea} << QList<LineRecord>{}
+            << QList<RefundItem>{itemOf("tea", 2), itemOf("tea", 2)} << exceeds;
+        QTest::newRow("another product") << QList<LineRecord>{tea} << QList<LineRecord>{}
+                                         << QList<RefundItem>{itemOf("coffee", 1)} << exceeds;
+        RefundItem blue = itemOf("shirt", 1);
+        blue.variantId = "blue";
+        QTest::newRow("the other variant's units")
+            << QList<LineRecord>{{.productId = "shirt", .quantity = 2, .variantId = "red"},
+                                 {.productId = "shirt", .quantity = 1, .variantId = "blue"}}
+            << QList<LineRecord>{{.productId = "shirt", .quantity = 1, .variantId = "blue"}}
+            << QList<RefundItem>{blue} << exceeds;
+    }
+    void refusedRefundsWriteNothing() {
+        QFETCH(QList<LineRecord>, sold);
+        QFETCH(QList<LineRecord>, earlier);
+        QFETCH(QList<RefundItem>, items);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString sale = order(f.db, {}, sold);
+        if (!earlier.isEmpty())
+            refund(f.db, sale, earlier);
+        const qint64 orders = f.count("orders");
+        const qint64 lines = f.count("order_items");
+        try {
+            await(f.refunds.processRefund(sale, items, RefundReason::other, std::nullopt));
+            QFAIL("refund accepted");
+        } catch (const std::invalid_argument& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), message);
+        }
+        QCOMPARE(f.count("orders"), orders);
+        QCOMPARE(f.count("order_items"), lines);
+        QCOMPARE(f.count("sync_queue"), 0);
+    }
+
+    // A change that cannot be queued takes the whole refund back with it.
+    void failedQueueLeavesNothing() {
+        Fixture f;
+        const QString tea = f.product(5);
+        const QString sale = order(f.db, {}, {{.productId = tea, .quantity = 1}});
+        await(f.db.run([](Session& s) {
+            s.customStatement("CREATE TRIGGER no_queue BEFORE INSERT ON sync_queue "
+                              "BEGIN SELECT RAISE(ABORT, 'queue refused'); END");
+        }));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 await(f.refunds.processRefund(sale, {itemOf(tea, 1)},
+                                                               RefundReason::other, std::nullopt)));
+        QCOMPARE(f.count("orders"), 1);
+        QCOMPARE(f.count("order_items"), 1);
+        QCOMPARE(f.stockOf("products", tea), 5.0);
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("completed"));
+    }
+
+    // A product without a row still has its refund recorded.
+    void missingProductStillRecords() {
+        Fixture f;
+        const QString sale = order(f.db, {}, {{.productId = "gone", .quantity = 1}});
+        const QString id = await(
+            f.refunds.processRefund(sale, {itemOf("gone", 1)}, RefundReason::other, std::nullopt));
+        QCOMPARE(f.linesOf(id).size(), 1);
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("refunded"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRefundRepository)
+#include "tst_refund_repository.moc"
