@@ -79,6 +79,31 @@ struct OrderTexts {
     // "%1" is the error's text.
     QString errorLine;
 
+    // The refund
+    QString cannotRefundCancelled;
+    QString alreadyFullyRefunded;
+    QString selectItemsToRefund;
+    // "%1" is the line's quantity, "%2" its price.
+    QString lineQuantityPrice;
+    // "%1" is the quantity refunded so far.
+    QString lineRefunded;
+    QString refundReason;
+    QString reasonCustomerRequest;
+    QString reasonDefective;
+    QString reasonWrongItem;
+    QString reasonPriceError;
+    QString reasonOther;
+    QString refundNote;
+    QString refundSummary;
+    QString refundItems;
+    QString refundAmount;
+    // "%1" is the amount.
+    QString refundAmountLine;
+    QString processRefund;
+    QString processingRefund;
+    QString refundQuestion;
+    QString refundProcessed;
+
     static const OrderTexts& english();
     static const OrderTexts& arabic();
     static const OrderTexts& current();

@@ -3,9 +3,11 @@
 #include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
 #include "features/orders/providers/order_list_filter.h"
+#include "features/orders/providers/refund_state.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/screens/order_detail_screen.h"
 #include "features/orders/ui/screens/order_list_screen.h"
+#include "features/orders/ui/screens/refund_screen.h"
 #include "features/printing/ui/printing_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
@@ -18,7 +20,8 @@ OrdersFeature::OrdersFeature(AppContext& core, PrintingFeature& printing)
     , m_repository(std::make_unique<OrderRepository>(core.database(), *m_clock))
     , m_refunds(std::make_unique<RefundRepository>(core.database()))
     , m_filter(std::make_unique<OrderListFilter>())
-    , m_returnItems(std::make_unique<ReturnItemsNotifier>()) {}
+    , m_returnItems(std::make_unique<ReturnItemsNotifier>())
+    , m_refundState(std::make_unique<RefundState>()) {}
 
 OrdersFeature::~OrdersFeature() = default;
 
@@ -31,10 +34,17 @@ OrderDetailScreen* OrdersFeature::makeOrderDetailScreen(const QString& orderId) 
         {*m_repository, m_printing.settings(), m_printing.printService(), m_router}, orderId);
 }
 
+RefundScreen* OrdersFeature::makeRefundScreen(const QString& orderId) {
+    return new RefundScreen({*m_repository, *m_refunds, *m_refundState, m_router}, orderId);
+}
+
 void OrdersFeature::registerScreens(Router& router) {
     router.registerScreen(QStringLiteral("orders"),
                           [this](const RouteMatch&) { return makeOrderListScreen(); });
     router.registerScreen(QStringLiteral("order-details"), [this](const RouteMatch& match) {
         return makeOrderDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+    router.registerScreen(QStringLiteral("refund"), [this](const RouteMatch& match) {
+        return makeRefundScreen(match.params.value(QStringLiteral("id")));
     });
 }

@@ -15,13 +15,16 @@ class OrderListScreen;
 class OrderRepository;
 class PrintingFeature;
 class RefundRepository;
+class RefundScreen;
+class RefundState;
 class ReturnItemsNotifier;
 class Router;
 
 // Sales orders: their repository and the refunds' reads, the list's filters
 // (which outlast its screen), the lines of the return being entered (the one
 // holder the returns screens share), the clock "today" is read from, and the
-// screens of the routes "orders" and "order-details".
+// screens of the routes "orders", "order-details" and "refund", with the
+// refund screen's reason and busy flag (which outlast the screen).
 class OrdersFeature : public Feature {
 public:
     OrdersFeature(AppContext& core, PrintingFeature& printing);
@@ -33,11 +36,13 @@ public:
     RefundRepository& refunds() const { return *m_refunds; }
     OrderListFilter& listFilter() const { return *m_filter; }
     ReturnItemsNotifier& returnItems() const { return *m_returnItems; }
+    RefundState& refundState() const { return *m_refundState; }
     // Tests set the moment "today" is read from.
     Clock& clock() const { return *m_clock; }
 
     OrderListScreen* makeOrderListScreen();
     OrderDetailScreen* makeOrderDetailScreen(const QString& orderId);
+    RefundScreen* makeRefundScreen(const QString& orderId);
 
 private:
     AppDatabase& m_db;
@@ -48,4 +53,5 @@ private:
     std::unique_ptr<RefundRepository> m_refunds;
     std::unique_ptr<OrderListFilter> m_filter;
     std::unique_ptr<ReturnItemsNotifier> m_returnItems;
+    std::unique_ptr<RefundState> m_refundState;
 };

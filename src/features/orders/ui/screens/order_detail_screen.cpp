@@ -437,6 +437,10 @@ QWidget* OrderDetailScreen::actionBlock() {
         refund->setIconName(QStringLiteral("assignment-return"));
         refund->setAccent(LButtonAccent::error);
         connect(refund, &QPushButton::clicked, this, [this] {
+            // Back from the refund, the order is read again.
+            connect(
+                &m_services.router, &Router::popped, this, [this] { reload(); },
+                Qt::SingleShotConnection);
             m_services.router.pushNamed(QStringLiteral("refund"), {{QStringLiteral("id"), m_id}});
         });
         column->addWidget(refund);

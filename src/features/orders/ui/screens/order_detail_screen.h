@@ -20,7 +20,7 @@ class Router;
 // three things that can be done with it: reprint its receipt, move it to its
 // next status, and open its refund (confirmed and delivered orders, once the
 // refund screen exists). It reads the order once, and again after a status
-// change and on Retry.
+// change, on Retry and back from the refund.
 class OrderDetailScreen : public QWidget {
     Q_OBJECT
 
