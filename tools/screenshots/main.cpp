@@ -2,7 +2,7 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // list, form (a new product, and one with variants) and detail (with its
 // variants and activity), the contacts (list, form, a statement), the
-// sales orders (list and detail), the
+// sales orders (list, detail and refund), the
 // category tree and form, the brand list, both units tabs, the print
 // settings, the point of sale with a filled cart and its checkout sheet and
 // the storage error screen
@@ -61,6 +61,7 @@
 #include "shared/widgets/l_bottom_sheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
@@ -846,9 +847,15 @@ int main(int argc, char* argv[]) {
             root.resize(size.size);
             for (const auto& [location, name] :
                  {std::pair{"/orders", "orders"},
-                  std::pair{"/orders/3c9e7a10-aaaa-4000-8000-0000000d7e1a", "order-detail"}}) {
+                  std::pair{"/orders/3c9e7a10-aaaa-4000-8000-0000000d7e1a", "order-detail"},
+                  std::pair{"/orders/9e1d3b53-dddd-4000-8000-0000005f8a2b/refund", "refund"}}) {
                 context.router().go(QLatin1String(location));
                 settle(400);
+                // The refund with its first line ticked.
+                if (auto* line = root.findChild<QCheckBox*>(QStringLiteral("refundLineCheck"))) {
+                    line->click();
+                    settle(100);
+                }
                 save(root, QStringLiteral("%1/%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
             }

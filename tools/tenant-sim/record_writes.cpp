@@ -461,6 +461,94 @@ WriteAnswer adjustStock(RecordStore& store, const QJsonObject& body) {
                              {"product", QJsonObject{{"id", *productId}, {"quantity", quantity}}}}};
 }
 
+// What a line of a sale is counted by: its product, variant and unit, ids
+// compared by their text (5 and "5" are one).
+QString refundLineKey(const QJsonObject& line) {
+    const auto text = [&line](const char* key) {
+        const QJsonValue value = line.value(QLatin1String(key));
+        const auto id = wholeNumber(value);
+        return id ? QString::number(*id) : value.toString();
+    };
+    return text("product_id") + '|' + text("variant_id") + '|' + text("unit_id");
+}
+
+// Whether the refunds of the sale gave back every unit of each of its lines.
+bool isWhollyRefunded(const RecordStore& store, const Record& sale) {
+    QHash<QString, double> left;
+    for (const auto& value : sale.data.value("order_details").toArray())
+        left[refundLineKey(value.toObject())] += number(value.toObject().value("quantity"), 1);
+    if (left.isEmpty())
+        return false;
+    for (const Record& refund : store.all("order")) {
+        if (wholeNumber(refund.data.value("original_order_id")) != sale.id)
+            continue;
+        for (const auto& value : refund.data.value("order_details").toArray())
+            left[refundLineKey(value.toObject())] -=
+                qAbs(number(value.toObject().value("quantity")));
+    }
+    for (const double units : left)
+        if (units > 1e-9)
+            return false;
+    return true;
+}
+
+// A refund of a sale: an order of its own (status "refunded", negative
+// quantities, its amount without the tax, as the application keeps it),
+// whose units go back into stock as the sale took them; the sale turns
+// "refunded" once all of it has come back.
+WriteAnswer refundOrder(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    const QString localId = body.value("refund_order_id").toString();
+    if (!localId.isEmpty()) {
+        if (const auto earlier = store.findByLocalId(target.kind, localId))
+            return {200, answer(false, earlier->id, wireForm(*earlier), "Already refunded")};
+    }
+    const auto sale = target.id ? store.find(target.kind, *target.id) : std::nullopt;
+    if (!sale)
+        return notFound(target);
+    QJsonArray details;
+    double subtotal = 0;
+    double tax = 0;
+    for (const auto& value : body.value("items").toArray()) {
+        const QJsonObject item = value.toObject();
+        const double quantity = number(item.value("quantity"), 1);
+        const double price = number(item.value("price"));
+        const double unitTax = number(item.value("tax"));
+        QJsonObject detail{{"product_id", item.value("product_id")},
+                           {"name", item.value("product_name")},
+                           {"quantity", -quantity},
+                           {"base_price", price},
+                           {"total_tax", -unitTax * quantity},
+                           {"total_discount", 0}};
+        for (const char* key : {"variant_id", "unit_id"})
+            if (item.contains(QLatin1String(key)))
+                detail.insert(QLatin1String(key), item.value(QLatin1String(key)));
+        details.append(detail);
+        subtotal += price * quantity;
+        tax += unitTax * quantity;
+    }
+    const qint64 id = store.create(target.kind,
+                                   {{"customer_id", QJsonValue()},
+                                    {"original_order_id", sale->id},
+                                    {"order_total", -subtotal},
+                                    {"order_tax", -tax},
+                                    {"discount", 0},
+                                    {"order_status", "refunded"},
+                                    {"payment_method", "cash"},
+                                    {"source", "pos"},
+                                    {"reason", body.value("reason")},
+                                    {"note", body.value("note")},
+                                    {"order_date", isoNow()},
+                                    {"order_details", details}},
+                                   localId);
+    // Negative quantities: taking them out puts the units back.
+    takeOutOfStock(store, details);
+    if (isWhollyRefunded(store, *store.find(target.kind, sale->id)))
+        store.update(target.kind, sale->id, {{"order_status", "refunded"}});
+    QJsonObject reply = answer(true, id, wireForm(*store.find(target.kind, id)), "Refunded");
+    reply.insert("order_id", id);
+    return {201, reply};
+}
+
 } // namespace
 
 std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString& path,
@@ -484,8 +572,11 @@ std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString&
             else if (word.isEmpty())
                 word = segment;
         }
-        if (prefix == QLatin1String("/order/refund"))
-            word = QStringLiteral("refund");
+        if (prefix == QLatin1String("/order/refund")) {
+            target.action = Action::refund;
+            target.id = recordId(store, target.kind, body.value("original_order_id"));
+            return target;
+        }
         static const QStringList otherWords{"store", "update", "delete", "generate", "count"};
         if (!word.isEmpty() && !otherWords.contains(word) && statusOfAction(word).isEmpty())
             return std::nullopt;
@@ -531,6 +622,8 @@ WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJso
         return adjustStock(store, body);
     case Action::stockCount:
         return countStock(store, target, body);
+    case Action::refund:
+        return refundOrder(store, target, body);
     }
     return notFound(target);
 }

@@ -9,7 +9,15 @@
 
 // What a write request asks: the kind, the action and the record it names.
 struct WriteTarget {
-    enum class Action { create, update, remove, stockAdjustment, stockCount };
+    enum class Action {
+        create,
+        update,
+        remove,
+        stockAdjustment,
+        stockCount,
+        // A refund of the order named by "original_order_id".
+        refund,
+    };
     QString kind;
     Action action = Action::create;
     // The record named by the path or the body; none when it names none.

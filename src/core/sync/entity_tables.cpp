@@ -27,6 +27,8 @@ const QList<EntityTable>& entityTables() {
         {QStringLiteral("currency"), &Currency::table(), true, false},
         {QStringLiteral("stock_adjustment"), &Product::table(), false, false},
         {QStringLiteral("product_variant"), &ProductVariant::table(), true, false},
+        // A refund is an order row; the order pull gives it its server id.
+        {QStringLiteral("refund"), &Order::table(), false, false},
     };
     return list;
 }

@@ -5,6 +5,7 @@
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
+#include <QSet>
 
 using namespace PayloadReaders;
 using namespace DocumentReaders;
@@ -19,6 +20,12 @@ struct UnlinkedOrder {
     QString localId;
     QDateTime createdAt;
 };
+
+// A local refund names its sold order in its customer ("refund:" and the
+// sold order's local id), which no pulled header carries.
+bool isRefundLink(const std::optional<QString>& customerId) {
+    return customerId && customerId->startsWith(QLatin1String("refund:"));
+}
 
 // The amount with two decimals: 12.5 gives "12.50".
 QString amountKey(double amount) {
@@ -36,6 +43,8 @@ struct LocalOrders {
     ServerIdMap ids;
     // Orders without a server id by amount key, in the order they were stored.
     QHash<QString, QList<UnlinkedOrder>> candidates;
+    // Local ids of the refunds, whose customer stays their link.
+    QSet<QString> refunds;
 };
 
 LocalOrders readLocalOrders(Session& s) {
@@ -45,6 +54,8 @@ LocalOrders readLocalOrders(Session& s) {
             local.ids.insert(*order.serverId, order.id);
         else
             local.candidates[amountKey(order.orderAmount)].append({order.id, order.createdAt});
+        if (isRefundLink(order.customerId))
+            local.refunds.insert(order.id);
     }
     return local;
 }
@@ -154,6 +165,8 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
              (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
         local.ids.insert(serverId, *localId);
 
+    if (localId && local.refunds.contains(*localId))
+        c.customerId = Value<QString>::absent();
     if (localId && s.update(Order::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
         return;
 

@@ -1,0 +1,232 @@
+// Refunds against the tenant simulator over real HTTPS: the application's
+// refund waits in its queue for the sale's own create, then reaches the
+// server, which puts the units back and refunds the sale once all of it has
+// come back; the next order pulls keep the refund linked to its sale.
+
+#include "core/api/tenant_http_client.h"
+#include "core/data/repository_support.h"
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/preferences.h"
+#include "features/orders/data/order_repository.h"
+#include "simulator_process.h"
+#include "support/await.h"
+#include "support/catalogue_records.h"
+#include "support/sync_test_context.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+
+} // namespace
+
+class TestTenantSimRefunds : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+
+    std::shared_ptr<TenantHttpClient> tenantClient() {
+        ApiEnvironment api;
+        api.network = &network;
+        api.serviceDomain = simulator.domain;
+        api.deviceId = QStringLiteral("7d0c2a44-0000-4000-8000-0000000000ab");
+        api.trustedCaCertificates = simulator.certificates();
+        return std::make_shared<TenantHttpClient>(
+            api, AuthState{http->token, simulator.domain, false}, nullptr);
+    }
+
+    QJsonObject serverOrder(qint64 id) {
+        for (const auto& order :
+             http->get("/order/list", {{"limit", "1000"}}).json().value("orders").toArray())
+            if (order.toObject().value("id").toInteger() == id)
+                return order.toObject();
+        return {};
+    }
+    double serverStock(const QString& path, const QString& key, qint64 id) {
+        for (const auto& row : http->get(path, {{"limit", "1000"}}).json().value(key).toArray())
+            if (row.toObject().value("id").toInteger() == id)
+                return row.toObject().value("quantity").toDouble();
+        return -1;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+    }
+
+    void refundWaitsForItsSaleThenStaysLinked() {
+        // A plain product with 100 in stock and a variant with 10, on both sides.
+        const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        const QJsonObject variant = variants.first().toObject();
+        const qint64 shirtServer = variant.value("product_id").toInteger();
+        const qint64 redServer = variant.value("id").toInteger();
+        qint64 teaServer = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("id").toInteger() != shirtServer)
+                teaServer = product.toObject().value("id").toInteger();
+        QVERIFY(teaServer > 0);
+        QCOMPARE(
+            http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 100}}).status,
+            200);
+        QCOMPARE(
+            http->send("POST", "/product-variant/update", {{"id", redServer}, {"quantity", 10}})
+                .status,
+            200);
+
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        AppDatabase& db = *device.db;
+        const QString tea = catalogue_records::product(
+            db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 97});
+        const QString shirt = catalogue_records::product(
+            db, {.name = "Shirt", .serverId = QString::number(shirtServer), .quantity = 8});
+        const QString red = catalogue_records::variant(db, shirt, "Red");
+        await(db.run([red, redServer](Session& s) {
+            s.customUpdate("UPDATE product_variants SET server_id = ?, quantity = 8 WHERE id = ?",
+                           {QString::number(redServer), red}, {"product_variants"});
+        }));
+
+        // The sale as the point of sale leaves it while its request is out:
+        // stored, its change not yet handed to the push.
+        const QString sale = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        await(db.transaction([&](Session& s) {
+            auto row = OrdersCompanion::insert(sale, 60);
+            row.orderStatus = QStringLiteral("completed");
+            row.paymentMethod = QStringLiteral("cash");
+            row.source = QStringLiteral("pos");
+            row.synced = false;
+            row.createdAt = QDateTime::currentDateTime();
+            s.insert(Order::table(), row);
+            auto teaLine = OrderItemsCompanion::insert("line-tea", sale, tea, "Tea", 3, 12);
+            s.insert(OrderItem::table(), teaLine);
+            auto redLine = OrderItemsCompanion::insert("line-red", sale, shirt, "Shirt Red", 2, 12);
+            redLine.variantId = red;
+            s.insert(OrderItem::table(), redLine);
+        }));
+        const auto queueSale = [&](Session& s) {
+            const auto line = [](qint64 product, double quantity) {
+                return JsonObject{{"id", QString::number(product)},
+                                  {"quantity", quantity},
+                                  {"price", 12},
+                                  {"purchase_price", 7},
+                                  {"tax", 0},
+                                  {"discount", 0}};
+            };
+            JsonObject ofVariant = line(shirtServer, 2);
+            ofVariant.insert("variant_id", QString::number(redServer));
+            const JsonObject body{{"paid_amount", 60},
+                                  {"payment_method", "cash"},
+                                  {"source", "pos"},
+                                  {"cart", JsonArray{line(teaServer, 3), ofVariant}}};
+            queueChange(s, "order", sale,
+                        {.operation = "create",
+                         .endpoint = "/pos/place/order",
+                         .method = "POST",
+                         .priority = 0},
+                        body);
+        };
+
+        RefundRepository refunds(db);
+        RefundItem twoTeas{.productId = tea,
+                           .productName = "Tea",
+                           .quantity = 2,
+                           .unitPrice = 12,
+                           .taxPerUnit = 0};
+        const QString first =
+            await(refunds.processRefund(sale, {twoTeas}, RefundReason::defective, std::nullopt));
+        const auto statusOf = [&](const QString& entity) {
+            return sqlToText(await(db.run([entity](Session& s) {
+                return s.scalar("SELECT status FROM sync_queue WHERE entity_id = ?", {entity});
+            })));
+        };
+        const auto orderColumn = [&](const QString& column, const QString& id) {
+            return await(db.run([column, id](Session& s) {
+                return s.scalar("SELECT " + column + " FROM orders WHERE id = ?", {id});
+            }));
+        };
+
+        // The sale has no server id yet: the refund waits.
+        const qint64 ordersBefore =
+            http->get("/order/list", {{"limit", "1"}}).json().value("total").toInteger();
+        awaitTask(device.engine().pushPending());
+        QCOMPARE(statusOf(first), SyncQueueDao::statusPending);
+        QCOMPARE(http->get("/order/list", {{"limit", "1"}}).json().value("total").toInteger(),
+                 ordersBefore);
+
+        const auto settle = [&] {
+            for (int pass = 0; pass < 5; ++pass) {
+                awaitTask(device.engine().pushPending());
+                const qint64 open = sqlToInteger(await(db.run([](Session& s) {
+                    return s.scalar("SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
+                })));
+                if (open == 0)
+                    return true;
+            }
+            return false;
+        };
+        // The sale's request got no answer: its change goes to the push.
+        await(db.transaction(queueSale));
+        QVERIFY(settle());
+        const qint64 saleServer = sqlToText(orderColumn("server_id", sale)).toLongLong();
+        QVERIFY(saleServer > 0);
+        QCOMPARE(sqlToInteger(orderColumn("synced", first)), 1);
+        QCOMPARE(serverStock("/product/list", "products", teaServer), 99.0);
+        QCOMPARE(serverStock("/product-variant/list", "variants", redServer), 8.0);
+        QCOMPARE(serverOrder(saleServer).value("order_status").toString(), "completed");
+
+        // The rest of the sale comes back: the server refunds the sale too.
+        RefundItem lastTea = twoTeas;
+        lastTea.quantity = 1;
+        RefundItem shirts{.productId = shirt,
+                          .productName = "Shirt Red",
+                          .quantity = 2,
+                          .unitPrice = 12,
+                          .taxPerUnit = 0,
+                          .variantId = red};
+        const QString second = await(
+            refunds.processRefund(sale, {lastTea, shirts}, RefundReason::other, QString("box")));
+        QCOMPARE(sqlToText(orderColumn("order_status", sale)), "refunded");
+        QVERIFY(settle());
+        QCOMPARE(serverStock("/product/list", "products", teaServer), 100.0);
+        QCOMPARE(serverStock("/product-variant/list", "variants", redServer), 10.0);
+        QCOMPARE(serverOrder(saleServer).value("order_status").toString(), "refunded");
+
+        // Pulled twice (adopted, then known by server id): each refund keeps
+        // its sale, and nothing is stored twice.
+        QTemporaryDir folder;
+        for (int pull = 0; pull < 2; ++pull) {
+            // Each pull from the start, so the refunds are in both.
+            Preferences preferences(folder.filePath(QStringLiteral("p%1.ini").arg(pull)));
+            DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
+            awaitTask(service.syncOrders());
+            for (const QString& id : {first, second}) {
+                QCOMPARE(sqlToText(orderColumn("customer_id", id)), "refund:" + sale);
+                const SqlValue serverId = orderColumn("server_id", id);
+                QVERIFY(!isNull(serverId));
+                QCOMPARE(sqlToInteger(await(db.run([serverId](Session& s) {
+                             return s.scalar("SELECT COUNT(*) FROM orders WHERE server_id = ?",
+                                             {serverId});
+                         }))),
+                         1);
+            }
+            QCOMPARE(awaitTask(refunds.getRefundsForOrder(sale)).size(), 2);
+        }
+    }
+};
+
+QTEST_MAIN(TestTenantSimRefunds)
+#include "tst_tenant_sim_refunds.moc"
