@@ -92,6 +92,7 @@ QPushButton[variant="text"] { background: transparent; color: %primary; border: 
     padding: 10px 16px; }
 QPushButton[variant="text"]:disabled { color: %muted; }
 QPushButton[variant="primary"][tone="error"] { background: %error; }
+QPushButton[variant="primary"][tone="error"]:disabled { background: %errorFaded; }
 QPushButton[variant="outlined"][tone="error"] { color: %error; border-color: %error; }
 QPushButton[variant="text"][tone="error"] { color: %error; }
 QPushButton[variant="primary"][hue="green"] { background: %greenSolid; }
@@ -199,6 +200,7 @@ QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
         {"%card", rgba(c.card)},
         {"%errorTint", rgba(c.error, 0.08)},
         {"%errorHalf", rgba(c.error, 0.3)},
+        {"%errorFaded", rgba(c.error, 0.45)},
         {"%error", rgba(c.error)},
         {"%onError", rgba(c.onError)},
         {"%primaryFaded", rgba(c.primary, 0.45)},
