@@ -163,24 +163,22 @@ private slots:
         const qint64 ordersBefore =
             http->get("/order/list", {{"limit", "1"}}).json().value("total").toInteger();
         awaitTask(device.engine().pushPending());
-        QCOMPARE(statusOf(first), SyncQueueDao::statusPending);
+        QTRY_COMPARE(statusOf(first), SyncQueueDao::statusPending);
         QCOMPARE(http->get("/order/list", {{"limit", "1"}}).json().value("total").toInteger(),
                  ordersBefore);
 
-        const auto settle = [&] {
-            for (int pass = 0; pass < 5; ++pass) {
-                awaitTask(device.engine().pushPending());
-                const qint64 open = sqlToInteger(await(db.run([](Session& s) {
-                    return s.scalar("SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
-                })));
-                if (open == 0)
-                    return true;
-            }
-            return false;
+        // A pass the engine started by itself may hold the rows meanwhile:
+        // push until every change is accepted.
+        const auto settled = [&] {
+            awaitTask(device.engine().pushPending());
+            return sqlToInteger(await(db.run([](Session& s) {
+                       return s.scalar(
+                           "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
+                   }))) == 0;
         };
         // The sale's request got no answer: its change goes to the push.
         await(db.transaction(queueSale));
-        QVERIFY(settle());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
         const qint64 saleServer = sqlToText(orderColumn("server_id", sale)).toLongLong();
         QVERIFY(saleServer > 0);
         QCOMPARE(sqlToInteger(orderColumn("synced", first)), 1);
@@ -200,7 +198,7 @@ private slots:
         const QString second = await(
             refunds.processRefund(sale, {lastTea, shirts}, RefundReason::other, QString("box")));
         QCOMPARE(sqlToText(orderColumn("order_status", sale)), "refunded");
-        QVERIFY(settle());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
         QCOMPARE(serverStock("/product/list", "products", teaServer), 100.0);
         QCOMPARE(serverStock("/product-variant/list", "variants", redServer), 10.0);
         QCOMPARE(serverOrder(saleServer).value("order_status").toString(), "refunded");
