@@ -1,0 +1,30 @@
+#include "features/returns/ui/returns_feature.h"
+
+#include "core/api/tenant_client_provider.h"
+#include "core/sync/connectivity_monitor.h"
+#include "core/utils/clock.h"
+#include "features/returns/data/return_repository.h"
+#include "features/returns/providers/return_status_filter.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+
+ReturnsFeature::ReturnsFeature(AppContext& core, OrdersFeature& orders, ContactsFeature& contacts,
+                               ProductsFeature& products)
+    : m_db(core.database())
+    , m_router(core.router())
+    , m_orders(orders)
+    , m_contacts(contacts)
+    , m_products(products)
+    , m_clock(std::make_unique<Clock>())
+    , m_repository(std::make_unique<ReturnRepository>(
+          core.database(),
+          [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
+              return clients.client();
+          },
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }, *m_clock))
+    , m_salesFilter(std::make_unique<ReturnStatusFilter>())
+    , m_purchaseFilter(std::make_unique<ReturnStatusFilter>()) {}
+
+ReturnsFeature::~ReturnsFeature() = default;
+
+void ReturnsFeature::registerScreens(Router&) {}
