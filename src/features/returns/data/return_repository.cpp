@@ -7,6 +7,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
+#include "features/contacts/data/contact_repository.h"
 #include "features/products/data/product_variant_repository.h"
 
 #include <QRegularExpression>
@@ -581,4 +582,12 @@ QList<Order> ReturnRepository::selectCompletedOrders(Session& s, int limit) {
 
 QCoro::Task<QList<Order>> ReturnRepository::completedOrders(int limit) {
     return m_db.run([limit](Session& s) { return selectCompletedOrders(s, limit); });
+}
+
+QCoro::Task<QList<Contact>> ReturnRepository::partiesOf(ReturnKind kind) {
+    const QString contactKind = kind == ReturnKind::sales ? ContactRepository::customerKind
+                                                          : ContactRepository::supplierKind;
+    return m_db.run([contactKind](Session& s) {
+        return s.select(Contact::table(), ContactRepository::listQuery(s, {}, contactKind));
+    });
 }

@@ -124,6 +124,9 @@ public:
     QCoro::Task<std::optional<SalesReturnWithItems>> getSalesReturnWithItems(QString id);
     QCoro::Task<std::optional<PurchaseReturnWithItems>> getPurchaseReturnWithItems(QString id);
 
+    // The customers (sales) or suppliers (purchase) a return may name, by name.
+    QCoro::Task<QList<Contact>> partiesOf(ReturnKind kind);
+
     // The completed orders a sales return may be loaded from, newest first.
     QCoro::Task<QList<Order>> completedOrders(int limit = 50);
     static QList<Order> selectCompletedOrders(Session& session, int limit);

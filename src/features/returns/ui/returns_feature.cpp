@@ -3,8 +3,12 @@
 #include "core/api/tenant_client_provider.h"
 #include "core/sync/connectivity_monitor.h"
 #include "core/utils/clock.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/orders/ui/orders_feature.h"
+#include "features/products/ui/products_feature.h"
 #include "features/returns/data/return_repository.h"
 #include "features/returns/providers/return_status_filter.h"
+#include "features/returns/ui/screens/create_return_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -27,4 +31,22 @@ ReturnsFeature::ReturnsFeature(AppContext& core, OrdersFeature& orders, Contacts
 
 ReturnsFeature::~ReturnsFeature() = default;
 
-void ReturnsFeature::registerScreens(Router&) {}
+CreateReturnScreen* ReturnsFeature::makeCreateScreen(ReturnKind kind) {
+    return new CreateReturnScreen({.repository = *m_repository,
+                                   .items = m_orders.returnItems(),
+                                   .products = m_products.repository(),
+                                   .contacts = m_contacts.repository(),
+                                   .orders = m_orders.repository(),
+                                   .router = m_router,
+                                   .clock = *m_clock},
+                                  kind);
+}
+
+void ReturnsFeature::registerScreens(Router& router) {
+    router.registerScreen(QStringLiteral("sales-return-create"), [this](const RouteMatch&) {
+        return makeCreateScreen(ReturnKind::sales);
+    });
+    router.registerScreen(QStringLiteral("purchase-return-create"), [this](const RouteMatch&) {
+        return makeCreateScreen(ReturnKind::purchase);
+    });
+}

@@ -8,9 +8,11 @@ class AppContext;
 class AppDatabase;
 class Clock;
 class ContactsFeature;
+class CreateReturnScreen;
 class OrdersFeature;
 class ProductsFeature;
 class ReturnRepository;
+enum class ReturnKind;
 class ReturnStatusFilter;
 class Router;
 
@@ -32,6 +34,8 @@ public:
     ReturnStatusFilter& purchaseFilter() const { return *m_purchaseFilter; }
     // Tests set the moment new returns are numbered and dated from.
     Clock& clock() const { return *m_clock; }
+
+    CreateReturnScreen* makeCreateScreen(ReturnKind kind);
 
 private:
     AppDatabase& m_db;
