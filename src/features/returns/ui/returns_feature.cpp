@@ -9,6 +9,8 @@
 #include "features/returns/data/return_repository.h"
 #include "features/returns/providers/return_status_filter.h"
 #include "features/returns/ui/screens/create_return_screen.h"
+#include "features/returns/ui/screens/return_detail_screen.h"
+#include "features/returns/ui/screens/return_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -42,7 +44,32 @@ CreateReturnScreen* ReturnsFeature::makeCreateScreen(ReturnKind kind) {
                                   kind);
 }
 
+ReturnDetailScreen* ReturnsFeature::makeDetailScreen(ReturnKind kind, const QString& id) {
+    return new ReturnDetailScreen(*m_repository, kind, id);
+}
+
+ReturnListScreen* ReturnsFeature::makeListScreen(ReturnKind kind) {
+    return new ReturnListScreen(
+        {.repository = *m_repository,
+         .contacts = m_contacts.repository(),
+         .filter = kind == ReturnKind::sales ? *m_salesFilter : *m_purchaseFilter,
+         .router = m_router},
+        kind);
+}
+
 void ReturnsFeature::registerScreens(Router& router) {
+    router.registerScreen(QStringLiteral("sales-returns"),
+                          [this](const RouteMatch&) { return makeListScreen(ReturnKind::sales); });
+    router.registerScreen(QStringLiteral("purchase-returns"), [this](const RouteMatch&) {
+        return makeListScreen(ReturnKind::purchase);
+    });
+    router.registerScreen(QStringLiteral("sales-return-detail"), [this](const RouteMatch& match) {
+        return makeDetailScreen(ReturnKind::sales, match.params.value(QStringLiteral("id")));
+    });
+    router.registerScreen(
+        QStringLiteral("purchase-return-detail"), [this](const RouteMatch& match) {
+            return makeDetailScreen(ReturnKind::purchase, match.params.value(QStringLiteral("id")));
+        });
     router.registerScreen(QStringLiteral("sales-return-create"), [this](const RouteMatch&) {
         return makeCreateScreen(ReturnKind::sales);
     });

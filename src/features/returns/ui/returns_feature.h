@@ -2,6 +2,8 @@
 
 #include "shared/app/feature.h"
 
+#include <QString>
+
 #include <memory>
 
 class AppContext;
@@ -9,6 +11,8 @@ class AppDatabase;
 class Clock;
 class ContactsFeature;
 class CreateReturnScreen;
+class ReturnDetailScreen;
+class ReturnListScreen;
 class OrdersFeature;
 class ProductsFeature;
 class ReturnRepository;
@@ -36,6 +40,8 @@ public:
     Clock& clock() const { return *m_clock; }
 
     CreateReturnScreen* makeCreateScreen(ReturnKind kind);
+    ReturnDetailScreen* makeDetailScreen(ReturnKind kind, const QString& id);
+    ReturnListScreen* makeListScreen(ReturnKind kind);
 
 private:
     AppDatabase& m_db;
