@@ -13,6 +13,7 @@
 #include "features/returns/ui/return_texts.h"
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
+#include "features/returns/ui/widgets/start_aligned.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -299,6 +300,8 @@ void CreateReturnScreen::renderLines() {
         detail->setObjectName(QStringLiteral("lineDetail"));
         detail->setTextFormat(Qt::PlainText);
         look::setText(detail, TextRole::caption, look::Tone::muted);
+        alignToReadingStart(name);
+        alignToReadingStart(detail);
         texts2->addWidget(name);
         texts2->addWidget(detail);
         row->addLayout(texts2, 1);

@@ -6,6 +6,7 @@
 #include "features/returns/providers/return_lines.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/returns/ui/widgets/return_status_badge.h"
+#include "features/returns/ui/widgets/start_aligned.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -118,11 +119,13 @@ QWidget* ReturnDetailScreen::infoRow(const QString& label, const QString& value,
     line->setContentsMargins(0, 2, 0, 2);
     auto* caption = plainLabel(label, row, QStringLiteral("infoLabel"));
     caption->setFixedWidth(infoLabelWidth);
-    caption->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    caption->setAlignment(Qt::AlignTop);
+    alignToReadingStart(caption);
     look::setText(caption, TextRole::caption, look::Tone::muted);
     auto* shown = plainLabel(value, row, QStringLiteral("infoValue"));
     shown->setWordWrap(true);
-    shown->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    shown->setAlignment(Qt::AlignTop);
+    alignToReadingStart(shown);
     look::setTextRole(shown, TextRole::body);
     line->addWidget(caption);
     line->addWidget(shown, 1);
@@ -150,6 +153,7 @@ void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
     auto* top = new QHBoxLayout;
     auto* number = plainLabel(shown->number, header, QStringLiteral("returnNumber"));
     look::setTextRole(number, TextRole::heading);
+    alignToReadingStart(number);
     top->addWidget(number, 1);
     top->addWidget(makeReturnStatusBadge(shown->status, header));
     headerColumn->addLayout(top);
@@ -176,6 +180,8 @@ void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
         look::setTextRole(name, TextRole::body);
         auto* detail = plainLabel(returnLineDetail(line), card, QStringLiteral("lineDetail"));
         look::setText(detail, TextRole::caption, look::Tone::muted);
+        alignToReadingStart(name);
+        alignToReadingStart(detail);
         words->addWidget(name);
         words->addWidget(detail);
         row->addLayout(words, 1);
