@@ -277,7 +277,7 @@ void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
 }
 
 Query returnsQuery(const std::optional<QString>& status) {
-    Query query{.orderBy = QStringLiteral("return_date DESC, id")};
+    Query query{.orderBy = QStringLiteral("return_date DESC, rowid DESC")};
     if (status && !status->isEmpty()) {
         query.where = QStringLiteral("status = ?");
         query.args = {*status};
