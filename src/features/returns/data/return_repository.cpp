@@ -362,8 +362,12 @@ ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewRetu
     const qint64 queueId = queueChange(s, info.entityType, id, route, built.body, key, send);
     HttpRequest request = HttpRequest::post(info.collection, JsonValue(built.body));
     request.setHeader("Idempotency-Key", key.toUtf8());
-    return ReturnSend{
-        .kind = kind, .returnId = id, .creating = true, .direct = {queueId, request}, .send = send};
+    return ReturnSend{.kind = kind,
+                      .returnId = id,
+                      .creating = true,
+                      .action = QStringLiteral("create"),
+                      .direct = {queueId, request},
+                      .send = send};
 }
 
 ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const QString& id,
@@ -415,6 +419,7 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
     return ReturnSend{.kind = kind,
                       .returnId = id,
                       .creating = false,
+                      .action = action,
                       .direct = {queueId, request},
                       .send = send};
 }
@@ -497,7 +502,7 @@ QCoro::Task<void> ReturnRepository::send(ReturnSend change) {
         setReturnSynced(s, change.kind, change.returnId, serverId);
     };
     const QString errorLog = change.creating ? QStringLiteral("ReturnRepo: API error ")
-                                             : QStringLiteral("ReturnRepo: status change error ");
+                                             : "ReturnRepo: " + change.action + " error: ";
     auto sending =
         sendQueuedChange(m_db, m_client ? m_client() : nullptr, change.direct, confirmed, errorLog);
     co_await std::move(sending);

@@ -47,6 +47,8 @@ struct ReturnSend {
     ReturnKind kind = ReturnKind::sales;
     QString returnId;
     bool creating = false;
+    // "create", "approve" or "reverse".
+    QString action;
     DirectChange direct;
     bool send = false;
 };
