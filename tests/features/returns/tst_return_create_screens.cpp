@@ -1,5 +1,6 @@
 #include "core/l10n/common_texts.h"
 #include "features/orders/data/order_repository.h"
+#include "features/orders/ui/screens/order_list_screen.h"
 #include "features/returns/ui/screens/create_return_screen.h"
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -11,10 +12,12 @@
 #include "returns_fixture.h"
 
 #include <QDialog>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace order_records;
@@ -55,6 +58,16 @@ struct Fixture : ReturnsFixture {
         return screen->findChild<QDialog*>("returnQuantityDialog");
     }
 };
+
+// Clicks the named button of the next modal dialog once it shows.
+void answerNextDialog(const QString& button) {
+    QTimer::singleShot(20, [button] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerNextDialog(button);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+}
 
 QString textOf(QWidget* root, const QString& name) {
     auto* label = root->findChild<QLabel*>(name);
@@ -105,6 +118,29 @@ private slots:
         auto* purchase = f.open(ReturnKind::purchase);
         QVERIFY(f.lines().items().isEmpty());
         QTRY_COMPARE(Fixture::lineCards(purchase), 0);
+    }
+
+    // The order list's return action opens the real form, which shows the
+    // order's lines.
+    void theOrderListsReturnActionOpensTheFormWithItsLines() {
+        Fixture f;
+        order(f.db(), {.id = "o-1", .amount = 39},
+              {{.productName = "Tuna", .quantity = 1, .price = 24},
+               {.productName = "Tea", .quantity = 2, .price = 6},
+               {.productName = "Milk", .quantity = 1, .price = 3}});
+        std::unique_ptr<OrderListScreen> list(f.orders->makeOrderListScreen());
+        list->resize(800, 700);
+        list->show();
+        QTRY_COMPARE(list->findChild<QListView*>("orderList")->model()->rowCount(), 1);
+        QSignalSpy pushed(&f.app.router(), &Router::pushed);
+        answerNextDialog("confirmButton");
+        list->confirmReturn(0);
+        QTRY_COMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.first().first().toString(), QStringLiteral("/returns/sales/create"));
+        QVERIFY(f.app.router().hasScreen("/returns/sales/create"));
+        auto* screen = f.open(ReturnKind::sales);
+        QTRY_COMPARE(Fixture::lineCards(screen), 3);
+        QCOMPARE(textOf(screen, "returnTotal"), QStringLiteral("39.00"));
     }
 
     void theProductPickerReadsPagesAndSearches() {
