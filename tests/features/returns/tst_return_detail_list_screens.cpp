@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(ReturnKind)
 
@@ -198,6 +199,11 @@ private slots:
         QVERIFY(sales->view()->isVisible());
         sales->findChild<LChip*>("chip-all")->click();
         QTRY_COMPARE(Fixture::numbers(*sales).size(), 3);
+        // Read again from the start, as a pull does: the same rows and names.
+        findVisible<QToolButton>(sales.get(), "refreshButton")->click();
+        QTRY_COMPARE(sales->model().status(), ListStatus::ready);
+        QTRY_COMPARE(sales->model().partyName(1), QStringLiteral("Huda"));
+        QCOMPARE(Fixture::numbers(*sales).size(), 3);
 
         // The two lists keep their own choice.
         sales->findChild<LChip*>("chip-draft")->click();

@@ -5,15 +5,18 @@
 #include "features/returns/ui/widgets/return_card_delegate.h"
 #include "features/returns/ui/widgets/return_list_model.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/screen_title.h"
 
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 ReturnListScreen::ReturnListScreen(Services services, ReturnKind kind, QWidget* parent)
@@ -38,7 +41,18 @@ ReturnListScreen::ReturnListScreen(Services services, ReturnKind kind, QWidget* 
     connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& status) {
         m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
     });
-    layout->addWidget(m_chips);
+    // The desktop's pull to refresh: the button at the chips' end, and F5.
+    auto* chipsRow = new QHBoxLayout;
+    chipsRow->addWidget(m_chips, 1);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setAutoRaise(true);
+    refresh->setToolTip(texts.retry);
+    refresh->setAccessibleName(texts.retry);
+    look::setIcon(refresh, QStringLiteral("refresh"), look::Tone::normal);
+    connect(refresh, &QToolButton::clicked, m_model, &ReturnListModel::restart);
+    chipsRow->addWidget(refresh);
+    layout->addLayout(chipsRow);
 
     m_body = new LListBody({.icon = QStringLiteral("assignment-return"),
                             .title = sales ? texts.noSalesReturns : texts.noPurchaseReturns},
@@ -52,9 +66,8 @@ ReturnListScreen::ReturnListScreen(Services services, ReturnKind kind, QWidget* 
             [this](const QModelIndex& index) { openReturn(index.row()); });
     connect(m_view, &QListView::activated, this,
             [this](const QModelIndex& index) { openReturn(index.row()); });
-    // F5 reads the list again, as a pull does.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, m_model, &ReturnListModel::restart);
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, m_model, &ReturnListModel::restart);
     layout->addWidget(m_body, 1);
 
     connect(m_model, &ReturnListModel::statusChanged, this, &ReturnListScreen::render);
