@@ -20,6 +20,7 @@
 #include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/service_item_texts.h"
+#include "features/returns/ui/return_texts.h"
 #include "features/scanner/ui/scanner_texts.h"
 #include "features/splash/ui/splash_texts.h"
 #include "features/stock/ui/stock_texts.h"
@@ -73,6 +74,7 @@ private slots:
         addRows<PrintTexts>("printing");
         addRows<ReceiptLabels>("receipt labels");
         addRows<OrderTexts>("orders");
+        addRows<ReturnTexts>("returns");
         addRows<StockTexts>("stock");
         addRows<StockTakeTexts>("stock take");
         addRows<ProductGridTexts>("product grids");

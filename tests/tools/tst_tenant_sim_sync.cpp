@@ -509,6 +509,78 @@ private slots:
         QCOMPARE(sold.first().toObject().value("quantity").toDouble(), 7.0);
     }
 
+    // A return's approval moves stock as the application's does (a sales
+    // return puts goods back, a purchase return takes them out, a variant
+    // line through its variant), its reversal moves it back, and a repeated
+    // approval moves nothing.
+    void returnApprovalsAndReversalsMoveStock_data() {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<double>("sign");
+        QTest::newRow("sales") << "/sales-returns" << 1.0;
+        QTest::newRow("purchase") << "/purchase-returns" << -1.0;
+    }
+    void returnApprovalsAndReversalsMoveStock() {
+        QFETCH(QString, collection);
+        QFETCH(double, sign);
+        const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        const QJsonObject variant = variants.last().toObject();
+        const qint64 withVariants = variant.value("product_id").toInteger();
+        qint64 plain = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("id").toInteger() != withVariants)
+                plain = product.toObject().value("id").toInteger();
+        QVERIFY(plain > 0);
+        QCOMPARE(http->send("POST", "/product/update", {{"id", plain}, {"quantity", 50}}).status,
+                 200);
+        QCOMPARE(http->send("POST", "/product-variant/update",
+                            {{"id", variant.value("id")}, {"quantity", 20}})
+                     .status,
+                 200);
+        const auto stockNow = [&] {
+            double product = -1;
+            for (const auto& p :
+                 http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+                if (p.toObject().value("id").toInteger() == plain)
+                    product = p.toObject().value("quantity").toDouble();
+            double ofVariant = -1;
+            for (const auto& v : http->get("/product-variant/list", {{"limit", "1000"}})
+                                     .json()
+                                     .value("variants")
+                                     .toArray())
+                if (v.toObject().value("id") == variant.value("id"))
+                    ofVariant = v.toObject().value("quantity").toDouble();
+            return std::pair{product, ofVariant};
+        };
+        const SimReply created =
+            http->send("POST", collection,
+                       {{"return_date", "2026-01-05"},
+                        {"items", QJsonArray{QJsonObject{{"product_id", plain},
+                                                         {"quantity", 4},
+                                                         {"unit_price", 3},
+                                                         {"tax", 0},
+                                                         {"discount", 0}},
+                                             QJsonObject{{"product_id", withVariants},
+                                                         {"variant_id", variant.value("id")},
+                                                         {"quantity", 2},
+                                                         {"unit_price", 3},
+                                                         {"tax", 0},
+                                                         {"discount", 0}}}}});
+        QCOMPARE(created.status, 201);
+        const QString id = QString::number(created.json().value("id").toInteger());
+        QCOMPARE(stockNow(), std::pair(50.0, 20.0));
+        QCOMPARE(http->send("POST", collection + "/" + id + "/approve", {}).status, 200);
+        QCOMPARE(stockNow(), std::pair(50 + sign * 4, 20 + sign * 2));
+        QCOMPARE(http->send("POST", collection + "/" + id + "/approve", {}).status, 200);
+        QCOMPARE(stockNow(), std::pair(50 + sign * 4, 20 + sign * 2));
+        QCOMPARE(http->send("POST", collection + "/" + id + "/reverse", {}).status, 200);
+        QCOMPARE(stockNow(), std::pair(50.0, 20.0));
+    }
+
     void documentListsCarryTheirLines_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("listKey");

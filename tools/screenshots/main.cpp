@@ -2,7 +2,8 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // list, form (a new product, and one with variants) and detail (with its
 // variants and activity), the contacts (list, form, a statement), the
-// sales orders (list, detail and refund), the
+// sales orders (list, detail and refund), the sales and purchase returns
+// (list, detail and both forms with lines), the
 // category tree and form, the brand list, both units tabs, the print
 // settings, the point of sale with a filled cart and its checkout sheet and
 // the storage error screen
@@ -34,6 +35,8 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/orders/providers/return_items_notifier.h"
+#include "features/orders/ui/orders_feature.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
@@ -50,6 +53,7 @@
 #include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 #include "features/products/ui/screens/quick_product_entry_screen.h"
+#include "features/returns/data/return_repository.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
@@ -662,6 +666,58 @@ void fillEntryGrid(QuickProductEntryScreen& screen) {
     }
 }
 
+// Sales returns of each status, one with a customer and two lines, and a
+// purchase return to a supplier; their numbers are drawn as the forms draw them.
+QCoro::Task<QString> seedReturns(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const auto line = [](const char* name, double quantity, double price, double tax) {
+            return ReturnItemInput{.productId = QStringLiteral("p-order-0"),
+                                   .productName = QString::fromUtf8(name),
+                                   .quantity = quantity,
+                                   .unitPrice = price,
+                                   .purchasePrice = price * 0.6,
+                                   .tax = tax};
+        };
+        const QString shown =
+            ReturnRepository::createIn(s, ReturnKind::sales,
+                                       {.contactId = QStringLiteral("c-huda"),
+                                        .items = {line("Arabic coffee 250g", 2, 32.5, 9.75),
+                                                  line("Dates box (Ajwa) 1kg", 1, 85, 12.75)},
+                                        .reason = QStringLiteral("Damaged packaging"),
+                                        .refundMethod = QStringLiteral("cash"),
+                                        .returnDate = now.addDays(-1)},
+                                       now, false)
+                .returnId;
+        const QString approved =
+            ReturnRepository::createIn(s, ReturnKind::sales,
+                                       {.items = {line("Green tea 100g", 3, 12.5, 0)},
+                                        .refundMethod = QStringLiteral("bank"),
+                                        .returnDate = now.addDays(-3)},
+                                       now, false)
+                .returnId;
+        ReturnRepository::changeStatusIn(s, ReturnKind::sales, approved, "approve", false);
+        const QString reversed =
+            ReturnRepository::createIn(s, ReturnKind::sales,
+                                       {.contactId = QStringLiteral("c-ahmad"),
+                                        .items = {line("Olive oil 1L", 1, 41, 6.15)},
+                                        .refundMethod = QStringLiteral("receivable"),
+                                        .returnDate = now.addDays(-6)},
+                                       now, false)
+                .returnId;
+        ReturnRepository::changeStatusIn(s, ReturnKind::sales, reversed, "approve", false);
+        ReturnRepository::changeStatusIn(s, ReturnKind::sales, reversed, "reverse", false);
+        ReturnRepository::createIn(s, ReturnKind::purchase,
+                                   {.contactId = QStringLiteral("c-nour"),
+                                    .items = {line("Basmati rice 5kg", 6, 48, 0)},
+                                    .reason = QStringLiteral("Short expiry"),
+                                    .returnDate = now.addDays(-2)},
+                                   now, false);
+        return shown;
+    });
+    co_return co_await std::move(writing);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -859,6 +915,43 @@ int main(int argc, char* argv[]) {
                 save(root, QStringLiteral("%1/%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
             }
+        }
+        const QString shownReturn = QCoro::waitFor(seedReturns(context));
+        ReturnItemsNotifier& returnLines = featureOf<OrdersFeature>(features).returnItems();
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = [&](const QString& location, const QString& name) {
+                context.router().go(location);
+                settle(400);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            };
+            shoot("/returns/sales", "sales-returns");
+            shoot("/returns/purchase", "purchase-returns");
+            shoot("/returns/sales/" + shownReturn, "sales-return-detail");
+            // The sales form as the order list's swipe opens it.
+            const QList<ReturnItemInput> lines{{.productId = "p-order-0",
+                                                .productName = "Arabic coffee 250g",
+                                                .quantity = 2,
+                                                .unitPrice = 32.5,
+                                                .tax = 9.75},
+                                               {.productId = "p-order-1",
+                                                .productName = "Dates box (Ajwa) 1kg",
+                                                .quantity = 1,
+                                                .unitPrice = 85}};
+            returnLines.replaceAll(lines);
+            shoot("/returns/sales/create", "sales-return-form");
+            context.router().go("/returns/purchase/create");
+            settle(100);
+            returnLines.addItem({.productId = "p-order-2",
+                                 .productName = "Basmati rice 5kg",
+                                 .quantity = 6,
+                                 .unitPrice = 48});
+            settle(300);
+            save(root, QStringLiteral("%1/purchase-return-form-%2-%3.png")
+                           .arg(folder, look.name, size.name));
+            context.router().go("/dashboard");
+            settle(50);
         }
         // The point of sale at a counter screen's size and a phone's.
         QCoro::waitFor(seedPointOfSale(context));

@@ -235,6 +235,39 @@ void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
     }
 }
 
+// A return's approval moves its lines' stock as the application does: a
+// sales return puts the goods back, a purchase return takes them out, and a
+// reversal undoes that; a variant line moves the variant, leaving the product
+// at its variants' sum.
+void moveReturnStock(RecordStore& store, const Record& document, const QString& status) {
+    const QString before = document.data.value("status").toString();
+    const bool approving = status == QLatin1String("approved") && before == QLatin1String("draft");
+    const bool reversing =
+        status == QLatin1String("reversed") && before == QLatin1String("approved");
+    if (!approving && !reversing)
+        return;
+    const bool sales = document.kind == QLatin1String("sales_return");
+    const double sign = sales == approving ? 1 : -1;
+    for (const auto& value : document.data.value("items").toArray()) {
+        const QJsonObject line = value.toObject();
+        const auto productId = wholeNumber(line.value("product_id"));
+        const auto product = productId ? store.find("product", *productId) : std::nullopt;
+        const double moved = sign * number(line.value("quantity"));
+        if (const auto variantId = wholeNumber(line.value("variant_id"))) {
+            if (const auto variant = store.find("product_variant", *variantId)) {
+                store.update("product_variant", *variantId,
+                             {{"quantity", number(variant->data.value("quantity")) + moved}});
+                if (product)
+                    sumVariantStock(store, *productId);
+                continue;
+            }
+        }
+        if (product)
+            store.update("product", *productId,
+                         {{"quantity", number(product->data.value("quantity")) + moved}});
+    }
+}
+
 QJsonObject voucherLine(const RecordStore& store, const QJsonObject& line) {
     QJsonObject stored{{"account_id", line.value("account_id")},
                        {"debit", number(line.value("debit"))},
@@ -322,6 +355,11 @@ QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObj
         shapeStockTake(data);
     if (creating && kind == QLatin1String("product_variant") && !data.contains("status"))
         data.insert("status", 1);
+    // A new return is a draft until its approval.
+    if (creating &&
+        (kind == QLatin1String("sales_return") || kind == QLatin1String("purchase_return")) &&
+        !data.contains("status"))
+        data.insert("status", "draft");
     return data;
 }
 
@@ -386,6 +424,9 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
         return {200,
                 answer(true, reversal, wireForm(*store.find(target.kind, reversal)), "Reversed")};
     }
+    if (target.kind == QLatin1String("sales_return") ||
+        target.kind == QLatin1String("purchase_return"))
+        moveReturnStock(store, *before, target.status);
     QJsonObject changes = storedFields(store, target.kind, body, false);
     const QString statusKey = target.kind == QLatin1String("order") ? "order_status" : "status";
     if (!target.status.isEmpty() && !changes.contains(statusKey))

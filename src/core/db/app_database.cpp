@@ -92,6 +92,14 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_purchase_order_items_order", "purchase_order_items", "purchase_order_id"},
         {"idx_stock_take_items_take", "stock_take_items", "stock_take_id, product_id"},
         {"idx_payroll_items_payroll", "payroll_items", "payroll_id, contact_id"},
+        {"idx_sales_return_items_return", "sales_return_items", "sales_return_id"},
+        {"idx_purchase_return_items_return", "purchase_return_items", "purchase_return_id"},
+        // The return lists: every return, or those of a status chip, newest
+        // return date first.
+        {"idx_sales_returns_date", "sales_returns", "return_date"},
+        {"idx_sales_returns_status_date", "sales_returns", "status, return_date"},
+        {"idx_purchase_returns_date", "purchase_returns", "return_date"},
+        {"idx_purchase_returns_status_date", "purchase_returns", "status, return_date"},
         // A product's activity: its sale, purchase and stock-take lines, in
         // the order they were stored (the index keeps rowid order per product).
         {"idx_order_items_product", "order_items", "product_id"},

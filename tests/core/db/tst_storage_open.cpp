@@ -6,11 +6,13 @@
 #include "core/data/pending_orders_count.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/clock.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/returns/data/return_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
 #include "support/raw_sqlite.h"
@@ -259,6 +261,10 @@ private slots:
         QTest::newRow("a contact's statement") << "statement" << true;
         QTest::newRow("an account's statement") << "account statement" << true;
         QTest::newRow("pending orders count") << "pending orders" << false;
+        QTest::newRow("sales returns") << "sales returns" << false;
+        QTest::newRow("approved purchase returns") << "approved purchase returns" << false;
+        QTest::newRow("a return's lines") << "return lines" << false;
+        QTest::newRow("orders to load a return from") << "completed orders" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -272,6 +278,8 @@ private slots:
         const auto noClient = [] { return std::shared_ptr<HttpClient>(); };
         ContactStatementRepository statements(db, noClient);
         AccountStatementRepository accounts(db, noClient);
+        const Clock clock;
+        ReturnRepository returns(db, noClient, {}, clock);
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -309,6 +317,14 @@ private slots:
             await(statements.getStatement("k1"));
         else if (read == "account statement")
             await(accounts.getStatementLocal("a1"));
+        else if (read == "sales returns")
+            watch = returns.watchSalesReturns({});
+        else if (read == "approved purchase returns")
+            watch = returns.watchPurchaseReturns(QString("approved"));
+        else if (read == "return lines")
+            await(returns.getSalesReturnWithItems("r1"));
+        else if (read == "completed orders")
+            await(returns.completedOrders());
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

@@ -184,9 +184,6 @@ private slots:
                {.productName = "Tea", .quantity = 2, .price = 6}});
         auto screen = f.list();
         auto* view = screen->findChild<QListView*>("orderList");
-        // Without a sales return form there is nothing to start.
-        drag(view, 0, -150);
-        QVERIFY(!QApplication::activeModalWidget());
         QSignalSpy pushed(&f.app.router(), &Router::pushed);
         f.standIn("sales-return-create");
         f.orders->returnItems().addItem({.productId = "left-over"});

@@ -1,0 +1,598 @@
+#include "features/returns/data/return_repository.h"
+
+#include "core/api/endpoints.h"
+#include "core/data/repository_support.h"
+#include "core/sync/payload_readers.h"
+#include "core/utils/clock.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
+#include "core/utils/ordered_json.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/products/data/product_variant_repository.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+// What differs between the two kinds of return.
+struct ReturnKindInfo {
+    QString entityType;
+    QString collection;
+    QString prefix;
+    QString table;
+    QString itemsTable;
+    QString parentColumn;
+    QString noun; // as the refusals name it
+    QString createdKey;
+};
+
+const ReturnKindInfo& infoOf(ReturnKind kind) {
+    static const ReturnKindInfo sales{QStringLiteral("sales_return"),
+                                      QStringLiteral("/sales-returns"),
+                                      QStringLiteral("SR-"),
+                                      QStringLiteral("sales_returns"),
+                                      QStringLiteral("sales_return_items"),
+                                      QStringLiteral("sales_return_id"),
+                                      QStringLiteral("sales return"),
+                                      QStringLiteral("sales_return")};
+    static const ReturnKindInfo purchase{QStringLiteral("purchase_return"),
+                                         QStringLiteral("/purchase-returns"),
+                                         QStringLiteral("PR-"),
+                                         QStringLiteral("purchase_returns"),
+                                         QStringLiteral("purchase_return_items"),
+                                         QStringLiteral("purchase_return_id"),
+                                         QStringLiteral("purchase return"),
+                                         QStringLiteral("purchase_return")};
+    return kind == ReturnKind::sales ? sales : purchase;
+}
+
+QString returnNewId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+void returnLog(const QString& line) {
+    qCDebug(lcSync).noquote() << line;
+}
+
+// A record a body names: its server id (a number when whole), else its
+// local id, which the push translates once the record has one.
+struct ReturnReference {
+    JsonValue value;
+    bool known = false;
+};
+
+ReturnReference returnReferenceTo(Session& s, const QString& table, const QString& localId) {
+    const SqlValue serverId =
+        s.scalar(QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {localId});
+    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
+    if (text.isEmpty())
+        return {JsonValue(localId), false};
+    bool whole = false;
+    const qint64 value = text.toLongLong(&whole);
+    return {whole ? JsonValue(value) : JsonValue(text), true};
+}
+
+void validateLines(ReturnKind kind, const QList<ReturnItemInput>& items) {
+    if (items.isEmpty())
+        throw ReturnValidationException(capitalised(infoOf(kind).noun) +
+                                        QStringLiteral(" must have at least one item"));
+    for (const ReturnItemInput& item : items) {
+        if (!std::isfinite(item.quantity) || !std::isfinite(item.unitPrice) ||
+            !std::isfinite(item.purchasePrice) || !std::isfinite(item.tax))
+            throw ReturnValidationException(
+                QStringLiteral("Return amounts must be finite numbers"));
+        // A line of no goods, or of goods going the other way, would move
+        // stock against the return.
+        if (item.quantity <= 0)
+            throw ReturnValidationException(
+                QStringLiteral("Return quantities must be greater than zero"));
+    }
+}
+
+struct ReturnPayload {
+    JsonObject body;
+    bool resolved = true;
+};
+
+ReturnPayload returnPayload(Session& s, ReturnKind kind, const NewReturn& values,
+                            const QList<double>& taxes) {
+    ReturnPayload result;
+    JsonObject& body = result.body;
+    if (values.contactId) {
+        const ReturnReference contact =
+            returnReferenceTo(s, QStringLiteral("contacts"), *values.contactId);
+        result.resolved = contact.known;
+        body.insert(QStringLiteral("contact_id"), contact.value);
+    }
+    body.insert(QStringLiteral("return_date"),
+                values.returnDate.toString(Qt::ISODate).section(QLatin1Char('T'), 0, 0));
+    if (kind == ReturnKind::sales)
+        body.insert(QStringLiteral("refund_method"), values.refundMethod);
+    if (values.reason)
+        body.insert(QStringLiteral("reason"), *values.reason);
+    if (values.notes)
+        body.insert(QStringLiteral("notes"), *values.notes);
+    JsonArray lines;
+    for (qsizetype i = 0; i < values.items.size(); ++i) {
+        const ReturnItemInput& item = values.items[i];
+        const ReturnReference product =
+            returnReferenceTo(s, QStringLiteral("products"), item.productId);
+        result.resolved = result.resolved && product.known;
+        JsonObject line{{"product_id", product.value}};
+        if (item.variantId) {
+            const ReturnReference variant =
+                returnReferenceTo(s, QStringLiteral("product_variants"), *item.variantId);
+            result.resolved = result.resolved && variant.known;
+            line.insert(QStringLiteral("variant_id"), variant.value);
+        }
+        line.insert(QStringLiteral("quantity"), item.quantity);
+        line.insert(QStringLiteral("unit_price"), item.unitPrice);
+        if (kind == ReturnKind::sales)
+            line.insert(QStringLiteral("purchase_price"), item.purchasePrice);
+        line.insert(QStringLiteral("tax"), taxes[i]);
+        line.insert(QStringLiteral("discount"), 0.0);
+        lines.append(JsonValue(std::move(line)));
+    }
+    body.insert(QStringLiteral("items"), JsonValue(std::move(lines)));
+    return result;
+}
+
+// Both kinds' rows share these columns; the companions are filled from them.
+struct ReturnLineValues {
+    QString id;
+    QString productId;
+    std::optional<QString> variantId;
+    QString productName;
+    double quantity;
+    double unitPrice;
+    double purchasePrice;
+    double tax;
+    double total;
+};
+
+void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString& number,
+                  const NewReturn& values, double total, double tax, const QDateTime& now) {
+    if (kind == ReturnKind::sales) {
+        auto row = SalesReturnsCompanion::insert(id, number, values.returnDate);
+        row.contactId = values.contactId;
+        row.status = ReturnRepository::draft;
+        row.totalAmount = total;
+        row.taxAmount = tax;
+        row.reason = values.reason;
+        row.notes = values.notes;
+        row.refundMethod = values.refundMethod;
+        row.synced = false;
+        row.createdAt = now;
+        s.insert(SalesReturn::table(), row);
+        return;
+    }
+    auto row = PurchaseReturnsCompanion::insert(id, number, values.returnDate);
+    row.purchaseInvoiceId = std::optional<QString>();
+    row.contactId = values.contactId;
+    row.status = ReturnRepository::draft;
+    row.totalAmount = total;
+    row.taxAmount = tax;
+    row.reason = values.reason;
+    row.notes = values.notes;
+    row.synced = false;
+    row.createdAt = now;
+    s.insert(PurchaseReturn::table(), row);
+}
+
+void insertLine(Session& s, ReturnKind kind, const QString& returnId, const ReturnLineValues& l) {
+    if (kind == ReturnKind::sales) {
+        auto row = SalesReturnItemsCompanion::insert(l.id, returnId, l.productId, l.productName,
+                                                     l.quantity, l.unitPrice, l.total);
+        row.variantId = l.variantId;
+        row.purchasePrice = l.purchasePrice;
+        row.tax = l.tax;
+        row.discount = 0.0;
+        s.insert(SalesReturnItem::table(), row);
+        return;
+    }
+    auto row = PurchaseReturnItemsCompanion::insert(l.id, returnId, l.productId, l.productName,
+                                                    l.quantity, l.unitPrice, l.total);
+    row.variantId = l.variantId;
+    row.tax = l.tax;
+    row.discount = 0.0;
+    s.insert(PurchaseReturnItem::table(), row);
+}
+
+// The id of a created return: that of the object under the kind's own key,
+// or under "data" when that key is absent, else the top-level "id".
+std::optional<QString> returnCreatedId(const JsonValue& body, const QString& key) {
+    if (!body.isObject())
+        return std::nullopt;
+    const JsonValue holder =
+        body.toObject().contains(key) ? body[key] : body[QStringLiteral("data")];
+    if (holder.isObject())
+        return PayloadReaders::idText(holder[QStringLiteral("id")]);
+    return PayloadReaders::idText(body[QStringLiteral("id")]);
+}
+
+struct ReturnHeaderState {
+    QString status;
+    std::optional<QString> serverId;
+};
+
+std::optional<ReturnHeaderState> headerState(Session& s, ReturnKind kind, const QString& id) {
+    const auto rows = s.customSelect(
+        QStringLiteral("SELECT status, server_id FROM \"%1\" WHERE id = ?").arg(infoOf(kind).table),
+        {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    auto serverId = rows.front().textOrNull(QStringLiteral("server_id"));
+    if (serverId && serverId->isEmpty())
+        serverId.reset();
+    return ReturnHeaderState{rows.front().textOrNull(QStringLiteral("status")).value_or(QString()),
+                             serverId};
+}
+
+// Moves a line's stock by `delta`: a line naming a variant that exists moves
+// the variant and leaves the product at its active variants' sum; any other
+// line moves its product. Only the quantities are written.
+void moveStock(Session& s, const QString& productId, const std::optional<QString>& variantId,
+               double delta) {
+    if (productId.isEmpty())
+        return;
+    if (variantId && !variantId->isEmpty()) {
+        const SqlValue held = s.scalar(
+            QStringLiteral("SELECT quantity FROM product_variants WHERE id = ?"), {*variantId});
+        if (!isNull(held)) {
+            s.customUpdate(QStringLiteral("UPDATE product_variants SET quantity = ? WHERE id = ?"),
+                           {sqlToReal(held) + delta, *variantId},
+                           {QStringLiteral("product_variants")});
+            ProductVariantRepository::settleProductStock(s, productId);
+            return;
+        }
+    }
+    s.customUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ? WHERE id = ?"),
+                   {delta, productId}, {QStringLiteral("products")});
+}
+
+void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
+                     const std::optional<QString>& serverId) {
+    if (kind == ReturnKind::sales) {
+        SalesReturnsCompanion row;
+        row.synced = true;
+        if (serverId)
+            row.serverId = *serverId;
+        s.update(SalesReturn::table(), row, QStringLiteral("id = ?"), {id});
+        return;
+    }
+    PurchaseReturnsCompanion row;
+    row.synced = true;
+    if (serverId)
+        row.serverId = *serverId;
+    s.update(PurchaseReturn::table(), row, QStringLiteral("id = ?"), {id});
+}
+
+Query returnsQuery(const std::optional<QString>& status) {
+    Query query{.orderBy = QStringLiteral("return_date DESC, rowid DESC")};
+    if (status && !status->isEmpty()) {
+        query.where = QStringLiteral("status = ?");
+        query.args = {*status};
+    }
+    return query;
+}
+
+} // namespace
+
+ReturnValidationException::ReturnValidationException(const QString& message)
+    : std::runtime_error(("ReturnValidationException: " + message).toStdString())
+    , m_message(message) {}
+
+ReturnRepository::ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online,
+                                   const Clock& clock)
+    : m_db(db)
+    , m_client(std::move(client))
+    , m_online(std::move(online))
+    , m_clock(clock) {}
+
+QString ReturnRepository::nextReturnNumber(Session& s, ReturnKind kind, int year) {
+    const ReturnKindInfo& info = infoOf(kind);
+    static const QRegularExpression salesPattern(QStringLiteral("SR-\\d{4}-(\\d+)"));
+    static const QRegularExpression purchasePattern(QStringLiteral("PR-\\d{4}-(\\d+)"));
+    const QRegularExpression& pattern = kind == ReturnKind::sales ? salesPattern : purchasePattern;
+    qint64 largest = 0;
+    const auto rows =
+        s.customSelect(QStringLiteral("SELECT return_number FROM \"%1\" WHERE return_number LIKE ?")
+                           .arg(info.table),
+                       {QStringLiteral("%") + info.prefix + QStringLiteral("%")});
+    for (const ResultRow& row : rows) {
+        const auto match =
+            pattern.match(row.textOrNull(QStringLiteral("return_number")).value_or(QString()));
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 value = match.captured(1).toLongLong(&ok);
+        if (ok)
+            largest = std::max(largest, value);
+    }
+    return info.prefix + QString::number(year) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(largest + 1, 5, 10, QLatin1Char('0'));
+}
+
+double ReturnRepository::lineTotal(Session& s, const ReturnItemInput& line) {
+    return money::roundedToBase(s, line.quantity * line.unitPrice + line.tax);
+}
+
+ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewReturn& values,
+                                      const QDateTime& now, bool online) {
+    validateLines(kind, values.items);
+    const ReturnKindInfo& info = infoOf(kind);
+    const QString id = returnNewId();
+    // Drawn in the transaction that stores it, so two saves never share one.
+    const QString number = nextReturnNumber(s, kind, now.date().year());
+    QList<ReturnLineValues> lines;
+    QList<double> taxes;
+    double total = 0.0;
+    double tax = 0.0;
+    for (const ReturnItemInput& item : values.items) {
+        const double lineTax = money::roundedToBase(s, item.tax);
+        ReturnItemInput rounded = item;
+        rounded.tax = lineTax;
+        const double amount = lineTotal(s, rounded);
+        lines.append({returnNewId(), item.productId, item.variantId, item.productName,
+                      item.quantity, item.unitPrice, item.purchasePrice, lineTax, amount});
+        taxes.append(lineTax);
+        total += amount;
+        tax += lineTax;
+    }
+    insertHeader(s, kind, id, number, values, money::roundedToBase(s, total),
+                 money::roundedToBase(s, tax), now);
+    for (const ReturnLineValues& line : lines)
+        insertLine(s, kind, id, line);
+    const ReturnPayload built = returnPayload(s, kind, values, taxes);
+    const bool send = built.resolved && online;
+    const QString key = returnNewId();
+    const ChangeRoute route{.operation = QStringLiteral("create"),
+                            .endpoint = info.collection,
+                            .method = QStringLiteral("POST"),
+                            .priority = 0};
+    const qint64 queueId = queueChange(s, info.entityType, id, route, built.body, key, send);
+    HttpRequest request = HttpRequest::post(info.collection, JsonValue(built.body));
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    return ReturnSend{.kind = kind,
+                      .returnId = id,
+                      .creating = true,
+                      .action = QStringLiteral("create"),
+                      .direct = {queueId, request},
+                      .send = send};
+}
+
+ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const QString& id,
+                                            const QString& action, bool online) {
+    const ReturnKindInfo& info = infoOf(kind);
+    const bool approving = action == QLatin1String("approve");
+    // Checked inside the transaction: a second approval of one return would
+    // move its stock twice.
+    const auto header = headerState(s, kind, id);
+    if (!header)
+        throw ReturnValidationException(capitalised(info.noun) + QStringLiteral(" not found"));
+    if (approving && header->status != draft)
+        throw ReturnValidationException(QStringLiteral("Only draft ") + info.noun +
+                                        QStringLiteral("s can be approved"));
+    if (!approving && header->status != approved)
+        throw ReturnValidationException(QStringLiteral("Only approved ") + info.noun +
+                                        QStringLiteral("s can be reversed"));
+    s.customUpdate(
+        QStringLiteral("UPDATE \"%1\" SET status = ?, synced = 0 WHERE id = ?").arg(info.table),
+        {approving ? approved : reversed, id}, {info.table});
+    // Stock comes back with a sales return and leaves with a purchase
+    // return; a reversal undoes that.
+    const double sign = (kind == ReturnKind::sales) == approving ? 1.0 : -1.0;
+    const auto lines = s.customSelect(
+        QStringLiteral("SELECT product_id, variant_id, quantity FROM \"%1\" WHERE %2 = ? "
+                       "ORDER BY rowid")
+            .arg(info.itemsTable, info.parentColumn),
+        {id});
+    for (const ResultRow& line : lines)
+        moveStock(s, line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
+                  line.textOrNull(QStringLiteral("variant_id")),
+                  sign * line.real(QStringLiteral("quantity")));
+    // Without a server id the path holds the local id, which the push
+    // replaces once the creation has reached the server.
+    const QString serverOrLocal = header->serverId.value_or(id);
+    const QString path = kind == ReturnKind::sales
+                             ? (approving ? Endpoints::salesReturnApprove(serverOrLocal)
+                                          : Endpoints::salesReturnReverse(serverOrLocal))
+                             : (approving ? Endpoints::purchaseReturnApprove(serverOrLocal)
+                                          : Endpoints::purchaseReturnReverse(serverOrLocal));
+    const bool send = online && header->serverId.has_value();
+    const QString key = returnNewId();
+    const ChangeRoute route{
+        .operation = QStringLiteral("update"), .endpoint = path, .method = QStringLiteral("POST")};
+    const qint64 queueId =
+        queueChange(s, info.entityType, id, route, JsonObject{{"id", serverOrLocal}}, key, send);
+    HttpRequest request = HttpRequest::post(path);
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    return ReturnSend{.kind = kind,
+                      .returnId = id,
+                      .creating = false,
+                      .action = action,
+                      .direct = {queueId, request},
+                      .send = send};
+}
+
+QCoro::Task<QString> ReturnRepository::create(ReturnKind kind, NewReturn values) {
+    validateLines(kind, values.items);
+    const bool online = isOnline();
+    const QDateTime now = m_clock.now();
+    auto writing = m_db.transaction(
+        [kind, values, now, online](Session& s) { return createIn(s, kind, values, now, online); });
+    const ReturnSend change = co_await std::move(writing);
+    auto sending = send(change);
+    co_await std::move(sending);
+    co_return change.returnId;
+}
+
+QCoro::Task<QString>
+ReturnRepository::createSalesReturn(std::optional<QString> customerId, QList<ReturnItemInput> items,
+                                    std::optional<QString> notes, std::optional<QString> reason,
+                                    QString refundMethod, QDateTime returnDate) {
+    return create(ReturnKind::sales, NewReturn{.contactId = std::move(customerId),
+                                               .items = std::move(items),
+                                               .notes = std::move(notes),
+                                               .reason = std::move(reason),
+                                               .refundMethod = std::move(refundMethod),
+                                               .returnDate = std::move(returnDate)});
+}
+
+QCoro::Task<QString> ReturnRepository::createPurchaseReturn(std::optional<QString> supplierId,
+                                                            QList<ReturnItemInput> items,
+                                                            std::optional<QString> notes,
+                                                            std::optional<QString> reason,
+                                                            QDateTime returnDate) {
+    return create(ReturnKind::purchase, NewReturn{.contactId = std::move(supplierId),
+                                                  .items = std::move(items),
+                                                  .notes = std::move(notes),
+                                                  .reason = std::move(reason),
+                                                  .returnDate = std::move(returnDate)});
+}
+
+QCoro::Task<void> ReturnRepository::changeStatus(ReturnKind kind, QString id, QString action) {
+    const bool online = isOnline();
+    auto writing = m_db.transaction([kind, id, action, online](Session& s) {
+        return changeStatusIn(s, kind, id, action, online);
+    });
+    const ReturnSend change = co_await std::move(writing);
+    auto sending = send(change);
+    co_await std::move(sending);
+}
+
+QCoro::Task<void> ReturnRepository::approveSalesReturn(QString id) {
+    return changeStatus(ReturnKind::sales, std::move(id), QStringLiteral("approve"));
+}
+
+QCoro::Task<void> ReturnRepository::reverseSalesReturn(QString id) {
+    return changeStatus(ReturnKind::sales, std::move(id), QStringLiteral("reverse"));
+}
+
+QCoro::Task<void> ReturnRepository::approvePurchaseReturn(QString id) {
+    return changeStatus(ReturnKind::purchase, std::move(id), QStringLiteral("approve"));
+}
+
+QCoro::Task<void> ReturnRepository::reversePurchaseReturn(QString id) {
+    return changeStatus(ReturnKind::purchase, std::move(id), QStringLiteral("reverse"));
+}
+
+QCoro::Task<void> ReturnRepository::send(ReturnSend change) {
+    if (!change.send)
+        co_return;
+    const ReturnKindInfo info = infoOf(change.kind);
+    const ConfirmedWrite confirmed = [change, info](Session& s, const HttpResponse& answer) {
+        if (!change.creating) {
+            setReturnSynced(s, change.kind, change.returnId, std::nullopt);
+            return;
+        }
+        const std::optional<QString> serverId =
+            returnCreatedId(answer.anyJson().value_or(JsonValue()), info.createdKey);
+        returnLog("ReturnRepo: " + info.noun +
+                  " created, serverId=" + serverId.value_or(QStringLiteral("null")));
+        setReturnSynced(s, change.kind, change.returnId, serverId);
+    };
+    const QString errorLog = change.creating ? QStringLiteral("ReturnRepo: API error ")
+                                             : "ReturnRepo: " + change.action + " error: ";
+    auto sending =
+        sendQueuedChange(m_db, m_client ? m_client() : nullptr, change.direct, confirmed, errorLog);
+    co_await std::move(sending);
+}
+
+std::unique_ptr<Watch<QList<SalesReturn>>>
+ReturnRepository::watchSalesReturns(std::optional<QString> status) {
+    return m_db.watchSelect(SalesReturn::table(), returnsQuery(status));
+}
+
+std::unique_ptr<Watch<QList<PurchaseReturn>>>
+ReturnRepository::watchPurchaseReturns(std::optional<QString> status) {
+    return m_db.watchSelect(PurchaseReturn::table(), returnsQuery(status));
+}
+
+QCoro::Task<std::optional<SalesReturn>> ReturnRepository::getSalesReturnById(QString id) {
+    return m_db.run([id](Session& s) {
+        return s.selectSingle(SalesReturn::table(),
+                              {.where = QStringLiteral("id = ?"), .args = {id}});
+    });
+}
+
+QCoro::Task<std::optional<PurchaseReturn>> ReturnRepository::getPurchaseReturnById(QString id) {
+    return m_db.run([id](Session& s) {
+        return s.selectSingle(PurchaseReturn::table(),
+                              {.where = QStringLiteral("id = ?"), .args = {id}});
+    });
+}
+
+QCoro::Task<QList<SalesReturnItem>> ReturnRepository::getSalesReturnItems(QString id) {
+    return m_db.run([id](Session& s) {
+        return s.select(SalesReturnItem::table(), {.where = QStringLiteral("sales_return_id = ?"),
+                                                   .args = {id},
+                                                   .orderBy = QStringLiteral("rowid")});
+    });
+}
+
+QCoro::Task<QList<PurchaseReturnItem>> ReturnRepository::getPurchaseReturnItems(QString id) {
+    return m_db.run([id](Session& s) {
+        return s.select(PurchaseReturnItem::table(),
+                        {.where = QStringLiteral("purchase_return_id = ?"),
+                         .args = {id},
+                         .orderBy = QStringLiteral("rowid")});
+    });
+}
+
+QCoro::Task<std::optional<SalesReturnWithItems>>
+ReturnRepository::getSalesReturnWithItems(QString id) {
+    return m_db.run([id](Session& s) -> std::optional<SalesReturnWithItems> {
+        auto header =
+            s.selectSingle(SalesReturn::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
+        if (!header)
+            return std::nullopt;
+        return SalesReturnWithItems{
+            *header,
+            s.select(SalesReturnItem::table(), {.where = QStringLiteral("sales_return_id = ?"),
+                                                .args = {id},
+                                                .orderBy = QStringLiteral("rowid")})};
+    });
+}
+
+QCoro::Task<std::optional<PurchaseReturnWithItems>>
+ReturnRepository::getPurchaseReturnWithItems(QString id) {
+    return m_db.run([id](Session& s) -> std::optional<PurchaseReturnWithItems> {
+        auto header = s.selectSingle(PurchaseReturn::table(),
+                                     {.where = QStringLiteral("id = ?"), .args = {id}});
+        if (!header)
+            return std::nullopt;
+        return PurchaseReturnWithItems{*header,
+                                       s.select(PurchaseReturnItem::table(),
+                                                {.where = QStringLiteral("purchase_return_id = ?"),
+                                                 .args = {id},
+                                                 .orderBy = QStringLiteral("rowid")})};
+    });
+}
+
+QList<Order> ReturnRepository::selectCompletedOrders(Session& s, int limit) {
+    return s.select(Order::table(), {.where = QStringLiteral("order_status = 'completed'"),
+                                     .orderBy = QStringLiteral("created_at DESC"),
+                                     .limit = limit});
+}
+
+QCoro::Task<QList<Order>> ReturnRepository::completedOrders(int limit) {
+    return m_db.run([limit](Session& s) { return selectCompletedOrders(s, limit); });
+}
+
+QCoro::Task<QList<Contact>> ReturnRepository::partiesOf(ReturnKind kind) {
+    const QString contactKind = kind == ReturnKind::sales ? ContactRepository::customerKind
+                                                          : ContactRepository::supplierKind;
+    return m_db.run([contactKind](Session& s) {
+        return s.select(Contact::table(), ContactRepository::listQuery(s, {}, contactKind));
+    });
+}

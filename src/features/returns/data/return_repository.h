@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/data/direct_send.h"
+#include "core/db/app_database.h"
+#include "features/orders/data/return_item_input.h"
+
+#include <QDateTime>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class Clock;
+
+// A sales return and its lines in storage order.
+struct SalesReturnWithItems {
+    SalesReturn salesReturn;
+    QList<SalesReturnItem> items;
+};
+
+// A purchase return and its lines in storage order.
+struct PurchaseReturnWithItems {
+    PurchaseReturn purchaseReturn;
+    QList<PurchaseReturnItem> items;
+};
+
+// A return operation refused before anything was written. what() is
+// "ReturnValidationException: " and the message, the text screens show.
+class ReturnValidationException : public std::runtime_error {
+public:
+    explicit ReturnValidationException(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Which of the two kinds of return an operation is about.
+enum class ReturnKind { sales, purchase };
+
+// A return's change committed locally with its queue row, and the direct
+// request to make once that transaction has committed (when `send`).
+struct ReturnSend {
+    ReturnKind kind = ReturnKind::sales;
+    QString returnId;
+    bool creating = false;
+    // "create", "approve" or "reverse".
+    QString action;
+    DirectChange direct;
+    bool send = false;
+};
+
+// The values of a new return; a purchase return has no refund method.
+struct NewReturn {
+    std::optional<QString> contactId{};
+    QList<ReturnItemInput> items{};
+    std::optional<QString> notes{};
+    std::optional<QString> reason{};
+    QString refundMethod{};
+    QDateTime returnDate{};
+};
+
+// The one writer of sales and purchase returns. A creation stores a draft
+// with its lines and queues its change in one transaction; approval and
+// reversal change the status and move stock in one transaction with their
+// queued change. Each is then sent directly when online and the server
+// knows every record it names, under the key it was queued with; the
+// server's confirmation completes the queued change, and anything else leaves
+// it to the push, which translates local ids once their records have reached
+// the server. Returns carry no accounting effect. Ids in and out are local.
+class ReturnRepository {
+public:
+    using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
+    using OnlineCheck = std::function<bool()>;
+
+    static inline const QString draft = QStringLiteral("draft");
+    static inline const QString approved = QStringLiteral("approved");
+    static inline const QString reversed = QStringLiteral("reversed");
+
+    // `clock` gives the year of new numbers and the creation time.
+    ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online, const Clock& clock);
+
+    // Store a draft and send it; return its local id. Throw
+    // ReturnValidationException before writing anything.
+    QCoro::Task<QString> createSalesReturn(std::optional<QString> customerId,
+                                           QList<ReturnItemInput> items,
+                                           std::optional<QString> notes,
+                                           std::optional<QString> reason, QString refundMethod,
+                                           QDateTime returnDate);
+    QCoro::Task<QString> createPurchaseReturn(std::optional<QString> supplierId,
+                                              QList<ReturnItemInput> items,
+                                              std::optional<QString> notes,
+                                              std::optional<QString> reason, QDateTime returnDate);
+
+    // Draft to approved and approved to reversed, moving stock: a sales
+    // return's approval puts its quantities back, a purchase return's takes
+    // them out; a reversal undoes that. Throw ReturnValidationException with
+    // nothing changed.
+    QCoro::Task<void> approveSalesReturn(QString id);
+    QCoro::Task<void> reverseSalesReturn(QString id);
+    QCoro::Task<void> approvePurchaseReturn(QString id);
+    QCoro::Task<void> reversePurchaseReturn(QString id);
+
+    // The writes inside the caller's transaction; pass the result to send()
+    // once it has committed.
+    static ReturnSend createIn(Session& session, ReturnKind kind, const NewReturn& values,
+                               const QDateTime& now, bool online);
+    static ReturnSend changeStatusIn(Session& session, ReturnKind kind, const QString& id,
+                                     const QString& action, bool online);
+    // Sends a committed change directly when it is to be sent. Never fails
+    // for the request's sake.
+    QCoro::Task<void> send(ReturnSend change);
+
+    // Returns newest return date first, of that status when one is given.
+    std::unique_ptr<Watch<QList<SalesReturn>>> watchSalesReturns(std::optional<QString> status);
+    std::unique_ptr<Watch<QList<PurchaseReturn>>>
+    watchPurchaseReturns(std::optional<QString> status);
+
+    QCoro::Task<std::optional<SalesReturn>> getSalesReturnById(QString id);
+    QCoro::Task<std::optional<PurchaseReturn>> getPurchaseReturnById(QString id);
+    QCoro::Task<QList<SalesReturnItem>> getSalesReturnItems(QString id);
+    QCoro::Task<QList<PurchaseReturnItem>> getPurchaseReturnItems(QString id);
+    QCoro::Task<std::optional<SalesReturnWithItems>> getSalesReturnWithItems(QString id);
+    QCoro::Task<std::optional<PurchaseReturnWithItems>> getPurchaseReturnWithItems(QString id);
+
+    // The customers (sales) or suppliers (purchase) a return may name, by name.
+    QCoro::Task<QList<Contact>> partiesOf(ReturnKind kind);
+
+    // The completed orders a sales return may be loaded from, newest first.
+    QCoro::Task<QList<Order>> completedOrders(int limit = 50);
+    static QList<Order> selectCompletedOrders(Session& session, int limit);
+
+    // The next "SR-"/"PR-" number of `year`: the largest sequence number any
+    // stored number of that kind holds (of any year), plus one, padded to
+    // five digits.
+    static QString nextReturnNumber(Session& session, ReturnKind kind, int year);
+    // quantity × unit price + tax, the amount a line stores and adds.
+    static double lineTotal(Session& session, const ReturnItemInput& line);
+
+    bool isOnline() const { return m_online && m_online(); }
+
+private:
+    QCoro::Task<QString> create(ReturnKind kind, NewReturn values);
+    QCoro::Task<void> changeStatus(ReturnKind kind, QString id, QString action);
+
+    AppDatabase& m_db;
+    ClientSource m_client;
+    OnlineCheck m_online;
+    const Clock& m_clock;
+};

@@ -1,0 +1,31 @@
+#include "features/returns/providers/return_lines.h"
+
+#include "core/utils/form_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/money.h"
+
+double returnLineTotal(const ReturnItemInput& line) {
+    return line.quantity * line.unitPrice + line.tax;
+}
+
+double returnTotalOf(const QList<ReturnItemInput>& lines) {
+    double total = 0.0;
+    for (const ReturnItemInput& line : lines)
+        total += returnLineTotal(line);
+    return total;
+}
+
+double returnLineTax(double quantity, double price, double ratePercent) {
+    return money::rounded(quantity * price * ratePercent / 100.0);
+}
+
+QString returnLineDetail(const ReturnItemInput& line) {
+    return decimalText(line.quantity) + QStringLiteral(" x ") + Formatters::amount(line.unitPrice);
+}
+
+bool orderMatches(const Order& order, const QString& search) {
+    if (search.isEmpty())
+        return true;
+    return order.serverId.value_or(QString()).contains(search, Qt::CaseSensitive) ||
+           order.id.contains(search, Qt::CaseSensitive);
+}

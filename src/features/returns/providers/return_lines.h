@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/db/tables/orders_table.h"
+#include "features/orders/data/return_item_input.h"
+
+#include <QList>
+#include <QString>
+
+// What the return screens work out from the lines being entered.
+
+// quantity × unit price + tax (the discount takes no part).
+double returnLineTotal(const ReturnItemInput& line);
+// The sum of the lines' totals.
+double returnTotalOf(const QList<ReturnItemInput>& lines);
+// The tax of a new sales line: quantity × price × the product's tax rate in
+// percent / 100, rounded to money.
+double returnLineTax(double quantity, double price, double ratePercent);
+// "2.0 x 10.00": the quantity in its shortest form with at least one decimal,
+// then the unit price as an amount.
+QString returnLineDetail(const ReturnItemInput& line);
+// Whether the order picker shows the order for the search: its server id
+// (empty without one) or its local id contains the text exactly as typed.
+bool orderMatches(const Order& order, const QString& search);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+// The English and Arabic texts of the return screens.
+struct ReturnTexts {
+    // Statuses (badges, chips)
+    QString draft;
+    QString approved;
+    QString reversed;
+    QString viewAll;
+
+    // The lists
+    QString salesReturns;
+    QString purchaseReturns;
+    QString noSalesReturns;
+    QString noPurchaseReturns;
+    QString newReturn;
+    QString error;
+    QString retry;
+
+    // The create screens
+    QString createSalesReturn;
+    QString createPurchaseReturn;
+    QString customer;
+    QString selectCustomer;
+    QString noCustomers;
+    QString supplier;
+    QString selectSupplier;
+    QString noSuppliers;
+    QString returnDate;
+    QString loadFromOrder;
+    QString refundMethod;
+    QString cash;
+    QString bank;
+    QString receivable;
+    QString reason;
+    QString notes;
+    QString returnItems;
+    QString addItem;
+    QString removeItem;
+    QString returnTotal;
+    QString save;
+    QString approveReturn;
+    QString returnCreated;
+    QString returnApproved;
+    QString search;
+    QString noProducts;
+    QString inStock;
+    QString quantity;
+    QString price;
+    QString cancel;
+    QString add;
+    QString orders;
+    QString noData;
+
+    // The detail screens
+    QString reverseReturn;
+    QString returnReversed;
+    QString confirm;
+
+    static const ReturnTexts& english();
+    static const ReturnTexts& arabic();
+    static const ReturnTexts& current();
+};

@@ -1,0 +1,234 @@
+#include "features/returns/providers/return_status_filter.h"
+#include "features/returns/ui/screens/return_detail_screen.h"
+#include "features/returns/ui/screens/return_list_screen.h"
+#include "features/returns/ui/widgets/return_list_model.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
+#include "shared/widgets/message_bar.h"
+
+#include "returns_fixture.h"
+
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(ReturnKind)
+
+namespace {
+
+// Clicks the named button of the next modal dialog once it shows.
+void answerNextDialog(const QString& button) {
+    QTimer::singleShot(20, [button] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerNextDialog(button);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+}
+
+const QDateTime day(int d) {
+    return QDateTime(QDate(2026, 3, d), QTime(10, 0));
+}
+
+struct Fixture : ReturnsFixture {
+    std::unique_ptr<ReturnDetailScreen> detail(ReturnKind kind, const QString& id) {
+        std::unique_ptr<ReturnDetailScreen> screen(returns->makeDetailScreen(kind, id));
+        QSignalSpy loaded(screen.get(), &ReturnDetailScreen::loaded);
+        screen->resize(800, 900);
+        screen->show();
+        if (loaded.isEmpty())
+            loaded.wait();
+        return screen;
+    }
+    std::unique_ptr<ReturnListScreen> list(ReturnKind kind) {
+        std::unique_ptr<ReturnListScreen> screen(returns->makeListScreen(kind));
+        screen->resize(800, 700);
+        screen->show();
+        QTest::qWaitFor([&] { return screen->model().status() == ListStatus::ready; });
+        return screen;
+    }
+    QString salesReturn(const QString& productId, double quantity, double price,
+                        const std::optional<QString>& contact = {}, const QString& method = "cash",
+                        const QDateTime& date = day(5)) {
+        return await(repository().createSalesReturn(contact,
+                                                    {{.productId = productId,
+                                                      .productName = "Tea",
+                                                      .quantity = quantity,
+                                                      .unitPrice = price}},
+                                                    {}, {}, method, date));
+    }
+    QString purchaseReturn(const QString& productId, const std::optional<QString>& contact = {}) {
+        return await(repository().createPurchaseReturn(
+            contact,
+            {{.productId = productId, .productName = "Tea", .quantity = 1, .unitPrice = 2}}, {}, {},
+            day(4)));
+    }
+    static QStringList numbers(ReturnListScreen& screen) {
+        QStringList list;
+        for (int i = 0; i < screen.model().rowCount(); ++i)
+            list << screen.model().rowAt(i).number;
+        return list;
+    }
+};
+
+QStringList labelsNamed(QWidget* root, const QString& name) {
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>(name))
+        if (label->isVisibleTo(root))
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestReturnDetailListScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anUnknownReturnHasNoData_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::newRow("sales") << ReturnKind::sales;
+        QTest::newRow("purchase") << ReturnKind::purchase;
+    }
+    void anUnknownReturnHasNoData() {
+        QFETCH(ReturnKind, kind);
+        Fixture f;
+        auto screen = f.detail(kind, "nobody");
+        QCOMPARE(labelsNamed(screen.get(), "detailMessage"), QStringList{"No data available"});
+    }
+
+    void theDetailShowsWhatIsStored() {
+        Fixture f;
+        const QString tea = f.product("Tea", 1250);
+        const QString id = f.salesReturn(tea, 3, 1250, {}, "bank");
+        auto screen = f.detail(ReturnKind::sales, id);
+        QCOMPARE(labelsNamed(screen.get(), "infoLabel"),
+                 (QStringList{"Return Date", "Refund Method"}));
+        QCOMPARE(labelsNamed(screen.get(), "infoValue")[1], QStringLiteral("bank"));
+        QCOMPARE(labelsNamed(screen.get(), "returnNumber"), QStringList{"SR-2026-00001"});
+        QCOMPARE(labelsNamed(screen.get(), "lineDetail"), QStringList{"3.0 x 1,250.00"});
+        QCOMPARE(labelsNamed(screen.get(), "lineTotal"), QStringList{"3,750.00"});
+        QCOMPARE(labelsNamed(screen.get(), "returnStatusBadge"), QStringList{"Draft"});
+        QVERIFY(findVisible<LButton>(screen.get(), "approveButton"));
+        QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
+    }
+
+    void approvalAndReversalFromTheDetail_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<double>("approvedStock");
+        QTest::newRow("sales") << ReturnKind::sales << 12.0;
+        QTest::newRow("purchase") << ReturnKind::purchase << 9.0;
+    }
+    void approvalAndReversalFromTheDetail() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(double, approvedStock);
+        Fixture f;
+        const QString tea = f.product("Tea", 5);
+        const QString id =
+            kind == ReturnKind::sales ? f.salesReturn(tea, 2, 5) : f.purchaseReturn(tea);
+        auto screen = f.detail(kind, id);
+        // Cancelled: nothing changes and nothing is said.
+        answerNextDialog("cancelButton");
+        screen->approve();
+        QCOMPARE(screen->status(), QStringLiteral("draft"));
+        QCOMPARE(MessageBar::currentText(screen.get()), QString());
+        QCOMPARE(f.stock(tea), 10.0);
+
+        answerNextDialog("confirmButton");
+        screen->approve();
+        QTRY_COMPARE(screen->status(), QStringLiteral("approved"));
+        QCOMPARE(MessageBar::currentText(screen.get()),
+                 QStringLiteral("Return approved successfully"));
+        QCOMPARE(f.stock(tea), approvedStock);
+        QCOMPARE(labelsNamed(screen.get(), "returnStatusBadge"), QStringList{"Approved"});
+        QVERIFY(!findVisible<LButton>(screen.get(), "approveButton"));
+        QVERIFY(findVisible<LButton>(screen.get(), "reverseButton"));
+
+        answerNextDialog("confirmButton");
+        findVisible<LButton>(screen.get(), "reverseButton")->click();
+        QTRY_COMPARE(screen->status(), QStringLiteral("reversed"));
+        QCOMPARE(MessageBar::currentText(screen.get()),
+                 QStringLiteral("Return reversed successfully"));
+        QCOMPARE(f.stock(tea), 10.0);
+        QVERIFY(!findVisible<LButton>(screen.get(), "approveButton"));
+        QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
+    }
+
+    // Approved elsewhere while the screen showed it as a draft: the refusal
+    // is shown as it stands.
+    void aRefusedApprovalShowsItsText() {
+        Fixture f;
+        const QString id = f.salesReturn(f.product("Tea", 5), 1, 5);
+        auto screen = f.detail(ReturnKind::sales, id);
+        await(f.repository().approveSalesReturn(id));
+        answerNextDialog("confirmButton");
+        screen->approve();
+        QTRY_COMPARE(MessageBar::currentText(screen.get()),
+                     QStringLiteral("ReturnValidationException: Only draft sales returns can be "
+                                    "approved"));
+    }
+
+    void listsShowPartiesAndFollowTheirChips() {
+        Fixture f;
+        const QString tea = f.product("Tea", 5);
+        const QString huda = f.contact("Huda", true, false);
+        const QString gone = f.contact("Gone", true, false);
+        f.salesReturn(tea, 1, 5, huda, "cash", day(3));
+        const QString second = f.salesReturn(tea, 1, 5, {}, "cash", day(6));
+        f.salesReturn(tea, 1, 5, gone, "cash", day(1));
+        await(f.db().run([gone](Session& s) {
+            s.customUpdate("DELETE FROM contacts WHERE id = ?", {gone}, {"contacts"});
+        }));
+        f.purchaseReturn(tea, f.contact("Supplier Co", false, true));
+        auto sales = f.list(ReturnKind::sales);
+        QCOMPARE(Fixture::numbers(*sales),
+                 (QStringList{"SR-2026-00002", "SR-2026-00001", "SR-2026-00003"}));
+        QTRY_COMPARE(sales->model().partyName(1), QStringLiteral("Huda"));
+        QCOMPARE(sales->model().partyName(0), QString());
+        QCOMPARE(sales->model().partyName(2), QString());
+
+        // Nothing reversed: the empty text under the chips; View All brings all back.
+        sales->findChild<LChip*>("chip-reversed")->click();
+        QTRY_VERIFY(sales->findChild<QWidget*>("returnsEmpty")->isVisible());
+        // Reversed elsewhere: it moves under the chip without a refresh.
+        await(f.repository().approveSalesReturn(second));
+        await(f.repository().reverseSalesReturn(second));
+        QTRY_COMPARE(Fixture::numbers(*sales), QStringList{"SR-2026-00002"});
+        QVERIFY(sales->view()->isVisible());
+        sales->findChild<LChip*>("chip-all")->click();
+        QTRY_COMPARE(Fixture::numbers(*sales).size(), 3);
+        // Read again from the start, as a pull does: the same rows and names.
+        findVisible<QToolButton>(sales.get(), "refreshButton")->click();
+        QTRY_COMPARE(sales->model().status(), ListStatus::ready);
+        QTRY_COMPARE(sales->model().partyName(1), QStringLiteral("Huda"));
+        QCOMPARE(Fixture::numbers(*sales).size(), 3);
+
+        // The two lists keep their own choice.
+        sales->findChild<LChip*>("chip-draft")->click();
+        QTRY_COMPARE(Fixture::numbers(*sales).size(), 2);
+        auto purchases = f.list(ReturnKind::purchase);
+        QVERIFY(purchases->findChild<LChip*>("chip-all")->isChecked());
+        QCOMPARE(Fixture::numbers(*purchases), QStringList{"PR-2026-00001"});
+        QTRY_COMPARE(purchases->model().partyName(0), QStringLiteral("Supplier Co"));
+        sales.reset();
+        auto again = f.list(ReturnKind::sales);
+        QVERIFY(again->findChild<LChip*>("chip-draft")->isChecked());
+        QCOMPARE(Fixture::numbers(*again).size(), 2);
+    }
+
+    void aTapOpensTheReturnAndAddOpensTheForm() {
+        Fixture f;
+        const QString id = f.purchaseReturn(f.product("Tea", 5));
+        auto screen = f.list(ReturnKind::purchase);
+        QSignalSpy pushed(&f.app.router(), &Router::pushed);
+        screen->openReturn(0);
+        QCOMPARE(pushed.takeFirst().first().toString(), "/returns/purchase/" + id);
+        findVisible<LButton>(screen.get(), "addReturnButton")->click();
+        QCOMPARE(pushed.takeFirst().first().toString(), QStringLiteral("/returns/purchase/create"));
+    }
+};
+
+QTEST_MAIN(TestReturnDetailListScreens)
+#include "tst_return_detail_list_screens.moc"

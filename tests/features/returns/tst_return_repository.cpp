@@ -1,0 +1,636 @@
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/clock.h"
+#include "features/returns/data/return_repository.h"
+#include "support/await.h"
+#include "support/sync_test_context.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QDateTime returnDate(QDate(2025, 3, 4), QTime(0, 0));
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The returns over a real database file, signed in to the fake tenant server
+// on loopback, with a connection and a clock the test sets.
+struct Fixture {
+    SyncTestContext ctx;
+    Clock clock{[] { return QDateTime(QDate(2026, 5, 1), QTime(9, 0)); }};
+    ReturnRepository repository{*ctx.db,
+                                [this]() -> std::shared_ptr<HttpClient> { return ctx.client; },
+                                [this] { return ctx.connectivity->isOnline(); }, clock};
+
+    Fixture() { ctx.signIn(); }
+
+    QString product(const std::optional<QString>& serverId, double quantity,
+                    const QString& name = "Tea") {
+        const QString id = newId();
+        auto row = ProductsCompanion::insert(id, name, 10.0);
+        row.serverId = serverId;
+        row.quantity = quantity;
+        row.purchasePrice = 6.0;
+        await(ctx.db->insert(ctx.db->products(), row));
+        return id;
+    }
+    QString variant(const QString& productId, const std::optional<QString>& serverId,
+                    double quantity) {
+        const QString id = newId();
+        auto row = ProductVariantsCompanion::insert(id, productId, "Large");
+        row.serverId = serverId;
+        row.quantity = quantity;
+        await(ctx.db->insert(ctx.db->productVariants(), row));
+        return id;
+    }
+    QString contact(const std::optional<QString>& serverId) {
+        const QString id = newId();
+        auto row = ContactsCompanion::insert(id, "Sara");
+        row.serverId = serverId;
+        await(ctx.db->insert(ctx.db->contacts(), row));
+        return id;
+    }
+    double stockOf(const QString& table, const QString& id) {
+        return sqlToReal(await(ctx.db->run([table, id](Session& s) {
+            return s.scalar("SELECT quantity FROM " + table + " WHERE id = ?", {id});
+        })));
+    }
+    QList<SyncQueueData> queued() {
+        QList<SyncQueueData> rows = await(ctx.queue->getAll());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.id < b.id; });
+        return rows;
+    }
+    QList<RecordedRequest> requestsUnder(const QString& path) {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& r : ctx.api.server.requests())
+            if (r.path.startsWith(FakeSyncServer::apiPrefix + path))
+                found << r;
+        return found;
+    }
+    qint64 count(const QString& table) {
+        return sqlToInteger(await(ctx.db->run(
+            [table](Session& s) { return s.scalar("SELECT COUNT(*) FROM " + table, {}); })));
+    }
+    QString create(ReturnKind kind, const QList<ReturnItemInput>& items,
+                   const std::optional<QString>& contactId = {},
+                   const std::optional<QString>& reason = {}) {
+        if (kind == ReturnKind::sales)
+            return await(repository.createSalesReturn(contactId, items, QString("Note"), reason,
+                                                      "cash", returnDate));
+        return await(
+            repository.createPurchaseReturn(contactId, items, QString("Note"), reason, returnDate));
+    }
+    void approve(ReturnKind kind, const QString& id) {
+        await(kind == ReturnKind::sales ? repository.approveSalesReturn(id)
+                                        : repository.approvePurchaseReturn(id));
+    }
+    void reverse(ReturnKind kind, const QString& id) {
+        await(kind == ReturnKind::sales ? repository.reverseSalesReturn(id)
+                                        : repository.reversePurchaseReturn(id));
+    }
+    // Number, status, server id, synced, total and tax of either kind.
+    struct Header {
+        QString number, status;
+        std::optional<QString> serverId;
+        bool synced;
+        double total, tax;
+    };
+    Header header(ReturnKind kind, const QString& id) {
+        if (kind == ReturnKind::sales) {
+            const auto r = *await(repository.getSalesReturnById(id));
+            return {r.returnNumber, r.status, r.serverId, r.synced, r.totalAmount, r.taxAmount};
+        }
+        const auto r = *await(repository.getPurchaseReturnById(id));
+        return {r.returnNumber, r.status, r.serverId, r.synced, r.totalAmount, r.taxAmount};
+    }
+    void storeNumber(ReturnKind kind, const QString& number) {
+        if (kind == ReturnKind::sales) {
+            auto row = SalesReturnsCompanion::insert(newId(), number, returnDate);
+            row.status = QString("approved");
+            await(ctx.db->insert(ctx.db->salesReturns(), row));
+            return;
+        }
+        auto row = PurchaseReturnsCompanion::insert(newId(), number, returnDate);
+        row.status = QString("approved");
+        await(ctx.db->insert(ctx.db->purchaseReturns(), row));
+    }
+};
+
+ReturnItemInput line(const QString& productId, double quantity, double price, double tax = 0,
+                     const std::optional<QString>& variantId = {}) {
+    return {.productId = productId,
+            .variantId = variantId,
+            .productName = "Tea",
+            .quantity = quantity,
+            .unitPrice = price,
+            .purchasePrice = 6.0,
+            .tax = tax};
+}
+
+QString errorText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ReturnValidationException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return "<no error>";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ReturnKind)
+
+class TestReturnRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void numbersContinueAcrossYears_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first sales return")
+            << ReturnKind::sales << QStringList{} << "SR-2026-00001";
+        QTest::newRow("first purchase return")
+            << ReturnKind::purchase << QStringList{} << "PR-2026-00001";
+        QTest::newRow("a new year runs on")
+            << ReturnKind::sales << QStringList{"SR-2024-00041", "SR-2025-00007"}
+            << "SR-2026-00042";
+        QTest::newRow("purchase numbers of last year")
+            << ReturnKind::purchase << QStringList{"PR-2025-00041"} << "PR-2026-00042";
+        QTest::newRow("99999 grows a digit")
+            << ReturnKind::sales << QStringList{"SR-2026-99999"} << "SR-2026-100000";
+        QTest::newRow("found anywhere in the text")
+            << ReturnKind::purchase << QStringList{"copy of PR-2023-00007 (2)"} << "PR-2026-00008";
+        QTest::newRow("other shapes and the other kind are ignored")
+            << ReturnKind::sales
+            << QStringList{"SR-25-00090", "sr-2025-00091", "PR-2025-00092", "SR-2025-x"}
+            << "SR-2026-00001";
+        QTest::newRow("digits too long to read count nothing")
+            << ReturnKind::sales << QStringList{"SR-2025-99999999999999999999999", "SR-2025-00003"}
+            << "SR-2026-00004";
+    }
+    void numbersContinueAcrossYears() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        for (const QString& number : stored)
+            f.storeNumber(kind, number);
+        const QString product = f.product({}, 0);
+        const QString id = f.create(kind, {line(product, 1, 1)});
+        QCOMPARE(f.header(kind, id).number, expected);
+    }
+
+    // Two saves started together draw their numbers inside their own
+    // transactions, so they never share one.
+    void saves_at_once_never_share_a_number() {
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product({}, 0);
+        auto first =
+            f.repository.createSalesReturn({}, {line(product, 1, 1)}, {}, {}, "cash", returnDate);
+        auto second =
+            f.repository.createSalesReturn({}, {line(product, 1, 1)}, {}, {}, "cash", returnDate);
+        const QString a = await(std::move(first));
+        const QString b = await(std::move(second));
+        QCOMPARE(QSet<QString>({f.header(ReturnKind::sales, a).number,
+                                f.header(ReturnKind::sales, b).number}),
+                 QSet<QString>({"SR-2026-00001", "SR-2026-00002"}));
+    }
+
+    void totalsAreSumsOfRoundedLines_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::newRow("sales") << ReturnKind::sales;
+        QTest::newRow("purchase") << ReturnKind::purchase;
+    }
+    void totalsAreSumsOfRoundedLines() {
+        QFETCH(ReturnKind, kind);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product({}, 0);
+        const QString id = f.create(
+            kind, {line(product, 2, 10, 3), line(product, 1, 5), line(product, 3, 0.3333)});
+        const Fixture::Header h = f.header(kind, id);
+        QCOMPARE(h.status, QString("draft"));
+        QCOMPARE(h.total, 29.0); // 23 + 5 + 1.00 (0.9999 rounded)
+        QCOMPARE(h.tax, 3.0);
+        QList<double> totals;
+        if (kind == ReturnKind::sales) {
+            const auto items = await(f.repository.getSalesReturnItems(id));
+            for (const auto& item : items) {
+                totals << item.total;
+                QCOMPARE(item.discount, 0.0);
+                QCOMPARE(item.purchasePrice, 6.0);
+            }
+        } else {
+            for (const auto& item : await(f.repository.getPurchaseReturnItems(id))) {
+                totals << item.total;
+                QCOMPARE(item.discount, 0.0);
+            }
+        }
+        QCOMPARE(totals, (QList<double>{23.0, 5.0, 1.0}));
+    }
+
+    void badInputStoresNothing_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no sales lines")
+            << ReturnKind::sales << QList<double>{} << "Sales return must have at least one item";
+        QTest::newRow("no purchase lines") << ReturnKind::purchase << QList<double>{}
+                                           << "Purchase return must have at least one item";
+        QTest::newRow("a line of nothing") << ReturnKind::sales << QList<double>{2, 0}
+                                           << "Return quantities must be greater than zero";
+        QTest::newRow("a negative line") << ReturnKind::purchase << QList<double>{-1}
+                                         << "Return quantities must be greater than zero";
+        QTest::newRow("not a number")
+            << ReturnKind::sales << QList<double>{std::numeric_limits<double>::quiet_NaN()}
+            << "Return amounts must be finite numbers";
+    }
+    void badInputStoresNothing() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QString, error);
+        Fixture f;
+        const QString product = f.product(QString("5"), 0);
+        QList<ReturnItemInput> items;
+        for (double q : quantities)
+            items << line(product, q, 10);
+        QCOMPARE(errorText([&] { f.create(kind, items); }), error);
+        QCOMPARE(f.count("sales_returns") + f.count("purchase_returns") +
+                     f.count("sales_return_items") + f.count("purchase_return_items"),
+                 0);
+        QVERIFY(f.queued().isEmpty());
+        QVERIFY(f.ctx.api.server.requests().isEmpty());
+    }
+
+    void createSendsOrQueuesTheBody_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<QString>("contact"); // "known", "unsent" or none
+        QTest::addColumn<QString>("product"); // "known" or "unsent"
+        QTest::addColumn<bool>("variantLine");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("body");
+        const QString salesItem =
+            R"({"product_id":5,"quantity":2.0,"unit_price":10.0,"purchase_price":6.0,)"
+            R"("tax":3.0,"discount":0.0})";
+        QTest::newRow("sales without customer, online: sent")
+            << ReturnKind::sales << QString() << "known" << false << true << true
+            << R"({"return_date":"2025-03-04","refund_method":"cash","reason":"  ",)"
+               R"("notes":"Note","items":[)" +
+                   salesItem + "]}";
+        QTest::newRow("sales with a known customer: sent with its server id")
+            << ReturnKind::sales << "known"
+            << "known" << false << true << true
+            << R"({"contact_id":17,"return_date":"2025-03-04","refund_method":"cash",)"
+               R"("reason":"  ","notes":"Note","items":[)" +
+                   salesItem + "]}";
+        QTest::newRow("offline: queued")
+            << ReturnKind::sales << "known"
+            << "known" << false << false << false
+            << R"({"contact_id":17,"return_date":"2025-03-04","refund_method":"cash",)"
+               R"("reason":"  ","notes":"Note","items":[)" +
+                   salesItem + "]}";
+        QTest::newRow("customer without server id: queued under its local id")
+            << ReturnKind::sales << "unsent"
+            << "known" << false << true << false
+            << R"({"contact_id":"<contact>","return_date":"2025-03-04","refund_method":"cash",)"
+               R"("reason":"  ","notes":"Note","items":[)" +
+                   salesItem + "]}";
+        QTest::newRow("product without server id: queued under its local id")
+            << ReturnKind::sales << QString() << "unsent" << false << true << false
+            << R"({"return_date":"2025-03-04","refund_method":"cash","reason":"  ",)"
+               R"("notes":"Note","items":[{"product_id":"<product>","quantity":2.0,)"
+               R"("unit_price":10.0,"purchase_price":6.0,"tax":3.0,"discount":0.0}]})";
+        QTest::newRow("variant line carries its variant")
+            << ReturnKind::sales << QString() << "known" << true << true << true
+            << R"({"return_date":"2025-03-04","refund_method":"cash","reason":"  ",)"
+               R"("notes":"Note","items":[{"product_id":5,"variant_id":8,"quantity":2.0,)"
+               R"("unit_price":10.0,"purchase_price":6.0,"tax":3.0,"discount":0.0}]})";
+        QTest::newRow("purchase to a known supplier: sent")
+            << ReturnKind::purchase << "known"
+            << "known" << false << true << true
+            << R"({"contact_id":17,"return_date":"2025-03-04","reason":"  ","notes":"Note",)"
+               R"("items":[{"product_id":5,"quantity":2.0,"unit_price":10.0,"tax":3.0,)"
+               R"("discount":0.0}]})";
+        QTest::newRow("purchase to an unsent supplier: queued")
+            << ReturnKind::purchase << "unsent"
+            << "known" << false << true << false
+            << R"({"contact_id":"<contact>","return_date":"2025-03-04","reason":"  ",)"
+               R"("notes":"Note","items":[{"product_id":5,"quantity":2.0,"unit_price":10.0,)"
+               R"("tax":3.0,"discount":0.0}]})";
+    }
+    void createSendsOrQueuesTheBody() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(QString, contact);
+        QFETCH(QString, product);
+        QFETCH(bool, variantLine);
+        QFETCH(bool, online);
+        QFETCH(bool, sent);
+        QFETCH(QString, body);
+        Fixture f;
+        if (!online)
+            f.ctx.connectivitySource->goOffline();
+        const QString productId =
+            f.product(product == "known" ? std::optional<QString>("5") : std::nullopt, 0);
+        const std::optional<QString> contactId =
+            contact.isEmpty()
+                ? std::nullopt
+                : std::optional(
+                      f.contact(contact == "known" ? std::optional<QString>("17") : std::nullopt));
+        const std::optional<QString> variantId =
+            variantLine ? std::optional(f.variant(productId, QString("8"), 0)) : std::nullopt;
+        const QString id =
+            f.create(kind, {line(productId, 2, 10, 3, variantId)}, contactId, QString("  "));
+        QString expected = body;
+        expected.replace("<contact>", contactId.value_or(QString()))
+            .replace("<product>", productId);
+        const QString collection =
+            kind == ReturnKind::sales ? "/sales-returns" : "/purchase-returns";
+        const auto rows = f.queued();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].payload, expected);
+        QCOMPARE(rows[0].endpoint, collection);
+        QCOMPARE(rows[0].entityType,
+                 QString(kind == ReturnKind::sales ? "sales_return" : "purchase_return"));
+        QCOMPARE(rows[0].entityId, id);
+        QCOMPARE(rows[0].operation, QString("create"));
+        QCOMPARE(rows[0].priority, 0);
+        const auto requests = f.requestsUnder(collection);
+        const Fixture::Header h = f.header(kind, id);
+        if (sent) {
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(QString::fromUtf8(requests[0].body), expected);
+            QCOMPARE(rows[0].idempotencyKey,
+                     QString::fromUtf8(requests[0].header("Idempotency-Key")));
+            QCOMPARE(rows[0].status, QString("completed"));
+            QCOMPARE(h.serverId, QString::number(f.ctx.sync.applied().first().serverId));
+            QVERIFY(h.synced);
+        } else {
+            QVERIFY(requests.isEmpty());
+            QCOMPARE(rows[0].status, QString("pending"));
+            QVERIFY(!h.synced && !h.serverId);
+        }
+    }
+
+    void answerIdsAreStored_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("serverId");
+        QTest::newRow("under sales_return")
+            << ReturnKind::sales << QByteArray(R"({"sales_return":{"id":12},"data":{"id":1}})")
+            << "12";
+        QTest::newRow("under data")
+            << ReturnKind::sales << QByteArray(R"({"data":{"id":"abc"}})") << "abc";
+        QTest::newRow("top level") << ReturnKind::sales << QByteArray(R"({"id":5})") << "5";
+        QTest::newRow("object without id")
+            << ReturnKind::sales << QByteArray(R"({"sales_return":{},"id":9})") << QString();
+        QTest::newRow("under purchase_return")
+            << ReturnKind::purchase << QByteArray(R"({"purchase_return":{"id":31}})") << "31";
+        QTest::newRow("another kind's key is not read")
+            << ReturnKind::purchase << QByteArray(R"({"sales_return":{"id":4},"id":6})") << "6";
+    }
+    void answerIdsAreStored() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, serverId);
+        Fixture f;
+        f.ctx.sync.setScript([answer](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::storedThen(
+                FakeResponse::text(201, answer, "application/json"));
+        });
+        const QString id = f.create(kind, {line(f.product(QString("5"), 0), 1, 1)});
+        const Fixture::Header h = f.header(kind, id);
+        QCOMPARE(h.serverId.value_or(QString()), serverId);
+        QVERIFY(h.synced);
+    }
+
+    void approvalAndReversalMoveStock_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<bool>("variantLine");
+        QTest::addColumn<double>("afterApproval");
+        QTest::addColumn<double>("afterReversal");
+        // 10 in stock (a variant of 10 beside one of 4 for variant lines), 3 returned.
+        QTest::newRow("sales, plain") << ReturnKind::sales << false << 13.0 << 10.0;
+        QTest::newRow("purchase, plain") << ReturnKind::purchase << false << 7.0 << 10.0;
+        QTest::newRow("sales, variant") << ReturnKind::sales << true << 13.0 << 10.0;
+        QTest::newRow("purchase, variant") << ReturnKind::purchase << true << 7.0 << 10.0;
+    }
+    void approvalAndReversalMoveStock() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(bool, variantLine);
+        QFETCH(double, afterApproval);
+        QFETCH(double, afterReversal);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product(QString("5"), variantLine ? 14 : 10);
+        std::optional<QString> variant;
+        if (variantLine) {
+            variant = f.variant(product, QString("8"), 10);
+            f.variant(product, QString("9"), 4);
+        }
+        const QString gone = f.product({}, 1, "Gone");
+        const QString id = f.create(kind, {line(product, 3, 2, 0, variant), line(gone, 1, 1)});
+        await(f.ctx.db->run([gone](Session& s) {
+            s.customUpdate("DELETE FROM products WHERE id = ?", {gone}, {"products"});
+        }));
+        const auto stock = [&] {
+            return variantLine ? f.stockOf("product_variants", *variant)
+                               : f.stockOf("products", product);
+        };
+        QCOMPARE(stock(), 10.0); // a draft moves nothing
+        f.approve(kind, id);
+        QCOMPARE(f.header(kind, id).status, QString("approved"));
+        QCOMPARE(stock(), afterApproval);
+        if (variantLine) // the product holds its variants' sum
+            QCOMPARE(f.stockOf("products", product), afterApproval + 4);
+        f.reverse(kind, id);
+        QCOMPARE(f.header(kind, id).status, QString("reversed"));
+        QCOMPARE(stock(), afterReversal);
+        if (variantLine)
+            QCOMPARE(f.stockOf("products", product), afterReversal + 4);
+    }
+
+    void statusChangesAreRefusedOutOfOrder_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("approving twice") << ReturnKind::sales << QStringList{"approve", "approve"}
+                                         << "Only draft sales returns can be approved" << 12.0;
+        QTest::newRow("reversing a draft")
+            << ReturnKind::purchase << QStringList{"reverse"}
+            << "Only approved purchase returns can be reversed" << 10.0;
+        QTest::newRow("reversing twice")
+            << ReturnKind::purchase << QStringList{"approve", "reverse", "reverse"}
+            << "Only approved purchase returns can be reversed" << 10.0;
+        QTest::newRow("approving a reversed one")
+            << ReturnKind::sales << QStringList{"approve", "reverse", "approve"}
+            << "Only draft sales returns can be approved" << 10.0;
+        QTest::newRow("a purchase return may leave stock negative")
+            << ReturnKind::purchase << QStringList{"approve"} << "<no error>" << 8.0;
+    }
+    void statusChangesAreRefusedOutOfOrder() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, error);
+        QFETCH(double, stock);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product({}, 10);
+        const QString id = f.create(kind, {line(product, 2, 1)});
+        const int queuedBefore = f.queued().size();
+        QString last;
+        for (const QString& step : steps) {
+            last =
+                errorText([&] { step == "approve" ? f.approve(kind, id) : f.reverse(kind, id); });
+        }
+        QCOMPARE(last, error);
+        QCOMPARE(f.stockOf("products", product), stock);
+        // Each change that stood queued one row; a refusal queued nothing.
+        const int stood = steps.size() - (error == "<no error>" ? 0 : 1);
+        QCOMPARE(f.queued().size(), queuedBefore + stood);
+        if (error == "<no error>") {
+            const QString negative = f.product({}, 1);
+            const QString big = f.create(kind, {line(negative, 5, 1)});
+            f.approve(kind, big);
+            QCOMPARE(f.stockOf("products", negative), -4.0);
+        }
+    }
+
+    void missingReturnsAreRefused() {
+        Fixture f;
+        QCOMPARE(errorText([&] { f.approve(ReturnKind::sales, newId()); }),
+                 QString("Sales return not found"));
+        QCOMPARE(errorText([&] { f.reverse(ReturnKind::purchase, newId()); }),
+                 QString("Purchase return not found"));
+        QVERIFY(f.queued().isEmpty());
+        QVERIFY(!await(f.repository.getSalesReturnWithItems(newId())));
+    }
+
+    void statusChangesOfAKnownReturnAreSentOrQueued_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<int>("serverStatus"); // 0: the server is reached and confirms
+        QTest::newRow("sales, confirmed") << ReturnKind::sales << 0;
+        QTest::newRow("purchase, confirmed") << ReturnKind::purchase << 0;
+        QTest::newRow("sales, refused: queued") << ReturnKind::sales << 500;
+        QTest::newRow("purchase, refused: queued") << ReturnKind::purchase << 422;
+    }
+    void statusChangesOfAKnownReturnAreSentOrQueued() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(int, serverStatus);
+        Fixture f;
+        const QString id = f.create(kind, {line(f.product(QString("5"), 10), 1, 1)});
+        const QString serverId = *f.header(kind, id).serverId;
+        if (serverStatus != 0)
+            f.ctx.sync.setScript([serverStatus](const RecordedRequest&) {
+                return FakeSyncServer::Outcome::refused(
+                    FakeResponse::json(serverStatus, JsonObject{{"message", "No"}}));
+            });
+        f.approve(kind, id);
+        f.reverse(kind, id);
+        const QString base = kind == ReturnKind::sales ? "/sales-returns/" : "/purchase-returns/";
+        const auto requests = f.requestsUnder(base + serverId);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].path, FakeSyncServer::apiPrefix + base + serverId + "/approve");
+        QCOMPARE(requests[1].path, FakeSyncServer::apiPrefix + base + serverId + "/reverse");
+        const auto rows = f.queued();
+        QCOMPARE(rows.size(), 3);
+        for (int i : {1, 2}) {
+            QCOMPARE(rows[i].operation, QString("update"));
+            QCOMPARE(rows[i].priority, 1);
+            QCOMPARE(rows[i].payload, R"({"id":")" + serverId + R"("})");
+            QCOMPARE(rows[i].status, QString(serverStatus == 0 ? "completed" : "pending"));
+        }
+        QCOMPARE(f.header(kind, id).synced, serverStatus == 0);
+        QCOMPARE(f.header(kind, id).status, QString("reversed"));
+    }
+
+    // Created and approved offline: the approval waits with the local id in
+    // its path, and the push sends it, translated, after the creation.
+    void theApprovalOfAnUnsentReturnFollowsItsCreation_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::newRow("sales") << ReturnKind::sales;
+        QTest::newRow("purchase") << ReturnKind::purchase;
+    }
+    void theApprovalOfAnUnsentReturnFollowsItsCreation() {
+        QFETCH(ReturnKind, kind);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString id = f.create(kind, {line(f.product(QString("5"), 10), 1, 1)});
+        f.approve(kind, id);
+        const QString base = kind == ReturnKind::sales ? "/sales-returns" : "/purchase-returns";
+        auto rows = f.queued();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].endpoint, base + "/" + id + "/approve");
+        QVERIFY(f.ctx.api.server.requests().isEmpty());
+
+        f.ctx.connectivitySource->goOnline();
+        await(f.ctx.engine().pushPending());
+        const auto requests = f.requestsUnder(base);
+        QCOMPARE(requests.size(), 2);
+        const QString serverId = *f.header(kind, id).serverId;
+        QCOMPARE(requests[0].path, FakeSyncServer::apiPrefix + base);
+        QCOMPARE(requests[1].path, FakeSyncServer::apiPrefix + base + "/" + serverId + "/approve");
+        QCOMPARE(QString::fromUtf8(requests[1].body), R"({"id":)" + serverId + "}");
+        rows = f.queued();
+        QVERIFY(std::all_of(rows.begin(), rows.end(),
+                            [](const auto& r) { return r.status == "completed"; }));
+    }
+
+    void listsFollowTheirStatus() {
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product({}, 10);
+        const QString older = f.create(ReturnKind::sales, {line(product, 1, 1)});
+        const QString newer = await(f.repository.createSalesReturn(
+            {}, {line(product, 1, 1)}, {}, {}, "bank", returnDate.addDays(1)));
+        f.approve(ReturnKind::sales, older);
+        auto all = f.repository.watchSalesReturns(std::nullopt);
+        auto approvedOnly = f.repository.watchSalesReturns(QString("approved"));
+        auto drafts = f.repository.watchPurchaseReturns(QString("draft"));
+        const auto ids = [](const auto& watch) {
+            QStringList list;
+            if (!waitUntil([&] { return watch->value().has_value(); }))
+                return QStringList{"<no answer>"};
+            for (const auto& r : *watch->value())
+                list << r.id;
+            return list;
+        };
+        QCOMPARE(ids(all), (QStringList{newer, older}));
+        QCOMPARE(ids(approvedOnly), QStringList{older});
+        QCOMPARE(ids(drafts), QStringList{});
+        f.reverse(ReturnKind::sales, older);
+        QTRY_COMPARE(ids(approvedOnly), QStringList{});
+    }
+
+    void completedOrdersAreTheNewest50() {
+        Fixture f;
+        for (int i = 0; i < 55; ++i) {
+            auto row = OrdersCompanion::insert(newId(), 10.0 + i);
+            row.orderStatus = QString(i % 11 == 0 ? "pending" : "completed");
+            row.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(60 * i);
+            await(f.ctx.db->insert(f.ctx.db->orders(), row));
+        }
+        const QList<Order> orders = await(f.repository.completedOrders());
+        QCOMPARE(orders.size(), 50);
+        QCOMPARE(orders.first().orderAmount, 64.0);
+        for (const Order& o : orders)
+            QCOMPARE(o.orderStatus, QString("completed"));
+        QVERIFY(std::is_sorted(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+            return a.createdAt > b.createdAt;
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReturnRepository)
+#include "tst_return_repository.moc"
