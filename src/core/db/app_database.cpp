@@ -92,6 +92,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_purchase_order_items_order", "purchase_order_items", "purchase_order_id"},
         {"idx_stock_take_items_take", "stock_take_items", "stock_take_id, product_id"},
         {"idx_payroll_items_payroll", "payroll_items", "payroll_id, contact_id"},
+        // A stock take's count lines by name, a page at a time.
+        {"idx_stock_take_items_name", "stock_take_items", "stock_take_id, product_name, id"},
         // A product's activity: its sale, purchase and stock-take lines, in
         // the order they were stored (the index keeps rowid order per product).
         {"idx_order_items_product", "order_items", "product_id"},
