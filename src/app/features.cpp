@@ -46,7 +46,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& accounting = add<AccountingFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     add<OrdersFeature>(features, core, printing);
-    add<StockFeature>(features, core, products);
+    add<StockFeature>(features, core, products, catalogue);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

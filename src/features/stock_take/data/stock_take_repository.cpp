@@ -1,6 +1,7 @@
 #include "features/stock_take/data/stock_take_repository.h"
 
 #include "core/data/repository_support.h"
+#include "core/db/text_search.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/ordered_json.h"
@@ -450,5 +451,34 @@ QCoro::Task<StockTakeCountFigures> StockTakeRepository::getCountFigures(QString 
             {stockTakeId});
         return StockTakeCountFigures{.total = rows.front().integer(QStringLiteral("total")),
                                      .matched = rows.front().integer(QStringLiteral("matched"))};
+    });
+}
+
+Query StockTakeRepository::pickerQuery(Session& session, const QString& search, qint64 limit) {
+    if (search.isEmpty())
+        return Query{.where = QStringLiteral("active = 1"),
+                     .orderBy = QStringLiteral("name ASC, id ASC"),
+                     .limit = limit};
+    const ListSearch found = ListSearch::of(session, AppDatabase::productSearch(), search);
+    QStringList clauses{QStringLiteral("+active = 1"), QStringLiteral("name LIKE ?1")};
+    SqlArgs args{found.pattern.toLower()};
+    if (found.narrowed()) {
+        args << *found.rowids;
+        clauses << ListSearch::amongClause(QStringLiteral("rowid"), 2);
+        return Query{.where = clauses.join(QStringLiteral(" AND ")),
+                     .args = args,
+                     .orderBy = QStringLiteral("+name ASC, id ASC"),
+                     .limit = limit};
+    }
+    clauses[0] = QStringLiteral("active = 1");
+    return Query{.where = clauses.join(QStringLiteral(" AND ")),
+                 .args = args,
+                 .orderBy = QStringLiteral("name ASC, id ASC"),
+                 .limit = limit};
+}
+
+QCoro::Task<QList<Product>> StockTakeRepository::getPickerProducts(QString search, qint64 limit) {
+    return m_db.run([search, limit](Session& s) {
+        return s.select(Product::table(), pickerQuery(s, search, limit));
     });
 }

@@ -140,6 +140,12 @@ public:
     static SqlValue itemKey(const StockTakeItem& item);
     QCoro::Task<StockTakeCountFigures> getCountFigures(QString stockTakeId);
 
+    // The product picker's rows: up to `limit` active products by name whose
+    // name holds `search` (LIKE, bound), narrowed through the products'
+    // trigram index; the code is not searched.
+    QCoro::Task<QList<Product>> getPickerProducts(QString search, qint64 limit);
+    static Query pickerQuery(Session& session, const QString& search, qint64 limit);
+
 private:
     AppDatabase& m_db;
     // The queue the writes feed through queueChange inside their transaction.
