@@ -9,6 +9,7 @@
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_status_filter.h"
 #include "features/stock_take/ui/screens/opening_inventory_screen.h"
+#include "features/stock_take/ui/screens/stock_take_count_screen.h"
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_list_screen.h"
 #include "shared/app/app_context.h"
@@ -63,6 +64,16 @@ QWidget* StockFeature::makeStockTakeCreateScreen() {
     });
 }
 
+QWidget* StockFeature::makeStockTakeCountScreen(const QString& id) {
+    return new StockTakeCountScreen(
+        StockTakeCountScreen::Services{
+            .repository = *m_stockTakes,
+            .database = m_db,
+            .router = m_router,
+        },
+        id);
+}
+
 void StockFeature::registerScreens(Router& router) {
     router.registerScreen("stock", [this](const RouteMatch&) { return makeStockScreen(); });
     router.registerScreen("opening-inventory",
@@ -71,4 +82,7 @@ void StockFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makeStockTakeListScreen(); });
     router.registerScreen("stock-take-new",
                           [this](const RouteMatch&) { return makeStockTakeCreateScreen(); });
+    router.registerScreen("stock-take-count", [this](const RouteMatch& match) {
+        return makeStockTakeCountScreen(match.params.value(QStringLiteral("id")));
+    });
 }

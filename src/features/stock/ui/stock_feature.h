@@ -39,6 +39,7 @@ public:
     QWidget* makeOpeningInventoryScreen();
     QWidget* makeStockTakeListScreen();
     QWidget* makeStockTakeCreateScreen();
+    QWidget* makeStockTakeCountScreen(const QString& id);
 
 private:
     AppDatabase& m_db;

@@ -454,6 +454,15 @@ QCoro::Task<StockTakeCountFigures> StockTakeRepository::getCountFigures(QString 
     });
 }
 
+QCoro::Task<qint64> StockTakeRepository::countUncounted(QString stockTakeId) {
+    return m_db.run([stockTakeId](Session& s) {
+        return s.count(StockTakeItem::table(),
+                       QStringLiteral("stock_take_id = ? AND counted_quantity <= 0 AND "
+                                      "system_quantity > 0"),
+                       {stockTakeId});
+    });
+}
+
 Query StockTakeRepository::pickerQuery(Session& session, const QString& search, qint64 limit) {
     if (search.isEmpty())
         return Query{.where = QStringLiteral("active = 1"),

@@ -139,6 +139,8 @@ public:
                                const RowKeyRange& range, std::optional<qint64> count);
     static SqlValue itemKey(const StockTakeItem& item);
     QCoro::Task<StockTakeCountFigures> getCountFigures(QString stockTakeId);
+    // The lines left at 0 or below while the system holds stock.
+    QCoro::Task<qint64> countUncounted(QString stockTakeId);
 
     // The product picker's rows: up to `limit` active products by name whose
     // name holds `search` (LIKE, bound), narrowed through the products'
