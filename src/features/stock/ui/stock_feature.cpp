@@ -12,6 +12,7 @@
 #include "features/stock_take/ui/screens/stock_take_count_screen.h"
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_list_screen.h"
+#include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -74,6 +75,10 @@ QWidget* StockFeature::makeStockTakeCountScreen(const QString& id) {
         id);
 }
 
+QWidget* StockFeature::makeStockTakeReportScreen(const QString& id) {
+    return new StockTakeReportScreen(*m_stockTakes, id);
+}
+
 void StockFeature::registerScreens(Router& router) {
     router.registerScreen("stock", [this](const RouteMatch&) { return makeStockScreen(); });
     router.registerScreen("opening-inventory",
@@ -84,5 +89,8 @@ void StockFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makeStockTakeCreateScreen(); });
     router.registerScreen("stock-take-count", [this](const RouteMatch& match) {
         return makeStockTakeCountScreen(match.params.value(QStringLiteral("id")));
+    });
+    router.registerScreen("stock-take-report", [this](const RouteMatch& match) {
+        return makeStockTakeReportScreen(match.params.value(QStringLiteral("id")));
     });
 }

@@ -40,6 +40,7 @@ public:
     QWidget* makeStockTakeListScreen();
     QWidget* makeStockTakeCreateScreen();
     QWidget* makeStockTakeCountScreen(const QString& id);
+    QWidget* makeStockTakeReportScreen(const QString& id);
 
 private:
     AppDatabase& m_db;
