@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -140,10 +141,17 @@ private slots:
         CountScreens s;
         s.add("Bolts", 5);
         s.add("Nails", 5);
+        // Enough lines below them for a scroll bar.
+        for (int i = 0; i < 30; ++i)
+            s.add(QString("Zinc %1").arg(i), 1);
         const QString id = s.start();
         await(s.takes().updateItemCount(s.line(id, "Nails").id, 0.5));
         auto screen = s.open(id, width);
-        QTRY_COMPARE(screen->model().rowCount(), 2);
+        QTRY_VERIFY(screen->model().rowCount() >= 2);
+        QTRY_VERIFY(screen->view()->verticalScrollBar()->isVisible());
+        // Each line fills the view's width, no more.
+        QCOMPARE(screen->view()->visualRect(screen->model().index(1)).width(),
+                 screen->view()->viewport()->width());
         press(*screen, 0, false);
         QTest::qWait(0);
         QCOMPARE(s.line(id, "Bolts").countedQuantity, 0.0);

@@ -139,6 +139,7 @@ void StockTakeReportScreen::showReport(const std::optional<StockTakeWithItems>& 
     m_view->setUniformItemSizes(true);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFrameShape(QFrame::NoFrame);
     m_body->addWidget(m_view, 1);
     m_noLines = reportLabel(texts.noData, body, TextRole::body, look::Tone::muted);

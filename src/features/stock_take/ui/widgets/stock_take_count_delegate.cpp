@@ -88,7 +88,8 @@ StockTakeCountDelegate::Parts StockTakeCountDelegate::partsOf(const QRect& rect,
 QSize StockTakeCountDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex&) const {
     const int height = isWide(option.rect) ? wideRowHeight : narrowHeight();
-    return {option.rect.width(), height + countGap};
+    // No width of its own: the view gives each line its viewport's width.
+    return {0, height + countGap};
 }
 
 void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

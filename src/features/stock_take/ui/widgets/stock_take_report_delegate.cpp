@@ -53,9 +53,10 @@ StockTakeReportDelegate::StockTakeReportDelegate(StockTakeReportLines& lines, QO
 
 QSize StockTakeReportDelegate::sizeHint(const QStyleOptionViewItem& option,
                                         const QModelIndex&) const {
+    // No width of its own: the view gives each line its viewport's width.
     if (option.rect.width() >= wideFrom)
-        return {option.rect.width(), reportRowHeight};
-    return {option.rect.width(), reportCardHeight() + reportGap};
+        return {0, reportRowHeight};
+    return {0, reportCardHeight() + reportGap};
 }
 
 void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
