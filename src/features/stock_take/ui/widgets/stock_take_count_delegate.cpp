@@ -122,9 +122,10 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const bool wide = isWide(option.rect);
     const QString system = wide ? quantityText(item.systemQuantity)
                                 : texts.systemQtyLine.arg(quantityText(item.systemQuantity));
-    painter->drawText(parts.system,
-                      Qt::AlignVCenter | (wide ? Qt::AlignHCenter : Qt::AlignTrailing),
-                      QFontMetrics(small).elidedText(system, Qt::ElideRight, parts.system.width()));
+    // Figures keep their own direction ("+2.0", never "2.0+") in either row.
+    drawDataText(*painter, parts.system, direction,
+                 Qt::AlignVCenter | (wide ? Qt::AlignHCenter : Qt::AlignTrailing),
+                 QFontMetrics(small).elidedText(system, Qt::ElideRight, parts.system.width()));
 
     // The buttons: tonal squares with their icons; −1 is dimmed at 0.
     const auto button = [&](const QRect& rect, const QString& icon, bool enabled) {
@@ -144,14 +145,14 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QFont bold = look::font(TextRole::label);
     painter->setFont(bold);
     painter->setPen(colors.textPrimary);
-    painter->drawText(parts.field, Qt::AlignCenter, countText(count));
+    drawDataText(*painter, parts.field, direction, Qt::AlignCenter, countText(count));
 
     QPainterPath badge;
     badge.addRoundedRect(QRectF(parts.badge), 8, 8);
     painter->fillPath(badge, withAlpha(tint.solid, 0.1));
     painter->setPen(tint.solid);
     painter->setFont(look::font(TextRole::tag));
-    painter->drawText(parts.badge, Qt::AlignCenter, varianceText(item.variance));
+    drawDataText(*painter, parts.badge, direction, Qt::AlignCenter, varianceText(item.variance));
     painter->restore();
 }
 

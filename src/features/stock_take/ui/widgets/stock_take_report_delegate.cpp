@@ -86,16 +86,17 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         drawDataText(*painter, place(name), direction, Qt::AlignVCenter | Qt::AlignLeading,
                      QFontMetrics(body).elidedText(line.productName, Qt::ElideRight, name.width()));
         int x = row.right() - reportPad - columns;
-        painter->drawText(place({x, row.top(), columnWidth, row.height()}), Qt::AlignCenter,
-                          quantityText(line.systemQuantity));
+        // Figures keep their own direction ("+2.0", never "2.0+") in either row.
+        drawDataText(*painter, place({x, row.top(), columnWidth, row.height()}), direction,
+                     Qt::AlignCenter, quantityText(line.systemQuantity));
         x += columnWidth;
         painter->setFont(look::font(TextRole::label));
-        painter->drawText(place({x, row.top(), columnWidth, row.height()}), Qt::AlignCenter,
-                          quantityText(line.countedQuantity));
+        drawDataText(*painter, place({x, row.top(), columnWidth, row.height()}), direction,
+                     Qt::AlignCenter, quantityText(line.countedQuantity));
         x += columnWidth;
         painter->setPen(hue);
-        painter->drawText(place({x, row.top(), columnWidth, row.height()}), Qt::AlignCenter,
-                          varianceText(line.variance));
+        drawDataText(*painter, place({x, row.top(), columnWidth, row.height()}), direction,
+                     Qt::AlignCenter, varianceText(line.variance));
         painter->restore();
         return;
     }
@@ -126,8 +127,8 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                           caption);
         painter->setFont(label);
         painter->setPen(color);
-        painter->drawText(place({x, top + captionHeight, 120, nameHeight}),
-                          Qt::AlignVCenter | Qt::AlignLeading, value);
+        drawDataText(*painter, place({x, top + captionHeight, 120, nameHeight}), direction,
+                     Qt::AlignVCenter | Qt::AlignLeading, value);
     };
     chip(inner.left(), texts.systemQty, quantityText(line.systemQuantity), colors.textSecondary);
     chip(inner.left() + 128, texts.countedQty, quantityText(line.countedQuantity), colors.primary);
@@ -137,6 +138,6 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->fillPath(path, reportAlpha(hue, 0.1));
     painter->setFont(tag);
     painter->setPen(hue);
-    painter->drawText(place(pill), Qt::AlignCenter, variance);
+    drawDataText(*painter, place(pill), direction, Qt::AlignCenter, variance);
     painter->restore();
 }
