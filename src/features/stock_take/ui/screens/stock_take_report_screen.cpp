@@ -127,6 +127,8 @@ void StockTakeReportScreen::showReport(const std::optional<StockTakeWithItems>& 
     for (const QString& caption : {texts.systemQty, texts.countedQty, texts.variance}) {
         auto* label = reportLabel(caption, m_tableHeader, TextRole::caption);
         label->setAlignment(Qt::AlignCenter);
+        // A longer caption (the Arabic ones) takes a second line.
+        label->setWordWrap(true);
         label->setFixedWidth(StockTakeReportDelegate::columnWidth);
         headerRow->addWidget(label);
     }
