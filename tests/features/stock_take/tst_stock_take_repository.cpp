@@ -2,6 +2,7 @@
 #include "features/stock_take/data/stock_take_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/sync_test_context.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -397,6 +398,43 @@ private slots:
         };
         QCOMPARE(quantity("products", bolts), 5.0);
         QCOMPARE(quantity("product_variants", large), 3.0);
+    }
+
+    // The push names the variant by its server id; a completion naming a
+    // variant the server does not hold yet waits for it.
+    void aCompletionWaitsForItsVariantsServerId() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        ctx.sync.setScript([](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::storedThen(
+                FakeResponse::json(200, JsonObject{{"success", true}}));
+        });
+        const QString shirt = product(*ctx.db, {.name = "Shirt", .serverId = QString("42")});
+        ProductsCompanion flag;
+        flag.hasVariants = true;
+        await(ctx.db->update(ctx.db->products(), flag, "id = ?", {shirt}));
+        const QString large = variant(*ctx.db, shirt, "Large");
+        StockTakeRepository takes(*ctx.db, *ctx.queue);
+        const QString id = await(takes.create(
+            {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
+        StockTakesCompanion held;
+        held.serverId = QString("900");
+        await(ctx.db->update(ctx.db->stockTakes(), held, "id = ?", {id}));
+        await(ctx.db->remove(ctx.db->syncQueue(), "1 = 1"));
+        await(takes.complete(id));
+        const QString path = FakeSyncServer::apiPrefix + "/stock-take/complete";
+        await(ctx.engine().pushPending());
+        QVERIFY(ctx.api.server.requestsTo(path).isEmpty());
+        ProductVariantsCompanion known;
+        known.serverId = QString("77");
+        await(ctx.db->update(ctx.db->productVariants(), known, "id = ?", {large}));
+        await(ctx.engine().pushPending());
+        const auto sent = ctx.api.server.requestsTo(path);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json()["id"].toInteger(), 900);
+        const auto line = sent[0].json()["items"].toArray().first().toObject();
+        QCOMPARE(line["product_id"].toInteger(), 42);
+        QCOMPARE(line["variant_id"].toInteger(), 77);
     }
 
     void aCancellationIsQueued() {
