@@ -179,10 +179,24 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     m_categoryError->setObjectName(QStringLiteral("categoryRequired"));
     categoryColumn->addWidget(m_categoryError);
     column->addWidget(m_categoryBox);
+    // A thin bar while the categories load; a failed read shows its text.
+    auto* categoriesLoading = new QProgressBar(m_categoryBox);
+    categoriesLoading->setObjectName(QStringLiteral("categoriesLoading"));
+    categoriesLoading->setRange(0, 0);
+    categoriesLoading->setTextVisible(false);
+    categoriesLoading->setMaximumHeight(4);
+    categoryColumn->insertWidget(2, categoriesLoading);
     // Every category, whatever the category screen last searched.
     m_categoryWatch = m_services.categories.watchAll();
-    connect(m_categoryWatch.get(), &WatchBase::changed, this,
-            &StockTakeCreateScreen::fillCategories);
+    connect(m_categoryWatch.get(), &WatchBase::changed, this, [this, categoriesLoading] {
+        categoriesLoading->hide();
+        fillCategories();
+    });
+    connect(m_categoryWatch.get(), &WatchBase::failed, this,
+            [this, categoriesLoading](const QString& error) {
+                categoriesLoading->hide();
+                m_categoryError->setText(error);
+            });
 
     m_productBox = new QWidget(page);
     auto* productColumn = new QVBoxLayout(m_productBox);
