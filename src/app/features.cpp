@@ -48,7 +48,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);
-    add<StockFeature>(features, core, products);
+    add<StockFeature>(features, core, products, catalogue);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

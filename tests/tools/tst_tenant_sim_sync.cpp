@@ -509,6 +509,83 @@ private slots:
         QCOMPARE(sold.first().toObject().value("quantity").toDouble(), 7.0);
     }
 
+    // Completing a stock take sets the counted quantities: a variant's line
+    // the variant (its product then holds its variants' sum), another line
+    // the product; a cancelled one sets nothing.
+    void aCompletedStockTakeSetsTheCountedStock() {
+        const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        const QJsonObject variant = variants.last().toObject();
+        const qint64 withVariants = variant.value("product_id").toInteger();
+        double othersStock = 0;
+        for (const auto& other : variants)
+            if (other.toObject().value("product_id").toInteger() == withVariants &&
+                other.toObject().value("id") != variant.value("id"))
+                othersStock += other.toObject().value("quantity").toDouble();
+        qint64 plain = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("id").toInteger() != withVariants)
+                plain = product.toObject().value("id").toInteger();
+        QVERIFY(plain > 0);
+        const QJsonArray lines{
+            QJsonObject{{"product_id", QString::number(plain)},
+                        {"product_name", "Plain"},
+                        {"system_quantity", 1},
+                        {"counted_quantity", 0}},
+        };
+        const auto store = [&](const QString& localId) {
+            const SimReply created = http->send("POST", "/stock-take/store",
+                                                {{"local_id", localId},
+                                                 {"reference", "ST-0900"},
+                                                 {"date", "2026-03-09T10:00:00.000"},
+                                                 {"status", "in_progress"},
+                                                 {"scope_type", "full"},
+                                                 {"items", lines}});
+            return created.json().value("id").toInteger();
+        };
+        const qint64 dropped = store("5d7b8f10-0000-4000-8000-000000000001");
+        QCOMPARE(http->send("POST", "/stock-take/complete",
+                            {{"id", dropped},
+                             {"status", "cancelled"},
+                             {"items", QJsonArray{QJsonObject{{"product_id", plain},
+                                                              {"counted_quantity", 55.0}}}}})
+                     .status,
+                 200);
+        const qint64 take = store("5d7b8f10-0000-4000-8000-000000000002");
+        const QString since = marker();
+        QCOMPARE(
+            http->send("POST", "/stock-take/complete",
+                       {{"id", take},
+                        {"status", "completed"},
+                        {"items", QJsonArray{QJsonObject{{"product_id", plain},
+                                                         {"system_quantity", 1.0},
+                                                         {"counted_quantity", 13.0},
+                                                         {"variance", 12.0}},
+                                             QJsonObject{{"product_id", withVariants},
+                                                         {"system_quantity", 0.0},
+                                                         {"counted_quantity", 4.0},
+                                                         {"variance", 4.0},
+                                                         {"variant_id", variant.value("id")}}}}})
+                .status,
+            200);
+        QHash<qint64, double> stock;
+        for (const auto& product : listSince("/product/list", "products", since))
+            stock.insert(product.toObject().value("id").toInteger(),
+                         product.toObject().value("quantity").toDouble());
+        QCOMPARE(stock.value(plain, -1), 13.0);
+        QCOMPARE(stock.value(withVariants, -1), othersStock + 4);
+        const QJsonArray counted = http->get("/product-variant/list", {{"updated_since", since}})
+                                       .json()
+                                       .value("variants")
+                                       .toArray();
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().toObject().value("quantity").toDouble(), 4.0);
+    }
+
     // A return's approval moves stock as the application's does (a sales
     // return puts goods back, a purchase return takes them out, a variant
     // line through its variant), its reversal moves it back, and a repeated

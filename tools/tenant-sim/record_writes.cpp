@@ -338,6 +338,33 @@ void shapeStockTake(QJsonObject& data) {
     data.insert("items", items);
 }
 
+// A completed stock take brings the stock in line with its counts: a
+// variant's line sets the variant (its product then holds its variants'
+// sum), any other line the product, so the next pull brings them back.
+void applyStockTakeCounts(RecordStore& store, const QJsonArray& items) {
+    for (const auto& value : items) {
+        const QJsonObject item = value.toObject();
+        const QJsonValue counted = item.contains("physical_quantity")
+                                       ? item.value("physical_quantity")
+                                       : item.value("counted_quantity");
+        if (counted.isUndefined() || counted.isNull())
+            continue;
+        const double quantity = number(counted);
+        const auto productId = recordId(store, "product", item.value("product_id"));
+        if (item.contains("variant_id")) {
+            const auto variantId = recordId(store, "product_variant", item.value("variant_id"));
+            if (variantId && store.find("product_variant", *variantId)) {
+                store.update("product_variant", *variantId, {{"quantity", quantity}});
+                if (productId)
+                    sumVariantStock(store, *productId);
+            }
+            continue;
+        }
+        if (productId && store.find("product", *productId))
+            store.update("product", *productId, {{"quantity", quantity}});
+    }
+}
+
 // The fields of a write body as the server keeps them for the kind.
 QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObject data,
                          bool creating) {
@@ -431,7 +458,14 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
     const QString statusKey = target.kind == QLatin1String("order") ? "order_status" : "status";
     if (!target.status.isEmpty() && !changes.contains(statusKey))
         changes.insert(statusKey, target.status);
+    const bool completingStockTake =
+        target.kind == QLatin1String("stock_take") &&
+        changes.value(statusKey).toString() == QLatin1String("completed") &&
+        before->data.value(statusKey).toString() != QLatin1String("completed");
     store.update(target.kind, *target.id, changes);
+    if (completingStockTake)
+        applyStockTakeCounts(store,
+                             store.find(target.kind, *target.id)->data.value("items").toArray());
     return {200,
             answer(false, *target.id, wireForm(*store.find(target.kind, *target.id)), "Updated")};
 }

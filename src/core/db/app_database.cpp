@@ -100,6 +100,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_sales_returns_status_date", "sales_returns", "status, return_date"},
         {"idx_purchase_returns_date", "purchase_returns", "return_date"},
         {"idx_purchase_returns_status_date", "purchase_returns", "status, return_date"},
+        // A stock take's count lines by name, a page at a time.
+        {"idx_stock_take_items_name", "stock_take_items", "stock_take_id, product_name, id"},
         // A product's activity: its sale, purchase and stock-take lines, in
         // the order they were stored (the index keeps rowid order per product).
         {"idx_order_items_product", "order_items", "product_id"},

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The English and Arabic texts of the opening inventory screen.
+// The English and Arabic texts of the opening inventory and the stock take
+// screens (list, creation, counting, report).
 struct StockTakeTexts {
     QString openingInventory;
     QString search;
@@ -19,6 +20,79 @@ struct StockTakeTexts {
     QString saved;
     // Before the message of a failure.
     QString errorPrefix;
+
+    // The stock take list.
+    QString stockTake;
+    QString filterByStatus;
+    QString all;
+    // The statuses' and scopes' labels.
+    QString draft;
+    QString inProgress;
+    QString completed;
+    QString cancelled;
+    QString fullCount;
+    QString countByCategory;
+    QString countByProduct;
+    QString newStockTake;
+    QString noStockTakes;
+    QString deleteAction;
+    QString deleteQuestion;
+    QString cancel;
+    QString confirm;
+    QString stockTakeCancelled;
+    QString beingSynced;
+
+    // The creation screen.
+    QString createIntro;
+    QString reference;
+    QString date;
+    QString countType;
+    QString category;
+    QString products;
+    CountedText chosenProducts;
+    QString noProducts;
+    QString notesOptional;
+    QString startCount;
+    QString created;
+
+    // The count screen.
+    QString countItems;
+    QString scanBarcode;
+    QString cancelStockTake;
+    // "System Qty: %1".
+    QString systemQtyLine;
+    QString totalItems;
+    QString matched;
+    QString withVariance;
+    QString completeStockTake;
+    QString completeQuestion;
+    // The lines left uncounted, before the question.
+    CountedText uncountedLines;
+    QString completedMessage;
+    QString cancelQuestion;
+    QString increase;
+    QString decrease;
+
+    // The report.
+    QString report;
+    QString matchedItems;
+    QString varianceItems;
+    QString totalVariance;
+    QString surplus;
+    QString shortage;
+    // The filter chips: "Total Items (%1)" …
+    QString allChip;
+    QString matchedChip;
+    QString varianceChip;
+    QString systemQty;
+    QString countedQty;
+    QString variance;
+    // "Date: %1".
+    QString dateLine;
+
+    // A status or scope as shown: a known one's label, else the text itself.
+    QString statusLabel(const QString& status) const;
+    QString scopeLabel(const QString& scopeType) const;
 
     static const StockTakeTexts& english();
     static const StockTakeTexts& arabic();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+class Database;
+class LButton;
+class LListBody;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class Router;
+class StockTakeCountDelegate;
+class StockTakeCountModel;
+class StockTakeRepository;
+
+// Counting one stock take (route "stock-take-count"): its lines by product
+// name, each set by +1 and −1 or by typing and written at once; a name
+// filter in the title bar; the footer's figures over all lines and "Complete
+// Stock Take", which asks first (naming the lines left uncounted) and then
+// shows the report. The menu cancels the stock take. The screen does not
+// look at the status: the repository refuses what it does not allow.
+class StockTakeCountScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        StockTakeRepository& repository;
+        Database& database;
+        Router& router;
+    };
+
+    StockTakeCountScreen(Services services, QString stockTakeId, QWidget* parent = nullptr);
+
+    StockTakeCountModel& model() const { return *m_model; }
+    QListView* view() const;
+    bool isBusy() const { return m_busy; }
+    void setSearchOpen(bool open);
+    // Asks, then completes; then the report.
+    void completeStockTake();
+    // Asks, then cancels; then back.
+    void cancelStockTake();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildFooter(QVBoxLayout* layout);
+    void renderList();
+    void readFigures();
+    void onScroll();
+    void askToComplete(qint64 uncounted);
+
+    Services m_services;
+    QString m_id;
+    StockTakeCountModel* m_model = nullptr;
+    StockTakeCountDelegate* m_delegate = nullptr;
+    QStackedWidget* m_titleStack = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_searchToggle = nullptr;
+    LListBody* m_body = nullptr;
+    QWidget* m_footer = nullptr;
+    QLabel* m_figures[3] = {};
+    LButton* m_completeButton = nullptr;
+    bool m_busy = false;
+    bool m_figuresWanted = false;
+    bool m_readingFigures = false;
+};

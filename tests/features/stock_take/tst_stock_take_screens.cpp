@@ -1,0 +1,249 @@
+#include "core/sync/sync_queue_dao.h"
+#include "features/stock/ui/stock_feature.h"
+#include "features/stock_take/data/stock_take_repository.h"
+#include "features/stock_take/providers/stock_take_status_filter.h"
+#include "features/stock_take/ui/models/stock_take_list_model.h"
+#include "features/stock_take/ui/models/stock_take_product_picker_model.h"
+#include "features/stock_take/ui/screens/stock_take_create_screen.h"
+#include "features/stock_take/ui/screens/stock_take_list_screen.h"
+#include "features/stock_take/ui/widgets/stock_take_card_delegate.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "support/app_fixture.h"
+#include "support/catalogue_records.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace catalogue_records;
+
+namespace {
+
+// Clicks the named button of the next modal dialog once it shows.
+void answerStockTakeDialog(const QString& button) {
+    QTimer::singleShot(20, [button] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerStockTakeDialog(button);
+        dialog->findChild<QPushButton*>(button)->click();
+    });
+}
+
+struct TakeScreens {
+    AppFixture app;
+    StockFeature* stock = nullptr;
+
+    TakeScreens() {
+        app.addFeatures();
+        stock = &app.feature<StockFeature>();
+    }
+    AppDatabase& db() { return app.ctx().database(); }
+    QString add(const QString& name, double quantity, const ProductRecord& more = {}) {
+        ProductRecord record = more;
+        record.name = name;
+        record.quantity = quantity;
+        return product(db(), record);
+    }
+    QString take(const QString& reference, int day, const QString& status) {
+        const QString id = newId();
+        auto row =
+            StockTakesCompanion::insert(id, reference, QDateTime(QDate(2026, 1, day), QTime(9, 0)));
+        row.status = status;
+        await(db().insert(db().stockTakes(), row));
+        return id;
+    }
+    template <class S> std::unique_ptr<S> open(QWidget* widget) {
+        std::unique_ptr<S> screen(static_cast<S*>(widget));
+        screen->resize(800, 900);
+        screen->show();
+        return screen;
+    }
+};
+
+QStringList references(const StockTakeListModel& model) {
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list << model.stockTakeAt(row).reference;
+    return list;
+}
+
+} // namespace
+
+class TestStockTakeScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aFreshInstallationListsNothingAndStartsAtOne() {
+        TakeScreens s;
+        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        QTRY_VERIFY(findVisible<QWidget>(list.get(), "stockTakesEmpty"));
+        QVERIFY(visibleTexts(list.get()).contains("No stock takes found"));
+        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        QTRY_VERIFY(!create->isLoading());
+        QCOMPARE(findVisible<LTextField>(create.get(), "referenceField")->text(),
+                 QString("ST-0001"));
+    }
+
+    // The filter outlives the screen; "All" shows drafts too.
+    void theStatusFilterNarrowsTheList() {
+        TakeScreens s;
+        s.take("ST-0001", 1, "completed");
+        s.take("ST-0002", 3, "draft");
+        s.take("ST-0003", 2, "in_progress");
+        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        QTRY_COMPARE(references(list->model()), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
+        list->findChild<QAction*>("filter-completed")->trigger();
+        QTRY_COMPARE(references(list->model()), QStringList{"ST-0001"});
+        list.reset();
+        auto again = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        QTRY_COMPARE(references(again->model()), QStringList{"ST-0001"});
+        QVERIFY(again->findChild<QAction*>("filter-completed")->isChecked());
+        again->findChild<QAction*>("filter-all")->trigger();
+        QTRY_COMPARE(references(again->model()), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
+        QCOMPARE(s.stock->stockTakeFilter().status(), std::nullopt);
+    }
+
+    // A completed take opens its report, one in progress its count, others
+    // nothing; only a completed one has no delete button.
+    void aTapOpensByStatusAndDeleteIsOfferedButForCompleted() {
+        TakeScreens s;
+        const QString done = s.take("ST-0001", 3, "completed");
+        const QString counting = s.take("ST-0002", 2, "in_progress");
+        const QString dropped = s.take("ST-0003", 1, "cancelled");
+        Router& router = s.app.router();
+        router.go("/stock-take");
+        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        QTRY_COMPARE(list->model().rowCount(), 3);
+        QListView* view = list->view();
+        const auto tap = [&](int row, bool onBin) {
+            const QRect rect = view->visualRect(list->model().index(row));
+            const QPoint at =
+                onBin ? StockTakeCardDelegate::deleteRect(rect, view->layoutDirection()).center()
+                      : rect.topLeft() + QPoint(20, 20);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        };
+        tap(0, false);
+        QCOMPARE(router.currentLocation(), "/stock-take/" + done + "/report");
+        router.go("/stock-take");
+        tap(1, false);
+        QCOMPARE(router.currentLocation(), "/stock-take/" + counting + "/count");
+        router.go("/stock-take");
+        tap(2, false);
+        QCOMPARE(router.currentLocation(), QString("/stock-take"));
+        // The completed card's bin place is only a tap on the card.
+        tap(0, true);
+        QCOMPARE(router.currentLocation(), "/stock-take/" + done + "/report");
+        QVERIFY(!QApplication::activeModalWidget());
+        router.go("/stock-take");
+        answerStockTakeDialog(QStringLiteral("confirmButton"));
+        tap(2, true);
+        QTRY_COMPARE(references(list->model()), (QStringList{"ST-0001", "ST-0002"}));
+        QTRY_COMPARE(MessageBar::currentText(list.get()), QString("Stock take cancelled"));
+        Q_UNUSED(dropped);
+    }
+
+    void aDeleteWhileBeingSyncedIsRefusedWithItsText() {
+        TakeScreens s;
+        s.add("Bolts", 5);
+        const QString id = await(s.stock->stockTakes().create(
+            {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
+        QCOMPARE(await(s.app.ctx().syncQueue().claimPending()).size(), 1);
+        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        QTRY_COMPARE(list->model().rowCount(), 1);
+        answerStockTakeDialog(QStringLiteral("confirmButton"));
+        list->confirmDelete(0);
+        QTRY_COMPARE(MessageBar::currentText(list.get()),
+                     QString("This stock take is being synced; try again in a moment."));
+        QVERIFY(await(s.stock->stockTakes().getById(id)));
+    }
+
+    // Start Count needs the scope's choice; Full Count forgets it.
+    void startNeedsAChoiceForCategoryAndProducts() {
+        TakeScreens s;
+        const QString fruit = category(s.db(), "Fruit");
+        s.add("Apple", 3, {.categoryId = fruit});
+        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        QTRY_VERIFY(!create->isLoading());
+        auto* start = findVisible<LButton>(create.get(), "startCountButton");
+        QVERIFY(start->isEnabled());
+        create->setScopeType("category");
+        QVERIFY(!start->isEnabled());
+        QVERIFY(findVisible<QLabel>(create.get(), "categoryRequired"));
+        auto* combo = findVisible<QComboBox>(create.get(), "categoryCombo");
+        QTRY_COMPARE(combo->count(), 2);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QVERIFY(start->isEnabled());
+        QCOMPARE(create->scopeValue(), std::optional<QString>(fruit));
+        create->setScopeType("full");
+        QVERIFY(start->isEnabled());
+        QCOMPARE(create->scopeValue(), std::nullopt);
+        create->setScopeType("category");
+        QVERIFY(!start->isEnabled());
+        create->setScopeType("product");
+        QVERIFY(!start->isEnabled());
+    }
+
+    // The picker matches the name in any case, never the code.
+    void theProductSearchMatchesNamesOnly() {
+        TakeScreens s;
+        s.add("Green apple", 3, {.code = QString("ZX-9")});
+        s.add("Pear", 3);
+        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        QTRY_VERIFY(!create->isLoading());
+        create->setScopeType("product");
+        QTRY_COMPARE(create->products().rowCount(), 2);
+        auto* search = findVisible<QLineEdit>(create.get(), "productSearch");
+        QTest::keyClicks(search, "APPLE");
+        QTRY_COMPARE(create->products().rowCount(), 1);
+        QCOMPARE(create->products().productAt(0).name, QString("Green apple"));
+        search->clear();
+        QTest::keyClicks(search, "ZX-9");
+        QTRY_VERIFY(findVisible<QLabel>(create.get(), "noProducts"));
+        QCOMPARE(create->products().rowCount(), 0);
+    }
+
+    // Ticking B then A gives "B,A"; blank notes are none; the count replaces
+    // every screen.
+    void creatingGoesToTheCountInTickingOrder() {
+        TakeScreens s;
+        const QString a = s.add("A product", 3);
+        const QString b = s.add("B product", 4);
+        s.add("C product", 4);
+        Router& router = s.app.router();
+        router.go("/stock-take");
+        router.push("/stock-take/new");
+        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        QTRY_VERIFY(!create->isLoading());
+        create->setScopeType("product");
+        QTRY_COMPARE(create->products().rowCount(), 3);
+        QCOMPARE(create->products().productAt(1).id, b);
+        create->products().setData(create->products().index(1), Qt::Checked, Qt::CheckStateRole);
+        create->products().setData(create->products().index(0), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(findVisible<QLabel>(create.get(), "chosenCount")->text(), QString("2 Products"));
+        QCOMPARE(create->scopeValue(), std::optional(b + "," + a));
+        findVisible<QPlainTextEdit>(create.get(), "notesField")->setPlainText("   ");
+        findVisible<LButton>(create.get(), "startCountButton")->click();
+        QTRY_COMPARE(router.stack().size(), 1);
+        const QString location = router.currentLocation();
+        QVERIFY(location.startsWith("/stock-take/") && location.endsWith("/count"));
+        const QString id = location.section('/', 2, 2);
+        const StockTake take = *await(s.stock->stockTakes().getById(id));
+        QCOMPARE(take.scopeType, QString("product"));
+        QCOMPARE(take.scopeValue, std::optional(b + "," + a));
+        QCOMPARE(take.notes, std::nullopt);
+        QCOMPARE(take.reference, QString("ST-0001"));
+        QCOMPARE(await(s.stock->stockTakes().getItems(id)).size(), 2);
+    }
+};
+
+QTEST_MAIN(TestStockTakeScreens)
+#include "tst_stock_take_screens.moc"
