@@ -11,6 +11,7 @@
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/purchasing/data/purchase_order_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
 #include "support/raw_sqlite.h"
@@ -259,6 +260,9 @@ private slots:
         QTest::newRow("a contact's statement") << "statement" << true;
         QTest::newRow("an account's statement") << "account statement" << true;
         QTest::newRow("pending orders count") << "pending orders" << false;
+        QTest::newRow("purchase orders") << "purchase orders" << false;
+        QTest::newRow("purchase orders of a status") << "purchase status" << false;
+        QTest::newRow("purchase order search") << "purchase search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -272,6 +276,7 @@ private slots:
         const auto noClient = [] { return std::shared_ptr<HttpClient>(); };
         ContactStatementRepository statements(db, noClient);
         AccountStatementRepository accounts(db, noClient);
+        PurchaseOrderRepository purchases(db, noClient, [] { return false; });
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -309,6 +314,12 @@ private slots:
             await(statements.getStatement("k1"));
         else if (read == "account statement")
             await(accounts.getStatementLocal("a1"));
+        else if (read == "purchase orders")
+            watch = purchases.watchAll({}, {}, PurchaseOrderRepository::pageSize);
+        else if (read == "purchase status")
+            watch = purchases.watchAll({}, QString("draft"), PurchaseOrderRepository::pageSize);
+        else if (read == "purchase search")
+            watch = purchases.watchAll(QString("PO-00"), {}, PurchaseOrderRepository::pageSize);
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

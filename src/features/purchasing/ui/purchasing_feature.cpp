@@ -1,0 +1,30 @@
+#include "features/purchasing/ui/purchasing_feature.h"
+
+#include "core/api/tenant_client_provider.h"
+#include "core/api/tenant_http_client.h"
+#include "core/sync/connectivity_monitor.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/providers/po_list_filter.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+
+PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products,
+                                     CatalogueFeature& catalogue, ContactsFeature& contacts,
+                                     PosFeature& pos)
+    : m_core(core)
+    , m_products(products)
+    , m_catalogue(catalogue)
+    , m_contacts(contacts)
+    , m_pos(pos)
+    , m_repository(std::make_unique<PurchaseOrderRepository>(
+          core.database(),
+          // The client of the current sign-in, taken when a request is sent.
+          [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
+              return clients.client();
+          },
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
+    , m_filter(std::make_unique<PoListFilter>()) {}
+
+PurchasingFeature::~PurchasingFeature() = default;
+
+void PurchasingFeature::registerScreens(Router&) {}
