@@ -455,6 +455,31 @@ PurchaseOrderRepository::getWithItems(QString id) {
     });
 }
 
+QCoro::Task<std::optional<PurchaseOrderDetail>> PurchaseOrderRepository::getDetail(QString id) {
+    return m_db.run([id](Session& s) -> std::optional<PurchaseOrderDetail> {
+        auto order = purchaseOrderById(s, id);
+        if (!order)
+            return std::nullopt;
+        PurchaseOrderDetail detail{{*order, purchaseOrderItemsOf(s, id)}, std::nullopt, {}, {}};
+        const auto nameOf = [&s](const QString& table,
+                                 const QString& rowId) -> std::optional<QString> {
+            const SqlValue name = s.scalar(
+                QStringLiteral("SELECT name FROM \"%1\" WHERE id = ?").arg(table), {rowId});
+            return isNull(name) ? std::nullopt : std::optional(sqlToText(name));
+        };
+        detail.supplierName = nameOf(QStringLiteral("contacts"), order->supplierId);
+        for (const auto& item : detail.order.items) {
+            if (!detail.productNames.contains(item.productId))
+                if (const auto name = nameOf(QStringLiteral("products"), item.productId))
+                    detail.productNames.insert(item.productId, *name);
+            if (item.unitId && !detail.unitNames.contains(*item.unitId))
+                if (const auto name = nameOf(QStringLiteral("units"), *item.unitId))
+                    detail.unitNames.insert(*item.unitId, *name);
+        }
+        return detail;
+    });
+}
+
 QList<PurchaseOrderListRow> PurchaseOrderRepository::listRows(Session& session,
                                                               const std::optional<QString>& search,
                                                               const std::optional<QString>& status,

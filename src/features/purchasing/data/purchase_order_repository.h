@@ -37,6 +37,15 @@ struct PurchaseOrderWithItems {
     QList<PurchaseOrderItem> items;
 };
 
+// An order with what its screens show beside it: the supplier's name and
+// the names of its lines' products and units (none for a missing record).
+struct PurchaseOrderDetail {
+    PurchaseOrderWithItems order;
+    std::optional<QString> supplierName;
+    QHash<QString, QString> productNames;
+    QHash<QString, QString> unitNames;
+};
+
 // One row of the order list: the order and its supplier's name (none when
 // the contact is gone).
 struct PurchaseOrderListRow {
@@ -119,6 +128,8 @@ public:
     QCoro::Task<QList<PurchaseOrderItem>> getItems(QString id);
     QCoro::Task<std::optional<PurchaseOrderWithItems>> getWithItems(QString id);
     QCoro::Task<QString> getNextPoNumber();
+    // None when no order has that id.
+    QCoro::Task<std::optional<PurchaseOrderDetail>> getDetail(QString id);
 
     // Orders by date, newest first, with their suppliers' names. A non-empty
     // `search` keeps numbers containing it (letter case ignored; "%" and "_"

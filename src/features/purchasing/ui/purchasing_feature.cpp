@@ -5,6 +5,9 @@
 #include "core/sync/connectivity_monitor.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/providers/po_list_filter.h"
+#include "features/purchasing/ui/screens/purchase_hub_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -27,4 +30,24 @@ PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products
 
 PurchasingFeature::~PurchasingFeature() = default;
 
-void PurchasingFeature::registerScreens(Router&) {}
+PurchaseHubScreen* PurchasingFeature::makeHubScreen() {
+    return new PurchaseHubScreen(m_core.router());
+}
+
+PurchaseOrderListScreen* PurchasingFeature::makeListScreen() {
+    return new PurchaseOrderListScreen({*m_repository, *m_filter, m_core.router()});
+}
+
+PurchaseOrderDetailScreen* PurchasingFeature::makeDetailScreen(const QString& id) {
+    return new PurchaseOrderDetailScreen({*m_repository, m_core.router()}, id);
+}
+
+void PurchasingFeature::registerScreens(Router& router) {
+    router.registerScreen(QStringLiteral("purchase"),
+                          [this](const RouteMatch&) { return makeHubScreen(); });
+    router.registerScreen(QStringLiteral("purchase-orders"),
+                          [this](const RouteMatch&) { return makeListScreen(); });
+    router.registerScreen(QStringLiteral("purchase-order-detail"), [this](const RouteMatch& match) {
+        return makeDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+}

@@ -8,6 +8,10 @@ class AppContext;
 class CatalogueFeature;
 class ContactsFeature;
 class PoListFilter;
+class PurchaseHubScreen;
+class PurchaseOrderListScreen;
+class PurchaseOrderDetailScreen;
+class QString;
 class PosFeature;
 class ProductsFeature;
 class PurchaseOrderRepository;
@@ -26,6 +30,11 @@ public:
 
     PurchaseOrderRepository& repository() const { return *m_repository; }
     PoListFilter& listFilter() const { return *m_filter; }
+
+    // The screens as their routes make them.
+    PurchaseHubScreen* makeHubScreen();
+    PurchaseOrderListScreen* makeListScreen();
+    PurchaseOrderDetailScreen* makeDetailScreen(const QString& id);
 
 private:
     AppContext& m_core;
