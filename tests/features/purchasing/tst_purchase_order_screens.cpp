@@ -254,8 +254,6 @@ private slots:
         ScreensFixture f;
         if (invoiceScreen)
             f.standIn("purchase-invoice");
-        if (!f.app.router().hasScreen("/purchase-orders/edit/x"))
-            f.standIn("purchase-order-edit");
         const QString id = order(f.db(), {.status = status}, {{.quantity = 2, .unitPrice = 5}});
         auto screen = f.detail(id);
         QCOMPARE(ScreensFixture::buttonNames(*screen), buttons);

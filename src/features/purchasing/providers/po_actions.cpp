@@ -16,3 +16,7 @@ QCoro::Task<PoActionOutcome> runPoAction(QCoro::Task<void> operation) {
         co_return PoActionOutcome{PoActionOutcome::Kind::failed, QString::fromUtf8(error.what())};
     }
 }
+
+QCoro::Task<void> withoutResult(QCoro::Task<QString> creating) {
+    co_await std::move(creating);
+}

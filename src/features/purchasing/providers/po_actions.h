@@ -15,3 +15,6 @@ struct PoActionOutcome {
 // Runs the operation and sorts its ending: a refusal carries the
 // repository's message alone, any other error its text. Never throws.
 QCoro::Task<PoActionOutcome> runPoAction(QCoro::Task<void> operation);
+
+// Awaits a creation whose new id the caller does not need.
+QCoro::Task<void> withoutResult(QCoro::Task<QString> creating);

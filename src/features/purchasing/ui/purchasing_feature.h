@@ -3,6 +3,7 @@
 #include "shared/app/feature.h"
 
 #include <memory>
+#include <optional>
 
 class AppContext;
 class CatalogueFeature;
@@ -11,6 +12,7 @@ class PoListFilter;
 class PurchaseHubScreen;
 class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
+class PurchaseOrderFormScreen;
 class QString;
 class PosFeature;
 class ProductsFeature;
@@ -35,6 +37,8 @@ public:
     PurchaseHubScreen* makeHubScreen();
     PurchaseOrderListScreen* makeListScreen();
     PurchaseOrderDetailScreen* makeDetailScreen(const QString& id);
+    // Without an id, the form of a new order.
+    PurchaseOrderFormScreen* makeFormScreen(const std::optional<QString>& id);
 
 private:
     AppContext& m_core;
