@@ -344,7 +344,8 @@ private slots:
         QTRY_COMPARE(picker->model()->rowCount(), 1);
         emit picker->list()->clicked(picker->model()->index(0));
         QCOMPARE(form->supplierId(), supplierId);
-        QCOMPARE(form->findChild<QPushButton*>("supplierBox")->text(), QString("Delta Trading"));
+        QCOMPARE(form->findChild<QPushButton*>("supplierBox")->text(),
+                 QChar(0x2068) + QString("Delta Trading") + QChar(0x2069));
         form->items().addItem(
             {.productId = "p1", .quantity = 2, .unitPrice = 10, .tax = 3, .discount = 1});
         form->items().addItem({.productId = "p2", .quantity = 1, .unitPrice = 5});
@@ -392,7 +393,8 @@ private slots:
                    {.productId = "p-gone", .quantity = 1, .unitPrice = 1}});
         auto form = f.form(id);
         QCOMPARE(form->supplierId(), supplierId);
-        QCOMPARE(form->findChild<QPushButton*>("supplierBox")->text(), QString("Delta Trading"));
+        QCOMPARE(form->findChild<QPushButton*>("supplierBox")->text(),
+                 QChar(0x2068) + QString("Delta Trading") + QChar(0x2069));
         QCOMPARE(form->findChild<QPlainTextEdit*>("notesField")->toPlainText(),
                  QString("Call first"));
         QCOMPARE(form->expectedDate()->date(), QDate(2026, 3, 20));

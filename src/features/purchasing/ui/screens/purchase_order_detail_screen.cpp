@@ -6,6 +6,7 @@
 #include "features/pos/providers/cart_line_units.h"
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/data_label.h"
 #include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -50,7 +51,7 @@ void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, c
     grid->addWidget(caption, row, 0);
     QLabel* shown = detailLabel(value, parent, TextRole::body);
     shown->setObjectName(name);
-    shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignData(shown, Qt::AlignTrailing);
     shown->setWordWrap(true);
     grid->addWidget(shown, row, 1);
 }
@@ -188,7 +189,10 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     grid->setColumnStretch(2, 1);
     const auto header = [&](const QString& text, int column, Qt::Alignment align) {
         QLabel* label = detailLabel(text, body, TextRole::caption, look::Tone::muted);
-        label->setAlignment(align | Qt::AlignVCenter);
+        if (align == Qt::AlignCenter)
+            label->setAlignment(Qt::AlignCenter);
+        else
+            alignData(label, align);
         grid->addWidget(label, 0, column);
     };
     header(texts.productName, 0, Qt::AlignLeading);
@@ -207,6 +211,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
         QLabel* product = detailLabel(detail.productNames.value(item.productId, item.productId),
                                       name, TextRole::body);
         product->setObjectName(QStringLiteral("itemName"));
+        alignData(product, Qt::AlignLeading);
         product->setWordWrap(true);
         product->setMaximumHeight(product->fontMetrics().lineSpacing() * 2 + 4);
         lines->addWidget(product);
@@ -214,6 +219,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
                                                                  shortestRealText(item.quantity)),
                                     name, TextRole::caption, look::Tone::muted);
         price->setObjectName(QStringLiteral("itemPrice"));
+        alignData(price, Qt::AlignLeading);
         lines->addWidget(price);
         grid->addWidget(name, row, 0);
         QLabel* quantity = detailLabel(shortestRealText(item.quantity), body, TextRole::body);
@@ -222,7 +228,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
         grid->addWidget(quantity, row, 1);
         QLabel* total = detailLabel(Formatters::amount(item.total), body, TextRole::body);
         total->setObjectName(QStringLiteral("itemTotal"));
-        total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        alignData(total, Qt::AlignTrailing);
         grid->addWidget(total, row, 2);
         ++row;
     }
@@ -234,7 +240,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     QLabel* total = detailLabel(Formatters::amount(detail.order.order.totalAmount), body,
                                 TextRole::label, look::Tone::primary);
     total->setObjectName(QStringLiteral("itemsGrandTotal"));
-    total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignData(total, Qt::AlignTrailing);
     grid->addWidget(total, row, 2);
     auto* card = new LCard(body, texts.itemsCount.arg(items.size()));
     card->setObjectName(QStringLiteral("poItemsCard"));

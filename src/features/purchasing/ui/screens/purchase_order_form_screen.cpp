@@ -6,6 +6,7 @@
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/providers/po_items_notifier.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/data_label.h"
 #include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -78,11 +79,13 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
     QLabel* product = formLabel(name, card, TextRole::label);
     product->setObjectName(QStringLiteral("lineProduct"));
     product->setMinimumWidth(1);
+    alignData(product, Qt::AlignLeading);
     names->addWidget(product);
     if (item.unitName) {
         QLabel* unit = formLabel(texts.unitLine.arg(*item.unitName), card, TextRole::caption,
                                  look::Tone::primary);
         unit->setObjectName(QStringLiteral("lineUnit"));
+        alignData(unit, Qt::AlignLeading);
         names->addWidget(unit);
     }
     top->addLayout(names, 1);
@@ -104,9 +107,12 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
         {texts.tax, Formatters::amount(item.tax)},
         {texts.discount, Formatters::amount(item.discount)}};
     for (int i = 0; i < figures.size(); ++i) {
-        stats->addWidget(formLabel(figures[i].first, card, TextRole::fine, look::Tone::muted), 0,
-                         i);
-        stats->addWidget(formLabel(figures[i].second, card, TextRole::caption), 1, i);
+        QLabel* caption = formLabel(figures[i].first, card, TextRole::fine, look::Tone::muted);
+        QLabel* value = formLabel(figures[i].second, card, TextRole::caption);
+        alignData(caption, Qt::AlignLeading);
+        alignData(value, Qt::AlignLeading);
+        stats->addWidget(caption, 0, i);
+        stats->addWidget(value, 1, i);
         stats->setColumnStretch(i, 1);
     }
     layout->addLayout(stats);
@@ -114,7 +120,7 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
         formLabel(texts.totalLine.arg(Formatters::amount(PoItemsNotifier::lineTotal(item))), card,
                   TextRole::label, look::Tone::primary);
     total->setObjectName(QStringLiteral("lineTotal"));
-    total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignData(total, Qt::AlignTrailing);
     layout->addWidget(total);
     return card;
 }
@@ -275,7 +281,9 @@ void PurchaseOrderFormScreen::setExpectedDate(const QDateTime& date) {
 
 void PurchaseOrderFormScreen::renderSupplier() {
     const bool named = m_supplierName.has_value();
-    m_supplierBox->setText(named ? *m_supplierName : PurchasingTexts::current().selectSupplier);
+    // A name keeps its own direction inside the box (U+2068 … U+2069 isolate it).
+    m_supplierBox->setText(named ? QChar(0x2068) + *m_supplierName + QChar(0x2069)
+                                 : PurchasingTexts::current().selectSupplier);
     look::setTone(m_supplierBox, named ? look::Tone::normal : look::Tone::faint);
 }
 
@@ -401,9 +409,14 @@ void PurchaseOrderFormScreen::pickDay(bool expected) {
 void PurchaseOrderFormScreen::addItem(const std::optional<Product>& preselected) {
     openPoItemSheet(this, m_services.items, preselected,
                     [this](const PurchaseOrderItemInput& line, const QString& productName) {
-                        m_productNames.insert(line.productId, productName);
-                        m_items->addItem(line);
+                        addLine(line, productName);
                     });
+}
+
+void PurchaseOrderFormScreen::addLine(const PurchaseOrderItemInput& line,
+                                      const QString& productName) {
+    m_productNames.insert(line.productId, productName);
+    m_items->addItem(line);
 }
 
 void PurchaseOrderFormScreen::scan() {

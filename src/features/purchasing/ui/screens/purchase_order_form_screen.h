@@ -49,6 +49,8 @@ public:
     void setSupplier(const QString& id, const std::optional<QString>& name);
     void setOrderDate(const QDateTime& date);
     void setExpectedDate(const QDateTime& date);
+    // Appends a line the item sheet gave, with its product's name for its card.
+    void addLine(const PurchaseOrderItemInput& line, const QString& productName);
     // Opens the item sheet, with a product already chosen after a scan.
     void addItem(const std::optional<Product>& preselected = std::nullopt);
     // What a code from the scanner leads to: the sheet with its product, or

@@ -5,6 +5,7 @@
 #include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_text.h"
 #include "shared/widgets/tile_painting.h"
 
 #include <QPainter>
@@ -102,11 +103,15 @@ void PoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter,
         place(QRect(middleLeft, y + (smallHeight - poSmallIcon) / 2, poSmallIcon, poSmallIcon)),
         QStringLiteral("person"), faded);
-    tile::drawElidedText(
-        painter,
-        place(QRect(middleLeft + poSmallIcon + 4, y, middleWidth - poSmallIcon - 4, smallHeight)),
-        tile::startAlignment(direction) | Qt::AlignVCenter,
-        row.supplierName.value_or(order.supplierId), small, faded);
+    // A name keeps its own direction in either layout.
+    const int supplierWidth = middleWidth - poSmallIcon - 4;
+    painter->setFont(small);
+    painter->setPen(faded);
+    drawDataText(*painter,
+                 place(QRect(middleLeft + poSmallIcon + 4, y, supplierWidth, smallHeight)),
+                 direction, Qt::AlignLeading | Qt::AlignVCenter,
+                 QFontMetrics(small).elidedText(row.supplierName.value_or(order.supplierId),
+                                                Qt::ElideRight, supplierWidth));
     y += smallHeight + 2;
 
     QColor fainter = colors.textPrimary;

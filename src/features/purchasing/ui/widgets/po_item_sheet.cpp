@@ -7,6 +7,7 @@
 #include "core/utils/number_parser.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/data_label.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -202,6 +203,7 @@ void PoItemSheet::buildLinePage() {
     row->addWidget(icon);
     m_chosenName = sheetLabel(QString(), card, TextRole::label);
     m_chosenName->setObjectName(QStringLiteral("poChosenProduct"));
+    alignData(m_chosenName, Qt::AlignLeading);
     m_chosenName->setWordWrap(true);
     row->addWidget(m_chosenName, 1);
     auto* close = new QToolButton(card);
