@@ -425,6 +425,25 @@ private slots:
         QCOMPARE(order->notes, QString("Call first"));
     }
 
+    // The order was approved meanwhile: the repository's refusal shows alone
+    // and the form keeps its values.
+    void savingAnOrderNoLongerADraftIsRefused() {
+        FormFixture f;
+        const QString id = order(f.db(), {.supplierId = "s1"}, {{.productId = "p1"}});
+        auto form = f.form(id);
+        QCOMPARE(form->items().items().size(), 1);
+        await(f.db().run([id](Session& s) {
+            s.customUpdate("UPDATE purchase_orders SET status = 'approved' WHERE id = ?", {id},
+                           {"purchase_orders"});
+        }));
+        form->save();
+        QTRY_COMPARE(MessageBar::currentText(form.get()),
+                     QString("Only draft purchase orders can be updated"));
+        QTRY_VERIFY(!form->isSaving());
+        QCOMPARE(form->items().items().size(), 1);
+        QCOMPARE(form->supplierId(), QString("s1"));
+    }
+
     void scannedCodesOpenTheSheetOrSayNotFound() {
         FormFixture f;
         const QString shirt = f.product("Shirt", 5, 0, {}, true, "SH-1");

@@ -348,6 +348,24 @@ private slots:
             QVERIFY(button->isEnabled());
     }
 
+    // One of its changes is being sent: the delete is refused and says so.
+    void aDraftBeingSyncedIsNotDeleted() {
+        ScreensFixture f;
+        const QString id = await(f.purchasing->repository().create(
+            "s1", QDateTime(QDate(2026, 3, 7), QTime(9, 0)), std::nullopt, std::nullopt,
+            {{.productId = "p1", .quantity = 1, .unitPrice = 2}}));
+        await(f.db().run([](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET status = 'in_progress'", {}, {"sync_queue"});
+        }));
+        auto screen = f.detail(id);
+        answerPurchaseDialog(true);
+        screen->findChild<LButton*>("deleteButton")->click();
+        QTRY_COMPARE(MessageBar::currentText(screen.get()),
+                     QString("This purchase order is being synced; try again in a moment."));
+        QVERIFY(await(f.purchasing->repository().getById(id)));
+        QVERIFY(!screen->isBusy());
+    }
+
     void deletingPopsTheScreen() {
         ScreensFixture f;
         const QString id = order(f.db(), {.status = "draft"}, {{}});
