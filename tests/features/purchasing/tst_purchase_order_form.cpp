@@ -444,6 +444,20 @@ private slots:
         QCOMPARE(form->supplierId(), QString("s1"));
     }
 
+    // An amount beyond what money keeps shows, and its save is refused with
+    // the error's text: nothing is stored.
+    void anAmountTooLargeIsRefusedOnSave() {
+        FormFixture f;
+        auto form = f.form();
+        form->setSupplier("s1", QString("Delta"));
+        form->items().addItem({.productId = "p1", .quantity = 1e13, .unitPrice = 1});
+        QVERIFY(!form->findChild<QLabel*>("grandTotal")->text().isEmpty());
+        form->save();
+        QTRY_VERIFY(MessageBar::currentText(form.get()).startsWith("Error: "));
+        QTRY_VERIFY(!form->isSaving());
+        QVERIFY(await(f.db().select(f.db().purchaseOrders())).isEmpty());
+    }
+
     void scannedCodesOpenTheSheetOrSayNotFound() {
         FormFixture f;
         const QString shirt = f.product("Shirt", 5, 0, {}, true, "SH-1");

@@ -18,13 +18,27 @@ void PoItemsNotifier::setItems(const QList<PurchaseOrderItemInput>& items) {
     emit changed();
 }
 
+namespace {
+
+// Rounded to cents; an amount beyond what money keeps is shown as it is (the
+// repository refuses to store it).
+double shownAmount(double amount) {
+    try {
+        return money::rounded(amount);
+    } catch (const money::AmountOutOfRange&) {
+        return amount;
+    }
+}
+
+} // namespace
+
 double PoItemsNotifier::lineTotal(const PurchaseOrderItemInput& item) {
-    return money::rounded(item.quantity * item.unitPrice + item.tax - item.discount);
+    return shownAmount(item.quantity * item.unitPrice + item.tax - item.discount);
 }
 
 double PoItemsNotifier::totalAmount() const {
     double total = 0.0;
     for (const auto& item : m_items)
         total += lineTotal(item);
-    return money::rounded(total);
+    return shownAmount(total);
 }

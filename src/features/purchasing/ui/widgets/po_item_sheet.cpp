@@ -370,7 +370,12 @@ void PoItemSheet::unitChosen(int index) {
     if (index < 0 || index >= m_units.size())
         return;
     // A line is priced per chosen unit.
-    m_price->setText(plainAmountText(money::rounded(basePrice() * m_units[index].factor)));
+    const double price = basePrice() * m_units[index].factor;
+    try {
+        m_price->setText(plainAmountText(money::rounded(price)));
+    } catch (const money::AmountOutOfRange&) {
+        m_price->setText(plainAmountText(price));
+    }
     m_price->setError(std::nullopt);
     refreshTax();
 }
