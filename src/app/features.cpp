@@ -11,6 +11,7 @@
 #include "features/pos/ui/pos_feature.h"
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
+#include "features/purchasing/ui/purchasing_feature.h"
 #include "features/returns/ui/returns_feature.h"
 #include "features/scanner/ui/scanner_feature.h"
 #include "features/settings/ui/settings_feature.h"
@@ -45,10 +46,11 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<SettingsFeature>(features, core);
     add<ScannerFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
-    add<PosFeature>(features, core, products, contacts, accounting, printing);
+    auto& pos = add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);
     add<StockFeature>(features, core, products, catalogue);
+    add<PurchasingFeature>(features, core, products, catalogue, contacts, pos);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

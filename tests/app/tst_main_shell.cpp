@@ -152,7 +152,8 @@ private slots:
         // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/products",
-                                                    "/contacts", "/stock-take", "/service-items"}));
+                                                    "/contacts", "/purchase", "/stock-take",
+                                                    "/service-items"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);

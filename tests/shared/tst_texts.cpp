@@ -20,6 +20,7 @@
 #include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/service_item_texts.h"
+#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/scanner/ui/scanner_texts.h"
 #include "features/splash/ui/splash_texts.h"
@@ -80,6 +81,7 @@ private slots:
         addRows<ProductGridTexts>("product grids");
         addRows<ServiceItemTexts>("service items");
         addRows<ScannerTexts>("scanner");
+        addRows<PurchasingTexts>("purchasing");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

@@ -54,6 +54,7 @@
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 #include "features/products/ui/screens/quick_product_entry_screen.h"
 #include "features/returns/data/return_repository.h"
+#include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
@@ -68,6 +69,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
@@ -484,6 +486,7 @@ QCoro::Task<void> seedPointOfSale(AppContext& context) {
         // Soap by the piece or by the box of 12.
         auto soap = ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                               QStringLiteral("Hand soap"), 4.5);
+        soap.purchasePrice = 3.25;
         soap.nameAr = QString::fromUtf8("صابون يدين");
         soap.categoryId = idOf("categories", "Cleaning supplies with a long name");
         soap.quantity = 240;
@@ -695,6 +698,56 @@ QCoro::Task<SeededStockTakes> seedStockTakes(StockTakeRepository& takes) {
     auto countingThird = countSome(seeded.counting);
     co_await std::move(countingThird);
     co_return seeded;
+}
+
+// Purchase orders of every status from the seeded suppliers, with lines of
+// the seeded products.
+QCoro::Task<void> seedPurchaseOrders(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        QList<std::pair<QString, double>> products;
+        for (const ResultRow& row : s.customSelect(
+                 QStringLiteral("SELECT id, purchase_price FROM products WHERE active = 1 "
+                                "ORDER BY name LIMIT 4")))
+            products.append({row.text(QStringLiteral("id")),
+                             std::max(2.5, row.real(QStringLiteral("purchase_price")))});
+        if (products.isEmpty())
+            return;
+        const struct {
+            const char* status;
+            const char* supplier;
+            int daysAgo;
+            int lines;
+        } orders[] = {{"draft", "c-ahmad", 0, 3},    {"approved", "c-nour", 2, 2},
+                      {"received", "c-ahmad", 5, 4}, {"cancelled", "c-nour", 9, 1},
+                      {"sent", "c-gone", 12, 2},     {"draft", "c-nour", 15, 1}};
+        int n = 0;
+        for (const auto& order : orders) {
+            ++n;
+            const QString id = QStringLiteral("po-shot-%1").arg(n);
+            double total = 0;
+            for (int l = 0; l < order.lines; ++l) {
+                const auto& [product, price] = products[l % products.size()];
+                const double quantity = 12.0 * (l + 1);
+                auto line =
+                    PurchaseOrderItemsCompanion::insert(id + QStringLiteral("-%1").arg(l), id,
+                                                        product, quantity, price, quantity * price);
+                s.insert(PurchaseOrderItem::table(), line);
+                total += quantity * price;
+            }
+            auto row = PurchaseOrdersCompanion::insert(
+                id, QStringLiteral("PO-%1").arg(40 + n, 4, 10, QLatin1Char('0')),
+                QLatin1String(order.supplier), now.addDays(-order.daysAgo));
+            row.status = QLatin1String(order.status);
+            row.totalAmount = total;
+            if (n == 1) {
+                row.expectedDate = now.addDays(7);
+                row.notes = QStringLiteral("Deliver to the back door before 10 am");
+            }
+            s.insert(PurchaseOrder::table(), row);
+        }
+    });
+    co_await std::move(writing);
 }
 
 // A few rows typed into the entry grid, one with a price it refuses.
@@ -1027,6 +1080,57 @@ int main(int argc, char* argv[]) {
             LBottomSheet* checkout = pos.openCheckout(screen);
             shoot("checkout");
             checkout->dismiss();
+            settle(50);
+        }
+        // Purchasing: the hub, the order list, a draft's detail, and the form
+        // with two lines and the item sheet open on a product sold by the box.
+        QCoro::waitFor(seedPurchaseOrders(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = [&](const QString& name) {
+                settle(400);
+                save(root,
+                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            };
+            context.router().go("/purchase");
+            shoot("purchase-hub");
+            context.router().go("/purchase-orders");
+            shoot("purchase-orders");
+            context.router().go("/purchase-orders/po-shot-1");
+            shoot("purchase-order-detail");
+            context.router().go("/purchase-orders/po-shot-2");
+            shoot("purchase-order-detail-approved");
+            context.router().go("/purchase-orders/new");
+            settle(200);
+            auto* form = root.findChild<PurchaseOrderFormScreen*>();
+            if (!form)
+                continue;
+            form->setSupplier(QStringLiteral("c-ahmad"), QStringLiteral("Ahmad Trading Co."));
+            const std::optional<Product> found = QCoro::waitFor(context.database().selectSingle(
+                Product::table(), {.where = QStringLiteral("name = 'Hand soap'")}));
+            if (!found)
+                continue;
+            const Product& soap = *found;
+            PurchaseOrderItemInput boxes{.productId = soap.id,
+                                         .quantity = 10,
+                                         .unitPrice = 54,
+                                         .tax = 81,
+                                         .discount = 5,
+                                         .unitName = QStringLiteral("Box of 12")};
+            form->addLine(boxes, soap.name);
+            form->addLine({.productId = soap.id, .quantity = 24, .unitPrice = 4.5}, soap.name);
+            shoot("purchase-order-form");
+            form->addItem(soap);
+            settle(300);
+            // Bought by the box: the price follows the unit.
+            if (auto* sheet = root.findChild<PoItemSheet*>();
+                sheet && sheet->unitBox()->count() > 1) {
+                sheet->unitBox()->setCurrentIndex(1);
+                emit sheet->unitBox()->activated(1);
+            }
+            shoot("purchase-order-sheet");
+            if (auto* sheet = root.findChild<LBottomSheet*>("poItemBottomSheet"))
+                sheet->dismiss();
             settle(50);
         }
         QCoro::waitFor(seedProductDetail(context));

@@ -119,6 +119,10 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // (the contact's detail).
         {"idx_orders_customer", "orders", "customer_id, created_at"},
         {"idx_purchase_orders_supplier", "purchase_orders", "supplier_id, created_at"},
+        // The purchase order list newest first, and under a status chip; the
+        // number in them lets a searched page test its pattern on the index.
+        {"idx_purchase_orders_date", "purchase_orders", "date, id, po_number"},
+        {"idx_purchase_orders_status_date", "purchase_orders", "status, date, id, po_number"},
         // The order list newest first, read backwards along the index (rows of
         // one second in rowid order), and today's and the month's figures.
         {"idx_orders_created", "orders", "created_at"},

@@ -13,6 +13,7 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/returns/data/return_repository.h"
+#include "features/purchasing/data/purchase_order_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
 #include "support/raw_sqlite.h"
@@ -265,6 +266,9 @@ private slots:
         QTest::newRow("approved purchase returns") << "approved purchase returns" << false;
         QTest::newRow("a return's lines") << "return lines" << false;
         QTest::newRow("orders to load a return from") << "completed orders" << false;
+        QTest::newRow("purchase orders") << "purchase orders" << false;
+        QTest::newRow("purchase orders of a status") << "purchase status" << false;
+        QTest::newRow("purchase order search") << "purchase search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -280,6 +284,7 @@ private slots:
         AccountStatementRepository accounts(db, noClient);
         const Clock clock;
         ReturnRepository returns(db, noClient, {}, clock);
+        PurchaseOrderRepository purchases(db, noClient, [] { return false; });
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -325,6 +330,12 @@ private slots:
             await(returns.getSalesReturnWithItems("r1"));
         else if (read == "completed orders")
             await(returns.completedOrders());
+        else if (read == "purchase orders")
+            watch = purchases.watchAll({}, {}, PurchaseOrderRepository::pageSize);
+        else if (read == "purchase status")
+            watch = purchases.watchAll({}, QString("draft"), PurchaseOrderRepository::pageSize);
+        else if (read == "purchase search")
+            watch = purchases.watchAll(QString("PO-00"), {}, PurchaseOrderRepository::pageSize);
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

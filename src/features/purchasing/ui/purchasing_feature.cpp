@@ -1,0 +1,94 @@
+#include "features/purchasing/ui/purchasing_feature.h"
+
+#include "core/api/tenant_client_provider.h"
+#include "core/api/tenant_http_client.h"
+#include "core/sync/connectivity_monitor.h"
+#include "features/catalogue/ui/catalogue_feature.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/data/scanner_service.h"
+#include "features/pos/providers/cart_line_units.h"
+#include "features/pos/ui/pos_feature.h"
+#include "features/products/ui/products_feature.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/providers/po_list_filter.h"
+#include "features/purchasing/ui/screens/purchase_hub_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_form_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_list_screen.h"
+#include "shared/app/app_context.h"
+#include "shared/router/router.h"
+
+PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products,
+                                     CatalogueFeature& catalogue, ContactsFeature& contacts,
+                                     PosFeature& pos)
+    : m_core(core)
+    , m_products(products)
+    , m_catalogue(catalogue)
+    , m_contacts(contacts)
+    , m_pos(pos)
+    , m_repository(std::make_unique<PurchaseOrderRepository>(
+          core.database(),
+          // The client of the current sign-in, taken when a request is sent.
+          [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
+              return clients.client();
+          },
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
+    , m_filter(std::make_unique<PoListFilter>()) {}
+
+PurchasingFeature::~PurchasingFeature() = default;
+
+PurchaseHubScreen* PurchasingFeature::makeHubScreen() {
+    return new PurchaseHubScreen(m_core.router());
+}
+
+PurchaseOrderListScreen* PurchasingFeature::makeListScreen() {
+    return new PurchaseOrderListScreen({*m_repository, *m_filter, m_core.router()});
+}
+
+PurchaseOrderDetailScreen* PurchasingFeature::makeDetailScreen(const QString& id) {
+    return new PurchaseOrderDetailScreen({*m_repository, m_core.router()}, id);
+}
+
+PurchaseOrderFormScreen* PurchasingFeature::makeFormScreen(const std::optional<QString>& id) {
+    PosRepository& pos = m_pos.repository();
+    AppDatabase& db = m_core.database();
+    PoItemSheet::Services items{
+        .products =
+            [&pos](ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count) {
+                PosProductQuery active;
+                active.search = query.search.value_or(QString());
+                return pos.getRows(std::move(active), range, count);
+            },
+        .database = db,
+        .threshold = m_products.lowStockThreshold(),
+        .variantsOf = [&pos](QString productId) { return pos.getVariantsByProduct(productId); },
+        .unitsOf =
+            [&db](QString productId) {
+                return db.run([productId](Session& s) { return cartLineUnits(s, productId); });
+            },
+    };
+    ScannerService& scanner = m_pos.scanner();
+    return new PurchaseOrderFormScreen(
+        {.repository = *m_repository,
+         .contacts = m_contacts.repository(),
+         .router = m_core.router(),
+         .items = std::move(items),
+         .findByCode = [&scanner](QString code) { return scanner.findProduct(std::move(code)); }},
+        id);
+}
+
+void PurchasingFeature::registerScreens(Router& router) {
+    router.registerScreen(QStringLiteral("purchase"),
+                          [this](const RouteMatch&) { return makeHubScreen(); });
+    router.registerScreen(QStringLiteral("purchase-orders"),
+                          [this](const RouteMatch&) { return makeListScreen(); });
+    router.registerScreen(QStringLiteral("purchase-order-detail"), [this](const RouteMatch& match) {
+        return makeDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+    router.registerScreen(QStringLiteral("purchase-order-new"),
+                          [this](const RouteMatch&) { return makeFormScreen(std::nullopt); });
+    router.registerScreen(QStringLiteral("purchase-order-edit"), [this](const RouteMatch& match) {
+        return makeFormScreen(match.params.value(QStringLiteral("id")));
+    });
+}

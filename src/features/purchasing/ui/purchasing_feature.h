@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shared/app/feature.h"
+
+#include <memory>
+#include <optional>
+
+class AppContext;
+class CatalogueFeature;
+class ContactsFeature;
+class PoListFilter;
+class PurchaseHubScreen;
+class PurchaseOrderListScreen;
+class PurchaseOrderDetailScreen;
+class PurchaseOrderFormScreen;
+class QString;
+class PosFeature;
+class ProductsFeature;
+class PurchaseOrderRepository;
+class Router;
+
+// Purchasing: the purchase order repository, the list filter that outlives
+// the list, and the screens of the purchase hub, the purchase order list,
+// detail and form.
+class PurchasingFeature : public Feature {
+public:
+    PurchasingFeature(AppContext& core, ProductsFeature& products, CatalogueFeature& catalogue,
+                      ContactsFeature& contacts, PosFeature& pos);
+    ~PurchasingFeature() override;
+
+    void registerScreens(Router& router) override;
+
+    PurchaseOrderRepository& repository() const { return *m_repository; }
+    PoListFilter& listFilter() const { return *m_filter; }
+
+    // The screens as their routes make them.
+    PurchaseHubScreen* makeHubScreen();
+    PurchaseOrderListScreen* makeListScreen();
+    PurchaseOrderDetailScreen* makeDetailScreen(const QString& id);
+    // Without an id, the form of a new order.
+    PurchaseOrderFormScreen* makeFormScreen(const std::optional<QString>& id);
+
+private:
+    AppContext& m_core;
+    ProductsFeature& m_products;
+    CatalogueFeature& m_catalogue;
+    ContactsFeature& m_contacts;
+    PosFeature& m_pos;
+    std::unique_ptr<PurchaseOrderRepository> m_repository;
+    std::unique_ptr<PoListFilter> m_filter;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+
+// The English and Arabic texts of the purchasing screens.
+struct PurchasingTexts {
+    // Status captions (badges, chips)
+    QString draft;
+    QString approved;
+    QString delivered;
+    QString cancelled;
+
+    // The hub
+    QString purchase;
+    QString purchaseOrders;
+    QString purchaseInvoices;
+    QString purchaseInvoicesSubtitle;
+    QString supplierPayments;
+    QString supplierPaymentsSubtitle;
+    QString supplierDuesReport;
+    QString supplierDuesSubtitle;
+
+    // The list
+    QString search;
+    QString closeSearch;
+    QString viewAll;
+    QString noPurchaseOrders;
+    QString error;
+    QString retry;
+    // "%1" is the error's text.
+    QString errorLine;
+
+    // The form
+    QString newPurchaseOrder;
+    QString editPurchaseOrder;
+    QString scanBarcode;
+    QString supplier;
+    QString selectSupplier;
+    QString noSuppliers;
+    QString date;
+    QString expectedDeliveryDate;
+    QString noDate;
+    QString notes;
+    // "%1" is the number of lines.
+    QString itemsCount;
+    QString addItem;
+    QString grandTotal;
+    QString save;
+    QString removeItem;
+    // "%1" is the unit's name.
+    QString unitLine;
+    QString quantity;
+    QString price;
+    QString tax;
+    QString discount;
+    // "%1" is the amount.
+    QString totalLine;
+    QString saved;
+    QString productNotFound;
+
+    // The item sheet
+    QString purchasePrice;
+    // "%1" is the price.
+    QString purchasePriceLine;
+    // "%1" is the quantity.
+    QString stockLine;
+    QString noProducts;
+    QString unit;
+    QString confirm;
+    QString changeProduct;
+    // Both languages in one text.
+    QString selectVariant;
+    // "%1" is the price, "%2" the stock.
+    QString variantLine;
+    QString close;
+
+    // The detail
+    QString detailTitle;
+    QString poNumber;
+    QString productName;
+    QString total;
+    // "%1" is the unit price, "%2" the quantity.
+    QString priceTimesQuantity;
+    QString approve;
+    QString edit;
+    QString deleteOrder;
+    QString createInvoice;
+    QString markAsReceived;
+    QString cancel;
+    QString approveTitle;
+    QString approveQuestion;
+    QString receiveQuestion;
+    QString confirmReceipt;
+    QString cancelTitle;
+    QString cancelQuestion;
+    QString deleteTitle;
+    QString deleteQuestion;
+    QString approvedMessage;
+    QString receivedMessage;
+    QString cancelledMessage;
+    QString deletedMessage;
+    QString beingSynced;
+
+    static const PurchasingTexts& english();
+    static const PurchasingTexts& arabic();
+    static const PurchasingTexts& current();
+};

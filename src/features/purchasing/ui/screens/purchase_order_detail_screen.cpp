@@ -1,0 +1,387 @@
+#include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
+
+#include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
+#include "features/contacts/ui/widgets/load_state_stack.h"
+#include "features/pos/providers/cart_line_units.h"
+#include "features/purchasing/providers/po_actions.h"
+#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/data_label.h"
+#include "features/purchasing/ui/widgets/po_status_badge.h"
+#include "shared/router/router.h"
+#include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_card.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* detailLabel(const QString& text, QWidget* parent, TextRole role,
+                    look::Tone tone = look::Tone::normal) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    look::setText(label, role, tone);
+    return label;
+}
+
+// A label with an optional icon before it, the value at the end.
+void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, const QString& icon,
+                const QString& name, QWidget* parent) {
+    const int row = grid->rowCount();
+    auto* caption = new QWidget(parent);
+    auto* line = new QHBoxLayout(caption);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    if (!icon.isEmpty()) {
+        auto* glyph = new QLabel(caption);
+        look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
+        line->addWidget(glyph);
+    }
+    line->addWidget(detailLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
+    grid->addWidget(caption, row, 0);
+    QLabel* shown = detailLabel(value, parent, TextRole::body);
+    shown->setObjectName(name);
+    alignData(shown, Qt::AlignTrailing);
+    shown->setWordWrap(true);
+    grid->addWidget(shown, row, 1);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString id, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_id(std::move(id)) {
+    setObjectName(QStringLiteral("purchaseOrderDetailScreen"));
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(texts.detailTitle, this);
+    styleScreenTitle(title);
+    layout->addWidget(title);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 8, 0, 16);
+    m_content->setSpacing(12);
+    scroll->setWidget(content);
+    m_states = new LoadStateStack(
+        scroll, new LLoadingShimmer(LShimmerType::list, 6), QStringLiteral("receipt"),
+        texts.noPurchaseOrders, [this] { reload(); }, this);
+    layout->addWidget(m_states, 1);
+    buildContent();
+    // Coming back from the form shows the order as it was saved.
+    connect(&m_services.router, &Router::popped, this, [this] {
+        if (isVisible())
+            reload();
+    });
+    reload();
+}
+
+void PurchaseOrderDetailScreen::buildContent() {
+    m_badgeRow = new QWidget;
+    new QHBoxLayout(m_badgeRow);
+    m_info = new QWidget;
+    m_items = new QWidget;
+    m_actions = new QWidget;
+    auto* actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
+    m_content->addWidget(m_badgeRow);
+    m_content->addWidget(m_info);
+    m_content->addWidget(m_items);
+    m_content->addWidget(m_actions);
+    m_content->addStretch(1);
+}
+
+void PurchaseOrderDetailScreen::reload() {
+    if (!m_states->currentWidget() || m_states->face() != LoadStateStack::Face::content)
+        m_states->showBusy();
+    bindTask(
+        this, m_services.repository.getDetail(m_id),
+        [this](const std::optional<PurchaseOrderDetail>& detail) { showDetail(detail); },
+        [this](const QString& error) {
+            m_states->showError(PurchasingTexts::current().error, error);
+            emit loaded();
+        });
+}
+
+void PurchaseOrderDetailScreen::showDetail(const std::optional<PurchaseOrderDetail>& detail) {
+    if (!detail) {
+        m_states->showContent(true);
+        emit loaded();
+        return;
+    }
+    clearLayout(m_badgeRow->layout());
+    auto* badgeLine = static_cast<QHBoxLayout*>(m_badgeRow->layout());
+    badgeLine->addStretch(1);
+    badgeLine->addWidget(
+        new PoStatusBadge(detail->order.order.status, PoStatusBadge::Size::large, m_badgeRow));
+    badgeLine->addStretch(1);
+    fillInfo(*detail);
+    fillItems(*detail);
+    fillActions(detail->order.order.status);
+    m_states->showContent(false);
+    emit loaded();
+}
+
+void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    const PurchaseOrder& order = detail.order.order;
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    addInfoRow(grid, texts.poNumber, order.poNumber, {}, QStringLiteral("poNumberValue"), body);
+    addInfoRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
+               QStringLiteral("supplierValue"), body);
+    addInfoRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),
+               QStringLiteral("dateValue"), body);
+    if (order.expectedDate)
+        addInfoRow(grid, texts.expectedDeliveryDate, Formatters::date(*order.expectedDate),
+                   QStringLiteral("date-range"), QStringLiteral("expectedDateValue"), body);
+    if (order.notes && !order.notes->isEmpty())
+        addInfoRow(grid, texts.notes, *order.notes, {}, QStringLiteral("notesValue"), body);
+    addInfoRow(grid, texts.grandTotal, Formatters::amount(order.totalAmount), {},
+               QStringLiteral("totalValue"), body);
+    auto* card = new LCard(body, texts.detailTitle);
+    card->setObjectName(QStringLiteral("poInfoCard"));
+    m_content->replaceWidget(m_info, card);
+    m_info->deleteLater();
+    m_info = card;
+}
+
+void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    const auto& items = detail.order.items;
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    const auto header = [&](const QString& text, int column, Qt::Alignment align) {
+        QLabel* label = detailLabel(text, body, TextRole::caption, look::Tone::muted);
+        if (align == Qt::AlignCenter)
+            label->setAlignment(Qt::AlignCenter);
+        else
+            alignData(label, align);
+        grid->addWidget(label, 0, column);
+    };
+    header(texts.productName, 0, Qt::AlignLeading);
+    header(texts.quantity, 1, Qt::AlignCenter);
+    header(texts.total, 2, Qt::AlignTrailing);
+    int row = 1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PurchaseOrderItem& item = items[i];
+        auto* rule = new QFrame(body);
+        look::setComponent(rule, look::Component::divider);
+        grid->addWidget(rule, row++, 0, 1, 3);
+        auto* name = new QWidget(body);
+        auto* lines = new QVBoxLayout(name);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        QLabel* product = detailLabel(detail.productNames.value(item.productId, item.productId),
+                                      name, TextRole::body);
+        product->setObjectName(QStringLiteral("itemName"));
+        alignData(product, Qt::AlignLeading);
+        product->setWordWrap(true);
+        product->setMaximumHeight(product->fontMetrics().lineSpacing() * 2 + 4);
+        lines->addWidget(product);
+        QLabel* price = detailLabel(texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
+                                                                 shortestRealText(item.quantity)),
+                                    name, TextRole::caption, look::Tone::muted);
+        price->setObjectName(QStringLiteral("itemPrice"));
+        alignData(price, Qt::AlignLeading);
+        lines->addWidget(price);
+        grid->addWidget(name, row, 0);
+        QLabel* quantity = detailLabel(shortestRealText(item.quantity), body, TextRole::body);
+        quantity->setObjectName(QStringLiteral("itemQuantity"));
+        quantity->setAlignment(Qt::AlignCenter);
+        grid->addWidget(quantity, row, 1);
+        QLabel* total = detailLabel(Formatters::amount(item.total), body, TextRole::body);
+        total->setObjectName(QStringLiteral("itemTotal"));
+        alignData(total, Qt::AlignTrailing);
+        grid->addWidget(total, row, 2);
+        ++row;
+    }
+    auto* heavy = new QFrame(body);
+    look::setComponent(heavy, look::Component::divider);
+    heavy->setMinimumHeight(2);
+    grid->addWidget(heavy, row++, 0, 1, 3);
+    grid->addWidget(detailLabel(texts.grandTotal, body, TextRole::label), row, 0, 1, 2);
+    QLabel* total = detailLabel(Formatters::amount(detail.order.order.totalAmount), body,
+                                TextRole::label, look::Tone::primary);
+    total->setObjectName(QStringLiteral("itemsGrandTotal"));
+    alignData(total, Qt::AlignTrailing);
+    grid->addWidget(total, row, 2);
+    auto* card = new LCard(body, texts.itemsCount.arg(items.size()));
+    card->setObjectName(QStringLiteral("poItemsCard"));
+    m_content->replaceWidget(m_items, card);
+    m_items->deleteLater();
+    m_items = card;
+}
+
+void PurchaseOrderDetailScreen::fillActions(const QString& status) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    clearLayout(m_actions->layout());
+    m_buttons.clear();
+    const auto add = [&](const QString& label, const QString& name, LButtonVariant variant,
+                         LButtonAccent accent, const QString& icon, std::function<void()> run) {
+        auto* button = new LButton(label, variant, m_actions);
+        button->setObjectName(name);
+        button->setAccent(accent);
+        button->setIconName(icon);
+        button->setFullWidth(true);
+        connect(button, &QPushButton::clicked, this, std::move(run));
+        m_actions->layout()->addWidget(button);
+        m_buttons.append(button);
+    };
+    if (status == PurchaseOrderRepository::draft) {
+        add(texts.approve, QStringLiteral("approveButton"), LButtonVariant::primary,
+            LButtonAccent::success, QStringLiteral("check-circle"),
+            [this] { confirmAndRun(Action::approve); });
+        if (m_services.router.hasScreen(QStringLiteral("/purchase-orders/edit/") + m_id))
+            add(texts.edit, QStringLiteral("editButton"), LButtonVariant::outlined,
+                LButtonAccent::none, QStringLiteral("edit"), [this] {
+                    m_services.router.pushNamed(QStringLiteral("purchase-order-edit"),
+                                                {{QStringLiteral("id"), m_id}});
+                });
+        add(texts.deleteOrder, QStringLiteral("deleteButton"), LButtonVariant::outlined,
+            LButtonAccent::error, QStringLiteral("delete"),
+            [this] { confirmAndRun(Action::remove); });
+    } else if (status == PurchaseOrderRepository::approved) {
+        // Invoicing arrives with the purchase invoice screen.
+        if (m_services.router.hasScreen(QStringLiteral("/purchase-orders/") + m_id +
+                                        QStringLiteral("/invoice")))
+            add(texts.createInvoice, QStringLiteral("createInvoiceButton"), LButtonVariant::primary,
+                LButtonAccent::none, QStringLiteral("long-receipt"), [this] {
+                    m_services.router.pushNamed(QStringLiteral("purchase-invoice"),
+                                                {{QStringLiteral("id"), m_id}});
+                });
+        add(texts.markAsReceived, QStringLiteral("receiveButton"), LButtonVariant::outlined,
+            LButtonAccent::none, QStringLiteral("truck"),
+            [this] { confirmAndRun(Action::receive); });
+        add(texts.cancel, QStringLiteral("cancelOrderButton"), LButtonVariant::outlined,
+            LButtonAccent::error, QStringLiteral("cancel"),
+            [this] { confirmAndRun(Action::cancel); });
+    }
+    m_actions->setVisible(!m_buttons.isEmpty());
+    setBusy(m_busy);
+}
+
+QList<LButton*> PurchaseOrderDetailScreen::actionButtons() const {
+    return m_buttons;
+}
+
+void PurchaseOrderDetailScreen::setBusy(bool busy) {
+    m_busy = busy;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setActionEnabled(!busy);
+        if (i == 0)
+            m_buttons[i]->setLoading(busy);
+    }
+}
+
+void PurchaseOrderDetailScreen::confirmAndRun(Action action) {
+    if (m_busy)
+        return;
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    struct Ask {
+        QString title, question, confirm, success;
+        bool destructive;
+        bool green;
+    };
+    const Ask ask = [&]() -> Ask {
+        switch (action) {
+        case Action::approve:
+            return {texts.approveTitle,
+                    texts.approveQuestion,
+                    texts.approve,
+                    texts.approvedMessage,
+                    false,
+                    true};
+        case Action::receive:
+            return {texts.markAsReceived,
+                    texts.receiveQuestion,
+                    texts.confirmReceipt,
+                    texts.receivedMessage,
+                    false,
+                    true};
+        case Action::cancel:
+            return {texts.cancelTitle,
+                    texts.cancelQuestion,
+                    QString(),
+                    texts.cancelledMessage,
+                    true,
+                    false};
+        case Action::remove:
+            break;
+        }
+        return {
+            texts.deleteTitle, texts.deleteQuestion, QString(), texts.deletedMessage, true, false};
+    }();
+    if (!LConfirmDialog::show(this, ask.question, ask.title, ask.confirm, ask.destructive))
+        return;
+    setBusy(true);
+    PurchaseOrderRepository& repository = m_services.repository;
+    QCoro::Task<void> operation = action == Action::approve   ? repository.approve(m_id)
+                                  : action == Action::receive ? repository.markReceived(m_id)
+                                  : action == Action::cancel  ? repository.cancel(m_id)
+                                                              : repository.remove(m_id);
+    bindTask(this, runPoAction(std::move(operation)),
+             [this, action, ask](const PoActionOutcome& outcome) {
+                 const PurchasingTexts& texts = PurchasingTexts::current();
+                 const ShellColors& colors = ShellColors::current();
+                 setBusy(false);
+                 switch (outcome.kind) {
+                 case PoActionOutcome::Kind::done:
+                     MessageBar::show(this, ask.success, 4000,
+                                      ask.green ? std::optional(colors.green.solid) : std::nullopt);
+                     if (action == Action::remove) {
+                         if (m_services.router.stack().size() > 1)
+                             m_services.router.pop();
+                         return;
+                     }
+                     reload();
+                     return;
+                 case PoActionOutcome::Kind::refused:
+                     MessageBar::show(this, outcome.message, 4000, colors.error);
+                     return;
+                 case PoActionOutcome::Kind::beingSynced:
+                     MessageBar::show(this, texts.beingSynced, 4000, colors.error);
+                     return;
+                 case PoActionOutcome::Kind::failed:
+                     MessageBar::show(this, texts.errorLine.arg(outcome.message), 4000,
+                                      colors.error);
+                     return;
+                 }
+             });
+}

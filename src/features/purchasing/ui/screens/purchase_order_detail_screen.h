@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/purchasing/data/purchase_order_repository.h"
+
+#include <QWidget>
+
+class LButton;
+class LoadStateStack;
+class QVBoxLayout;
+class Router;
+
+// One purchase order: its status, header, lines and total, and the actions
+// its status allows (a draft: approve, edit, delete; an approved order:
+// invoice, mark as received, cancel; any other status: none). Each confirmed
+// action runs alone, its buttons disabled and the first one busy meanwhile.
+class PurchaseOrderDetailScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        PurchaseOrderRepository& repository;
+        Router& router;
+    };
+
+    PurchaseOrderDetailScreen(Services services, QString id, QWidget* parent = nullptr);
+
+    // The action buttons shown, top to bottom.
+    QList<LButton*> actionButtons() const;
+    bool isBusy() const { return m_busy; }
+    // Reads the order again.
+    void reload();
+
+signals:
+    // The order was read (or found missing, or failed to read).
+    void loaded();
+
+private:
+    void buildContent();
+    void showDetail(const std::optional<PurchaseOrderDetail>& detail);
+    void fillInfo(const PurchaseOrderDetail& detail);
+    void fillItems(const PurchaseOrderDetail& detail);
+    void fillActions(const QString& status);
+    void setBusy(bool busy);
+
+    enum class Action { approve, receive, cancel, remove };
+    void confirmAndRun(Action action);
+
+    Services m_services;
+    QString m_id;
+    LoadStateStack* m_states = nullptr;
+    QVBoxLayout* m_content = nullptr;
+    QWidget* m_badgeRow = nullptr;
+    QWidget* m_info = nullptr;
+    QWidget* m_items = nullptr;
+    QWidget* m_actions = nullptr;
+    QList<LButton*> m_buttons;
+    bool m_busy = false;
+};

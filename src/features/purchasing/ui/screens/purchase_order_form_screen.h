@@ -1,0 +1,104 @@
+#pragma once
+
+#include "features/purchasing/ui/widgets/po_item_sheet.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ContactRepository;
+class LButton;
+class PoItemsNotifier;
+class PurchaseOrderRepository;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class Router;
+
+// Drafts a new purchase order or rewrites a draft: the supplier (picked in a
+// sheet), the order and expected dates, the notes and the lines (entered in
+// the item sheet, or started from a scanned code), with the running total.
+// Save checks the supplier, then the lines, and hands them to the repository.
+class PurchaseOrderFormScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        PurchaseOrderRepository& repository;
+        ContactRepository& contacts;
+        Router& router;
+        PoItemSheet::Services items;
+        // The product a scanned code names, if any.
+        std::function<QCoro::Task<std::optional<Product>>(QString code)> findByCode;
+    };
+
+    // Without an id, a new order.
+    PurchaseOrderFormScreen(Services services, std::optional<QString> id,
+                            QWidget* parent = nullptr);
+    ~PurchaseOrderFormScreen() override;
+
+    PoItemsNotifier& items() const { return *m_items; }
+    std::optional<QString> supplierId() const { return m_supplierId; }
+    QDateTime orderDate() const { return m_date; }
+    std::optional<QDateTime> expectedDate() const { return m_expected; }
+    bool isSaving() const { return m_saving; }
+
+    void setSupplier(const QString& id, const std::optional<QString>& name);
+    void setOrderDate(const QDateTime& date);
+    void setExpectedDate(const QDateTime& date);
+    // Appends a line the item sheet gave, with its product's name for its card.
+    void addLine(const PurchaseOrderItemInput& line, const QString& productName);
+    // Opens the item sheet, with a product already chosen after a scan.
+    void addItem(const std::optional<Product>& preselected = std::nullopt);
+    // What a code from the scanner leads to: the sheet with its product, or
+    // "Product not found".
+    void handleScannedCode(const QString& code);
+    void save();
+
+    // The range of days a picker offers and the day it starts at.
+    struct DayChoice {
+        QDate first;
+        QDate last;
+        QDate start;
+    };
+    static DayChoice orderDateChoice(const QDateTime& orderDate);
+    static DayChoice expectedDateChoice(const QDateTime& orderDate,
+                                        const std::optional<QDateTime>& expected);
+
+signals:
+    // An order being edited was read (or found missing).
+    void loaded();
+    void savedOrder();
+
+private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildCards(QVBoxLayout* body);
+    void renderSupplier();
+    void renderDates();
+    void renderLines();
+    void load();
+    void pickDay(bool expected);
+    void scan();
+    void showError(const QString& text);
+
+    Services m_services;
+    std::optional<QString> m_id;
+    PoItemsNotifier* m_items = nullptr;
+    std::optional<QString> m_supplierId;
+    std::optional<QString> m_supplierName;
+    QDateTime m_date;
+    std::optional<QDateTime> m_expected;
+    QHash<QString, QString> m_productNames;
+    bool m_saving = false;
+    QPushButton* m_supplierBox = nullptr;
+    QPushButton* m_dateBox = nullptr;
+    QPushButton* m_expectedBox = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QLabel* m_linesTitle = nullptr;
+    QVBoxLayout* m_lines = nullptr;
+    QLabel* m_total = nullptr;
+    LButton* m_save = nullptr;
+};

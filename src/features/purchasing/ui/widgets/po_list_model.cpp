@@ -1,0 +1,73 @@
+#include "features/purchasing/ui/widgets/po_list_model.h"
+
+#include "core/db/database.h"
+#include "core/utils/log_categories.h"
+#include "features/purchasing/providers/po_list_filter.h"
+
+PoListModel::PoListModel(PurchaseOrderRepository& repository, PoListFilter& filter, QObject* parent)
+    : FollowingListModel(parent)
+    , m_repository(repository)
+    , m_filter(filter) {
+    connect(&m_filter, &PoListFilter::changed, this, &PoListModel::restart);
+    restart();
+}
+
+PoListModel::~PoListModel() = default;
+
+void PoListModel::restart() {
+    m_limit = PurchaseOrderRepository::pageSize;
+    m_replace = true;
+    m_growing = false;
+    watchRows();
+}
+
+void PoListModel::watchRows() {
+    const QString search = m_filter.search();
+    m_watch = m_repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search),
+                                    m_filter.status(), m_limit);
+    connect(m_watch.get(), &WatchBase::changed, this, &PoListModel::takeResult);
+    connect(m_watch.get(), &WatchBase::failed, this, [this](const QString& message) {
+        qCWarning(lcDb) << "purchase order list query failed:" << message;
+        m_growing = false;
+        m_error = message;
+        m_status = ListStatus::failed;
+        emit statusChanged();
+    });
+}
+
+void PoListModel::takeResult() {
+    QList<PurchaseOrderListRow> fresh = m_watch->value().value_or(QList<PurchaseOrderListRow>());
+    if (m_replace) {
+        beginResetModel();
+        m_rows = std::move(fresh);
+        endResetModel();
+    } else {
+        followRows(fresh, [](const PurchaseOrderListRow& row) { return row.order.id; });
+    }
+    m_replace = false;
+    m_growing = false;
+    m_error.clear();
+    m_status = ListStatus::ready;
+    emit statusChanged();
+}
+
+bool PoListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_status == ListStatus::ready && !m_growing &&
+           m_rows.size() >= m_limit;
+}
+
+void PoListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    m_limit += PurchaseOrderRepository::pageSize;
+    m_growing = true;
+    watchRows();
+}
+
+QVariant PoListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_rows.at(index.row()).order.poNumber;
+    return {};
+}
