@@ -179,10 +179,10 @@ void ContactImportScreen::buildOutcome(QVBoxLayout* column) {
 
 void ContactImportScreen::setProgress(double progress) {
     m_progress = progress;
-    m_progressBar->setValue(int(std::lround(progress * 1000)));
     // The whole percentage, its fraction dropped.
     m_percent->setText(
         ContactTexts::current().progressPercent.arg(int(std::floor(progress * 100 + 1e-9))));
+    m_progressBar->setValue(int(std::lround(progress * 1000)));
 }
 
 void ContactImportScreen::render() {
