@@ -20,9 +20,25 @@ QString ContactExportService::pathOf(const QString& fileName) const {
     return path;
 }
 
+namespace {
+
+// The contacts after `after` (a name and an id) by name then id, a page of them.
+QList<Contact> contactPage(Session& s, const std::optional<std::pair<QString, QString>>& after,
+                           qint64 size) {
+    Query page{.orderBy = QStringLiteral("name ASC, id ASC"), .limit = size};
+    if (after) {
+        page.where = QStringLiteral("(name, id) > (?, ?)");
+        page.args = {after->first, after->second};
+    }
+    return s.select(Contact::table(), page);
+}
+
+} // namespace
+
 // The contacts are read a page at a time, by name and then id, each page
 // starting after the last row of the one before, so the database worker is
-// never held for the whole table and memory holds one page of rows.
+// never held for the whole table and memory holds two pages of rows. The
+// worker reads the next page while this thread writes the last one.
 QCoro::Task<ContactExportResult>
 ContactExportService::exportToCsv(std::function<void(double)> onProgress) {
     auto counting = m_db.run([](Session& s) { return s.count(Contact::table()); });
@@ -31,26 +47,21 @@ ContactExportService::exportToCsv(std::function<void(double)> onProgress) {
         throw NoContactsError();
     csv::Writer writer;
     writer.add(contact_csv::exportHeader());
-    std::optional<std::pair<QString, QString>> after;
     qint64 written = 0;
+    auto reading = m_db.run([](Session& s) { return contactPage(s, std::nullopt, pageSize); });
     while (true) {
-        auto reading = m_db.run([after](Session& s) {
-            Query page{.orderBy = QStringLiteral("name ASC, id ASC"), .limit = pageSize};
-            if (after) {
-                page.where = QStringLiteral("(name, id) > (?, ?)");
-                page.args = {after->first, after->second};
-            }
-            return s.select(Contact::table(), page);
-        });
         const QList<Contact> contacts = co_await std::move(reading);
+        const bool last = contacts.size() < pageSize;
+        if (!last)
+            reading = m_db.run([after = std::pair{contacts.back().name, contacts.back().id}](
+                                   Session& s) { return contactPage(s, after, pageSize); });
         for (const Contact& contact : contacts)
             writer.add(contact_csv::exportFields(contact));
         written += contacts.size();
         if (onProgress && !contacts.isEmpty())
             onProgress(std::min(1.0, double(written) / double(std::max(total, written))));
-        if (contacts.size() < pageSize)
+        if (last)
             break;
-        after = std::pair{contacts.back().name, contacts.back().id};
     }
     // Every contact was deleted while the export ran.
     if (written == 0)

@@ -50,7 +50,7 @@ public:
     Clock& clock() { return m_clock; }
 
     // Contacts read from the database at a time.
-    static constexpr qint64 pageSize = 2000;
+    static constexpr qint64 pageSize = 5000;
 
 private:
     QString pathOf(const QString& fileName) const;
