@@ -261,6 +261,33 @@ private slots:
         QCOMPARE(shown, (QStringList{"33%", "66%", "100%"}));
     }
 
+    // Closing a screen while it works stops nothing: the export's file is
+    // written and every row of the import is created.
+    void leavingTheScreenLetsTheWorkFinish_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("export") << "/contacts/export";
+        QTest::newRow("import") << "/contacts/import";
+    }
+    void leavingTheScreenLetsTheWorkFinish() {
+        QFETCH(QString, location);
+        Fixture f;
+        f.add({"Ann", "Bob"});
+        QByteArray text = csvHeader;
+        for (int i = 0; i < 600; ++i)
+            text += "\nImported " + QByteArray::number(i) + ",,,,1,0,0,";
+        FileDialogs::Override dialogs(answering(f.write(text)));
+        auto screen = f.open<QWidget>(location);
+        screen->findChild<LButton*>(location.endsWith("export") ? "exportButton" : "importButton")
+            ->click();
+        screen.reset();
+        if (location.endsWith("export")) {
+            const QDir documents(f.contacts->exporter().folder());
+            QTRY_COMPARE(documents.entryList({"contacts_export_*.csv"}, QDir::Files).size(), 1);
+        } else {
+            QTRY_COMPARE(f.stored(), 602);
+        }
+    }
+
     void importWithoutRowsOrFileShowsNoResult_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: the picker is cancelled
         QTest::addColumn<QString>("error");    // the error card's text begins so

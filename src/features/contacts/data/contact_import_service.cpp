@@ -6,6 +6,7 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_csv.h"
 
+#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -50,6 +51,8 @@ ContactImportService::ContactImportService(AppDatabase& db)
 QCoro::Task<ContactImportResult>
 ContactImportService::importFromCsv(QString path, std::function<void(double)> onProgress,
                                     QPointer<QObject> progressReceiver) {
+    // Told now, before the receiver may go: whether progress waits on one.
+    const bool boundToReceiver = !progressReceiver.isNull();
     auto reading = QtConcurrent::run(readContactFile, path);
     const ContactFileReading file = co_await std::move(reading);
     if (file.failure) {
@@ -78,12 +81,24 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
                 return batched_writes::AfterFailure::goOn;
             },
         .onProgress = {},
-        .progressReceiver = progressReceiver,
+        .progressReceiver = {},
     };
-    if (onProgress)
-        steps.onProgress = [onProgress](qsizetype done, qsizetype total) {
-            onProgress(double(done) / double(total));
+    // Reported through the application object, which outlives the run, and
+    // heard only while a receiver given still exists: one closed while the
+    // file was read, or between a report and its delivery, hears nothing.
+    if (onProgress) {
+        auto receiver = std::make_shared<const QPointer<QObject>>(progressReceiver);
+        steps.onProgress = [onProgress, receiver, boundToReceiver](qsizetype done,
+                                                                   qsizetype total) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [onProgress, receiver, boundToReceiver, share = double(done) / double(total)] {
+                    if (!boundToReceiver || *receiver)
+                        onProgress(share);
+                },
+                Qt::QueuedConnection);
         };
+    }
     auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
     const batched_writes::Outcome outcome = co_await std::move(writing);
     qCDebug(lcDb) << "contact import" << path << outcome.written << "created" << outcome.failed

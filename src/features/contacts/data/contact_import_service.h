@@ -33,8 +33,9 @@ public:
     explicit ContactImportService(AppDatabase& db);
 
     // Reads the file at `path` and creates its contacts. `onProgress` hears,
-    // after every data row, the rows done divided by the data rows (on the
-    // thread of `progressReceiver` while it exists). A file of no data row
+    // after every data row, the rows done divided by the data rows, on the
+    // application's main thread, and while `progressReceiver` (an object of
+    // that thread), when one is given, exists. A file of no data row
     // gives the empty result. Throws csv::FileError, creating nothing, when
     // the file cannot be read or is not UTF-8 text; once rows are written a
     // row's failure becomes an error of the result.
