@@ -80,7 +80,8 @@ void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
     const auto row = index.data(DocumentCardModel::RowRole).value<DocumentCardRow>();
     const ShellColors& colors = ShellColors::current();
-    const QRect card = option.rect.adjusted(documentCardMargin, documentCardMargin / 2, -documentCardMargin, -documentCardMargin / 2);
+    const QRect card = option.rect.adjusted(documentCardMargin, documentCardMargin / 2,
+                                            -documentCardMargin, -documentCardMargin / 2);
     const auto place = [&](const QRect& r) {
         return QStyle::visualRect(option.direction, card, r);
     };
