@@ -1,7 +1,8 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // Renders the login screen, the navigation shell, the sync log, the product
 // list, form (a new product, and one with variants) and detail (with its
-// variants and activity), the contacts (list, form, a statement), the
+// variants and activity), the contacts (list, form, a statement, the CSV
+// export after an export and the import with its result and errors), the
 // sales orders (list, detail and refund), the sales and purchase returns
 // (list, detail and both forms with lines), the
 // category tree and form, the brand list, both units tabs, the print
@@ -35,6 +36,10 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/contacts/data/contact_export_service.h"
+#include "features/contacts/ui/contacts_feature.h"
+#include "features/contacts/ui/screens/contact_export_screen.h"
+#include "features/contacts/ui/screens/contact_import_screen.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/pos/providers/cart_notifier.h"
@@ -205,6 +210,21 @@ void settle(int milliseconds) {
 }
 
 void save(QWidget& window, const QString& file);
+
+// A contact import file: four contacts and 23 rows that fail.
+QString writeContactImportFile(const QString& path) {
+    QByteArray text = "Name,Phone,Email,Address,Is Customer (1/0),Is Supplier (1/0),"
+                      "Is Employee (1/0),Tax Number\n"
+                      "Huda Saleh,0551234567,huda@shop.test,Riyadh,1,0,0,\n"
+                      "Gulf Supplies,0112345678,,\"Jeddah, Port Road\",0,1,0,300123456700003\n";
+    for (int i = 0; i < 23; ++i)
+        text += i % 3 == 0 ? "Short row,0500000000\n" : " ,,,,1,0,0,\n";
+    text += "Omar Khalid,,,,0,0,1,\nمحمد العتيبي,0509876543,,,1,1,0,";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
 
 // The application's own logo file stands in for a business's logo.
 QByteArray demoLogo() {
@@ -997,6 +1017,40 @@ int main(int argc, char* argv[]) {
                 settle(400);
                 save(root, QStringLiteral("%1/%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
+            }
+        }
+        {
+            // The export after an export; the import after a file with errors,
+            // at its top and at its end.
+            auto& contactsFeature = featureOf<ContactsFeature>(features);
+            contactsFeature.exporter().setFolder(data.filePath("documents"));
+            const QString importFile = writeContactImportFile(data.filePath("contacts.csv"));
+            for (const Size& size : sizes) {
+                root.resize(size.size);
+                const auto shoot = [&](const QString& name) {
+                    save(root,
+                         QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+                };
+                context.router().go("/contacts/export");
+                settle(200);
+                if (auto* exporter = root.findChild<ContactExportScreen*>()) {
+                    exporter->startExport();
+                    settle(400);
+                }
+                shoot("contact-export");
+                context.router().go("/contacts/import");
+                settle(200);
+                auto* importer = root.findChild<ContactImportScreen*>();
+                if (!importer)
+                    continue;
+                importer->importFile(importFile);
+                settle(600);
+                shoot("contact-import");
+                if (auto* body = importer->findChild<QScrollArea*>("importScroll")) {
+                    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+                    settle(150);
+                    shoot("contact-import-errors");
+                }
             }
         }
         QCoro::waitFor(seedOrders(context));

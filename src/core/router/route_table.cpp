@@ -38,6 +38,8 @@ QList<RouteDefinition> buildTable() {
         {"contact-detail", "/contacts/detail/:id"},
         {"contact-add", "/contacts/add"},
         {"contact-edit", "/contacts/edit/:id"},
+        {"contact-import", "/contacts/import"},
+        {"contact-export", "/contacts/export"},
         {"vouchers", "/vouchers"},
         {"journal-entry", "/vouchers/new"},
         {"quick-receipt", "/vouchers/quick-receipt"},

@@ -6,7 +6,7 @@ class TestRouteTable : public QObject {
     Q_OBJECT
 private slots:
     void tableHoldsEveryRouteOnce() {
-        QCOMPARE(routeTable().size(), 6 + 82);
+        QCOMPARE(routeTable().size(), 6 + 84);
         QSet<QString> names;
         for (const RouteDefinition& route : routeTable())
             names.insert(route.name);

@@ -100,17 +100,17 @@ ContactRepository::ContactRepository(AppDatabase& db, SyncQueueDao& queue)
     : m_db(db)
     , m_queue(queue) {}
 
-QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
+QString ContactRepository::create(Session& s, const ContactInput& contact) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QDateTime now = QDateTime::currentDateTime();
-    return m_db.transaction([id, now, contact](Session& s) {
-        s.insert(Contact::table(), newRow(id, contact, now));
-        queueChange(
-            s, contactEntity, id,
-            contactRoute(QStringLiteral("create"), contactsCollection, QStringLiteral("POST")),
-            createPayload(contact));
-        return id;
-    });
+    s.insert(Contact::table(), newRow(id, contact, QDateTime::currentDateTime()));
+    queueChange(s, contactEntity, id,
+                contactRoute(QStringLiteral("create"), contactsCollection, QStringLiteral("POST")),
+                createPayload(contact));
+    return id;
+}
+
+QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
+    return m_db.transaction([contact](Session& s) { return create(s, contact); });
 }
 
 QCoro::Task<void> ContactRepository::update(QString id, ContactInput contact) {

@@ -43,6 +43,9 @@ public:
 
     ContactRepository(AppDatabase& db, SyncQueueDao& queue);
 
+    // Stores a new contact and queues its creation inside the caller's
+    // transaction; returns its local id.
+    static QString create(Session& session, const ContactInput& contact);
     // Stores a new contact and queues its creation; returns its local id.
     QCoro::Task<QString> create(ContactInput contact);
     // Writes the name, kinds and balance, and the texts that are given, then

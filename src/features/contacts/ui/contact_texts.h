@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the contact screens.
@@ -59,6 +61,28 @@ struct ContactTexts {
     QString journal;
     QString creditNote;
     QString debitNote;
+    // The import and export screens and the list's menu.
+    QString importContacts;
+    QString exportContacts;
+    QString importTemplate;
+    QString templateHint;
+    QString templateButton;
+    QString exportAsCsv;
+    QString csvDescription;
+    QString noContactsToExport;
+    CountedText exportCompleted;
+    QString shareFile;
+    QString shareText;
+    QString fillData;
+    QString nameRequiredHint;
+    QString phoneHint;
+    QString flagsHint;
+    QString uploadFile;
+    QString progressPercent;
+    CountedText contactsImported;
+    CountedText importErrors;
+    QString errorRow;
+    CountedText moreErrors;
 
     static const ContactTexts& english();
     static const ContactTexts& arabic();

@@ -3,14 +3,20 @@
 #include "core/api/tenant_client_provider.h"
 #include "core/api/tenant_http_client.h"
 #include "features/accounting/providers/statement_range_state.h"
+#include "features/contacts/data/contact_export_service.h"
+#include "features/contacts/data/contact_import_service.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
 #include "features/contacts/ui/screens/contact_detail_screen.h"
+#include "features/contacts/ui/screens/contact_export_screen.h"
+#include "features/contacts/ui/screens/contact_import_screen.h"
 #include "features/contacts/ui/screens/contact_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
+
+#include <QStandardPaths>
 
 ContactsFeature::ContactsFeature(AppContext& core)
     : m_repository(std::make_unique<ContactRepository>(core.database(), core.syncQueue()))
@@ -21,7 +27,10 @@ ContactsFeature::ContactsFeature(AppContext& core)
               return clients.client();
           }))
     , m_filter(std::make_unique<ContactListFilter>())
-    , m_range(std::make_unique<StatementRangeState>()) {}
+    , m_range(std::make_unique<StatementRangeState>())
+    , m_exporter(std::make_unique<ContactExportService>(
+          core.database(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)))
+    , m_importer(std::make_unique<ContactImportService>(core.database())) {}
 
 ContactsFeature::~ContactsFeature() = default;
 
@@ -47,4 +56,13 @@ void ContactsFeature::registerScreens(Router& router) {
                               return new AddEditContactScreen(
                                   {repository, router}, match.params.value(QStringLiteral("id")));
                           });
+    ContactImportService& importer = *m_importer;
+    ContactExportService& exporter = *m_exporter;
+    router.registerScreen(QStringLiteral("contact-import"),
+                          [&importer, &exporter](const RouteMatch&) {
+                              return new ContactImportScreen({importer, exporter});
+                          });
+    router.registerScreen(QStringLiteral("contact-export"), [&exporter](const RouteMatch&) {
+        return new ContactExportScreen({exporter});
+    });
 }

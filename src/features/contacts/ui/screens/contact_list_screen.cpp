@@ -1,5 +1,6 @@
 #include "features/contacts/ui/screens/contact_list_screen.h"
 
+#include "core/router/route_table.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
@@ -9,6 +10,7 @@
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +55,9 @@ void ContactListScreen::buildHeader() {
                                    texts.addContact, QStringLiteral("addContactButton"));
     add->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/add")));
     connect(add, &QPushButton::clicked, this, &ContactListScreen::openAdd);
+    // The header is the row the title and the add button were placed in.
+    if (auto* header = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout()))
+        addListMenu(header);
 
     // The search that filters the list is the one the field shows.
     m_search = new LSearchBar({}, LSearchBar::defaultDebounceMs, this);
@@ -60,6 +66,38 @@ void ContactListScreen::buildHeader() {
     connect(m_search, &LSearchBar::searchChanged, &m_services.filter,
             &ContactListFilter::setSearch);
     this->layout()->addWidget(m_search);
+}
+
+// The import and export of contacts, each offered once its route has a screen.
+void ContactListScreen::addListMenu(QHBoxLayout* header) {
+    Router& router = m_services.router;
+    const ContactTexts& texts = ContactTexts::current();
+    const std::pair<QString, QString> entries[] = {
+        {QStringLiteral("contact-import"), texts.importContacts},
+        {QStringLiteral("contact-export"), texts.exportContacts}};
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("contactListMenu"));
+    for (const auto& [route, label] : entries) {
+        if (!router.hasScreen(locationFor(route)))
+            continue;
+        QAction* action =
+            menu->addAction(label, this, [&router, route = route] { router.pushNamed(route); });
+        action->setObjectName(route);
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    auto* more = new QToolButton(this);
+    more->setObjectName(QStringLiteral("contactListMenuButton"));
+    more->setAutoRaise(true);
+    more->setPopupMode(QToolButton::InstantPopup);
+    look::setIcon(more, QStringLiteral("more-vert"), look::Tone::normal);
+    look::setComponent(more, look::Component::menuButton);
+    more->setToolTip(texts.importContacts + QStringLiteral(" / ") + texts.exportContacts);
+    more->setMenu(menu);
+    // Before the add button, which stays at the header's end.
+    header->insertWidget(header->count() - 1, more);
 }
 
 void ContactListScreen::buildChips() {

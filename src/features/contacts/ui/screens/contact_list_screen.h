@@ -6,6 +6,7 @@ class ContactRepository;
 class ContactListFilter;
 class ContactListModel;
 class LSearchBar;
+class QHBoxLayout;
 class QListView;
 class LChipRow;
 class LListBody;
@@ -33,6 +34,7 @@ public:
 
 private:
     void buildHeader();
+    void addListMenu(QHBoxLayout* header);
     void buildChips();
     void buildBody();
     void render();

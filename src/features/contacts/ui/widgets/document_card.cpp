@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int margin = 8;
+constexpr int documentCardMargin = 8;
 constexpr int padding = 14;
 constexpr int trailingWidth = 150;
 
@@ -73,14 +73,15 @@ DocumentCardDelegate::DocumentCardDelegate(bool tappable, QObject* parent)
 QSize DocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int lines = QFontMetrics(look::font(TextRole::label)).height() + 4 +
                       QFontMetrics(look::font(TextRole::body)).height();
-    return {option.rect.width(), lines + 2 * padding + margin};
+    return {option.rect.width(), lines + 2 * padding + documentCardMargin};
 }
 
 void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const auto row = index.data(DocumentCardModel::RowRole).value<DocumentCardRow>();
     const ShellColors& colors = ShellColors::current();
-    const QRect card = option.rect.adjusted(margin, margin / 2, -margin, -margin / 2);
+    const QRect card = option.rect.adjusted(documentCardMargin, documentCardMargin / 2,
+                                            -documentCardMargin, -documentCardMargin / 2);
     const auto place = [&](const QRect& r) {
         return QStyle::visualRect(option.direction, card, r);
     };

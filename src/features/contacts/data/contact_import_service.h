@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class AppDatabase;
+
+struct ContactImportError {
+    qint64 row = 0; // the file's row, the header being row 1
+    QString message;
+    bool operator==(const ContactImportError&) const = default;
+};
+
+struct ContactImportResult {
+    qint64 imported = 0;
+    qint64 failed = 0;
+    QList<ContactImportError> errors; // in row order
+};
+
+// Creates a contact for each valid data row of a CSV file (the columns of
+// contact_csv.h), each stored with its queued creation as a contact typed
+// into the form is. Rows are written in transactions of a few hundred, each
+// row in a savepoint of its own, so a row that fails costs only itself and
+// the contacts written before an interruption stay.
+class ContactImportService {
+public:
+    explicit ContactImportService(AppDatabase& db);
+
+    // Reads the file at `path` and creates its contacts. `onProgress` hears,
+    // after every data row, the rows done divided by the data rows, on the
+    // application's main thread, and while `progressReceiver` (an object of
+    // that thread), when one is given, exists. A file of no data row
+    // gives the empty result. Throws csv::FileError, creating nothing, when
+    // the file cannot be read or is not UTF-8 text; once rows are written a
+    // row's failure becomes an error of the result.
+    QCoro::Task<ContactImportResult> importFromCsv(QString path,
+                                                   std::function<void(double)> onProgress = {},
+                                                   QPointer<QObject> progressReceiver = {});
+
+private:
+    AppDatabase& m_db;
+};

@@ -1,0 +1,173 @@
+#include "core/utils/csv.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Records in a form a table can spell: cells joined by "|", a quoted cell in
+// braces, records joined by " / ", line ends inside a cell as "\n"; no record
+// at all is "(none)".
+QString spelled(const QList<csv::Record>& records) {
+    if (records.isEmpty())
+        return QStringLiteral("(none)");
+    QStringList lines;
+    for (const csv::Record& record : records) {
+        QStringList cells;
+        for (const csv::Cell& cell : record) {
+            QString text = cell.text;
+            text.replace(u'\n', QStringLiteral("\\n"));
+            cells << (cell.quoted ? u'{' + text + u'}' : text);
+        }
+        lines << cells.join(u'|');
+    }
+    return lines.join(QStringLiteral(" / "));
+}
+
+QByteArray withMark(const QByteArray& text) {
+    return csv::byteOrderMark + text;
+}
+
+} // namespace
+
+class TestCsv : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsRecordsAndCells_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("empty file") << QByteArray() << "(none)";
+        QTest::newRow("byte-order mark alone") << withMark("") << "(none)";
+        QTest::newRow("mark dropped from the first cell") << withMark("Code,Name") << "Code|Name";
+        QTest::newRow("bare cells keep their text")
+            << QByteArray("00123, 2.50 ,abc,") << "00123| 2.50 |abc|";
+        QTest::newRow("quoted comma") << QByteArray("\"a,b\",c") << "{a,b}|c";
+        QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\",x") << "{say \"hi\"}|x";
+        QTest::newRow("quoted empty cell") << QByteArray("\"\",x") << "{}|x";
+        QTest::newRow("LF records") << QByteArray("a,b\nc,d") << "a|b / c|d";
+        QTest::newRow("CR LF records") << QByteArray("a,b\r\nc,d") << "a|b / c|d";
+        QTest::newRow("CR-only records") << QByteArray("a,b\rc,d\re") << "a|b / c|d / e";
+        QTest::newRow("line end inside quotes becomes LF")
+            << QByteArray("\"1 Main St\r\nFloor 2\rBack\",x") << "{1 Main St\\nFloor 2\\nBack}|x";
+        QTest::newRow("final line end adds no record") << QByteArray("a\r\nb\r\n") << "a / b";
+        QTest::newRow("empty line is a record of one empty cell")
+            << QByteArray("a\n\nb") << "a /  / b";
+        QTest::newRow("two final line ends give one empty record") << QByteArray("a\n\n") << "a / ";
+        QTest::newRow("a lone line end is one empty record") << QByteArray("\n") << "";
+        QTest::newRow("quote inside a bare cell is text") << QByteArray("a\"b,c") << "a\"b|c";
+        QTest::newRow("text after a closing quote stays") << QByteArray("\"ab\"cd,e") << "{abcd}|e";
+        QTest::newRow("stray quote after a closing quote")
+            << QByteArray("\"ab\" \"c\",d") << "{ab \"c\"}|d";
+        QTest::newRow("unclosed quote runs to the end")
+            << QByteArray("a,\"b,c\nd") << "a|{b,c\\nd}";
+        QTest::newRow("Arabic text") << QByteArray("كود,\"اسم، عربي\"") << "كود|{اسم، عربي}";
+    }
+    void readsRecordsAndCells() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, records);
+        QCOMPARE(spelled(csv::read(bytes)), records);
+    }
+
+    void refusesBytesThatAreNotUtf8_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Latin-1 letter") << QByteArray("Code,Name\r\n1,Caf\xE9");
+        QTest::newRow("lone continuation byte") << QByteArray("a,\x80,b");
+        QTest::newRow("sequence cut at the end") << QByteArray("a,b\xD8");
+        QTest::newRow("overlong form") << QByteArray("a\xC0\xAF");
+        QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80");
+    }
+    void refusesBytesThatAreNotUtf8() {
+        QFETCH(QByteArray, bytes);
+        try {
+            csv::read(bytes, QStringLiteral("/tmp/x.csv"));
+            QFAIL("read a file that is not UTF-8");
+        } catch (const csv::FileError& error) {
+            QCOMPARE(error.kind, csv::FileError::Kind::notUtf8);
+            QCOMPARE(error.path, QStringLiteral("/tmp/x.csv"));
+        }
+    }
+
+    void writesFieldsQuotedOnlyWhenNeeded_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "Tea 500g"
+                               << "Tea 500g";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("leading zeros and blanks") << " 00123 "
+                                                  << " 00123 ";
+        QTest::newRow("comma") << "Nuts, salted"
+                               << "\"Nuts, salted\"";
+        QTest::newRow("quote") << "12\" pipe"
+                               << "\"12\"\" pipe\"";
+        QTest::newRow("CR") << "a\rb"
+                            << "\"a\rb\"";
+        QTest::newRow("LF") << "a\nb"
+                            << "\"a\nb\"";
+        QTest::newRow("semicolon and tab stay bare") << "a;b\tc"
+                                                     << "a;b\tc";
+    }
+    void writesFieldsQuotedOnlyWhenNeeded() {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        QCOMPARE(csv::field(value), written);
+    }
+
+    void writesTheFileBytesExactly() {
+        QCOMPARE(csv::fileBytes({}), QByteArray("\xEF\xBB\xBF"));
+        QCOMPARE(csv::fileBytes({{"Code", "Name (EN)"}}), QByteArray("\xEF\xBB\xBF"
+                                                                     "Code,Name (EN)"));
+        QCOMPARE(csv::fileBytes({{"a", "b,c"}, {"", "\"q\""}, {"شاي"}}),
+                 QByteArray("\xEF\xBB\xBF"
+                            "a,\"b,c\"\r\n,\"\"\"q\"\"\"\r\n") +
+                     QString("شاي").toUtf8());
+    }
+
+    // What the writer writes, the reader reads back as it was.
+    void readsBackWhatItWrites() {
+        const QList<QStringList> records{{"Code", "Name"},
+                                         {"00123", "Nuts, \"salted\"\r\nand roasted"},
+                                         {"", " padded "},
+                                         {"٣٤", "\n"}};
+        const QList<csv::Record> read = csv::read(csv::fileBytes(records));
+        QCOMPARE(read.size(), records.size());
+        for (qsizetype r = 0; r < records.size(); ++r) {
+            QCOMPARE(read[r].size(), records[r].size());
+            for (qsizetype c = 0; c < records[r].size(); ++c) {
+                QString expected = records[r][c];
+                expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                QCOMPARE(read[r][c].text, expected);
+            }
+        }
+    }
+
+    void writesAndReadsRealFiles() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.csv");
+        csv::writeFile(path, csv::fileBytes({{"a", "b"}}));
+        csv::writeFile(path, csv::fileBytes({{"c"}})); // replaced whole
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                            "c"));
+        QCOMPARE(spelled(csv::readFile(path)), QStringLiteral("c"));
+
+        try {
+            csv::readFile(dir.filePath("missing.csv"));
+            QFAIL("read a missing file");
+        } catch (const csv::FileError& error) {
+            QCOMPARE(error.kind, csv::FileError::Kind::cannotOpen);
+        }
+        try {
+            csv::writeFile(dir.filePath("no/such/folder/out.csv"), "x");
+            QFAIL("wrote into a missing folder");
+        } catch (const csv::FileError& error) {
+            QCOMPARE(error.kind, csv::FileError::Kind::cannotWrite);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"
