@@ -143,8 +143,10 @@ private slots:
         QCOMPARE(labelText(screen.get(), "errorChip"), QString("120 Errors"));
         auto* table = findVisible<QWidget>(screen.get(), "importErrorTable");
         QVERIFY(table);
+        // Rows added to a shown table show once the event loop has run.
+        QTRY_COMPARE(visibleTexts(table).count("This field is required"),
+                     ProductImportScreen::listedErrors);
         const QStringList cells = visibleTexts(table);
-        QCOMPARE(cells.count("This field is required"), ProductImportScreen::listedErrors);
         QCOMPARE(cells.count("Name (EN)"), ProductImportScreen::listedErrors);
         QVERIFY(cells.contains("4") && cells.contains("53") && !cells.contains("54"));
         QCOMPARE(labelText(screen.get(), "moreErrors"), QString("... +70"));
