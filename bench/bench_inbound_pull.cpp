@@ -1,4 +1,4 @@
-// A first pull of N products (25,000, 100,000, 200,000) from the loopback
+// A first pull of N products (25,000, 100,000, 200,000, 500,000) from the loopback
 // tenant server (TLS, pages of 200, JSON answers) into an empty database,
 // against the same rows written by raw prepared SQLite statements in one
 // transaction, with the same indexes on products and the same trigram search
@@ -7,7 +7,9 @@
 // application's; the server thread's own CPU time is reported apart (server_cpu_ms), and the
 // database thread's beside the main thread's (db_thread_cpu_ms; "CPU" is the main thread's).
 // Memory: the peak resident size of each run and its growth over the resident size at the start of
-// the run (rss_growth_B_per_product).
+// the run (rss_growth_B_per_product). Within one process the first run's growth includes fixed
+// costs (the allocator's arenas, SQLite's caches); bench/pull_memory_slope runs each size in a
+// process of its own and prints the peak's slope between sizes, bytes per product.
 
 #include "core/utils/time_zone.h"
 #include "raw_sqlite_rows.h"
@@ -267,7 +269,7 @@ void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"products", "wal"});
-    for (const int products : {25'000, 100'000, 200'000})
+    for (const int products : {25'000, 100'000, 200'000, 500'000})
         bench->Args({products, 0});
     bench->Args({100'000, 1});
 }

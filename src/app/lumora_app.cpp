@@ -10,13 +10,17 @@
 #include "core/utils/log_categories.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
+#include "shared/theme/look.h"
 #include "shared/theme/theme_applier.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +42,8 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
     connect(&context.database(), &Database::opened, this, &LumoraApp::onDatabaseOpened);
+    buildPreparingBand();
+    connect(&context.database(), &Database::preparing, this, &LumoraApp::showPreparing);
     applyLanguage();
     showLocation();
 }
@@ -51,6 +57,29 @@ void LumoraApp::setPage(QWidget* page) {
     m_page = page;
     m_layout->addWidget(page);
     page->show();
+}
+
+void LumoraApp::buildPreparingBand() {
+    m_preparing = new QWidget(this);
+    m_preparing->setObjectName("preparingBand");
+    look::setComponent(m_preparing, look::Component::band);
+    auto* row = new QHBoxLayout(m_preparing);
+    row->setContentsMargins(16, 8, 16, 8);
+    m_preparingText = new QLabel(m_preparing);
+    look::setText(m_preparingText, TextRole::body);
+    m_preparingBar = new QProgressBar(m_preparing);
+    m_preparingBar->setRange(0, 100);
+    m_preparingBar->setMaximumWidth(240);
+    row->addWidget(m_preparingText, 1);
+    row->addWidget(m_preparingBar);
+    m_layout->addWidget(m_preparing);
+    m_preparing->hide();
+}
+
+void LumoraApp::showPreparing(double progress) {
+    m_preparingText->setText(ShellScreenTexts::current().preparingSearch);
+    m_preparingBar->setValue(int(progress * 100));
+    m_preparing->setVisible(progress < 1);
 }
 
 bool LumoraApp::showStorageError() {

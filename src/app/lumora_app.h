@@ -7,6 +7,8 @@
 
 class AppContext;
 
+class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 // The root view: shows the router's location (a top-level screen on the
@@ -41,12 +43,19 @@ private:
     // True (and the storage error screen shown) while the file cannot be opened.
     bool showStorageError();
     void onDatabaseOpened();
+    // A band over the page while the open fills the search index of an older
+    // file; hidden once it is filled.
+    void buildPreparingBand();
+    void showPreparing(double progress);
     void setPage(QWidget* page);
     void applyLanguage();
     void applyTheme();
 
     AppContext& m_context;
     QVBoxLayout* m_layout;
+    QWidget* m_preparing = nullptr;
+    QLabel* m_preparingText = nullptr;
+    QProgressBar* m_preparingBar = nullptr;
     QPointer<QWidget> m_page;
     QPointer<MainShell> m_shell;
     QPointer<QWidget> m_storageError;

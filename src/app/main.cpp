@@ -1,5 +1,6 @@
 #include "app/features.h"
 #include "app/lumora_app.h"
+#include "core/db/app_database.h"
 #include "core/platform/notification_service.h"
 #include "core/platform/push_messaging.h"
 #include "core/utils/time_zone.h"
@@ -10,17 +11,43 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 
+#include <ctime>
+#include <unistd.h>
+
 namespace {
 
-// Reports the time from the start of main() to the first painted frame of
-// the window, then ends the program.
+// Milliseconds since the kernel started this process (its clock ticks, 10 ms
+// here), so that loading the program and its libraries counts too; -1 where
+// the process table cannot be read.
+qint64 msSinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The start time is the 22nd field; the name before it, in parentheses,
+    // may hold spaces.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 startTicks = fields.value(19).toLongLong(&ok);
+    timespec sinceBoot{};
+    if (!ok || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return -1;
+    const qint64 nowMs = qint64(sinceBoot.tv_sec) * 1000 + sinceBoot.tv_nsec / 1'000'000;
+    return nowMs - startTicks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// Reports the time to the first painted frame of the window, from the start
+// of the process and from the start of main(), and whether the database file
+// was there before, then ends the program.
 class FirstPaintProbe : public QObject {
 public:
-    explicit FirstPaintProbe(const QElapsedTimer& clock)
-        : m_clock(clock) {}
+    FirstPaintProbe(const QElapsedTimer& clock, bool newFile)
+        : m_clock(clock)
+        , m_newFile(newFile) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -28,7 +55,10 @@ protected:
             m_reported = true;
             // The paint event is still being handled; report once it is done.
             QTimer::singleShot(0, this, [this] {
-                QTextStream(stdout) << "startup to first paint: " << m_clock.elapsed() << " ms\n";
+                QTextStream(stdout)
+                    << "startup to first paint: " << msSinceProcessStart()
+                    << " ms from process start, " << m_clock.elapsed() << " ms from main(), "
+                    << (m_newFile ? "new" : "existing") << " database file\n";
                 QCoreApplication::quit();
             });
         }
@@ -37,6 +67,7 @@ protected:
 
 private:
     const QElapsedTimer& m_clock;
+    bool m_newFile;
     bool m_reported = false;
 };
 
@@ -72,13 +103,14 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     loadAppFonts();
+    const bool newFile = !QFile::exists(AppDatabase::defaultPath());
     AppContext context(runOptions(parser));
     initializeFirebase();
     NotificationService::instance().initialize();
     const auto features = makeFeatures(context);
 
     LumoraApp root(context);
-    FirstPaintProbe probe(clock);
+    FirstPaintProbe probe(clock, newFile);
     if (parser.isSet("measure-startup"))
         root.installEventFilter(&probe);
     root.resize(1100, 720);

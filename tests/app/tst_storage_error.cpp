@@ -7,14 +7,17 @@
 
 #include "app/shell/main_shell.h"
 #include "core/db/app_database.h"
+#include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/storage_texts.h"
 #include "shared/widgets/l_button.h"
 #include "support/app_fixture.h"
+#include "support/older_files.h"
 #include "support/raw_sqlite.h"
 #include "support/unusable_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QSignalSpy>
 
 namespace {
@@ -131,6 +134,36 @@ private slots:
         QCOMPARE(fixture.router().currentLocation(), "/login");
         QTRY_VERIFY(!fixture.ctx().pendingSyncCountUnreadable());
         QCOMPARE(fileChecksum(path), before);
+    }
+
+    // A file made before the search index opens with a band over the page
+    // while the index is filled, counting up to the end; then the band goes.
+    void aFileFilledAtOpenShowsItsProgress() {
+        AppFixture fixture("en", {}, std::nullopt, [&](AppContextOptions& options) {
+            makeFileWithoutProductSearch(options.databasePath, 45'000);
+        });
+        fixture.addFeatures({.splashMinimumTime = std::chrono::milliseconds(20)});
+        LumoraApp root(fixture.ctx());
+        root.resize(900, 700);
+        root.show();
+        auto* band = root.findChild<QWidget*>("preparingBand");
+        QVERIFY(band && !band->isVisible());
+        // Seen after the application took each report in.
+        QList<int> shown;
+        QStringList texts;
+        connect(&fixture.ctx().database(), &Database::preparing, &root, [&] {
+            shown << (band->isVisible() ? band->findChild<QProgressBar*>()->value() : -1);
+            for (QLabel* label : band->findChildren<QLabel*>())
+                texts << label->text();
+        });
+        QSignalSpy opened(&fixture.ctx().database(), &Database::opened);
+        QTRY_VERIFY(!opened.isEmpty() || fixture.ctx().database().openFailure());
+        QTRY_VERIFY(!shown.isEmpty() && shown.last() == -1);
+        QVERIFY2(shown.size() >= 3, qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown.first(), 0);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end() - 1));
+        QVERIFY(texts.contains(ShellScreenTexts::english().preparingSearch));
+        QVERIFY(!band->isVisible());
     }
 
     // A page damaged inside the file opens normally and fails on its first

@@ -53,9 +53,12 @@ class DatabaseWorker : public QObject {
 public:
     using OpenResult = std::function<void(std::optional<OpenFailure>)>;
 
-    DatabaseWorker(const DatabaseOptions& options, OpenResult onOpenResult)
+    using Progress = std::function<void(double)>;
+
+    DatabaseWorker(const DatabaseOptions& options, OpenResult onOpenResult, Progress onPreparing)
         : m_options(options)
-        , m_onOpenResult(std::move(onOpenResult)) {}
+        , m_onOpenResult(std::move(onOpenResult))
+        , m_onPreparing(std::move(onPreparing)) {}
 
     Session& session() {
         if (m_closed)
@@ -176,28 +179,68 @@ private:
             } else if (stored != schema.version && schema.onUpgrade) {
                 schema.onUpgrade(s, stored, schema.version);
             }
-            QStringList fills;
+            QList<SchemaFill> fills;
             for (const SchemaObject* object : missingObjects(s)) {
-                if (object->kind == SchemaObject::Kind::table && object->fillSql.isEmpty())
+                if (object->kind == SchemaObject::Kind::table && !object->fill)
                     qCWarning(lcDb).noquote() << "The table" << object->name << "was missing from"
                                               << path << "at version" << stored << "; creating it";
                 else if (stored != 0)
                     qCInfo(lcDb).noquote() << "Creating" << object->name;
                 s.customStatement(object->createSql);
                 // A new file has no rows to fill from.
-                if (stored != 0 && !object->fillSql.isEmpty() && !fills.contains(object->fillSql))
-                    fills.append(object->fillSql);
+                if (stored != 0 && object->fill && !fills.contains(*object->fill))
+                    fills.append(*object->fill);
             }
-            for (const QString& fill : fills) {
-                QElapsedTimer timer;
-                timer.start();
-                s.customStatement(fill);
-                qCInfo(lcDb).noquote()
-                    << "Filled from the stored rows in" << timer.elapsed() << "ms:" << fill;
-            }
+            runFills(s, fills);
             if (stored != schema.version)
                 s.customStatement(QStringLiteral("PRAGMA user_version = %1").arg(schema.version));
         });
+    }
+
+    // Runs each fill a range of rowids at a time. When they cover more rows
+    // than one range, the share done is reported after each range.
+    void runFills(Session& s, const QList<SchemaFill>& fills) {
+        constexpr qint64 rowsPerStep = 20'000;
+        struct Span {
+            qint64 first = 0;
+            qint64 last = -1;
+        };
+        QList<Span> spans;
+        qint64 total = 0;
+        for (const SchemaFill& fill : fills) {
+            const auto bounds = s.customSelect(
+                QStringLiteral("SELECT min(rowid) AS first, max(rowid) AS last FROM \"%1\"")
+                    .arg(fill.sourceTable));
+            Span span;
+            if (!bounds.isEmpty() && !isNull(bounds[0].value(QStringLiteral("first"))))
+                span = {bounds[0].integer(QStringLiteral("first")),
+                        bounds[0].integer(QStringLiteral("last"))};
+            spans.append(span);
+            total += span.last - span.first + 1;
+        }
+        const bool reported = total > rowsPerStep;
+        qint64 done = 0;
+        if (reported)
+            reportProgress(0);
+        for (qsizetype i = 0; i < fills.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            s.customStatement(fills[i].resetSql);
+            for (qint64 from = spans[i].first; from <= spans[i].last; from += rowsPerStep) {
+                const qint64 to = std::min(spans[i].last, from + rowsPerStep - 1);
+                s.customUpdate(fills[i].stepSql, {from, to}, {});
+                done += to - from + 1;
+                if (reported)
+                    reportProgress(double(done) / double(total));
+            }
+            qCInfo(lcDb).noquote() << "Filled from the stored rows of" << fills[i].sourceTable
+                                   << "in" << timer.elapsed() << "ms:" << fills[i].stepSql;
+        }
+    }
+
+    void reportProgress(double progress) {
+        if (m_onPreparing)
+            m_onPreparing(progress);
     }
 
     QList<const SchemaObject*> missingObjects(Session& session) const {
@@ -218,6 +261,7 @@ private:
 
     DatabaseOptions m_options;
     OpenResult m_onOpenResult;
+    Progress m_onPreparing;
     std::unique_ptr<SQLite::Database> m_connection;
     std::unique_ptr<Session> m_session;
     std::optional<DatabaseException> m_openError;
@@ -242,10 +286,15 @@ bool Database::submit(std::function<void(DatabaseWorker&)> job) {
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("database"));
         // The worker ends before this object goes away (close() waits for it).
-        m_worker =
-            std::make_unique<DatabaseWorker>(m_options, [this](std::optional<OpenFailure> failure) {
+        m_worker = std::make_unique<DatabaseWorker>(
+            m_options,
+            [this](std::optional<OpenFailure> failure) {
                 QMetaObject::invokeMethod(
                     this, [this, failure] { setOpenResult(failure); }, Qt::QueuedConnection);
+            },
+            [this](double progress) {
+                QMetaObject::invokeMethod(
+                    this, [this, progress] { emit preparing(progress); }, Qt::QueuedConnection);
             });
         m_worker->moveToThread(thread);
         thread->start();

@@ -11,20 +11,31 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class DatabaseWorker;
 template <class T> class Watch;
 
+// How the open fills a made object from the rows already in the file:
+// `resetSql` once, then `stepSql` over the rowids of `sourceTable` a range at
+// a time (?1 the range's first rowid, ?2 its last), so that the open can say
+// how far it is.
+struct SchemaFill {
+    QString resetSql;
+    QString stepSql;
+    QString sourceTable;
+    bool operator==(const SchemaFill&) const = default;
+};
+
 // A table, index or trigger the file must hold, and the statement that
-// creates it. `fillSql`, when given, runs once after the missing objects are
-// created (however many of them name it): it fills what was made from the
-// rows already in the file.
+// creates it. `fill`, when given, runs once after the missing objects are
+// created (however many of them name it).
 struct SchemaObject {
     enum class Kind { table, index, trigger };
     Kind kind = Kind::table;
     QString name;
     QString createSql;
-    QString fillSql{};
+    std::optional<SchemaFill> fill{};
 };
 
 // How a file is brought to the current schema: a new file (user version 0)
@@ -137,6 +148,9 @@ signals:
     // The file was opened; after a failed open, it opened on a later try.
     void opened();
     void openFailed(const OpenFailure& failure);
+    // The open fills an index from many stored rows (a file made before the
+    // index existed): the share done, from 0, and 1 once it is filled.
+    void preparing(double progress);
 
 private:
     template <class R> friend class Watch;

@@ -32,7 +32,11 @@ QList<SchemaObject> TextSearchIndex::schemaObjects() const {
     QStringList changed;
     for (const QString& column : columns)
         changed << QStringLiteral("old.%1 IS NOT new.%1").arg(column);
-    const QString fill = rebuildSql();
+    const SchemaFill fill{QStringLiteral("INSERT INTO %1(%1) VALUES ('delete-all')").arg(name),
+                          QStringLiteral("INSERT INTO %1(rowid, %2) SELECT rowid, %2 FROM %3 "
+                                         "WHERE rowid BETWEEN ?1 AND ?2")
+                              .arg(name, list, table),
+                          table};
     using Kind = SchemaObject::Kind;
     return {
         {Kind::table, name,
@@ -56,10 +60,6 @@ QList<SchemaObject> TextSearchIndex::schemaObjects() const {
              .arg(name, list, table, changed.join(QStringLiteral(" OR ")), deleteOld, insertNew),
          fill},
     };
-}
-
-QString TextSearchIndex::rebuildSql() const {
-    return QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(name);
 }
 
 std::optional<QList<qint64>> TextSearchIndex::candidates(Session& session, const QString& typed,

@@ -38,8 +38,6 @@ struct TextSearchIndex {
     // them (a file without the index, or a table rebuilt by an upgrade, which
     // drops its triggers and renumbers its rows) fills the index anew.
     QList<SchemaObject> schemaObjects() const;
-    // Fills the index from every row of the table, replacing what it held.
-    QString rebuildSql() const;
 
     // The rowids of the rows that may hold `typed` in a searched column, read
     // as the LIKE pattern "%typed%" reads it ("%" and "_" are wildcards),

@@ -44,6 +44,7 @@ const ShellScreenTexts& ShellScreenTexts::english() {
         .pageNotFound = "Page Not Found",
         .noScreenFor = "No screen for %1",
         .noRoutesFor = "no routes for location: %1",
+        .preparingSearch = "Preparing search for this data file…",
     };
     return texts;
 }
@@ -90,6 +91,7 @@ const ShellScreenTexts& ShellScreenTexts::arabic() {
         .pageNotFound = "الصفحة غير موجودة",
         .noScreenFor = "لا توجد شاشة لـ %1",
         .noRoutesFor = "لا يوجد مسار للموقع: %1",
+        .preparingSearch = "جارٍ تجهيز البحث في ملف البيانات…",
     };
     return texts;
 }

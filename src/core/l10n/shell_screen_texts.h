@@ -52,6 +52,8 @@ struct ShellScreenTexts {
     QString pageNotFound;
     QString noScreenFor;
     QString noRoutesFor;
+    // Shown while the open fills the search index of an older file.
+    QString preparingSearch;
 
     static const ShellScreenTexts& english();
     static const ShellScreenTexts& arabic();

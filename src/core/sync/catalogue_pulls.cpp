@@ -282,22 +282,23 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
 }
 
 // The server ids of the products whose local stock the pull keeps. Worked
-// out before the pull, so that reading a page never looks at the id map the
+// out before the pull, so that reading a page never looks at the rows the
 // writer is filling.
-QSet<QString> serverIdsOf(const QSet<QString>& localIds, const ServerIdMap& map) {
+QSet<QString> serverIdsOf(Session& s, const QSet<QString>& localIds) {
     QSet<QString> serverIds;
-    if (localIds.isEmpty())
-        return serverIds;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        if (localIds.contains(it.value()))
-            serverIds.insert(it.key());
+    for (const QString& id : localIds) {
+        const SqlValue serverId = s.scalar(
+            QStringLiteral("SELECT server_id FROM products WHERE id = ? AND server_id IS NOT NULL"),
+            {id});
+        if (!isNull(serverId))
+            serverIds.insert(sqlToText(serverId));
+    }
     return serverIds;
 }
 
 // Writes read products in one transaction. SQLite undoes a failed statement
 // alone, so a product that fails is skipped and the others are written.
-QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
-                                std::vector<PulledProduct> products) {
+QCoro::Task<void> writeProducts(AppDatabase& db, std::vector<PulledProduct> products) {
     if (products.empty())
         co_return;
     co_await db.transaction([&](Session& s) {
@@ -308,19 +309,18 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
                 // so that a product sold in several units offers them at the
                 // point of sale. A new row takes it in its insert; a stored
                 // row only where it has none, so a unit chosen locally stays.
-                bool inserted = false;
-                const QString id =
-                    upsertThroughMap(s, Product::table(), maps.productIdMap, product.serverId,
-                                     product.values, product.now, [&](ProductsCompanion& insert) {
+                const bool inserted =
+                    upsertByServerId(s, Product::table(), product.serverId, product.values,
+                                     product.now, [&](ProductsCompanion& insert) {
                                          fillProductInsert(insert, quantity);
                                          if (product.unitId)
                                              insert.unitId = *product.unitId;
-                                         inserted = true;
                                      });
                 if (product.unitId && !inserted)
                     s.customUpdate(QStringLiteral("UPDATE products SET unit_id = ? "
-                                                  "WHERE id = ? AND unit_id IS NULL"),
-                                   {*product.unitId, id}, {Product::table().actualTableName()});
+                                                  "WHERE server_id = ? AND unit_id IS NULL"),
+                                   {*product.unitId, product.serverId},
+                                   {Product::table().actualTableName()});
             } catch (const std::exception& error) {
                 qCDebug(lcSync).noquote() << "_upsertProduct error for id=" + product.serverId +
                                                  ": " + QString::fromUtf8(error.what());
@@ -331,13 +331,11 @@ QCoro::Task<void> writeProducts(AppDatabase& db, DataSyncService::IdMaps& maps,
 
 // Gathers read products into groups and writes each group in a transaction
 // of its own while the next pages are read: at most one group is being
-// written and one gathered. While a write runs, only the writer touches the
-// product id map.
+// written and one gathered.
 class ProductGroupWriter {
 public:
-    ProductGroupWriter(AppDatabase& db, DataSyncService::IdMaps& maps, std::size_t groupSize)
+    ProductGroupWriter(AppDatabase& db, std::size_t groupSize)
         : m_db(db)
-        , m_maps(maps)
         , m_groupSize(groupSize) {
         m_pending.reserve(groupSize);
     }
@@ -363,7 +361,7 @@ private:
             co_return;
         std::vector<PulledProduct> group = std::exchange(m_pending, {});
         m_pending.reserve(m_groupSize);
-        m_writing.emplace(writeProducts(m_db, m_maps, std::move(group)));
+        m_writing.emplace(writeProducts(m_db, std::move(group)));
     }
 
     QCoro::Task<void> awaitWriting() {
@@ -375,7 +373,6 @@ private:
     }
 
     AppDatabase& m_db;
-    DataSyncService::IdMaps& m_maps;
     std::size_t m_groupSize;
     std::vector<PulledProduct> m_pending;
     std::optional<QCoro::Task<void>> m_writing;
@@ -528,39 +525,41 @@ QCoro::Task<void> DataSyncService::syncSubcategoriesForParent(QString parentServ
 
 QCoro::Task<void> DataSyncService::syncProducts() {
     const QString timeKey = QStringLiteral("products");
+    // Products are written by server id, not through an id map: a catalogue
+    // of hundreds of thousands would keep two texts and a node per product in
+    // memory. The map is emptied, before and after, on the database's thread
+    // where the other kinds read it, so that they fill it anew when they need it.
     co_await m_db.run([this](Session& s) {
+        m_maps.productIdMap = {};
         fillWhenEmpty(s, Category::table(), m_maps.categoryIdMap);
         fillWhenEmpty(s, Brand::table(), m_maps.brandIdMap);
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
-        fillServerIdMap(s, Product::table(), m_maps.productIdMap);
     });
-    QSet<QString> protectedIds;
+    QSet<QString> protectedServerIds;
     try {
-        protectedIds = co_await m_db.run(pendingStockProductIds);
+        protectedServerIds =
+            co_await m_db.run([](Session& s) { return serverIdsOf(s, pendingStockProductIds(s)); });
     } catch (const std::exception& error) {
         qCDebug(lcSync).noquote() << "DataSyncService: error building pendingStockProductIds: " +
                                          QString::fromUtf8(error.what());
     }
-    if (!protectedIds.isEmpty())
+    if (!protectedServerIds.isEmpty())
         qCDebug(lcSync).noquote() << QStringLiteral(
                                          "DataSyncService: protecting stock for %1 products "
                                          "with pending offline orders")
-                                         .arg(protectedIds.size());
+                                         .arg(protectedServerIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    const QSet<QString> protectedServerIds = serverIdsOf(protectedIds, m_maps.productIdMap);
-    // A first pull removes the mapped products it did not receive: only the
-    // server ids mapped before it need remembering (their texts are shared).
-    QSet<QString> mappedBefore;
-    if (!since) {
-        mappedBefore.reserve(m_maps.productIdMap.size());
-        for (auto it = m_maps.productIdMap.keyBegin(); it != m_maps.productIdMap.keyEnd(); ++it)
-            mappedBefore.insert(*it);
-    }
+    // A first pull removes the stored products it did not receive: only the
+    // server ids stored before it need remembering.
+    QSet<QString> storedBefore;
+    if (!since)
+        storedBefore = co_await m_db.run(
+            [](Session& s) { return storedServerIds(s, Product::table().actualTableName()); });
     // Each commit rewrites the index pages its new random ids touched, so a
     // first pull, which inserts every product, writes in larger groups.
     const std::size_t productsPerWrite = since ? 1000 : 10000;
-    ProductGroupWriter writer(m_db, m_maps, productsPerWrite);
+    ProductGroupWriter writer(m_db, productsPerWrite);
     PagedPull pull{
         .kind = QStringLiteral("products"),
         .path = QStringLiteral("/product/list"),
@@ -569,7 +568,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("products"), QStringLiteral("data"));
             },
-        .keepsPulledId = [&](const QString& id) { return mappedBefore.contains(id); },
+        .keepsPulledId = [&](const QString& id) { return storedBefore.contains(id); },
         .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
             // Stored as whole seconds, the same for every product of the page.
             const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -588,14 +587,22 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         .finish = [&]() { return writer.finish(); },
     };
     auto run = runPagedPull(std::move(pull));
-    const PagedResult paged = co_await run;
-    if (!paged.complete)
+    std::optional<PagedResult> paged;
+    std::exception_ptr failure;
+    try {
+        paged = co_await run;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await m_db.run([this](Session&) { m_maps.productIdMap = {}; });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!paged->complete)
         co_return;
-    const QSet<QString>& pulled = paged.pulledIds;
+    const QSet<QString>& pulled = paged->pulledIds;
     if (!since)
         co_await m_db.run([&](Session& s) {
-            removeUnpulledThroughMap(s, Product::table().actualTableName(), m_maps.productIdMap,
-                                     mappedBefore, pulled);
+            removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore, pulled);
         });
     m_timestamps.touch(timeKey);
     qCDebug(lcSync).noquote() << "DataSync: products sync complete";

@@ -88,8 +88,8 @@ void DataSyncService::clearMaps() {
     for (ServerIdMap* map :
          {&m_maps.categoryIdMap, &m_maps.brandIdMap, &m_maps.unitIdMap, &m_maps.contactIdMap,
           &m_maps.accountIdMap, &m_maps.productIdMap, &m_maps.roleIdMap,
-          &m_maps.subscriptionTypeIdMap, &m_maps.subscriptionIdMap})
-        map->clear();
+          &m_maps.subscriptionTypeIdMap, &m_maps.subscriptionIdMap, &m_maps.variantIdMap})
+        *map = {};
 }
 
 QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
@@ -128,6 +128,9 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
         }
     }
 
+    // The maps are read anew by the next run; a large catalogue's would
+    // otherwise stay in memory between runs.
+    co_await m_db.run([this](Session&) { clearMaps(); });
     state.setState(
         {.isSyncing = false, .progress = 100, .lastSyncAt = QDateTime::currentDateTime()});
     qCDebug(lcSync).noquote() << "DataSyncService: full sync complete";

@@ -47,20 +47,24 @@ int removeUnpulled(Session& session, const QString& tableName, const QSet<QStrin
     return removed;
 }
 
-int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
-                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled) {
+QSet<QString> storedServerIds(Session& session, const QString& tableName) {
+    const auto rows = session.customSelect(
+        QStringLiteral("SELECT server_id FROM \"%1\" WHERE server_id IS NOT NULL").arg(tableName));
+    QSet<QString> ids;
+    ids.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        ids.insert(row.text(QStringLiteral("server_id")));
+    return ids;
+}
+
+int removeUnpulledByServerId(Session& session, const QString& tableName,
+                             const QSet<QString>& storedBefore, const QSet<QString>& pulled) {
     const QString deleteSql =
-        QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND server_id = ?").arg(tableName);
+        QStringLiteral("DELETE FROM \"%1\" WHERE server_id = ?").arg(tableName);
     int removed = 0;
-    for (const QString& serverId : mappedBefore) {
-        if (pulled.contains(serverId))
-            continue;
-        const auto found = map.constFind(serverId);
-        if (found == map.constEnd())
-            continue;
-        removed += session.customUpdate(deleteSql, {*found, serverId}, {tableName});
-        map.erase(found);
-    }
+    for (const QString& serverId : storedBefore)
+        if (!pulled.contains(serverId))
+            removed += session.customUpdate(deleteSql, {serverId}, {tableName});
     return removed;
 }
 

@@ -85,6 +85,25 @@ QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
                             [](typename T::Companion&) {});
 }
 
+// Writes one pulled item found by its server id, for the kinds too large to
+// keep an id map of in memory (the table has an index on server_id): an
+// update of the rows holding `serverId`, else an insert of a new row (new
+// local id, the server id, created now) completed by `completeInsert`.
+// Returns whether it inserted.
+template <class T, class CompleteInsert>
+bool upsertByServerId(Session& session, const T& table, const QString& serverId,
+                      typename T::Companion values, const QDateTime& now,
+                      CompleteInsert completeInsert) {
+    if (session.update(table, values, QStringLiteral("server_id = ?"), {serverId}) > 0)
+        return false;
+    completeInsert(values);
+    values.id = newLocalId();
+    values.serverId = serverId;
+    values.createdAt = now;
+    session.insert(table, values);
+    return true;
+}
+
 // Deletes, one row at a time, the rows of `tableName` with a server id that
 // is not in `pulled`, further narrowed by `extraCondition` (SQL written in
 // code). Returns the number of deleted rows.
@@ -101,12 +120,15 @@ bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& 
 std::optional<JsonArray> checkedList(const JsonValue& body, const QString& key,
                                      const QString& fallbackKey, const QString& kind);
 
-// The same removal worked out from the id map, without reading the rows
-// back: each server id of `mappedBefore` (the map's keys before the pull)
-// that is not in `pulled` has its mapped row deleted (when that row still
-// holds the server id) and leaves the map. Returns the number of deleted rows.
-int removeUnpulledThroughMap(Session& session, const QString& tableName, ServerIdMap& map,
-                             const QSet<QString>& mappedBefore, const QSet<QString>& pulled);
+// The server ids held by rows of `tableName` (a first pull's removal
+// compares them with what it received).
+QSet<QString> storedServerIds(Session& session, const QString& tableName);
+
+// The same removal for a kind written by server id: each server id of
+// `storedBefore` (storedServerIds before the pull) that is not in `pulled`
+// has its rows deleted. Returns the number of deleted rows.
+int removeUnpulledByServerId(Session& session, const QString& tableName,
+                             const QSet<QString>& storedBefore, const QSet<QString>& pulled);
 
 // Whether the removal of rows the server no longer has may run: a single
 // answer that holds as many items as its limit may have been cut short.

@@ -1,4 +1,5 @@
 #include "core/db/app_database.h"
+#include "core/db/text_search.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
 
@@ -69,11 +70,17 @@ QStringList definedShape(const TableInfo& table) {
 // The upgrade's statements; the indexes and search indexes every open adds
 // to a file that lacks them (and their filling) are left out.
 QStringList schemaStatements(const QStringList& statements) {
+    // The search indexes' fills, which any file made before them runs.
+    QSet<QString> fills;
+    for (const TextSearchIndex* index : AppDatabase::allSearchIndexes())
+        for (const SchemaObject& object : index->schemaObjects())
+            if (object.fill)
+                fills << object.fill->resetSql << object.fill->stepSql;
     QStringList result;
     for (const QString& sql : statements) {
         if (sql.startsWith("CREATE INDEX IF NOT EXISTS") ||
             sql.startsWith("CREATE VIRTUAL TABLE IF NOT EXISTS") ||
-            sql.startsWith("CREATE TRIGGER IF NOT EXISTS") || sql.endsWith("VALUES ('rebuild')"))
+            sql.startsWith("CREATE TRIGGER IF NOT EXISTS") || fills.contains(sql))
             continue;
         if (sql.startsWith("CREATE") || sql.startsWith("ALTER") || sql.startsWith("DROP") ||
             sql.startsWith("INSERT"))

@@ -11,6 +11,7 @@
 #include "features/products/data/product_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/older_files.h"
 #include "support/raw_sqlite.h"
 
 #include <QSignalSpy>
@@ -265,6 +266,38 @@ private slots:
         again.setStatementObserver(statements.observer());
         await(again.open());
         QVERIFY(statements.take().filter("CREATE").isEmpty());
+    }
+
+    // A large file fills its index a range of rows at a time and says how far
+    // it is, from 0 to 1; an index whose table survived (a trigger was lost)
+    // is filled anew, not twice.
+    void aLargeFillReportsItsProgress_data() {
+        QTest::addColumn<bool>("wholeIndexMissing");
+        QTest::newRow("index missing") << true;
+        QTest::newRow("only a trigger missing") << false;
+    }
+    void aLargeFillReportsItsProgress() {
+        QFETCH(bool, wholeIndexMissing);
+        TempDatabaseFile file;
+        makeFileWithoutProductSearch(file.path(), 45'000, !wholeIndexMissing);
+        AppDatabase db(file.path());
+        QSignalSpy preparing(&db, &Database::preparing);
+        await(db.open());
+        QTRY_VERIFY(!preparing.isEmpty() && preparing.last().at(0).toDouble() == 1.0);
+        QList<double> shares;
+        for (const QList<QVariant>& signal : preparing)
+            shares << signal.at(0).toDouble();
+        QCOMPARE(shares.first(), 0.0);
+        QVERIFY(shares.size() >= 3);
+        QVERIFY(std::is_sorted(shares.begin(), shares.end()));
+        const auto count = [&db](const QString& typed) {
+            return await(db.run([typed](Session& s) {
+                return AppDatabase::productSearch().candidates(s, typed)->size();
+            }));
+        };
+        QCOMPARE(count("Green tea"), 1);
+        QCOMPARE(count("Item 44999"), 1);
+        QCOMPARE(count("Item 4499"), 11);
     }
 
     void typedTextBecomesQuotedPhrases_data() {

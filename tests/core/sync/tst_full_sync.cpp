@@ -242,7 +242,10 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(plans[0].revenueAccountId, QString("40"));
     QCOMPARE(plans[0].nameAr, QString(""));
     QCOMPARE(plans[0].sortOrder, 2);
-    QCOMPARE(f.service->maps().subscriptionTypeIdMap.value("1"), plans[0].id);
+    QCOMPARE(plans[0].serverId, QString("1"));
+    // A run leaves no id map behind: the next one reads them anew.
+    QVERIFY(f.service->maps().subscriptionTypeIdMap.isEmpty() &&
+            f.service->maps().productIdMap.isEmpty() && f.service->maps().contactIdMap.isEmpty());
 
     // Tax configurations link the accounts stored before the run: none yet.
     const auto taxes = rowsOf(f.db, f.db.taxConfigurations());

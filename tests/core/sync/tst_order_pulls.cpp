@@ -107,6 +107,7 @@ private slots:
     void pagingGuardStopsARunawayServer();
     void pagingGuardBounds();
     void rebuiltServiceFillsItsMapsBeforeADocumentPull();
+    void productsPulledAfterTheMapWasFilledAreLinked();
     void documentNamesPullTheirKind_data();
     void documentNamesPullTheirKind();
 };
@@ -456,6 +457,37 @@ void TestOrderPulls::rebuiltServiceFillsItsMapsBeforeADocumentPull() {
     QCOMPARE(line.variantId, variant);
     QCOMPARE(line.productName, QString("Tea - Large"));
     QCOMPARE(f.service->maps().variantIdMap.value("200"), variant);
+}
+
+// The product pull writes by server id and keeps no map: a map filled before
+// it (by an earlier document pull) must not hide the products it inserted.
+void TestOrderPulls::productsPulledAfterTheMapWasFilledAreLinked() {
+    SyncTestFixture f;
+    f.serve("/product/list", listAnswer("products", parseArray(R"([{"id": 100, "name": "Tea"}])")));
+    awaitTask(f.service->syncProducts());
+    f.serve("/order/list", FakeResponse::json(200, parseJson(R"({"orders": [
+        {"id": 1, "order_amount": 5, "order_details": [{"product_id": 100, "name": "Tea"}]}]})")));
+    awaitTask(f.service->syncEntityByName("orders"));
+    QCOMPARE(f.service->maps().productIdMap.size(), 1);
+
+    f.serve("/product/list", listAnswer("products", parseArray(R"([
+        {"id": 100, "name": "Tea"}, {"id": 101, "name": "Coffee"}])")));
+    awaitTask(f.service->syncProducts());
+    QVERIFY(f.service->maps().productIdMap.isEmpty());
+    f.serve("/order/list", FakeResponse::json(200, parseJson(R"({"orders": [
+        {"id": 2, "order_amount": 7, "order_details": [{"product_id": 101, "name": "Coffee"}]}]})")));
+    awaitTask(f.service->syncEntityByName("orders"));
+
+    const auto products = rowsOf(f.db, f.db.products());
+    QCOMPARE(products.size(), 2);
+    const auto coffee = std::find_if(products.begin(), products.end(),
+                                     [](const Product& p) { return p.name == "Coffee"; });
+    QVERIFY(coffee != products.end());
+    const auto orders = rowsOf(f.db, f.db.orders());
+    const auto second = std::find_if(orders.begin(), orders.end(),
+                                     [](const Order& o) { return o.serverId == "2"; });
+    QVERIFY(second != orders.end());
+    QCOMPARE(linesOf(f.db, second->id)[0].productId, coffee->id);
 }
 
 void TestOrderPulls::documentNamesPullTheirKind_data() {

@@ -40,12 +40,6 @@ const QString receiptRoute = QStringLiteral("quick-receipt");
 const QString paymentRoute = QStringLiteral("quick-payment");
 const QString orderRoute = QStringLiteral("order-details");
 
-// (tint, text) of a hue in the theme in force.
-std::pair<QColor, QColor> tones(Hue hue) {
-    const ShellColors::Tint& tint = ShellColors::current().tint(hue);
-    return {tint.background, tint.foreground};
-}
-
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -217,7 +211,6 @@ void ContactDetailScreen::showContact(const Contact& contact) {
 }
 
 QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
-    const ShellColors& colors = ShellColors::current();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

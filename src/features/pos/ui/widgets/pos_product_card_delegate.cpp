@@ -65,8 +65,7 @@ void paintPicture(QPainter* painter, const QRect& area, const QModelIndex& index
     painter->restore();
 }
 
-void paintVariantsBadge(QPainter* painter, const QRect& area, const QFont& base,
-                        const ShellColors& colors) {
+void paintVariantsBadge(QPainter* painter, const QRect& area, const ShellColors& colors) {
     const QFont font = look::font(TextRole::tag);
     const QString text = PosTexts::current().variantsBadge;
     const QFontMetrics metrics(font);
@@ -129,7 +128,7 @@ void PosProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect picture = pictureRect(card);
     paintPicture(painter, picture, index, colors);
     if (index.data(ProductListModel::HasVariantsRole).toBool())
-        paintVariantsBadge(painter, picture, option.font, colors);
+        paintVariantsBadge(painter, picture, colors);
 
     // The name at the top of the lower two fifths, the price line at its bottom.
     const QRect lower(card.left() + insetX, picture.bottom() + 1 + insetY,

@@ -5,39 +5,6 @@
 
 #include <QGuiApplication>
 
-namespace {
-
-QString* editTextOf(EditRow& row, const QString& key) {
-    const std::pair<const char*, QString*> texts[] = {
-        {"code", &row.code},
-        {"sellingPrice", &row.sellingPrice},
-        {"purchasePrice", &row.purchasePrice},
-        {"quantity", &row.quantity},
-        {"tax", &row.tax},
-        {"discount", &row.discount},
-    };
-    for (const auto& [name, text] : texts)
-        if (key == QLatin1String(name))
-            return text;
-    return nullptr;
-}
-
-std::optional<QString>* editIdOf(EditRow& row, const QString& key) {
-    if (key == QLatin1String("category"))
-        return &row.categoryId;
-    if (key == QLatin1String("brand"))
-        return &row.brandId;
-    if (key == QLatin1String("unit"))
-        return &row.unitId;
-    return nullptr;
-}
-
-} // namespace
-
-int EditGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 void EditGridModel::clear() {
     beginResetModel();
     m_rows.clear();
@@ -76,36 +43,10 @@ void EditGridModel::applyOutcomes(const QList<int>& places, const QList<EditOutc
 }
 
 QString EditGridModel::cellText(int row, const QString& key) const {
-    const EditRow& r = m_rows[row];
     if (key == QLatin1String("name"))
-        return readingName(r.product, QGuiApplication::layoutDirection() == Qt::RightToLeft);
-    EditRow copy = r;
-    const QString* text = editTextOf(copy, key);
-    return text ? *text : QString();
-}
-
-void EditGridModel::setCellText(int row, const QString& key, const QString& text) {
-    if (QString* target = editTextOf(m_rows[row], key))
-        *target = text;
-}
-
-std::optional<QString> EditGridModel::cellId(int row, const QString& key) const {
-    EditRow copy = m_rows[row];
-    const auto* id = editIdOf(copy, key);
-    return id ? *id : std::nullopt;
-}
-
-void EditGridModel::setCellId(int row, const QString& key, const std::optional<QString>& id) {
-    if (auto* target = editIdOf(m_rows[row], key))
-        *target = id;
-}
-
-std::optional<QDateTime> EditGridModel::cellDate(int row) const {
-    return m_rows[row].expiryDate;
-}
-
-void EditGridModel::setCellDate(int row, const std::optional<QDateTime>& date) {
-    m_rows[row].expiryDate = date;
+        return readingName(m_rows[row].product,
+                           QGuiApplication::layoutDirection() == Qt::RightToLeft);
+    return RowsGridModel::cellText(row, key);
 }
 
 bool EditGridModel::cellEditable(int row, const QString& key) const {
@@ -114,10 +55,6 @@ bool EditGridModel::cellEditable(int row, const QString& key) const {
     if (key == QLatin1String("quantity"))
         return m_rows[row].quantityEditable();
     return true;
-}
-
-std::optional<RowProblem> EditGridModel::rowProblem(int row) const {
-    return m_rows[row].problem;
 }
 
 bool EditGridModel::rowDirty(int row) const {

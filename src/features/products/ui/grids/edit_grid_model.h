@@ -5,16 +5,13 @@
 // The rows of the quick edit grid: loaded products, each compared with the
 // product as loaded. The product's name is shown, never edited; so is the
 // quantity of a product with variants.
-class EditGridModel : public ProductGridModel {
+class EditGridModel : public RowsGridModel<EditRow> {
     Q_OBJECT
 public:
     static constexpr int trailingEditWidth = 60;
 
-    using ProductGridModel::ProductGridModel;
+    using RowsGridModel::RowsGridModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-
-    const QList<EditRow>& rows() const { return m_rows; }
     void clear();
     void append(const QList<Product>& products);
     // The rows that differ from their product, with their places.
@@ -25,18 +22,10 @@ public:
     void applyOutcomes(const QList<int>& places, const QList<EditOutcome>& outcomes);
 
 protected:
+    // The product's name in the reading language.
     QString cellText(int row, const QString& key) const override;
-    void setCellText(int row, const QString& key, const QString& text) override;
-    std::optional<QString> cellId(int row, const QString& key) const override;
-    void setCellId(int row, const QString& key, const std::optional<QString>& id) override;
-    std::optional<QDateTime> cellDate(int row) const override;
-    void setCellDate(int row, const std::optional<QDateTime>& date) override;
     bool cellEditable(int row, const QString& key) const override;
-    std::optional<RowProblem> rowProblem(int row) const override;
     bool rowDirty(int row) const override;
     double rowDelta(int row) const override;
     QVariant trailingData(int row, int role) const override;
-
-private:
-    QList<EditRow> m_rows;
 };

@@ -1,12 +1,8 @@
 #include "features/products/ui/grids/entry_grid_model.h"
 
 EntryGridModel::EntryGridModel(QObject* parent)
-    : ProductGridModel(parent) {
+    : RowsGridModel(parent) {
     m_rows.append(EntryRow{});
-}
-
-int EntryGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 void EntryGridModel::addRow() {
@@ -60,62 +56,9 @@ void EntryGridModel::applyOutcomes(const QList<EntryOutcome>& outcomes) {
 }
 
 QString* EntryGridModel::textOf(EntryRow& row, const QString& key) const {
-    const std::pair<const char*, QString*> texts[] = {
-        {"name", &row.name},
-        {"nameAr", &row.nameAr},
-        {"code", &row.code},
-        {"sellingPrice", &row.sellingPrice},
-        {"purchasePrice", &row.purchasePrice},
-        {"quantity", &row.quantity},
-        {"tax", &row.tax},
-        {"discount", &row.discount},
-    };
-    for (const auto& [name, text] : texts)
-        if (key == QLatin1String(name))
-            return text;
-    return nullptr;
-}
-
-std::optional<QString>* EntryGridModel::idOf(EntryRow& row, const QString& key) const {
-    if (key == QLatin1String("category"))
-        return &row.categoryId;
-    if (key == QLatin1String("brand"))
-        return &row.brandId;
-    if (key == QLatin1String("unit"))
-        return &row.unitId;
-    return nullptr;
-}
-
-QString EntryGridModel::cellText(int row, const QString& key) const {
-    EntryRow copy = m_rows[row];
-    const QString* text = textOf(copy, key);
-    return text ? *text : QString();
-}
-
-void EntryGridModel::setCellText(int row, const QString& key, const QString& text) {
-    if (QString* target = textOf(m_rows[row], key))
-        *target = text;
-}
-
-std::optional<QString> EntryGridModel::cellId(int row, const QString& key) const {
-    EntryRow copy = m_rows[row];
-    const auto* id = idOf(copy, key);
-    return id ? *id : std::nullopt;
-}
-
-void EntryGridModel::setCellId(int row, const QString& key, const std::optional<QString>& id) {
-    if (auto* target = idOf(m_rows[row], key))
-        *target = id;
-}
-
-std::optional<QDateTime> EntryGridModel::cellDate(int row) const {
-    return m_rows[row].expiryDate;
-}
-
-void EntryGridModel::setCellDate(int row, const std::optional<QDateTime>& date) {
-    m_rows[row].expiryDate = date;
-}
-
-std::optional<RowProblem> EntryGridModel::rowProblem(int row) const {
-    return m_rows[row].problem;
+    if (key == QLatin1String("name"))
+        return &row.name;
+    if (key == QLatin1String("nameAr"))
+        return &row.nameAr;
+    return sharedGridText(row, key);
 }

@@ -94,3 +94,71 @@ private:
     QList<GridColumn> m_columns;
     GridReference m_reference;
 };
+
+// The typed cells both grids' rows hold, by column key: the figures, the
+// code and the choices. None for a key the row does not hold as such.
+template <class Row> QString* sharedGridText(Row& row, const QString& key) {
+    const std::pair<const char*, QString*> texts[] = {
+        {"code", &row.code},
+        {"sellingPrice", &row.sellingPrice},
+        {"purchasePrice", &row.purchasePrice},
+        {"quantity", &row.quantity},
+        {"tax", &row.tax},
+        {"discount", &row.discount},
+    };
+    for (const auto& [name, text] : texts)
+        if (key == QLatin1String(name))
+            return text;
+    return nullptr;
+}
+template <class Row> std::optional<QString>* sharedGridId(Row& row, const QString& key) {
+    if (key == QLatin1String("category"))
+        return &row.categoryId;
+    if (key == QLatin1String("brand"))
+        return &row.brandId;
+    if (key == QLatin1String("unit"))
+        return &row.unitId;
+    return nullptr;
+}
+
+// A grid over a list of `Row`s, each with the shared cells, an expiry date
+// and the reason the last save left it out. `textOf` may name further text
+// cells of the row.
+template <class Row> class RowsGridModel : public ProductGridModel {
+public:
+    using ProductGridModel::ProductGridModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    const QList<Row>& rows() const { return m_rows; }
+
+protected:
+    virtual QString* textOf(Row& row, const QString& key) const { return sharedGridText(row, key); }
+
+    QString cellText(int row, const QString& key) const override {
+        Row copy = m_rows[row];
+        const QString* text = textOf(copy, key);
+        return text ? *text : QString();
+    }
+    void setCellText(int row, const QString& key, const QString& text) override {
+        if (QString* target = textOf(m_rows[row], key))
+            *target = text;
+    }
+    std::optional<QString> cellId(int row, const QString& key) const override {
+        Row copy = m_rows[row];
+        const auto* id = sharedGridId(copy, key);
+        return id ? *id : std::nullopt;
+    }
+    void setCellId(int row, const QString& key, const std::optional<QString>& id) override {
+        if (auto* target = sharedGridId(m_rows[row], key))
+            *target = id;
+    }
+    std::optional<QDateTime> cellDate(int row) const override { return m_rows[row].expiryDate; }
+    void setCellDate(int row, const std::optional<QDateTime>& date) override {
+        m_rows[row].expiryDate = date;
+    }
+    std::optional<RowProblem> rowProblem(int row) const override { return m_rows[row].problem; }
+
+    QList<Row> m_rows;
+};

@@ -9,6 +9,7 @@
 #include "features/products/ui/grids/edit_grid_model.h"
 #include "features/products/ui/grids/grid_dialogs.h"
 #include "features/products/ui/grids/grid_reference.h"
+#include "features/products/ui/grids/grid_screen_parts.h"
 #include "features/products/ui/grids/product_grid_view.h"
 #include "features/products/ui/product_grid_texts.h"
 #include "shared/theme/look.h"
@@ -54,15 +55,16 @@ QProgressBar* busyBar(QWidget* parent) {
 QuickProductEditScreen::QuickProductEditScreen(Services services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_pages(std::make_unique<ProductGridPages>(services.repository)) {
+    , m_pages(std::make_unique<ProductGridPages>(services.repository))
+    , m_columns(std::make_unique<GridColumnChoice>(services.preferences, editColumnsKey,
+                                                   editGridColumns())) {
     setObjectName(QStringLiteral("quickProductEditScreen"));
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     buildFilters(layout);
     buildBody(layout);
     buildFooter(layout);
-    m_visible = visibleColumnsFrom(m_services.preferences.text(editColumnsKey), editGridColumns());
-    m_model->setColumns(shownColumns(m_visible, editGridColumns()));
+    m_columns->apply(*m_model);
     connect(m_pages.get(), &ProductGridPages::cleared, m_model, &EditGridModel::clear);
     connect(m_pages.get(), &ProductGridPages::pageArrived, m_model, &EditGridModel::append);
     connect(m_pages.get(), &ProductGridPages::changed, this, &QuickProductEditScreen::render);
@@ -75,22 +77,11 @@ QuickProductEditScreen::QuickProductEditScreen(Services services, QWidget* paren
 QuickProductEditScreen::~QuickProductEditScreen() = default;
 
 void QuickProductEditScreen::buildHeader(QLayout* layout) {
-    auto* header = new QHBoxLayout;
-    m_title = new QLabel(this);
-    styleScreenTitle(m_title);
-    header->addWidget(m_title, 1);
-    auto* columns = new QToolButton(this);
-    columns->setObjectName(QStringLiteral("columnsButton"));
-    columns->setAutoRaise(true);
-    look::setIcon(columns, QStringLiteral("grid"), look::Tone::normal);
-    columns->setToolTip(ProductGridTexts::current().columns);
-    connect(columns, &QToolButton::clicked, this, &QuickProductEditScreen::chooseColumns);
-    header->addWidget(columns);
-    m_save = new LButton(QString(), LButtonVariant::primary, this);
-    m_save->setObjectName(QStringLiteral("saveChangesButton"));
-    m_save->setIconName(QStringLiteral("check"));
-    connect(m_save, &QPushButton::clicked, this, &QuickProductEditScreen::saveChanges);
-    header->addWidget(m_save);
+    const GridScreenHeader header = addGridScreenHeader(
+        this, static_cast<QBoxLayout*>(layout), QStringLiteral("saveChangesButton"),
+        [this] { m_columns->choose(this, *m_model); }, [this] { saveChanges(); });
+    m_title = header.title;
+    m_save = header.save;
     // The count of modified rows sits on the button's top corner.
     m_dirtyBadge = new QLabel(m_save);
     m_dirtyBadge->setObjectName(QStringLiteral("dirtyBadge"));
@@ -99,7 +90,6 @@ void QuickProductEditScreen::buildHeader(QLayout* layout) {
     look::setComponent(m_dirtyBadge, look::Component::pill);
     look::setTone(m_dirtyBadge, look::Tone::error);
     m_save->installEventFilter(this);
-    static_cast<QBoxLayout*>(layout)->addLayout(header);
 }
 
 void QuickProductEditScreen::buildFilters(QLayout* layout) {
@@ -230,15 +220,6 @@ void QuickProductEditScreen::onScroll() {
         m_pages->loadMore();
 }
 
-void QuickProductEditScreen::chooseColumns() {
-    const auto chosen = chooseGridColumns(this, editGridColumns(), m_visible);
-    if (!chosen)
-        return;
-    m_visible = *chosen;
-    m_model->setColumns(shownColumns(m_visible, editGridColumns()));
-    m_services.preferences.setText(editColumnsKey, storedColumnsText(m_visible, editGridColumns()));
-}
-
 void QuickProductEditScreen::saveChanges() {
     if (m_saving)
         return;
@@ -257,7 +238,6 @@ void QuickProductEditScreen::saveChanges() {
         this, saveEditRows(m_services.database, rows),
         [this, places](const QList<EditOutcome>& outcomes) {
             m_saving = false;
-            const ProductGridTexts& texts = ProductGridTexts::current();
             int saved = 0, failed = 0, skipped = 0;
             for (const EditOutcome& outcome : outcomes) {
                 saved += outcome.kind == EditOutcome::Kind::saved;
@@ -266,14 +246,8 @@ void QuickProductEditScreen::saveChanges() {
             }
             qCDebug(lcUi) << "quick edit: saved" << saved << "failed" << failed << "skipped"
                           << skipped;
-            QString message = texts.productsUpdated(saved);
-            if (failed > 0)
-                message += texts.errorsAfter(failed);
-            if (skipped > 0)
-                message += texts.skippedAfter(skipped);
-            const ShellColors& colors = ShellColors::current();
-            MessageBar::show(this, message, 4000,
-                             failed + skipped > 0 ? colors.error : colors.success);
+            showGridSaveMessage(this, ProductGridTexts::current().productsUpdated(saved), failed,
+                                skipped);
             if (failed + skipped == 0) {
                 render();
                 loadProducts();

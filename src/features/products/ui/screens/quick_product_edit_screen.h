@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "features/products/providers/product_grid_pages.h"
 
 #include <QWidget>
 
 class Database;
 class EditGridModel;
+class GridColumnChoice;
 class LButton;
 class LEmptyState;
 class Preferences;
@@ -45,7 +48,6 @@ public:
 
     void loadProducts();
     void saveChanges();
-    void chooseColumns();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,7 +69,7 @@ private:
     std::unique_ptr<ProductGridPages> m_pages;
     EditGridModel* m_model = nullptr;
     ProductGridView* m_view = nullptr;
-    QStringList m_visible;
+    std::unique_ptr<GridColumnChoice> m_columns;
     GridReferenceRows m_referenceRows;
     std::optional<QString> m_categoryFilter;
     StockFilter m_stockFilter = StockFilter::all;

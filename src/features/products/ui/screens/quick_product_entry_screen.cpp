@@ -10,6 +10,7 @@
 #include "features/products/ui/grids/entry_grid_model.h"
 #include "features/products/ui/grids/grid_dialogs.h"
 #include "features/products/ui/grids/grid_reference.h"
+#include "features/products/ui/grids/grid_screen_parts.h"
 #include "features/products/ui/grids/product_grid_view.h"
 #include "features/products/ui/product_grid_texts.h"
 #include "shared/router/router.h"
@@ -41,16 +42,16 @@ constexpr int entryNumberWidth = 42;
 
 QuickProductEntryScreen::QuickProductEntryScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services) {
+    , m_services(services)
+    , m_columns(std::make_unique<GridColumnChoice>(services.preferences, entryColumnsKey,
+                                                   entryGridColumns())) {
     setObjectName(QStringLiteral("quickProductEntryScreen"));
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     buildInvoiceBar(layout);
     buildGrid(layout);
     buildFooter(layout);
-    m_visible =
-        visibleColumnsFrom(m_services.preferences.text(entryColumnsKey), entryGridColumns());
-    m_model->setColumns(shownColumns(m_visible, entryGridColumns()));
+    m_columns->apply(*m_model);
     retranslate();
     loadReference();
 }
@@ -58,23 +59,11 @@ QuickProductEntryScreen::QuickProductEntryScreen(Services services, QWidget* par
 QuickProductEntryScreen::~QuickProductEntryScreen() = default;
 
 void QuickProductEntryScreen::buildHeader(QLayout* layout) {
-    auto* header = new QHBoxLayout;
-    m_title = new QLabel(this);
-    styleScreenTitle(m_title);
-    header->addWidget(m_title, 1);
-    auto* columns = new QToolButton(this);
-    columns->setObjectName(QStringLiteral("columnsButton"));
-    columns->setAutoRaise(true);
-    look::setIcon(columns, QStringLiteral("grid"), look::Tone::normal);
-    columns->setToolTip(ProductGridTexts::current().columns);
-    connect(columns, &QToolButton::clicked, this, &QuickProductEntryScreen::chooseColumns);
-    header->addWidget(columns);
-    m_saveAll = new LButton(QString(), LButtonVariant::primary, this);
-    m_saveAll->setObjectName(QStringLiteral("saveAllButton"));
-    m_saveAll->setIconName(QStringLiteral("check"));
-    connect(m_saveAll, &QPushButton::clicked, this, &QuickProductEntryScreen::submit);
-    header->addWidget(m_saveAll);
-    static_cast<QBoxLayout*>(layout)->addLayout(header);
+    const GridScreenHeader header = addGridScreenHeader(
+        this, static_cast<QBoxLayout*>(layout), QStringLiteral("saveAllButton"),
+        [this] { m_columns->choose(this, *m_model); }, [this] { submit(); });
+    m_title = header.title;
+    m_saveAll = header.save;
 }
 
 void QuickProductEntryScreen::buildInvoiceBar(QLayout* layout) {
@@ -167,16 +156,6 @@ void QuickProductEntryScreen::loadReference() {
         });
 }
 
-void QuickProductEntryScreen::chooseColumns() {
-    const auto chosen = chooseGridColumns(this, entryGridColumns(), m_visible);
-    if (!chosen)
-        return;
-    m_visible = *chosen;
-    m_model->setColumns(shownColumns(m_visible, entryGridColumns()));
-    m_services.preferences.setText(entryColumnsKey,
-                                   storedColumnsText(m_visible, entryGridColumns()));
-}
-
 void QuickProductEntryScreen::submit() {
     if (m_saving)
         return;
@@ -201,7 +180,6 @@ void QuickProductEntryScreen::submit() {
 }
 
 void QuickProductEntryScreen::showOutcomes(const QList<EntryOutcome>& outcomes) {
-    const ProductGridTexts& texts = ProductGridTexts::current();
     int created = 0, failed = 0, skipped = 0;
     for (const EntryOutcome& outcome : outcomes) {
         created += outcome.kind == EntryOutcome::Kind::created;
@@ -211,13 +189,8 @@ void QuickProductEntryScreen::showOutcomes(const QList<EntryOutcome>& outcomes) 
     m_model->applyOutcomes(outcomes);
     qCDebug(lcUi) << "quick entry: created" << created << "failed" << failed << "skipped"
                   << skipped;
-    QString message = texts.productsCreated(created);
-    if (failed > 0)
-        message += texts.errorsAfter(failed);
-    if (skipped > 0)
-        message += texts.skippedAfter(skipped);
-    const ShellColors& colors = ShellColors::current();
-    MessageBar::show(this, message, 4000, failed + skipped > 0 ? colors.error : colors.success);
+    showGridSaveMessage(this, ProductGridTexts::current().productsCreated(created), failed,
+                        skipped);
 }
 
 void QuickProductEntryScreen::scanForRow(int) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "features/products/providers/product_grids.h"
 
 #include <QWidget>
@@ -8,6 +10,7 @@ class BrandRepository;
 class CategoryRepository;
 class Database;
 class EntryGridModel;
+class GridColumnChoice;
 class LButton;
 class Preferences;
 class ProductGridView;
@@ -42,7 +45,6 @@ public:
     bool saving() const { return m_saving; }
 
     void submit();
-    void chooseColumns();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -63,7 +65,7 @@ private:
     Services m_services;
     EntryGridModel* m_model = nullptr;
     ProductGridView* m_view = nullptr;
-    QStringList m_visible;
+    std::unique_ptr<GridColumnChoice> m_columns;
     GridReferenceRows m_referenceRows;
     QString m_invoiceType = QStringLiteral("opening_inventory");
     bool m_saving = false;

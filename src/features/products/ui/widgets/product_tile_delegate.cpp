@@ -18,7 +18,7 @@ constexpr int tilePictureSize = 52;
 constexpr int paddingX = 12;
 constexpr int paddingY = 8;
 constexpr int gap = 12;
-int pillHeight(const QFont& base) {
+int pillHeight() {
     return QFontMetrics(look::font(TextRole::tag)).height() + 2;
 }
 
@@ -47,7 +47,7 @@ ProductTileDelegate::Fonts& ProductTileDelegate::fontsFor(const QFont& base) con
                     .pill = look::font(TextRole::tag)};
         fonts.nameHeight = QFontMetrics(fonts.name).height();
         fonts.codeHeight = QFontMetrics(fonts.code).height();
-        fonts.pillHeight = pillHeight(base);
+        fonts.pillHeight = pillHeight();
         m_fonts = std::move(fonts);
     }
     return *m_fonts;
