@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -41,7 +42,10 @@ QLabel* importCell(QWidget* parent, const QString& text, TextRole role) {
     auto* cell = new QLabel(text, parent);
     cell->setTextFormat(Qt::PlainText);
     cell->setWordWrap(true);
-    cell->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    // At the reading side's start even when the text runs the other way (an
+    // English column name or message in an Arabic table).
+    cell->setAlignment(Qt::AlignTop | Qt::AlignAbsolute |
+                       (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     look::setTextRole(cell, role);
     return cell;
 }
