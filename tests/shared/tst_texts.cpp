@@ -15,6 +15,7 @@
 #include "features/pos/ui/pos_texts.h"
 #include "features/printing/data/receipt_data.h"
 #include "features/printing/ui/printing_texts.h"
+#include "features/products/ui/product_csv_texts.h"
 #include "features/products/ui/product_detail_texts.h"
 #include "features/products/ui/product_form_texts.h"
 #include "features/products/ui/product_grid_texts.h"
@@ -79,6 +80,7 @@ private slots:
         addRows<StockTexts>("stock");
         addRows<StockTakeTexts>("stock take");
         addRows<ProductGridTexts>("product grids");
+        addRows<ProductCsvTexts>("product import and export");
         addRows<ServiceItemTexts>("service items");
         addRows<ScannerTexts>("scanner");
         addRows<PurchasingTexts>("purchasing");

@@ -56,6 +56,8 @@
 #include "features/products/ui/grids/entry_grid_model.h"
 #include "features/products/ui/products_feature.h"
 #include "features/products/ui/screens/add_edit_product_screen.h"
+#include "features/products/ui/screens/product_export_screen.h"
+#include "features/products/ui/screens/product_import_screen.h"
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 #include "features/products/ui/screens/quick_product_entry_screen.h"
 #include "features/returns/data/return_repository.h"
@@ -70,6 +72,7 @@
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
+#include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_bottom_sheet.h"
 
 #include <QApplication>
@@ -839,6 +842,28 @@ QCoro::Task<QString> seedReturns(AppContext& context) {
     co_return co_await std::move(writing);
 }
 
+// A file for the import screen: three good rows, then rows with every kind
+// of problem, more of them than the error table lists.
+QString writeImportSample(const QString& path) {
+    QStringList lines{QStringLiteral("Code,Name (EN),Name (AR),Selling Price,Purchase Price,"
+                                     "Quantity,Tax%,Discount,Discount Type,Category,Brand,Unit"),
+                      QString::fromUtf8("00981,Cardamom 100g,هيل 100غ,14.5,9.25,30,15,,flat,"
+                                        "Spices,Al Bayt,Piece"),
+                      QString::fromUtf8("00982,\"Saffron, Super Negin\",زعفران,45,31,12,15,5,"
+                                        "percent,Spices,,Piece"),
+                      QStringLiteral("00983,Rose water 250ml,,6,3.5,48,15,,,Drinks,,Bottle")};
+    const QStringList broken{
+        QStringLiteral("00990,,,5,,,,,,,,"), QStringLiteral("00991,Dates 1kg,,-3,,,,,,,,"),
+        QStringLiteral("00992,Honey,,twelve,,,,,,,,"),
+        QStringLiteral("00993,Olive oil,,20,,,,2,fixed,,,"), QStringLiteral("00994,Tahini,,9,,")};
+    for (int i = 0; i < 14; ++i)
+        lines += broken;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8());
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -1266,6 +1291,37 @@ int main(int argc, char* argv[]) {
             shoot("stock-take-count");
             context.router().go("/stock-take/" + takes.completed + "/report");
             shoot("stock-take-report");
+        }
+        // The product import with its result and errors, and a finished export.
+        productsFeature.csvExport().setDocumentsFolder(data.filePath(QStringLiteral("documents")));
+        const QString importSample = writeImportSample(data.filePath("products-to-import.csv"));
+        FileDialogs::Override pickSample(
+            {.chooseFileToOpen = [importSample](QWidget*, const QString&, const QString&) {
+                return importSample;
+            }});
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().go("/products/import");
+            settle(200);
+            if (auto* screen = root.findChild<ProductImportScreen*>()) {
+                screen->pickFile();
+                screen->startImport();
+                for (int wait = 0; wait < 200 && screen->isImporting(); ++wait)
+                    settle(25);
+            }
+            settle(300);
+            save(root,
+                 QStringLiteral("%1/product-import-%2-%3.png").arg(folder, look.name, size.name));
+            context.router().go("/products/export");
+            settle(200);
+            if (auto* screen = root.findChild<ProductExportScreen*>()) {
+                screen->startExport();
+                for (int wait = 0; wait < 200 && screen->isExporting(); ++wait)
+                    settle(25);
+            }
+            settle(300);
+            save(root,
+                 QStringLiteral("%1/product-export-%2-%3.png").arg(folder, look.name, size.name));
         }
         liveSwitch = nullptr;
     }

@@ -273,7 +273,9 @@ private slots:
         QTRY_VERIFY(root.findChild<ProductListScreen*>());
         auto* menuButton = root.findChild<QToolButton*>("gridMenuButton");
         QVERIFY(menuButton);
-        QCOMPARE(menuButton->menu()->actions().size(), 2);
+        QCOMPARE(menuButton->menu()->actions().first()->objectName(),
+                 QString("product-quick-entry"));
+        QCOMPARE(menuButton->menu()->actions().at(1)->objectName(), QString("product-quick-edit"));
         menuButton->menu()->actions().first()->trigger();
         QuickProductEntryScreen* entry = nullptr;
         QTRY_VERIFY((entry = root.findChild<QuickProductEntryScreen*>()) != nullptr);

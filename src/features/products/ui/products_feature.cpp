@@ -4,6 +4,8 @@
 #include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
+#include "features/products/data/product_csv_export.h"
+#include "features/products/data/product_csv_import.h"
 #include "features/products/data/product_history_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
@@ -13,6 +15,8 @@
 #include "features/products/ui/screens/add_edit_product_screen.h"
 #include "features/products/ui/screens/add_edit_service_item_screen.h"
 #include "features/products/ui/screens/product_detail_screen.h"
+#include "features/products/ui/screens/product_export_screen.h"
+#include "features/products/ui/screens/product_import_screen.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 #include "features/products/ui/screens/quick_product_entry_screen.h"
@@ -33,7 +37,9 @@ ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
     , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences()))
     , m_serviceItems(std::make_unique<ServiceItemRepository>(core.database(), core.syncQueue()))
-    , m_serviceItemSearch(std::make_unique<SearchText>()) {}
+    , m_serviceItemSearch(std::make_unique<SearchText>())
+    , m_csvImport(std::make_unique<ProductImportService>(core.database()))
+    , m_csvExport(std::make_unique<ProductExportService>(core.database())) {}
 
 ProductsFeature::~ProductsFeature() = default;
 
@@ -97,6 +103,12 @@ void ProductsFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makeQuickEntryScreen(); });
     router.registerScreen("product-quick-edit",
                           [this](const RouteMatch&) { return makeQuickEditScreen(); });
+    router.registerScreen("product-import", [this](const RouteMatch&) {
+        return new ProductImportScreen({.importer = *m_csvImport, .exporter = *m_csvExport});
+    });
+    router.registerScreen("product-export", [this](const RouteMatch&) {
+        return new ProductExportScreen({.exporter = *m_csvExport});
+    });
     router.registerScreen("service-items", [this, &router](const RouteMatch&) {
         return new ServiceItemListScreen(
             {.repository = *m_serviceItems, .search = *m_serviceItemSearch, .router = router});

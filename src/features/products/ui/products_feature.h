@@ -15,6 +15,8 @@ class LowStockThresholdNotifier;
 class NetworkImageLoader;
 class Preferences;
 class ProductCategoryListProvider;
+class ProductExportService;
+class ProductImportService;
 class ProductHistoryRepository;
 class ProductRepository;
 class ProductVariantRepository;
@@ -28,7 +30,8 @@ class Router;
 // The catalogue's products: the product, variant and service item
 // repositories, the product history reads, the low-stock threshold and the
 // live category list, the product list, detail and form screens, the quick
-// entry and quick edit grids and the service item list and form.
+// entry and quick edit grids, the service item list and form, and the CSV
+// import and export with their screens.
 class ProductsFeature : public Feature {
 public:
     // The form offers the catalogue's brands and units; the detail names the
@@ -51,6 +54,9 @@ public:
     ProductCategoryListProvider& categories();
     QuickProductEntryScreen* makeQuickEntryScreen();
     QuickProductEditScreen* makeQuickEditScreen();
+    ProductImportService& csvImport() const { return *m_csvImport; }
+    // Writes into the user's documents folder (tests point it elsewhere).
+    ProductExportService& csvExport() const { return *m_csvExport; }
 
 private:
     AppDatabase& m_db;
@@ -66,4 +72,6 @@ private:
     std::unique_ptr<ProductCategoryListProvider> m_categories;
     std::unique_ptr<ServiceItemRepository> m_serviceItems;
     std::unique_ptr<SearchText> m_serviceItemSearch;
+    std::unique_ptr<ProductImportService> m_csvImport;
+    std::unique_ptr<ProductExportService> m_csvExport;
 };

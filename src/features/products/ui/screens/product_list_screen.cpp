@@ -8,6 +8,7 @@
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
+#include "features/products/ui/product_csv_texts.h"
 #include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/widgets/product_tile_delegate.h"
@@ -225,19 +226,27 @@ void ProductListScreen::buildHeader(QVBoxLayout* layout) {
     layout->addLayout(header);
 }
 
-// The grids for many products at once, each offered once its route has a screen.
+// The list's menu: the grids for many products at once, then the CSV import
+// and export, each offered once its route has a screen.
 void ProductListScreen::addGridMenu(QHBoxLayout* header) {
     Router& router = *m_services.router;
     const ProductGridTexts& texts = ProductGridTexts::current();
+    const ProductCsvTexts& csvTexts = ProductCsvTexts::current();
     const std::pair<QString, QString> grids[] = {
         {QStringLiteral("product-quick-entry"), texts.quickProductEntry},
-        {QStringLiteral("product-quick-edit"), texts.quickEditProduct}};
+        {QStringLiteral("product-quick-edit"), texts.quickEditProduct},
+        {QStringLiteral("product-import"), csvTexts.importProducts},
+        {QStringLiteral("product-export"), csvTexts.exportProducts}};
     auto* menu = new QMenu(this);
     for (const auto& [route, label] : grids) {
         const QString location = locationFor(route);
         if (!router.hasScreen(location))
             continue;
-        menu->addAction(label, this, [&router, route = route] { router.pushNamed(route); });
+        if (route == QLatin1String("product-import") && !menu->isEmpty())
+            menu->addSeparator();
+        QAction* action =
+            menu->addAction(label, this, [&router, route = route] { router.pushNamed(route); });
+        action->setObjectName(route);
     }
     if (menu->isEmpty()) {
         delete menu;
@@ -248,7 +257,12 @@ void ProductListScreen::addGridMenu(QHBoxLayout* header) {
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     look::setIcon(more, QStringLiteral("grid"), look::Tone::normal);
-    more->setToolTip(texts.quickProductEntry + QStringLiteral(" / ") + texts.quickEditProduct);
+    QStringList offered;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            offered << action->text();
+    }
+    more->setToolTip(offered.join(QStringLiteral(" / ")));
     more->setMenu(menu);
     header->addWidget(more);
 }

@@ -1,0 +1,121 @@
+#include "features/products/data/product_csv_export.h"
+
+#include "core/db/database.h"
+#include "core/utils/csv.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/ordered_json.h"
+#include "features/products/data/product_csv_import.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+
+// Rows built between two progress reports of an export.
+constexpr qsizetype exportProgressStep = 500;
+
+QString exportText(const SqlValue& value) {
+    return isNull(value) ? QString() : sqlToText(value);
+}
+
+QHash<QString, QString> activeNamesById(Session& session, const QString& table) {
+    QHash<QString, QString> names;
+    const auto rows = session.customSelect(
+        QStringLiteral("SELECT id, name FROM %1 WHERE active = 1 ORDER BY rowid").arg(table));
+    for (const ResultRow& row : rows)
+        names.insert(sqlToText(row.values()[0]), exportText(row.values()[1]));
+    return names;
+}
+
+QString exportFigure(const SqlValue& value) {
+    return QString::fromLatin1(formatJsonReal(isNull(value) ? 0.0 : sqlToReal(value)));
+}
+
+QString exportName(const QHash<QString, QString>& names, const SqlValue& id) {
+    return isNull(id) ? QString() : names.value(sqlToText(id));
+}
+
+QString exportFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw csv::FileError(csv::FileError::Kind::cannotWrite, folder,
+                             QStringLiteral("the folder cannot be made"));
+    return folder;
+}
+
+} // namespace
+
+ProductExportService::ProductExportService(Database& db, QString documentsFolder)
+    : m_db(db)
+    , m_documentsFolder(documentsFolder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : std::move(documentsFolder)) {}
+
+QCoro::Task<ExportResult>
+ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onProgress,
+                                  QObject* progressReceiver) {
+    const QString folder = m_documentsFolder;
+    auto progress =
+        onProgress
+            ? std::make_shared<std::function<void(qsizetype, qsizetype)>>(std::move(onProgress))
+            : nullptr;
+    QPointer<QObject> receiver(progressReceiver);
+    const bool toReceiver = progressReceiver != nullptr;
+    return m_db.run([folder, progress, receiver, toReceiver](Session& session) {
+        const auto products = session.customSelect(QStringLiteral(
+            "SELECT code, name, name_ar, selling_price, purchase_price, quantity, tax, discount, "
+            "discount_type, category_id, brand_id, unit_id FROM products WHERE active = 1 "
+            "ORDER BY name"));
+        if (products.isEmpty())
+            throw NoProductsToExport();
+        const auto categories = activeNamesById(session, QStringLiteral("categories"));
+        const auto brands = activeNamesById(session, QStringLiteral("brands"));
+        const auto units = activeNamesById(session, QStringLiteral("units"));
+
+        const qsizetype total = products.size();
+        const auto report = [&](qsizetype done) {
+            if (!progress)
+                return;
+            if (!toReceiver)
+                (*progress)(done, total);
+            else if (receiver)
+                QMetaObject::invokeMethod(
+                    receiver.data(), [progress, done, total] { (*progress)(done, total); },
+                    Qt::QueuedConnection);
+        };
+        csv::Writer writer;
+        writer.add(productCsvHeader());
+        QStringList fields;
+        for (qsizetype index = 0; index < total; ++index) {
+            const QList<SqlValue>& v = products[index].values();
+            fields = {exportText(v[0]),          exportText(v[1]),
+                      exportText(v[2]),          exportFigure(v[3]),
+                      exportFigure(v[4]),        exportFigure(v[5]),
+                      exportFigure(v[6]),        exportFigure(v[7]),
+                      exportText(v[8]),          exportName(categories, v[9]),
+                      exportName(brands, v[10]), exportName(units, v[11])};
+            writer.add(fields);
+            if ((index + 1) % exportProgressStep == 0 && index + 1 < total)
+                report(index + 1);
+        }
+        const QString path =
+            exportFolder(folder) +
+            QStringLiteral("/products_export_%1.csv").arg(QDateTime::currentMSecsSinceEpoch());
+        csv::writeFile(path, writer.bytes());
+        report(total);
+        qCInfo(lcDb).noquote() << "product export:" << total << "products to" << path;
+        return ExportResult{.filePath = path, .count = int(total)};
+    });
+}
+
+QString ProductExportService::generateTemplate() const {
+    const QString path =
+        exportFolder(m_documentsFolder) + QStringLiteral("/products_import_template.csv");
+    csv::writeFile(path, csv::fileBytes({productCsvHeader()}));
+    return path;
+}
