@@ -2,8 +2,6 @@
 
 #include "core/db/database.h"
 
-#include <QMetaObject>
-
 #include <memory>
 
 namespace batched_writes {
@@ -12,26 +10,11 @@ namespace {
 
 struct BatchRun {
     Steps steps;
-    std::shared_ptr<const std::function<void(qsizetype, qsizetype)>> progress;
     Outcome outcome;
     std::exception_ptr stoppedBy;
     qsizetype next = 0;
-    bool toReceiver = false; // a receiver was given (it may be gone since)
 
-    void report(qsizetype done) {
-        if (!progress)
-            return;
-        if (!toReceiver) {
-            (*progress)(done, steps.count);
-            return;
-        }
-        if (steps.progressReceiver.isNull())
-            return;
-        QMetaObject::invokeMethod(
-            steps.progressReceiver.data(),
-            [progress = progress, done, total = steps.count] { (*progress)(done, total); },
-            Qt::QueuedConnection);
-    }
+    void report(qsizetype done) { steps.progress.report(done, steps.count); }
 
     // One batch, inside its transaction; stops early when a row stops the run.
     void writeBatch(Session& session) {
@@ -65,10 +48,6 @@ struct BatchRun {
 QCoro::Task<Outcome> writeInBatches(Database& db, Steps steps) {
     auto run = std::make_shared<BatchRun>();
     run->steps = std::move(steps);
-    if (run->steps.onProgress)
-        run->progress = std::make_shared<const std::function<void(qsizetype, qsizetype)>>(
-            std::move(run->steps.onProgress));
-    run->toReceiver = !run->steps.progressReceiver.isNull();
     while (run->next < run->steps.count && !run->stoppedBy) {
         auto batch = db.transaction([run](Session& session) { run->writeBatch(session); });
         co_await std::move(batch);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "core/utils/progress_relay.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -31,11 +30,8 @@ struct Steps {
     // undone. Without it, a failure stops the run.
     std::function<AfterFailure(qsizetype index, const std::exception& error)> onFailure = {};
     // Told after each row, whatever became of it, of the rows done so far and
-    // of `count`, so the last report is (count, count). It runs on the thread
-    // of `progressReceiver` while that object exists, or on the worker when
-    // none is given.
-    std::function<void(qsizetype done, qsizetype total)> onProgress = {};
-    QPointer<QObject> progressReceiver = {};
+    // of `count`, so the last report is (count, count).
+    ProgressRelay progress = {};
     qsizetype batchSize = defaultBatchSize;
 };
 

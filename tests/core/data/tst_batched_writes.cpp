@@ -61,12 +61,12 @@ private slots:
                          Q_ASSERT(QString(error.what()).startsWith("row"));
                          return batched_writes::AfterFailure::goOn;
                      },
-                 .onProgress =
+                 .progress = ProgressRelay(
                      [&progress, &receiver](qsizetype done, qsizetype total) {
                          QCOMPARE(QThread::currentThread(), receiver.thread());
                          progress.append({done, total});
                      },
-                 .progressReceiver = &receiver,
+                     &receiver),
                  .batchSize = 3}));
         QCOMPARE(outcome.written, 5);
         QCOMPARE(outcome.failed, 2);
@@ -100,7 +100,8 @@ private slots:
         batched_writes::Steps steps{
             .count = 9,
             .writeRow = [&script](Session& s, qsizetype i) { script.write(s, i); },
-            .onProgress = [&lastProgress](qsizetype done, qsizetype) { lastProgress = done; },
+            .progress = ProgressRelay(
+                [&lastProgress](qsizetype done, qsizetype) { lastProgress = done; }, nullptr),
             .batchSize = 3};
         if (withHandler)
             steps.onFailure = [](qsizetype index, const std::exception&) {
@@ -122,17 +123,28 @@ private slots:
         QCOMPARE(lastProgress, withHandler ? 4 : 1);
     }
 
+    // A receiver gone before the run starts, or after the reports were
+    // posted but before they arrive, hears nothing; the rows are written.
+    void aReceiverGoneHearsNothing_data() {
+        QTest::addColumn<bool>("goneBeforeTheRun");
+        QTest::newRow("gone before the run") << true;
+        QTest::newRow("gone before delivery") << false;
+    }
     void aReceiverGoneHearsNothing() {
+        QFETCH(bool, goneBeforeTheRun);
         TempDatabaseFile file;
         AppDatabase db(file.path());
         RowScript script;
         int reports = 0;
         auto receiver = std::make_unique<QObject>();
+        const ProgressRelay progress([&reports](qsizetype, qsizetype) { ++reports; },
+                                     receiver.get());
+        if (goneBeforeTheRun)
+            receiver.reset();
         auto task = batched_writes::writeInBatches(
             db, {.count = 3,
                  .writeRow = [&script](Session& s, qsizetype i) { script.write(s, i); },
-                 .onProgress = [&reports](qsizetype, qsizetype) { ++reports; },
-                 .progressReceiver = receiver.get()});
+                 .progress = progress});
         receiver.reset();
         QCOMPARE(await(std::move(task)).written, 3);
         QCoreApplication::processEvents();

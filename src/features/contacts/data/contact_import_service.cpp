@@ -6,7 +6,6 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_csv.h"
 
-#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -51,8 +50,13 @@ ContactImportService::ContactImportService(AppDatabase& db)
 QCoro::Task<ContactImportResult>
 ContactImportService::importFromCsv(QString path, std::function<void(double)> onProgress,
                                     QPointer<QObject> progressReceiver) {
-    // Told now, before the receiver may go: whether progress waits on one.
-    const bool boundToReceiver = !progressReceiver.isNull();
+    // Made now, before the receiver may go while the file is read.
+    const ProgressRelay progress(
+        onProgress ? ProgressRelay::Listener([onProgress](qsizetype done, qsizetype total) {
+            onProgress(double(done) / double(total));
+        })
+                   : ProgressRelay::Listener(),
+        progressReceiver.data());
     auto reading = QtConcurrent::run(readContactFile, path);
     const ContactFileReading file = co_await std::move(reading);
     if (file.failure) {
@@ -80,25 +84,8 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
                 errors->append({.row = index + 2, .message = QString::fromUtf8(error.what())});
                 return batched_writes::AfterFailure::goOn;
             },
-        .onProgress = {},
-        .progressReceiver = {},
+        .progress = progress,
     };
-    // Reported through the application object, which outlives the run, and
-    // heard only while a receiver given still exists: one closed while the
-    // file was read, or between a report and its delivery, hears nothing.
-    if (onProgress) {
-        auto receiver = std::make_shared<const QPointer<QObject>>(progressReceiver);
-        steps.onProgress = [onProgress, receiver, boundToReceiver](qsizetype done,
-                                                                   qsizetype total) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [onProgress, receiver, boundToReceiver, share = double(done) / double(total)] {
-                    if (!boundToReceiver || *receiver)
-                        onProgress(share);
-                },
-                Qt::QueuedConnection);
-        };
-    }
     auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
     const batched_writes::Outcome outcome = co_await std::move(writing);
     qCDebug(lcDb) << "contact import" << path << outcome.written << "created" << outcome.failed

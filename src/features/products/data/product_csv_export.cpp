@@ -4,13 +4,12 @@
 #include "core/utils/csv.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/progress_relay.h"
 #include "features/products/data/product_csv_import.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QMetaObject>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <memory>
@@ -60,13 +59,8 @@ QCoro::Task<ExportResult>
 ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onProgress,
                                   QObject* progressReceiver) {
     const QString folder = m_documentsFolder;
-    auto progress =
-        onProgress
-            ? std::make_shared<std::function<void(qsizetype, qsizetype)>>(std::move(onProgress))
-            : nullptr;
-    QPointer<QObject> receiver(progressReceiver);
-    const bool toReceiver = progressReceiver != nullptr;
-    return m_db.run([folder, progress, receiver, toReceiver](Session& session) {
+    const ProgressRelay progress(std::move(onProgress), progressReceiver);
+    return m_db.run([folder, progress](Session& session) {
         const auto products = session.customSelect(QStringLiteral(
             "SELECT code, name, name_ar, selling_price, purchase_price, quantity, tax, discount, "
             "discount_type, category_id, brand_id, unit_id FROM products WHERE active = 1 "
@@ -78,16 +72,7 @@ ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onPr
         const auto units = activeNamesById(session, QStringLiteral("units"));
 
         const qsizetype total = products.size();
-        const auto report = [&](qsizetype done) {
-            if (!progress)
-                return;
-            if (!toReceiver)
-                (*progress)(done, total);
-            else if (receiver)
-                QMetaObject::invokeMethod(
-                    receiver.data(), [progress, done, total] { (*progress)(done, total); },
-                    Qt::QueuedConnection);
-        };
+        const auto report = [&](qsizetype done) { progress.report(done, total); };
         csv::Writer writer;
         writer.add(productCsvHeader());
         QStringList fields;

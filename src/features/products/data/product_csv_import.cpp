@@ -222,6 +222,13 @@ ProductImportService::ProductImportService(Database& db)
 QCoro::Task<ImportResult>
 ProductImportService::importFromCsv(QString path, std::function<void(double)> onProgress,
                                     QObject* progressReceiver) {
+    // Made now, before the receiver may go while the file is read.
+    const ProgressRelay progress(
+        onProgress ? ProgressRelay::Listener([onProgress](qsizetype done, qsizetype total) {
+            onProgress(double(done) / double(total));
+        })
+                   : ProgressRelay::Listener(),
+        progressReceiver);
     QFuture<ImportReading> reading = QtConcurrent::run(readImportFile, path);
     ImportReading read = co_await std::move(reading);
     if (read.failure) {
@@ -252,13 +259,8 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
                 plan.errors.append({plan.row, wholeRowField, QString::fromUtf8(error.what())});
                 return batched_writes::AfterFailure::goOn;
             },
-        .onProgress = {},
-        .progressReceiver = progressReceiver,
+        .progress = progress,
         .batchSize = batchSize};
-    if (onProgress)
-        steps.onProgress = [onProgress](qsizetype done, qsizetype total) {
-            onProgress(double(done) / double(total));
-        };
     auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
     co_await std::move(writing);
 
