@@ -242,6 +242,11 @@ QList<ResultRow> Session::customSelect(const QString& sql, const SqlArgs& args) 
     return rows;
 }
 
+void Session::customSelectEach(const QString& sql, const SqlArgs& args,
+                               const std::function<void(const SqlValue* values)>& onRow) {
+    forEachRow(sql, args, onRow);
+}
+
 SqlValue Session::scalar(const QString& sql, const SqlArgs& args) {
     SqlValue result;
     bool first = true;

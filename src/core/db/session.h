@@ -100,6 +100,10 @@ public:
 
     // A select whose rows are read by column label.
     QList<ResultRow> customSelect(const QString& sql, const SqlArgs& args = {});
+    // A select read a row at a time without keeping the rows (an export of a
+    // whole table): `onRow` gets each row's values in the select's order.
+    void customSelectEach(const QString& sql, const SqlArgs& args,
+                          const std::function<void(const SqlValue* values)>& onRow);
     // The first column of the first row, or NULL when there is none.
     SqlValue scalar(const QString& sql, const SqlArgs& args = {});
     // An INSERT, UPDATE or DELETE that names the tables it writes; returns

@@ -4,9 +4,9 @@
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/contacts/ui/screens/contact_export_screen.h"
 #include "features/contacts/ui/screens/contact_import_screen.h"
-#include "features/contacts/ui/widgets/message_card.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 
@@ -67,7 +67,7 @@ struct Fixture {
 };
 
 QString shownText(QWidget* root, const QString& cardName) {
-    auto* card = root->findChild<MessageCard*>(cardName);
+    auto* card = root->findChild<LNote*>(cardName);
     return card && card->isVisibleTo(root) ? card->text() : QString();
 }
 

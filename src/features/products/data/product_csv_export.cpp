@@ -61,40 +61,44 @@ ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onPr
     const QString folder = m_documentsFolder;
     const ProgressRelay progress(std::move(onProgress), progressReceiver);
     return m_db.run([folder, progress](Session& session) {
-        const auto products = session.customSelect(QStringLiteral(
-            "SELECT code, name, name_ar, selling_price, purchase_price, quantity, tax, discount, "
-            "discount_type, category_id, brand_id, unit_id FROM products WHERE active = 1 "
-            "ORDER BY name"));
-        if (products.isEmpty())
+        // The rows are written as they are read, so the export keeps the
+        // file's text in memory, never every row.
+        const qsizetype total = sqlToInteger(
+            session.scalar(QStringLiteral("SELECT count(*) FROM products WHERE active = 1")));
+        if (total == 0)
             throw NoProductsToExport();
         const auto categories = activeNamesById(session, QStringLiteral("categories"));
         const auto brands = activeNamesById(session, QStringLiteral("brands"));
         const auto units = activeNamesById(session, QStringLiteral("units"));
 
-        const qsizetype total = products.size();
         const auto report = [&](qsizetype done) { progress.report(done, total); };
         csv::Writer writer;
         writer.add(productCsvHeader());
         QStringList fields;
-        for (qsizetype index = 0; index < total; ++index) {
-            const QList<SqlValue>& v = products[index].values();
-            fields = {exportText(v[0]),          exportText(v[1]),
-                      exportText(v[2]),          exportFigure(v[3]),
-                      exportFigure(v[4]),        exportFigure(v[5]),
-                      exportFigure(v[6]),        exportFigure(v[7]),
-                      exportText(v[8]),          exportName(categories, v[9]),
-                      exportName(brands, v[10]), exportName(units, v[11])};
-            writer.add(fields);
-            if ((index + 1) % exportProgressStep == 0 && index + 1 < total)
-                report(index + 1);
-        }
+        qsizetype written = 0;
+        session.customSelectEach(
+            QStringLiteral("SELECT code, name, name_ar, selling_price, purchase_price, quantity, "
+                           "tax, discount, discount_type, category_id, brand_id, unit_id "
+                           "FROM products WHERE active = 1 ORDER BY name"),
+            {}, [&](const SqlValue* v) {
+                fields = {exportText(v[0]),          exportText(v[1]),
+                          exportText(v[2]),          exportFigure(v[3]),
+                          exportFigure(v[4]),        exportFigure(v[5]),
+                          exportFigure(v[6]),        exportFigure(v[7]),
+                          exportText(v[8]),          exportName(categories, v[9]),
+                          exportName(brands, v[10]), exportName(units, v[11])};
+                writer.add(fields);
+                ++written;
+                if (written % exportProgressStep == 0 && written < total)
+                    report(written);
+            });
         const QString path =
             exportFolder(folder) +
             QStringLiteral("/products_export_%1.csv").arg(QDateTime::currentMSecsSinceEpoch());
         csv::writeFile(path, writer.bytes());
         report(total);
-        qCInfo(lcDb).noquote() << "product export:" << total << "products to" << path;
-        return ExportResult{.filePath = path, .count = int(total)};
+        qCInfo(lcDb).noquote() << "product export:" << written << "products to" << path;
+        return ExportResult{.filePath = path, .count = int(written)};
     });
 }
 

@@ -3,11 +3,11 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
-#include "features/contacts/ui/widgets/message_card.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -96,10 +96,10 @@ void ContactExportScreen::buildExportPart(QVBoxLayout* column) {
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     column->addWidget(m_progressBar);
-    m_errorCard = new MessageCard(Hue::red, QStringLiteral("error"), this);
+    m_errorCard = new LNote(QStringLiteral("error"), Hue::red, this);
     m_errorCard->setObjectName(QStringLiteral("exportErrorCard"));
     column->addWidget(m_errorCard);
-    m_resultCard = new MessageCard(Hue::green, QStringLiteral("check-circle"), this);
+    m_resultCard = new LNote(QStringLiteral("check-circle"), Hue::green, this);
     m_resultCard->setObjectName(QStringLiteral("exportResultCard"));
     column->addWidget(m_resultCard);
     m_share = new LButton(texts.shareFile, LButtonVariant::outlined, this);

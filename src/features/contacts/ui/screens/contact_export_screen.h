@@ -7,7 +7,7 @@
 #include <optional>
 
 class LButton;
-class MessageCard;
+class LNote;
 class QProgressBar;
 class QVBoxLayout;
 
@@ -53,7 +53,7 @@ private:
     LButton* m_template = nullptr;
     LButton* m_export = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    MessageCard* m_errorCard = nullptr;
-    MessageCard* m_resultCard = nullptr;
+    LNote* m_errorCard = nullptr;
+    LNote* m_resultCard = nullptr;
     LButton* m_share = nullptr;
 };

@@ -4,11 +4,11 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/contacts/ui/screens/contact_export_screen.h"
-#include "features/contacts/ui/widgets/message_card.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
@@ -159,13 +159,13 @@ void ContactImportScreen::buildUploadStep(QVBoxLayout* column) {
 }
 
 void ContactImportScreen::buildOutcome(QVBoxLayout* column) {
-    m_errorCard = new MessageCard(Hue::red, QStringLiteral("error"), this);
+    m_errorCard = new LNote(QStringLiteral("error"), Hue::red, this);
     m_errorCard->setObjectName(QStringLiteral("importErrorCard"));
     column->addWidget(m_errorCard);
-    m_importedCard = new MessageCard(Hue::green, QStringLiteral("check-circle"), this);
+    m_importedCard = new LNote(QStringLiteral("check-circle"), Hue::green, this);
     m_importedCard->setObjectName(QStringLiteral("importedCard"));
     column->addWidget(m_importedCard);
-    m_failedCard = new MessageCard(Hue::amber, QStringLiteral("warning"), this);
+    m_failedCard = new LNote(QStringLiteral("warning"), Hue::amber, this);
     m_failedCard->setObjectName(QStringLiteral("failedCard"));
     column->addWidget(m_failedCard);
     auto* lines = new QWidget(this);

@@ -8,7 +8,7 @@
 
 class ContactExportService;
 class LButton;
-class MessageCard;
+class LNote;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
@@ -63,9 +63,9 @@ private:
     QWidget* m_progressRow = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_percent = nullptr;
-    MessageCard* m_errorCard = nullptr;
-    MessageCard* m_importedCard = nullptr;
-    MessageCard* m_failedCard = nullptr;
+    LNote* m_errorCard = nullptr;
+    LNote* m_importedCard = nullptr;
+    LNote* m_failedCard = nullptr;
     QWidget* m_errorList = nullptr;
     QVBoxLayout* m_errorLines = nullptr;
 };

@@ -3,11 +3,11 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/products/ui/product_csv_texts.h"
-#include "features/products/ui/widgets/product_csv_parts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -73,7 +73,7 @@ ProductExportScreen::ProductExportScreen(Services services, QWidget* parent)
 void ProductExportScreen::buildOutcome(QVBoxLayout* column) {
     const ProductCsvTexts& texts = ProductCsvTexts::current();
     QWidget* host = column->parentWidget();
-    m_errorNote = new CsvNote(QStringLiteral("error"), Hue::red, host);
+    m_errorNote = new LNote(QStringLiteral("error"), Hue::red, host);
     m_errorNote->setObjectName(QStringLiteral("exportErrorNote"));
     column->addWidget(m_errorNote);
 
@@ -82,7 +82,7 @@ void ProductExportScreen::buildOutcome(QVBoxLayout* column) {
     auto* result = new QVBoxLayout(m_resultBox);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(12);
-    auto* done = new CsvNote(QStringLiteral("check-circle"), Hue::green, m_resultBox);
+    auto* done = new LNote(QStringLiteral("check-circle"), Hue::green, m_resultBox);
     done->setText(texts.exportCompleted);
     result->addWidget(done);
     auto* summary = new QWidget(m_resultBox);

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class CsvNote;
+class LNote;
 class LButton;
 class QLabel;
 class QProgressBar;
@@ -42,7 +42,7 @@ private:
 
     LButton* m_exportButton;
     QProgressBar* m_progressBar;
-    CsvNote* m_errorNote;
+    LNote* m_errorNote;
     QWidget* m_resultBox;
     QLabel* m_count;
     QLabel* m_path;

@@ -4,11 +4,11 @@
 #include "core/utils/log_categories.h"
 #include "features/products/data/product_csv_export.h"
 #include "features/products/ui/product_csv_texts.h"
-#include "features/products/ui/widgets/product_csv_parts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/tap_frame.h"
@@ -136,7 +136,7 @@ void ProductImportScreen::buildPickArea(QVBoxLayout* column) {
 void ProductImportScreen::buildOutcome(QVBoxLayout* column) {
     const ProductCsvTexts& texts = ProductCsvTexts::current();
     QWidget* host = column->parentWidget();
-    m_errorNote = new CsvNote(QStringLiteral("error"), Hue::red, host);
+    m_errorNote = new LNote(QStringLiteral("error"), Hue::red, host);
     m_errorNote->setObjectName(QStringLiteral("importErrorNote"));
     column->addWidget(m_errorNote);
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class CsvNote;
+class LNote;
 class LButton;
 class LCard;
 class ProductExportService;
@@ -66,7 +66,7 @@ private:
     QWidget* m_progressBox;
     QProgressBar* m_progressBar;
     QLabel* m_progressText;
-    CsvNote* m_errorNote;
+    LNote* m_errorNote;
     LCard* m_resultCard;
     QLabel* m_importedChip;
     QLabel* m_errorChip;
