@@ -20,15 +20,15 @@ namespace {
 
 const QString noContactsMessage = QStringLiteral("no_contacts");
 
-QLabel* cardLine(const QString& text, QWidget* parent) {
+} // namespace
+
+QLabel* contactCsvLine(const QString& text, QWidget* parent) {
     auto* line = new QLabel(text, parent);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
     look::setText(line, TextRole::body, look::Tone::muted);
     return line;
 }
-
-} // namespace
 
 void downloadContactTemplate(QWidget* screen, LButton* button, ContactExportService& exporter) {
     if (button->isLoading())
@@ -65,7 +65,7 @@ void ContactExportScreen::buildTemplateCard(QVBoxLayout* column) {
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(cardLine(texts.templateHint, body));
+    lines->addWidget(contactCsvLine(texts.templateHint, body));
     m_template = new LButton(texts.templateButton, LButtonVariant::outlined, body);
     m_template->setObjectName(QStringLiteral("templateButton"));
     m_template->setIconName(QStringLiteral("download"));
@@ -78,7 +78,7 @@ void ContactExportScreen::buildTemplateCard(QVBoxLayout* column) {
 void ContactExportScreen::buildExportPart(QVBoxLayout* column) {
     const ContactTexts& texts = ContactTexts::current();
     column->addWidget(
-        new LCard(cardLine(texts.csvDescription, this), texts.exportAsCsv, false, this));
+        new LCard(contactCsvLine(texts.csvDescription, this), texts.exportAsCsv, false, this));
     m_export = new LButton(texts.exportContacts, LButtonVariant::primary, this);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setIconName(QStringLiteral("file-download"));

@@ -8,8 +8,12 @@
 
 class LButton;
 class LNote;
+class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+
+// A line of muted text explaining a card of the export and import screens.
+QLabel* contactCsvLine(const QString& text, QWidget* parent);
 
 // Writes the import template and offers to keep a copy of it where the user
 // chooses; a failure shows in a message bar. `button`, which asked for it,

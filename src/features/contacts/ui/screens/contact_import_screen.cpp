@@ -21,14 +21,6 @@
 
 namespace {
 
-QLabel* importLine(const QString& text, QWidget* parent) {
-    auto* line = new QLabel(text, parent);
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    look::setText(line, TextRole::body, look::Tone::muted);
-    return line;
-}
-
 // An icon and a text, one hint of the fill step.
 QWidget* hintLine(const QString& icon, const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -99,7 +91,7 @@ void ContactImportScreen::buildTemplateStep(QVBoxLayout* column) {
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(importLine(texts.templateHint, content));
+    lines->addWidget(contactCsvLine(texts.templateHint, content));
     m_template = new LButton(texts.templateButton, LButtonVariant::outlined, content);
     m_template->setObjectName(QStringLiteral("templateButton"));
     m_template->setIconName(QStringLiteral("download"));
