@@ -7,11 +7,12 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
+#include "shared/widgets/typed_number_validator.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
 
@@ -153,10 +154,7 @@ QWidget* OpeningInventoryDelegate::createEditor(QWidget* parent, const QStyleOpt
     editor->setObjectName(QStringLiteral("openingFields"));
     const QString productId = index.data(OpeningInventoryModel::IdRole).toString();
     const QList<OpeningField> fields = m_model.fieldsAt(index.row());
-    const auto* validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(
-            "[0-9\u0660-\u0669\u06F0-\u06F9]*([.\u066B][0-9\u0660-\u0669\u06F0-\u06F9]*)?")),
-        editor);
+    const QValidator* validator = unsignedNumberValidator(true, editor);
     for (const OpeningField& field : fields) {
         auto* edit = new QLineEdit(editor);
         edit->setObjectName(field.variantId ? QStringLiteral("variantQuantityField")
