@@ -135,11 +135,10 @@ void OpeningInventoryDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     // The fields as they show when not being edited.
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QRect field = rects[i];
-        QPainterPath box;
-        box.addRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter->fillPath(box, colors.inputFill);
-        painter->setPen(QPen(fields[i].pending ? colors.info : colors.border, 1));
-        painter->drawPath(box);
+        tile::paintCard(painter, field,
+                        {.ground = colors.inputFill,
+                         .edge = fields[i].pending ? colors.info : colors.border,
+                         .radius = 6});
         const QString text = openingFieldText(fields[i].pending.value_or(fields[i].stored));
         tile::drawElidedText(painter, field.adjusted(4, 0, -4, 0), Qt::AlignCenter, text,
                              look::font(TextRole::label), colors.textPrimary);

@@ -138,11 +138,8 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     };
     button(parts.minus, QStringLiteral("minus"), count > 0.0);
     button(parts.plus, QStringLiteral("add"), true);
-    QPainterPath field;
-    field.addRoundedRect(QRectF(parts.field).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter->fillPath(field, colors.inputFill);
-    painter->setPen(QPen(colors.border, 1));
-    painter->drawPath(field);
+    tile::paintCard(painter, parts.field,
+                    {.ground = colors.inputFill, .edge = colors.border, .radius = 6});
     const QFont bold = look::font(TextRole::label);
     painter->setFont(bold);
     painter->setPen(colors.textPrimary);
