@@ -4,8 +4,9 @@
 #include <QScrollBar>
 
 void followVisibleRows(QListView* view, QObject* context,
-                       std::function<void(int first, int last)> setVisibleRows) {
-    const auto follow = [view, setVisibleRows = std::move(setVisibleRows)] {
+                       std::function<void(int first, int last)> setVisibleRows,
+                       int loadMoreDistance) {
+    const auto follow = [view, setVisibleRows = std::move(setVisibleRows), loadMoreDistance] {
         QAbstractItemModel* model = view->model();
         if (!model)
             return;
@@ -15,7 +16,7 @@ void followVisibleRows(QListView* view, QObject* context,
         if (top.isValid())
             setVisibleRows(top.row(), bottom.isValid() ? bottom.row() : model->rowCount() - 1);
         const QScrollBar* bar = view->verticalScrollBar();
-        if (bar->value() > bar->maximum() - 300 && model->canFetchMore({}))
+        if (bar->value() > bar->maximum() - loadMoreDistance && model->canFetchMore({}))
             model->fetchMore({});
     };
     QScrollBar* bar = view->verticalScrollBar();

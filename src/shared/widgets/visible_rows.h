@@ -9,6 +9,7 @@ class QObject;
 // in sight when the database changes: on each scroll and each change of the
 // scroll range, while `context` lives, gives `setVisibleRows` the first and
 // last rows in sight, and fetches more of the view's model once the view is
-// scrolled within 300 pixels of its end.
+// scrolled within `loadMoreDistance` pixels of its end.
 void followVisibleRows(QListView* view, QObject* context,
-                       std::function<void(int first, int last)> setVisibleRows);
+                       std::function<void(int first, int last)> setVisibleRows,
+                       int loadMoreDistance = 300);

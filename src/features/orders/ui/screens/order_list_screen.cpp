@@ -18,6 +18,7 @@
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -229,10 +229,9 @@ void OrderListScreen::buildBody() {
                        [this, row = index.row()] { confirmReturn(row); });
         menu.exec(m_view->viewport()->mapToGlobal(at));
     });
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &OrderListScreen::onScroll);
-    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &OrderListScreen::onScroll);
+    followVisibleRows(
+        m_view, this, [this](int first, int last) { m_list->setVisibleRows(first, last); },
+        orderLoadMoreDistance);
     layout()->addWidget(m_body);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
 }
@@ -298,17 +297,6 @@ void OrderListScreen::openOrder(int row) {
         return;
     m_services.router.pushNamed(QStringLiteral("order-details"),
                                 {{QStringLiteral("id"), m_model->rowAt(row).order.id}});
-}
-
-void OrderListScreen::onScroll() {
-    const QModelIndex top = m_view->indexAt(QPoint(1, 1));
-    const QModelIndex bottom = m_view->indexAt(QPoint(1, m_view->viewport()->height() - 2));
-    if (top.isValid())
-        m_list->setVisibleRows(top.row(),
-                               bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
-    QScrollBar* bar = m_view->verticalScrollBar();
-    if (bar->value() > bar->maximum() - orderLoadMoreDistance && m_model->canFetchMore({}))
-        m_model->fetchMore({});
 }
 
 bool OrderListScreen::returnsOffered() const {

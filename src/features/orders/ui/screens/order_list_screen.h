@@ -58,7 +58,6 @@ private:
     void render();
     void renderFilters();
     void openOrder(int row);
-    void onScroll();
     bool returnsOffered() const;
 
     Services m_services;

@@ -25,6 +25,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,7 +36,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -44,8 +44,6 @@
 
 namespace {
 
-// The next page is asked for this close to the list's end.
-constexpr int loadMoreDistance = 300;
 constexpr int longPressMs = 500;
 constexpr int dragSlop = 8;
 
@@ -331,11 +329,9 @@ void ProductListScreen::buildList() {
     m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QListView::customContextMenuRequested, this, &ProductListScreen::showRowMenu);
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &ProductListScreen::onScroll);
-    // A resize or new rows change which rows show without a scroll.
-    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { onScroll(m_view->verticalScrollBar()->value()); });
+    // The list reads again, after a write, the rows around those shown.
+    followVisibleRows(m_view, this,
+                      [this](int first, int last) { m_list->setVisibleRows(first, last); });
     new RowGestures(
         m_view, m_delegate, [this](const QModelIndex& index) { openDetail(index.row()); },
         [this](const QModelIndex& index) {
@@ -410,19 +406,6 @@ void ProductListScreen::renderChips() {
          state.selectedCategoryId ? childCategories(categories, *state.selectedCategoryId)
                                   : QList<Category>(),
          state.selectedSubCategoryId);
-}
-
-void ProductListScreen::onScroll(int value) {
-    // The list reads again, after a write, the rows around those shown.
-    const QRect shown = m_view->viewport()->rect();
-    const QModelIndex top = m_view->indexAt(shown.topLeft());
-    const QModelIndex bottom = m_view->indexAt(QPoint(shown.left(), shown.bottom()));
-    if (top.isValid())
-        m_list->setVisibleRows(top.row(),
-                               bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
-    if (value > m_view->verticalScrollBar()->maximum() - loadMoreDistance &&
-        m_model->canFetchMore({}))
-        m_model->fetchMore({});
 }
 
 void ProductListScreen::showRowMenu(const QPoint& position) {

@@ -69,7 +69,6 @@ private:
     void buildList();
     void render();
     void renderChips();
-    void onScroll(int value);
     void showRowMenu(const QPoint& position);
     void addGridMenu(QHBoxLayout* header);
     void openAdd();
