@@ -20,7 +20,8 @@ QLabel* addScreenTitle(QBoxLayout* layout, QWidget* owner, const QString& title)
 QScrollArea* addScrollColumn(QBoxLayout* layout, QWidget* owner, const QString& bodyName,
                              const std::function<void(QVBoxLayout* column)>& fill);
 
-// A progress bar without text of its own, named `name`, counting `steps`.
+// A progress bar without text of its own, named `name`, counting `steps`;
+// with no steps it is a busy bar that moves without a count.
 QProgressBar* makeProgressBar(QWidget* parent, const QString& name, int steps = 100);
 // Shows `share` (0 to 1) of the work done on `bar`, to its nearest step.
 void showProgressShare(QProgressBar* bar, double share);

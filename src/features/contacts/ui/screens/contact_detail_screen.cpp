@@ -23,6 +23,7 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -271,9 +272,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
 QWidget* ContactDetailScreen::buildBalance() {
     m_balance = new QStackedWidget;
     m_balance->setObjectName(QStringLiteral("balanceSection"));
-    auto* busy = new QProgressBar(m_balance);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
+    auto* busy = makeProgressBar(m_balance, QString(), 0);
     busy->setMaximumHeight(6);
     static_cast<QStackedWidget*>(m_balance)->addWidget(busy);
     return m_balance;

@@ -7,6 +7,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_empty_state.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -17,9 +18,7 @@ namespace {
 QWidget* progressPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    auto* bar = makeProgressBar(page, QString(), 0);
     bar->setFixedSize(120, 6);
     layout->addStretch(1);
     layout->addWidget(bar, 0, Qt::AlignCenter);

@@ -19,7 +19,7 @@
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -111,10 +111,8 @@ OrderDetailScreen::OrderDetailScreen(Services services, QString orderId, QWidget
     , m_id(std::move(orderId)) {
     setObjectName(QStringLiteral("orderDetailScreen"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(OrderTexts::current().orderTitle.arg(shortOrderNumber(m_id)), this);
-    title->setObjectName(QStringLiteral("orderTitle"));
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, OrderTexts::current().orderTitle.arg(shortOrderNumber(m_id)))
+        ->setObjectName(QStringLiteral("orderTitle"));
     buildStates();
     reload();
 }

@@ -15,7 +15,7 @@
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,10 +101,8 @@ RefundScreen::RefundScreen(Services services, QString orderId, QWidget* parent)
     , m_id(std::move(orderId)) {
     setObjectName(QStringLiteral("refundScreen"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(OrderTexts::current().refundOrder, this);
-    title->setObjectName(QStringLiteral("refundTitle"));
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, OrderTexts::current().refundOrder)
+        ->setObjectName(QStringLiteral("refundTitle"));
     buildStates();
     connect(&m_services.state, &RefundState::changed, this, [this] {
         if (m_reason) {

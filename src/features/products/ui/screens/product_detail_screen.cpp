@@ -23,6 +23,7 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -171,9 +172,7 @@ void ProductDetailScreen::buildFrame() {
     m_busy = new QWidget(m_states);
     m_busy->setObjectName(QStringLiteral("detailBusy"));
     auto* busyLayout = new QVBoxLayout(m_busy);
-    auto* spinner = new QProgressBar(m_busy);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    auto* spinner = makeProgressBar(m_busy, QString(), 0);
     spinner->setFixedSize(120, 6);
     busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_message = plainLabel(QString(), m_states, QStringLiteral("detailMessage"));

@@ -17,6 +17,7 @@
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -207,10 +208,7 @@ SyncLogScreen::Page SyncLogScreen::makePage(QWidget* parent, SyncLogListProvider
     page.body = new QStackedWidget(parent);
     auto* loading = new QWidget(page.body);
     auto* loadingLayout = new QVBoxLayout(loading);
-    auto* spinner = new QProgressBar(loading);
-    spinner->setObjectName("loadingIndicator");
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    auto* spinner = makeProgressBar(loading, QStringLiteral("loadingIndicator"), 0);
     spinner->setMaximumWidth(120);
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     page.loading = loading;

@@ -17,7 +17,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,14 +51,9 @@ StockTakeCreateScreen::StockTakeCreateScreen(Services services, QWidget* parent)
     setObjectName(QStringLiteral("stockTakeCreateScreen"));
     const StockTakeTexts& texts = StockTakeTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.newStockTake, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, texts.newStockTake);
     m_pages = new QStackedWidget(this);
-    auto* loading = new QProgressBar(m_pages);
-    loading->setObjectName(QStringLiteral("referenceLoading"));
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
+    auto* loading = makeProgressBar(m_pages, QStringLiteral("referenceLoading"), 0);
     auto* loadingPage = new QWidget(m_pages);
     auto* loadingColumn = new QVBoxLayout(loadingPage);
     loadingColumn->addStretch(1);
@@ -143,10 +138,7 @@ void StockTakeCreateScreen::buildForm(QWidget* page) {
     m_notes->setFixedHeight(QFontMetrics(look::font(TextRole::body)).lineSpacing() * 3 + 16);
     column->addWidget(m_notes);
 
-    m_progress = new QProgressBar(page);
-    m_progress->setObjectName(QStringLiteral("creatingProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
+    m_progress = makeProgressBar(page, QStringLiteral("creatingProgress"), 0);
     m_progress->setMaximumHeight(4);
     column->addWidget(m_progress);
     m_startButton = new LButton(texts.startCount, LButtonVariant::primary, page);
@@ -180,10 +172,8 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     categoryColumn->addWidget(m_categoryError);
     column->addWidget(m_categoryBox);
     // A thin bar while the categories load; a failed read shows its text.
-    auto* categoriesLoading = new QProgressBar(m_categoryBox);
-    categoriesLoading->setObjectName(QStringLiteral("categoriesLoading"));
-    categoriesLoading->setRange(0, 0);
-    categoriesLoading->setTextVisible(false);
+    auto* categoriesLoading =
+        makeProgressBar(m_categoryBox, QStringLiteral("categoriesLoading"), 0);
     categoriesLoading->setMaximumHeight(4);
     categoryColumn->insertWidget(2, categoriesLoading);
     // Every category, whatever the category screen last searched.

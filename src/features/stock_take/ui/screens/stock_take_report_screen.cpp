@@ -7,7 +7,7 @@
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_chip.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -59,15 +59,11 @@ StockTakeReportScreen::StockTakeReportScreen(StockTakeRepository& repository, QS
     setObjectName(QStringLiteral("stockTakeReportScreen"));
     const StockTakeTexts& texts = StockTakeTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.report, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, texts.report);
     m_pages = new QStackedWidget(this);
     auto* loading = new QWidget(m_pages);
     auto* loadingColumn = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
+    auto* progress = makeProgressBar(loading, QString(), 0);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(progress);
     loadingColumn->addStretch(1);
