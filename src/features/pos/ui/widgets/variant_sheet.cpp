@@ -9,6 +9,7 @@
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/network_image_loader.h"
+#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/tile_painting.h"
 
 #include <QAbstractListModel>
@@ -229,9 +230,7 @@ LBottomSheet* showVariantSheet(QWidget* parent, const Product& product,
     sheet->contentLayout()->addWidget(divider);
 
     auto* body = new QStackedWidget(panel);
-    auto* loading = new QProgressBar(body);
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
+    auto* loading = makeProgressBar(body, QString(), 0);
     loading->setMaximumWidth(120);
     auto* loadingPage = new QWidget(body);
     auto* loadingLayout = new QVBoxLayout(loadingPage);

@@ -22,6 +22,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -63,9 +64,7 @@ QComboBox* choice(const QString& name, QWidget* parent) {
 
 // A thin running bar shown while a list loads.
 QWidget* loadingBar(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    auto* bar = makeProgressBar(parent, QString(), 0);
     bar->setFixedHeight(3);
     return bar;
 }

@@ -14,6 +14,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,9 +67,7 @@ AddEditServiceItemScreen::AddEditServiceItemScreen(Services services, std::optio
     m_pages = new QStackedWidget(this);
     auto* loading = new QWidget(m_pages);
     auto* loadingLayout = new QVBoxLayout(loading);
-    auto* spinner = new QProgressBar(loading);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    auto* spinner = makeProgressBar(loading, QString(), 0);
     spinner->setMaximumWidth(120);
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_pages->addWidget(loading);

@@ -379,10 +379,7 @@ QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
     auto* states = new QStackedWidget(parent);
     states->setObjectName(QStringLiteral("variantStates"));
-    auto* busy = new QProgressBar(states);
-    busy->setObjectName(QStringLiteral("variantsBusy"));
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
+    auto* busy = makeProgressBar(states, QStringLiteral("variantsBusy"), 0);
     busy->setMaximumHeight(4);
     auto* error = plainLabel(QString(), states, QStringLiteral("variantsError"));
     error->setWordWrap(true);

@@ -25,6 +25,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/visible_rows.h"
 
 #include <QEvent>
@@ -352,9 +353,7 @@ void ProductListScreen::buildList() {
             confirmDelete(m_model->productAt(m_view->currentIndex().row()));
     });
     column->addWidget(m_view, 1);
-    auto* spinner = new QProgressBar(m_listPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    auto* spinner = makeProgressBar(m_listPage, QString(), 0);
     spinner->setMaximumWidth(120);
     spinner->hide();
     m_loadingMore = spinner;

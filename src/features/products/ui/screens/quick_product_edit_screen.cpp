@@ -21,6 +21,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -43,9 +44,7 @@ const QString editColumnsKey = QStringLiteral("qpd_visible_cols");
 constexpr int editLoadMoreDistance = 200;
 
 QProgressBar* busyBar(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    auto* bar = makeProgressBar(parent, QString(), 0);
     bar->setMaximumWidth(120);
     return bar;
 }

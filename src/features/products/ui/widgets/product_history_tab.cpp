@@ -4,6 +4,7 @@
 #include "features/products/ui/product_detail_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -29,9 +30,7 @@ ProductHistoryTab::ProductHistoryTab(QStringList headers, QWidget* parent)
     m_busy = new QWidget(this);
     m_busy->setObjectName(QStringLiteral("historyBusy"));
     auto* busyLayout = new QVBoxLayout(m_busy);
-    auto* bar = new QProgressBar(m_busy);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    auto* bar = makeProgressBar(m_busy, QString(), 0);
     bar->setFixedSize(80, 4);
     busyLayout->addWidget(bar, 0, Qt::AlignCenter);
     m_message = centredText(this);

@@ -15,6 +15,7 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_list_body.h"
+#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/title_search.h"
 #include "shared/widgets/visible_rows.h"
 
@@ -148,9 +149,7 @@ void StockListScreen::buildHeader(QVBoxLayout* layout) {
 void StockListScreen::buildSummary(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
     m_summaryStack = new QStackedWidget(this);
-    auto* loading = new QProgressBar(m_summaryStack);
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
+    auto* loading = makeProgressBar(m_summaryStack, QString(), 0);
     loading->setMaximumHeight(4);
     auto* nothing = new QWidget(m_summaryStack);
     auto* cards = new QWidget(m_summaryStack);
