@@ -31,6 +31,20 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     return label;
 }
 
+// A stored return's lines (sales or purchase items alike) as the screen
+// shows them; the tax is what the line's total holds above its price.
+template <typename Item> QList<ReturnItemInput> shownLines(const QList<Item>& items) {
+    QList<ReturnItemInput> lines;
+    lines.reserve(items.size());
+    for (const Item& item : items)
+        lines.append({.productId = item.productId,
+                      .productName = item.productName,
+                      .quantity = item.quantity,
+                      .unitPrice = item.unitPrice,
+                      .tax = item.total - item.quantity * item.unitPrice});
+    return lines;
+}
+
 } // namespace
 
 ReturnDetailScreen::ReturnDetailScreen(ReturnRepository& repository, ReturnKind kind, QString id,
@@ -80,15 +94,8 @@ void ReturnDetailScreen::load() {
                 if (!found)
                     return render(std::nullopt);
                 const SalesReturn& r = found->salesReturn;
-                Shown shown{r.returnNumber, r.status, r.returnDate, r.refundMethod,
-                            r.reason,       r.notes,  r.totalAmount};
-                for (const SalesReturnItem& item : found->items)
-                    shown.lines.append({.productId = item.productId,
-                                        .productName = item.productName,
-                                        .quantity = item.quantity,
-                                        .unitPrice = item.unitPrice,
-                                        .tax = item.total - item.quantity * item.unitPrice});
-                render(shown);
+                render(Shown{r.returnNumber, r.status, r.returnDate, r.refundMethod, r.reason,
+                             r.notes, r.totalAmount, shownLines(found->items)});
             },
             failed);
         return;
@@ -99,15 +106,8 @@ void ReturnDetailScreen::load() {
             if (!found)
                 return render(std::nullopt);
             const PurchaseReturn& r = found->purchaseReturn;
-            Shown shown{r.returnNumber, r.status, r.returnDate, QString(),
-                        r.reason,       r.notes,  r.totalAmount};
-            for (const PurchaseReturnItem& item : found->items)
-                shown.lines.append({.productId = item.productId,
-                                    .productName = item.productName,
-                                    .quantity = item.quantity,
-                                    .unitPrice = item.unitPrice,
-                                    .tax = item.total - item.quantity * item.unitPrice});
-            render(shown);
+            render(Shown{r.returnNumber, r.status, r.returnDate, QString(), r.reason, r.notes,
+                         r.totalAmount, shownLines(found->items)});
         },
         failed);
 }
