@@ -58,22 +58,13 @@ public:
         const QRect row = option.rect.adjusted(0, 2, 0, -2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
-            QColor ground = colors.primary;
-            ground.setAlphaF(0.06);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ground);
-            painter->drawRoundedRect(row, 8, 8);
-        }
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+            tile::paintRowHighlight(painter, row);
         const QRect inner = row.adjusted(10, 8, -10, -8);
         const int avatar = 32;
         const QRect circle = tile::placed(
             dir, inner, {inner.left(), inner.center().y() - avatar / 2, avatar, avatar});
-        QColor tint = colors.primary;
-        tint.setAlphaF(0.12);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawEllipse(circle);
+        tile::paintDisc(painter, circle, colors.primary, 0.12);
         tile::drawIcon(painter, circle.adjusted(7, 7, -7, -7), QStringLiteral("inventory"),
                        colors.primary);
         const QFont stockFont = look::font(TextRole::caption);
