@@ -136,13 +136,8 @@ void BM_List_Repository(benchmark::State& state) {
 }
 
 PurchaseOrder readOrderRow(sqlite3_stmt* st) {
-    auto text = [&](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    auto optText = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
-    };
+    auto text = [&](int i) { return sqliteText(st, i); };
+    auto optText = [&](int i) { return sqliteOptText(st, i); };
     PurchaseOrder o;
     o.id = text(0);
     o.serverId = optText(1);
@@ -282,39 +277,17 @@ void BM_SheetRead_Repository(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-struct RawProductPage {
-    RawProductPage(const QString& where, const QString& orderBy) {
-        sqlite3_open(purchases().toUtf8().constData(), &db);
-        const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                            where + " ORDER BY " + orderBy + " LIMIT 20";
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    }
-    ~RawProductPage() {
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    QList<Product> read(const QStringList& arguments = {}) {
-        for (int i = 0; i < arguments.size(); ++i)
-            bindText(st, i + 1, arguments[i]);
-        QList<Product> rows;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.append(readProductRow(st));
-        sqlite3_reset(st);
-        return rows;
-    }
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-};
-
 const QString kProductOrder = QStringLiteral("name ASC, code ASC, name_ar ASC");
 
 void BM_Sheet_RawSqlite(benchmark::State& state) {
     const bool searched = state.range(0) == 1;
-    RawProductPage plain(searched ? QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 "
+    RawProductPage plain(purchases(),
+                         searched ? QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 "
                                                    "OR name_ar LIKE ?1)")
                                   : QStringLiteral("active = 1"),
                          kProductOrder);
-    RawProductPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR "
+    RawProductPage narrowed(purchases(),
+                            QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR "
                                            "name_ar LIKE ?1) AND rowid IN (SELECT value FROM "
                                            "json_each(?2))"),
                             "+" + kProductOrder);
