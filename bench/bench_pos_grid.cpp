@@ -18,6 +18,7 @@
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
+#include "event_wait.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/providers/pos_product_list.h"
@@ -86,19 +87,6 @@ const QString& catalogue() {
         return p;
     }();
     return path;
-}
-
-// Waits for `done`, handling events as they come; false after two minutes.
-template <class F> bool until(F done) {
-    QDeadlineTimer deadline(120'000);
-    QTimer heartbeat;
-    heartbeat.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // What the point-of-sale feature builds for its grid.

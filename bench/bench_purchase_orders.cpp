@@ -14,6 +14,7 @@
 // Times are wall-clock (the database works on its own thread).
 
 #include "core/utils/time_zone.h"
+#include "event_wait.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/purchasing/data/purchase_order_repository.h"
@@ -211,19 +212,6 @@ void BM_List_RawSqlite(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     sqlite3_finalize(st);
     sqlite3_close(db);
-}
-
-// Waits for `done`, handling events as they come; false after two minutes.
-template <class F> bool until(F done) {
-    QDeadlineTimer deadline(120'000);
-    QTimer heartbeat;
-    heartbeat.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 bool sheetLoaded(const ProductListNotifier& list) {
