@@ -9,6 +9,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_status_badge.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/typed_number_validator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <QValidator>
 
 namespace {
 
@@ -374,6 +376,63 @@ private slots:
             QCOMPARE(qobject_cast<QLabel*>(shown)->text(), "Error: disk full");
         else
             QCOMPARE(shown, face == "empty" ? body.emptyState() : body.view());
+    }
+
+    // A failed read keeps the rows it already shows.
+    void listBodyRendersARead_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("loading") << true << QString() << 3 << "shimmer";
+        QTest::newRow("failed, no rows") << false << "disk full" << 0 << "error";
+        QTest::newRow("failed with rows") << false << "disk full" << 3 << "list";
+        QTest::newRow("read, no rows") << false << QString() << 0 << "empty";
+    }
+
+    void listBodyRendersARead() {
+        QFETCH(bool, loading);
+        QFETCH(QString, error);
+        QFETCH(int, rows);
+        QFETCH(QString, face);
+        QStringListModel model(QStringList(rows, "row"));
+        LListBody body({.icon = "people", .title = "Nothing here"});
+        body.view()->setModel(&model);
+        body.renderRead(loading, error, rows > 0);
+        QWidget* shown = body.currentWidget();
+        if (face == "shimmer")
+            QVERIFY(qobject_cast<LLoadingShimmer*>(shown));
+        else if (face == "error")
+            QCOMPARE(qobject_cast<QLabel*>(shown)->text(), error);
+        else
+            QCOMPARE(shown, face == "empty" ? body.emptyState() : body.view());
+    }
+
+    void unsignedNumbersAsTyped_data() {
+        QTest::addColumn<bool>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digits") << false << "120" << true;
+        QTest::newRow("Arabic-Indic digits") << false << QString::fromUtf8("١٢٠") << true;
+        QTest::newRow("Extended Arabic-Indic digits") << false << QString::fromUtf8("۱۲۰") << true;
+        QTest::newRow("no separator in a whole number") << false << "1.5" << false;
+        QTest::newRow("sign") << false << "-3" << false;
+        QTest::newRow("point") << true << "1.5" << true;
+        QTest::newRow("Arabic separator") << true << QString::fromUtf8("١٫٥") << true;
+        QTest::newRow("trailing point") << true << "2." << true;
+        QTest::newRow("two separators") << true << "1.5.2" << false;
+        QTest::newRow("letters") << true << "1e5" << false;
+        QTest::newRow("grouping") << true << "1,500" << false;
+    }
+
+    void unsignedNumbersAsTyped() {
+        QFETCH(bool, decimals);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QObject owner;
+        QValidator* validator = unsignedNumberValidator(decimals, &owner);
+        int at = 0;
+        QCOMPARE(validator->validate(text, at) == QValidator::Acceptable, accepted);
     }
 };
 

@@ -44,3 +44,12 @@ void LListBody::render(ListStatus status, const QString& errorLine) {
     }
     }
 }
+
+void LListBody::renderRead(bool isLoading, const QString& error, bool hasRows) {
+    if (isLoading)
+        render(ListStatus::loading);
+    else if (!error.isEmpty() && !hasRows)
+        render(ListStatus::failed, error);
+    else
+        render(ListStatus::ready);
+}

@@ -32,6 +32,9 @@ public:
     // Ready shows the list, or the empty state while its model has no rows;
     // failed shows `errorLine`.
     void render(ListStatus status, const QString& errorLine = {});
+    // Renders a read's state: loading while it runs, failed (its error) when
+    // it failed with no rows to show, else ready.
+    void renderRead(bool isLoading, const QString& error, bool hasRows);
 
 private:
     QWidget* m_shimmer = nullptr;

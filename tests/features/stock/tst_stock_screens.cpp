@@ -6,7 +6,6 @@
 #include "features/stock/providers/stock_providers.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
-#include "features/stock/ui/stock_feature.h"
 #include "features/stock/ui/widgets/stock_adjustment_sheet.h"
 #include "features/stock/ui/widgets/stock_tile_delegate.h"
 #include "features/stock_take/providers/opening_inventory_edits.h"
@@ -17,8 +16,8 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
-#include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/stock_screens_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,20 +29,10 @@ using namespace catalogue_records;
 
 namespace {
 
-struct Screens {
-    AppFixture app;
-    StockFeature* stock = nullptr;
-
-    Screens() {
-        app.addFeatures();
-        stock = &app.feature<StockFeature>();
-    }
-    AppDatabase& db() { return app.ctx().database(); }
+struct Screens : StockScreensFixture {
+    // Each product is bought at 2.0, which the stock value counts.
     QString add(const QString& name, double quantity, const ProductRecord& more = {}) {
-        ProductRecord record = more;
-        record.name = name;
-        record.quantity = quantity;
-        const QString id = product(db(), record);
+        const QString id = StockScreensFixture::add(name, quantity, more);
         ProductsCompanion price;
         price.purchasePrice = 2.0;
         await(db().update(db().products(), price, "id = ?", {id}));

@@ -1,4 +1,3 @@
-#include "features/stock/ui/stock_feature.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/models/stock_take_count_model.h"
@@ -6,15 +5,15 @@
 #include "features/stock_take/ui/widgets/stock_take_count_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
-#include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/stock_screens_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -36,19 +35,8 @@ void answerCountDialog(const QString& button, QStringList* shown = nullptr) {
     });
 }
 
-struct CountScreens {
-    AppFixture app;
-    StockFeature* stock = nullptr;
-
-    CountScreens() {
-        app.addFeatures();
-        stock = &app.feature<StockFeature>();
-    }
-    AppDatabase& db() { return app.ctx().database(); }
+struct CountScreens : StockScreensFixture {
     StockTakeRepository& takes() { return stock->stockTakes(); }
-    QString add(const QString& name, double quantity) {
-        return product(db(), {.name = name, .quantity = quantity});
-    }
     QString start() {
         return await(takes().create(
             {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));

@@ -1,11 +1,10 @@
-#include "features/stock/ui/stock_feature.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/ui/screens/stock_take_report_screen.h"
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_chip.h"
-#include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/stock_screens_fixture.h"
 
 #include <QLabel>
 #include <QListView>
@@ -15,15 +14,7 @@ using namespace catalogue_records;
 
 namespace {
 
-struct ReportFixture {
-    AppFixture app;
-    StockFeature* stock = nullptr;
-
-    ReportFixture() {
-        app.addFeatures();
-        stock = &app.feature<StockFeature>();
-    }
-    AppDatabase& db() { return app.ctx().database(); }
+struct ReportFixture : StockScreensFixture {
     // A stock take with lines of these system and counted quantities.
     QString take(const QList<std::pair<double, double>>& lines, const QString& status = "completed",
                  const QString& scopeType = "full", const std::optional<QString>& notes = {}) {

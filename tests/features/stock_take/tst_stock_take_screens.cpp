@@ -1,5 +1,4 @@
 #include "core/sync/sync_queue_dao.h"
-#include "features/stock/ui/stock_feature.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/providers/stock_take_status_filter.h"
 #include "features/stock_take/ui/models/stock_take_list_model.h"
@@ -11,8 +10,8 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
-#include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/stock_screens_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,21 +36,7 @@ void answerStockTakeDialog(const QString& button) {
     });
 }
 
-struct TakeScreens {
-    AppFixture app;
-    StockFeature* stock = nullptr;
-
-    TakeScreens() {
-        app.addFeatures();
-        stock = &app.feature<StockFeature>();
-    }
-    AppDatabase& db() { return app.ctx().database(); }
-    QString add(const QString& name, double quantity, const ProductRecord& more = {}) {
-        ProductRecord record = more;
-        record.name = name;
-        record.quantity = quantity;
-        return product(db(), record);
-    }
+struct TakeScreens : StockScreensFixture {
     QString take(const QString& reference, int day, const QString& status) {
         const QString id = newId();
         auto row =

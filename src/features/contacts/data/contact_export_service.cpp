@@ -2,10 +2,9 @@
 
 #include "core/db/app_database.h"
 #include "core/utils/csv.h"
+#include "core/utils/csv_files.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_csv.h"
-
-#include <QDir>
 
 ContactExportService::ContactExportService(AppDatabase& db, QString folder)
     : m_db(db)
@@ -13,11 +12,7 @@ ContactExportService::ContactExportService(AppDatabase& db, QString folder)
 
 // Throws csv::FileError when there is no folder to write into.
 QString ContactExportService::pathOf(const QString& fileName) const {
-    const QString path = m_folder.isEmpty() ? fileName : QDir(m_folder).filePath(fileName);
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
-        throw csv::FileError(csv::FileError::Kind::cannotWrite, path,
-                             QStringLiteral("no documents folder"));
-    return path;
+    return csv::pathInFolder(m_folder, fileName);
 }
 
 namespace {

@@ -2,12 +2,9 @@
 
 #include "core/data/batched_writes.h"
 #include "core/db/app_database.h"
-#include "core/utils/csv.h"
+#include "core/utils/csv_files.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_csv.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <memory>
 #include <variant>
@@ -20,27 +17,6 @@ public:
     explicit ContactRowError(const QString& message)
         : std::runtime_error(message.toStdString()) {}
 };
-
-// The data rows of a file read, or why it could not be read.
-struct ContactFileReading {
-    QList<contact_csv::RowReading> rows;
-    std::optional<csv::FileError> failure;
-};
-
-// Reads and maps the whole file away from the user interface's thread.
-ContactFileReading readContactFile(const QString& path) {
-    ContactFileReading reading;
-    try {
-        const QList<csv::Record> records = csv::readFile(path);
-        reading.rows.reserve(std::max<qsizetype>(0, records.size() - 1));
-        // The first row is the header, whatever it holds.
-        for (qsizetype i = 1; i < records.size(); ++i)
-            reading.rows.append(contact_csv::readRow(records[i]));
-    } catch (const csv::FileError& error) {
-        reading.failure.emplace(error);
-    }
-    return reading;
-}
 
 } // namespace
 
@@ -57,17 +33,21 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
         })
                    : ProgressRelay::Listener(),
         progressReceiver.data());
-    auto reading = QtConcurrent::run(readContactFile, path);
-    const ContactFileReading file = co_await std::move(reading);
-    if (file.failure) {
-        qCWarning(lcDb) << "contact import cannot read" << path << file.failure->what();
-        throw *file.failure;
+    // The file is read and mapped away from the user interface's thread.
+    QList<contact_csv::RowReading> read;
+    try {
+        read = co_await csv::readDataRows<contact_csv::RowReading>(
+            path,
+            [](const csv::Record& record, qsizetype) { return contact_csv::readRow(record); });
+    } catch (const csv::FileError& error) {
+        qCWarning(lcDb) << "contact import cannot read" << path << error.what();
+        throw;
     }
-    if (file.rows.isEmpty())
+    if (read.isEmpty())
         co_return ContactImportResult{};
 
     // Shared with the worker, which records the failures in row order.
-    auto rows = std::make_shared<const QList<contact_csv::RowReading>>(file.rows);
+    auto rows = std::make_shared<const QList<contact_csv::RowReading>>(std::move(read));
     auto errors = std::make_shared<QList<ContactImportError>>();
     batched_writes::Steps steps{
         .count = rows->size(),

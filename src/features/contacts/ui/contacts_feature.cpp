@@ -2,6 +2,7 @@
 
 #include "core/api/tenant_client_provider.h"
 #include "core/api/tenant_http_client.h"
+#include "core/utils/csv_files.h"
 #include "features/accounting/providers/statement_range_state.h"
 #include "features/contacts/data/contact_export_service.h"
 #include "features/contacts/data/contact_import_service.h"
@@ -16,8 +17,6 @@
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-#include <QStandardPaths>
-
 ContactsFeature::ContactsFeature(AppContext& core)
     : m_repository(std::make_unique<ContactRepository>(core.database(), core.syncQueue()))
     , m_statements(std::make_unique<ContactStatementRepository>(
@@ -28,8 +27,7 @@ ContactsFeature::ContactsFeature(AppContext& core)
           }))
     , m_filter(std::make_unique<ContactListFilter>())
     , m_range(std::make_unique<StatementRangeState>())
-    , m_exporter(std::make_unique<ContactExportService>(
-          core.database(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)))
+    , m_exporter(std::make_unique<ContactExportService>(core.database(), csv::documentsFolder()))
     , m_importer(std::make_unique<ContactImportService>(core.database())) {}
 
 ContactsFeature::~ContactsFeature() = default;

@@ -1,16 +1,14 @@
 #include "features/products/data/product_csv_export.h"
 
 #include "core/db/database.h"
-#include "core/utils/csv.h"
+#include "core/utils/csv_files.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/progress_relay.h"
 #include "features/products/data/product_csv_import.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QHash>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -40,20 +38,12 @@ QString exportName(const QHash<QString, QString>& names, const SqlValue& id) {
     return isNull(id) ? QString() : names.value(sqlToText(id));
 }
 
-QString exportFolder(const QString& folder) {
-    if (!QDir().mkpath(folder))
-        throw csv::FileError(csv::FileError::Kind::cannotWrite, folder,
-                             QStringLiteral("the folder cannot be made"));
-    return folder;
-}
-
 } // namespace
 
 ProductExportService::ProductExportService(Database& db, QString documentsFolder)
     : m_db(db)
-    , m_documentsFolder(documentsFolder.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : std::move(documentsFolder)) {}
+    , m_documentsFolder(documentsFolder.isEmpty() ? csv::documentsFolder()
+                                                  : std::move(documentsFolder)) {}
 
 QCoro::Task<ExportResult>
 ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onProgress,
@@ -92,9 +82,9 @@ ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onPr
                 if (written % exportProgressStep == 0 && written < total)
                     report(written);
             });
-        const QString path =
-            exportFolder(folder) +
-            QStringLiteral("/products_export_%1.csv").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString path = csv::pathInFolder(
+            folder,
+            QStringLiteral("products_export_%1.csv").arg(QDateTime::currentMSecsSinceEpoch()));
         csv::writeFile(path, writer.bytes());
         report(total);
         qCInfo(lcDb).noquote() << "product export:" << written << "products to" << path;
@@ -104,7 +94,7 @@ ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onPr
 
 QString ProductExportService::generateTemplate() const {
     const QString path =
-        exportFolder(m_documentsFolder) + QStringLiteral("/products_import_template.csv");
+        csv::pathInFolder(m_documentsFolder, QStringLiteral("products_import_template.csv"));
     csv::writeFile(path, csv::fileBytes({productCsvHeader()}));
     return path;
 }

@@ -2,7 +2,7 @@
 
 #include "core/data/batched_writes.h"
 #include "core/db/database.h"
-#include "core/utils/csv.h"
+#include "core/utils/csv_files.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
 #include "features/catalogue/data/brand_repository.h"
@@ -12,9 +12,6 @@
 #include "features/products/data/product_repository.h"
 
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <array>
 #include <memory>
@@ -42,12 +39,6 @@ struct ImportRowPlan {
     int row = 0;
     QList<ImportError> errors;
     std::optional<ImportDraft> draft;
-};
-
-// What the reading thread hands back: the plans, or the file's failure.
-struct ImportReading {
-    QList<ImportRowPlan> rows;
-    std::optional<csv::FileError> failure;
 };
 
 QString importCell(const csv::Record& record, qsizetype position) {
@@ -110,23 +101,6 @@ ImportRowPlan planImportRow(const csv::Record& record, int row) {
     draft.references = {importCell(record, 9), importCell(record, 10), importCell(record, 11)};
     plan.draft = std::move(draft);
     return plan;
-}
-
-ImportReading readImportFile(const QString& path) {
-    ImportReading reading;
-    QList<csv::Record> records;
-    try {
-        records = csv::readFile(path);
-    } catch (const csv::FileError& error) {
-        reading.failure.emplace(error);
-        return reading;
-    }
-    if (records.size() < 2)
-        return reading;
-    reading.rows.reserve(records.size() - 1);
-    for (qsizetype index = 1; index < records.size(); ++index)
-        reading.rows.append(planImportRow(records[index], int(index + 1)));
-    return reading;
 }
 
 // Lower-cased names of the active rows of a table to their local ids; a
@@ -229,17 +203,22 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
         })
                    : ProgressRelay::Listener(),
         progressReceiver);
-    QFuture<ImportReading> reading = QtConcurrent::run(readImportFile, path);
-    ImportReading read = co_await std::move(reading);
-    if (read.failure) {
-        qCWarning(lcDb).noquote() << "product import:" << read.failure->what();
-        throw csv::FileError(*read.failure);
+    // The rows are read and checked away from the user interface's thread.
+    QList<ImportRowPlan> plans;
+    try {
+        plans = co_await csv::readDataRows<ImportRowPlan>(
+            path, [](const csv::Record& record, qsizetype row) {
+                return planImportRow(record, int(row));
+            });
+    } catch (const csv::FileError& error) {
+        qCWarning(lcDb).noquote() << "product import:" << error.what();
+        throw;
     }
-    if (read.rows.isEmpty())
+    if (plans.isEmpty())
         co_return ImportResult{};
 
     auto run = std::make_shared<ImportRun>();
-    run->rows = std::move(read.rows);
+    run->rows = std::move(plans);
     auto lookingUp = m_db.run([](Session& session) {
         return std::array<QHash<QString, QString>, importReferenceCount>{
             activeIdsByName(session, QStringLiteral("categories")),

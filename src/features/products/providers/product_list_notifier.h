@@ -39,6 +39,10 @@ struct ProductListState {
     std::optional<QStringList> categoryFilter;
     // The message of the last failed load; empty after a good one.
     QString error;
+
+    // A further page may be asked for: the last one was not short, no load is
+    // on its way and the last one did not fail.
+    bool canLoadMore() const { return hasMore && !isLoading && !isLoadingMore && error.isEmpty(); }
 };
 
 // The product list's state and its actions. Every new search, sort or

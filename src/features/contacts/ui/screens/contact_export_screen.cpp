@@ -9,19 +9,20 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString noContactsMessage = QStringLiteral("no_contacts");
 
-QLabel* cardLine(const QString& text, QWidget* parent) {
+} // namespace
+
+QLabel* contactCsvLine(const QString& text, QWidget* parent) {
     auto* line = new QLabel(text, parent);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
@@ -29,9 +30,11 @@ QLabel* cardLine(const QString& text, QWidget* parent) {
     return line;
 }
 
-} // namespace
-
-void downloadContactTemplate(QWidget* screen, ContactExportService& exporter) {
+void downloadContactTemplate(QWidget* screen, LButton* button, ContactExportService& exporter) {
+    if (button->isLoading())
+        return;
+    button->setLoading(true);
+    const QPointer<LButton> asking(button);
     try {
         const QString path = exporter.generateTemplate();
         FileDialogs::saveCopy(screen, ContactTexts::current().importTemplate, path);
@@ -39,29 +42,20 @@ void downloadContactTemplate(QWidget* screen, ContactExportService& exporter) {
         qCWarning(lcUi) << "contact template not saved:" << error.what();
         MessageBar::show(screen, QString::fromUtf8(error.what()));
     }
+    if (asking)
+        asking->setLoading(false);
 }
 
 ContactExportScreen::ContactExportScreen(Services services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
     setObjectName(QStringLiteral("contactExportScreen"));
-    const ContactTexts& texts = ContactTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.exportContacts, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(scroll);
-    host->setObjectName(QStringLiteral("exportBody"));
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(16);
-    buildTemplateCard(column);
-    buildExportPart(column);
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    addScreenTitle(layout, this, ContactTexts::current().exportContacts);
+    addScrollColumn(layout, this, QStringLiteral("exportBody"), [this](QVBoxLayout* column) {
+        buildTemplateCard(column);
+        buildExportPart(column);
+    });
     render();
 }
 
@@ -71,7 +65,7 @@ void ContactExportScreen::buildTemplateCard(QVBoxLayout* column) {
     auto* lines = new QVBoxLayout(body);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(cardLine(texts.templateHint, body));
+    lines->addWidget(contactCsvLine(texts.templateHint, body));
     m_template = new LButton(texts.templateButton, LButtonVariant::outlined, body);
     m_template->setObjectName(QStringLiteral("templateButton"));
     m_template->setIconName(QStringLiteral("download"));
@@ -84,17 +78,14 @@ void ContactExportScreen::buildTemplateCard(QVBoxLayout* column) {
 void ContactExportScreen::buildExportPart(QVBoxLayout* column) {
     const ContactTexts& texts = ContactTexts::current();
     column->addWidget(
-        new LCard(cardLine(texts.csvDescription, this), texts.exportAsCsv, false, this));
+        new LCard(contactCsvLine(texts.csvDescription, this), texts.exportAsCsv, false, this));
     m_export = new LButton(texts.exportContacts, LButtonVariant::primary, this);
     m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setIconName(QStringLiteral("file-download"));
     m_export->setFullWidth(true);
     connect(m_export, &QPushButton::clicked, this, &ContactExportScreen::startExport);
     column->addWidget(m_export);
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setObjectName(QStringLiteral("exportProgress"));
-    m_progressBar->setRange(0, 1000);
-    m_progressBar->setTextVisible(false);
+    m_progressBar = makeProgressBar(this, QStringLiteral("exportProgress"), 1000);
     column->addWidget(m_progressBar);
     m_errorCard = new LNote(QStringLiteral("error"), Hue::red, this);
     m_errorCard->setObjectName(QStringLiteral("exportErrorCard"));
@@ -112,10 +103,9 @@ void ContactExportScreen::buildExportPart(QVBoxLayout* column) {
 
 void ContactExportScreen::render() {
     const ContactTexts& texts = ContactTexts::current();
-    m_template->setLoading(m_downloadingTemplate);
     m_export->setLoading(m_exporting);
     m_progressBar->setVisible(m_exporting);
-    m_progressBar->setValue(int(m_progress * 1000));
+    showProgressShare(m_progressBar, m_progress);
     if (m_error)
         m_errorCard->showText(*m_error == noContactsMessage ? texts.noContactsToExport
                                                             : texts.errorLine(*m_error));
@@ -142,7 +132,7 @@ void ContactExportScreen::startExport() {
         if (!screen)
             return;
         screen->m_progress = progress;
-        screen->m_progressBar->setValue(int(progress * 1000));
+        showProgressShare(screen->m_progressBar, progress);
     });
     bindTask(
         this, std::move(exporting),
@@ -173,11 +163,5 @@ void ContactExportScreen::shareResult() {
 }
 
 void ContactExportScreen::downloadTemplate() {
-    if (m_downloadingTemplate)
-        return;
-    m_downloadingTemplate = true;
-    render();
-    downloadContactTemplate(this, m_services.exporter);
-    m_downloadingTemplate = false;
-    render();
+    downloadContactTemplate(this, m_template, m_services.exporter);
 }

@@ -8,13 +8,18 @@
 
 class LButton;
 class LNote;
+class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
+// A line of muted text explaining a card of the export and import screens.
+QLabel* contactCsvLine(const QString& text, QWidget* parent);
+
 // Writes the import template and offers to keep a copy of it where the user
-// chooses; a failure shows in a message bar. The export and the import
-// screens both offer it.
-void downloadContactTemplate(QWidget* screen, ContactExportService& exporter);
+// chooses; a failure shows in a message bar. `button`, which asked for it,
+// shows it is busy meanwhile, and a second ask while it is does nothing. The
+// export and the import screens both offer it.
+void downloadContactTemplate(QWidget* screen, LButton* button, ContactExportService& exporter);
 
 // Writes every contact into a CSV file, or the import template, and offers
 // to keep a copy of the file where the user chooses. At most one outcome
@@ -46,7 +51,6 @@ private:
 
     Services m_services;
     bool m_exporting = false;
-    bool m_downloadingTemplate = false;
     double m_progress = 0;
     std::optional<ContactExportResult> m_result;
     std::optional<QString> m_error;

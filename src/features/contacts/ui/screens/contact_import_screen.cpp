@@ -9,7 +9,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_note.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,14 +20,6 @@
 #include <cmath>
 
 namespace {
-
-QLabel* importLine(const QString& text, QWidget* parent) {
-    auto* line = new QLabel(text, parent);
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    look::setText(line, TextRole::body, look::Tone::muted);
-    return line;
-}
 
 // An icon and a text, one hint of the fill step.
 QWidget* hintLine(const QString& icon, const QString& text, QWidget* parent) {
@@ -53,24 +45,15 @@ ContactImportScreen::ContactImportScreen(Services services, QWidget* parent)
     , m_services(services) {
     setObjectName(QStringLiteral("contactImportScreen"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(ContactTexts::current().importContacts, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
-    auto* scroll = new QScrollArea(this);
+    addScreenTitle(layout, this, ContactTexts::current().importContacts);
+    QScrollArea* scroll =
+        addScrollColumn(layout, this, QStringLiteral("importBody"), [this](QVBoxLayout* column) {
+            buildTemplateStep(column);
+            buildFillStep(column);
+            buildUploadStep(column);
+            buildOutcome(column);
+        });
     scroll->setObjectName(QStringLiteral("importScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(scroll);
-    host->setObjectName(QStringLiteral("importBody"));
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(16);
-    buildTemplateStep(column);
-    buildFillStep(column);
-    buildUploadStep(column);
-    buildOutcome(column);
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
     render();
 }
 
@@ -108,7 +91,7 @@ void ContactImportScreen::buildTemplateStep(QVBoxLayout* column) {
     auto* lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(12);
-    lines->addWidget(importLine(texts.templateHint, content));
+    lines->addWidget(contactCsvLine(texts.templateHint, content));
     m_template = new LButton(texts.templateButton, LButtonVariant::outlined, content);
     m_template->setObjectName(QStringLiteral("templateButton"));
     m_template->setIconName(QStringLiteral("download"));
@@ -145,10 +128,7 @@ void ContactImportScreen::buildUploadStep(QVBoxLayout* column) {
     auto* progress = new QHBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(10);
-    m_progressBar = new QProgressBar(m_progressRow);
-    m_progressBar->setObjectName(QStringLiteral("importProgress"));
-    m_progressBar->setRange(0, 1000);
-    m_progressBar->setTextVisible(false);
+    m_progressBar = makeProgressBar(m_progressRow, QStringLiteral("importProgress"), 1000);
     progress->addWidget(m_progressBar, 1);
     m_percent = new QLabel(m_progressRow);
     m_percent->setObjectName(QStringLiteral("importPercent"));
@@ -182,12 +162,11 @@ void ContactImportScreen::setProgress(double progress) {
     // The whole percentage, its fraction dropped.
     m_percent->setText(
         ContactTexts::current().progressPercent.arg(int(std::floor(progress * 100 + 1e-9))));
-    m_progressBar->setValue(int(std::lround(progress * 1000)));
+    showProgressShare(m_progressBar, progress);
 }
 
 void ContactImportScreen::render() {
     const ContactTexts& texts = ContactTexts::current();
-    m_template->setLoading(m_downloadingTemplate);
     m_import->setLoading(m_importing);
     m_progressRow->setVisible(m_importing);
     setProgress(m_progress);
@@ -272,11 +251,5 @@ void ContactImportScreen::importFile(const QString& path) {
 }
 
 void ContactImportScreen::downloadTemplate() {
-    if (m_downloadingTemplate)
-        return;
-    m_downloadingTemplate = true;
-    render();
-    downloadContactTemplate(this, m_services.exporter);
-    m_downloadingTemplate = false;
-    render();
+    downloadContactTemplate(this, m_template, m_services.exporter);
 }

@@ -54,7 +54,6 @@ private:
 
     Services m_services;
     bool m_importing = false;
-    bool m_downloadingTemplate = false;
     double m_progress = 0;
     std::optional<ContactImportResult> m_result;
     std::optional<QString> m_error;

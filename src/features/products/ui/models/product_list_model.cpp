@@ -118,9 +118,7 @@ QVariant ProductListModel::picture(const Product& product) const {
 }
 
 bool ProductListModel::canFetchMore(const QModelIndex& parent) const {
-    const ProductListState& state = m_list.state();
-    return !parent.isValid() && state.hasMore && !state.isLoading && !state.isLoadingMore &&
-           state.error.isEmpty();
+    return !parent.isValid() && m_list.state().canLoadMore();
 }
 
 void ProductListModel::fetchMore(const QModelIndex& parent) {

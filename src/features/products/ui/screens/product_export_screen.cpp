@@ -9,32 +9,30 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ProductExportScreen::ProductExportScreen(Services services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
     setObjectName(QStringLiteral("productExportScreen"));
-    const ProductCsvTexts& texts = ProductCsvTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.exportProducts, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, ProductCsvTexts::current().exportProducts);
+    addScrollColumn(layout, this, {}, [this](QVBoxLayout* column) {
+        buildExportPart(column);
+        buildOutcome(column);
+    });
+    render();
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(scroll);
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(16);
-
+void ProductExportScreen::buildExportPart(QVBoxLayout* column) {
+    const ProductCsvTexts& texts = ProductCsvTexts::current();
+    QWidget* host = column->parentWidget();
     auto* format = new QWidget(host);
     auto* formatRow = new QHBoxLayout(format);
     formatRow->setContentsMargins(0, 0, 0, 0);
@@ -58,16 +56,8 @@ ProductExportScreen::ProductExportScreen(Services services, QWidget* parent)
     connect(m_exportButton, &QPushButton::clicked, this, &ProductExportScreen::startExport);
     column->addWidget(m_exportButton);
 
-    m_progressBar = new QProgressBar(host);
-    m_progressBar->setObjectName(QStringLiteral("exportProgress"));
-    m_progressBar->setTextVisible(false);
+    m_progressBar = makeProgressBar(host, QStringLiteral("exportProgress"));
     column->addWidget(m_progressBar);
-
-    buildOutcome(column);
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
-    render();
 }
 
 void ProductExportScreen::buildOutcome(QVBoxLayout* column) {

@@ -32,6 +32,7 @@ public:
     bool isExporting() const { return m_exporting; }
 
 private:
+    void buildExportPart(QVBoxLayout* column);
     void buildOutcome(QVBoxLayout* column);
     void render();
 

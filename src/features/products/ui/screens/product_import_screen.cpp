@@ -11,6 +11,7 @@
 #include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/tap_frame.h"
 
 #include <QFileInfo>
@@ -19,15 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-// The progress bar's steps: tenths of a percent.
-constexpr int importBarSteps = 1000;
 
 QLabel* importChip(QWidget* parent, const QString& name, Hue hue) {
     auto* chip = new QLabel(parent);
@@ -69,17 +64,10 @@ ProductImportScreen::ProductImportScreen(Services services, QWidget* parent)
     header->addWidget(templateButton);
     layout->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(scroll);
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(16);
-    buildPickArea(column);
-    buildOutcome(column);
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    addScrollColumn(layout, this, {}, [this](QVBoxLayout* column) {
+        buildPickArea(column);
+        buildOutcome(column);
+    });
     render();
 }
 
@@ -120,10 +108,7 @@ void ProductImportScreen::buildPickArea(QVBoxLayout* column) {
     m_progressBox = new QWidget(host);
     auto* progress = new QVBoxLayout(m_progressBox);
     progress->setContentsMargins(0, 0, 0, 0);
-    m_progressBar = new QProgressBar(m_progressBox);
-    m_progressBar->setObjectName(QStringLiteral("importProgress"));
-    m_progressBar->setRange(0, importBarSteps);
-    m_progressBar->setTextVisible(false);
+    m_progressBar = makeProgressBar(m_progressBox, QStringLiteral("importProgress"), 1000);
     m_progressText = new QLabel(m_progressBox);
     m_progressText->setObjectName(QStringLiteral("importProgressText"));
     m_progressText->setAlignment(Qt::AlignCenter);
@@ -258,7 +243,7 @@ void ProductImportScreen::render() {
 }
 
 void ProductImportScreen::renderProgress() {
-    m_progressBar->setValue(int(std::lround(m_progress * importBarSteps)));
+    showProgressShare(m_progressBar, m_progress);
     m_progressText->setText(
         ProductCsvTexts::current().importingProgress.arg(int(m_progress * 100)));
 }

@@ -74,9 +74,7 @@ QVariant StockListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool StockListModel::canFetchMore(const QModelIndex& parent) const {
-    const ProductListState& state = m_list.state();
-    return !parent.isValid() && state.hasMore && !state.isLoading && !state.isLoadingMore &&
-           state.error.isEmpty();
+    return !parent.isValid() && m_list.state().canLoadMore();
 }
 
 void StockListModel::fetchMore(const QModelIndex& parent) {

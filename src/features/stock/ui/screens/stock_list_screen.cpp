@@ -15,7 +15,8 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_list_body.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/title_search.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,8 +91,8 @@ StockListScreen::StockListScreen(Services services, QWidget* parent)
             [this](const QModelIndex& index) { activate(index.row()); });
     connect(view, &QListView::activated, this,
             [this](const QModelIndex& index) { activate(index.row()); });
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &StockListScreen::onScroll);
-    connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &StockListScreen::onScroll);
+    followVisibleRows(view, this,
+                      [this](int first, int last) { m_list->setVisibleRows(first, last); });
     layout->addWidget(m_body, 1);
 
     connect(m_list.get(), &ProductListNotifier::changed, this, &StockListScreen::renderList);
@@ -115,24 +115,13 @@ QListView* StockListScreen::view() const {
 void StockListScreen::buildHeader(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
     auto* header = new QHBoxLayout;
-    m_titleStack = new QStackedWidget(this);
-    auto* title = new QLabel(texts.stockManagement, m_titleStack);
-    styleScreenTitle(title);
-    m_search = new QLineEdit(m_titleStack);
-    m_search->setObjectName(QStringLiteral("stockSearch"));
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(texts.search);
-    connect(m_search, &QLineEdit::textChanged, this,
+    m_search =
+        new TitleSearch(header, this, {texts.stockManagement, texts.search, texts.closeSearch},
+                        QStringLiteral("stockSearch"));
+    connect(m_search->field(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_services.filters.setSearch(text); });
-    m_titleStack->addWidget(title);
-    m_titleStack->addWidget(m_search);
-    m_titleStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    header->addWidget(m_titleStack, 1);
-    m_searchToggle = stockToolButton(QStringLiteral("searchToggle"), QStringLiteral("search"),
-                                     texts.search, this);
-    connect(m_searchToggle, &QToolButton::clicked, this,
-            [this] { setSearchOpen(m_titleStack->currentWidget() != m_search); });
-    header->addWidget(m_searchToggle);
+    connect(m_search, &TitleSearch::closed, this,
+            [this] { m_services.filters.setSearch(QString()); });
     auto* sort =
         stockToolButton(QStringLiteral("sortButton"), QStringLiteral("swap"), texts.sortBy, this);
     sort->setPopupMode(QToolButton::InstantPopup);
@@ -154,21 +143,6 @@ void StockListScreen::buildHeader(QVBoxLayout* layout) {
         header->addWidget(opening);
     }
     layout->addLayout(header);
-}
-
-void StockListScreen::setSearchOpen(bool open) {
-    const StockTexts& texts = StockTexts::current();
-    m_titleStack->setCurrentWidget(open ? static_cast<QWidget*>(m_search)
-                                        : m_titleStack->widget(0));
-    look::setIcon(m_searchToggle, open ? QStringLiteral("close") : QStringLiteral("search"),
-                  look::Tone::normal);
-    m_searchToggle->setToolTip(open ? texts.closeSearch : texts.search);
-    if (open) {
-        m_search->setFocus();
-    } else {
-        m_search->clear();
-        m_services.filters.setSearch(QString());
-    }
 }
 
 void StockListScreen::buildSummary(QVBoxLayout* layout) {
@@ -251,12 +225,7 @@ void StockListScreen::applyFilters() {
 
 void StockListScreen::renderList() {
     const ProductListState& state = m_list->state();
-    if (state.isLoading)
-        m_body->render(ListStatus::loading);
-    else if (!state.error.isEmpty() && state.products.isEmpty())
-        m_body->render(ListStatus::failed, state.error);
-    else
-        m_body->render(ListStatus::ready);
+    m_body->renderRead(state.isLoading, state.error, !state.products.isEmpty());
 }
 
 void StockListScreen::renderSummary() {
@@ -293,17 +262,4 @@ void StockListScreen::activate(int row) {
                                  if (summary)
                                      summary->invalidate();
                              });
-}
-
-void StockListScreen::onScroll() {
-    QListView* view = m_body->view();
-    const QRect shown = view->viewport()->rect();
-    const QModelIndex top = view->indexAt(shown.topLeft());
-    const QModelIndex bottom = view->indexAt(QPoint(shown.left(), shown.bottom()));
-    if (top.isValid())
-        m_list->setVisibleRows(top.row(),
-                               bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
-    if (view->verticalScrollBar()->value() > view->verticalScrollBar()->maximum() - 300 &&
-        m_model->canFetchMore({}))
-        m_model->fetchMore({});
 }

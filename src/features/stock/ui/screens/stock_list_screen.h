@@ -11,11 +11,9 @@ class LowStockThresholdNotifier;
 class ProductListNotifier;
 class ProductVariantRepository;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 class Router;
 class StockFilters;
@@ -23,6 +21,7 @@ class StockListModel;
 class StockRepository;
 class StockSummaryNotifier;
 class StockTileDelegate;
+class TitleSearch;
 struct Product;
 
 // The stock screen (route "stock"): a summary of the stock (products, stock
@@ -62,20 +61,16 @@ private:
     void buildHeader(QVBoxLayout* layout);
     void buildSummary(QVBoxLayout* layout);
     void buildChips(QVBoxLayout* layout);
-    void setSearchOpen(bool open);
     void applyFilters();
     void renderList();
     void renderSummary();
-    void onScroll();
 
     Services m_services;
     std::unique_ptr<ProductListNotifier> m_list;
     std::unique_ptr<StockSummaryNotifier> m_summary;
     StockListModel* m_model = nullptr;
     StockTileDelegate* m_delegate = nullptr;
-    QStackedWidget* m_titleStack = nullptr;
-    QLineEdit* m_search = nullptr;
-    QToolButton* m_searchToggle = nullptr;
+    TitleSearch* m_search = nullptr;
     QStackedWidget* m_summaryStack = nullptr;
     QLabel* m_figures[3] = {};
     LChipRow* m_chips = nullptr;

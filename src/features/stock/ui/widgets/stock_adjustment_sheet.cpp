@@ -14,6 +14,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/typed_number_validator.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,8 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -79,8 +80,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setText(QStringLiteral("1"));
     // Digits only, Arabic ones included; the shared reader judges the rest.
-    m_quantity->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]*")), m_quantity));
+    m_quantity->lineEdit()->setValidator(unsignedNumberValidator(false, m_quantity));
     m_quantity->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_quantity, &LTextField::edited, this, [this] { m_quantity->setError(std::nullopt); });
     connect(m_quantity, &LTextField::submitted, this, &StockAdjustmentSheet::submit);

@@ -93,9 +93,7 @@ Qt::ItemFlags OpeningInventoryModel::flags(const QModelIndex& index) const {
 }
 
 bool OpeningInventoryModel::canFetchMore(const QModelIndex& parent) const {
-    const ProductListState& state = m_list.state();
-    return !parent.isValid() && state.hasMore && !state.isLoading && !state.isLoadingMore &&
-           state.error.isEmpty();
+    return !parent.isValid() && m_list.state().canLoadMore();
 }
 
 void OpeningInventoryModel::fetchMore(const QModelIndex& parent) {

@@ -14,16 +14,14 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/title_search.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 OpeningInventoryScreen::OpeningInventoryScreen(Services services, QWidget* parent)
@@ -75,10 +73,8 @@ OpeningInventoryScreen::OpeningInventoryScreen(Services services, QWidget* paren
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setFrameShape(QFrame::NoFrame);
     connect(m_model, &OpeningInventoryModel::variantsLoaded, view, &QListView::doItemsLayout);
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &OpeningInventoryScreen::onScroll);
-    connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &OpeningInventoryScreen::onScroll);
+    followVisibleRows(view, this,
+                      [this](int first, int last) { m_list->setVisibleRows(first, last); });
     layout->addWidget(m_body, 1);
     buildSaveBar(layout);
 
@@ -98,40 +94,13 @@ QListView* OpeningInventoryScreen::view() const {
 void OpeningInventoryScreen::buildHeader(QVBoxLayout* layout) {
     const StockTakeTexts& texts = StockTakeTexts::current();
     auto* header = new QHBoxLayout;
-    m_titleStack = new QStackedWidget(this);
-    auto* title = new QLabel(texts.openingInventory, m_titleStack);
-    styleScreenTitle(title);
-    m_search = new QLineEdit(m_titleStack);
-    m_search->setObjectName(QStringLiteral("openingSearch"));
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(texts.search);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_search =
+        new TitleSearch(header, this, {texts.openingInventory, texts.search, texts.closeSearch},
+                        QStringLiteral("openingSearch"));
+    connect(m_search->field(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_list->setQuery(OpeningInventoryRepository::inventoryQuery(text));
     });
-    m_titleStack->addWidget(title);
-    m_titleStack->addWidget(m_search);
-    m_titleStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    header->addWidget(m_titleStack, 1);
-    m_searchToggle = new QToolButton(this);
-    m_searchToggle->setObjectName(QStringLiteral("searchToggle"));
-    m_searchToggle->setAutoRaise(true);
-    connect(m_searchToggle, &QToolButton::clicked, this,
-            [this] { setSearchOpen(m_titleStack->currentWidget() != m_search); });
-    header->addWidget(m_searchToggle);
     layout->addLayout(header);
-    setSearchOpen(false);
-}
-
-void OpeningInventoryScreen::setSearchOpen(bool open) {
-    const StockTakeTexts& texts = StockTakeTexts::current();
-    m_titleStack->setCurrentIndex(open ? 1 : 0);
-    look::setIcon(m_searchToggle, open ? QStringLiteral("close") : QStringLiteral("search"),
-                  look::Tone::normal);
-    m_searchToggle->setToolTip(open ? texts.closeSearch : texts.search);
-    if (open)
-        m_search->setFocus();
-    else if (!m_search->text().isEmpty())
-        m_search->clear();
 }
 
 void OpeningInventoryScreen::buildSaveBar(QVBoxLayout* layout) {
@@ -163,12 +132,7 @@ void OpeningInventoryScreen::renderSaveBar() {
 
 void OpeningInventoryScreen::renderList() {
     const ProductListState& state = m_list->state();
-    if (state.isLoading)
-        m_body->render(ListStatus::loading);
-    else if (!state.error.isEmpty() && state.products.isEmpty())
-        m_body->render(ListStatus::failed, state.error);
-    else
-        m_body->render(ListStatus::ready);
+    m_body->renderRead(state.isLoading, state.error, !state.products.isEmpty());
 }
 
 void OpeningInventoryScreen::saveAll() {
@@ -194,17 +158,4 @@ void OpeningInventoryScreen::saveAll() {
                              ShellColors::current().error);
             renderSaveBar();
         });
-}
-
-void OpeningInventoryScreen::onScroll() {
-    QListView* view = m_body->view();
-    const QRect shown = view->viewport()->rect();
-    const QModelIndex top = view->indexAt(shown.topLeft());
-    const QModelIndex bottom = view->indexAt(QPoint(shown.left(), shown.bottom()));
-    if (top.isValid())
-        m_list->setVisibleRows(top.row(),
-                               bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
-    if (view->verticalScrollBar()->value() > view->verticalScrollBar()->maximum() - 300 &&
-        m_model->canFetchMore({}))
-        m_model->fetchMore({});
 }

@@ -13,11 +13,9 @@ class OpeningInventoryModel;
 class OpeningInventoryRepository;
 class ProductListNotifier;
 class QLabel;
-class QLineEdit;
 class QListView;
-class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
+class TitleSearch;
 
 // The opening inventory (route "opening-inventory"): every active product
 // with a quantity field (one per active variant for a product with
@@ -48,19 +46,15 @@ public:
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildSaveBar(QVBoxLayout* layout);
-    void setSearchOpen(bool open);
     void renderList();
     void renderSaveBar();
-    void onScroll();
 
     Services m_services;
     std::unique_ptr<ProductListNotifier> m_list;
     std::unique_ptr<OpeningInventoryEdits> m_edits;
     OpeningInventoryModel* m_model = nullptr;
     OpeningInventoryDelegate* m_delegate = nullptr;
-    QStackedWidget* m_titleStack = nullptr;
-    QLineEdit* m_search = nullptr;
-    QToolButton* m_searchToggle = nullptr;
+    TitleSearch* m_search = nullptr;
     LListBody* m_body = nullptr;
     QWidget* m_saveBar = nullptr;
     QLabel* m_editedCount = nullptr;

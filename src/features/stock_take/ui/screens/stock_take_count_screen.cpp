@@ -14,7 +14,8 @@
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/title_search.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,8 +24,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,10 +55,8 @@ StockTakeCountScreen::StockTakeCountScreen(Services services, QString stockTakeI
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFrameShape(QFrame::NoFrame);
     list->viewport()->installEventFilter(this);
-    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &StockTakeCountScreen::onScroll);
-    connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &StockTakeCountScreen::onScroll);
+    followVisibleRows(list, this,
+                      [this](int first, int last) { m_model->setVisibleRows(first, last); });
     layout->addWidget(m_body, 1);
     buildFooter(layout);
 
@@ -84,26 +81,10 @@ QListView* StockTakeCountScreen::view() const {
 void StockTakeCountScreen::buildHeader(QVBoxLayout* layout) {
     const StockTakeTexts& texts = StockTakeTexts::current();
     auto* header = new QHBoxLayout;
-    m_titleStack = new QStackedWidget(this);
-    auto* title = new QLabel(texts.countItems, m_titleStack);
-    styleScreenTitle(title);
-    m_search = new QLineEdit(m_titleStack);
-    m_search->setObjectName(QStringLiteral("countSearch"));
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(texts.search);
-    connect(m_search, &QLineEdit::textChanged, this,
+    m_search = new TitleSearch(header, this, {texts.countItems, texts.search, texts.closeSearch},
+                               QStringLiteral("countSearch"));
+    connect(m_search->field(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_model->setSearch(text); });
-    m_titleStack->addWidget(title);
-    m_titleStack->addWidget(m_search);
-    m_titleStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    header->addWidget(m_titleStack, 1);
-
-    m_searchToggle = new QToolButton(this);
-    m_searchToggle->setObjectName(QStringLiteral("searchToggle"));
-    m_searchToggle->setAutoRaise(true);
-    connect(m_searchToggle, &QToolButton::clicked, this,
-            [this] { setSearchOpen(m_titleStack->currentWidget() != m_search); });
-    header->addWidget(m_searchToggle);
 
     auto* scan = new QToolButton(this);
     scan->setObjectName(QStringLiteral("scanButton"));
@@ -130,7 +111,6 @@ void StockTakeCountScreen::buildHeader(QVBoxLayout* layout) {
     more->setMenu(menu);
     header->addWidget(more);
     layout->addLayout(header);
-    setSearchOpen(false);
 }
 
 void StockTakeCountScreen::buildFooter(QVBoxLayout* layout) {
@@ -172,25 +152,12 @@ void StockTakeCountScreen::buildFooter(QVBoxLayout* layout) {
 }
 
 void StockTakeCountScreen::setSearchOpen(bool open) {
-    const StockTakeTexts& texts = StockTakeTexts::current();
-    m_titleStack->setCurrentIndex(open ? 1 : 0);
-    look::setIcon(m_searchToggle, open ? QStringLiteral("close") : QStringLiteral("search"),
-                  look::Tone::normal);
-    m_searchToggle->setToolTip(open ? texts.closeSearch : texts.search);
-    if (open)
-        m_search->setFocus();
-    else if (!m_search->text().isEmpty())
-        m_search->clear();
+    m_search->setOpen(open);
 }
 
 void StockTakeCountScreen::renderList() {
     const RowListFlags& flags = m_model->listFlags();
-    if (flags.isLoading)
-        m_body->render(ListStatus::loading);
-    else if (!flags.error.isEmpty() && m_model->rowCount() == 0)
-        m_body->render(ListStatus::failed, flags.error);
-    else
-        m_body->render(ListStatus::ready);
+    m_body->renderRead(flags.isLoading, flags.error, m_model->rowCount() > 0);
 }
 
 void StockTakeCountScreen::readFigures() {
@@ -237,19 +204,6 @@ bool StockTakeCountScreen::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void StockTakeCountScreen::onScroll() {
-    QListView* list = view();
-    const QRect shown = list->viewport()->rect();
-    const QModelIndex top = list->indexAt(shown.topLeft());
-    const QModelIndex bottom = list->indexAt(QPoint(shown.left(), shown.bottom()));
-    if (top.isValid())
-        m_model->setVisibleRows(top.row(),
-                                bottom.isValid() ? bottom.row() : m_model->rowCount() - 1);
-    if (list->verticalScrollBar()->value() > list->verticalScrollBar()->maximum() - 300 &&
-        m_model->canFetchMore({}))
-        m_model->fetchMore({});
 }
 
 void StockTakeCountScreen::completeStockTake() {

@@ -6,15 +6,13 @@ class Database;
 class LButton;
 class LListBody;
 class QLabel;
-class QLineEdit;
 class QListView;
-class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 class Router;
 class StockTakeCountDelegate;
 class StockTakeCountModel;
 class StockTakeRepository;
+class TitleSearch;
 
 // Counting one stock take (route "stock-take-count"): its lines by product
 // name, each set by +1 and −1 or by typing and written at once; a name
@@ -51,16 +49,13 @@ private:
     void buildFooter(QVBoxLayout* layout);
     void renderList();
     void readFigures();
-    void onScroll();
     void askToComplete(qint64 uncounted);
 
     Services m_services;
     QString m_id;
     StockTakeCountModel* m_model = nullptr;
     StockTakeCountDelegate* m_delegate = nullptr;
-    QStackedWidget* m_titleStack = nullptr;
-    QLineEdit* m_search = nullptr;
-    QToolButton* m_searchToggle = nullptr;
+    TitleSearch* m_search = nullptr;
     LListBody* m_body = nullptr;
     QWidget* m_footer = nullptr;
     QLabel* m_figures[3] = {};

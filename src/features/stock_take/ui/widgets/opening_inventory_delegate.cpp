@@ -7,11 +7,12 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"
+#include "shared/widgets/typed_number_validator.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
 
@@ -134,11 +135,10 @@ void OpeningInventoryDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     // The fields as they show when not being edited.
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QRect field = rects[i];
-        QPainterPath box;
-        box.addRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter->fillPath(box, colors.inputFill);
-        painter->setPen(QPen(fields[i].pending ? colors.info : colors.border, 1));
-        painter->drawPath(box);
+        tile::paintCard(painter, field,
+                        {.ground = colors.inputFill,
+                         .edge = fields[i].pending ? colors.info : colors.border,
+                         .radius = 6});
         const QString text = openingFieldText(fields[i].pending.value_or(fields[i].stored));
         tile::drawElidedText(painter, field.adjusted(4, 0, -4, 0), Qt::AlignCenter, text,
                              look::font(TextRole::label), colors.textPrimary);
@@ -153,10 +153,7 @@ QWidget* OpeningInventoryDelegate::createEditor(QWidget* parent, const QStyleOpt
     editor->setObjectName(QStringLiteral("openingFields"));
     const QString productId = index.data(OpeningInventoryModel::IdRole).toString();
     const QList<OpeningField> fields = m_model.fieldsAt(index.row());
-    const auto* validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(
-            "[0-9\u0660-\u0669\u06F0-\u06F9]*([.\u066B][0-9\u0660-\u0669\u06F0-\u06F9]*)?")),
-        editor);
+    const QValidator* validator = unsignedNumberValidator(true, editor);
     for (const OpeningField& field : fields) {
         auto* edit = new QLineEdit(editor);
         edit->setObjectName(field.variantId ? QStringLiteral("variantQuantityField")

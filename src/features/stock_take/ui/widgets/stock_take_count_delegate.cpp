@@ -7,11 +7,12 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/tile_painting.h"
+#include "shared/widgets/typed_number_validator.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace {
 
@@ -137,11 +138,8 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     };
     button(parts.minus, QStringLiteral("minus"), count > 0.0);
     button(parts.plus, QStringLiteral("add"), true);
-    QPainterPath field;
-    field.addRoundedRect(QRectF(parts.field).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter->fillPath(field, colors.inputFill);
-    painter->setPen(QPen(colors.border, 1));
-    painter->drawPath(field);
+    tile::paintCard(painter, parts.field,
+                    {.ground = colors.inputFill, .edge = colors.border, .radius = 6});
     const QFont bold = look::font(TextRole::label);
     painter->setFont(bold);
     painter->setPen(colors.textPrimary);
@@ -162,8 +160,7 @@ QWidget* StockTakeCountDelegate::createEditor(QWidget* parent, const QStyleOptio
     edit->setObjectName(QStringLiteral("countField"));
     edit->setAlignment(Qt::AlignCenter);
     look::setTextRole(edit, TextRole::label);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]*")), edit));
+    edit->setValidator(unsignedNumberValidator(false, edit));
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     edit->setText(stock_take_rules::countText(m_model.countAt(index.row())));
     const QString id = m_model.itemAt(index.row()).id;
