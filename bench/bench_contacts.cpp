@@ -116,13 +116,8 @@ ListCase listCase(int which) {
 
 // Reads the contacts columns into the same row struct, by hand.
 Contact readContactRow(sqlite3_stmt* st) {
-    auto text = [&](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    auto optText = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
-    };
+    auto text = [&](int i) { return sqliteText(st, i); };
+    auto optText = [&](int i) { return sqliteOptText(st, i); };
     Contact c;
     c.id = text(0);
     c.serverId = optText(1);

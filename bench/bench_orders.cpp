@@ -7,6 +7,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "features/orders/data/order_repository.h"
+#include "raw_order_rows.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
@@ -44,44 +45,7 @@ const QString& shop() {
         sqlite3* db = nullptr;
         sqlite3_open(p.toUtf8().constData(), &db);
         exec(db, "BEGIN");
-        sqlite3_stmt* order = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO orders (id, order_amount, order_status, payment_method, "
-                           "source, synced, created_at) VALUES (?1, ?2, ?3, 'cash', 'pos', 1, ?4)",
-                           -1, &order, nullptr);
-        sqlite3_stmt* line = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO order_items (id, order_id, product_id, product_name, "
-                           "quantity, price, purchase_price, tax, discount) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0)",
-                           -1, &line, nullptr);
-        static const char* statuses[] = {"completed", "pending", "confirmed", "delivered",
-                                         "cancelled"};
-        const qint64 newest = benchNow.toSecsSinceEpoch();
-        const qint64 span = 400LL * 86'400;
-        for (int i = 0; i < kOrders; ++i) {
-            const QString id = QStringLiteral("order-%1").arg(i, 7, 10, QChar('0'));
-            bindText(order, 1, id);
-            sqlite3_bind_double(order, 2, 10.0 * (1 + i % 50));
-            sqlite3_bind_text(order, 3, statuses[i % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_int64(order, 4, newest - span + span * i / kOrders);
-            sqlite3_step(order);
-            sqlite3_reset(order);
-            for (int l = 0; l < kLinesPerOrder; ++l) {
-                const int n = i * kLinesPerOrder + l;
-                bindText(line, 1, QStringLiteral("line-%1").arg(n));
-                bindText(line, 2, id);
-                bindText(line, 3, QStringLiteral("p-%1").arg(n % 500));
-                bindText(line, 4, lineName(n));
-                sqlite3_bind_double(line, 5, 1 + n % 3);
-                sqlite3_bind_double(line, 6, 5.0 + n % 7);
-                sqlite3_bind_double(line, 7, 3.0);
-                sqlite3_step(line);
-                sqlite3_reset(line);
-            }
-        }
-        sqlite3_finalize(order);
-        sqlite3_finalize(line);
+        writeRawOrders(db, kOrders, kLinesPerOrder, benchNow, lineName);
         exec(db, "COMMIT");
         exec(db, "ANALYZE");
         sqlite3_close(db);

@@ -18,6 +18,7 @@
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
+#include "event_wait.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/providers/pos_product_list.h"
@@ -88,19 +89,6 @@ const QString& catalogue() {
     return path;
 }
 
-// Waits for `done`, handling events as they come; false after two minutes.
-template <class F> bool until(F done) {
-    QDeadlineTimer deadline(120'000);
-    QTimer heartbeat;
-    heartbeat.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // What the point-of-sale feature builds for its grid.
 struct Grid {
     Grid()
@@ -127,29 +115,10 @@ struct Grid {
 };
 
 // The same query by hand: `where` with its bound arguments.
-struct RawPage {
-    explicit RawPage(const QString& where, const QString& orderBy = kOrder) {
-        sqlite3_open(catalogue().toUtf8().constData(), &db);
-        const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                            where + " ORDER BY " + orderBy + " LIMIT 20";
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    }
-    ~RawPage() {
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    QList<Product> read(const QStringList& arguments = {}) {
-        for (int i = 0; i < arguments.size(); ++i)
-            bindText(st, i + 1, arguments[i]);
-        QList<Product> rows;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.append(readProductRow(st));
-        sqlite3_reset(st);
-        return rows;
-    }
+struct RawPage : RawProductPage {
+    explicit RawPage(const QString& where, const QString& orderBy = kOrder)
+        : RawProductPage(catalogue(), where, orderBy) {}
     static inline const QString kOrder = QStringLiteral("name ASC, code ASC, name_ar ASC");
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
 };
 
 void BM_FirstPage_Grid(benchmark::State& state) {

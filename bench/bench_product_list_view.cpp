@@ -22,6 +22,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/preferences.h"
 #include "core/utils/time_zone.h"
+#include "event_wait.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
@@ -160,20 +161,6 @@ struct ListData {
     ProductListNotifier list;
     ProductListModel model;
 };
-
-// Waits for `done`, handling events as they come (no polling interval, so
-// the time measured is the time taken); false after two minutes.
-template <class F> bool until(F done) {
-    QDeadlineTimer deadline(120'000);
-    QTimer heartbeat;
-    heartbeat.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Raw reads and writes of the list's work, by hand on a connection of its own.
 class Raw {

@@ -14,6 +14,7 @@
 // Times are wall-clock (the database works on its own thread).
 
 #include "core/utils/time_zone.h"
+#include "event_wait.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/purchasing/data/purchase_order_repository.h"
@@ -136,13 +137,8 @@ void BM_List_Repository(benchmark::State& state) {
 }
 
 PurchaseOrder readOrderRow(sqlite3_stmt* st) {
-    auto text = [&](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    auto optText = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
-    };
+    auto text = [&](int i) { return sqliteText(st, i); };
+    auto optText = [&](int i) { return sqliteOptText(st, i); };
     PurchaseOrder o;
     o.id = text(0);
     o.serverId = optText(1);
@@ -218,19 +214,6 @@ void BM_List_RawSqlite(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-// Waits for `done`, handling events as they come; false after two minutes.
-template <class F> bool until(F done) {
-    QDeadlineTimer deadline(120'000);
-    QTimer heartbeat;
-    heartbeat.start(100);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 bool sheetLoaded(const ProductListNotifier& list) {
     const ProductListState& s = list.state();
     return !s.isLoading && !s.isRefreshing && !s.products.isEmpty();
@@ -282,39 +265,17 @@ void BM_SheetRead_Repository(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-struct RawProductPage {
-    RawProductPage(const QString& where, const QString& orderBy) {
-        sqlite3_open(purchases().toUtf8().constData(), &db);
-        const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                            where + " ORDER BY " + orderBy + " LIMIT 20";
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    }
-    ~RawProductPage() {
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    QList<Product> read(const QStringList& arguments = {}) {
-        for (int i = 0; i < arguments.size(); ++i)
-            bindText(st, i + 1, arguments[i]);
-        QList<Product> rows;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.append(readProductRow(st));
-        sqlite3_reset(st);
-        return rows;
-    }
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-};
-
 const QString kProductOrder = QStringLiteral("name ASC, code ASC, name_ar ASC");
 
 void BM_Sheet_RawSqlite(benchmark::State& state) {
     const bool searched = state.range(0) == 1;
-    RawProductPage plain(searched ? QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 "
+    RawProductPage plain(purchases(),
+                         searched ? QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 "
                                                    "OR name_ar LIKE ?1)")
                                   : QStringLiteral("active = 1"),
                          kProductOrder);
-    RawProductPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR "
+    RawProductPage narrowed(purchases(),
+                            QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR "
                                            "name_ar LIKE ?1) AND rowid IN (SELECT value FROM "
                                            "json_each(?2))"),
                             "+" + kProductOrder);

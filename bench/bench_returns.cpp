@@ -12,6 +12,7 @@
 #include "features/orders/data/order_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/returns/data/return_repository.h"
+#include "raw_order_rows.h"
 #include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
@@ -65,44 +66,8 @@ const QString& returnShop() {
         sqlite3* db = nullptr;
         sqlite3_open(p.toUtf8().constData(), &db);
         returnExec(db, "BEGIN");
-        sqlite3_stmt* order = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO orders (id, order_amount, order_status, payment_method, "
-                           "source, synced, created_at) VALUES (?1, ?2, ?3, 'cash', 'pos', 1, ?4)",
-                           -1, &order, nullptr);
-        sqlite3_stmt* line = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO order_items (id, order_id, product_id, product_name, "
-                           "quantity, price, purchase_price, tax, discount) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, 0)",
-                           -1, &line, nullptr);
-        static const char* statuses[] = {"completed", "pending", "confirmed", "delivered",
-                                         "cancelled"};
-        const qint64 newest = returnBenchNow.toSecsSinceEpoch();
-        const qint64 span = 400LL * 86'400;
-        for (int i = 0; i < kReturnOrders; ++i) {
-            const QString id = QStringLiteral("order-%1").arg(i, 7, 10, QChar('0'));
-            bindText(order, 1, id);
-            sqlite3_bind_double(order, 2, 10.0 * (1 + i % 50));
-            sqlite3_bind_text(order, 3, statuses[i % 5], -1, SQLITE_STATIC);
-            sqlite3_bind_int64(order, 4, newest - span + span * i / kReturnOrders);
-            sqlite3_step(order);
-            sqlite3_reset(order);
-            for (int l = 0; l < kLinesPerReturnOrder; ++l) {
-                const int n = i * kLinesPerReturnOrder + l;
-                bindText(line, 1, QStringLiteral("line-%1").arg(n));
-                bindText(line, 2, id);
-                bindText(line, 3, QStringLiteral("p-%1").arg(n % 500));
-                bindText(line, 4, returnProductName(n % 500));
-                sqlite3_bind_double(line, 5, 1 + n % 3);
-                sqlite3_bind_double(line, 6, 5.0 + n % 7);
-                sqlite3_bind_double(line, 7, 3.0);
-                sqlite3_step(line);
-                sqlite3_reset(line);
-            }
-        }
-        sqlite3_finalize(order);
-        sqlite3_finalize(line);
+        writeRawOrders(db, kReturnOrders, kLinesPerReturnOrder, returnBenchNow,
+                       [](int n) { return returnProductName(n % 500); });
         returnExec(db, "COMMIT");
         returnExec(db, "ANALYZE");
         sqlite3_close(db);

@@ -6,7 +6,9 @@
 #include "core/db/tables/products_table.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,15 +29,20 @@ inline void bindText(sqlite3_stmt* st, int index, const QString& text) {
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// Column `i` of the current row as the row structs hold it.
+inline QString sqliteText(sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                             sqlite3_column_bytes(st, i));
+}
+
+inline std::optional<QString> sqliteOptText(sqlite3_stmt* st, int i) {
+    return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : sqliteText(st, i);
+}
+
 // Reads the same 28 columns into the same row struct, by hand.
 inline Product readProductRow(sqlite3_stmt* st) {
-    auto text = [&](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    auto optText = [&](int i) {
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
-    };
+    auto text = [&](int i) { return sqliteText(st, i); };
+    auto optText = [&](int i) { return sqliteOptText(st, i); };
     auto optTime = [&](int i) {
         return sqlite3_column_type(st, i) == SQLITE_NULL
                    ? std::optional<QDateTime>()
@@ -73,3 +80,33 @@ inline Product readProductRow(sqlite3_stmt* st) {
     p.updatedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 27));
     return p;
 }
+
+// A page of products by hand: the rows of `where`, with its arguments bound
+// in order, sorted by `orderBy`, 20 at most, read into the row struct.
+struct RawProductPage {
+    RawProductPage(const QString& path, const QString& where, const QString& orderBy) {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
+                            where + " ORDER BY " + orderBy + " LIMIT 20";
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    }
+    ~RawProductPage() {
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    RawProductPage(const RawProductPage&) = delete;
+    RawProductPage& operator=(const RawProductPage&) = delete;
+
+    QList<Product> read(const QStringList& arguments = {}) {
+        for (int i = 0; i < arguments.size(); ++i)
+            bindText(st, i + 1, arguments[i]);
+        QList<Product> rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.append(readProductRow(st));
+        sqlite3_reset(st);
+        return rows;
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+};

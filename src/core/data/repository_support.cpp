@@ -31,3 +31,20 @@ std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
     const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
     return text.isEmpty() ? *localId : text;
 }
+
+JsonValue jsonServerId(const QString& serverId) {
+    bool whole = false;
+    const qint64 number = serverId.toLongLong(&whole);
+    return whole ? JsonValue(number) : JsonValue(serverId);
+}
+
+ServerReference serverReferenceTo(Session& session, const QString& table, const QString& localId) {
+    const SqlValue serverId = session.scalar(
+        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {localId});
+    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
+    if (text.isEmpty())
+        return {.value = JsonValue(localId)};
+    bool whole = false;
+    text.toLongLong(&whole);
+    return {.value = jsonServerId(text), .hasServerId = true, .wholeServerId = whole};
+}

@@ -81,3 +81,18 @@ JsonValue jsonLocalDate(const std::optional<QDateTime>& date);
 // server; none for none.
 std::optional<QString> serverIdOrLocal(Session& session, const QString& table,
                                        const std::optional<QString>& localId);
+
+// A server id as a payload carries it: a number when it is a whole number,
+// else the text.
+JsonValue jsonServerId(const QString& serverId);
+
+// A record a payload names: its server id (jsonServerId), else its local id,
+// which the push translates once the record has one.
+struct ServerReference {
+    JsonValue value;
+    // The row has a server id.
+    bool hasServerId = false;
+    // The row's server id is a whole number (a request may be sent directly).
+    bool wholeServerId = false;
+};
+ServerReference serverReferenceTo(Session& session, const QString& table, const QString& localId);

@@ -92,6 +92,28 @@ void paintCard(QPainter* painter, const QRect& rect, const Card& card) {
     painter->restore();
 }
 
+void paintRowHighlight(QPainter* painter, const QRect& rect) {
+    QColor ground = ShellColors::current().primary;
+    ground.setAlphaF(0.06);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ground);
+    painter->drawRoundedRect(rect, 8, 8);
+    painter->restore();
+}
+
+void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha) {
+    QColor fill = color;
+    fill.setAlphaF(alpha);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawEllipse(rect);
+    painter->restore();
+}
+
 Pill tintedPill(const QColor& color) {
     QColor ground = color;
     ground.setAlpha(pillTint);

@@ -39,6 +39,12 @@ struct Card {
 Card rowCard(bool hovered = false);
 void paintCard(QPainter* painter, const QRect& rect, const Card& card);
 
+// The ground of a row in a picker list while the pointer is over it or it
+// is selected: a faint tint of the primary colour, rounded.
+void paintRowHighlight(QPainter* painter, const QRect& rect);
+// A round avatar's disc: `color` at `alpha` opacity, filling `rect`.
+void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha);
+
 // An icon of the application's set, `rect` square, in `color`.
 void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QColor& color);
 

@@ -42,25 +42,6 @@ QList<VoucherItem> itemsOf(Session& session, const QString& voucherId) {
                           {.where = QStringLiteral("voucher_id = ?"), .args = {voucherId}});
 }
 
-// A record named in a payload: its server id (a number when whole), else
-// its local id, which the push translates once the record has one.
-struct Reference {
-    JsonValue value;
-    // Whether the server knows it by a whole-number id.
-    bool known = false;
-};
-
-Reference referenceTo(Session& session, const QString& table, const QString& localId) {
-    const SqlValue serverId = session.scalar(
-        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {localId});
-    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
-    if (text.isEmpty())
-        return {JsonValue(localId), false};
-    bool whole = false;
-    const qint64 value = text.toLongLong(&whole);
-    return whole ? Reference{JsonValue(value), true} : Reference{JsonValue(text), false};
-}
-
 // Money enters the first-named account for these types.
 bool entersFirstAccount(const QString& type) {
     return type == QLatin1String("RV") || type == QLatin1String("DN") ||
@@ -83,23 +64,25 @@ CreatePayload createPayload(Session& s, const QString& type, const QDateTime& da
     p.insert(QStringLiteral("voucher_date"), date.toString(QStringLiteral("yyyy-MM-dd")));
     p.insert(QStringLiteral("description"), description ? JsonValue(*description) : JsonValue());
     if (contactId) {
-        const Reference contact = referenceTo(s, QStringLiteral("contacts"), *contactId);
-        result.sendable = result.sendable && contact.known;
+        const ServerReference contact =
+            serverReferenceTo(s, QStringLiteral("contacts"), *contactId);
+        result.sendable = result.sendable && contact.wholeServerId;
         p.insert(QStringLiteral("contact_id"), contact.value);
     }
     JsonArray lines;
     for (const VoucherItemInput& item : items) {
-        const Reference account = referenceTo(s, QStringLiteral("accounts"), item.accountId);
-        result.sendable = result.sendable && account.known;
+        const ServerReference account =
+            serverReferenceTo(s, QStringLiteral("accounts"), item.accountId);
+        result.sendable = result.sendable && account.wholeServerId;
         JsonObject line{
             {"account_id", account.value},
             {"debit", money::rounded(item.debit)},
             {"credit", money::rounded(item.credit)},
             {"description", item.description ? JsonValue(*item.description) : JsonValue()}};
         if (item.costCenterId) {
-            const Reference centre =
-                referenceTo(s, QStringLiteral("cost_centers"), *item.costCenterId);
-            result.sendable = result.sendable && centre.known;
+            const ServerReference centre =
+                serverReferenceTo(s, QStringLiteral("cost_centers"), *item.costCenterId);
+            result.sendable = result.sendable && centre.wholeServerId;
             line.insert(QStringLiteral("cost_center_id"), centre.value);
         }
         lines.append(JsonValue(std::move(line)));

@@ -46,35 +46,9 @@ PurchaseOrder requireOrder(Session& session, const QString& id) {
     return *order;
 }
 
-// A record a payload names: its server id (a number when whole), else its
-// local id, which the push translates once the record has one.
-struct PurchaseReference {
-    JsonValue value;
-    // The server knows it by a whole-number id.
-    bool known = false;
-};
-
-JsonValue serverIdValue(const QString& serverId) {
-    bool whole = false;
-    const qint64 number = serverId.toLongLong(&whole);
-    return whole ? JsonValue(number) : JsonValue(serverId);
-}
-
-PurchaseReference purchaseReferenceTo(Session& session, const QString& table,
-                                      const QString& localId) {
-    const SqlValue serverId = session.scalar(
-        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {localId});
-    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
-    if (text.isEmpty())
-        return {JsonValue(localId), false};
-    bool whole = false;
-    text.toLongLong(&whole);
-    return {serverIdValue(text), whole};
-}
-
 // The order itself in a change: its server id, else its local id.
 JsonValue orderReference(const PurchaseOrder& order) {
-    return order.serverId && !order.serverId->isEmpty() ? serverIdValue(*order.serverId)
+    return order.serverId && !order.serverId->isEmpty() ? jsonServerId(*order.serverId)
                                                         : JsonValue(order.id);
 }
 
@@ -104,24 +78,24 @@ struct PurchaseLines {
 PurchaseLines linesPayload(Session& s, const QList<PurchaseOrderItemInput>& items) {
     PurchaseLines lines;
     for (const auto& item : items) {
-        const PurchaseReference product =
-            purchaseReferenceTo(s, QStringLiteral("products"), item.productId);
-        lines.sendable = lines.sendable && product.known;
+        const ServerReference product =
+            serverReferenceTo(s, QStringLiteral("products"), item.productId);
+        lines.sendable = lines.sendable && product.wholeServerId;
         JsonObject line{{"product_id", product.value},
                         {"quantity", item.quantity},
                         {"unit_price", item.unitPrice},
                         {"tax", item.tax},
                         {"discount", item.discount}};
         if (item.variantId) {
-            const PurchaseReference variant =
-                purchaseReferenceTo(s, QStringLiteral("product_variants"), *item.variantId);
-            lines.sendable = lines.sendable && variant.known;
+            const ServerReference variant =
+                serverReferenceTo(s, QStringLiteral("product_variants"), *item.variantId);
+            lines.sendable = lines.sendable && variant.wholeServerId;
             line.insert(QStringLiteral("variant_id"), variant.value);
         }
         if (item.unitId) {
-            const PurchaseReference unit =
-                purchaseReferenceTo(s, QStringLiteral("units"), *item.unitId);
-            lines.sendable = lines.sendable && unit.known;
+            const ServerReference unit =
+                serverReferenceTo(s, QStringLiteral("units"), *item.unitId);
+            lines.sendable = lines.sendable && unit.wholeServerId;
             line.insert(QStringLiteral("unit_id"), unit.value);
             if (item.conversionFactor)
                 line.insert(QStringLiteral("conversion_factor"), *item.conversionFactor);
@@ -275,13 +249,13 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
         totals.totalAmount = insertLines(s, id, items);
         s.update(PurchaseOrder::table(), totals, QStringLiteral("id = ?"), {id});
 
-        const PurchaseReference supplier =
-            purchaseReferenceTo(s, QStringLiteral("contacts"), supplierId);
+        const ServerReference supplier =
+            serverReferenceTo(s, QStringLiteral("contacts"), supplierId);
         PurchaseLines lines = linesPayload(s, items);
         JsonObject payload{{"supplier_id", supplier.value}, {"items", JsonValue(lines.json)}};
         if (notes)
             payload.insert(QStringLiteral("notes"), *notes);
-        const bool send = online && supplier.known && lines.sendable;
+        const bool send = online && supplier.wholeServerId && lines.sendable;
         const QString key = newPurchaseId();
         const ChangeRoute route{.operation = QStringLiteral("create"),
                                 .endpoint = purchaseOrderStore,
@@ -330,7 +304,7 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString id, std::optional<QStr
         JsonObject payload{{"id", orderReference(order)}};
         if (supplierId)
             payload.insert(QStringLiteral("supplier_id"),
-                           purchaseReferenceTo(s, QStringLiteral("contacts"), *supplierId).value);
+                           serverReferenceTo(s, QStringLiteral("contacts"), *supplierId).value);
         if (notes)
             payload.insert(QStringLiteral("notes"), *notes);
         payload.insert(QStringLiteral("items"), JsonValue(linesPayload(s, items).json));

@@ -63,24 +63,6 @@ void returnLog(const QString& line) {
     qCDebug(lcSync).noquote() << line;
 }
 
-// A record a body names: its server id (a number when whole), else its
-// local id, which the push translates once the record has one.
-struct ReturnReference {
-    JsonValue value;
-    bool known = false;
-};
-
-ReturnReference returnReferenceTo(Session& s, const QString& table, const QString& localId) {
-    const SqlValue serverId =
-        s.scalar(QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {localId});
-    const QString text = isNull(serverId) ? QString() : sqlToText(serverId);
-    if (text.isEmpty())
-        return {JsonValue(localId), false};
-    bool whole = false;
-    const qint64 value = text.toLongLong(&whole);
-    return {whole ? JsonValue(value) : JsonValue(text), true};
-}
-
 void validateLines(ReturnKind kind, const QList<ReturnItemInput>& items) {
     if (items.isEmpty())
         throw ReturnValidationException(capitalised(infoOf(kind).noun) +
@@ -108,9 +90,9 @@ ReturnPayload returnPayload(Session& s, ReturnKind kind, const NewReturn& values
     ReturnPayload result;
     JsonObject& body = result.body;
     if (values.contactId) {
-        const ReturnReference contact =
-            returnReferenceTo(s, QStringLiteral("contacts"), *values.contactId);
-        result.resolved = contact.known;
+        const ServerReference contact =
+            serverReferenceTo(s, QStringLiteral("contacts"), *values.contactId);
+        result.resolved = contact.hasServerId;
         body.insert(QStringLiteral("contact_id"), contact.value);
     }
     body.insert(QStringLiteral("return_date"),
@@ -124,14 +106,14 @@ ReturnPayload returnPayload(Session& s, ReturnKind kind, const NewReturn& values
     JsonArray lines;
     for (qsizetype i = 0; i < values.items.size(); ++i) {
         const ReturnItemInput& item = values.items[i];
-        const ReturnReference product =
-            returnReferenceTo(s, QStringLiteral("products"), item.productId);
-        result.resolved = result.resolved && product.known;
+        const ServerReference product =
+            serverReferenceTo(s, QStringLiteral("products"), item.productId);
+        result.resolved = result.resolved && product.hasServerId;
         JsonObject line{{"product_id", product.value}};
         if (item.variantId) {
-            const ReturnReference variant =
-                returnReferenceTo(s, QStringLiteral("product_variants"), *item.variantId);
-            result.resolved = result.resolved && variant.known;
+            const ServerReference variant =
+                serverReferenceTo(s, QStringLiteral("product_variants"), *item.variantId);
+            result.resolved = result.resolved && variant.hasServerId;
             line.insert(QStringLiteral("variant_id"), variant.value);
         }
         line.insert(QStringLiteral("quantity"), item.quantity);
@@ -159,24 +141,10 @@ struct ReturnLineValues {
     double total;
 };
 
-void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString& number,
-                  const NewReturn& values, double total, double tax, const QDateTime& now) {
-    if (kind == ReturnKind::sales) {
-        auto row = SalesReturnsCompanion::insert(id, number, values.returnDate);
-        row.contactId = values.contactId;
-        row.status = ReturnRepository::draft;
-        row.totalAmount = total;
-        row.taxAmount = tax;
-        row.reason = values.reason;
-        row.notes = values.notes;
-        row.refundMethod = values.refundMethod;
-        row.synced = false;
-        row.createdAt = now;
-        s.insert(SalesReturn::table(), row);
-        return;
-    }
-    auto row = PurchaseReturnsCompanion::insert(id, number, values.returnDate);
-    row.purchaseInvoiceId = std::optional<QString>();
+// What a new draft holds whichever its kind: a sales or a purchase return's row.
+template <typename Row>
+void fillDraftHeader(Row& row, const NewReturn& values, double total, double tax,
+                     const QDateTime& now) {
     row.contactId = values.contactId;
     row.status = ReturnRepository::draft;
     row.totalAmount = total;
@@ -185,6 +153,20 @@ void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString&
     row.notes = values.notes;
     row.synced = false;
     row.createdAt = now;
+}
+
+void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString& number,
+                  const NewReturn& values, double total, double tax, const QDateTime& now) {
+    if (kind == ReturnKind::sales) {
+        auto row = SalesReturnsCompanion::insert(id, number, values.returnDate);
+        fillDraftHeader(row, values, total, tax, now);
+        row.refundMethod = values.refundMethod;
+        s.insert(SalesReturn::table(), row);
+        return;
+    }
+    auto row = PurchaseReturnsCompanion::insert(id, number, values.returnDate);
+    fillDraftHeader(row, values, total, tax, now);
+    row.purchaseInvoiceId = std::optional<QString>();
     s.insert(PurchaseReturn::table(), row);
 }
 

@@ -3,12 +3,11 @@
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,17 +69,8 @@ PurchaseHubScreen::PurchaseHubScreen(Router& router, QWidget* parent)
     setObjectName(QStringLiteral("purchaseHubScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.purchase, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
+    addScreenTitle(layout, this, texts.purchase);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 8, 0, 8);
-    list->setSpacing(8);
     const QList<HubEntry> hub{
         {texts.purchaseOrders, texts.purchase, QStringLiteral("receipt"), std::nullopt,
          QStringLiteral("purchase-orders"), QStringLiteral("/purchase-orders")},
@@ -91,17 +81,18 @@ PurchaseHubScreen::PurchaseHubScreen(Router& router, QWidget* parent)
         {texts.supplierDuesReport, texts.supplierDuesSubtitle, QStringLiteral("report"), Hue::amber,
          QStringLiteral("supplier-dues"), QStringLiteral("/supplier-dues")},
     };
-    for (const HubEntry& entry : hub) {
-        // An area whose screens are not built yet stays hidden, as menu entries do.
-        if (!m_router.hasScreen(entry.path))
-            continue;
-        TapFrame* card = hubCard(entry, content);
-        connect(card, &TapFrame::tapped, this,
-                [this, route = entry.route] { m_router.pushNamed(route); });
-        m_entries.append(card);
-        list->addWidget(card);
-    }
-    list->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    addScrollColumn(layout, this, {}, [&](QVBoxLayout* list) {
+        list->setContentsMargins(0, 8, 0, 8);
+        list->setSpacing(8);
+        for (const HubEntry& entry : hub) {
+            // An area whose screens are not built yet stays hidden, as menu entries do.
+            if (!m_router.hasScreen(entry.path))
+                continue;
+            TapFrame* card = hubCard(entry, list->parentWidget());
+            connect(card, &TapFrame::tapped, this,
+                    [this, route = entry.route] { m_router.pushNamed(route); });
+            m_entries.append(card);
+            list->addWidget(card);
+        }
+    });
 }

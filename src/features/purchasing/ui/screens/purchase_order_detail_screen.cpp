@@ -6,11 +6,11 @@
 #include "features/pos/providers/cart_line_units.h"
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/ui/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/data_label.h"
 #include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_confirm_dialog.h"
@@ -26,14 +26,6 @@
 
 namespace {
 
-QLabel* detailLabel(const QString& text, QWidget* parent, TextRole role,
-                    look::Tone tone = look::Tone::normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    look::setText(label, role, tone);
-    return label;
-}
-
 // A label with an optional icon before it, the value at the end.
 void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, const QString& icon,
                 const QString& name, QWidget* parent) {
@@ -47,9 +39,9 @@ void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, c
         look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
         line->addWidget(glyph);
     }
-    line->addWidget(detailLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
+    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
     grid->addWidget(caption, row, 0);
-    QLabel* shown = detailLabel(value, parent, TextRole::body);
+    QLabel* shown = dataLabel(value, parent, TextRole::body);
     shown->setObjectName(name);
     alignData(shown, Qt::AlignTrailing);
     shown->setWordWrap(true);
@@ -188,7 +180,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     const auto header = [&](const QString& text, int column, Qt::Alignment align) {
-        QLabel* label = detailLabel(text, body, TextRole::caption, look::Tone::muted);
+        QLabel* label = dataLabel(text, body, TextRole::caption, look::Tone::muted);
         if (align == Qt::AlignCenter)
             label->setAlignment(Qt::AlignCenter);
         else
@@ -208,25 +200,25 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
         auto* lines = new QVBoxLayout(name);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
-        QLabel* product = detailLabel(detail.productNames.value(item.productId, item.productId),
-                                      name, TextRole::body);
+        QLabel* product = dataLabel(detail.productNames.value(item.productId, item.productId), name,
+                                    TextRole::body);
         product->setObjectName(QStringLiteral("itemName"));
         alignData(product, Qt::AlignLeading);
         product->setWordWrap(true);
         product->setMaximumHeight(product->fontMetrics().lineSpacing() * 2 + 4);
         lines->addWidget(product);
-        QLabel* price = detailLabel(texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
-                                                                 shortestRealText(item.quantity)),
-                                    name, TextRole::caption, look::Tone::muted);
+        QLabel* price = dataLabel(texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
+                                                               shortestRealText(item.quantity)),
+                                  name, TextRole::caption, look::Tone::muted);
         price->setObjectName(QStringLiteral("itemPrice"));
         alignData(price, Qt::AlignLeading);
         lines->addWidget(price);
         grid->addWidget(name, row, 0);
-        QLabel* quantity = detailLabel(shortestRealText(item.quantity), body, TextRole::body);
+        QLabel* quantity = dataLabel(shortestRealText(item.quantity), body, TextRole::body);
         quantity->setObjectName(QStringLiteral("itemQuantity"));
         quantity->setAlignment(Qt::AlignCenter);
         grid->addWidget(quantity, row, 1);
-        QLabel* total = detailLabel(Formatters::amount(item.total), body, TextRole::body);
+        QLabel* total = dataLabel(Formatters::amount(item.total), body, TextRole::body);
         total->setObjectName(QStringLiteral("itemTotal"));
         alignData(total, Qt::AlignTrailing);
         grid->addWidget(total, row, 2);
@@ -236,9 +228,9 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     look::setComponent(heavy, look::Component::divider);
     heavy->setMinimumHeight(2);
     grid->addWidget(heavy, row++, 0, 1, 3);
-    grid->addWidget(detailLabel(texts.grandTotal, body, TextRole::label), row, 0, 1, 2);
-    QLabel* total = detailLabel(Formatters::amount(detail.order.order.totalAmount), body,
-                                TextRole::label, look::Tone::primary);
+    grid->addWidget(dataLabel(texts.grandTotal, body, TextRole::label), row, 0, 1, 2);
+    QLabel* total = dataLabel(Formatters::amount(detail.order.order.totalAmount), body,
+                              TextRole::label, look::Tone::primary);
     total->setObjectName(QStringLiteral("itemsGrandTotal"));
     alignData(total, Qt::AlignTrailing);
     grid->addWidget(total, row, 2);

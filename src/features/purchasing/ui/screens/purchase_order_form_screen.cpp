@@ -6,11 +6,11 @@
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/providers/po_items_notifier.h"
 #include "features/purchasing/ui/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/data_label.h"
 #include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/message_bar.h"
@@ -30,14 +30,6 @@ namespace {
 
 const QDate firstPickableDay(2020, 1, 1);
 const QDate lastPickableDay(2030, 1, 1);
-
-QLabel* formLabel(const QString& text, QWidget* parent, TextRole role,
-                  look::Tone tone = look::Tone::normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    look::setText(label, role, tone);
-    return label;
-}
 
 QPushButton* fieldBox(const QString& name, QWidget* parent) {
     auto* box = new QPushButton(parent);
@@ -76,13 +68,13 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* product = formLabel(name, card, TextRole::label);
+    QLabel* product = dataLabel(name, card, TextRole::label);
     product->setObjectName(QStringLiteral("lineProduct"));
     product->setMinimumWidth(1);
     alignData(product, Qt::AlignLeading);
     names->addWidget(product);
     if (item.unitName) {
-        QLabel* unit = formLabel(texts.unitLine.arg(*item.unitName), card, TextRole::caption,
+        QLabel* unit = dataLabel(texts.unitLine.arg(*item.unitName), card, TextRole::caption,
                                  look::Tone::primary);
         unit->setObjectName(QStringLiteral("lineUnit"));
         alignData(unit, Qt::AlignLeading);
@@ -107,8 +99,8 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
         {texts.tax, Formatters::amount(item.tax)},
         {texts.discount, Formatters::amount(item.discount)}};
     for (int i = 0; i < figures.size(); ++i) {
-        QLabel* caption = formLabel(figures[i].first, card, TextRole::fine, look::Tone::muted);
-        QLabel* value = formLabel(figures[i].second, card, TextRole::caption);
+        QLabel* caption = dataLabel(figures[i].first, card, TextRole::fine, look::Tone::muted);
+        QLabel* value = dataLabel(figures[i].second, card, TextRole::caption);
         alignData(caption, Qt::AlignLeading);
         alignData(value, Qt::AlignLeading);
         stats->addWidget(caption, 0, i);
@@ -117,7 +109,7 @@ QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidge
     }
     layout->addLayout(stats);
     QLabel* total =
-        formLabel(texts.totalLine.arg(Formatters::amount(PoItemsNotifier::lineTotal(item))), card,
+        dataLabel(texts.totalLine.arg(Formatters::amount(PoItemsNotifier::lineTotal(item))), card,
                   TextRole::label, look::Tone::primary);
     total->setObjectName(QStringLiteral("lineTotal"));
     alignData(total, Qt::AlignTrailing);
@@ -186,7 +178,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     auto* supplierLayout = new QVBoxLayout(supplier);
     supplierLayout->setContentsMargins(0, 0, 0, 0);
     supplierLayout->addWidget(
-        formLabel(texts.supplier, supplier, TextRole::caption, look::Tone::muted));
+        dataLabel(texts.supplier, supplier, TextRole::caption, look::Tone::muted));
     m_supplierBox = fieldBox(QStringLiteral("supplierBox"), supplier);
     connect(m_supplierBox, &QPushButton::clicked, this, [this] {
         openSupplierPicker(this, m_services.contacts, [this](const Contact& contact) {
@@ -199,7 +191,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     auto* dates = new QWidget(owner);
     auto* datesLayout = new QGridLayout(dates);
     datesLayout->setContentsMargins(0, 0, 0, 0);
-    datesLayout->addWidget(formLabel(texts.date, dates, TextRole::caption, look::Tone::muted), 0,
+    datesLayout->addWidget(dataLabel(texts.date, dates, TextRole::caption, look::Tone::muted), 0,
                            0);
     m_dateBox = fieldBox(QStringLiteral("dateBox"), dates);
     connect(m_dateBox, &QPushButton::clicked, this, [this] { pickDay(false); });
@@ -208,7 +200,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     look::setComponent(rule, look::Component::divider);
     datesLayout->addWidget(rule, 1, 0, 1, 2);
     datesLayout->addWidget(
-        formLabel(texts.expectedDeliveryDate, dates, TextRole::caption, look::Tone::muted), 2, 0);
+        dataLabel(texts.expectedDeliveryDate, dates, TextRole::caption, look::Tone::muted), 2, 0);
     m_expectedBox = fieldBox(QStringLiteral("expectedDateBox"), dates);
     connect(m_expectedBox, &QPushButton::clicked, this, [this] { pickDay(true); });
     datesLayout->addWidget(m_expectedBox, 2, 1);
@@ -218,7 +210,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     auto* notes = new QWidget(owner);
     auto* notesLayout = new QVBoxLayout(notes);
     notesLayout->setContentsMargins(0, 0, 0, 0);
-    notesLayout->addWidget(formLabel(texts.notes, notes, TextRole::caption, look::Tone::muted));
+    notesLayout->addWidget(dataLabel(texts.notes, notes, TextRole::caption, look::Tone::muted));
     m_notes = new QPlainTextEdit(notes);
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setTabChangesFocus(true);
@@ -228,7 +220,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     body->addWidget(new LCard(notes));
 
     auto* linesHeader = new QHBoxLayout;
-    m_linesTitle = formLabel(QString(), owner, TextRole::subheading);
+    m_linesTitle = dataLabel(QString(), owner, TextRole::subheading);
     m_linesTitle->setObjectName(QStringLiteral("linesTitle"));
     linesHeader->addWidget(m_linesTitle, 1);
     QToolButton* scan = scanButton(QStringLiteral("linesScanButton"), owner);
@@ -247,8 +239,8 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     auto* totals = new QWidget(owner);
     auto* totalsLayout = new QHBoxLayout(totals);
     totalsLayout->setContentsMargins(0, 0, 0, 0);
-    totalsLayout->addWidget(formLabel(texts.grandTotal, totals, TextRole::subheading), 1);
-    m_total = formLabel(QString(), totals, TextRole::figure, look::Tone::primary);
+    totalsLayout->addWidget(dataLabel(texts.grandTotal, totals, TextRole::subheading), 1);
+    m_total = dataLabel(QString(), totals, TextRole::figure, look::Tone::primary);
     m_total->setObjectName(QStringLiteral("grandTotal"));
     totalsLayout->addWidget(m_total);
     body->addWidget(new LCard(totals));
@@ -308,7 +300,7 @@ void PurchaseOrderFormScreen::renderLines() {
         icon->setAlignment(Qt::AlignCenter);
         look::setIconPixmap(icon, QStringLiteral("cart"), look::Tone::faint, 36);
         column->addWidget(icon);
-        QLabel* text = formLabel(texts.addItem, empty, TextRole::body, look::Tone::faint);
+        QLabel* text = dataLabel(texts.addItem, empty, TextRole::body, look::Tone::faint);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         m_lines->addWidget(new LCard(empty));
@@ -386,7 +378,7 @@ void PurchaseOrderFormScreen::pickDay(bool expected) {
     dialog->setWindowTitle(expected ? texts.expectedDeliveryDate : texts.date);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(formLabel(expected ? texts.expectedDeliveryDate : texts.date, dialog,
+    layout->addWidget(dataLabel(expected ? texts.expectedDeliveryDate : texts.date, dialog,
                                 TextRole::subheading));
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(choice.first);

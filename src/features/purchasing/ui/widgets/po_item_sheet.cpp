@@ -7,9 +7,9 @@
 #include "core/utils/number_parser.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/purchasing/ui/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/data_label.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -58,22 +58,13 @@ public:
         const QRect row = option.rect.adjusted(0, 2, 0, -2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
-            QColor ground = colors.primary;
-            ground.setAlphaF(0.06);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ground);
-            painter->drawRoundedRect(row, 8, 8);
-        }
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+            tile::paintRowHighlight(painter, row);
         const QRect inner = row.adjusted(10, 8, -10, -8);
         const int avatar = 32;
         const QRect circle = tile::placed(
             dir, inner, {inner.left(), inner.center().y() - avatar / 2, avatar, avatar});
-        QColor tint = colors.primary;
-        tint.setAlphaF(0.12);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawEllipse(circle);
+        tile::paintDisc(painter, circle, colors.primary, 0.12);
         tile::drawIcon(painter, circle.adjusted(7, 7, -7, -7), QStringLiteral("inventory"),
                        colors.primary);
         const QFont stockFont = look::font(TextRole::caption);
@@ -106,14 +97,6 @@ private:
     const ProductListModel& m_model;
 };
 
-QLabel* sheetLabel(const QString& text, QWidget* parent, TextRole role,
-                   look::Tone tone = look::Tone::normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    look::setText(label, role, tone);
-    return label;
-}
-
 // The factor as the unit list writes it: whole without decimals, else two.
 QString factorText(double factor) {
     if (factor == std::trunc(factor) && std::abs(factor) < 1e15)
@@ -130,7 +113,7 @@ PoItemSheet::PoItemSheet(Services services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 16);
     layout->setSpacing(10);
-    auto* title = sheetLabel(PurchasingTexts::current().addItem, this, TextRole::heading);
+    auto* title = dataLabel(PurchasingTexts::current().addItem, this, TextRole::heading);
     layout->addWidget(title);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages, 1);
@@ -150,8 +133,8 @@ void PoItemSheet::buildSearchPage() {
     m_model = new ProductListModel(*m_notifier, m_services.threshold, nullptr, this);
     connect(m_search, &LSearchBar::searchChanged, m_notifier, &ProductListNotifier::setSearch);
     auto* body = new QStackedWidget(page);
-    auto* busy = sheetLabel(QString(), body, TextRole::body);
-    auto* none = sheetLabel(texts.noProducts, body, TextRole::body, look::Tone::muted);
+    auto* busy = dataLabel(QString(), body, TextRole::body);
+    auto* none = dataLabel(texts.noProducts, body, TextRole::body, look::Tone::muted);
     none->setObjectName(QStringLiteral("poNoProducts"));
     none->setAlignment(Qt::AlignCenter);
     m_list = new QListView(body);
@@ -201,7 +184,7 @@ void PoItemSheet::buildLinePage() {
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
-    m_chosenName = sheetLabel(QString(), card, TextRole::label);
+    m_chosenName = dataLabel(QString(), card, TextRole::label);
     m_chosenName->setObjectName(QStringLiteral("poChosenProduct"));
     alignData(m_chosenName, Qt::AlignLeading);
     m_chosenName->setWordWrap(true);
@@ -215,10 +198,10 @@ void PoItemSheet::buildLinePage() {
     row->addWidget(close);
     layout->addWidget(card);
 
-    m_unitsBusy = sheetLabel(QStringLiteral("…"), page, TextRole::caption, look::Tone::muted);
+    m_unitsBusy = dataLabel(QStringLiteral("…"), page, TextRole::caption, look::Tone::muted);
     m_unitsBusy->setVisible(false);
     layout->addWidget(m_unitsBusy);
-    m_unitCaption = sheetLabel(texts.unit, page, TextRole::caption, look::Tone::muted);
+    m_unitCaption = dataLabel(texts.unit, page, TextRole::caption, look::Tone::muted);
     layout->addWidget(m_unitCaption);
     m_unitBox = new QComboBox(page);
     m_unitBox->setObjectName(QStringLiteral("poUnitBox"));
@@ -279,8 +262,8 @@ void PoItemSheet::askVariant(const Product& product, const QList<ProductVariant>
     look::setIconPixmap(glyph, QStringLiteral("layers"), look::Tone::primary, 22);
     header->addWidget(glyph);
     auto* names = new QVBoxLayout;
-    names->addWidget(sheetLabel(product.name, sheet, TextRole::subheading));
-    names->addWidget(sheetLabel(texts.selectVariant, sheet, TextRole::caption, look::Tone::muted));
+    names->addWidget(dataLabel(product.name, sheet, TextRole::subheading));
+    names->addWidget(dataLabel(texts.selectVariant, sheet, TextRole::caption, look::Tone::muted));
     header->addLayout(names, 1);
     auto* close = new QToolButton(sheet);
     close->setAutoRaise(true);

@@ -40,22 +40,13 @@ public:
         const QRect row = option.rect.adjusted(0, 2, 0, -2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) {
-            QColor ground = colors.primary;
-            ground.setAlphaF(0.06);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ground);
-            painter->drawRoundedRect(row, 8, 8);
-        }
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+            tile::paintRowHighlight(painter, row);
         const QRect inner = row.adjusted(10, 8, -10, -8);
         const int size = 34;
         const QRect avatar =
             tile::placed(dir, inner, {inner.left(), inner.center().y() - size / 2, size, size});
-        QColor tint = colors.primary;
-        tint.setAlphaF(0.15);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tint);
-        painter->drawEllipse(avatar);
+        tile::paintDisc(painter, avatar, colors.primary, 0.15);
         painter->setFont(look::font(TextRole::label));
         painter->setPen(colors.primary);
         painter->drawText(avatar, Qt::AlignCenter, ContactCardDelegate::initialOf(contact.name));

@@ -13,12 +13,12 @@
 #include "features/returns/ui/return_texts.h"
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
-#include "features/returns/ui/widgets/start_aligned.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,35 +91,28 @@ CreateReturnScreen::CreateReturnScreen(Services services, ReturnKind kind, QWidg
                         : QStringLiteral("createPurchaseReturnScreen"));
     const ReturnTexts& texts = ReturnTexts::current();
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(sales ? texts.createSalesReturn : texts.createPurchaseReturn, this);
+    QLabel* title =
+        addScreenTitle(layout, this, sales ? texts.createSalesReturn : texts.createPurchaseReturn);
     title->setObjectName(QStringLiteral("screenTitle"));
-    styleScreenTitle(title);
-    layout->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* host = new QWidget(scroll);
-    host->setObjectName(QStringLiteral("formBody"));
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(8);
-    buildParty(column);
-    buildDate(column);
-    if (sales) {
-        auto* load = new LButton(texts.loadFromOrder, LButtonVariant::outlined, host);
-        load->setObjectName(QStringLiteral("loadFromOrderButton"));
-        load->setIconName(QStringLiteral("receipt"));
-        load->setFullWidth(true);
-        load->setMinimumHeight(48);
-        connect(load, &QPushButton::clicked, this, &CreateReturnScreen::loadFromOrder);
-        column->addWidget(load);
-        buildRefundMethod(column);
-    }
-    buildFields(column);
-    buildLines(column);
-    buildActions(column);
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    addScrollColumn(layout, this, QStringLiteral("formBody"), [&](QVBoxLayout* column) {
+        column->setSpacing(8);
+        buildParty(column);
+        buildDate(column);
+        if (sales) {
+            auto* load =
+                new LButton(texts.loadFromOrder, LButtonVariant::outlined, column->parentWidget());
+            load->setObjectName(QStringLiteral("loadFromOrderButton"));
+            load->setIconName(QStringLiteral("receipt"));
+            load->setFullWidth(true);
+            load->setMinimumHeight(48);
+            connect(load, &QPushButton::clicked, this, &CreateReturnScreen::loadFromOrder);
+            column->addWidget(load);
+            buildRefundMethod(column);
+        }
+        buildFields(column);
+        buildLines(column);
+        buildActions(column);
+    });
     // A purchase form always starts empty; a sales form starts with the lines
     // the order list placed just before opening it.
     if (!sales)

@@ -6,8 +6,8 @@
 #include "features/returns/providers/return_lines.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/returns/ui/widgets/return_status_badge.h"
-#include "features/returns/ui/widgets/start_aligned.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/message_bar.h"
@@ -29,6 +29,20 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
+}
+
+// A stored return's lines (sales or purchase items alike) as the screen
+// shows them; the tax is what the line's total holds above its price.
+template <typename Item> QList<ReturnItemInput> shownLines(const QList<Item>& items) {
+    QList<ReturnItemInput> lines;
+    lines.reserve(items.size());
+    for (const Item& item : items)
+        lines.append({.productId = item.productId,
+                      .productName = item.productName,
+                      .quantity = item.quantity,
+                      .unitPrice = item.unitPrice,
+                      .tax = item.total - item.quantity * item.unitPrice});
+    return lines;
 }
 
 } // namespace
@@ -80,15 +94,8 @@ void ReturnDetailScreen::load() {
                 if (!found)
                     return render(std::nullopt);
                 const SalesReturn& r = found->salesReturn;
-                Shown shown{r.returnNumber, r.status, r.returnDate, r.refundMethod,
-                            r.reason,       r.notes,  r.totalAmount};
-                for (const SalesReturnItem& item : found->items)
-                    shown.lines.append({.productId = item.productId,
-                                        .productName = item.productName,
-                                        .quantity = item.quantity,
-                                        .unitPrice = item.unitPrice,
-                                        .tax = item.total - item.quantity * item.unitPrice});
-                render(shown);
+                render(Shown{r.returnNumber, r.status, r.returnDate, r.refundMethod, r.reason,
+                             r.notes, r.totalAmount, shownLines(found->items)});
             },
             failed);
         return;
@@ -99,15 +106,8 @@ void ReturnDetailScreen::load() {
             if (!found)
                 return render(std::nullopt);
             const PurchaseReturn& r = found->purchaseReturn;
-            Shown shown{r.returnNumber, r.status, r.returnDate, QString(),
-                        r.reason,       r.notes,  r.totalAmount};
-            for (const PurchaseReturnItem& item : found->items)
-                shown.lines.append({.productId = item.productId,
-                                    .productName = item.productName,
-                                    .quantity = item.quantity,
-                                    .unitPrice = item.unitPrice,
-                                    .tax = item.total - item.quantity * item.unitPrice});
-            render(shown);
+            render(Shown{r.returnNumber, r.status, r.returnDate, QString(), r.reason, r.notes,
+                         r.totalAmount, shownLines(found->items)});
         },
         failed);
 }

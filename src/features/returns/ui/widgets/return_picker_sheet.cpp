@@ -38,13 +38,8 @@ public:
         const QRect row = option.rect.adjusted(4, 2, -4, -2);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver) {
-            QColor hover = colors.primary;
-            hover.setAlphaF(0.06);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(hover);
-            painter->drawRoundedRect(row, 8, 8);
-        }
+        if (option.state & QStyle::State_MouseOver)
+            tile::paintRowHighlight(painter, row);
         const QRect inner = row.adjusted(12, 8, -12, -8);
         const QString trailing = index.data(trailingRole).toString();
         int trailingWidth = 0;

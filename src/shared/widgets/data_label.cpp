@@ -1,7 +1,14 @@
-#include "features/purchasing/ui/widgets/data_label.h"
+#include "shared/widgets/data_label.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+
+QLabel* dataLabel(const QString& text, QWidget* parent, TextRole role, look::Tone tone) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    look::setText(label, role, tone);
+    return label;
+}
 
 void alignData(QLabel* label, Qt::Alignment logical) {
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
@@ -9,4 +16,8 @@ void alignData(QLabel* label, Qt::Alignment logical) {
     const Qt::Alignment side = toEnd == rightToLeft ? Qt::AlignLeft : Qt::AlignRight;
     const Qt::Alignment vertical = logical & Qt::AlignVertical_Mask;
     label->setAlignment(side | Qt::AlignAbsolute | (vertical ? vertical : Qt::AlignVCenter));
+}
+
+void alignToReadingStart(QLabel* label) {
+    alignData(label, Qt::AlignLeading | (label->alignment() & Qt::AlignVertical_Mask));
 }
