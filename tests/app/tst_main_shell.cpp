@@ -151,9 +151,9 @@ private slots:
         // Of the features built so far, only these have screens among the
         // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
-        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/products",
-                                                    "/contacts", "/purchase", "/stock-take",
-                                                    "/service-items"}));
+        QCOMPARE(sidebarRoutes(shell),
+                 (QStringList{"/dashboard", "/orders", "/products", "/contacts", "/purchase",
+                              "/stock-take", "/service-items"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
