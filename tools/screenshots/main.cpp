@@ -265,6 +265,17 @@ void saveStorageError(const Look& look, const QList<Size>& sizes, const QString&
     }
 }
 
+// Saves the window as "<folder>/<name>-<look>-<size>.png" once the screen
+// has had `settleMs` to load and paint.
+std::function<void(const QString&)> shooter(QWidget& root, const QString& folder, const Look& look,
+                                            const Size& size, int settleMs = 400) {
+    return
+        [&root, folder, lookName = look.name, sizeName = size.name, settleMs](const QString& name) {
+            settle(settleMs);
+            save(root, QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, lookName, sizeName));
+        };
+}
+
 void save(QWidget& window, const QString& file) {
     if (liveSwitch) {
         liveSwitch->setMode(ThemeMode::light);
@@ -956,11 +967,7 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedCatalogue(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(300);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size, 300);
             context.router().go("/categories");
             settle(300);
             // The first root opened, to show its children.
@@ -1002,11 +1009,7 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedServiceItems(productsFeature.serviceItems()));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(400);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size);
             context.router().go("/products/quick-entry");
             settle(200);
             if (auto* entry = root.findChild<QuickProductEntryScreen*>())
@@ -1140,11 +1143,7 @@ int main(int argc, char* argv[]) {
         const QList<Size> posSizes{{"wide", QSize(1280, 800)}, {"narrow", QSize(400, 800)}};
         for (const Size& size : posSizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(400);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size);
             context.router().go("/pos");
             shoot("pos");
             auto* screen = root.findChild<PosScreen*>();
@@ -1166,11 +1165,7 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedPurchaseOrders(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(400);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size);
             context.router().go("/purchase");
             shoot("purchase-hub");
             context.router().go("/purchase-orders");
@@ -1233,11 +1228,7 @@ int main(int argc, char* argv[]) {
         // opening inventory with one count typed.
         for (const Size& size : sizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(400);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size);
             context.router().go("/stock");
             settle(400);
             auto* stock = root.findChild<StockListScreen*>();
@@ -1278,11 +1269,7 @@ int main(int argc, char* argv[]) {
             QCoro::waitFor(seedStockTakes(featureOf<StockFeature>(features).stockTakes()));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            const auto shoot = [&](const QString& name) {
-                settle(400);
-                save(root,
-                     QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
-            };
+            const auto shoot = shooter(root, folder, look, size);
             context.router().go("/stock-take");
             shoot("stock-take-list");
             context.router().push("/stock-take/new");
