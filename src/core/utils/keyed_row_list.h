@@ -46,6 +46,30 @@ public:
     virtual void flagsChanged() = 0;
 };
 
+// Announces a keyed list's edits as the same-named signals of its owner
+// `List` (an item model's source), and a change of its flags through the
+// owner's member `onFlags`.
+template <class List, void (List::*onFlags)()> class RowListAnnouncer : public RowListListener {
+public:
+    explicit RowListAnnouncer(List& list)
+        : m_list(list) {}
+    void rowsAboutToBeInserted(int first, int last) override {
+        emit m_list.rowsAboutToBeInserted(first, last);
+    }
+    void rowsInserted() override { emit m_list.rowsInserted(); }
+    void rowsAboutToBeRemoved(int first, int last) override {
+        emit m_list.rowsAboutToBeRemoved(first, last);
+    }
+    void rowsRemoved() override { emit m_list.rowsRemoved(); }
+    void rowsUpdated(int first, int last) override { emit m_list.rowsUpdated(first, last); }
+    void rowsAboutToBeReset() override { emit m_list.rowsAboutToBeReset(); }
+    void rowsReset() override { emit m_list.rowsReset(); }
+    void flagsChanged() override { (m_list.*onFlags)(); }
+
+private:
+    List& m_list;
+};
+
 // The rows of a list loaded page by page that follows the database.
 //
 // Pages are read by key after the last loaded row, so rows that a write moved

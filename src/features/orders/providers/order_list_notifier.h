@@ -45,26 +45,8 @@ signals:
     void rowsReset();
 
 private:
-    struct Announcer : RowListListener {
-        OrderListNotifier& list;
-        explicit Announcer(OrderListNotifier& list)
-            : list(list) {}
-        void rowsAboutToBeInserted(int first, int last) override {
-            emit list.rowsAboutToBeInserted(first, last);
-        }
-        void rowsInserted() override { emit list.rowsInserted(); }
-        void rowsAboutToBeRemoved(int first, int last) override {
-            emit list.rowsAboutToBeRemoved(first, last);
-        }
-        void rowsRemoved() override { emit list.rowsRemoved(); }
-        void rowsUpdated(int first, int last) override { emit list.rowsUpdated(first, last); }
-        void rowsAboutToBeReset() override { emit list.rowsAboutToBeReset(); }
-        void rowsReset() override { emit list.rowsReset(); }
-        void flagsChanged() override { emit list.changed(); }
-    };
-
     OrderListFilter& m_filter;
     QList<OrderListRow> m_loaded;
-    Announcer m_announcer{*this};
+    RowListAnnouncer<OrderListNotifier, &OrderListNotifier::changed> m_announcer{*this};
     KeyedRowList<OrderListRow> m_rows;
 };

@@ -121,30 +121,12 @@ private:
     // The shared list's load flags copied into the state.
     void syncFlags();
 
-    // The shared list's edits and flags, announced as this list's.
-    struct Announcer : RowListListener {
-        ProductListNotifier& list;
-        explicit Announcer(ProductListNotifier& list)
-            : list(list) {}
-        void rowsAboutToBeInserted(int first, int last) override {
-            emit list.rowsAboutToBeInserted(first, last);
-        }
-        void rowsInserted() override { emit list.rowsInserted(); }
-        void rowsAboutToBeRemoved(int first, int last) override {
-            emit list.rowsAboutToBeRemoved(first, last);
-        }
-        void rowsRemoved() override { emit list.rowsRemoved(); }
-        void rowsUpdated(int first, int last) override { emit list.rowsUpdated(first, last); }
-        void rowsAboutToBeReset() override { emit list.rowsAboutToBeReset(); }
-        void rowsReset() override { emit list.rowsReset(); }
-        void flagsChanged() override { list.syncFlags(); }
-    };
-
     // Null for a list over a reader.
     ProductRepository* m_repository;
     RowReader m_reader;
     ProductListState m_state;
-    Announcer m_announcer{*this};
+    // The shared list's edits and flags, announced as this list's.
+    RowListAnnouncer<ProductListNotifier, &ProductListNotifier::syncFlags> m_announcer{*this};
     KeyedRowList<Product> m_rows;
     // The query set whole (setQuery), if any.
     std::optional<ProductPageQuery> m_query;
