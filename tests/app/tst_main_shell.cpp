@@ -11,6 +11,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainShell)
+LUMORA_TEST_MAIN(TestMainShell)
 #include "tst_main_shell.moc"

@@ -13,6 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/older_files.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 #include "support/unusable_files.h"
 
 #include <QDir>
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStorageError)
+LUMORA_TEST_MAIN(TestStorageError)
 #include "tst_storage_error.moc"

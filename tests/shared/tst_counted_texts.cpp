@@ -3,6 +3,7 @@
 
 #include "core/l10n/counted_text.h"
 #include "features/pos/ui/pos_texts.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCountedTexts)
+LUMORA_TEST_MAIN(TestCountedTexts)
 #include "tst_counted_texts.moc"

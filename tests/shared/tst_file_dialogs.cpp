@@ -1,4 +1,5 @@
 #include "shared/widgets/file_dialogs.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileDialogs)
+LUMORA_TEST_MAIN(TestFileDialogs)
 #include "tst_file_dialogs.moc"

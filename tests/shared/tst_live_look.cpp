@@ -13,6 +13,7 @@
 #include "shared/theme/shell_colors.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -239,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveLook)
+LUMORA_TEST_MAIN(TestLiveLook)
 #include "tst_live_look.moc"

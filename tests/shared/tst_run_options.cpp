@@ -5,6 +5,7 @@
 #include "core/utils/preferences.h"
 #include "support/app_fixture.h"
 #include "support/fake_tenant_server.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRunOptions)
+LUMORA_TEST_MAIN(TestRunOptions)
 #include "tst_run_options.moc"

@@ -2,6 +2,8 @@
 // widgets through the theme's properties (shared/theme/look.h), never with a
 // style sheet or a font size of their own.
 
+#include "support/test_main.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -100,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSourceRules)
+LUMORA_TEST_GUILESS_MAIN(TestSourceRules)
 #include "tst_source_rules.moc"

@@ -10,6 +10,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncWiring)
+LUMORA_TEST_MAIN(TestSyncWiring)
 #include "tst_sync_wiring.moc"

@@ -27,6 +27,7 @@
 #include "features/splash/ui/splash_texts.h"
 #include "features/stock/ui/stock_texts.h"
 #include "features/stock_take/ui/stock_take_texts.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTexts)
+LUMORA_TEST_MAIN(TestTexts)
 #include "tst_texts.moc"

@@ -6,12 +6,19 @@
 
 #include <memory>
 
+// The time-out scale of a case that waits for a time-out to fire: a connect
+// time-out of 15 s fires after 1.5 s.
+inline constexpr double firingTimeScale = 0.1;
+
 // A fake server on loopback and the environment the clients need to reach
 // it: the service domain is "lumora.test" on the server's port, the server's
-// certificate is trusted, time-outs are shortened by timeScale, and rate-limit
-// waits are recorded instead of slept.
+// certificate is trusted, time-outs are multiplied by timeScale, and
+// rate-limit waits are recorded instead of slept.
 struct ApiTestEnvironment {
-    explicit ApiTestEnvironment(double timeScale = 0.05);
+    // The time-outs stay as the application has them unless a case waits for
+    // one to fire (firingTimeScale): a loaded machine may take a second to
+    // connect, but never fifteen.
+    explicit ApiTestEnvironment(double timeScale = 1.0);
 
     LoopbackNetworkAccessManager network;
     FakeTenantServer server;

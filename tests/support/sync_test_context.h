@@ -49,7 +49,7 @@ public:
 struct SyncTestContext {
     // `clockScale`: real seconds per second of the engine's clock;
     // `apiTimeScale`: the same for the HTTP clients' time-outs.
-    explicit SyncTestContext(double clockScale = 0.001, double apiTimeScale = 0.05);
+    explicit SyncTestContext(double clockScale = 0.001, double apiTimeScale = 1.0);
     ~SyncTestContext();
 
     // Signs in to the fake server (or out); the client is rebuilt.

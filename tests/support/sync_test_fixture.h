@@ -17,8 +17,8 @@
 // A data sync service signed in to the fake tenant server, over a temporary
 // database and preferences file. Pauses are recorded instead of slept.
 struct SyncTestFixture {
-    // `timeScale` shortens the HTTP time-outs (see ApiTestEnvironment).
-    explicit SyncTestFixture(double timeScale = 0.02);
+    // `timeScale` multiplies the HTTP time-outs (see ApiTestEnvironment).
+    explicit SyncTestFixture(double timeScale = 1.0);
     ~SyncTestFixture();
 
     // Answers GET requests to `path` under the tenant API root.

@@ -15,6 +15,7 @@
 #include "support/await.h"
 #include "support/catalogue_records.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTenantSimRefunds)
+LUMORA_TEST_MAIN(TestTenantSimRefunds)
 #include "tst_tenant_sim_refunds.moc"

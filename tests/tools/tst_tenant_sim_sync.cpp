@@ -12,6 +12,7 @@
 #include "support/await.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -796,5 +797,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTenantSimSync)
+LUMORA_TEST_MAIN(TestTenantSimSync)
 #include "tst_tenant_sim_sync.moc"

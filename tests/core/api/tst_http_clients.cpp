@@ -6,6 +6,7 @@
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/scripted_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -137,7 +138,7 @@ private slots:
     }
     void failedRetryReportsTheFirstRateLimit() {
         QFETCH(FakeResponse, second);
-        ApiTestEnvironment api;
+        ApiTestEnvironment api(second.stall ? firingTimeScale : 1.0);
         SignedInClient signedIn(api);
         api.server.onSequence("GET", itemsPath,
                               {FakeResponse::json(429, JsonObject{{"try", 1}}), second});
@@ -207,7 +208,7 @@ private slots:
     }
 
     void concurrentUnauthorisedRequestsRefreshOnce() {
-        ApiTestEnvironment api(0.1);
+        ApiTestEnvironment api;
         SignedInClient signedIn(api);
         for (const QString path : {"/api/v1/a", "/api/v1/b"}) {
             api.server.on("GET", path, [](const RecordedRequest& request) {
@@ -275,7 +276,9 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, trustServer);
         QFETCH(HttpFailureKind, kind);
-        ApiTestEnvironment api;
+        const bool timesOut =
+            kind == HttpFailureKind::connectTimeout || kind == HttpFailureKind::receiveTimeout;
+        ApiTestEnvironment api(timesOut ? firingTimeScale : 1.0);
         SilentServer silent;
         if (!trustServer)
             api.environment.trustedCaCertificates.clear();
@@ -332,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpClients)
+LUMORA_TEST_GUILESS_MAIN(TestHttpClients)
 #include "tst_http_clients.moc"

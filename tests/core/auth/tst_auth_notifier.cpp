@@ -2,6 +2,7 @@
 #include "core/auth/keychain_secure_store.h"
 #include "support/await.h"
 #include "support/scripted_secure_store.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -84,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthNotifier)
+LUMORA_TEST_GUILESS_MAIN(TestAuthNotifier)
 #include "tst_auth_notifier.moc"

@@ -2,6 +2,7 @@
 #include "core/auth/current_user_profile_notifier.h"
 #include "support/await.h"
 #include "support/scripted_secure_store.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurrentUserProfile)
+LUMORA_TEST_GUILESS_MAIN(TestCurrentUserProfile)
 #include "tst_current_user_profile.moc"

@@ -1,6 +1,7 @@
 #include "core/data/batched_writes.h"
 #include "core/data/repository_support.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBatchedWrites)
+LUMORA_TEST_GUILESS_MAIN(TestBatchedWrites)
 #include "tst_batched_writes.moc"

@@ -1,5 +1,6 @@
 #include "core/data/repository_support.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 class TestRepositorySupport : public QObject {
     Q_OBJECT
@@ -39,5 +40,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRepositorySupport)
+LUMORA_TEST_GUILESS_MAIN(TestRepositorySupport)
 #include "tst_repository_support.moc"

@@ -1,6 +1,7 @@
 #include "core/db/app_database.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -262,5 +263,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+LUMORA_TEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

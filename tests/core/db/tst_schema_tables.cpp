@@ -1,6 +1,7 @@
 #include "core/db/app_database.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -725,5 +726,5 @@ private slots:
     void autoIncrementIdsAreNeverReused() { fetchedTable().neverReusesIds(); }
 };
 
-QTEST_GUILESS_MAIN(TestSchemaTables)
+LUMORA_TEST_GUILESS_MAIN(TestSchemaTables)
 #include "tst_schema_tables.moc"

@@ -2,6 +2,7 @@
 #include "core/db/text_search.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 #include <QFile>
 
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+LUMORA_TEST_GUILESS_MAIN(TestSchemaUpgrade)
 #include "tst_schema_upgrade.moc"

@@ -1,6 +1,7 @@
 #include "core/db/app_database.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTableMachinery)
+LUMORA_TEST_GUILESS_MAIN(TestTableMachinery)
 #include "tst_table_machinery.moc"

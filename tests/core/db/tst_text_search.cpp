@@ -13,6 +13,7 @@
 #include "support/db_test_support.h"
 #include "support/older_files.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextSearch)
+LUMORA_TEST_GUILESS_MAIN(TestTextSearch)
 #include "tst_text_search.moc"

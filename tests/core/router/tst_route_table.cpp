@@ -1,4 +1,5 @@
 #include "core/router/route_table.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouteTable)
+LUMORA_TEST_GUILESS_MAIN(TestRouteTable)
 #include "tst_route_table.moc"

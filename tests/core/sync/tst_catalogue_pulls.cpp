@@ -1,6 +1,7 @@
 #include "core/api/http_failure.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -481,5 +482,5 @@ void TestCataloguePulls::emptyCategoryListChangesNothing() {
     QVERIFY(!f.preferences.text("sync_ts_categories"));
 }
 
-QTEST_GUILESS_MAIN(TestCataloguePulls)
+LUMORA_TEST_GUILESS_MAIN(TestCataloguePulls)
 #include "tst_catalogue_pulls.moc"

@@ -1,4 +1,5 @@
 #include "core/sync/connectivity_monitor.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -87,5 +88,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivityMonitor)
+LUMORA_TEST_GUILESS_MAIN(TestConnectivityMonitor)
 #include "tst_connectivity_monitor.moc"

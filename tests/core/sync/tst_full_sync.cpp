@@ -1,5 +1,6 @@
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -485,5 +486,5 @@ void TestFullSync::otherErrorsAreLoggedAndTheRunGoesOn() {
     QCOMPARE(f.requestsTo("/accounts").front().query.queryItemValue("limit"), QString("500"));
 }
 
-QTEST_GUILESS_MAIN(TestFullSync)
+LUMORA_TEST_GUILESS_MAIN(TestFullSync)
 #include "tst_full_sync.moc"

@@ -1,6 +1,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -333,5 +334,5 @@ void TestHrPulls::clientErrorsAndOddBodies() {
     QCOMPARE(rowsOf(f.db, f.db.payrolls()).size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestHrPulls)
+LUMORA_TEST_GUILESS_MAIN(TestHrPulls)
 #include "tst_hr_pulls.moc"

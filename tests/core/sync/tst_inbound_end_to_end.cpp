@@ -7,6 +7,7 @@
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -420,5 +421,5 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     compareDatabases(snapshot(*ctx.db, labels), changed);
 }
 
-QTEST_GUILESS_MAIN(TestInboundEndToEnd)
+LUMORA_TEST_GUILESS_MAIN(TestInboundEndToEnd)
 #include "tst_inbound_end_to_end.moc"

@@ -1,5 +1,6 @@
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -222,5 +223,5 @@ void TestMasterDataPulls::truncatedFallbackListRemovesNoAccounts() {
     QCOMPARE(rowsOf(f.db, f.db.accounts()).size(), 501);
 }
 
-QTEST_GUILESS_MAIN(TestMasterDataPulls)
+LUMORA_TEST_GUILESS_MAIN(TestMasterDataPulls)
 #include "tst_master_data_pulls.moc"

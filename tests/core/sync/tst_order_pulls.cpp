@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -521,5 +522,5 @@ void TestOrderPulls::documentNamesPullTheirKind() {
     QCOMPARE(f.requestsTo(path).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestOrderPulls)
+LUMORA_TEST_GUILESS_MAIN(TestOrderPulls)
 #include "tst_order_pulls.moc"

@@ -1,4 +1,5 @@
 #include "core/sync/payload_readers.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -244,5 +245,5 @@ void TestPayloadReaders::jsonMaps() {
     QVERIFY(!tryParseJsonMap(QStringLiteral("{oops")));
 }
 
-QTEST_GUILESS_MAIN(TestPayloadReaders)
+LUMORA_TEST_GUILESS_MAIN(TestPayloadReaders)
 #include "tst_payload_readers.moc"

@@ -1,4 +1,5 @@
 #include "support/await.h"
+#include "support/test_main.h"
 
 #include "core/api/api_environment.h"
 #include "core/sync/sync_clock.h"
@@ -85,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreciseWaits)
+LUMORA_TEST_GUILESS_MAIN(TestPreciseWaits)
 #include "tst_precise_waits.moc"

@@ -2,6 +2,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -406,5 +407,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPullRobustness)
+LUMORA_TEST_GUILESS_MAIN(TestPullRobustness)
 #include "tst_pull_robustness.moc"

@@ -4,6 +4,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -626,5 +627,5 @@ void TestPurchaseStockReturnPulls::purchaseReturnParty() {
              linked ? QString("contact-3") : QString("none"));
 }
 
-QTEST_GUILESS_MAIN(TestPurchaseStockReturnPulls)
+LUMORA_TEST_GUILESS_MAIN(TestPurchaseStockReturnPulls)
 #include "tst_purchase_stock_return_pulls.moc"

@@ -3,6 +3,7 @@
 #include "core/sync/push_local_effects.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_records.h"
+#include "support/test_main.h"
 
 using namespace sync_records;
 namespace resolver = payload_resolver;
@@ -251,5 +252,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushTranslationAndEffects)
+LUMORA_TEST_GUILESS_MAIN(TestPushTranslationAndEffects)
 #include "tst_push_translation_and_effects.moc"

@@ -1,6 +1,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -205,5 +206,5 @@ void TestSubscriptionPulls::failuresEndThePullQuietly() {
         QVERIFY2(text.contains(log), qPrintable(text));
 }
 
-QTEST_GUILESS_MAIN(TestSubscriptionPulls)
+LUMORA_TEST_GUILESS_MAIN(TestSubscriptionPulls)
 #include "tst_subscription_pulls.moc"

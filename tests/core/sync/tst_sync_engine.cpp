@@ -1,5 +1,6 @@
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -286,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncEngine)
+LUMORA_TEST_GUILESS_MAIN(TestSyncEngine)
 #include "tst_sync_engine.moc"

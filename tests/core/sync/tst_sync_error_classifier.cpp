@@ -1,5 +1,6 @@
 #include "core/sync/sync_error_classifier.h"
 #include "features/settings/providers/sync_log_format.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncErrorClassifier)
+LUMORA_TEST_GUILESS_MAIN(TestSyncErrorClassifier)
 #include "tst_sync_error_classifier.moc"

@@ -1,5 +1,6 @@
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
+#include "support/test_main.h"
 
 #include <random>
 
@@ -269,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncFaultInjection)
+LUMORA_TEST_GUILESS_MAIN(TestSyncFaultInjection)
 #include "tst_sync_fault_injection.moc"

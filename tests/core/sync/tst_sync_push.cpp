@@ -1,5 +1,6 @@
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
+#include "support/test_main.h"
 
 using namespace sync_records;
 
@@ -139,7 +140,8 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, entry);
         QFETCH(QString, serverId);
-        SyncTestContext ctx;
+        const bool stalls = first.response && first.response->stall;
+        SyncTestContext ctx(0.001, stalls ? firingTimeScale : 1.0);
         ctx.signIn();
         // The tenant client repeats a 429 once by itself; the engine sees the second.
         int calls = 0;
@@ -567,5 +569,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncPush)
+LUMORA_TEST_GUILESS_MAIN(TestSyncPush)
 #include "tst_sync_push.moc"

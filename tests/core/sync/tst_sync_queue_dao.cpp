@@ -1,5 +1,6 @@
 #include "core/sync/sync_queue_dao.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncQueueDao)
+LUMORA_TEST_GUILESS_MAIN(TestSyncQueueDao)
 #include "tst_sync_queue_dao.moc"

@@ -1,5 +1,6 @@
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_timestamps.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncTimestampsAndActivity)
+LUMORA_TEST_GUILESS_MAIN(TestSyncTimestampsAndActivity)
 #include "tst_sync_timestamps_and_activity.moc"

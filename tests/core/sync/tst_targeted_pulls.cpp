@@ -1,6 +1,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -347,5 +348,5 @@ void TestTargetedPulls::deletionsThatFailMoveNoTime() {
     QCOMPARE(f.preferences.text("sync_ts_deletions"), QString("t-1"));
 }
 
-QTEST_GUILESS_MAIN(TestTargetedPulls)
+LUMORA_TEST_GUILESS_MAIN(TestTargetedPulls)
 #include "tst_targeted_pulls.moc"

@@ -1,6 +1,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -286,5 +287,5 @@ void TestVoucherPull::failedPageKeepsEarlierPages() {
     QVERIFY(!f.preferences.text("sync_ts_vouchers"));
 }
 
-QTEST_GUILESS_MAIN(TestVoucherPull)
+LUMORA_TEST_GUILESS_MAIN(TestVoucherPull)
 #include "tst_voucher_pull.moc"

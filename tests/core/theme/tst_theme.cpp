@@ -3,6 +3,7 @@
 #include "core/theme/locale_notifier.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/preferences.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTheme)
+LUMORA_TEST_GUILESS_MAIN(TestTheme)
 #include "tst_theme.moc"

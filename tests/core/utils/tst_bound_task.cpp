@@ -1,4 +1,5 @@
 #include "core/utils/bound_task.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoundTask)
+LUMORA_TEST_GUILESS_MAIN(TestBoundTask)
 #include "tst_bound_task.moc"

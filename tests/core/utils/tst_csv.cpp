@@ -1,4 +1,5 @@
 #include "core/utils/csv.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCsv)
+LUMORA_TEST_GUILESS_MAIN(TestCsv)
 #include "tst_csv.moc"

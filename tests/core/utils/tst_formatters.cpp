@@ -1,4 +1,5 @@
 #include "core/utils/formatters.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormatters)
+LUMORA_TEST_GUILESS_MAIN(TestFormatters)
 #include "tst_formatters.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QLocale>
 
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNumbersAndMoney)
+LUMORA_TEST_GUILESS_MAIN(TestNumbersAndMoney)
 #include "tst_numbers_and_money.moc"

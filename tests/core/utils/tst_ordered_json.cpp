@@ -1,4 +1,5 @@
 #include "core/utils/ordered_json.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -293,5 +294,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderedJson)
+LUMORA_TEST_GUILESS_MAIN(TestOrderedJson)
 #include "tst_ordered_json.moc"

@@ -4,6 +4,7 @@
 #include "core/utils/preferences.h"
 #include "support/await.h"
 #include "support/fake_tenant_server.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+LUMORA_TEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

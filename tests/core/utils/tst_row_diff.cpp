@@ -1,5 +1,6 @@
 #include "core/utils/following_list_model.h"
 #include "core/utils/row_diff.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRowDiff)
+LUMORA_TEST_GUILESS_MAIN(TestRowDiff)
 #include "tst_row_diff.moc"

@@ -4,6 +4,7 @@
 #include "features/accounting/data/account_repository.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 
@@ -249,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountRepository)
+LUMORA_TEST_GUILESS_MAIN(TestAccountRepository)
 #include "tst_account_repository.moc"

@@ -1,5 +1,6 @@
 #include "features/accounting/data/account_statement_repository.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountStatements)
+LUMORA_TEST_GUILESS_MAIN(TestAccountStatements)
 #include "tst_account_statements.moc"

@@ -4,6 +4,7 @@
 #include "features/accounting/data/voucher_repository.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QRandomGenerator>
 #include <QUuid>
@@ -18,12 +19,16 @@ const QDateTime voucherDate(QDate(2025, 3, 7), QTime(10, 30));
 // The accounting tables over a real database file, signed in to the fake
 // tenant server on loopback, with a connection the test switches.
 struct Fixture {
+    // `apiTimeScale`: firingTimeScale for a case that waits for a time-out.
+    explicit Fixture(double apiTimeScale = 1.0)
+        : ctx(0.001, apiTimeScale) {
+        ctx.signIn();
+    }
+
     SyncTestContext ctx;
     VoucherRepository repository{*ctx.db,
                                  [this]() -> std::shared_ptr<HttpClient> { return ctx.client; },
                                  [this] { return ctx.connectivity->isOnline(); }};
-
-    Fixture() { ctx.signIn(); }
 
     QString account(const QString& code, const QString& nature, double balance,
                     const std::optional<QString>& serverId = {}, const QString& name = {}) {
@@ -336,7 +341,7 @@ private slots:
     // The server accepted the first request but its answer was lost: the
     // queued retry carries the same key, and the voucher is created once.
     void aFailedDirectCreateIsQueuedWithItsKey() {
-        Fixture f;
+        Fixture f(firingTimeScale);
         const Chart chart(f);
         int calls = 0;
         f.ctx.sync.setScript([&calls](const RecordedRequest&) {
@@ -790,5 +795,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVoucherRepository)
+LUMORA_TEST_GUILESS_MAIN(TestVoucherRepository)
 #include "tst_voucher_repository.moc"

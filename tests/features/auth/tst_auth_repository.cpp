@@ -7,6 +7,7 @@
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/scripted_secure_store.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -23,7 +24,7 @@ const JsonObject saraProfile{{"id", 7},
 
 // Everything a sign-in touches, over one fake tenant server.
 struct SignIn {
-    explicit SignIn(double timeScale = 0.05)
+    explicit SignIn(double timeScale = 1.0)
         : api(timeScale)
         , resolver(api.environment)
         , auth(store)
@@ -146,7 +147,7 @@ private slots:
     void answersBecomeMessages() {
         QFETCH(FakeResponse, answer);
         QFETCH(QString, message);
-        SignIn signIn;
+        SignIn signIn(answer.stall ? firingTimeScale : 1.0);
         signIn.api.server.on("POST", loginPath, answer);
         QCOMPARE(signIn.login(signIn.api.tenantDomain()), LoginResult::error(message));
         QCOMPARE(signIn.auth.state(), AuthState::signedOut());
@@ -170,7 +171,7 @@ private slots:
     void unreachableServersBecomeMessages() {
         QFETCH(QString, where);
         QFETCH(QString, message);
-        SignIn signIn;
+        SignIn signIn(where == "silent" ? firingTimeScale : 1.0);
         SilentServer silent;
         QString domain = where;
         if (where == "refused")
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthRepository)
+LUMORA_TEST_GUILESS_MAIN(TestAuthRepository)
 #include "tst_auth_repository.moc"

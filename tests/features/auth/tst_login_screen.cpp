@@ -10,6 +10,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QPushButton>
 
@@ -271,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginScreen)
+LUMORA_TEST_MAIN(TestLoginScreen)
 #include "tst_login_screen.moc"

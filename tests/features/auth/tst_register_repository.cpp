@@ -2,6 +2,7 @@
 #include "features/auth/data/register_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -96,6 +97,7 @@ private slots:
 
         SilentServer silent;
         api.environment.serviceDomain = silent.address();
+        api.environment.timeScale = firingTimeScale;
         Registration timedOut(api);
         QCOMPARE(timedOut.registerShop(), RegisterResult::error("Registration failed"));
     }
@@ -170,5 +172,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegisterRepository)
+LUMORA_TEST_GUILESS_MAIN(TestRegisterRepository)
 #include "tst_register_repository.moc"

@@ -4,6 +4,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRegisterScreen)
+LUMORA_TEST_MAIN(TestRegisterScreen)
 #include "tst_register_screen.moc"

@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 #include "features/catalogue/providers/unit_choices.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(QList<UnitChoice>)
 Q_DECLARE_METATYPE(QList<UnitConversion>)
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrandUnitRepositories)
+LUMORA_TEST_GUILESS_MAIN(TestBrandUnitRepositories)
 #include "tst_brand_unit_repositories.moc"

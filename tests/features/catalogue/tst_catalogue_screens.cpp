@@ -18,6 +18,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -379,5 +380,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCatalogueScreens)
+LUMORA_TEST_MAIN(TestCatalogueScreens)
 #include "tst_catalogue_screens.moc"

@@ -3,6 +3,7 @@
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -116,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueWire)
+LUMORA_TEST_GUILESS_MAIN(TestCatalogueWire)
 #include "tst_catalogue_wire.moc"

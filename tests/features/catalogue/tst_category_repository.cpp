@@ -1,4 +1,5 @@
 #include "catalogue_fixture.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCategoryRepository)
+LUMORA_TEST_GUILESS_MAIN(TestCategoryRepository)
 #include "tst_category_repository.moc"

@@ -5,6 +5,7 @@
 #include "features/contacts/data/contact_import_service.h"
 #include "features/contacts/data/contact_repository.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContactCsv)
+LUMORA_TEST_GUILESS_MAIN(TestContactCsv)
 #include "tst_contact_csv.moc"

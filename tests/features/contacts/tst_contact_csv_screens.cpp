@@ -9,6 +9,7 @@
 #include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QMenu>
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContactCsvScreens)
+LUMORA_TEST_MAIN(TestContactCsvScreens)
 #include "tst_contact_csv_screens.moc"

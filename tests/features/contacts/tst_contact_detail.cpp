@@ -17,6 +17,7 @@
 #include "shared/widgets/l_button.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -504,5 +505,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContactDetail)
+LUMORA_TEST_MAIN(TestContactDetail)
 #include "tst_contact_detail.moc"

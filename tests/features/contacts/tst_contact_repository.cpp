@@ -2,6 +2,7 @@
 #include "features/contacts/data/contact_repository.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 Q_DECLARE_METATYPE(ContactInput)
 
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContactRepository)
+LUMORA_TEST_GUILESS_MAIN(TestContactRepository)
 #include "tst_contact_repository.moc"

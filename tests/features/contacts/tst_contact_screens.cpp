@@ -14,6 +14,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -350,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContactScreens)
+LUMORA_TEST_MAIN(TestContactScreens)
 #include "tst_contact_screens.moc"

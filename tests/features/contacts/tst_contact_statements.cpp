@@ -1,6 +1,7 @@
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_statement_loads.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContactStatements)
+LUMORA_TEST_GUILESS_MAIN(TestContactStatements)
 #include "tst_contact_statements.moc"

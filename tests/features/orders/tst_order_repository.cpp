@@ -5,6 +5,7 @@
 #include "features/orders/providers/order_detail_rules.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include "order_records.h"
 
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderRepository)
+LUMORA_TEST_GUILESS_MAIN(TestOrderRepository)
 #include "tst_order_repository.moc"

@@ -13,6 +13,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include "order_records.h"
 
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderScreens)
+LUMORA_TEST_MAIN(TestOrderScreens)
 #include "tst_order_screens.moc"

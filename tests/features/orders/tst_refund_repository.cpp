@@ -1,6 +1,7 @@
 #include "features/orders/data/order_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include "order_records.h"
 
@@ -268,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRefundRepository)
+LUMORA_TEST_GUILESS_MAIN(TestRefundRepository)
 #include "tst_refund_repository.moc"

@@ -7,6 +7,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include "order_records.h"
 
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRefundScreen)
+LUMORA_TEST_MAIN(TestRefundScreen)
 #include "tst_refund_screen.moc"

@@ -1,4 +1,5 @@
 #include "features/pos/providers/cart_notifier.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -397,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCart)
+LUMORA_TEST_GUILESS_MAIN(TestCart)
 #include "tst_cart.moc"

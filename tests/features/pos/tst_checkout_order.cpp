@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 using namespace catalogue_records;
 
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutOrder)
+LUMORA_TEST_MAIN(TestCheckoutOrder)
 #include "tst_checkout_order.moc"

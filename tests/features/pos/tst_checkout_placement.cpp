@@ -5,6 +5,7 @@
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_placement.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutPlacement)
+LUMORA_TEST_GUILESS_MAIN(TestCheckoutPlacement)
 #include "tst_checkout_placement.moc"

@@ -14,6 +14,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 #include "support/typing.h"
 
 #include <QAbstractButton>
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCheckoutSheet)
+LUMORA_TEST_MAIN(TestCheckoutSheet)
 #include "tst_checkout_sheet.moc"

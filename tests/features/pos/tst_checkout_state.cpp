@@ -1,6 +1,7 @@
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/providers/checkout_state.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QUuid>
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutState)
+LUMORA_TEST_GUILESS_MAIN(TestCheckoutState)
 #include "tst_checkout_state.moc"

@@ -10,6 +10,7 @@
 #include "support/await.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 #include "till_fixture.h"
 
 #include <QSignalSpy>
@@ -805,5 +806,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderService)
+LUMORA_TEST_MAIN(TestOrderService)
 #include "tst_order_service.moc"

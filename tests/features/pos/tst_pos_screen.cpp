@@ -26,6 +26,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 #include "support/typing.h"
 
 #include <QApplication>
@@ -621,5 +622,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosScreen)
+LUMORA_TEST_MAIN(TestPosScreen)
 #include "tst_pos_screen.moc"

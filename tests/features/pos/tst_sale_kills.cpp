@@ -18,6 +18,7 @@
 #include "support/await.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -370,7 +371,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && qstrcmp(argv[1], "--till") == 0)
         return runTill(argc, argv);
     QCoreApplication app(argc, argv);
-    TestSaleKills test;
+    test_main_detail::Guarded<TestSaleKills> test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "core/api/write_confirmation.h"
 #include "core/sync/sync_queue_dao.h"
 #include "support/sync_test_records.h"
+#include "support/test_main.h"
 #include "till_fixture.h"
 
 using namespace sync_records;
@@ -350,5 +351,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWriteConfirmation)
+LUMORA_TEST_MAIN(TestWriteConfirmation)
 #include "tst_write_confirmation.moc"

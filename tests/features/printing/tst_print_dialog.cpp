@@ -9,6 +9,7 @@
 #include "receipt_samples.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -279,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintDialog)
+LUMORA_TEST_MAIN(TestPrintDialog)
 #include "tst_print_dialog.moc"

@@ -11,6 +11,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintSettings)
+LUMORA_TEST_MAIN(TestPrintSettings)
 #include "tst_print_settings.moc"

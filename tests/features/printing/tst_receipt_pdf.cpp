@@ -3,6 +3,7 @@
 
 #include "features/printing/ui/a4_printer_service.h"
 #include "receipt_samples.h"
+#include "support/test_main.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReceiptPdf)
+LUMORA_TEST_MAIN(TestReceiptPdf)
 #include "tst_receipt_pdf.moc"

@@ -4,6 +4,7 @@
 #include "features/products/data/product_csv_import.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductCsv)
+LUMORA_TEST_MAIN(TestProductCsv)
 #include "tst_product_csv.moc"

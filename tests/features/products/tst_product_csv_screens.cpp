@@ -12,6 +12,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductCsvScreens)
+LUMORA_TEST_MAIN(TestProductCsvScreens)
 #include "tst_product_csv_screens.moc"

@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -451,5 +452,5 @@ void TestProductDetail::wideWindowsPutTheActivityBeside() {
     }
 }
 
-QTEST_MAIN(TestProductDetail)
+LUMORA_TEST_MAIN(TestProductDetail)
 #include "tst_product_detail.moc"

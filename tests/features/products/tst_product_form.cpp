@@ -9,6 +9,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductForm)
+LUMORA_TEST_MAIN(TestProductForm)
 #include "tst_product_form.moc"

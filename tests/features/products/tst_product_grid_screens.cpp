@@ -23,6 +23,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -309,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductGridScreens)
+LUMORA_TEST_MAIN(TestProductGridScreens)
 #include "tst_product_grid_screens.moc"

@@ -5,6 +5,7 @@
 #include "features/products/providers/product_grids.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductGrids)
+LUMORA_TEST_MAIN(TestProductGrids)
 #include "tst_product_grids.moc"

@@ -5,6 +5,7 @@
 #include "features/products/data/product_history_repository.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -242,5 +243,5 @@ void TestProductHistory::stockCounts() {
     QCOMPARE(lines, expected);
 }
 
-QTEST_GUILESS_MAIN(TestProductHistory)
+LUMORA_TEST_GUILESS_MAIN(TestProductHistory)
 #include "tst_product_history.moc"

@@ -10,6 +10,7 @@
 #include "features/products/providers/stock_state.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductListState)
+LUMORA_TEST_GUILESS_MAIN(TestProductListState)
 #include "tst_product_list_state.moc"

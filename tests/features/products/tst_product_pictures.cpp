@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductPictures)
+LUMORA_TEST_MAIN(TestProductPictures)
 #include "tst_product_pictures.moc"

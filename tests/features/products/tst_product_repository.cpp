@@ -3,6 +3,7 @@
 #include "features/products/data/product_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -478,5 +479,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductRepository)
+LUMORA_TEST_GUILESS_MAIN(TestProductRepository)
 #include "tst_product_repository.moc"

@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/sync_test_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -537,5 +538,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductScreens)
+LUMORA_TEST_MAIN(TestProductScreens)
 #include "tst_product_screens.moc"

@@ -3,6 +3,7 @@
 #include "features/products/data/product_variant_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductVariantRepository)
+LUMORA_TEST_GUILESS_MAIN(TestProductVariantRepository)
 #include "tst_product_variant_repository.moc"

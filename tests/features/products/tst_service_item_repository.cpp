@@ -3,6 +3,7 @@
 #include "features/products/data/service_item_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -175,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServiceItemRepository)
+LUMORA_TEST_MAIN(TestServiceItemRepository)
 #include "tst_service_item_repository.moc"

@@ -13,6 +13,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include "purchase_records.h"
 
@@ -503,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPurchaseOrderForm)
+LUMORA_TEST_MAIN(TestPurchaseOrderForm)
 #include "tst_purchase_order_form.moc"

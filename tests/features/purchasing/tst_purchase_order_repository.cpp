@@ -2,6 +2,7 @@
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QUuid>
@@ -656,5 +657,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPurchaseOrderRepository)
+LUMORA_TEST_GUILESS_MAIN(TestPurchaseOrderRepository)
 #include "tst_purchase_order_repository.moc"

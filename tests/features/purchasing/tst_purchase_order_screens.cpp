@@ -14,6 +14,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include "purchase_records.h"
 
@@ -380,5 +381,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPurchaseOrderScreens)
+LUMORA_TEST_MAIN(TestPurchaseOrderScreens)
 #include "tst_purchase_order_screens.moc"

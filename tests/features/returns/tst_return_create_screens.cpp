@@ -7,6 +7,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "support/test_main.h"
 
 #include "../orders/order_records.h"
 #include "returns_fixture.h"
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReturnCreateScreens)
+LUMORA_TEST_MAIN(TestReturnCreateScreens)
 #include "tst_return_create_screens.moc"

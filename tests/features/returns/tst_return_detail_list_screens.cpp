@@ -5,6 +5,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/message_bar.h"
+#include "support/test_main.h"
 
 #include "returns_fixture.h"
 
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReturnDetailListScreens)
+LUMORA_TEST_MAIN(TestReturnDetailListScreens)
 #include "tst_return_detail_list_screens.moc"

@@ -3,6 +3,7 @@
 #include "features/returns/data/return_repository.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QUuid>
 
@@ -632,5 +633,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReturnRepository)
+LUMORA_TEST_GUILESS_MAIN(TestReturnRepository)
 #include "tst_return_repository.moc"

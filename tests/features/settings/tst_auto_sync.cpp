@@ -2,6 +2,7 @@
 #include "features/settings/providers/auto_sync_notifier.h"
 #include "support/app_fixture.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -94,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutoSync)
+LUMORA_TEST_MAIN(TestAutoSync)
 #include "tst_auto_sync.moc"

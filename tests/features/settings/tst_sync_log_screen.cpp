@@ -10,6 +10,7 @@
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
+#include "support/test_main.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -469,5 +470,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncLogScreen)
+LUMORA_TEST_MAIN(TestSyncLogScreen)
 #include "tst_sync_log_screen.moc"

@@ -2,6 +2,7 @@
 #include "features/splash/ui/splash_feature.h"
 #include "shared/widgets/l_button.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartFlow)
+LUMORA_TEST_MAIN(TestStartFlow)
 #include "tst_start_flow.moc"

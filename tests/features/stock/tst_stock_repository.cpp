@@ -6,6 +6,7 @@
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockRepository)
+LUMORA_TEST_GUILESS_MAIN(TestStockRepository)
 #include "tst_stock_repository.moc"

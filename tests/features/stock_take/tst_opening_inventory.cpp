@@ -4,6 +4,7 @@
 #include "features/stock_take/providers/opening_inventory_edits.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpeningInventory)
+LUMORA_TEST_GUILESS_MAIN(TestOpeningInventory)
 #include "tst_opening_inventory.moc"

@@ -3,6 +3,7 @@
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -543,5 +544,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockTakeRepository)
+LUMORA_TEST_GUILESS_MAIN(TestStockTakeRepository)
 #include "tst_stock_take_repository.moc"
