@@ -19,9 +19,9 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "event_wait.h"
-#include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/providers/pos_product_list.h"
+#include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
@@ -110,7 +110,7 @@ struct Grid {
     SyncQueueDao queue;
     ProductRepository products;
     ProductCategoryListProvider categories;
-    PosRepository repository;
+    ProductLookup repository;
     PosProductFilter filter;
 };
 

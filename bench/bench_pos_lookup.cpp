@@ -1,5 +1,5 @@
 // A scanned barcode looked up over 100,000 products and 200,000 variants:
-// PosRepository::findByCode against raw prepared SQLite statements doing the
+// ProductLookup::findByCode against raw prepared SQLite statements doing the
 // same three steps in the same run (product code, then an active variant's
 // code or barcode, then that variant's product), once with the file's
 // indexes and once without them (NOT INDEXED). Times are wall-clock (the
@@ -8,7 +8,7 @@
 // worker's session shows the typed layer's own cost.
 
 #include "core/utils/time_zone.h"
-#include "features/pos/data/pos_repository.h"
+#include "features/products/data/product_lookup.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
@@ -71,7 +71,7 @@ QString scanned(qint64 n) {
 
 void BM_FindByCode_Repository(benchmark::State& state) {
     AppDatabase db(catalogue());
-    PosRepository repository(db);
+    ProductLookup repository(db);
     qint64 n = 0;
     for (auto _ : state) {
         auto found = await(repository.findByCode(scanned(n++)));
@@ -90,7 +90,7 @@ void BM_FindByCode_Session(benchmark::State& state) {
         const int found = await(db.run([&n](Session& s) {
             int hits = 0;
             for (int i = 0; i < kPerCall; ++i)
-                hits += PosRepository::selectByCode(s, scanned(n++)).has_value();
+                hits += ProductLookup::selectByCode(s, scanned(n++)).has_value();
             return hits;
         }));
         if (found != kPerCall)

@@ -15,7 +15,7 @@
 
 #include "core/utils/time_zone.h"
 #include "event_wait.h"
-#include "features/pos/data/pos_repository.h"
+#include "features/products/data/product_lookup.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "raw_search.h"
@@ -221,10 +221,10 @@ bool sheetLoaded(const ProductListNotifier& list) {
 
 // The sheet's list as the purchasing feature builds it: active products of a
 // search over the point-of-sale reads.
-std::unique_ptr<ProductListNotifier> sheetList(PosRepository& repository, AppDatabase& db) {
+std::unique_ptr<ProductListNotifier> sheetList(ProductLookup& repository, AppDatabase& db) {
     return std::make_unique<ProductListNotifier>(
         [&repository](ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count) {
-            PosProductQuery active;
+            ProductLookupQuery active;
             active.search = query.search.value_or(QString());
             return repository.getRows(std::move(active), range, count);
         },
@@ -234,7 +234,7 @@ std::unique_ptr<ProductListNotifier> sheetList(PosRepository& repository, AppDat
 // range(0): 0 unsearched, 1 searched.
 void BM_Sheet_Repository(benchmark::State& state) {
     AppDatabase db(purchases());
-    PosRepository repository(db);
+    ProductLookup repository(db);
     const bool searched = state.range(0) == 1;
     for (auto _ : state) {
         auto list = sheetList(repository, db);
@@ -252,8 +252,8 @@ void BM_Sheet_Repository(benchmark::State& state) {
 // query through the repository.
 void BM_SheetRead_Repository(benchmark::State& state) {
     AppDatabase db(purchases());
-    PosRepository repository(db);
-    PosProductQuery query;
+    ProductLookup repository(db);
+    ProductLookupQuery query;
     if (state.range(0) == 1)
         query.search = kProductSearch;
     qsizetype rows = 0;

@@ -17,6 +17,7 @@
 #include "features/settings/ui/settings_feature.h"
 #include "features/splash/ui/splash_feature.h"
 #include "features/stock/ui/stock_feature.h"
+#include "features/stock_take/ui/stock_take_feature.h"
 #include "shared/app/app_context.h"
 
 namespace {
@@ -46,11 +47,12 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<SettingsFeature>(features, core);
     add<ScannerFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
-    auto& pos = add<PosFeature>(features, core, products, contacts, accounting, printing);
+    add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);
-    add<StockFeature>(features, core, products, catalogue);
-    add<PurchasingFeature>(features, core, products, catalogue, contacts, pos);
+    add<StockFeature>(features, core, products);
+    add<StockTakeFeature>(features, core, catalogue);
+    add<PurchasingFeature>(features, core, products, catalogue, contacts);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -10,13 +10,14 @@
 #include "features/auth/data/register_repository.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/auth/ui/login_screen.h"
-#include "features/pos/providers/cart_line_units.h"
+#include "features/products/data/product_units.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "simulator_process.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QSslCertificate>
@@ -113,19 +114,19 @@ private slots:
         // A few products sell by the box of 12 and the carton of 48 at once,
         // with stock for a carton; the services sell without stock.
         const auto boxed = awaitTask(fixture.ctx().database().run([](Session& s) {
-            QList<QList<CartLineUnit>> units;
+            QList<QList<ProductUnit>> units;
             const SqlValue stock = s.scalar("SELECT MIN(quantity) FROM products "
                                             "WHERE multi_unit_enabled = 1");
             for (const ResultRow& row :
                  s.customSelect("SELECT id FROM products WHERE multi_unit_enabled = 1"))
-                units.append(cartLineUnits(s, sqlToText(row.values()[0])));
+                units.append(productUnits(s, sqlToText(row.values()[0])));
             return std::pair{units, sqlToReal(stock)};
         }));
         QVERIFY2(boxed.first.size() >= 5, qPrintable(QString::number(boxed.first.size())));
         QVERIFY(boxed.second >= 48);
-        for (const QList<CartLineUnit>& units : boxed.first) {
+        for (const QList<ProductUnit>& units : boxed.first) {
             QStringList offered;
-            for (const CartLineUnit& unit : units)
+            for (const ProductUnit& unit : units)
                 offered << unit.unitName + " x" + QString::number(unit.factor);
             QCOMPARE(offered, QStringList({"Piece x1", "Box x12", "Carton x48"}));
         }
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTenantSim)
+LUMORA_TEST_MAIN(TestTenantSim)
 #include "tst_tenant_sim.moc"

@@ -65,10 +65,10 @@
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/screens/stock_list_screen.h"
-#include "features/stock/ui/stock_feature.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "features/stock_take/ui/models/opening_inventory_model.h"
 #include "features/stock_take/ui/screens/opening_inventory_screen.h"
+#include "features/stock_take/ui/stock_take_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
@@ -1266,7 +1266,7 @@ int main(int argc, char* argv[]) {
         }
         // The stock takes: the list, a count under way and a completed one's report.
         const SeededStockTakes takes =
-            QCoro::waitFor(seedStockTakes(featureOf<StockFeature>(features).stockTakes()));
+            QCoro::waitFor(seedStockTakes(featureOf<StockTakeFeature>(features).stockTakes()));
         for (const Size& size : sizes) {
             root.resize(size.size);
             const auto shoot = shooter(root, folder, look, size);

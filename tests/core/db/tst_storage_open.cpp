@@ -10,13 +10,14 @@
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
-#include "features/pos/data/pos_repository.h"
+#include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
 #include "support/raw_sqlite.h"
+#include "support/test_main.h"
 #include "support/unusable_files.h"
 
 #include <QRegularExpression>
@@ -278,7 +279,7 @@ private slots:
         SyncQueueDao queue(db);
         ProductRepository products(db, queue);
         ContactRepository contacts(db, queue);
-        PosRepository pos(db);
+        ProductLookup pos(db);
         const auto noClient = [] { return std::shared_ptr<HttpClient>(); };
         ContactStatementRepository statements(db, noClient);
         AccountStatementRepository accounts(db, noClient);
@@ -361,5 +362,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStorageOpen)
+LUMORA_TEST_GUILESS_MAIN(TestStorageOpen)
 #include "tst_storage_open.moc"

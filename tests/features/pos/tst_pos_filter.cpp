@@ -1,10 +1,11 @@
-#include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_feature.h"
+#include "features/products/data/product_lookup.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 
@@ -34,17 +35,17 @@ private slots:
         QTRY_COMPARE(filter.query().categoryIds, (QStringList{drinks, soft, cola}));
 
         filter.setSelectedSubcategory(soft);
-        QCOMPARE(filter.query(), (PosProductQuery{.categoryIds = QStringList{soft}}));
+        QCOMPARE(filter.query(), (ProductLookupQuery{.categoryIds = QStringList{soft}}));
 
         // A search wins over both choices, which stay.
         filter.setSearchQuery(" cola");
-        QCOMPARE(filter.query(), PosProductQuery{.search = " cola"});
+        QCOMPARE(filter.query(), ProductLookupQuery{.search = " cola"});
         QCOMPARE(filter.selectedSubcategory(), soft);
 
         filter.setSearchQuery("");
         filter.setSelectedSubcategory(std::nullopt);
         filter.setSelectedCategory(std::nullopt);
-        QCOMPARE(filter.query(), PosProductQuery{});
+        QCOMPARE(filter.query(), ProductLookupQuery{});
         const int announced = int(queries.count());
         filter.setSelectedCategory(std::nullopt);
         QCOMPARE(int(queries.count()), announced);
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPosFilter)
+LUMORA_TEST_MAIN(TestPosFilter)
 #include "tst_pos_filter.moc"

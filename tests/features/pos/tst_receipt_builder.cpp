@@ -2,7 +2,8 @@
 // fills it.
 
 #include "features/pos/providers/cart_notifier.h"
-#include "features/pos/providers/receipt_builder.h"
+#include "features/pos/providers/cart_receipt.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -61,7 +62,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(std::optional<double>, receivedAmount);
         QFETCH(std::optional<double>, change);
-        const ReceiptData data = ReceiptBuilder::fromCart(
+        const ReceiptData data = cartReceipt(
             cartOf57and50(),
             {.orderId = "abcdef12-3456", .paymentMethod = method, .receivedAmount = received},
             plainSettings, ReceiptLabels::english());
@@ -72,9 +73,9 @@ private slots:
     }
 
     void notANumberReceivedGivesNoChange() {
-        const ReceiptData data = ReceiptBuilder::fromCart(
-            cartOf57and50(), {.orderId = "abcdef12", .receivedAmount = std::nan("")}, plainSettings,
-            ReceiptLabels::english());
+        const ReceiptData data =
+            cartReceipt(cartOf57and50(), {.orderId = "abcdef12", .receivedAmount = std::nan("")},
+                        plainSettings, ReceiptLabels::english());
         QVERIFY(!data.changeAmount);
     }
 
@@ -95,8 +96,8 @@ private slots:
         cart.updateQuantity("water", 2);
         cart.updateUnit("water", "box", "Box", 12);
         cart.updateItemDiscount("water", 4);
-        const ReceiptData data = ReceiptBuilder::fromCart(
-            cart.state(), {.orderId = "0f0f0f0f-aaaa"}, plainSettings, ReceiptLabels::english());
+        const ReceiptData data = cartReceipt(cart.state(), {.orderId = "0f0f0f0f-aaaa"},
+                                             plainSettings, ReceiptLabels::english());
         QCOMPARE(data.items.size(), 3);
         const ReceiptItem& rice = data.items[0];
         QCOMPARE(rice.name, "Basmati rice");
@@ -126,12 +127,11 @@ private slots:
                                        .logo = QByteArray("png"),
                                        .isRtl = true};
         const QDateTime before = QDateTime::currentDateTime();
-        const ReceiptData data =
-            ReceiptBuilder::fromCart(cartOf57and50(),
-                                     {.orderId = "8b1f2c3d-0000-4000-8000-00a1b2c3d4e5",
-                                      .couponCode = "",
-                                      .customerName = QStringLiteral("Huda")},
-                                     settings, ReceiptLabels::english());
+        const ReceiptData data = cartReceipt(cartOf57and50(),
+                                             {.orderId = "8b1f2c3d-0000-4000-8000-00a1b2c3d4e5",
+                                              .couponCode = "",
+                                              .customerName = QStringLiteral("Huda")},
+                                             settings, ReceiptLabels::english());
         QCOMPARE(data.orderNumber, "8B1F2C3D");
         QVERIFY(data.date >= before && data.date <= QDateTime::currentDateTime());
         QCOMPARE(data.header, settings.header);
@@ -144,12 +144,12 @@ private slots:
         QVERIFY(data.isRtl);
         QCOMPARE(data.labels.receipt, "Receipt");
         const ReceiptData withCoupon =
-            ReceiptBuilder::fromCart(cartOf57and50(), {.orderId = "x", .couponCode = "WINTER5"},
-                                     settings, ReceiptLabels::arabic());
+            cartReceipt(cartOf57and50(), {.orderId = "x", .couponCode = "WINTER5"}, settings,
+                        ReceiptLabels::arabic());
         QCOMPARE(withCoupon.couponCode, std::optional<QString>("WINTER5"));
         QCOMPARE(withCoupon.paymentLabel, "نقداً");
     }
 };
 
-QTEST_MAIN(TestReceiptBuilder)
+LUMORA_TEST_MAIN(TestReceiptBuilder)
 #include "tst_receipt_builder.moc"

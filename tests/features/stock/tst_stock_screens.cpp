@@ -18,6 +18,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +182,7 @@ private slots:
         Screens s;
         const QString apples = s.add("Apples", 12.5);
         const QString bread = s.add("Bread", 3);
-        std::unique_ptr<QWidget> widget(s.stock->makeOpeningInventoryScreen());
+        std::unique_ptr<QWidget> widget(s.stockTake->makeOpeningInventoryScreen());
         auto* screen = static_cast<OpeningInventoryScreen*>(widget.get());
         screen->resize(600, 700);
         screen->show();
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStockScreens)
+LUMORA_TEST_MAIN(TestStockScreens)
 #include "tst_stock_screens.moc"

@@ -7,6 +7,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,14 +37,14 @@ void answerCountDialog(const QString& button, QStringList* shown = nullptr) {
 }
 
 struct CountScreens : StockScreensFixture {
-    StockTakeRepository& takes() { return stock->stockTakes(); }
+    StockTakeRepository& takes() { return stockTake->stockTakes(); }
     QString start() {
         return await(takes().create(
             {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
     }
     std::unique_ptr<StockTakeCountScreen> open(const QString& id, int width = 800) {
         std::unique_ptr<StockTakeCountScreen> screen(
-            static_cast<StockTakeCountScreen*>(stock->makeStockTakeCountScreen(id)));
+            static_cast<StockTakeCountScreen*>(stockTake->makeStockTakeCountScreen(id)));
         screen->resize(width, 700);
         screen->show();
         return screen;
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStockTakeCount)
+LUMORA_TEST_MAIN(TestStockTakeCount)
 #include "tst_stock_take_count.moc"

@@ -5,6 +5,7 @@
 #include "shared/widgets/l_chip.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
+#include "support/test_main.h"
 
 #include <QLabel>
 #include <QListView>
@@ -37,7 +38,7 @@ struct ReportFixture : StockScreensFixture {
     }
     std::unique_ptr<StockTakeReportScreen> open(const QString& id, int width = 900) {
         std::unique_ptr<StockTakeReportScreen> screen(
-            static_cast<StockTakeReportScreen*>(stock->makeStockTakeReportScreen(id)));
+            static_cast<StockTakeReportScreen*>(stockTake->makeStockTakeReportScreen(id)));
         screen->resize(width, 800);
         screen->show();
         return screen;
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStockTakeReport)
+LUMORA_TEST_MAIN(TestStockTakeReport)
 #include "tst_stock_take_report.moc"

@@ -12,6 +12,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,10 +69,10 @@ class TestStockTakeScreens : public QObject {
 private slots:
     void aFreshInstallationListsNothingAndStartsAtOne() {
         TakeScreens s;
-        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        auto list = s.open<StockTakeListScreen>(s.stockTake->makeStockTakeListScreen());
         QTRY_VERIFY(findVisible<QWidget>(list.get(), "stockTakesEmpty"));
         QVERIFY(visibleTexts(list.get()).contains("No stock takes found"));
-        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        auto create = s.open<StockTakeCreateScreen>(s.stockTake->makeStockTakeCreateScreen());
         QTRY_VERIFY(!create->isLoading());
         QCOMPARE(findVisible<LTextField>(create.get(), "referenceField")->text(),
                  QString("ST-0001"));
@@ -83,17 +84,17 @@ private slots:
         s.take("ST-0001", 1, "completed");
         s.take("ST-0002", 3, "draft");
         s.take("ST-0003", 2, "in_progress");
-        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        auto list = s.open<StockTakeListScreen>(s.stockTake->makeStockTakeListScreen());
         QTRY_COMPARE(references(list->model()), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
         list->findChild<QAction*>("filter-completed")->trigger();
         QTRY_COMPARE(references(list->model()), QStringList{"ST-0001"});
         list.reset();
-        auto again = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        auto again = s.open<StockTakeListScreen>(s.stockTake->makeStockTakeListScreen());
         QTRY_COMPARE(references(again->model()), QStringList{"ST-0001"});
         QVERIFY(again->findChild<QAction*>("filter-completed")->isChecked());
         again->findChild<QAction*>("filter-all")->trigger();
         QTRY_COMPARE(references(again->model()), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
-        QCOMPARE(s.stock->stockTakeFilter().status(), std::nullopt);
+        QCOMPARE(s.stockTake->stockTakeFilter().status(), std::nullopt);
     }
 
     // A completed take opens its report, one in progress its count, others
@@ -105,7 +106,7 @@ private slots:
         const QString dropped = s.take("ST-0003", 1, "cancelled");
         Router& router = s.app.router();
         router.go("/stock-take");
-        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        auto list = s.open<StockTakeListScreen>(s.stockTake->makeStockTakeListScreen());
         QTRY_COMPARE(list->model().rowCount(), 3);
         QListView* view = list->view();
         const auto tap = [&](int row, bool onBin) {
@@ -138,16 +139,16 @@ private slots:
     void aDeleteWhileBeingSyncedIsRefusedWithItsText() {
         TakeScreens s;
         s.add("Bolts", 5);
-        const QString id = await(s.stock->stockTakes().create(
+        const QString id = await(s.stockTake->stockTakes().create(
             {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
         QCOMPARE(await(s.app.ctx().syncQueue().claimPending()).size(), 1);
-        auto list = s.open<StockTakeListScreen>(s.stock->makeStockTakeListScreen());
+        auto list = s.open<StockTakeListScreen>(s.stockTake->makeStockTakeListScreen());
         QTRY_COMPARE(list->model().rowCount(), 1);
         answerStockTakeDialog(QStringLiteral("confirmButton"));
         list->confirmDelete(0);
         QTRY_COMPARE(MessageBar::currentText(list.get()),
                      QString("This stock take is being synced; try again in a moment."));
-        QVERIFY(await(s.stock->stockTakes().getById(id)));
+        QVERIFY(await(s.stockTake->stockTakes().getById(id)));
     }
 
     // Start Count needs the scope's choice; Full Count forgets it.
@@ -155,7 +156,7 @@ private slots:
         TakeScreens s;
         const QString fruit = category(s.db(), "Fruit");
         s.add("Apple", 3, {.categoryId = fruit});
-        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        auto create = s.open<StockTakeCreateScreen>(s.stockTake->makeStockTakeCreateScreen());
         QTRY_VERIFY(!create->isLoading());
         auto* start = findVisible<LButton>(create.get(), "startCountButton");
         QVERIFY(start->isEnabled());
@@ -182,7 +183,7 @@ private slots:
         TakeScreens s;
         s.add("Green apple", 3, {.code = QString("ZX-9")});
         s.add("Pear", 3);
-        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        auto create = s.open<StockTakeCreateScreen>(s.stockTake->makeStockTakeCreateScreen());
         QTRY_VERIFY(!create->isLoading());
         create->setScopeType("product");
         QTRY_COMPARE(create->products().rowCount(), 2);
@@ -206,7 +207,7 @@ private slots:
         Router& router = s.app.router();
         router.go("/stock-take");
         router.push("/stock-take/new");
-        auto create = s.open<StockTakeCreateScreen>(s.stock->makeStockTakeCreateScreen());
+        auto create = s.open<StockTakeCreateScreen>(s.stockTake->makeStockTakeCreateScreen());
         QTRY_VERIFY(!create->isLoading());
         create->setScopeType("product");
         QTRY_COMPARE(create->products().rowCount(), 3);
@@ -221,14 +222,14 @@ private slots:
         const QString location = router.currentLocation();
         QVERIFY(location.startsWith("/stock-take/") && location.endsWith("/count"));
         const QString id = location.section('/', 2, 2);
-        const StockTake take = *await(s.stock->stockTakes().getById(id));
+        const StockTake take = *await(s.stockTake->stockTakes().getById(id));
         QCOMPARE(take.scopeType, QString("product"));
         QCOMPARE(take.scopeValue, std::optional(b + "," + a));
         QCOMPARE(take.notes, std::nullopt);
         QCOMPARE(take.reference, QString("ST-0001"));
-        QCOMPARE(await(s.stock->stockTakes().getItems(id)).size(), 2);
+        QCOMPARE(await(s.stockTake->stockTakes().getItems(id)).size(), 2);
     }
 };
 
-QTEST_MAIN(TestStockTakeScreens)
+LUMORA_TEST_MAIN(TestStockTakeScreens)
 #include "tst_stock_take_screens.moc"

@@ -1,11 +1,11 @@
 #include "features/orders/data/order_repository.h"
 
+#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/stock_units.h"
-#include "features/products/data/product_variant_repository.h"
 
 #include <QUuid>
 
@@ -84,7 +84,7 @@ void restock(Session& s, const RefundItem& item, const QDateTime& now) {
         s.customUpdate(
             QStringLiteral("UPDATE product_variants SET quantity = %1 WHERE id = ?2").arg(added),
             {stockUnits::thousandths(units), *item.variantId}, {variants});
-        ProductVariantRepository::settleProductStock(s, item.productId);
+        settleProductStock(s, item.productId);
         s.customUpdate(QStringLiteral("UPDATE products SET synced = 0, updated_at = ?1 "
                                       "WHERE id = ?2"),
                        {toSql(now), item.productId}, {products});

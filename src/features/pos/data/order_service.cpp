@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/write_confirmation.h"
+#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/payload_readers.h"
@@ -473,7 +474,7 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
             takeStockDownToZero(s, table, rowId, taken);
         }
         if (item.variantId)
-            ProductVariantRepository::settleProductStock(s, item.productId);
+            settleProductStock(s, item.productId);
     }
 
     if (!order.accepted)

@@ -5,8 +5,8 @@
 #include "core/db/tables/products_table.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/stock_units.h"
-#include "features/pos/providers/cart_line_units.h"
 #include "features/pos/providers/cart_notifier.h"
+#include "features/products/data/product_units.h"
 
 #include <QPointer>
 

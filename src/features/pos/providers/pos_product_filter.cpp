@@ -34,8 +34,8 @@ void PosProductFilter::setSelectedSubcategory(const std::optional<QString>& id) 
 }
 
 void PosProductFilter::update() {
-    PosProductQuery next =
-        PosProductQuery::of(m_search, m_category, m_subcategory, m_categories.state());
+    ProductLookupQuery next =
+        ProductLookupQuery::of(m_search, m_category, m_subcategory, m_categories.state());
     if (next == m_query)
         return;
     qCDebug(lcUi) << "PosProductFilter: products of" << next.search

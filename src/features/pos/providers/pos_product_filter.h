@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pos/data/pos_product_query.h"
+#include "features/products/data/product_lookup_query.h"
 
 #include <QObject>
 
@@ -21,7 +21,7 @@ public:
     const QString& posSearchQuery() const { return m_search; }
     const std::optional<QString>& selectedCategory() const { return m_category; }
     const std::optional<QString>& selectedSubcategory() const { return m_subcategory; }
-    const PosProductQuery& query() const { return m_query; }
+    const ProductLookupQuery& query() const { return m_query; }
 
     // Used as typed, untrimmed.
     void setSearchQuery(const QString& text);
@@ -41,5 +41,5 @@ private:
     QString m_search;
     std::optional<QString> m_category;
     std::optional<QString> m_subcategory;
-    PosProductQuery m_query;
+    ProductLookupQuery m_query;
 };

@@ -1,18 +1,18 @@
 #include "features/pos/providers/pos_product_list.h"
 
 #include "core/utils/log_categories.h"
-#include "features/pos/data/pos_repository.h"
 #include "features/pos/providers/pos_product_filter.h"
+#include "features/products/data/product_lookup.h"
 #include "features/products/providers/product_list_notifier.h"
 
 #include <QPointer>
 #include <QTimer>
 
-std::unique_ptr<ProductListNotifier> makePosProductList(PosRepository& repository,
+std::unique_ptr<ProductListNotifier> makePosProductList(ProductLookup& repository,
                                                         PosProductFilter& filter, Database& db) {
     auto list = std::make_unique<ProductListNotifier>(
         [&repository](ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count) {
-            PosProductQuery pos;
+            ProductLookupQuery pos;
             pos.search = query.search.value_or(QString());
             pos.categoryIds = query.categoryIds;
             return repository.getRows(std::move(pos), range, count);
@@ -20,7 +20,7 @@ std::unique_ptr<ProductListNotifier> makePosProductList(PosRepository& repositor
         db);
     ProductListNotifier* target = list.get();
     const auto apply = [target, &filter] {
-        const PosProductQuery& query = filter.query();
+        const ProductLookupQuery& query = filter.query();
         target->setFilter(query.search, query.categoryIds);
     };
     auto pending = std::make_shared<bool>(false);

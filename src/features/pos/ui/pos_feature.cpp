@@ -6,8 +6,6 @@
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/pos/data/checkout_lookups.h"
 #include "features/pos/data/order_service.h"
-#include "features/pos/data/pos_repository.h"
-#include "features/pos/data/scanner_service.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/providers/pos_product_filter.h"
@@ -16,6 +14,8 @@
 #include "features/pos/ui/screens/pos_screen.h"
 #include "features/pos/ui/screens/sale_receipt.h"
 #include "features/printing/ui/printing_feature.h"
+#include "features/products/data/product_lookup.h"
+#include "features/products/data/scanner_service.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/products_feature.h"
 #include "shared/app/app_context.h"
@@ -32,8 +32,6 @@ PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeat
     , m_cart(std::make_unique<CartNotifier>())
     , m_lookups(std::make_unique<CheckoutLookups>(core.database()))
     , m_checkout(std::make_unique<CheckoutState>(*m_lookups))
-    , m_repository(std::make_unique<PosRepository>(core.database()))
-    , m_scanner(std::make_unique<ScannerService>(*m_repository))
     , m_orders(std::make_unique<OrderService>(
           core.database(), accounting.vouchers(),
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
@@ -51,7 +49,7 @@ PosProductFilter& PosFeature::productFilter() {
 
 ProductListNotifier& PosFeature::gridProducts() {
     if (!m_gridProducts)
-        m_gridProducts = makePosProductList(*m_repository, productFilter(), m_db);
+        m_gridProducts = makePosProductList(m_products.lookup(), productFilter(), m_db);
     return *m_gridProducts;
 }
 
@@ -68,9 +66,10 @@ PosScreen* PosFeature::makePosScreen() {
         .router = m_router,
         .variantsOf =
             [this](QString productId) {
-                return m_repository->getVariantsByProduct(std::move(productId));
+                return m_products.lookup().getVariantsByProduct(std::move(productId));
             },
-        .findByCode = [this](QString code) { return m_scanner->findProduct(std::move(code)); },
+        .findByCode =
+            [this](QString code) { return m_products.scanner().findProduct(std::move(code)); },
         .openCheckout = [this](QWidget* host) { openCheckout(host); },
         .images = &m_images,
     });

@@ -15,19 +15,16 @@ class ContactsFeature;
 class NetworkImageLoader;
 class OrderService;
 class PosProductFilter;
-class PosRepository;
 class PosScreen;
 class PrintingFeature;
 class ProductListNotifier;
 class ProductsFeature;
 class QWidget;
 class Router;
-class ScannerService;
 
 // The point of sale: the one cart, the checkout choices, the product search
-// and category choice, the catalogue reads and code lookup they use, the
-// placing of orders (which drafts receipt vouchers through accounting), and
-// the point-of-sale screen (route "pos") with its checkout sheet.
+// and category choice (over the products' lookup), the placing of orders (which drafts receipt
+// vouchers through accounting), and the point-of-sale screen (route "pos") with its checkout sheet.
 class PosFeature : public Feature {
 public:
     PosFeature(AppContext& core, ProductsFeature& products, ContactsFeature& contacts,
@@ -38,8 +35,6 @@ public:
 
     CartNotifier& cart() const { return *m_cart; }
     CheckoutState& checkout() const { return *m_checkout; }
-    PosRepository& repository() const { return *m_repository; }
-    ScannerService& scanner() const { return *m_scanner; }
     OrderService& orders() const { return *m_orders; }
     // Made on first use: it follows the live category list, whose query
     // opens the database.
@@ -63,8 +58,6 @@ private:
     std::unique_ptr<CartNotifier> m_cart;
     std::unique_ptr<CheckoutLookups> m_lookups;
     std::unique_ptr<CheckoutState> m_checkout;
-    std::unique_ptr<PosRepository> m_repository;
-    std::unique_ptr<ScannerService> m_scanner;
     std::unique_ptr<OrderService> m_orders;
     std::unique_ptr<PosProductFilter> m_filter;
     std::unique_ptr<ProductListNotifier> m_gridProducts;

@@ -1,5 +1,6 @@
 #include "features/products/data/product_repository.h"
 
+#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/utils/money.h"
 #include "features/products/data/product_variant_repository.h"
@@ -319,7 +320,7 @@ void ProductRepository::update(Session& s, const QString& id, const ProductChang
         throw productNotFound(id);
     const ProductChanges changes = storedValues(s, given, before->discountType);
     s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id});
-    ProductVariantRepository::settleProductStock(s, id);
+    settleProductStock(s, id);
     const auto stored = productById(s, id);
     queueChange(s, productEntity, id, productUpdate, updatePayload(s, *stored, changes));
 }

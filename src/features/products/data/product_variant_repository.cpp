@@ -1,5 +1,6 @@
 #include "features/products/data/product_variant_repository.h"
 
+#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -169,22 +170,6 @@ VariantValues ProductVariantRepository::valuesOf(const ProductVariant& v) {
                          .tax = v.tax,
                          .discount = v.discount,
                          .reorderLevel = v.reorderLevel};
-}
-
-std::optional<double> ProductVariantRepository::settleProductStock(Session& s,
-                                                                   const QString& productId) {
-    const auto sum = s.customSelect(QStringLiteral("SELECT COUNT(*), TOTAL(quantity) FROM "
-                                                   "product_variants WHERE product_id = ? AND "
-                                                   "active = 1"),
-                                    {productId});
-    const QList<SqlValue>& figures = sum.front().values();
-    if (sqlToInteger(figures[0]) == 0)
-        return std::nullopt;
-    const double total = sqlToReal(figures[1]);
-    ProductsCompanion stock;
-    stock.quantity = total;
-    s.update(Product::table(), stock, QStringLiteral("id = ?"), {productId});
-    return total;
 }
 
 QCoro::Task<std::optional<ProductVariant>> ProductVariantRepository::getById(QString id) {

@@ -56,10 +56,6 @@ public:
     QCoro::Task<QList<ProductVariant>> getByProduct(QString productId);
     std::unique_ptr<Watch<QList<ProductVariant>>> watchByProduct(QString productId);
 
-    // Sets the product's stock to the sum of its active variants, when it has
-    // any, inside the caller's transaction; returns that sum or none.
-    static std::optional<double> settleProductStock(Session& session, const QString& productId);
-
 private:
     AppDatabase& m_db;
     // The queue the writes feed through queueChange inside their transaction.

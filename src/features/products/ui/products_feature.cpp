@@ -7,8 +7,10 @@
 #include "features/products/data/product_csv_export.h"
 #include "features/products/data/product_csv_import.h"
 #include "features/products/data/product_history_repository.h"
+#include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
+#include "features/products/data/scanner_service.h"
 #include "features/products/data/service_item_repository.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
 #include "features/products/providers/product_category_list_provider.h"
@@ -36,6 +38,8 @@ ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,
     , m_variants(std::make_unique<ProductVariantRepository>(core.database(), core.syncQueue()))
     , m_history(std::make_unique<ProductHistoryRepository>(core.database()))
     , m_lowStockThreshold(std::make_unique<LowStockThresholdNotifier>(core.preferences()))
+    , m_lookup(std::make_unique<ProductLookup>(core.database()))
+    , m_scanner(std::make_unique<ScannerService>(*m_lookup))
     , m_serviceItems(std::make_unique<ServiceItemRepository>(core.database(), core.syncQueue()))
     , m_serviceItemSearch(std::make_unique<SearchText>())
     , m_csvImport(std::make_unique<ProductImportService>(core.database()))

@@ -17,12 +17,14 @@ class Preferences;
 class ProductCategoryListProvider;
 class ProductExportService;
 class ProductImportService;
+class ProductLookup;
 class ProductHistoryRepository;
 class ProductRepository;
 class ProductVariantRepository;
 class QuickProductEditScreen;
 class QuickProductEntryScreen;
 class SearchText;
+class ScannerService;
 class ServiceItemRepository;
 class QWidget;
 class Router;
@@ -30,8 +32,10 @@ class Router;
 // The catalogue's products: the product, variant and service item
 // repositories, the product history reads, the low-stock threshold and the
 // live category list, the product list, detail and form screens, the quick
-// entry and quick edit grids, the service item list and form, and the CSV
-// import and export with their screens.
+// entry and quick edit grids, the service item list and form, the CSV
+// import and export with their screens, and the lookup of products to sell
+// or buy (the rows a list shows with their variants and units, and a
+// product by its code) that the point of sale and purchasing share.
 class ProductsFeature : public Feature {
 public:
     // The form offers the catalogue's brands and units; the detail names the
@@ -48,6 +52,8 @@ public:
     // The search typed into the service item list, kept while the application runs.
     SearchText& serviceItemSearch() const { return *m_serviceItemSearch; }
     LowStockThresholdNotifier& lowStockThreshold() const { return *m_lowStockThreshold; }
+    ProductLookup& lookup() const { return *m_lookup; }
+    ScannerService& scanner() const { return *m_scanner; }
     // The product form: creation without an id, else the edit of that product.
     QWidget* makeProductForm(std::optional<QString> id);
     // Made on first use: its live query opens the database.
@@ -69,6 +75,8 @@ private:
     std::unique_ptr<ProductVariantRepository> m_variants;
     std::unique_ptr<ProductHistoryRepository> m_history;
     std::unique_ptr<LowStockThresholdNotifier> m_lowStockThreshold;
+    std::unique_ptr<ProductLookup> m_lookup;
+    std::unique_ptr<ScannerService> m_scanner;
     std::unique_ptr<ProductCategoryListProvider> m_categories;
     std::unique_ptr<ServiceItemRepository> m_serviceItems;
     std::unique_ptr<SearchText> m_serviceItemSearch;

@@ -5,10 +5,9 @@
 #include "core/sync/connectivity_monitor.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
-#include "features/pos/data/pos_repository.h"
-#include "features/pos/data/scanner_service.h"
-#include "features/pos/providers/cart_line_units.h"
-#include "features/pos/ui/pos_feature.h"
+#include "features/products/data/product_lookup.h"
+#include "features/products/data/product_units.h"
+#include "features/products/data/scanner_service.h"
 #include "features/products/ui/products_feature.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/providers/po_list_filter.h"
@@ -20,13 +19,11 @@
 #include "shared/router/router.h"
 
 PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products,
-                                     CatalogueFeature& catalogue, ContactsFeature& contacts,
-                                     PosFeature& pos)
+                                     CatalogueFeature& catalogue, ContactsFeature& contacts)
     : m_core(core)
     , m_products(products)
     , m_catalogue(catalogue)
     , m_contacts(contacts)
-    , m_pos(pos)
     , m_repository(std::make_unique<PurchaseOrderRepository>(
           core.database(),
           // The client of the current sign-in, taken when a request is sent.
@@ -51,24 +48,25 @@ PurchaseOrderDetailScreen* PurchasingFeature::makeDetailScreen(const QString& id
 }
 
 PurchaseOrderFormScreen* PurchasingFeature::makeFormScreen(const std::optional<QString>& id) {
-    PosRepository& pos = m_pos.repository();
+    ProductLookup& lookup = m_products.lookup();
     AppDatabase& db = m_core.database();
     PoItemSheet::Services items{
         .products =
-            [&pos](ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count) {
-                PosProductQuery active;
+            [&lookup](ProductPageQuery query, ProductKeyRange range, std::optional<qint64> count) {
+                ProductLookupQuery active;
                 active.search = query.search.value_or(QString());
-                return pos.getRows(std::move(active), range, count);
+                return lookup.getRows(std::move(active), range, count);
             },
         .database = db,
         .threshold = m_products.lowStockThreshold(),
-        .variantsOf = [&pos](QString productId) { return pos.getVariantsByProduct(productId); },
+        .variantsOf =
+            [&lookup](QString productId) { return lookup.getVariantsByProduct(productId); },
         .unitsOf =
             [&db](QString productId) {
-                return db.run([productId](Session& s) { return cartLineUnits(s, productId); });
+                return db.run([productId](Session& s) { return productUnits(s, productId); });
             },
     };
-    ScannerService& scanner = m_pos.scanner();
+    ScannerService& scanner = m_products.scanner();
     return new PurchaseOrderFormScreen(
         {.repository = *m_repository,
          .contacts = m_contacts.repository(),

@@ -14,7 +14,6 @@ class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
 class PurchaseOrderFormScreen;
 class QString;
-class PosFeature;
 class ProductsFeature;
 class PurchaseOrderRepository;
 class Router;
@@ -25,7 +24,7 @@ class Router;
 class PurchasingFeature : public Feature {
 public:
     PurchasingFeature(AppContext& core, ProductsFeature& products, CatalogueFeature& catalogue,
-                      ContactsFeature& contacts, PosFeature& pos);
+                      ContactsFeature& contacts);
     ~PurchasingFeature() override;
 
     void registerScreens(Router& router) override;
@@ -45,7 +44,6 @@ private:
     ProductsFeature& m_products;
     CatalogueFeature& m_catalogue;
     ContactsFeature& m_contacts;
-    PosFeature& m_pos;
     std::unique_ptr<PurchaseOrderRepository> m_repository;
     std::unique_ptr<PoListFilter> m_filter;
 };

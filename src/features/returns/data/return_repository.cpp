@@ -1,6 +1,7 @@
 #include "features/returns/data/return_repository.h"
 
 #include "core/api/endpoints.h"
+#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/clock.h"
@@ -8,7 +9,6 @@
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/products/data/product_variant_repository.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -233,7 +233,7 @@ void moveStock(Session& s, const QString& productId, const std::optional<QString
             s.customUpdate(QStringLiteral("UPDATE product_variants SET quantity = ? WHERE id = ?"),
                            {sqlToReal(held) + delta, *variantId},
                            {QStringLiteral("product_variants")});
-            ProductVariantRepository::settleProductStock(s, productId);
+            settleProductStock(s, productId);
             return;
         }
     }

@@ -1,8 +1,8 @@
 #include "features/pos/ui/screens/sale_receipt.h"
 
 #include "core/utils/log_categories.h"
+#include "features/pos/providers/cart_receipt.h"
 #include "features/pos/providers/checkout_placement.h"
-#include "features/pos/providers/receipt_builder.h"
 #include "features/printing/ui/print_service.h"
 #include "features/printing/ui/printing_texts.h"
 #include "shared/theme/shell_colors.h"
@@ -22,14 +22,14 @@ void printSaleReceipt(const PlacedSale& sale, QWidget* host, PrintSettingsStore&
                       PrintService& printer) {
     if (!settings.state().autoPrint)
         return;
-    const ReceiptData receipt = ReceiptBuilder::fromCart(
-        sale.cart,
-        ReceiptSale{.orderId = sale.orderId,
-                    .paymentMethod = sale.paymentMethod,
-                    .receivedAmount = sale.receivedAmount,
-                    .couponCode = sale.couponCode,
-                    .customerName = sale.customerName},
-        settings.receiptSettings(host->isRightToLeft()), ReceiptLabels::current());
+    const ReceiptData receipt =
+        cartReceipt(sale.cart,
+                    CartSale{.orderId = sale.orderId,
+                             .paymentMethod = sale.paymentMethod,
+                             .receivedAmount = sale.receivedAmount,
+                             .couponCode = sale.couponCode,
+                             .customerName = sale.customerName},
+                    settings.receiptSettings(host->isRightToLeft()), ReceiptLabels::current());
     const PrinterType type = settings.state().printerType;
     QPointer<QWidget> shown(host);
     // Started after the sale's message is up, without holding the sale.

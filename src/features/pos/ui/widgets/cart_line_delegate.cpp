@@ -74,7 +74,7 @@ void CartLineDelegate::setRowWidth(int width) {
 CartLineDelegate::Layout CartLineDelegate::layoutOf(const QStyleOptionViewItem& option,
                                                     const QModelIndex& index) const {
     const CartItem line = index.data(CartLineModel::ItemRole).value<CartItem>();
-    const auto units = index.data(CartLineModel::UnitsRole).value<QList<CartLineUnit>>();
+    const auto units = index.data(CartLineModel::UnitsRole).value<QList<ProductUnit>>();
     const PosTexts& texts = PosTexts::current();
     Layout l;
     const QRect row =

@@ -232,8 +232,8 @@ void showItemDiscountDialog(QWidget* parent, const CartItem& line,
     field->lineEdit()->selectAll();
 }
 
-void showUnitPicker(QWidget* parent, const CartItem& line, const QList<CartLineUnit>& units,
-                    std::function<void(const CartLineUnit&)> onPick) {
+void showUnitPicker(QWidget* parent, const CartItem& line, const QList<ProductUnit>& units,
+                    std::function<void(const ProductUnit&)> onPick) {
     const PosTexts& texts = PosTexts::current();
     auto* sheet = new LBottomSheet(
         parent, {.initial = 0.6, .smallest = 0.3, .largest = 0.9, .fitContent = true}, 520);
@@ -253,7 +253,7 @@ void showUnitPicker(QWidget* parent, const CartItem& line, const QList<CartLineU
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->setItemDelegate(new UnitRowDelegate(list));
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    for (const CartLineUnit& unit : units) {
+    for (const ProductUnit& unit : units) {
         auto* item = new QListWidgetItem(unit.unitName, list);
         item->setData(UnitRowDelegate::FactorRole, unit.factor);
         const bool marked = line.unitName ? unit.unitName == *line.unitName : unit.factor == 1.0;
@@ -264,7 +264,7 @@ void showUnitPicker(QWidget* parent, const CartItem& line, const QList<CartLineU
     body->addWidget(list);
     sheet->contentLayout()->addLayout(body);
     QObject::connect(list, &QListWidget::itemClicked, sheet, [=](QListWidgetItem* item) {
-        const CartLineUnit unit = units.at(list->row(item));
+        const ProductUnit unit = units.at(list->row(item));
         onPick(unit);
         sheet->dismiss();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/pos/providers/cart_line_units.h"
 #include "features/pos/providers/cart_state.h"
+#include "features/products/data/product_units.h"
 
 #include <functional>
 
@@ -22,8 +22,8 @@ void showCartLineEditDialog(QWidget* parent, const CartItem& line,
 void showItemDiscountDialog(QWidget* parent, const CartItem& line,
                             std::function<void(double discount)> onSave);
 // "Select Unit": the units the line may be sold in, the line's own marked.
-void showUnitPicker(QWidget* parent, const CartItem& line, const QList<CartLineUnit>& units,
-                    std::function<void(const CartLineUnit& unit)> onPick);
+void showUnitPicker(QWidget* parent, const CartItem& line, const QList<ProductUnit>& units,
+                    std::function<void(const ProductUnit& unit)> onPick);
 
 // The unit picker's tag of a factor: "x12.0", "x0.5" (the shortest exact
 // decimal, whole numbers keeping ".0"); the base unit (exactly 1) has its own.

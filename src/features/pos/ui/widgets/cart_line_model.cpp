@@ -28,7 +28,7 @@ void CartLineModel::follow() {
     followRows(m_cart.state().items, [](const CartItem& line) { return line.cartKey(); });
 }
 
-QList<CartLineUnit> CartLineModel::unitsOf(const QString& productId) const {
+QList<ProductUnit> CartLineModel::unitsOf(const QString& productId) const {
     if (!m_unitsAsked.contains(productId))
         loadUnits(productId);
     return m_units.value(productId);
@@ -38,8 +38,8 @@ void CartLineModel::loadUnits(const QString& productId) const {
     m_unitsAsked.insert(productId);
     auto* self = const_cast<CartLineModel*>(this);
     bindTask(
-        self, m_db.run([productId](Session& s) { return cartLineUnits(s, productId); }),
-        [self, productId](const QList<CartLineUnit>& units) {
+        self, m_db.run([productId](Session& s) { return productUnits(s, productId); }),
+        [self, productId](const QList<ProductUnit>& units) {
             self->m_units.insert(productId, units);
             self->rowsOfProductChanged(productId);
         },

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/following_list_model.h"
-#include "features/pos/providers/cart_line_units.h"
 #include "features/pos/providers/cart_state.h"
+#include "features/products/data/product_units.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,7 +23,7 @@ public:
     enum Role {
         // The CartItem.
         ItemRole = Qt::UserRole + 1,
-        // QList<CartLineUnit>.
+        // QList<ProductUnit>.
         UnitsRole,
         // The picture (QImage); none while the box icon stands in.
         PictureRole,
@@ -35,7 +35,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     const CartItem& lineAt(int row) const { return m_rows.at(row); }
     // The units read for the product, empty until read.
-    QList<CartLineUnit> unitsOf(const QString& productId) const;
+    QList<ProductUnit> unitsOf(const QString& productId) const;
 
 private:
     void follow();
@@ -45,10 +45,10 @@ private:
     CartNotifier& m_cart;
     AppDatabase& m_db;
     NetworkImageLoader* m_images;
-    mutable QHash<QString, QList<CartLineUnit>> m_units;
+    mutable QHash<QString, QList<ProductUnit>> m_units;
     mutable QSet<QString> m_unitsAsked;
     mutable QSet<QString> m_picturesAsked;
 };
 
 Q_DECLARE_METATYPE(CartItem)
-Q_DECLARE_METATYPE(CartLineUnit)
+Q_DECLARE_METATYPE(ProductUnit)

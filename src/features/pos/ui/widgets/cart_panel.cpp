@@ -163,7 +163,7 @@ void CartPanel::tapPart(int row, int part) {
         break;
     case CartLineDelegate::Part::unitChip:
         showUnitPicker(this, line, m_model->unitsOf(line.productId),
-                       [this, key](const CartLineUnit& unit) {
+                       [this, key](const ProductUnit& unit) {
                            m_cart.updateUnit(key, unit.unitId, unit.unitName, unit.factor);
                        });
         break;

@@ -3,7 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/widgets/load_state_stack.h"
-#include "features/pos/providers/cart_line_units.h"
+#include "features/products/data/product_units.h"
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_status_badge.h"

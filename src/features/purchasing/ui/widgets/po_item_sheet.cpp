@@ -235,7 +235,7 @@ void PoItemSheet::buildLinePage() {
     m_unitBox->setVisible(false);
 }
 
-QString PoItemSheet::unitEntry(const CartLineUnit& unit, bool isBase) {
+QString PoItemSheet::unitEntry(const ProductUnit& unit, bool isBase) {
     return isBase ? unit.unitName : unit.unitName + QStringLiteral(" x") + factorText(unit.factor);
 }
 
@@ -319,7 +319,7 @@ void PoItemSheet::loadUnits(const Product& product) {
     const int read = m_unitRead;
     bindTask(
         this, m_services.unitsOf(product.id),
-        [this, read](const QList<CartLineUnit>& units) {
+        [this, read](const QList<ProductUnit>& units) {
             if (read != m_unitRead)
                 return;
             m_loadingUnits = false;

@@ -2,7 +2,7 @@
 
 #include "core/db/tables/product_variants_table.h"
 #include "core/db/tables/products_table.h"
-#include "features/pos/providers/cart_line_units.h"
+#include "features/products/data/product_units.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 
@@ -40,7 +40,7 @@ public:
         std::function<QCoro::Task<QList<ProductVariant>>(QString productId)> variantsOf;
         // The units a line of the product may be in, base first; none when
         // the product is not bought in several units.
-        std::function<QCoro::Task<QList<CartLineUnit>>(QString productId)> unitsOf;
+        std::function<QCoro::Task<QList<ProductUnit>>(QString productId)> unitsOf;
     };
 
     explicit PoItemSheet(Services services, QWidget* parent = nullptr);
@@ -55,7 +55,7 @@ public:
 
     const std::optional<Product>& product() const { return m_product; }
     const std::optional<ProductVariant>& variant() const { return m_variant; }
-    const QList<CartLineUnit>& unitOptions() const { return m_units; }
+    const QList<ProductUnit>& unitOptions() const { return m_units; }
     bool isLoadingUnits() const { return m_loadingUnits; }
     QListView* productList() const { return m_list; }
     ProductListModel* productModel() const { return m_model; }
@@ -67,7 +67,7 @@ public:
     LTextField* discountField() const { return m_discount; }
 
     // "Box x12", "Gram x0.00": a unit's entry, with its factor but for the base.
-    static QString unitEntry(const CartLineUnit& unit, bool isBase);
+    static QString unitEntry(const ProductUnit& unit, bool isBase);
 
 signals:
     void confirmed(const PurchaseOrderItemInput& line);
@@ -100,7 +100,7 @@ private:
     LTextField* m_discount = nullptr;
     std::optional<Product> m_product;
     std::optional<ProductVariant> m_variant;
-    QList<CartLineUnit> m_units;
+    QList<ProductUnit> m_units;
     bool m_loadingUnits = false;
     // Counts unit reads, so the answer of an earlier choice is dropped.
     int m_unitRead = 0;

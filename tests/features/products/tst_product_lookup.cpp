@@ -1,7 +1,8 @@
-#include "features/pos/data/pos_repository.h"
-#include "features/pos/data/scanner_service.h"
+#include "features/products/data/product_lookup.h"
+#include "features/products/data/scanner_service.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/test_main.h"
 
 using namespace catalogue_records;
 
@@ -10,7 +11,7 @@ namespace {
 struct Fixture {
     TempDatabaseFile file;
     AppDatabase db{file.path()};
-    PosRepository repository{db};
+    ProductLookup repository{db};
     ScannerService scanner{repository};
 
     QString product(const QString& name, const std::optional<QString>& categoryId = {},
@@ -77,7 +78,7 @@ struct Catalogue {
 
 } // namespace
 
-class TestPosRepository : public QObject {
+class TestProductLookup : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,8 +132,8 @@ private slots:
         Fixture f;
         const Catalogue catalogue(f);
         const auto categories = await(f.repository.categories());
-        const auto query = PosProductQuery::of(search, catalogue.id(category),
-                                               catalogue.id(subcategory), categories);
+        const auto query = ProductLookupQuery::of(search, catalogue.id(category),
+                                                  catalogue.id(subcategory), categories);
         QCOMPARE(f.names(await(f.repository.getPage(query))), expected);
         QCOMPARE(await(f.repository.count(query)), qint64(expected.size()));
     }
@@ -148,10 +149,10 @@ private slots:
             f.product(expected[i]);
         f.product("P50 inactive", {}, {}, false);
         QStringList read;
-        for (qint64 offset = 0;; offset += PosRepository::pageSize) {
+        for (qint64 offset = 0;; offset += ProductLookup::pageSize) {
             const auto page = await(f.repository.getPage({}, offset));
             read << f.names(page);
-            if (page.size() < PosRepository::pageSize)
+            if (page.size() < ProductLookup::pageSize)
                 break;
         }
         QCOMPARE(read, expected);
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosRepository)
-#include "tst_pos_repository.moc"
+LUMORA_TEST_GUILESS_MAIN(TestProductLookup)
+#include "tst_product_lookup.moc"

@@ -1,4 +1,4 @@
-#include "features/pos/providers/cart_line_units.h"
+#include "features/products/data/product_units.h"
 
 #include "core/db/session.h"
 #include "core/db/tables/products_table.h"
@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-QList<CartLineUnit> cartLineUnits(Session& session, const QString& productId) {
+QList<ProductUnit> productUnits(Session& session, const QString& productId) {
     const auto product = session.selectSingle(
         Product::table(), {.where = QStringLiteral("id = ?"), .args = {productId}});
     if (!product || !product->multiUnitEnabled || !product->unitId)
@@ -20,7 +20,7 @@ QList<CartLineUnit> cartLineUnits(Session& session, const QString& productId) {
     };
     if (!unitById(*product->unitId))
         return {};
-    QList<CartLineUnit> units;
+    QList<ProductUnit> units;
     const QList<UnitChoice> choices = unitChoicesFor(
         *product->unitId, UnitConversionRepository::forUnit(session, *product->unitId));
     for (const UnitChoice& choice : choices)

@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// Which active products the point of sale lists, by name: those matching a
-// search, those of a set of categories, or all of them.
-struct PosProductQuery {
+// Which active products the point of sale (or purchasing's item sheet)
+// lists, by name: those matching a search, those of a set of categories, or
+// all of them.
+struct ProductLookupQuery {
     // Matched anywhere in the name, code or Arabic name; "%" and "_" are
     // wildcards. Empty: no search.
     QString search{};
@@ -21,12 +22,12 @@ struct PosProductQuery {
     // products only; a category lists its own and those of its descendants
     // in `categories` (the active ones: an inactive category cuts off its
     // subtree).
-    static PosProductQuery of(const QString& search, const std::optional<QString>& category,
-                              const std::optional<QString>& subcategory,
-                              const QList<Category>& categories);
+    static ProductLookupQuery of(const QString& search, const std::optional<QString>& category,
+                                 const std::optional<QString>& subcategory,
+                                 const QList<Category>& categories);
 
     // The same as a product page query, from `offset`.
     ProductPageQuery pageQuery(qint64 offset = 0) const;
 
-    bool operator==(const PosProductQuery&) const = default;
+    bool operator==(const ProductLookupQuery&) const = default;
 };

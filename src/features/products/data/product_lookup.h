@@ -1,32 +1,33 @@
 #pragma once
 
 #include "core/db/app_database.h"
-#include "features/pos/data/pos_product_query.h"
+#include "features/products/data/product_lookup_query.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
-// What the point of sale reads of the catalogue; it writes nothing. Product
+// What the point of sale and purchasing read of the catalogue: products to
+// sell or buy, their variants, and a product by its code; it writes nothing. Product
 // lists are read a page at a time in name order, so a list of any size fills
 // as it scrolls; a list that follows the database reads the window it shows
 // again with getRows after a write to `products`.
-class PosRepository {
+class ProductLookup {
 public:
     static constexpr qint64 pageSize = 40;
 
-    explicit PosRepository(AppDatabase& db);
+    explicit ProductLookup(AppDatabase& db);
 
     // Up to `limit` products of the query from `offset`.
-    QCoro::Task<QList<Product>> getPage(PosProductQuery query, qint64 offset = 0,
+    QCoro::Task<QList<Product>> getPage(ProductLookupQuery query, qint64 offset = 0,
                                         qint64 limit = pageSize);
     // The products of the query within a range of names, both ends included,
     // up to `count` (none: all of them).
-    QCoro::Task<QList<Product>> getRows(PosProductQuery query, ProductKeyRange range,
+    QCoro::Task<QList<Product>> getRows(ProductLookupQuery query, ProductKeyRange range,
                                         std::optional<qint64> count);
     // How many products the query lists.
-    QCoro::Task<qint64> count(PosProductQuery query);
-    static qint64 countProducts(Session& session, const PosProductQuery& query);
+    QCoro::Task<qint64> count(ProductLookupQuery query);
+    static qint64 countProducts(Session& session, const ProductLookupQuery& query);
 
     // Active categories by name, parents and children in one list.
     QCoro::Task<QList<Category>> categories();

@@ -1,8 +1,8 @@
-#include "features/pos/data/scanner_service.h"
+#include "features/products/data/scanner_service.h"
 
-#include "features/pos/data/pos_repository.h"
+#include "features/products/data/product_lookup.h"
 
-ScannerService::ScannerService(PosRepository& repository)
+ScannerService::ScannerService(ProductLookup& repository)
     : m_repository(repository) {}
 
 QCoro::Task<std::optional<Product>> ScannerService::findProduct(QString code) {

@@ -1,11 +1,11 @@
-#include "features/pos/data/pos_repository.h"
+#include "features/products/data/product_lookup.h"
 
 #include "features/products/data/product_repository.h"
 
-PosRepository::PosRepository(AppDatabase& db)
+ProductLookup::ProductLookup(AppDatabase& db)
     : m_db(db) {}
 
-QCoro::Task<QList<Product>> PosRepository::getPage(PosProductQuery query, qint64 offset,
+QCoro::Task<QList<Product>> ProductLookup::getPage(ProductLookupQuery query, qint64 offset,
                                                    qint64 limit) {
     return m_db.run([query, offset, limit](Session& s) {
         return s.select(Product::table(),
@@ -13,7 +13,7 @@ QCoro::Task<QList<Product>> PosRepository::getPage(PosProductQuery query, qint64
     });
 }
 
-QCoro::Task<QList<Product>> PosRepository::getRows(PosProductQuery query, ProductKeyRange range,
+QCoro::Task<QList<Product>> ProductLookup::getRows(ProductLookupQuery query, ProductKeyRange range,
                                                    std::optional<qint64> count) {
     return m_db.run([query, range, count](Session& s) {
         return s.select(Product::table(),
@@ -21,32 +21,32 @@ QCoro::Task<QList<Product>> PosRepository::getRows(PosProductQuery query, Produc
     });
 }
 
-QCoro::Task<qint64> PosRepository::count(PosProductQuery query) {
+QCoro::Task<qint64> ProductLookup::count(ProductLookupQuery query) {
     return m_db.run([query](Session& s) { return countProducts(s, query); });
 }
 
-qint64 PosRepository::countProducts(Session& session, const PosProductQuery& query) {
+qint64 ProductLookup::countProducts(Session& session, const ProductLookupQuery& query) {
     const Query rows = ProductRepository::rowsQuery(session, query.pageQuery(), std::nullopt);
     return session.count(Product::table(), rows.where, rows.args);
 }
 
-QCoro::Task<QList<Category>> PosRepository::categories() {
+QCoro::Task<QList<Category>> ProductLookup::categories() {
     return m_db.select(Category::table(), {.where = QStringLiteral("active = 1"),
                                            .orderBy = QStringLiteral("name ASC")});
 }
 
-QCoro::Task<QList<ProductVariant>> PosRepository::getVariantsByProduct(QString productId) {
+QCoro::Task<QList<ProductVariant>> ProductLookup::getVariantsByProduct(QString productId) {
     return m_db.select(ProductVariant::table(),
                        {.where = QStringLiteral("product_id = ? AND active = 1"),
                         .args = {productId},
                         .orderBy = QStringLiteral("sort_order ASC, name ASC")});
 }
 
-QCoro::Task<std::optional<Product>> PosRepository::findByCode(QString code) {
+QCoro::Task<std::optional<Product>> ProductLookup::findByCode(QString code) {
     return m_db.run([code](Session& s) { return selectByCode(s, code); });
 }
 
-std::optional<Product> PosRepository::selectByCode(Session& session, const QString& code) {
+std::optional<Product> ProductLookup::selectByCode(Session& session, const QString& code) {
     if (code.isEmpty())
         return std::nullopt;
     // Product codes first, whatever the product's state.

@@ -5,13 +5,14 @@
 
 class Session;
 
-// One unit a cart line may be sold in: `factor` base units in one of it.
-struct CartLineUnit {
+// One unit a line of the product may be sold or bought in: `factor` base
+// units in one of it.
+struct ProductUnit {
     QString unitId;
     QString unitName;
     double factor = 1.0;
 
-    bool operator==(const CartLineUnit&) const = default;
+    bool operator==(const ProductUnit&) const = default;
 };
 
 // The units a line of the product may be sold in: none unless the product
@@ -19,7 +20,7 @@ struct CartLineUnit {
 // unit at factor 1 first, then the units its conversions offer (through the
 // shared units helper, which skips factors of zero or below), each whose row
 // exists.
-QList<CartLineUnit> cartLineUnits(Session& session, const QString& productId);
+QList<ProductUnit> productUnits(Session& session, const QString& productId);
 
 // A quantity as the cart writes it: without decimals when whole, else with two.
 QString cartQuantityText(double quantity);

@@ -1,4 +1,4 @@
-#include "features/pos/providers/receipt_builder.h"
+#include "features/printing/providers/receipt_builder.h"
 
 #include "core/utils/log_categories.h"
 
@@ -7,18 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-QString paymentLabel(PaymentMethod method, const ReceiptLabels& labels) {
-    switch (method) {
-    case PaymentMethod::card:
-        return labels.card;
-    case PaymentMethod::bankTransfer:
-        return labels.bankTransfer;
-    case PaymentMethod::cash:
-        break;
-    }
-    return labels.cash;
-}
 
 QString storedPaymentLabel(const QString& method, const ReceiptLabels& labels) {
     if (method == QLatin1String("cash"))
@@ -44,20 +32,16 @@ void applySettings(ReceiptData& data, const ReceiptSettings& settings,
 
 } // namespace
 
-ReceiptData ReceiptBuilder::fromCart(const CartState& cart, const ReceiptSale& sale,
-                                     const ReceiptSettings& settings, const ReceiptLabels& labels) {
+ReceiptData ReceiptBuilder::fromSale(const ReceiptSale& sale, const ReceiptSettings& settings,
+                                     const ReceiptLabels& labels) {
     ReceiptData data;
-    for (const CartItem& line : cart.items)
-        data.items.append({.name = line.name,
-                           .quantity = line.quantity,
-                           .unitPrice = line.price,
-                           .lineTotal = line.lineGross()});
-    data.paymentLabel = paymentLabel(sale.paymentMethod, labels);
-    data.subtotal = cart.subtotal();
-    data.tax = cart.totalTax();
-    data.discount = cart.totalDiscount();
-    data.total = cart.grandTotal();
-    const bool cash = sale.paymentMethod == PaymentMethod::cash;
+    data.items = sale.items;
+    data.paymentLabel = storedPaymentLabel(sale.paymentMethod, labels);
+    data.subtotal = sale.subtotal;
+    data.tax = sale.tax;
+    data.discount = sale.discount;
+    data.total = sale.total;
+    const bool cash = sale.paymentMethod == QLatin1String("cash");
     if (cash)
         data.receivedAmount = sale.receivedAmount;
     // A NaN received amount is not above 0 either.

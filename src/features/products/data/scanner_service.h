@@ -6,17 +6,17 @@
 
 #include <optional>
 
-class PosRepository;
+class ProductLookup;
 
 // Turns a scanned or typed code into its product, for every screen that
 // scans.
 class ScannerService {
 public:
-    explicit ScannerService(PosRepository& repository);
+    explicit ScannerService(ProductLookup& repository);
 
     // The product with that code or with a variant of that code or barcode.
     QCoro::Task<std::optional<Product>> findProduct(QString code);
 
 private:
-    PosRepository& m_repository;
+    ProductLookup& m_repository;
 };

@@ -1,10 +1,11 @@
-#include "features/pos/data/pos_product_query.h"
+#include "features/products/data/product_lookup_query.h"
 
 #include "features/products/providers/category_chips.h"
 
-PosProductQuery PosProductQuery::of(const QString& search, const std::optional<QString>& category,
-                                    const std::optional<QString>& subcategory,
-                                    const QList<Category>& categories) {
+ProductLookupQuery ProductLookupQuery::of(const QString& search,
+                                          const std::optional<QString>& category,
+                                          const std::optional<QString>& subcategory,
+                                          const QList<Category>& categories) {
     if (!search.isEmpty())
         return {.search = search};
     if (subcategory)
@@ -14,7 +15,7 @@ PosProductQuery PosProductQuery::of(const QString& search, const std::optional<Q
     return {.categoryIds = subtreeOf(*category, categories)};
 }
 
-ProductPageQuery PosProductQuery::pageQuery(qint64 offset) const {
+ProductPageQuery ProductLookupQuery::pageQuery(qint64 offset) const {
     ProductPageQuery query;
     query.offset = offset;
     if (!search.isEmpty())

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Session;
+
+// Sets the product's stock to the sum of its active variants, when it has
+// any, inside the caller's transaction; returns that sum or none. Every write
+// that moves a variant's stock (a sale, a refund, a return, an edit) settles
+// its product this way.
+std::optional<double> settleProductStock(Session& session, const QString& productId);

@@ -1,0 +1,1 @@
+#include "features/beta/data/beta.h"

@@ -1,0 +1,2 @@
+#include "features/gamma/gamma.h"
+#include "features/delta/delta.h"

@@ -1,0 +1,1 @@
+#include "features/alpha/ui/alpha.h"
