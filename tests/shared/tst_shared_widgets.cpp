@@ -1,6 +1,7 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/theme/theme_applier.h"
 #include "shared/widgets/l_amount_text.h"
+#include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
@@ -10,6 +11,7 @@
 #include "shared/widgets/l_status_badge.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/typed_number_validator.h"
+#include "support/test_main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -338,6 +341,38 @@ private slots:
         ShellColors::setCurrent(ShellColors::light());
     }
 
+    // A sheet tells its receivers it closed, unless it closes because the
+    // screen it was opened from goes: they may be parts of that screen.
+    void bottomSheetTellsOfClosingWhileItsScreenLives_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("told");
+        QTest::newRow("dismissed") << "dismiss" << 1;
+        QTest::newRow("escape") << "escape" << 1;
+        QTest::newRow("screen destroyed") << "screen" << 0;
+    }
+    void bottomSheetTellsOfClosingWhileItsScreenLives() {
+        QFETCH(QString, how);
+        QFETCH(int, told);
+        QWidget window;
+        window.resize(400, 600);
+        auto* screen = new QWidget(&window);
+        window.show();
+        QPointer<LBottomSheet> sheet = new LBottomSheet(screen, {});
+        int closedCalls = 0;
+        connect(sheet, &LBottomSheet::closed, screen, [&closedCalls] { ++closedCalls; });
+        sheet->open();
+        if (how == "dismiss")
+            sheet->dismiss();
+        else if (how == "escape")
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            delete screen;
+        QVERIFY(sheet && sheet->isClosing() && !sheet->isVisible());
+        QCOMPARE(closedCalls, told);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(closedCalls, told);
+    }
+
     void amountTextRoundsToWholeNumbers() {
         QCOMPARE(LAmountText(1234.56).text(), "1,235");
         QCOMPARE(LAmountText(-1234.5, 2, "$").text(), "-$1,234.50");
@@ -436,5 +471,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedWidgets)
+LUMORA_TEST_MAIN(TestSharedWidgets)
 #include "tst_shared_widgets.moc"

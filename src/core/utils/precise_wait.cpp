@@ -1,6 +1,5 @@
 #include "core/utils/precise_wait.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -13,12 +12,14 @@ QCoro::Task<void> preciseWait(std::chrono::milliseconds duration, QObject* owner
         co_await timer;
         co_return;
     }
-    // Awaiting the signal: a destroyed timer drops the connection, and with
-    // it the resumption.
+    // The awaiter watches the timer through a guard: a timer destroyed with
+    // its owner drops the connection, and with it the resumption. (Awaiting
+    // the timeout signal itself would keep a reference to its private
+    // argument past the emission.)
     auto* timer = new QTimer(owner);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(true);
     timer->start(duration);
-    co_await qCoro(timer, &QTimer::timeout);
+    co_await timer;
     delete timer;
 }

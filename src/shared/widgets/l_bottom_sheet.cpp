@@ -70,8 +70,14 @@ LBottomSheet::LBottomSheet(QWidget* anyWidgetOfWindow, Heights heights, int maxW
     m_content->setSpacing(0);
     column->addLayout(m_content, 1);
     parentWidget()->installEventFilter(this);
-    // A sheet belongs to the screen it was opened from.
-    connect(anyWidgetOfWindow, &QObject::destroyed, this, &LBottomSheet::dismiss);
+    // A sheet belongs to the screen it was opened from, and closes with it.
+    // Its receivers are dropped first: the screen is being destroyed, and a
+    // handler of `closed` that writes into it would write into a torn-down
+    // object.
+    connect(anyWidgetOfWindow, &QObject::destroyed, this, [this] {
+        disconnect(this, &LBottomSheet::closed, nullptr, nullptr);
+        dismiss();
+    });
     hide();
 }
 
@@ -107,22 +113,24 @@ bool LBottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
         place();
     } else if (watched == m_handle) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The handle gets every other event too (paint, show, hover).
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return QWidget::eventFilter(watched, event);
+        const double y = static_cast<QMouseEvent*>(event)->globalPosition().y();
         const int windowHeight = std::max(1, parentWidget()->height());
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            m_dragStartY = int(mouse->globalPosition().y());
+        if (type == QEvent::MouseButtonPress) {
+            m_dragStartY = int(y);
             m_dragStartShare = m_share;
-            return true;
-        case QEvent::MouseMove:
+        } else if (type == QEvent::MouseMove) {
             if (m_dragStartY >= 0) {
-                const double moved = (mouse->globalPosition().y() - m_dragStartY) / windowHeight;
+                const double moved = (y - m_dragStartY) / windowHeight;
                 m_share = std::clamp(m_dragStartShare - moved, 0.0, m_heights.largest);
                 m_heights.fitContent = false;
                 place();
             }
-            return true;
-        case QEvent::MouseButtonRelease:
+        } else {
             m_dragStartY = -1;
             if (m_share < m_heights.smallest - 0.1) {
                 dismiss();
@@ -130,10 +138,8 @@ bool LBottomSheet::eventFilter(QObject* watched, QEvent* event) {
                 m_share = std::max(m_share, m_heights.smallest);
                 place();
             }
-            return true;
-        default:
-            break;
         }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -10,7 +10,8 @@ class QVBoxLayout;
 // and dragging it below the smallest closes it, as do Escape and a tap on the
 // shade. On a wide window it keeps a readable width, centred. It lives inside
 // the window (no window of its own), closes with the widget it was opened
-// from, and deletes itself once closed.
+// from (without telling `closed`'s receivers, which may be parts of that
+// widget), and deletes itself once closed.
 class LBottomSheet : public QWidget {
     Q_OBJECT
 
