@@ -115,7 +115,8 @@ void BM_FirstPage_Repository(benchmark::State& state) {
 
 void BM_FirstPage_RawSqlite(benchmark::State& state) {
     runRaw(state,
-           "SELECT " + Product::table().selectList() + " FROM products WHERE active = 1 ORDER BY " +
+           "SELECT " + Product::table().selectList() +
+               " FROM products WHERE active = 1 AND product_type <> 'service' ORDER BY " +
                rawOrders[state.range(0)] + " LIMIT 20",
            {}, ProductRepository::pageSize);
 }
@@ -136,8 +137,8 @@ void BM_LowStockPage_Repository(benchmark::State& state) {
 void BM_LowStockPage_RawSqlite(benchmark::State& state) {
     runRaw(state,
            "SELECT " + Product::table().selectList() +
-               " FROM products WHERE active = 1 AND quantity <= ?1 ORDER BY quantity ASC, name "
-               "ASC LIMIT 20",
+               " FROM products WHERE active = 1 AND quantity <= ?1 AND product_type <> 'service' "
+               "ORDER BY quantity ASC, name ASC LIMIT 20",
            {double(kThreshold)}, ProductRepository::pageSize);
 }
 
@@ -159,7 +160,7 @@ void BM_Summary_RawSqlite(benchmark::State& state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT COUNT(*), TOTAL(quantity * purchase_price), TOTAL(quantity <= ?1) "
-                       "FROM products WHERE active = 1",
+                       "FROM products WHERE active = 1 AND product_type <> 'service'",
                        -1, &st, nullptr);
     for (auto _ : state) {
         sqlite3_bind_int(st, 1, kThreshold);

@@ -11,6 +11,7 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
+#include "features/orders/data/sale_take_back.h"
 #include "features/orders/ui/order_texts.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/printing/data/receipt_data.h"
@@ -78,6 +79,7 @@ private slots:
         addRows<ReceiptLabels>("receipt labels");
         addRows<OrderTexts>("orders");
         addRows<ReturnTexts>("returns");
+        addRows<TakeBackTexts>("goods taken back");
         addRows<StockTexts>("stock");
         addRows<StockTakeTexts>("stock take");
         addRows<ProductGridTexts>("product grids");

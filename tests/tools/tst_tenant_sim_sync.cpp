@@ -591,6 +591,58 @@ private slots:
     // return puts goods back, a purchase return takes them out, a variant
     // line through its variant), its reversal moves it back, and a repeated
     // approval moves nothing.
+    // A service holds no stock: its sale, its refund and its return's
+    // approval leave its quantity where it was.
+    void servicesKeepNoStock() {
+        qint64 service = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
+            if (product.toObject().value("item_type").toString() == "service")
+                service = product.toObject().value("id").toInteger();
+        QVERIFY(service > 0);
+        const auto stockNow = [&] {
+            for (const auto& p :
+                 http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
+                if (p.toObject().value("id").toInteger() == service)
+                    return p.toObject().value("quantity").toDouble();
+            return -1.0;
+        };
+        const double before = stockNow();
+        const SimReply sale =
+            http->send("POST", "/pos/place/order",
+                       {{"paid_amount", 30},
+                        {"payment_method", "cash"},
+                        {"source", "pos"},
+                        {"cart", QJsonArray{QJsonObject{{"id", QString::number(service)},
+                                                        {"quantity", 2},
+                                                        {"price", 15},
+                                                        {"purchase_price", 0},
+                                                        {"tax", 0},
+                                                        {"discount", 0}}}}});
+        QCOMPARE(sale.status, 201);
+        QCOMPARE(stockNow(), before);
+        const SimReply refund = http->send(
+            "POST", "/order/refund",
+            {{"original_order_id", sale.json().value("id")},
+             {"refund_order_id", "refund-of-a-service"},
+             {"items", QJsonArray{QJsonObject{
+                           {"product_id", service}, {"quantity", 1}, {"price", 15}, {"tax", 0}}}}});
+        QCOMPARE(refund.status, 201);
+        QCOMPARE(stockNow(), before);
+        const SimReply returned =
+            http->send("POST", "/sales-returns",
+                       {{"return_date", "2026-01-05"},
+                        {"items", QJsonArray{QJsonObject{{"product_id", service},
+                                                         {"quantity", 1},
+                                                         {"unit_price", 15},
+                                                         {"tax", 0},
+                                                         {"discount", 0}}}}});
+        QCOMPARE(returned.status, 201);
+        const QString id = QString::number(returned.json().value("id").toInteger());
+        QCOMPARE(http->send("POST", "/sales-returns/" + id + "/approve", {}).status, 200);
+        QCOMPARE(stockNow(), before);
+    }
+
     void returnApprovalsAndReversalsMoveStock_data() {
         QTest::addColumn<QString>("collection");
         QTest::addColumn<double>("sign");

@@ -199,6 +199,11 @@ double unitFactor(const RecordStore& store, const std::optional<Record>& product
     return anyFactor.value_or(1);
 }
 
+// A service is sold without stock: no sale, refund or return moves it.
+bool isService(const std::optional<Record>& product) {
+    return product && product->data.value("item_type").toString() == QLatin1String("service");
+}
+
 // A product with variants holds the sum of its active variants' stock.
 void sumVariantStock(RecordStore& store, qint64 productId) {
     double sum = 0;
@@ -212,12 +217,14 @@ void sumVariantStock(RecordStore& store, qint64 productId) {
 
 // A sale takes its quantities out of stock, as the application does locally:
 // a line in a larger unit takes its quantity times that unit's factor, and a
-// variant line takes it from the variant.
+// variant line takes it from the variant. A service's line takes nothing.
 void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
     for (const auto& value : details) {
         const QJsonObject line = value.toObject();
         const auto productId = wholeNumber(line.value("product_id"));
         const auto product = productId ? store.find("product", *productId) : std::nullopt;
+        if (isService(product))
+            continue;
         const double taken =
             number(line.value("quantity"), 1) * unitFactor(store, product, line.value("unit_id"));
         if (const auto variantId = wholeNumber(line.value("variant_id"))) {
@@ -238,7 +245,7 @@ void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
 // A return's approval moves its lines' stock as the application does: a
 // sales return puts the goods back, a purchase return takes them out, and a
 // reversal undoes that; a variant line moves the variant, leaving the product
-// at its variants' sum.
+// at its variants' sum. A service's line moves nothing.
 void moveReturnStock(RecordStore& store, const Record& document, const QString& status) {
     const QString before = document.data.value("status").toString();
     const bool approving = status == QLatin1String("approved") && before == QLatin1String("draft");
@@ -252,6 +259,8 @@ void moveReturnStock(RecordStore& store, const Record& document, const QString& 
         const QJsonObject line = value.toObject();
         const auto productId = wholeNumber(line.value("product_id"));
         const auto product = productId ? store.find("product", *productId) : std::nullopt;
+        if (isService(product))
+            continue;
         const double moved = sign * number(line.value("quantity"));
         if (const auto variantId = wholeNumber(line.value("variant_id"))) {
             if (const auto variant = store.find("product_variant", *variantId)) {

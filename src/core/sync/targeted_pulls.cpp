@@ -26,6 +26,23 @@ template <class T> void deleteByServerId(Session& s, const T& table, const QStri
     s.remove(table, QStringLiteral("server_id = ?"), {serverId});
 }
 
+// Stock take lines go on naming a product the server deleted, and its
+// variants, by their server ids, as lines pulled before their product was
+// known do: their counts still reach the server, and a completion never
+// waits for a product that is gone.
+void keepCountedProductNamed(Session& s, const QString& serverId) {
+    const QString items = QStringLiteral("stock_take_items");
+    s.customUpdate(
+        QStringLiteral("UPDATE stock_take_items SET variant_id = (SELECT v.server_id FROM "
+                       "product_variants v WHERE v.id = stock_take_items.variant_id) "
+                       "WHERE variant_id IN (SELECT v.id FROM product_variants v JOIN products p "
+                       "ON p.id = v.product_id WHERE p.server_id = ?1 AND v.server_id <> '')"),
+        {serverId}, {items});
+    s.customUpdate(QStringLiteral("UPDATE stock_take_items SET product_id = ?1 WHERE product_id "
+                                  "IN (SELECT id FROM products WHERE server_id = ?1)"),
+                   {serverId}, {items});
+}
+
 } // namespace
 
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
@@ -116,9 +133,10 @@ void DataSyncService::deleteLocalByServerId(Session& s, const QString& entityTyp
     try {
         // Each entry in a savepoint of its own: a failed entry leaves the others.
         s.transaction([&](Session& sp) {
-            if (entityType == QLatin1String("products"))
+            if (entityType == QLatin1String("products")) {
+                keepCountedProductNamed(sp, serverId);
                 deleteByServerId(sp, Product::table(), serverId);
-            else if (entityType == QLatin1String("contacts"))
+            } else if (entityType == QLatin1String("contacts"))
                 deleteByServerId(sp, Contact::table(), serverId);
             else if (entityType == QLatin1String("categories"))
                 deleteWithItems(sp, Category::table(), Category::table(),

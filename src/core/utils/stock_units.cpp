@@ -8,7 +8,24 @@ namespace {
 
 constexpr double thousandthsPerUnit = 1000.0;
 
+std::string quantityOutOfRangeText(double quantity) {
+    if (!std::isfinite(quantity))
+        return "Quantity is not a number: " + QString::number(quantity).toStdString();
+    return QStringLiteral("Quantity out of range: %1 is beyond the largest stock kept, %2")
+        .arg(QString::number(quantity, 'g', 15), QString::number(largestQuantity, 'f', 0))
+        .toStdString();
+}
+
 } // namespace
+
+QuantityOutOfRange::QuantityOutOfRange(double value)
+    : std::range_error(quantityOutOfRangeText(value))
+    , quantity(value) {}
+
+void requireInRange(double quantity) {
+    if (!(std::fabs(quantity) <= largestQuantity))
+        throw QuantityOutOfRange(quantity);
+}
 
 double thousandths(double quantity) {
     // As SQLite's ROUND of one argument counts, so that the guard in SQL and
@@ -39,7 +56,8 @@ double mostOf(double available, double factor) {
 }
 
 QString sqlThousandths(const QString& column) {
-    return QStringLiteral("ROUND(%1 * %2)").arg(column, QString::number(thousandthsPerUnit, 'f', 1));
+    return QStringLiteral("ROUND(%1 * %2)")
+        .arg(column, QString::number(thousandthsPerUnit, 'f', 1));
 }
 
 QString sqlFromThousandths(const QString& expression) {

@@ -296,10 +296,11 @@ private slots:
         refunded.quantity = -1;
         const QList<ReturnItemInput> lines = returnLinesFromOrder({box, piece, refunded});
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0],
-                 (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 2, 1, 0, 0}));
+        QCOMPARE(lines[0], (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 2, 1, 0, 0,
+                                            std::nullopt}));
         QCOMPARE(lines[0].quantity * lines[0].unitPrice, box.quantity * box.price);
-        QCOMPARE(lines[1], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 24, 12, 0, 0}));
+        QCOMPARE(lines[1],
+                 (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 24, 12, 0, 0, std::nullopt}));
     }
 };
 

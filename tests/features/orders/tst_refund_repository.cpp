@@ -62,6 +62,8 @@ class TestRefundRepository : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+
     // Two of three units, then the last: the rows, the stock, the sold
     // order's status and the request, each time.
     void refundRecordsRowsStockStatusAndRequest() {
@@ -256,6 +258,63 @@ private slots:
         QCOMPARE(f.count("order_items"), 1);
         QCOMPARE(f.stockOf("products", tea), 5.0);
         QCOMPARE(f.orderRow(sale).orderStatus, QString("completed"));
+    }
+
+    // A sale's returns that are not reversed take its goods back too, in base
+    // units: a refund gives back only what they left, and a service's units
+    // come back without touching its (absent) stock.
+    void refundsLeaveWhatReturnsTook_data() {
+        QTest::addColumn<QString>("returnStatus");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an approved return's pieces")
+            << "approved" << 2 << "Cannot return more than was sold: 1 of Tea left to return";
+        QTest::newRow("a draft return's pieces")
+            << "draft" << 2 << "Cannot return more than was sold: 1 of Tea left to return";
+        QTest::newRow("what the return left") << "approved" << 1 << "";
+        QTest::newRow("a reversed return's pieces") << "reversed" << 3 << "";
+    }
+    void refundsLeaveWhatReturnsTook() {
+        QFETCH(QString, returnStatus);
+        QFETCH(int, asked);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString tea = f.product(10);
+        const QString sale = order(f.db, {}, {{.productId = tea, .quantity = 3}});
+        await(f.db.run([sale, tea, returnStatus](Session& s) {
+            auto header = SalesReturnsCompanion::insert("r1", "SR-2026-00001",
+                                                        QDateTime(QDate(2026, 3, 11), QTime()));
+            header.orderId = sale;
+            header.status = returnStatus;
+            s.insert(SalesReturn::table(), header);
+            s.insert(SalesReturnItem::table(),
+                     SalesReturnItemsCompanion::insert("r1-1", "r1", tea, "Tea", 2, 10, 20));
+        }));
+        QString error;
+        try {
+            await(f.refunds.processRefund(sale, {itemOf(tea, asked)}, RefundReason::other,
+                                          std::nullopt));
+        } catch (const std::invalid_argument& refused) {
+            error = QString::fromUtf8(refused.what());
+        }
+        QCOMPARE(error, message);
+        QCOMPARE(f.stockOf("products", tea), message.isEmpty() ? 10.0 + asked : 10.0);
+        QCOMPARE(f.count("sync_queue"), message.isEmpty() ? 1 : 0);
+    }
+
+    void servicesComeBackWithoutStock() {
+        Fixture f;
+        const QString delivery = f.product(0);
+        await(f.db.run([delivery](Session& s) {
+            s.customUpdate("UPDATE products SET product_type = 'service', synced = 1 WHERE id = ?",
+                           {delivery}, {"products"});
+        }));
+        const QString sale = order(f.db, {}, {{.productId = delivery, .quantity = 2}});
+        await(f.refunds.processRefund(sale, {itemOf(delivery, 2)}, RefundReason::other,
+                                      std::nullopt));
+        QCOMPARE(f.stockOf("products", delivery), 0.0);
+        QCOMPARE(sqlToInteger(f.scalar("SELECT synced FROM products WHERE id = ?", {delivery})), 1);
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("refunded"));
     }
 
     // A product without a row still has its refund recorded.

@@ -79,6 +79,17 @@ private slots:
         QCOMPARE(stockStateOf(quantity, reorderLevel, threshold), state);
     }
 
+    // A service holds no stock, so whatever its quantity it is never low or
+    // out of stock; any other type follows its quantity.
+    void servicesAreNeverLowOrOut() {
+        for (const double quantity : {-1.0, 0.0, 3.0}) {
+            QCOMPARE(stockStateOf("service", quantity, 0, 10), StockState::inStock);
+            QCOMPARE(stockStateOf("physical", quantity, 0, 10), stockStateOf(quantity, 0, 10));
+        }
+        QVERIFY(!holdsStock("service"));
+        QVERIFY(holdsStock("physical"));
+    }
+
     void quantityTexts() {
         QCOMPARE(quantityText(12), QString("12.0"));
         QCOMPARE(quantityText(2.5), QString("2.5"));

@@ -1,9 +1,14 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
+#include "core/utils/stock_units.h"
+#include "features/orders/data/order_repository.h"
+#include "features/orders/providers/return_items_notifier.h"
 #include "features/returns/data/return_repository.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
+
+#include "features/orders/order_records.h"
 
 #include <QUuid>
 
@@ -108,6 +113,25 @@ struct Fixture {
         }
         const auto r = *await(repository.getPurchaseReturnById(id));
         return {r.returnNumber, r.status, r.serverId, r.synced, r.totalAmount, r.taxAmount};
+    }
+    // A completed sale of `quantity` units of the product (of `factor` base
+    // units each when given), and the return lines loaded from it.
+    QString sale(const QString& productId, double quantity, std::optional<double> factor = {}) {
+        return order_records::order(
+            *ctx.db, {},
+            {{.productId = productId,
+              .quantity = quantity,
+              .unitId = factor ? std::optional<QString>("box") : std::nullopt,
+              .conversionFactor = factor}});
+    }
+    QList<ReturnItemInput> linesOf(const QString& orderId) {
+        return returnLinesFromOrder(await(
+            ctx.db->run([orderId](Session& s) { return OrderRepository::itemsOf(s, orderId); })));
+    }
+    QList<ReturnItemInput> linesOf(const QString& orderId, double quantity) {
+        QList<ReturnItemInput> lines = linesOf(orderId);
+        lines.first().quantity = quantity;
+        return lines;
     }
     void storeNumber(ReturnKind kind, const QString& number) {
         if (kind == ReturnKind::sales) {
@@ -506,6 +530,125 @@ private slots:
             f.approve(kind, big);
             QCOMPARE(f.stockOf("products", negative), -4.0);
         }
+    }
+
+    // A sale's goods come back once: its returns that are not reversed and
+    // its refunds together never take back more of a product than it sold,
+    // counted in base units; a refusal names the product and what is left,
+    // and stores nothing.
+    void aSaleIsReturnedOnlyOnce_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<double>("earlierQuantity");
+        QTest::addColumn<double>("refunded");
+        QTest::addColumn<std::optional<double>>("factor");
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<QString>("left");
+        const std::optional<double> pieces;
+        QTest::newRow("the whole sale, once") << "" << 0.0 << 0.0 << pieces << 3.0 << "";
+        QTest::newRow("a returned sale again") << "approved" << 3.0 << 0.0 << pieces << 1.0 << "0";
+        QTest::newRow("a draft holds what it takes")
+            << "draft" << 2.0 << 0.0 << pieces << 2.0 << "1";
+        QTest::newRow("a reversed return gives it back")
+            << "reversed" << 3.0 << 0.0 << pieces << 3.0 << "";
+        QTest::newRow("what a refund took") << "" << 0.0 << 2.0 << pieces << 2.0 << "1";
+        QTest::newRow("part of what is left") << "approved" << 1.5 << 1.0 << pieces << 0.5 << "";
+        QTest::newRow("boxes, all their pieces")
+            << "" << 0.0 << 0.0 << std::optional<double>(12) << 36.0 << "";
+        QTest::newRow("boxes, one piece over")
+            << "approved" << 30.0 << 0.0 << std::optional<double>(12) << 7.0 << "6";
+    }
+    void aSaleIsReturnedOnlyOnce() {
+        QFETCH(QString, earlier);
+        QFETCH(double, earlierQuantity);
+        QFETCH(double, refunded);
+        QFETCH(std::optional<double>, factor);
+        QFETCH(double, asked);
+        QFETCH(QString, left);
+        QLocale::setDefault(QLocale(QLocale::English));
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString tea = f.product({}, 100);
+        const QString sold = f.sale(tea, 3, factor);
+        if (!earlier.isEmpty()) {
+            const QString id = f.create(ReturnKind::sales, f.linesOf(sold, earlierQuantity));
+            if (earlier != "draft")
+                f.approve(ReturnKind::sales, id);
+            if (earlier == "reversed")
+                f.reverse(ReturnKind::sales, id);
+        }
+        if (refunded > 0)
+            order_records::refund(*f.ctx.db, sold, {{.productId = tea, .quantity = refunded}});
+        const qint64 returns = f.count("sales_returns");
+        const qint64 queued = f.queued().size();
+        const double stock = f.stockOf("products", tea);
+        const QString error = errorText([&] {
+            const QString id = f.create(ReturnKind::sales, f.linesOf(sold, asked));
+            f.approve(ReturnKind::sales, id);
+        });
+        if (left.isEmpty()) {
+            QCOMPARE(error, QString("<no error>"));
+            QCOMPARE(f.stockOf("products", tea), stock + asked);
+            return;
+        }
+        QCOMPARE(error, "Cannot return more than was sold: " + left + " of Tea left to return");
+        QCOMPARE(f.count("sales_returns"), returns);
+        QCOMPARE(f.queued().size(), queued);
+        QCOMPARE(f.stockOf("products", tea), stock);
+    }
+
+    // What was left when a draft was stored may have gone to a refund by its
+    // approval, which is then refused in the language in force; lines added
+    // by hand belong to no sale and are not held to one.
+    void approvalChecksWhatIsLeftThen() {
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString tea = f.product({}, 10);
+        const QString sold = f.sale(tea, 3);
+        const QString draftReturn = f.create(ReturnKind::sales, f.linesOf(sold));
+        order_records::refund(*f.ctx.db, sold, {{.productId = tea, .quantity = 1}});
+        QLocale::setDefault(QLocale(QLocale::Arabic));
+        QCOMPARE(errorText([&] { f.approve(ReturnKind::sales, draftReturn); }),
+                 QString("لا يمكن إرجاع أكثر مما بيع: المتبقي للإرجاع من Tea هو 2"));
+        QLocale::setDefault(QLocale(QLocale::English));
+        QCOMPARE(f.header(ReturnKind::sales, draftReturn).status, QString("draft"));
+        QCOMPARE(f.stockOf("products", tea), 10.0);
+        const QString byHand = f.create(ReturnKind::sales, {line(tea, 5, 1)});
+        f.approve(ReturnKind::sales, byHand);
+        QCOMPARE(f.stockOf("products", tea), 15.0);
+        QCOMPARE(await(f.repository.getSalesReturnById(byHand))->orderId, std::nullopt);
+        QCOMPARE(await(f.repository.getSalesReturnById(draftReturn))->orderId, std::optional(sold));
+    }
+
+    // A service holds no stock: its return neither adds nor takes any, and
+    // marks nothing changed. Goods beyond the quantity bound are refused
+    // before anything is stored, as is a return that would leave the stock
+    // beyond it.
+    void servicesAndBoundsLeaveStockAlone() {
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString delivery = f.product({}, 0, "Delivery");
+        await(f.ctx.db->run([delivery](Session& s) {
+            s.customUpdate("UPDATE products SET product_type = 'service', synced = 1 WHERE id = ?",
+                           {delivery}, {"products"});
+        }));
+        for (const ReturnKind kind : {ReturnKind::sales, ReturnKind::purchase}) {
+            const QString id = f.create(kind, {line(delivery, 2, 15)});
+            f.approve(kind, id);
+            QCOMPARE(f.stockOf("products", delivery), 0.0);
+        }
+        const QString tea = f.product({}, 10);
+        const qint64 stored = f.count("sales_returns");
+        QVERIFY(errorText([&] {
+                    f.create(ReturnKind::sales, {line(tea, 1e308, 1)});
+                }).startsWith("Quantity out of range"));
+        QCOMPARE(f.count("sales_returns"), stored);
+        const QString most =
+            f.create(ReturnKind::sales, {line(tea, stockUnits::largestQuantity, 0)});
+        QVERIFY(errorText([&] {
+                    f.approve(ReturnKind::sales, most);
+                }).startsWith("Quantity out of range"));
+        QCOMPARE(f.header(ReturnKind::sales, most).status, QString("draft"));
+        QCOMPARE(f.stockOf("products", tea), 10.0);
     }
 
     void missingReturnsAreRefused() {

@@ -1,5 +1,6 @@
 #include "core/data/repository_support.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/stock_units.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/stock/data/stock_repository.h"
 #include "features/stock/providers/stock_providers.h"
@@ -9,6 +10,8 @@
 #include "support/test_main.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace catalogue_records;
 
@@ -50,7 +53,7 @@ struct Fixture {
     QString refusal(const StockAdjustment& adjustment) {
         try {
             await(stock.adjustStock(adjustment));
-        } catch (const StockStateError& e) {
+        } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         }
         return {};
@@ -124,6 +127,13 @@ private slots:
         f.add("Zero", 0, 2);
         f.add("Minus", -1, 2);
         f.add("Inactive", 1, 2, {.active = false});
+        // A service holds no stock: never low, never out, not listed.
+        const QString delivery = f.add("Delivery", -1, 2);
+        await(f.db.run([delivery](Session& s) {
+            s.customUpdate("UPDATE products SET product_type = 'service' WHERE id = ?", {delivery},
+                           {"products"});
+        }));
+        QVERIFY(!f.names(StockRepository::stockQuery({}, StockSort::name)).contains("Delivery"));
         QCOMPARE(f.names(StockRepository::lowStockQuery(threshold)), names);
         const StockSummary summary = await(f.stock.getStockSummary(threshold));
         QCOMPARE(summary, (StockSummary{.totalProducts = 4,
@@ -156,6 +166,20 @@ private slots:
         QTest::newRow("down to exactly zero") << 5.0 << 5.0 << false << 0.0 << QString();
         QTest::newRow("below zero") << 5.0 << 6.0 << false << 5.0 << StockRepository::belowZero;
         QTest::newRow("a tenth three times over") << 0.1 * 3 << 0.3 << false << 0.0 << QString();
+        // Neither the amount nor the stock it leaves may be infinite or past
+        // the bound: stored, it would stay so and be queued as null.
+        QTest::newRow("infinite") << 5.0 << std::numeric_limits<double>::infinity() << true << 5.0
+                                  << "Quantity is not a number: inf";
+        QTest::newRow("not a number") << 5.0 << std::numeric_limits<double>::quiet_NaN() << false
+                                      << 5.0 << "Quantity is not a number: nan";
+        QTest::newRow("beyond the bound")
+            << 5.0 << 1e308 << true << 5.0
+            << "Quantity out of range: 1e+308 is beyond the largest stock kept, 1000000000";
+        QTest::newRow("a stock beyond the bound")
+            << 5.0 << stockUnits::largestQuantity << true << 5.0
+            << "Quantity out of range: 1000000005 is beyond the largest stock kept, 1000000000";
+        QTest::newRow("up to the bound") << 5.0 << stockUnits::largestQuantity - 5 << true
+                                         << stockUnits::largestQuantity << QString();
     }
     void adjustmentsMoveStockButNeverBelowZero() {
         QFETCH(double, start);

@@ -1,4 +1,5 @@
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/stock_units.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/stock_take/data/opening_inventory_repository.h"
 #include "features/stock_take/providers/opening_inventory_edits.h"
@@ -8,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using namespace catalogue_records;
 
@@ -124,6 +127,30 @@ private slots:
         }
         QVERIFY(failed);
         QCOMPARE(f.quantityOf(a), 1.0);
+    }
+
+    // A count past the quantity bound, or not finite, refuses the whole
+    // save: the quantities before it in the same save are not stored either.
+    void quantitiesBeyondTheBoundStoreNothing_data() {
+        QTest::addColumn<double>("quantity");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("1e308") << 1e308;
+        QTest::newRow("a unit past the bound") << stockUnits::largestQuantity + 1;
+    }
+    void quantitiesBeyondTheBoundStoreNothing() {
+        QFETCH(double, quantity);
+        Fixture f;
+        const QString apples = f.add("Apples", 1);
+        const QString pears = f.add("Pears", 2);
+        QVERIFY_THROWS_EXCEPTION(
+            stockUnits::QuantityOutOfRange,
+            await(f.inventory.updateQuantities(
+                {{.productId = apples, .variantId = {}, .quantity = 5},
+                 {.productId = pears, .variantId = {}, .quantity = quantity}})));
+        QCOMPARE(f.quantityOf(apples), 1.0);
+        QCOMPARE(f.quantityOf(pears), 2.0);
+        QVERIFY(f.queued().isEmpty());
     }
 
     void editsFollowWhatIsTyped() {

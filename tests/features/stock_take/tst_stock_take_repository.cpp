@@ -1,4 +1,6 @@
+#include "core/sync/data_sync_service.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/utils/stock_units.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
@@ -7,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using namespace catalogue_records;
 
@@ -436,6 +440,87 @@ private slots:
         const auto line = sent[0].json()["items"].toArray().first().toObject();
         QCOMPARE(line["product_id"].toInteger(), 42);
         QCOMPARE(line["variant_id"].toInteger(), 77);
+    }
+
+    // A pull that deletes counted products leaves their lines naming them,
+    // and their variants, by their server ids; a line of a product gone that
+    // the server never knew is left out. The completion goes at once, with
+    // every other count.
+    void aCompletionNeverWaitsForAGoneProduct() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        ctx.sync.setScript([](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::storedThen(
+                FakeResponse::json(200, JsonObject{{"success", true}}));
+        });
+        product(*ctx.db, {.name = "Bolts", .serverId = QString("42"), .quantity = 5});
+        product(*ctx.db, {.name = "Nails", .serverId = QString("43"), .quantity = 2});
+        const QString local = product(*ctx.db, {.name = "Local", .quantity = 1});
+        const QString shirt = product(*ctx.db, {.name = "Shirt", .serverId = QString("44")});
+        ProductsCompanion flag;
+        flag.hasVariants = true;
+        await(ctx.db->update(ctx.db->products(), flag, "id = ?", {shirt}));
+        const QString large = variant(*ctx.db, shirt, "Large");
+        ProductVariantsCompanion known;
+        known.serverId = QString("77");
+        await(ctx.db->update(ctx.db->productVariants(), known, "id = ?", {large}));
+        StockTakeRepository takes(*ctx.db, *ctx.queue);
+        const QString id = await(takes.create(
+            {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
+        StockTakesCompanion held;
+        held.serverId = QString("900");
+        await(ctx.db->update(ctx.db->stockTakes(), held, "id = ?", {id}));
+        await(ctx.db->remove(ctx.db->syncQueue(), "1 = 1"));
+
+        ctx.api.server.on(
+            "GET", FakeSyncServer::apiPrefix + "/sync/deletions",
+            FakeResponse::json(
+                200, JsonObject{{"deletions",
+                                 JsonArray{
+                                     JsonObject{{"entity_type", "products"}, {"entity_id", 43}},
+                                     JsonObject{{"entity_type", "products"}, {"entity_id", 44}},
+                                 }},
+                                {"server_time", "d-1"}}));
+        DataSyncService inbound(ctx.client, *ctx.db, *ctx.timestamps);
+        awaitTask(inbound.syncDeletions());
+        await(ctx.db->remove(ctx.db->products(), "id = ?", {local}));
+        QCOMPARE(sqlToInteger(await(ctx.db->run([](Session& s) {
+                     return s.scalar(
+                         "SELECT COUNT(*) FROM products WHERE server_id IN ('43', '44')");
+                 }))),
+                 0);
+        for (const StockTakeItem& item : await(takes.getItems(id)))
+            if (item.productName == "Nails")
+                await(takes.updateItemCount(item.id, 3));
+        await(takes.complete(id));
+        await(ctx.engine().pushPending());
+        const auto sent =
+            ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/stock-take/complete");
+        QCOMPARE(sent.size(), 1);
+        const auto items = sent[0].json()["items"].toArray();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0].toObject()["product_id"].toInteger(), 42);
+        QCOMPARE(items[1].toObject()["product_id"].toInteger(), 43);
+        QCOMPARE(items[1].toObject()["counted_quantity"].toDouble(), 3.0);
+        QCOMPARE(items[2].toObject()["product_id"].toInteger(), 44);
+        QCOMPARE(items[2].toObject()["variant_id"].toInteger(), 77);
+        const auto counts =
+            ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/stock-take/count");
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts[0].json()["product_id"].toInteger(), 43);
+    }
+
+    // A count is a quantity of stock: one not finite or past the bound is
+    // refused and the line keeps its count.
+    void countsBeyondTheBoundAreRefused() {
+        TakeFixture f;
+        f.add("Bolts", 5);
+        const QString id = f.start();
+        const QString bolts = f.line(id, "Bolts").id;
+        for (const double counted : {std::numeric_limits<double>::infinity(), 1e10})
+            QVERIFY_THROWS_EXCEPTION(stockUnits::QuantityOutOfRange,
+                                     await(f.takes.updateItemCount(bolts, counted)));
+        QCOMPARE(f.line(id, "Bolts").countedQuantity, 0.0);
     }
 
     void aCancellationIsQueued() {

@@ -1,11 +1,11 @@
 #include "features/orders/data/order_repository.h"
 
-#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
-#include "core/utils/stock_units.h"
+#include "features/orders/data/sale_take_back.h"
+#include "features/stock/data/stock_moves.h"
 
 #include <QUuid>
 
@@ -72,30 +72,6 @@ const ChangeRoute refundRoute{.operation = QStringLiteral("create"),
 // few digits is whole.
 constexpr double refundTolerance = 1e-9;
 
-// Puts `units` base units back into the stock of the item's variant (the
-// product then holds its active variants' sum, as after a sale) or product.
-void restock(Session& s, const RefundItem& item, const QDateTime& now) {
-    const double units = item.quantity * item.conversionFactor.value_or(1.0);
-    const QString held = stockUnits::sqlThousandths(QStringLiteral("quantity"));
-    const QString added = stockUnits::sqlFromThousandths(held + QStringLiteral(" + ?1"));
-    const QString products = QStringLiteral("products");
-    if (item.variantId) {
-        const QString variants = QStringLiteral("product_variants");
-        s.customUpdate(
-            QStringLiteral("UPDATE product_variants SET quantity = %1 WHERE id = ?2").arg(added),
-            {stockUnits::thousandths(units), *item.variantId}, {variants});
-        settleProductStock(s, item.productId);
-        s.customUpdate(QStringLiteral("UPDATE products SET synced = 0, updated_at = ?1 "
-                                      "WHERE id = ?2"),
-                       {toSql(now), item.productId}, {products});
-        return;
-    }
-    s.customUpdate(QStringLiteral("UPDATE products SET quantity = %1, synced = 0, updated_at = ?3 "
-                                  "WHERE id = ?2")
-                       .arg(added),
-                   {stockUnits::thousandths(units), item.productId, toSql(now)}, {products});
-}
-
 // Refuses a refund of more of a line key than the order sold of it less
 // what its refunds gave back already.
 void requireRefundable(Session& s, const QString& orderId, const QList<RefundItem>& items) {
@@ -111,6 +87,14 @@ void requireRefundable(Session& s, const QString& orderId, const QList<RefundIte
             throw std::invalid_argument("Refund quantity exceeds what remains to refund");
         left[key] -= item.quantity;
     }
+    // The sale's returns take back its goods too: a refund never gives back
+    // what a return already took.
+    QList<saleTakeBack::Taken> taken;
+    for (const RefundItem& item : items)
+        taken.append({item.productId, item.variantId, item.productName,
+                      item.quantity * item.conversionFactor.value_or(1.0)});
+    if (const auto excess = saleTakeBack::firstExcess(saleTakeBack::leftOf(s, orderId), taken))
+        throw std::invalid_argument(saleTakeBack::refusalText(*excess).toStdString());
 }
 
 JsonObject refundRequest(const QString& orderId, const QString& refundId,
@@ -410,8 +394,11 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
         line.conversionFactor = item.conversionFactor;
         s.insert(OrderItem::table(), line);
     }
+    // The units come back as the sale took them: a line's quantity times its
+    // unit's factor, on its variant when it has one.
     for (const RefundItem& item : items)
-        restock(s, item, now);
+        stockMoves::move(s, item.productId, item.variantId,
+                         item.quantity * item.conversionFactor.value_or(1.0), now);
 
     if (isFullyRefunded(s, orderId)) {
         OrdersCompanion sold;

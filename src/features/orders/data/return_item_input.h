@@ -17,6 +17,10 @@ struct ReturnItemInput {
     double purchasePrice = 0.0;
     double tax = 0.0;
     double discount = 0.0;
+    // The sale the line was loaded from (local id); none for a line added by
+    // hand. A return loaded from a sale belongs to it, and takes back no more
+    // of its goods than it sold.
+    std::optional<QString> orderId = {};
 
     bool operator==(const ReturnItemInput&) const = default;
 };

@@ -29,14 +29,16 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines) {
             continue;
         const double factor =
             line.conversionFactor && *line.conversionFactor > 0 ? *line.conversionFactor : 1.0;
-        items.append({.productId = line.productId,
-                      .variantId = line.variantId,
-                      .productName = line.productName,
-                      .quantity = line.quantity * factor,
-                      .unitPrice = line.price / factor,
-                      .purchasePrice = line.purchasePrice / factor,
-                      .tax = 0.0,
-                      .discount = 0.0});
+        items.append(
+            {.productId = line.productId,
+             .variantId = line.variantId,
+             .productName = line.productName,
+             .quantity = line.quantity * factor,
+             .unitPrice = line.price / factor,
+             .purchasePrice = line.purchasePrice / factor,
+             .tax = 0.0,
+             .discount = 0.0,
+             .orderId = line.orderId.isEmpty() ? std::nullopt : std::optional(line.orderId)});
     }
     return items;
 }

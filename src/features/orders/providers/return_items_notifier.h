@@ -35,6 +35,6 @@ private:
 // One return line per sold line of an order, keeping its product, variant,
 // name, price and cost, with tax and discount 0. A line sold in a larger unit
 // enters in base units: its quantity times the unit's factor at its prices
-// divided by the factor, the same totals. Negative lines (a refund's) are
-// left out.
+// divided by the factor, the same totals. Each names the order it came
+// from. Negative lines (a refund's) are left out.
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines);

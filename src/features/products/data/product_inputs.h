@@ -64,6 +64,8 @@ struct ProductPageQuery {
     std::optional<QStringList> categoryIds{};
     // Only products with at most this much stock (a low-stock list); none: any stock.
     std::optional<double> maxQuantity{};
+    // Only products that hold stock: services are left out.
+    bool stockedOnly = false;
     // "nameAsc", "priceAsc", "priceDesc", "newest", or one of the stock
     // orders: "quantityAsc", "quantityDesc", "valueDesc" (stock value,
     // quantity × purchase price, largest first).

@@ -3,6 +3,7 @@
 #include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/utils/money.h"
+#include "core/utils/stock_units.h"
 #include "features/products/data/product_variant_repository.h"
 
 #include <QUuid>
@@ -25,8 +26,10 @@ const QString pieceUnit = QStringLiteral("piece");
 const QString productFlatDiscount = QStringLiteral("flat");
 
 // Prices and a flat discount are money, stored in the base currency's digits;
-// a percentage discount stays as given.
+// a percentage discount stays as given. A stock beyond the quantity bound is
+// refused as an amount beyond the money bound is.
 NewProduct storedValues(Session& s, NewProduct p) {
+    stockUnits::requireInRange(p.quantity);
     p.sellingPrice = money::roundedToBase(s, p.sellingPrice);
     p.purchasePrice = money::roundedToBase(s, p.purchasePrice);
     if (p.discountType == productFlatDiscount)
@@ -35,6 +38,7 @@ NewProduct storedValues(Session& s, NewProduct p) {
 }
 
 ProductChanges storedValues(Session& s, ProductChanges c, const QString& storedDiscountType) {
+    stockUnits::requireInRange(c.quantity);
     c.sellingPrice = money::roundedToBase(s, c.sellingPrice);
     c.purchasePrice = money::roundedToBase(s, c.purchasePrice);
     if (c.discount && c.discountType.value_or(storedDiscountType) == productFlatDiscount)
@@ -237,6 +241,8 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
         args << *page.maxQuantity;
         clauses << QStringLiteral("quantity <= ?%1").arg(args.size());
     }
+    if (page.stockedOnly)
+        clauses << QStringLiteral("product_type <> 'service'");
     const SortOrder order = sortOrderOf(page.sort);
     const auto bound = [&](const std::optional<SqlValue>& value, bool upper) {
         if (!value)

@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
+#include "core/utils/stock_units.h"
 
 #include <QUuid>
 
@@ -32,6 +33,8 @@ Query activeOf(const QString& productId) {
 // The values as stored: money rounded to the base currency's digits; a
 // percentage discount is not money and stays as given.
 VariantValues storedValues(Session& s, VariantValues v, const QString& discountType) {
+    if (v.quantity)
+        stockUnits::requireInRange(*v.quantity);
     v.sellingPrice = money::roundedToBase(s, v.sellingPrice);
     v.purchasePrice = money::roundedToBase(s, v.purchasePrice);
     if (discountType == variantFlatDiscount)

@@ -11,6 +11,17 @@ StockState stockStateOf(double quantity, qint64 reorderLevel, int threshold) {
     return StockState::inStock;
 }
 
+bool holdsStock(const QString& productType) {
+    return productType != QLatin1String("service");
+}
+
+StockState stockStateOf(const QString& productType, double quantity, qint64 reorderLevel,
+                        int threshold) {
+    if (!holdsStock(productType))
+        return StockState::inStock;
+    return stockStateOf(quantity, reorderLevel, threshold);
+}
+
 QString quantityText(double quantity) {
     return QString::fromLatin1(formatJsonReal(quantity));
 }

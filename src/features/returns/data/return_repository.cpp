@@ -1,14 +1,16 @@
 #include "features/returns/data/return_repository.h"
 
 #include "core/api/endpoints.h"
-#include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/stock_units.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/orders/data/sale_take_back.h"
+#include "features/stock/data/stock_moves.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -77,7 +79,26 @@ void validateLines(ReturnKind kind, const QList<ReturnItemInput>& items) {
         if (item.quantity <= 0)
             throw ReturnValidationException(
                 QStringLiteral("Return quantities must be greater than zero"));
+        stockUnits::requireInRange(item.quantity);
     }
+}
+
+// The sale a return's lines were loaded from: the first line that names one.
+std::optional<QString> saleOfLines(const QList<ReturnItemInput>& items) {
+    for (const ReturnItemInput& item : items)
+        if (item.orderId && !item.orderId->isEmpty())
+            return item.orderId;
+    return std::nullopt;
+}
+
+// Refuses, inside the return's transaction, lines that would take back more
+// of the sale's goods than its sale, refunds and other returns (not
+// reversed) leave; `returnId` is the return itself when it is stored already.
+void requireReturnable(Session& s, const QString& orderId, const QList<saleTakeBack::Taken>& lines,
+                       const std::optional<QString>& returnId) {
+    if (const auto excess =
+            saleTakeBack::firstExcess(saleTakeBack::leftOf(s, orderId, returnId), lines))
+        throw ReturnValidationException(saleTakeBack::refusalText(*excess));
 }
 
 struct ReturnPayload {
@@ -161,6 +182,7 @@ void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString&
         auto row = SalesReturnsCompanion::insert(id, number, values.returnDate);
         fillDraftHeader(row, values, total, tax, now);
         row.refundMethod = values.refundMethod;
+        row.orderId = saleOfLines(values.items);
         s.insert(SalesReturn::table(), row);
         return;
     }
@@ -204,41 +226,28 @@ std::optional<QString> returnCreatedId(const JsonValue& body, const QString& key
 struct ReturnHeaderState {
     QString status;
     std::optional<QString> serverId;
+    // The sale a sales return belongs to.
+    std::optional<QString> orderId;
 };
 
 std::optional<ReturnHeaderState> headerState(Session& s, ReturnKind kind, const QString& id) {
     const auto rows = s.customSelect(
-        QStringLiteral("SELECT status, server_id FROM \"%1\" WHERE id = ?").arg(infoOf(kind).table),
+        QStringLiteral("SELECT status, server_id%2 FROM \"%1\" WHERE id = ?")
+            .arg(infoOf(kind).table,
+                 kind == ReturnKind::sales ? QStringLiteral(", order_id") : QString()),
         {id});
     if (rows.isEmpty())
         return std::nullopt;
-    auto serverId = rows.front().textOrNull(QStringLiteral("server_id"));
-    if (serverId && serverId->isEmpty())
-        serverId.reset();
+    const auto present = [&rows](const QString& column) {
+        auto value = rows.front().textOrNull(column);
+        if (value && value->isEmpty())
+            value.reset();
+        return value;
+    };
     return ReturnHeaderState{rows.front().textOrNull(QStringLiteral("status")).value_or(QString()),
-                             serverId};
-}
-
-// Moves a line's stock by `delta`: a line naming a variant that exists moves
-// the variant and leaves the product at its active variants' sum; any other
-// line moves its product. Only the quantities are written.
-void moveStock(Session& s, const QString& productId, const std::optional<QString>& variantId,
-               double delta) {
-    if (productId.isEmpty())
-        return;
-    if (variantId && !variantId->isEmpty()) {
-        const SqlValue held = s.scalar(
-            QStringLiteral("SELECT quantity FROM product_variants WHERE id = ?"), {*variantId});
-        if (!isNull(held)) {
-            s.customUpdate(QStringLiteral("UPDATE product_variants SET quantity = ? WHERE id = ?"),
-                           {sqlToReal(held) + delta, *variantId},
-                           {QStringLiteral("product_variants")});
-            settleProductStock(s, productId);
-            return;
-        }
-    }
-    s.customUpdate(QStringLiteral("UPDATE products SET quantity = quantity + ? WHERE id = ?"),
-                   {delta, productId}, {QStringLiteral("products")});
+                             present(QStringLiteral("server_id")),
+                             kind == ReturnKind::sales ? present(QStringLiteral("order_id"))
+                                                       : std::nullopt};
 }
 
 void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
@@ -312,6 +321,14 @@ ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewRetu
                                       const QDateTime& now, bool online) {
     validateLines(kind, values.items);
     const ReturnKindInfo& info = infoOf(kind);
+    if (kind == ReturnKind::sales) {
+        if (const auto sale = saleOfLines(values.items)) {
+            QList<saleTakeBack::Taken> taken;
+            for (const ReturnItemInput& item : values.items)
+                taken.append({item.productId, item.variantId, item.productName, item.quantity});
+            requireReturnable(s, *sale, taken, std::nullopt);
+        }
+    }
     const QString id = returnNewId();
     // Drawn in the transaction that stores it, so two saves never share one.
     const QString number = nextReturnNumber(s, kind, now.date().year());
@@ -374,14 +391,26 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
     // return; a reversal undoes that.
     const double sign = (kind == ReturnKind::sales) == approving ? 1.0 : -1.0;
     const auto lines = s.customSelect(
-        QStringLiteral("SELECT product_id, variant_id, quantity FROM \"%1\" WHERE %2 = ? "
-                       "ORDER BY rowid")
+        QStringLiteral("SELECT product_id, variant_id, product_name, quantity FROM \"%1\" "
+                       "WHERE %2 = ? ORDER BY rowid")
             .arg(info.itemsTable, info.parentColumn),
         {id});
+    // What the sale left may have gone to a refund or another return since
+    // this one was stored.
+    if (approving && kind == ReturnKind::sales && header->orderId) {
+        QList<saleTakeBack::Taken> taken;
+        for (const ResultRow& line : lines)
+            taken.append({line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
+                          line.textOrNull(QStringLiteral("variant_id")),
+                          line.textOrNull(QStringLiteral("product_name")).value_or(QString()),
+                          line.real(QStringLiteral("quantity"))});
+        requireReturnable(s, *header->orderId, taken, id);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
     for (const ResultRow& line : lines)
-        moveStock(s, line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
-                  line.textOrNull(QStringLiteral("variant_id")),
-                  sign * line.real(QStringLiteral("quantity")));
+        stockMoves::move(s, line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
+                         line.textOrNull(QStringLiteral("variant_id")),
+                         sign * line.real(QStringLiteral("quantity")), now);
     // Without a server id the path holds the local id, which the push
     // replaces once the creation has reached the server.
     const QString serverOrLocal = header->serverId.value_or(id);

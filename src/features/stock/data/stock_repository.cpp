@@ -32,6 +32,7 @@ ProductPageQuery StockRepository::stockQuery(const QString& search, StockSort so
     ProductPageQuery query;
     if (!search.isEmpty())
         query.search = search;
+    query.stockedOnly = true;
     query.sort = stockSortName(sort);
     return query;
 }
@@ -39,6 +40,7 @@ ProductPageQuery StockRepository::stockQuery(const QString& search, StockSort so
 ProductPageQuery StockRepository::lowStockQuery(int threshold) {
     ProductPageQuery query;
     query.maxQuantity = threshold;
+    query.stockedOnly = true;
     query.sort = stockSortName(StockSort::quantityAsc);
     return query;
 }
@@ -57,7 +59,8 @@ QCoro::Task<StockSummary> StockRepository::getStockSummary(int threshold) {
 StockSummary StockRepository::stockSummary(Session& s, int threshold) {
     const auto rows =
         s.customSelect(QStringLiteral("SELECT COUNT(*), TOTAL(quantity * purchase_price), "
-                                      "TOTAL(quantity <= ?) FROM products WHERE active = 1"),
+                                      "TOTAL(quantity <= ?) FROM products "
+                                      "WHERE active = 1 AND product_type <> 'service'"),
                        {qint64(threshold)});
     const QList<SqlValue>& figures = rows.front().values();
     return StockSummary{.totalProducts = sqlToInteger(figures[0]),
@@ -74,10 +77,14 @@ double StockRepository::adjustStock(Session& s, const StockAdjustment& a) {
                                         {.where = QStringLiteral("id = ?"), .args = {a.productId}});
     if (!product)
         throw StockStateError(productNotFound);
+    // Neither the amount nor the stock it leaves may be infinite or beyond
+    // the bound: stored, it would stay so and go to the server as null.
+    stockUnits::requireInRange(a.quantity);
     const double change = a.isIncrease ? a.quantity : -a.quantity;
     // Counted in thousandths, as a sale counts, so that 0.3 less three
     // 0.1 steps is 0 and not a hair below it.
     const double quantity = stockUnits::rounded(product->quantity + change);
+    stockUnits::requireInRange(quantity);
     if (quantity < 0)
         throw StockStateError(belowZero);
     ProductsCompanion row;

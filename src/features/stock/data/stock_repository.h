@@ -12,7 +12,8 @@
 
 class SyncQueueDao;
 
-// The figures of the stock list's summary, over the active products.
+// The figures of the stock list's summary, over the active products that
+// hold stock (a service holds none, so it is never low or out of stock).
 struct StockSummary {
     qint64 totalProducts = 0;
     // Quantity × purchase price, summed; a negative quantity counts negative.
@@ -58,11 +59,12 @@ public:
 
     StockRepository(AppDatabase& db, SyncQueueDao& queue);
 
-    // The stock list's query: active products whose name, code or Arabic name
-    // holds the search (as typed; "%" and "_" are wildcards), in the order.
+    // The stock list's query: active products other than services whose
+    // name, code or Arabic name holds the search (as typed; "%" and "_" are
+    // wildcards), in the order.
     static ProductPageQuery stockQuery(const QString& search, StockSort sort);
-    // The low-stock list's query: active products with quantity at or below
-    // the threshold, fewest first; no search.
+    // The low-stock list's query: active products other than services with
+    // quantity at or below the threshold, fewest first; no search.
     static ProductPageQuery lowStockQuery(int threshold);
     // Up to `count` rows of either query within the key range (none: all).
     QCoro::Task<QList<Product>> getRows(ProductPageQuery query, ProductKeyRange range,
@@ -73,7 +75,9 @@ public:
 
     // Moves the product's stock and returns its new quantity. Throws
     // StockStateError when the product is missing or the stock would go
-    // below zero (exactly zero is allowed).
+    // below zero (exactly zero is allowed), and stockUnits::QuantityOutOfRange
+    // for an amount or a new stock not finite or beyond the bound; nothing
+    // is written or queued then.
     QCoro::Task<double> adjustStock(StockAdjustment adjustment);
     static double adjustStock(Session& session, const StockAdjustment& adjustment);
 

@@ -2,6 +2,7 @@
 
 #include "core/data/repository_support.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/stock_units.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/data/product_variant_repository.h"
 
@@ -47,6 +48,7 @@ ProductPageQuery OpeningInventoryRepository::inventoryQuery(const QString& searc
     ProductPageQuery query;
     if (!search.isEmpty())
         query.search = search;
+    query.stockedOnly = true;
     return query;
 }
 
@@ -83,6 +85,9 @@ QCoro::Task<void> OpeningInventoryRepository::updateQuantities(QList<OpeningQuan
 void OpeningInventoryRepository::updateQuantities(Session& s,
                                                   const QList<OpeningQuantity>& quantities) {
     const QDateTime now = QDateTime::currentDateTime();
+    // Checked before the first write, so a refused count stores none of them.
+    for (const OpeningQuantity& entry : quantities)
+        stockUnits::requireInRange(entry.quantity);
     for (const OpeningQuantity& entry : quantities) {
         if (entry.variantId)
             setVariantQuantity(s, *entry.variantId, entry.quantity);

@@ -28,8 +28,8 @@ public:
 
     OpeningInventoryRepository(AppDatabase& db, SyncQueueDao& queue);
 
-    // The list's query: active products by name whose name, code or Arabic
-    // name holds the search.
+    // The list's query: active products by name, services left out (they
+    // hold no stock), whose name, code or Arabic name holds the search.
     static ProductPageQuery inventoryQuery(const QString& search);
     QCoro::Task<QList<Product>> getRows(ProductPageQuery query, ProductKeyRange range,
                                         std::optional<qint64> count);
@@ -41,6 +41,8 @@ public:
     // update; a variant's is queued as that variant's update, and its product
     // becomes the sum of its active variants. A product or variant that is
     // missing or inactive is left out: nothing is written or queued for it.
+    // A quantity not finite or beyond stockUnits::largestQuantity refuses
+    // them all (stockUnits::QuantityOutOfRange), storing none.
     QCoro::Task<void> updateQuantities(QList<OpeningQuantity> quantities);
     static void updateQuantities(Session& session, const QList<OpeningQuantity>& quantities);
 

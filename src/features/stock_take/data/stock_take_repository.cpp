@@ -2,9 +2,11 @@
 
 #include "core/data/repository_support.h"
 #include "core/db/text_search.h"
+#include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/stock_units.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -95,7 +97,8 @@ QString scopeCondition(const QString& scopeType, const std::optional<QString>& s
 
 QList<ScopedProduct> scopedProducts(Session& s, const QString& condition, const SqlArgs& args) {
     QString sql = QStringLiteral("SELECT p.id, p.server_id, p.name, p.quantity, p.has_variants "
-                                 "FROM products p WHERE p.active = 1");
+                                 "FROM products p WHERE p.active = 1 "
+                                 "AND p.product_type <> 'service'");
     if (!condition.isEmpty())
         sql += QStringLiteral(" AND ") + condition;
     sql += QStringLiteral(" ORDER BY p.name ASC");
@@ -168,30 +171,62 @@ JsonValue serverIdJsonOr(const std::optional<QString>& serverId, const QString& 
     return serverId && !serverId->isEmpty() ? stockTakeIdJson(*serverId) : JsonValue(localId);
 }
 
+// What a line names its product or variant by: the record's server id; its
+// local id while it is here without one (the push waits for its creation);
+// the id the line holds when that is the server's (a line pulled before its
+// product was known, or one whose product a pull deleted). None for a record
+// gone from here that never reached the server: the server cannot know it.
+std::optional<JsonValue> lineReference(const std::optional<QString>& held,
+                                       const std::optional<QString>& serverId, bool present) {
+    if (serverId && !serverId->isEmpty())
+        return stockTakeIdJson(*serverId);
+    if (!held || held->isEmpty())
+        return std::nullopt;
+    if (present)
+        return JsonValue(*held);
+    if (!payload_resolver::looksLikeUuid(*held))
+        return stockTakeIdJson(*held);
+    return std::nullopt;
+}
+
 // The completion's lines: each line's product, its quantities and variance,
-// and its variant when it has one.
+// and its variant when it has one. A line naming a product or variant that
+// is gone without a server id is left out, so that the completion never
+// waits for it and every other count reaches the server.
 JsonArray completionLines(Session& s, const QString& stockTakeId) {
     JsonArray lines;
     const QList<ResultRow> rows = s.customSelect(
-        QStringLiteral("SELECT i.product_id, p.server_id AS product_server_id, i.variant_id, "
-                       "v.server_id AS variant_server_id, i.system_quantity, "
-                       "i.counted_quantity, i.variance FROM stock_take_items i "
+        QStringLiteral("SELECT i.product_id, p.server_id AS product_server_id, "
+                       "p.id IS NOT NULL AS product_present, i.variant_id, "
+                       "v.server_id AS variant_server_id, v.id IS NOT NULL AS variant_present, "
+                       "i.system_quantity, i.counted_quantity, i.variance "
+                       "FROM stock_take_items i "
                        "LEFT JOIN products p ON p.id = i.product_id "
                        "LEFT JOIN product_variants v ON v.id = i.variant_id "
                        "WHERE i.stock_take_id = ?1 ORDER BY i.product_name ASC, i.id ASC"),
         {stockTakeId});
     lines.reserve(rows.size());
     for (const ResultRow& row : rows) {
-        JsonObject line{
-            {"product_id", serverIdJsonOr(row.textOrNull(QStringLiteral("product_server_id")),
-                                          row.text(QStringLiteral("product_id")))},
-            {"system_quantity", row.real(QStringLiteral("system_quantity"))},
-            {"counted_quantity", row.real(QStringLiteral("counted_quantity"))},
-            {"variance", row.real(QStringLiteral("variance"))}};
-        if (const auto variantId = row.textOrNull(QStringLiteral("variant_id")))
-            line.insert(
-                QStringLiteral("variant_id"),
-                serverIdJsonOr(row.textOrNull(QStringLiteral("variant_server_id")), *variantId));
+        const auto product = lineReference(row.textOrNull(QStringLiteral("product_id")),
+                                           row.textOrNull(QStringLiteral("product_server_id")),
+                                           row.boolean(QStringLiteral("product_present")));
+        const auto variantId = row.textOrNull(QStringLiteral("variant_id"));
+        const auto variant =
+            variantId
+                ? lineReference(variantId, row.textOrNull(QStringLiteral("variant_server_id")),
+                                row.boolean(QStringLiteral("variant_present")))
+                : std::nullopt;
+        if (!product || (variantId && !variant)) {
+            qCDebug(lcDb) << "stock take" << stockTakeId << "completes without the line of"
+                          << row.text(QStringLiteral("product_id")) << "gone from here";
+            continue;
+        }
+        JsonObject line{{"product_id", *product},
+                        {"system_quantity", row.real(QStringLiteral("system_quantity"))},
+                        {"counted_quantity", row.real(QStringLiteral("counted_quantity"))},
+                        {"variance", row.real(QStringLiteral("variance"))}};
+        if (variant)
+            line.insert(QStringLiteral("variant_id"), *variant);
         lines.append(JsonValue(std::move(line)));
     }
     return lines;
@@ -289,6 +324,7 @@ QCoro::Task<QString> StockTakeRepository::create(StockTakeInput input) {
 
 QCoro::Task<void> StockTakeRepository::updateItemCount(QString itemId, double counted) {
     return m_db.transaction([itemId, counted](Session& s) {
+        stockUnits::requireInRange(counted);
         const auto item = s.selectSingle(StockTakeItem::table(),
                                          {.where = QStringLiteral("id = ?"), .args = {itemId}});
         if (!item) {
@@ -306,17 +342,28 @@ QCoro::Task<void> StockTakeRepository::updateItemCount(QString itemId, double co
         // its completion.
         if (!takeServerId)
             return;
-        const std::optional<QString> productId =
-            serverIdOrLocal(s, QStringLiteral("products"), item->productId);
+        const auto referenceIn = [&s](const QString& table, const QString& id) {
+            const QList<ResultRow> rows = s.customSelect(
+                QStringLiteral("SELECT server_id FROM %1 WHERE id = ?").arg(table), {id});
+            return lineReference(id,
+                                 rows.isEmpty()
+                                     ? std::nullopt
+                                     : rows.front().textOrNull(QStringLiteral("server_id")),
+                                 !rows.isEmpty());
+        };
+        // A count of a product gone from here that the server never knew
+        // goes nowhere; it would wait for ever.
+        const auto product = referenceIn(QStringLiteral("products"), item->productId);
+        if (!product)
+            return;
         JsonObject payload{{"stock_take_id", stockTakeIdJson(*takeServerId)},
-                           {"product_id", stockTakeIdJson(*productId)}};
+                           {"product_id", *product}};
         if (item->variantId) {
-            const SqlValue variantServerId =
-                s.scalar(QStringLiteral("SELECT server_id FROM product_variants WHERE id = ?"),
-                         {*item->variantId});
-            const QString text = isNull(variantServerId) ? QString() : sqlToText(variantServerId);
-            if (!text.isEmpty())
-                payload.insert(QStringLiteral("variant_id"), stockTakeIdJson(text));
+            const auto variant = referenceIn(QStringLiteral("product_variants"), *item->variantId);
+            // A variant the server does not hold goes without its id, as before.
+            if (variant &&
+                !(variant->isString() && payload_resolver::looksLikeUuid(variant->toString())))
+                payload.insert(QStringLiteral("variant_id"), *variant);
         }
         payload.insert(QStringLiteral("physical_quantity"), counted);
         queueChange(s, stockTakeCountEntity, itemId,

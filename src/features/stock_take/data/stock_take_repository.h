@@ -101,7 +101,8 @@ public:
     StockTakeRepository(AppDatabase& db, SyncQueueDao& queue);
 
     // Stores the stock take "in_progress" with one line per active product of
-    // its scope (one per active variant of a product with variants), each
+    // its scope other than a service (one per active variant of a product
+    // with variants), each
     // holding the quantity of now, and queues its creation; returns its id.
     QCoro::Task<QString> create(StockTakeInput input);
     static QString create(Session& session, const StockTakeInput& input);
@@ -111,10 +112,15 @@ public:
     static QString nextReference(Session& session);
 
     // Sets a line's counted quantity and variance whatever the stock take's
-    // status; queues the count when the stock take has a server id. No such
-    // line: nothing happens.
+    // status, keeping its product's and variant's server ids of now; queues
+    // the count when the stock take has a server id. No such line: nothing
+    // happens. A count not finite or beyond stockUnits::largestQuantity is
+    // refused (stockUnits::QuantityOutOfRange), storing nothing.
     QCoro::Task<void> updateItemCount(QString itemId, double counted);
-    // Refusals throw StockTakeValidationException and change nothing.
+    // Refusals throw StockTakeValidationException and change nothing. The
+    // completion names each line's product and variant by their server ids,
+    // those the line kept when they are gone from here; a line of a product
+    // or variant gone without one is left out rather than held back.
     QCoro::Task<void> complete(QString id);
     QCoro::Task<void> cancel(QString id);
     // Removes the stock take and its lines. One the server never had takes

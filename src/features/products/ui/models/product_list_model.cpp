@@ -58,7 +58,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Product& product = productAt(index.row());
     const auto stock = [&] {
-        return stockStateOf(product.quantity, product.reorderLevel, m_threshold.state());
+        return stockStateOf(product.productType, product.quantity, product.reorderLevel,
+                            m_threshold.state());
     };
     switch (role) {
     case Qt::DisplayRole:

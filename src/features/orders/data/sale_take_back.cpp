@@ -1,0 +1,88 @@
+#include "features/orders/data/sale_take_back.h"
+
+#include "core/db/app_database.h"
+#include "core/l10n/language_texts.h"
+#include "core/utils/stock_units.h"
+
+#include <algorithm>
+
+const TakeBackTexts& TakeBackTexts::english() {
+    static const TakeBackTexts texts{
+        .moreThanSold = QStringLiteral("Cannot return more than was sold: %2 of %1 left to return"),
+    };
+    return texts;
+}
+
+const TakeBackTexts& TakeBackTexts::arabic() {
+    static const TakeBackTexts texts{
+        .moreThanSold = QStringLiteral("لا يمكن إرجاع أكثر مما بيع: المتبقي للإرجاع من %1 هو %2"),
+    };
+    return texts;
+}
+
+const TakeBackTexts& TakeBackTexts::current() {
+    return textsInForce<TakeBackTexts>();
+}
+
+namespace saleTakeBack {
+
+QString goodsKey(const QString& productId, const std::optional<QString>& variantId) {
+    return productId + QChar(0x1F) + variantId.value_or(QString());
+}
+
+QHash<QString, double> leftOf(Session& s, const QString& orderId,
+                              const std::optional<QString>& exceptReturnId) {
+    QHash<QString, double> left;
+    const auto add = [&left](const QList<ResultRow>& rows, double sign) {
+        for (const ResultRow& row : rows) {
+            const QString key = goodsKey(row.text(QStringLiteral("product_id")),
+                                         row.textOrNull(QStringLiteral("variant_id")));
+            // Absent goods stay absent when only taken, never sold.
+            if (sign > 0 || left.contains(key))
+                left[key] += sign * row.real(QStringLiteral("units"));
+        }
+    };
+    // A factor not above zero counts as one base unit, as the refund does.
+    const QString units = QStringLiteral(
+        "ABS(quantity) * (CASE WHEN conversion_factor > 0 THEN conversion_factor ELSE 1 END)");
+    add(s.customSelect(QStringLiteral("SELECT product_id, variant_id, TOTAL(%1) AS units "
+                                      "FROM order_items WHERE order_id = ?1 AND quantity > 0 "
+                                      "GROUP BY product_id, variant_id")
+                           .arg(units),
+                       {orderId}),
+        1.0);
+    add(s.customSelect(QStringLiteral("SELECT product_id, variant_id, TOTAL(%1) AS units "
+                                      "FROM order_items WHERE order_id IN (SELECT id FROM orders "
+                                      "WHERE customer_id = ?1) GROUP BY product_id, variant_id")
+                           .arg(units),
+                       {QStringLiteral("refund:") + orderId}),
+        -1.0);
+    add(s.customSelect(
+            QStringLiteral("SELECT i.product_id, i.variant_id, TOTAL(i.quantity) AS units "
+                           "FROM sales_return_items i JOIN sales_returns r "
+                           "ON r.id = i.sales_return_id WHERE r.order_id = ?1 "
+                           "AND r.status <> 'reversed' AND r.id IS NOT ?2 "
+                           "GROUP BY i.product_id, i.variant_id"),
+            {orderId, exceptReturnId ? SqlValue(*exceptReturnId) : SqlValue()}),
+        -1.0);
+    return left;
+}
+
+std::optional<Excess> firstExcess(const QHash<QString, double>& left, const QList<Taken>& taken) {
+    QHash<QString, double> remaining = left;
+    for (const Taken& item : taken) {
+        const QString key = goodsKey(item.productId, item.variantId);
+        const double before = std::max(remaining.value(key), 0.0);
+        if (!stockUnits::covers(before, item.units))
+            return Excess{item.productName, stockUnits::rounded(before)};
+        remaining[key] = before - item.units;
+    }
+    return std::nullopt;
+}
+
+QString refusalText(const Excess& excess) {
+    return TakeBackTexts::current().moreThanSold.arg(excess.productName,
+                                                     QString::number(excess.left, 'g', 12));
+}
+
+} // namespace saleTakeBack

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class Session;
+
+// The refusals of goods taken back from a sale, in both languages. The
+// repositories throw them inside their transaction, so the message is the
+// one of the language in force when the write ran.
+struct TakeBackTexts {
+    // %1 the product's name, %2 what is left to return of it.
+    QString moreThanSold;
+
+    static const TakeBackTexts& english();
+    static const TakeBackTexts& arabic();
+    static const TakeBackTexts& current();
+};
+
+// What a sale's refunds and returns may still take back of each of its goods
+// (a product, or one variant of it), in base units: a line sold in a larger
+// unit counts its quantity times that unit's factor, as its stock left. What
+// a refund gives back, and what each of the sale's sales returns that is not
+// reversed takes back, comes off it; draft returns count, so two drafts of
+// one sale cannot take its goods back twice.
+namespace saleTakeBack {
+
+// The key goods are counted by: the product and its variant.
+QString goodsKey(const QString& productId, const std::optional<QString>& variantId);
+
+// What is left of each of the order's goods; goods the order never sold are
+// absent (nothing is left of them). The return `exceptReturnId` is left out
+// (a return being approved counts its own lines once).
+QHash<QString, double> leftOf(Session& session, const QString& orderId,
+                              const std::optional<QString>& exceptReturnId = std::nullopt);
+
+// One product or variant a return or refund takes back.
+struct Taken {
+    QString productId;
+    std::optional<QString> variantId;
+    QString productName;
+    // Base units.
+    double units = 0.0;
+};
+
+// The goods over what is left, with what was left of them; none when all fit.
+struct Excess {
+    QString productName;
+    double left = 0.0;
+};
+std::optional<Excess> firstExcess(const QHash<QString, double>& left, const QList<Taken>& taken);
+
+// The refusal's text for an excess, in the language in force.
+QString refusalText(const Excess& excess);
+
+} // namespace saleTakeBack
