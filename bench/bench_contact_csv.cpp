@@ -4,10 +4,10 @@
 // side reads the same columns in the same order in one statement and writes
 // the same file through the same CSV writer; the service reads pages by name
 // on the database worker. The import's raw side reads the file the same way
-// (core/utils/csv.h, contact_csv.h) and inserts the same contact and queue rows
-// (the same creation payload) in transactions of the same size with a
-// savepoint per row, into a copy of the same empty database (same indexes,
-// same search-index triggers). Times are wall-clock; peak_rss_kB is the peak
+// (core/utils/csv.h, contact_csv.h), looks each phone up as the import does and
+// inserts the same contact and queue rows (the same creation payload) in
+// transactions of the same size with a savepoint per row, into a copy of the same empty database
+// (same indexes, same search-index triggers). Times are wall-clock; peak_rss_kB is the peak
 // resident size of the process during the runs, rss_growth_kB its growth over
 // the resident size at a run's start.
 
@@ -116,10 +116,13 @@ const QString& importFile() {
         writer.add(contact_csv::exportHeader());
         for (int i = 0; i < contactCount(); ++i) {
             const ContactInput c = generatedContact(i);
+            const auto flag = [](bool set) {
+                return csv::Field::number(set ? QStringLiteral("1") : QStringLiteral("0"));
+            };
             writer.add({c.name, c.phone.value_or(""), c.email.value_or(""), c.address.value_or(""),
-                        c.isCustomer ? "1" : "0", c.isSupplier ? "1" : "0",
-                        c.isEmployee ? "1" : "0", c.taxNumber.value_or(""),
-                        QString::fromLatin1(formatJsonReal(c.balance))});
+                        flag(c.isCustomer), flag(c.isSupplier), flag(c.isEmployee),
+                        c.taxNumber.value_or(""),
+                        csv::Field::number(QString::fromLatin1(formatJsonReal(c.balance)))});
         }
         const QString p = benchFolder().filePath("contacts.csv");
         csv::writeFile(p, writer.bytes());
@@ -213,11 +216,16 @@ void BM_ContactExport_RawSql(benchmark::State& state) {
                                      sqlite3_column_bytes(st, i));
         };
         const auto flag = [&](int i) {
-            return sqlite3_column_int64(st, i) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+            return csv::Field::number(sqlite3_column_int64(st, i) != 0 ? QStringLiteral("1")
+                                                                       : QStringLiteral("0"));
+        };
+        const auto figure = [&](int i) {
+            return csv::Field::number(
+                QString::fromLatin1(formatJsonReal(sqlite3_column_double(st, i))));
         };
         while (sqlite3_step(st) == SQLITE_ROW)
             writer.add({text(0), text(1), text(2), text(3), flag(4), flag(5), flag(6), text(7),
-                        QString::fromLatin1(formatJsonReal(sqlite3_column_double(st, 8)))});
+                        figure(8)});
         sqlite3_reset(st);
         csv::writeFile(path, writer.bytes());
         memory.end();
@@ -264,6 +272,7 @@ public:
         prepare(m_db, &m_commit, "COMMIT");
         prepare(m_db, &m_savepoint, "SAVEPOINT row");
         prepare(m_db, &m_release, "RELEASE row");
+        prepare(m_db, &m_phoneTaken, "SELECT COUNT(*) FROM contacts WHERE phone = ?1");
         prepare(m_db, &m_contact,
                 "INSERT INTO contacts (id, name, phone, email, address, is_customer, is_supplier, "
                 "is_employee, balance, tax_number, synced, created_at, updated_at) "
@@ -274,7 +283,8 @@ public:
                 "('contact', ?1, 'create', ?2, '/contacts', 'POST', 1, ?3, ?4)");
     }
     ~RawContactImport() {
-        for (sqlite3_stmt* st : {m_begin, m_commit, m_savepoint, m_release, m_contact, m_queue})
+        for (sqlite3_stmt* st :
+             {m_begin, m_commit, m_savepoint, m_release, m_phoneTaken, m_contact, m_queue})
             sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
@@ -292,6 +302,10 @@ public:
             if (!row.contact)
                 continue;
             step(m_savepoint);
+            if (row.contact->phone && phoneTaken(*row.contact->phone)) {
+                step(m_release);
+                continue;
+            }
             insert(*row.contact);
             step(m_release);
             ++created;
@@ -307,6 +321,14 @@ private:
             bindText(st, index, *text);
         else
             sqlite3_bind_null(st, index);
+    }
+
+    bool phoneTaken(const QString& phone) {
+        bindText(m_phoneTaken, 1, phone);
+        sqlite3_step(m_phoneTaken);
+        const bool taken = sqlite3_column_int64(m_phoneTaken, 0) > 0;
+        sqlite3_reset(m_phoneTaken);
+        return taken;
     }
 
     void insert(const ContactInput& c) {
@@ -349,6 +371,7 @@ private:
     sqlite3_stmt* m_commit = nullptr;
     sqlite3_stmt* m_savepoint = nullptr;
     sqlite3_stmt* m_release = nullptr;
+    sqlite3_stmt* m_phoneTaken = nullptr;
     sqlite3_stmt* m_contact = nullptr;
     sqlite3_stmt* m_queue = nullptr;
 };

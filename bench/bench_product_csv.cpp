@@ -170,8 +170,8 @@ QHash<QString, QString> rawNames(RawSqlite& raw, const char* sql) {
     return names;
 }
 
-QString rawFigure(sqlite3_stmt* st, int i) {
-    return QString::fromLatin1(formatJsonReal(sqlite3_column_double(st, i)));
+csv::Field rawFigure(sqlite3_stmt* st, int i) {
+    return csv::Field::number(QString::fromLatin1(formatJsonReal(sqlite3_column_double(st, i))));
 }
 
 void BM_Export_App(benchmark::State& state) {

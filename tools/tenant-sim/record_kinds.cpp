@@ -26,6 +26,8 @@ QJsonValue valueOr(const QJsonObject& data, const QString& key, const QJsonValue
     return value.isNull() || value.isUndefined() ? fallback : value;
 }
 
+// The number of a document the client sent without one. A number the client
+// gave (under the wire's name or the client's own) is kept and served as given.
 QString numbered(const QString& prefix, qint64 id, int width) {
     return prefix + QStringLiteral("%1").arg(id, width, 10, QLatin1Char('0'));
 }
@@ -119,7 +121,9 @@ void shapePurchaseReturn(QJsonObject& wire, const Record& record) {
 }
 
 void shapeVoucher(QJsonObject& wire, const Record& record) {
-    wire.insert("voucher_no", valueOr(record.data, "voucher_no", numbered("V-", record.id, 5)));
+    wire.insert("voucher_no",
+                valueOr(record.data, "voucher_no",
+                        valueOr(record.data, "voucher_number", numbered("V-", record.id, 5))));
     wire.insert("contact", linkObject(record.data, "contact_id"));
     QJsonArray lines;
     for (const auto& value : record.data.value("voucher_items").toArray()) {
@@ -135,7 +139,9 @@ void shapeVoucher(QJsonObject& wire, const Record& record) {
 }
 
 void shapePayroll(QJsonObject& wire, const Record& record) {
-    wire.insert("reference", valueOr(record.data, "reference", numbered("PAY-", record.id, 5)));
+    wire.insert("reference",
+                valueOr(record.data, "reference",
+                        valueOr(record.data, "reference_number", numbered("PAY-", record.id, 5))));
 }
 
 const QHash<QString, Shape>& shapes() {

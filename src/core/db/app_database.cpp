@@ -113,6 +113,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The contact list's pages by name; with the phone and e-mail in it,
         // a searched page tests its pattern on the index.
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
+        // The contact import's test that a row's phone is not taken yet.
+        {"idx_contacts_phone", "contacts", "phone"},
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
         // A customer's orders and a supplier's purchase orders, newest first

@@ -16,6 +16,25 @@ bool needsQuotes(const QString& value) {
     return false;
 }
 
+// What makes a spreadsheet read a cell as a formula: = + - @ first, or a tab
+// or a line end it skips before them. The reader sees a CR as an LF, so both
+// count.
+bool startsAFormula(QChar c) {
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r' ||
+           c == u'\n';
+}
+
+// Whether `text` is apostrophes (at least `apostrophes` of them) followed by
+// a formula's start. The writer adds one apostrophe to such a text even when
+// it has some already, and the reader takes one away, so "'=x" goes out as
+// "''=x" and comes back as it was.
+bool formulaAfterApostrophes(const QString& text, qsizetype apostrophes) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u'\'')
+        ++i;
+    return i >= apostrophes && i < text.size() && startsAFormula(text[i]);
+}
+
 QString fileErrorText(FileError::Kind kind, const QString& path, const QString& detail) {
     switch (kind) {
     case FileError::Kind::cannotOpen:
@@ -30,15 +49,17 @@ QString fileErrorText(FileError::Kind kind, const QString& path, const QString& 
 
 } // namespace
 
-QString field(const QString& value) {
-    if (!needsQuotes(value))
-        return value;
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+QString field(const Field& value) {
+    QString text = value.value;
+    if (!value.isNumber && formulaAfterApostrophes(text, 0))
+        text.prepend(u'\'');
+    if (!needsQuotes(text))
+        return text;
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
 }
 
-QString record(const QStringList& fields) {
+QString record(const Fields& fields) {
     QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
@@ -51,11 +72,15 @@ QString record(const QStringList& fields) {
 Writer::Writer()
     : m_bytes(byteOrderMark) {}
 
-void Writer::add(const QStringList& fields) {
+void Writer::add(const Fields& fields) {
     if (m_records > 0)
         m_bytes += "\r\n";
     m_bytes += record(fields).toUtf8();
     ++m_records;
+}
+
+void Writer::add(const QStringList& texts) {
+    add(Fields(texts.begin(), texts.end()));
 }
 
 QByteArray fileBytes(const QList<QStringList>& records) {
@@ -83,6 +108,14 @@ QList<Record> parse(QString text) {
 
     Record current;
     Cell cell;
+    // A finished cell, without the apostrophe the writer put before a text.
+    const auto finished = [](Cell done) {
+        if (formulaAfterApostrophes(done.text, 1)) {
+            done.text.remove(0, 1);
+            done.guarded = true;
+        }
+        return done;
+    };
     const qsizetype size = text.size();
     qsizetype i = 0;
     bool atFieldStart = true;
@@ -111,10 +144,10 @@ QList<Record> parse(QString text) {
             continue;
         }
         if (c == u',') {
-            current.append(std::exchange(cell, {}));
+            current.append(finished(std::exchange(cell, {})));
             atFieldStart = true;
         } else if (c == u'\n') {
-            current.append(std::exchange(cell, {}));
+            current.append(finished(std::exchange(cell, {})));
             records.append(std::exchange(current, {}));
             atFieldStart = true;
             if (i + 1 == size)
@@ -125,7 +158,7 @@ QList<Record> parse(QString text) {
         }
         ++i;
     }
-    current.append(cell);
+    current.append(finished(std::move(cell)));
     records.append(current);
     return records;
 }

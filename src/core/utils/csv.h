@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
 
 // The comma-separated files the application writes and reads (the product and
 // contact exports, their import templates and imports).
@@ -13,12 +14,16 @@
 // Written: UTF-8 after the byte-order mark EF BB BF; fields separated by
 // commas; a field is enclosed in double quotes, its inner quotes doubled, only
 // when it holds a comma, a double quote, a CR or an LF; records separated by
-// CR LF, with no line end after the last one.
+// CR LF, with no line end after the last one. A text field that a spreadsheet
+// would run as a formula (one starting with = + - @, a tab or a line end) is
+// written after an apostrophe, which a spreadsheet shows as text; numbers are
+// written as they are.
 //
 // Read: strict UTF-8 (a file that is not fails before any record); a leading
 // byte-order mark is dropped; CR LF and lone CR become LF before parsing, inside
-// quotes too; malformed quoting never fails. Each cell keeps its raw text and
-// whether it was quoted, so each import applies its own rule to numbers.
+// quotes too; malformed quoting never fails; the writer's apostrophe is
+// dropped again. Each cell keeps its raw text and whether it was quoted, so
+// each import applies its own rule to numbers.
 namespace csv {
 
 // The UTF-8 byte-order mark that starts every file the application writes.
@@ -26,18 +31,39 @@ inline const QByteArray byteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // ---- writing ---------------------------------------------------------------
 
-// One field as written: bare, or quoted with its inner quotes doubled when it
-// holds a comma, a double quote, a CR or an LF.
-QString field(const QString& value);
+// A field to write: a text (a name, a code, a phone, an address: whatever a
+// person typed), never to be run by a spreadsheet, or a number the
+// application formatted, written as it is.
+struct Field {
+    Field(QString text) // NOLINT: most fields are texts
+        : value(std::move(text)) {}
+    static Field number(QString written) {
+        Field field(std::move(written));
+        field.isNumber = true;
+        return field;
+    }
+
+    QString value;
+    bool isNumber = false;
+};
+using Fields = QList<Field>;
+
+// One field as written: a text that starts with = + - @, a tab, a CR or an LF,
+// after any apostrophes, gets one apostrophe before it; then the field is
+// bare, or quoted with its inner quotes doubled when it holds a comma, a
+// double quote, a CR or an LF.
+QString field(const Field& value);
 // One record's fields, joined by commas.
-QString record(const QStringList& fields);
+QString record(const Fields& fields);
 
 // Builds a file's bytes record by record: the byte-order mark, then the
 // records separated by CR LF, no line end after the last.
 class Writer {
 public:
     Writer();
-    void add(const QStringList& fields);
+    // A record of texts (a header) or of texts and numbers.
+    void add(const QStringList& texts);
+    void add(const Fields& fields);
     qsizetype records() const { return m_records; }
     const QByteArray& bytes() const { return m_bytes; }
 
@@ -46,7 +72,8 @@ private:
     qsizetype m_records = 0;
 };
 
-// The bytes of a whole file of these records (byte-order mark included).
+// The bytes of a whole file of these records of texts (byte-order mark
+// included).
 QByteArray fileBytes(const QList<QStringList>& records);
 
 // Writes `bytes` to `path` whole, replacing a file of that name only once all
@@ -56,8 +83,14 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // ---- reading ---------------------------------------------------------------
 
 struct Cell {
-    QString text;        // as written, quotes removed and doubled ones undone
-    bool quoted = false; // whether the field began with a double quote
+    // As written, quotes removed and doubled ones undone, and the apostrophe
+    // the writer puts before a text a spreadsheet would run dropped.
+    QString text;
+    bool quoted = false;  // whether the field began with a double quote
+    bool guarded = false; // whether that apostrophe was dropped
+    // Whether the file marks the cell as text, so that it never reads as a
+    // number: quoted, or written after the apostrophe.
+    bool markedAsText() const { return quoted || guarded; }
     bool operator==(const Cell&) const = default;
 };
 using Record = QList<Cell>;
@@ -66,7 +99,9 @@ using Record = QList<Cell>;
 // record; an empty line between records is a record of one empty cell. Inside
 // quotes a doubled quote stands for one and commas and line ends are text; a
 // quote closing a field early leaves the rest of the field as text, and a quote
-// never closed runs to the end of the text.
+// never closed runs to the end of the text. A cell that is apostrophes then
+// one of = + - @, a tab or an LF loses its first apostrophe (what field()
+// added), so a text read back is the text written.
 QList<Record> parse(QString text);
 
 // A file that cannot be read or is not UTF-8 text.

@@ -116,6 +116,76 @@ private slots:
         QCOMPARE(csv::field(value), written);
     }
 
+    // A text a spreadsheet would run as a formula goes out after an
+    // apostrophe and comes back as it was; numbers go out as they are.
+    void guardsTextsASpreadsheetWouldRun_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("formula") << "=1+2" << false << "'=1+2" << true;
+        QTest::newRow("link formula with commas and quotes")
+            << "=HYPERLINK(\"http://x.test\",\"Open\")" << false
+            << "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Open\"\")\"" << true;
+        QTest::newRow("plus") << "+966500000001" << false << "'+966500000001" << true;
+        QTest::newRow("minus") << "-12" << false << "'-12" << true;
+        QTest::newRow("at") << "@SUM(A1)" << false << "'@SUM(A1)" << true;
+        QTest::newRow("tab") << "\t=1" << false << "'\t=1" << true;
+        QTest::newRow("CR") << "\r=1" << false << "\"'\r=1\"" << true;
+        QTest::newRow("LF") << "\nx" << false << "\"'\nx\"" << true;
+        QTest::newRow("apostrophe before a formula gets one more")
+            << "'=1" << false << "''=1" << true;
+        QTest::newRow("apostrophes before a formula get one more")
+            << "''-1" << false << "'''-1" << true;
+        QTest::newRow("apostrophe before text stays alone")
+            << "'quoted'" << false << "'quoted'" << false;
+        QTest::newRow("lone apostrophe") << "'" << false << "'" << false;
+        QTest::newRow("formula sign later in the text") << "a=b-c" << false << "a=b-c" << false;
+        QTest::newRow("blank before the sign") << " =1" << false << " =1" << false;
+        QTest::newRow("negative number") << "-250.0" << true << "-250.0" << false;
+        QTest::newRow("signed number") << "+1" << true << "+1" << false;
+    }
+    void guardsTextsASpreadsheetWouldRun() {
+        QFETCH(QString, value);
+        QFETCH(bool, number);
+        QFETCH(QString, written);
+        QFETCH(bool, guarded);
+        const csv::Field field = number ? csv::Field::number(value) : csv::Field(value);
+        QCOMPARE(csv::field(field), written);
+
+        csv::Writer writer;
+        writer.add(csv::Fields{field, QStringLiteral("next")});
+        const QList<csv::Record> read = csv::read(writer.bytes());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0].size(), 2);
+        QString expected = value;
+        expected.replace(u'\r', u'\n'); // the reader's line ends
+        QCOMPARE(read[0][0].text, expected);
+        QCOMPARE(read[0][0].guarded, guarded);
+        QCOMPARE(read[0][0].markedAsText(), guarded || read[0][0].quoted);
+        QCOMPARE(read[0][1].text, QStringLiteral("next"));
+    }
+
+    // The reader drops only the one apostrophe the writer adds.
+    void readsGuardedCells_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("guarded bare cells") << QByteArray("'=1,'-2,'+3,'@4") << "=1|-2|+3|@4";
+        QTest::newRow("guarded quoted cell") << QByteArray("\"'=A1,B1\",x") << "{=A1,B1}|x";
+        QTest::newRow("one of several apostrophes") << QByteArray("''=1,'''-") << "'=1|''-";
+        QTest::newRow("apostrophes before other text stay")
+            << QByteArray("'abc,',''x,'1") << "'abc|'|''x|'1";
+        QTest::newRow("apostrophe before a tab") << QByteArray("'\tx") << "\tx";
+        QTest::newRow("apostrophe before a line end in quotes")
+            << QByteArray("\"'\r\nx\"") << "{\\nx}";
+        QTest::newRow("last cell of the file") << QByteArray("a\n'=b") << "a / =b";
+    }
+    void readsGuardedCells() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, records);
+        QCOMPARE(spelled(csv::read(bytes)), records);
+    }
+
     void writesTheFileBytesExactly() {
         QCOMPARE(csv::fileBytes({}), QByteArray("\xEF\xBB\xBF"));
         QCOMPARE(csv::fileBytes({{"Code", "Name (EN)"}}), QByteArray("\xEF\xBB\xBF"

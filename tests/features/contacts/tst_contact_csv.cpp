@@ -221,6 +221,46 @@ private slots:
             QCOMPARE(c.balance, 0.0);
     }
 
+    // Names, phones, addresses and tax numbers a spreadsheet would run go out
+    // after an apostrophe (the kinds and the balance, numbers, as they are)
+    // and come back through the import as they were.
+    void exportGuardsFormulasAndImportTakesThemBack() {
+        Fixture f;
+        f.add({{.name = "=HYPERLINK(\"http://x.test\",\"Pay\")",
+                .phone = QString("+966500000001"),
+                .email = QString("@shop.test"),
+                .address = QString("-Back door"),
+                .taxNumber = QString("'=1"),
+                .isSupplier = true,
+                .balance = -250}});
+        const QString path = await(f.exporter.exportToCsv()).filePath;
+        QCOMPARE(contentOf(path),
+                 bom + exportHeaderLine +
+                     "\r\n\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Pay\"\")\",'+966500000001,"
+                     "'@shop.test,'-Back door,0,1,0,''=1,-250.0");
+        const QStringList before = f.stored();
+        await(f.db.run([](Session& s) { s.remove(Contact::table(), "1 = 1"); }));
+        const ContactImportResult result = await(f.importer.importFromCsv(path));
+        QCOMPARE(errorLines(result), QStringList{});
+        QCOMPARE(f.stored(), before);
+    }
+
+    // A phone is unique: importing the export again adds only the contacts
+    // without one, and a row whose phone is taken stores nothing.
+    void importRefusesPhonesAlreadyStored() {
+        Fixture f;
+        f.add({{.name = "Ann", .phone = QString("0501"), .isCustomer = true},
+               {.name = "Bob", .isCustomer = true},
+               {.name = "Cy", .phone = QString("+9665"), .isCustomer = true}});
+        const QString path = await(f.exporter.exportToCsv()).filePath;
+        const ContactImportResult result = await(f.importer.importFromCsv(path));
+        QCOMPARE(errorLines(result), (QStringList{"2: phone_exists", "4: phone_exists"}));
+        QCOMPARE(result.imported, 1);
+        QCOMPARE(f.stored(), (QStringList{"Ann|0501|~|~|~|C--", "Bob|~|~|~|~|C--",
+                                          "Cy|+9665|~|~|~|C--", "Bob|~|~|~|~|C--"}));
+        QCOMPARE(f.queuedCreations(), 4);
+    }
+
     void importsRowsOfAFile_data() {
         QTest::addColumn<QByteArray>("rows"); // after the header line
         QTest::addColumn<QStringList>("stored");
@@ -249,6 +289,12 @@ private slots:
             << QStringList{"None|~|~|~|~|C--", "Supplier|~|~|~|~|-S-", "All|~|~|~|~|CSE",
                            "Twos|~|~|~|~|C--", "Reals|~|~|~|~|CSE",    "Quoted|~|~|~|~|-SE"}
             << QStringList{};
+        QTest::newRow("a phone an earlier row took fails, blank phones never")
+            << QByteArray("Ann,050,,,1,0,0,\nBob, 050 ,,,1,0,0,\nCy,\"050\",,,1,0,0,\n"
+                          "Dee,0500,,,1,0,0,\nEd,,,,1,0,0,\nFay,  ,,,1,0,0,")
+            << QStringList{"Ann|050|~|~|~|C--", "Dee|0500|~|~|~|C--", "Ed|~|~|~|~|C--",
+                           "Fay|~|~|~|~|C--"}
+            << QStringList{"3: phone_exists", "4: phone_exists"};
         QTest::newRow("CR line ends")
             << QByteArray("Ann,,,,1,0,0,\r\nBob,,,,0,1,0,\rCy,,,,0,0,1,\r")
             << QStringList{"Ann|~|~|~|~|C--", "Bob|~|~|~|~|-S-", "Cy|~|~|~|~|--E"} << QStringList{};

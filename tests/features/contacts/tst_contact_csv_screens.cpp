@@ -244,6 +244,35 @@ private slots:
         QCOMPARE(lines.last(), more);
     }
 
+    // A taken phone, stored before or by an earlier row, is named in the
+    // reading language.
+    void importNamesATakenPhoneInTheReadingLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("en") << "en"
+                            << QStringList{"Row 3: Phone already exists",
+                                           "Row 4: Phone already exists"};
+        QTest::newRow("ar") << "ar"
+                            << QStringList{"صف 3: رقم الهاتف موجود مسبقاً",
+                                           "صف 4: رقم الهاتف موجود مسبقاً"};
+    }
+    void importNamesATakenPhoneInTheReadingLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        Fixture f(language);
+        await(f.app.ctx().database().transaction([](Session& s) {
+            ContactRepository::create(s, {.name = "Ann", .phone = QString("0501")});
+        }));
+        FileDialogs::Override dialogs(answering(
+            f.write(csvHeader + "\nBob,0502,,,1,0,0,\nCy,0502,,,1,0,0,\nDee,0501,,,1,0,0,")));
+        auto screen = f.open<ContactImportScreen>("/contacts/import");
+        QSignalSpy finished(screen.get(), &ContactImportScreen::importFinished);
+        screen->findChild<LButton*>("importButton")->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(errorLinesOf(screen.get()), lines);
+        QCOMPARE(f.stored(), 2);
+    }
+
     // Progress shows as a whole percentage, its fraction dropped.
     void importProgressShowsWholePercent() {
         Fixture f;

@@ -123,6 +123,36 @@ private slots:
         QCOMPARE(progress.last(), std::make_pair(qsizetype(3), qsizetype(3)));
     }
 
+    // Codes, names and the catalogue's names a spreadsheet would run go out
+    // after an apostrophe, the figures as they are, and the import takes them
+    // back as they were.
+    void exportGuardsFormulasAndImportTakesThemBack() {
+        CsvFixture f;
+        const QString promo = category(f.db, "+Promo");
+        const QString id = product(f.db, {.name = "=HYPERLINK(\"http://x.test\",\"Buy\")",
+                                          .sellingPrice = 2.5,
+                                          .code = "-001",
+                                          .nameAr = "@عرض",
+                                          .categoryId = promo});
+        const ExportResult exported = await(f.exporter.exportToCsv());
+        QCOMPARE(fileContent(exported.filePath),
+                 mark + csvHeader +
+                     "\r\n'-001,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Buy\"\")\",'@عرض,2.5,0.0,"
+                     "0.0,0.0,0.0,flat,'+Promo,,");
+
+        const ImportResult result = f.import(fileContent(exported.filePath));
+        QCOMPARE(spelled(result.errors), QString());
+        QCOMPARE(result.imported, 1);
+        const QList<Product> stored = f.products();
+        QCOMPARE(stored.size(), 2);
+        const Product& copy = stored[0].id == id ? stored[1] : stored[0];
+        QCOMPARE(copy.code, std::optional<QString>("-001"));
+        QCOMPARE(copy.name, QString("=HYPERLINK(\"http://x.test\",\"Buy\")"));
+        QCOMPARE(copy.nameAr, std::optional<QString>("@عرض"));
+        QCOMPARE(copy.categoryId, std::optional(promo));
+        QCOMPARE(f.names("categories"), QStringList{"+Promo"});
+    }
+
     void noActiveProductWritesNothing() {
         CsvFixture f;
         QVERIFY_THROWS_EXCEPTION(NoProductsToExport, await(f.exporter.exportToCsv()));

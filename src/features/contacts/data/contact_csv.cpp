@@ -10,8 +10,9 @@ namespace contact_csv {
 
 namespace {
 
-const QString trueDigit = QStringLiteral("1");
-const QString falseDigit = QStringLiteral("0");
+csv::Field kindFlag(bool set) {
+    return csv::Field::number(set ? QStringLiteral("1") : QStringLiteral("0"));
+}
 
 // The value of a text that is a number as a whole: a whole number (also
 // "0x" hexadecimal) or a decimal one (also with an exponent), signed or not.
@@ -53,20 +54,20 @@ QStringList templateHeader() {
             QStringLiteral("Tax Number")};
 }
 
-QStringList exportFields(const Contact& c) {
+csv::Fields exportFields(const Contact& c) {
     return {c.name,
             c.phone.value_or(QString()),
             c.email.value_or(QString()),
             c.address.value_or(QString()),
-            c.isCustomer ? trueDigit : falseDigit,
-            c.isSupplier ? trueDigit : falseDigit,
-            c.isEmployee ? trueDigit : falseDigit,
+            kindFlag(c.isCustomer),
+            kindFlag(c.isSupplier),
+            kindFlag(c.isEmployee),
             c.taxNumber.value_or(QString()),
-            QString::fromLatin1(formatJsonReal(c.balance))};
+            csv::Field::number(QString::fromLatin1(formatJsonReal(c.balance)))};
 }
 
 bool truthOf(const csv::Cell& cell) {
-    if (!cell.quoted) {
+    if (!cell.markedAsText()) {
         if (const std::optional<double> number = numberOf(cell.text))
             return *number == 1.0;
     }

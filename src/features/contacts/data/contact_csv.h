@@ -25,10 +25,12 @@ QStringList exportHeader();
 QStringList templateHeader();
 
 // A contact's export row: texts it lacks as empty cells, the kinds as 1 or
-// 0, the stored balance always with a decimal point ("0.0", "12.75").
-QStringList exportFields(const Contact& contact);
+// 0, the stored balance always with a decimal point ("0.0", "12.75"); the
+// kinds and the balance are the row's numbers.
+csv::Fields exportFields(const Contact& contact);
 
-// A flag cell's truth. A cell written without quotes that reads whole as a
+// A flag cell's truth. A cell not marked as text (neither quoted nor after
+// the apostrophe that keeps a spreadsheet from running it) that reads whole as a
 // number (whole, 0x hexadecimal, decimal, with an exponent) is true when it
 // equals 1 ("1", "1.0"); any other cell is true when its trimmed text is
 // "1", "true" or "yes" in any case.

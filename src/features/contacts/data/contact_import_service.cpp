@@ -18,7 +18,14 @@ public:
         : std::runtime_error(message.toStdString()) {}
 };
 
+// Whether a contact, stored before or by an earlier row, has this phone.
+bool phoneIsStored(Session& session, const QString& phone) {
+    return session.count(Contact::table(), QStringLiteral("phone = ?"), {phone}) > 0;
+}
+
 } // namespace
+
+const QString ContactImportService::phoneExists = QStringLiteral("phone_exists");
 
 ContactImportService::ContactImportService(AppDatabase& db)
     : m_db(db) {}
@@ -56,6 +63,8 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
                 const contact_csv::RowReading& row = rows->at(index);
                 if (!row.contact)
                     throw ContactRowError(row.error);
+                if (row.contact->phone && phoneIsStored(session, *row.contact->phone))
+                    throw ContactRowError(phoneExists);
                 ContactRepository::create(session, *row.contact);
             },
         .onFailure =

@@ -13,6 +13,7 @@ class AppDatabase;
 
 struct ContactImportError {
     qint64 row = 0; // the file's row, the header being row 1
+    // A finished text, or ContactImportService::phoneExists.
     QString message;
     bool operator==(const ContactImportError&) const = default;
 };
@@ -25,12 +26,19 @@ struct ContactImportResult {
 
 // Creates a contact for each valid data row of a CSV file (the columns of
 // contact_csv.h), each stored with its queued creation as a contact typed
-// into the form is. Rows are written in transactions of a few hundred, each
+// into the form is. A phone is unique: a row whose phone a stored contact,
+// or an earlier row, already has fails with `phoneExists` (the application's
+// own export imported again adds no second copy of a contact with a phone).
+// Rows are written in transactions of a few hundred, each
 // row in a savepoint of its own, so a row that fails costs only itself and
 // the contacts written before an interruption stay.
 class ContactImportService {
 public:
     explicit ContactImportService(AppDatabase& db);
+
+    // The error of a row whose phone is taken (the screen shows it in the
+    // reading language).
+    static const QString phoneExists;
 
     // Reads the file at `path` and creates its contacts. `onProgress` hears,
     // after every data row, the rows done divided by the data rows, on the

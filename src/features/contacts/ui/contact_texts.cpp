@@ -83,6 +83,7 @@ const ContactTexts& ContactTexts::english() {
         .importErrors =
             EnglishCount{.one = QStringLiteral("%1 error"), .other = QStringLiteral("%1 errors")},
         .errorRow = QStringLiteral("Row %1: %2"),
+        .phoneExists = QStringLiteral("Phone already exists"),
         .moreErrors = EnglishCount{.one = QStringLiteral("... +%1 more"),
                                    .other = QStringLiteral("... +%1 more")},
     };
@@ -181,6 +182,7 @@ const ContactTexts& ContactTexts::arabic() {
                                     .many = QStringLiteral("%1 خطأً"),
                                     .other = QStringLiteral("%1 خطأ")},
         .errorRow = QStringLiteral("صف %1: %2"),
+        .phoneExists = QStringLiteral("رقم الهاتف موجود مسبقاً"),
         .moreErrors = ArabicCount{.zero = QStringLiteral("... +%1 المزيد"),
                                   .one = QStringLiteral("... +%1 المزيد"),
                                   .two = QStringLiteral("... +%1 المزيد"),

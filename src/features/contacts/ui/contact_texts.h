@@ -82,6 +82,7 @@ struct ContactTexts {
     CountedText contactsImported;
     CountedText importErrors;
     QString errorRow;
+    QString phoneExists;
     CountedText moreErrors;
 
     static const ContactTexts& english();

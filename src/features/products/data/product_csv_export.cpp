@@ -30,8 +30,9 @@ QHash<QString, QString> activeNamesById(Session& session, const QString& table) 
     return names;
 }
 
-QString exportFigure(const SqlValue& value) {
-    return QString::fromLatin1(formatJsonReal(isNull(value) ? 0.0 : sqlToReal(value)));
+csv::Field exportFigure(const SqlValue& value) {
+    return csv::Field::number(
+        QString::fromLatin1(formatJsonReal(isNull(value) ? 0.0 : sqlToReal(value))));
 }
 
 QString exportName(const QHash<QString, QString>& names, const SqlValue& id) {
@@ -64,7 +65,7 @@ ProductExportService::exportToCsv(std::function<void(qsizetype, qsizetype)> onPr
         const auto report = [&](qsizetype done) { progress.report(done, total); };
         csv::Writer writer;
         writer.add(productCsvHeader());
-        QStringList fields;
+        csv::Fields fields;
         qsizetype written = 0;
         session.customSelectEach(
             QStringLiteral("SELECT code, name, name_ar, selling_price, purchase_price, quantity, "

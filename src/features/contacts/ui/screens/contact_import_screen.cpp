@@ -206,8 +206,12 @@ void ContactImportScreen::renderErrors() {
         look::setText(line, TextRole::caption, look::Tone::error);
         m_errorLines->addWidget(line);
     };
-    for (qsizetype i = 0; i < std::min<qsizetype>(shownErrors, errors.size()); ++i)
-        addLine(texts.errorRow.arg(errors[i].row).arg(errors[i].message));
+    for (qsizetype i = 0; i < std::min<qsizetype>(shownErrors, errors.size()); ++i) {
+        const QString& message = errors[i].message;
+        addLine(
+            texts.errorRow.arg(errors[i].row)
+                .arg(message == ContactImportService::phoneExists ? texts.phoneExists : message));
+    }
     if (errors.size() > shownErrors)
         addLine(texts.moreErrors(errors.size() - shownErrors));
 }
