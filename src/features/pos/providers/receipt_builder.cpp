@@ -47,22 +47,27 @@ void applySettings(ReceiptData& data, const ReceiptSettings& settings,
 ReceiptData ReceiptBuilder::fromCart(const CartState& cart, const ReceiptSale& sale,
                                      const ReceiptSettings& settings, const ReceiptLabels& labels) {
     ReceiptData data;
-    for (const CartItem& line : cart.items)
+    // The figures the order was stored with: each line rounded once, the
+    // totals their sums.
+    const SaleTotals totals = cart.totals();
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& line = cart.items[i];
         data.items.append({.name = line.name,
                            .quantity = line.quantity,
-                           .unitPrice = line.price,
-                           .lineTotal = line.lineGross()});
+                           .unitPrice = totals.rounded(line.price),
+                           .lineTotal = totals.lines[i].gross});
+    }
     data.paymentLabel = paymentLabel(sale.paymentMethod, labels);
-    data.subtotal = cart.subtotal();
-    data.tax = cart.totalTax();
-    data.discount = cart.totalDiscount();
-    data.total = cart.grandTotal();
+    data.subtotal = totals.subtotal;
+    data.tax = totals.totalTax;
+    data.discount = totals.totalDiscount;
+    data.total = totals.grandTotal;
     const bool cash = sale.paymentMethod == PaymentMethod::cash;
     if (cash)
         data.receivedAmount = sale.receivedAmount;
     // A NaN received amount is not above 0 either.
     if (cash && sale.receivedAmount > 0)
-        data.changeAmount = std::max(0.0, sale.receivedAmount - data.total);
+        data.changeAmount = std::max(0.0, totals.difference(sale.receivedAmount, data.total));
     data.orderNumber = sale.orderId.left(8).toUpper();
     data.date = QDateTime::currentDateTime();
     data.customerName = sale.customerName;
