@@ -63,6 +63,46 @@ private slots:
         QVERIFY(http->signIn("admin@demo.test", password));
     }
 
+    // The server keeps a sale's and a refund's totals to the cent, as the
+    // application does: each line rounded, the totals their sums, and a
+    // refund's total minus what was paid back, tax included.
+    void saleAndRefundTotalsAreKeptToTheCent() {
+        const QJsonObject product =
+            http->get("/product/list", {{"limit", "1"}}).json().value("products")[0].toObject();
+        const QString productId = QString::number(product.value("id").toInteger());
+        QJsonArray cart;
+        for (int i = 0; i < 3; ++i)
+            cart.append(QJsonObject{{"id", productId},
+                                    {"quantity", 3},
+                                    {"price", 0.1},
+                                    {"purchase_price", 0.05},
+                                    {"tax", 0.01},
+                                    {"discount", 0}});
+        const SimReply sale = http->send(
+            "POST", "/pos/place/order",
+            {{"paid_amount", 0.93}, {"payment_method", "cash"}, {"source", "pos"}, {"cart", cart}});
+        QCOMPARE(sale.status, 201);
+        const qint64 saleId = sale.json().value("id").toInteger();
+        QCOMPARE(serverOrder(saleId).value("order_total").toDouble(), 0.93);
+        QCOMPARE(serverOrder(saleId).value("order_tax").toDouble(), 0.03);
+
+        const SimReply refund =
+            http->send("POST", "/order/refund",
+                       {{"original_order_id", saleId},
+                        {"refund_order_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {"reason", "other"},
+                        {"note", QJsonValue()},
+                        {"items", QJsonArray{QJsonObject{{"product_id", productId},
+                                                         {"product_name", "Tea"},
+                                                         {"quantity", 3},
+                                                         {"price", 0.1},
+                                                         {"tax", 0.01 / 3}}}}});
+        QCOMPARE(refund.status, 201);
+        const QJsonObject back = serverOrder(refund.json().value("id").toInteger());
+        QCOMPARE(back.value("order_total").toDouble(), -0.31);
+        QCOMPARE(back.value("order_tax").toDouble(), -0.01);
+    }
+
     void refundWaitsForItsSaleThenStaysLinked() {
         // A plain product with 100 in stock and a variant with 10, on both sides.
         const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})

@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using Action = WriteTarget::Action;
@@ -120,6 +124,31 @@ QJsonObject failure(const QString& message) {
     return QJsonObject{{"success", false}, {"message", message}};
 }
 
+// Amounts of an order kept as the application keeps them: in whole smallest
+// units of the base currency (its decimal places, 2 without one), each line
+// rounded half away from zero, the totals their exact sums.
+struct MoneyDigits {
+    double scale = 100;
+
+    explicit MoneyDigits(const RecordStore& store) {
+        for (const Record& currency : store.all("currency"))
+            if (currency.data.value("is_base").toBool()) {
+                const int places = std::clamp(currency.data.value("decimal_places").toInt(2), 0, 9);
+                scale = std::pow(10.0, places);
+                break;
+            }
+    }
+    // A few units in the last place toward the typed decimal, so 1.005 gives
+    // 101 hundredths, as the application rounds it.
+    double whole(double amount) const {
+        const double scaled = amount * scale;
+        const double nudge =
+            4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
+        return std::round(scaled + std::copysign(nudge, scaled));
+    }
+    double value(double whole) const { return whole / scale; }
+};
+
 // The kinds whose records need a name.
 bool needsName(const QString& kind) {
     static const QStringList kinds{"product",    "product_variant", "category", "brand",
@@ -132,7 +161,9 @@ bool needsName(const QString& kind) {
 // application places: one line per cart line with the product's name and the
 // totals worked out.
 QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
+    const MoneyDigits money(store);
     QJsonArray details;
+    // In whole smallest units.
     double total = 0;
     double tax = 0;
     double discount = 0;
@@ -156,17 +187,17 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
         if (line.contains("unit_id"))
             detail.insert("unit_id", line.value("unit_id"));
         details.append(detail);
-        total += price * quantity - lineDiscount + lineTax;
-        tax += lineTax;
-        discount += lineDiscount;
+        total += money.whole(price * quantity) - money.whole(lineDiscount) + money.whole(lineTax);
+        tax += money.whole(lineTax);
+        discount += money.whole(lineDiscount);
     }
-    const double coupon = number(body.value("coupon_discount"));
+    const double coupon = money.value(money.whole(number(body.value("coupon_discount"))));
     const auto customer = wholeNumber(body.value("user_id"));
     return QJsonObject{
         {"customer_id", customer && *customer > 0 ? QJsonValue(*customer) : QJsonValue()},
-        {"order_total", total - coupon},
-        {"order_tax", tax},
-        {"discount", discount},
+        {"order_total", money.value(total) - coupon},
+        {"order_tax", money.value(tax)},
+        {"discount", money.value(discount)},
         {"order_status", "completed"},
         {"payment_method", body.value("payment_method").toString("cash")},
         {"source", body.value("source").toString("pos")},
@@ -577,7 +608,8 @@ bool isWhollyRefunded(const RecordStore& store, const Record& sale) {
 }
 
 // A refund of a sale: an order of its own (status "refunded", negative
-// quantities, its amount without the tax, as the application keeps it),
+// quantities, its amount minus what was paid back, tax included, as the
+// application keeps it),
 // whose units go back into stock as the sale took them; the sale turns
 // "refunded" once all of it has come back.
 WriteAnswer refundOrder(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
@@ -589,6 +621,7 @@ WriteAnswer refundOrder(RecordStore& store, const WriteTarget& target, const QJs
     const auto sale = target.id ? store.find(target.kind, *target.id) : std::nullopt;
     if (!sale)
         return notFound(target);
+    const MoneyDigits money(store);
     QJsonArray details;
     double subtotal = 0;
     double tax = 0;
@@ -610,20 +643,21 @@ WriteAnswer refundOrder(RecordStore& store, const WriteTarget& target, const QJs
         subtotal += price * quantity;
         tax += unitTax * quantity;
     }
-    const qint64 id = store.create(target.kind,
-                                   {{"customer_id", QJsonValue()},
-                                    {"original_order_id", sale->id},
-                                    {"order_total", -subtotal},
-                                    {"order_tax", -tax},
-                                    {"discount", 0},
-                                    {"order_status", "refunded"},
-                                    {"payment_method", "cash"},
-                                    {"source", "pos"},
-                                    {"reason", body.value("reason")},
-                                    {"note", body.value("note")},
-                                    {"order_date", isoNow()},
-                                    {"order_details", details}},
-                                   localId);
+    const qint64 id =
+        store.create(target.kind,
+                     {{"customer_id", QJsonValue()},
+                      {"original_order_id", sale->id},
+                      {"order_total", -money.value(money.whole(subtotal) + money.whole(tax))},
+                      {"order_tax", -money.value(money.whole(tax))},
+                      {"discount", 0},
+                      {"order_status", "refunded"},
+                      {"payment_method", "cash"},
+                      {"source", "pos"},
+                      {"reason", body.value("reason")},
+                      {"note", body.value("note")},
+                      {"order_date", isoNow()},
+                      {"order_details", details}},
+                     localId);
     // Negative quantities: taking them out puts the units back.
     takeOutOfStock(store, details);
     if (isWhollyRefunded(store, *store.find(target.kind, sale->id)))

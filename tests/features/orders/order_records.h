@@ -67,14 +67,15 @@ inline QString order(AppDatabase& db, const OrderRecord& r, const QList<LineReco
     return r.id;
 }
 
-// A refund of `orderId`: a "refunded" order with negative lines.
+// A refund of `orderId`: a "refunded" order with negative lines (each line's
+// tax is that of one unit), its amount minus what was paid back, tax included.
 inline QString refund(AppDatabase& db, const QString& orderId, const QList<LineRecord>& lines,
                       const QDateTime& at = QDateTime(QDate(2026, 3, 11), QTime(9, 0))) {
     QList<LineRecord> negative = lines;
     double amount = 0.0;
     for (LineRecord& l : negative) {
         l.quantity = -l.quantity;
-        amount += l.quantity * l.price;
+        amount += l.quantity * (l.price + l.tax);
     }
     return order(db,
                  {.amount = amount,

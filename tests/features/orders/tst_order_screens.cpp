@@ -133,17 +133,19 @@ private slots:
             f.orders->listFilter().setDateRange(DayRange{QDate(2026, 3, 1), QDate(2026, 3, 5)});
             QTRY_VERIFY(screen->findChild<QWidget*>("dateRangeChip")->isVisible());
         }
-        // Left with the search open: the next visit shows the title, and the
-        // search, status and range still hold.
+        // Left with the search open: the search, status and range still
+        // hold, and the next visit shows the search it filters by.
         auto again = f.list();
-        QVERIFY(!again->isSearching());
+        QVERIFY(again->isSearching());
+        QCOMPARE(again->findChild<LSearchBar*>("orderSearch")->text(), QString("TEA"));
         QVERIFY(again->findChild<LChip*>("chip-pending")->isChecked());
         QVERIFY(!again->findChild<LChip*>("chip-all")->isChecked());
         QCOMPARE(Fixture::ids(*again), QStringList{"o-pending"});
+        // Closing the search clears it and shows the title; the chip row's
+        // View All clears the status.
+        again->findChild<QToolButton*>("searchToggle")->click();
+        QVERIFY(!again->isSearching());
         QCOMPARE(textOf(again.get(), "ordersTitle"), QStringLiteral("Orders"));
-        // Closing the search clears it; the chip row's View All clears the status.
-        again->findChild<QToolButton*>("searchToggle")->click();
-        again->findChild<QToolButton*>("searchToggle")->click();
         QTRY_COMPARE(f.orders->listFilter().search(), QString());
         again->findChild<QToolButton*>("clearDateRange")->click();
         again->findChild<LChip*>("chip-all")->click();

@@ -76,7 +76,8 @@ private slots:
         const QString first = await(f.refunds.processRefund(sale, {itemOf(tea, 2, 10, 1)},
                                                             RefundReason::defective, std::nullopt));
         const Order refund = f.orderRow(first);
-        QCOMPARE(refund.orderAmount, -20.0);
+        // Minus what was paid back, tax included, as a sale's amount is.
+        QCOMPARE(refund.orderAmount, -22.0);
         QCOMPARE(refund.totalTax, -2.0);
         QCOMPARE(refund.totalDiscount, 0.0);
         QCOMPARE(refund.orderStatus, QString("refunded"));
@@ -125,7 +126,24 @@ private slots:
         QCOMPARE(await(f.refunds.getRefundedQuantity(sale, "other")), 0.0);
     }
 
-    // Amounts are rounded to the base currency's digits one by one.
+    // A sale refunded in full leaves nothing in the day's figures: the
+    // refund takes back its tax as well as its prices.
+    void aWholeRefundCancelsTheSaleInTheDaysFigures() {
+        Fixture f;
+        const QString tea = f.product(0);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString sale = order(f.db, {.amount = 25.02, .createdAt = now, .totalTax = 3.27},
+                                   {{.productId = tea, .quantity = 3, .price = 7.25, .tax = 3.27}});
+        await(f.refunds.processRefund(sale, {itemOf(tea, 3, 7.25, 1.09)}, RefundReason::other,
+                                      std::nullopt));
+        const TodayOrderStats stats =
+            await(f.db.run([now](Session& s) { return OrderRepository::todayStats(s, now); }));
+        QCOMPARE(stats.orderCount, 2);
+        QCOMPARE(stats.totalAmount, 0.0);
+    }
+
+    // The tax is rounded to the base currency's digits, and the amount is the
+    // rounded prices plus that tax.
     void amountAndTaxAreRoundedApart() {
         Fixture f;
         const QString tea = f.product(0);
@@ -133,7 +151,7 @@ private slots:
             order(f.db, {}, {{.productId = tea, .quantity = 3, .price = 0.335, .tax = 0.01}});
         const QString id = await(f.refunds.processRefund(sale, {itemOf(tea, 3, 0.335, 0.01 / 3)},
                                                          RefundReason::other, std::nullopt));
-        QCOMPARE(f.orderRow(id).orderAmount, -1.01);
+        QCOMPARE(f.orderRow(id).orderAmount, -1.02);
         QCOMPARE(f.orderRow(id).totalTax, -0.01);
     }
 

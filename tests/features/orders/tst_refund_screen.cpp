@@ -301,7 +301,8 @@ private slots:
         const QList<Order> refunds = f.refundsOf("o-1");
         QCOMPARE(refunds.size(), 1);
         QCOMPARE(refunds[0].id, refunded[0][0].toString());
-        QCOMPARE(refunds[0].orderAmount, -20.0);
+        // What the dialog said is paid back, stored as the refund's amount.
+        QCOMPARE(refunds[0].orderAmount, -22.0);
         const auto queued = await(f.db().select(f.db().syncQueue()));
         QCOMPARE(queued.size(), 1);
         QVERIFY2(queued[0].payload.contains(R"("reason":"defective",)" + sentNote),

@@ -4,6 +4,7 @@
 // cart, and a sheet closed while its order was being placed. Real database
 // file, real widgets offscreen, real HTTP to the fake tenant server.
 
+#include "core/utils/formatters.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/ui/pos_feature.h"
@@ -18,6 +19,11 @@
 #include "support/catalogue_records.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
+#include "support/typing.h"
+
+#include <QLabel>
+
+#include <cmath>
 
 using namespace catalogue_records;
 
@@ -25,7 +31,22 @@ namespace {
 
 const QString placePath = QStringLiteral("/api/v1/pos/place/order");
 
+// One line of a cart: the product's price and tax rate, the quantity sold
+// and the discount per unit.
+struct SaleLine {
+    double price = 0.0;
+    double tax = 0.0;
+    double quantity = 1.0;
+    double discount = 0.0;
+};
+
+qint64 cents(double amount) {
+    return std::llround(amount * 100);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<SaleLine>)
 
 class TestCheckoutOrder : public QObject {
     Q_OBJECT
@@ -130,6 +151,102 @@ private slots:
         QCOMPARE(body["coupon_code"].toString(), QString("WELCOME"));
         QCOMPARE(body["paid_amount"].toDouble(), 115.0);
         QCOMPARE(body["cart"].toArray().value(0)["id"].toString(), QString("501"));
+    }
+
+    // Carts of many lines, discounts, taxes and fractional quantities: the
+    // grand total shown, the paid amount the sheet fills in, the change of
+    // a received amount, the stored order and its lines, the receipt
+    // voucher and the request body all agree to the cent, each line rounded
+    // once and the totals their sums.
+    void moneyAgreesToTheCent_data() {
+        QTest::addColumn<QList<SaleLine>>("lines");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("totalTax");
+        QTest::newRow("a tax on the half cent")
+            << QList<SaleLine>{{.price = 6.5, .tax = 15}} << 7.48 << 0.98;
+        QTest::newRow("three half-cent taxes") << QList<SaleLine>{{.price = 0.1, .tax = 5},
+                                                                  {.price = 0.1, .tax = 5},
+                                                                  {.price = 0.1, .tax = 5}}
+                                               << 0.33 << 0.03;
+        QTest::newRow("discounted pair")
+            << QList<SaleLine>{{.price = 12, .tax = 10, .quantity = 2, .discount = 2}} << 22.0
+            << 2.0;
+        QTest::newRow("half a unit")
+            << QList<SaleLine>{{.price = 1.25, .tax = 15, .quantity = 0.5}} << 0.72 << 0.09;
+        QTest::newRow("four lines")
+            << QList<SaleLine>{{.price = 19.99, .tax = 15, .quantity = 3},
+                               {.price = 4.35, .tax = 5, .quantity = 7, .discount = 0.15},
+                               {.price = 0.99, .tax = 15, .quantity = 13},
+                               {.price = 101.01, .tax = 0, .quantity = 1}}
+            << 215.65 << 12.4;
+    }
+    void moneyAgreesToTheCent() {
+        QFETCH(QList<SaleLine>, lines);
+        QFETCH(double, grandTotal);
+        QFETCH(double, totalTax);
+        env->server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 90}}));
+        for (const auto& [id, role] :
+             {std::pair{"a-cash", "main_cash"}, std::pair{"a-revenue", "sales_revenue"}}) {
+            auto account = AccountsCompanion::insert(id, id, id, "asset", "debit");
+            account.defaultFor = QString(role);
+            await(db().insert(db().accounts(), account));
+        }
+        int serverId = 700;
+        for (const SaleLine& line : lines) {
+            const QString id = newId();
+            auto row = ProductsCompanion::insert(id, "Item " + id.left(4), line.price);
+            row.serverId = QString::number(++serverId);
+            row.tax = line.tax;
+            row.quantity = 100;
+            await(db().insert(db().products(), row));
+            pos().cart().addProduct(*await(db().run([id](Session& s) {
+                return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+            })));
+            pos().cart().updateQuantity(id, line.quantity);
+            pos().cart().updateItemDiscount(id, line.discount);
+        }
+        showSheet();
+        const QString shown = Formatters::amount(grandTotal);
+        QCOMPARE(sheet->findChild<QLabel*>("summaryGrandTotal")->text(), shown);
+        QCOMPARE(sheet->paidField()->text(), QString::number(grandTotal, 'f', 2));
+        retypeLine(sheet->receivedField()->lineEdit(), "500");
+        QCOMPARE(sheet->changeLabel()->text(), Formatters::amount(500 - grandTotal));
+        QCOMPARE(sheet->remainingLabel()->text(), Formatters::amount(0));
+
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!sheet);
+        const Order order =
+            *await(db().run([](Session& s) { return s.selectSingle(Order::table(), {}); }));
+        QCOMPARE(order.orderAmount, grandTotal);
+        QCOMPARE(order.paidAmount, grandTotal);
+        QCOMPARE(order.totalTax, totalTax);
+        // The stored lines add up to the order.
+        qint64 lineTaxes = 0;
+        qint64 lineTotals = 0;
+        for (const OrderItem& item : await(db().select(db().orderItems(), {}))) {
+            lineTaxes += cents(item.tax);
+            lineTotals +=
+                cents(item.price * item.quantity) - cents(item.discount) + cents(item.tax);
+        }
+        QCOMPARE(lineTaxes, cents(totalTax));
+        QCOMPARE(lineTotals, cents(grandTotal));
+        // The voucher posts the whole sale as paid.
+        double debit = 0;
+        double credit = 0;
+        for (const VoucherItem& item : await(db().select(db().voucherItems(), {}))) {
+            debit += item.debit;
+            credit += item.credit;
+        }
+        QCOMPARE(debit, grandTotal);
+        QCOMPARE(credit, grandTotal);
+        // The server, adding up the request's lines, finds the same total.
+        const JsonValue body = env->server.requestsTo(placePath).first().json();
+        QCOMPARE(body["paid_amount"].toDouble(), grandTotal);
+        qint64 sent = 0;
+        for (const JsonValue& line : body["cart"].toArray())
+            sent += cents(line["price"].toDouble() * line["quantity"].toDouble()) -
+                    cents(line["discount"].toDouble()) + cents(line["tax"].toDouble());
+        QCOMPARE(sent, cents(grandTotal));
     }
 
     // A refusal by the server leaves the cart, the choices and the stock,

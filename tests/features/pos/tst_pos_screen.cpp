@@ -6,6 +6,7 @@
 #include "core/l10n/common_texts.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "features/pos/providers/checkout_state.h"
+#include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
@@ -536,6 +537,71 @@ private slots:
             QCOMPARE(dialog->findChild<LTextField*>("quantityField")->error(), std::optional(mark));
         }
         QCOMPARE(cart().state().items.first().quantity, saved);
+    }
+
+    // A cart line reads its product's (and variant's) name in the reading
+    // language, as every other list does, or the name without an Arabic one.
+    void cartLinesReadTheirNames_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("english") << "en" << QStringList{"Tea", "Shirt - Red", "Cups"};
+        QTest::newRow("arabic") << "ar" << QStringList{"شاي", "قميص - أحمر", "Cups"};
+    }
+    void cartLinesReadTheirNames() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, shown);
+        fixture = std::make_unique<AppFixture>(language);
+        fixture->addFeatures();
+        const auto productOf = [this](const QString& id) {
+            return *await(db().run([id](Session& s) {
+                return s.selectSingle(Product::table(), {.where = "id = ?", .args = {id}});
+            }));
+        };
+        const QString tea = product(db(), {.name = "Tea", .nameAr = QString("شاي"), .quantity = 5});
+        const QString shirt =
+            product(db(), {.name = "Shirt", .nameAr = QString("قميص"), .quantity = 5});
+        const QString red = addVariant(db(), shirt, "Red", 5, 3);
+        await(db().run([red](Session& s) {
+            s.customUpdate("UPDATE product_variants SET name_ar = 'أحمر' WHERE id = ?", {red},
+                           {"product_variants"});
+        }));
+        const QString cups = product(db(), {.name = "Cups", .quantity = 5});
+        open();
+        cart().addProduct(productOf(tea));
+        cart().addVariant(*await(db().run([red](Session& s) {
+            return s.selectSingle(ProductVariant::table(), {.where = "id = ?", .args = {red}});
+        })),
+                          productOf(shirt));
+        cart().addProduct(productOf(cups));
+        const QAbstractItemModel& lines = screen->cartPanel()->model();
+        QTRY_COMPARE(lines.rowCount(), 3);
+        QStringList names;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            names << lines.index(row, 0).data().toString();
+        QCOMPARE(names, shown);
+        // What is stored and sent keeps the names as they are.
+        QCOMPARE(cart().state().items[1].displayName(), QString("Shirt - Red"));
+    }
+
+    // The search field shows the search the grid filters by: the one kept
+    // from an earlier screen (a sign-out and in again builds a new one),
+    // and none once something else (a category chip) cleared it.
+    void theSearchFieldShowsWhatTheGridFilters() {
+        addProduct(db(), {.name = "Tea"});
+        addProduct(db(), {.name = "Coffee"});
+        open();
+        waitForGrid(2);
+        auto* search = screen->findChild<LSearchBar*>("posSearch");
+        retypeLine(search, "Tea");
+        QTRY_COMPARE(screen->gridModel().rowCount(), 1);
+
+        open();
+        search = screen->findChild<LSearchBar*>("posSearch");
+        QCOMPARE(search->text(), QString("Tea"));
+        QTRY_COMPARE(screen->gridModel().rowCount(), 1);
+        pos().productFilter().setSearchQuery(QString());
+        QCOMPARE(search->text(), QString());
+        QTRY_COMPARE(screen->gridModel().rowCount(), 2);
     }
 
     // The clear action asks first; the empty cart says how to fill it.

@@ -245,6 +245,20 @@ private slots:
                                        << "٥٫٥"
                                        << "0"
                                        << "0" << QStringList{};
+        // The repository's rules, said under their fields ("field:text").
+        QTest::newRow("negative tax") << "1"
+                                      << "5"
+                                      << "-1"
+                                      << "0" << QStringList{"poTax:Tax cannot be negative"};
+        QTest::newRow("discount beyond the amount")
+            << "2"
+            << "5"
+            << "0"
+            << "10.01" << QStringList{"poDiscount:Discount must be between 0 and the line amount"};
+        QTest::newRow("the whole amount off") << "3"
+                                              << "5.5"
+                                              << "0"
+                                              << "16.5" << QStringList{};
     }
     void theSheetRefusesWhatItCannotRead() {
         QFETCH(QString, quantity);
@@ -264,10 +278,16 @@ private slots:
         QSignalSpy confirmed(sheet, &PoItemSheet::confirmed);
         sheet->confirm();
         QCOMPARE(confirmed.isEmpty(), !refused.isEmpty());
+        QHash<QString, QString> errors;
+        for (const QString& entry : refused) {
+            const qsizetype colon = entry.indexOf(':');
+            errors.insert(entry.left(colon),
+                          colon < 0 ? CommonTexts::english().fieldRequired : entry.mid(colon + 1));
+        }
         for (LTextField* field : {sheet->quantityField(), sheet->priceField(), sheet->taxField(),
                                   sheet->discountField()})
-            QCOMPARE(field->error(), refused.contains(field->objectName())
-                                         ? std::optional(CommonTexts::english().fieldRequired)
+            QCOMPARE(field->error(), errors.contains(field->objectName())
+                                         ? std::optional(errors.value(field->objectName()))
                                          : std::nullopt);
         if (refused.isEmpty()) {
             const auto line = confirmed.first().first().value<PurchaseOrderItemInput>();

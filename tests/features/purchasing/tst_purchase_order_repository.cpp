@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -166,6 +167,21 @@ private slots:
         QTest::newRow("infinite price")
             << QList<PurchaseOrderItemInput>{line("p", 1, std::numeric_limits<double>::infinity())}
             << "Unit price cannot be negative";
+        QTest::newRow("negative tax")
+            << QList<PurchaseOrderItemInput>{line("p", 1, 5, -0.01)} << "Tax cannot be negative";
+        QTest::newRow("tax not a number")
+            << QList<PurchaseOrderItemInput>{line("p", 1, 5, std::nan(""))}
+            << "Tax cannot be negative";
+        QTest::newRow("discount beyond the amount")
+            << QList<PurchaseOrderItemInput>{line("p", 1, 1, 0, 100)}
+            << "Discount must be between 0 and the line amount";
+        QTest::newRow("discount beyond the amount, tax aside")
+            << QList<PurchaseOrderItemInput>{line("p", 2, 1.5, 5, 3.01)}
+            << "Discount must be between 0 and the line amount";
+        QTest::newRow("negative discount") << QList<PurchaseOrderItemInput>{line("p", 1, 1, 0, -1)}
+                                           << "Discount must be between 0 and the line amount";
+        QTest::newRow("the whole amount off is accepted")
+            << QList<PurchaseOrderItemInput>{line("p", 3, 0.1, 0, 0.3)} << "<no error>";
     }
     void linesAreValidatedWritingNothing() {
         QFETCH(QList<PurchaseOrderItemInput>, items);

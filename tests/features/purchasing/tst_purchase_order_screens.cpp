@@ -203,6 +203,13 @@ private slots:
         QVERIFY(screen->searchBar()->isVisible());
         QTest::keyClicks(screen->searchBar(), "po-00");
         QTRY_COMPARE(ScreensFixture::numbers(*screen), QStringList{"PO-0042"});
+        // Opened again, the list shows the search it still filters by.
+        {
+            auto again = f.list();
+            QVERIFY(again->searchBar()->isVisible());
+            QCOMPARE(again->searchBar()->text(), QString("po-00"));
+            QTRY_COMPARE(ScreensFixture::numbers(*again), QStringList{"PO-0042"});
+        }
         screen->findChild<LButton*>("poSearchToggle")->click();
         QVERIFY(!screen->searchBar()->isVisible());
         QCOMPARE(f.purchasing->listFilter().search(), QString());
@@ -282,7 +289,7 @@ private slots:
         QVERIFY(texts.contains("Items (3)"));
         QVERIFY(texts.contains("Green Tea"));
         QVERIFY(texts.contains("p-gone"));
-        QVERIFY(texts.contains("1,250.50 x 2.0"));
+        QVERIFY(texts.contains("1,250.50 x 2"));
         QVERIFY(texts.contains("0.5"));
         QVERIFY(texts.contains("2,506.00"));
 
@@ -292,6 +299,20 @@ private slots:
         QVERIFY(!plain->findChild<QLabel*>("expectedDateValue"));
         QVERIFY(!plain->findChild<QLabel*>("notesValue"));
         QCOMPARE(plain->findChild<QLabel*>("supplierValue")->text(), QString("s-gone"));
+
+        // A line entered in boxes says so beside its quantity.
+        await(f.db().run([](Session& s) {
+            s.customStatement("INSERT INTO units (id, name) VALUES ('u-box', 'Box')");
+        }));
+        const QString boxes = order(f.db(), {.number = "PO-0044"},
+                                    {{.productId = "p-tea",
+                                      .quantity = 5,
+                                      .unitPrice = 60,
+                                      .unitId = QString("u-box"),
+                                      .factor = 12}});
+        auto inBoxes = f.detail(boxes);
+        QCOMPARE(inBoxes->findChild<QLabel*>("itemQuantity")->text(), QString("5 Box x12"));
+        QVERIFY(visibleTexts(inBoxes.get()).contains("60.00 x 5"));
 
         auto missing = f.detail("no-such-order");
         QVERIFY(visibleTexts(missing.get()).contains("No purchase orders found"));

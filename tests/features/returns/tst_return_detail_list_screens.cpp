@@ -9,6 +9,7 @@
 
 #include "returns_fixture.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,12 +20,16 @@ Q_DECLARE_METATYPE(ReturnKind)
 
 namespace {
 
-// Clicks the named button of the next modal dialog once it shows.
-void answerNextDialog(const QString& button) {
-    QTimer::singleShot(20, [button] {
+// Clicks the named button of the next modal dialog once it shows; the
+// dialog's texts go to `shown` when given.
+void answerNextDialog(const QString& button, QStringList* shown = nullptr) {
+    QTimer::singleShot(20, [button, shown] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog)
-            return answerNextDialog(button);
+            return answerNextDialog(button, shown);
+        if (shown)
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                shown->append(label->text());
         dialog->findChild<QPushButton*>(button)->click();
     });
 }
@@ -137,9 +142,15 @@ private slots:
         QCOMPARE(MessageBar::currentText(screen.get()), QString());
         QCOMPARE(f.stock(tea), 10.0);
 
-        answerNextDialog("confirmButton");
+        // The confirmation asks; only the outcome says it is done.
+        QStringList asked;
+        answerNextDialog("confirmButton", &asked);
         screen->approve();
         QTRY_COMPARE(screen->status(), QStringLiteral("approved"));
+        QVERIFY2(asked.contains("Are you sure you want to approve this return? Stock will be "
+                                "updated accordingly."),
+                 qPrintable(asked.join('|')));
+        QVERIFY(!asked.contains("Return approved successfully"));
         QCOMPARE(MessageBar::currentText(screen.get()),
                  QStringLiteral("Return approved successfully"));
         QCOMPARE(f.stock(tea), approvedStock);
@@ -147,9 +158,13 @@ private slots:
         QVERIFY(!findVisible<LButton>(screen.get(), "approveButton"));
         QVERIFY(findVisible<LButton>(screen.get(), "reverseButton"));
 
-        answerNextDialog("confirmButton");
+        asked.clear();
+        answerNextDialog("confirmButton", &asked);
         findVisible<LButton>(screen.get(), "reverseButton")->click();
         QTRY_COMPARE(screen->status(), QStringLiteral("reversed"));
+        QVERIFY2(asked.contains("Are you sure you want to reverse this return? Its stock changes "
+                                "will be undone."),
+                 qPrintable(asked.join('|')));
         QCOMPARE(MessageBar::currentText(screen.get()),
                  QStringLiteral("Return reversed successfully"));
         QCOMPARE(f.stock(tea), 10.0);

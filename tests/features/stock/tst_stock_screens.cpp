@@ -96,6 +96,24 @@ private slots:
         QTRY_COMPARE(figure(screen, 2), QString("0"));
     }
 
+    // A card's purchase price keeps its cents; its stock value is whole.
+    void cardFiguresShowThePriceAsAnAmount_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << 1.25 << 3.75 << "Purchase Price: 1.25   Stock Value: 4";
+        QTest::newRow("whole") << 8.0 << 16.0 << "Purchase Price: 8.00   Stock Value: 16";
+        QTest::newRow("thousands")
+            << 1234.5 << 1234.5 << "Purchase Price: 1,234.50   Stock Value: 1235";
+    }
+    void cardFiguresShowThePriceAsAnAmount() {
+        QFETCH(double, price);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        Screens s;
+        QCOMPARE(stockCardFigures(price, value), shown);
+    }
+
     // Low Stock shows every low product whatever the search; All Stock the
     // searched list again.
     void lowStockChipSetsTheSearchAside() {

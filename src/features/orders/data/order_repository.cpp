@@ -6,6 +6,7 @@
 #include "core/utils/money.h"
 #include "features/orders/data/sale_take_back.h"
 #include "features/stock/data/stock_moves.h"
+#include "features/orders/providers/refund_rules.h"
 
 #include <QUuid>
 
@@ -361,15 +362,11 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
     const QString refundId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
 
-    double subtotal = 0.0;
-    double tax = 0.0;
-    for (const RefundItem& item : items) {
-        subtotal += item.unitPrice * item.quantity;
-        tax += item.taxPerUnit * item.quantity;
-    }
-    // The refund's amount leaves the tax out; the tax is its own column.
-    auto row = OrdersCompanion::insert(refundId, -money::roundedToBase(s, subtotal));
-    row.totalTax = -money::roundedToBase(s, tax);
+    // Minus what is paid back, tax included, as a sale's amount includes its
+    // tax; the tax is also in its own column.
+    const RefundTotals totals = refundTotals(items, money::baseDecimalPlaces(s));
+    auto row = OrdersCompanion::insert(refundId, -totals.amount);
+    row.totalTax = -totals.tax;
     row.totalDiscount = 0.0;
     row.orderStatus = QStringLiteral("refunded");
     row.paymentMethod = QStringLiteral("cash");

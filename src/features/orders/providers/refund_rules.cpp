@@ -47,14 +47,16 @@ QList<RefundItem> selectedRefundItems(const QList<OrderItem>& lines,
     return items;
 }
 
-RefundTotals refundTotals(const QList<RefundItem>& items) {
+RefundTotals refundTotals(const QList<RefundItem>& items, int places) {
     RefundTotals totals;
     double subtotal = 0.0;
+    double tax = 0.0;
     for (const RefundItem& item : items) {
         totals.units += item.quantity;
-        totals.tax += item.taxPerUnit * item.quantity;
+        tax += item.taxPerUnit * item.quantity;
         subtotal += item.unitPrice * item.quantity;
     }
-    totals.amount = subtotal + totals.tax;
+    totals.tax = money::roundedTo(tax, places);
+    totals.amount = money::roundedTo(money::roundedTo(subtotal, places) + totals.tax, places);
     return totals;
 }

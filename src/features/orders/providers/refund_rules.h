@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/app_database.h"
+#include "core/utils/money.h"
 #include "features/orders/data/refund_item.h"
 
 #include <QHash>
@@ -34,6 +35,9 @@ QList<RefundItem> selectedRefundItems(const QList<OrderItem>& lines,
                                       const QHash<QString, bool>& selected,
                                       const QHash<QString, int>& chosen);
 
+// What a refund pays back, in the money's digits: the items' tax rounded
+// once, and the amount their prices' sum rounded once plus that tax. The
+// screen shows these and the refund order stores them (negated).
 struct RefundTotals {
     int units = 0;
     double tax = 0.0;
@@ -42,4 +46,4 @@ struct RefundTotals {
 
     bool operator==(const RefundTotals&) const = default;
 };
-RefundTotals refundTotals(const QList<RefundItem>& items);
+RefundTotals refundTotals(const QList<RefundItem>& items, int places = money::decimals);

@@ -255,21 +255,22 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
     co_return std::nullopt;
 }
 
-// The order as the server takes it. Amounts are rounded by `round`.
-template <class Round>
-JsonObject orderBody(const CartState& cart, const OrderFacts& facts, const OrderChoices& choices,
-                     double paidAmount, Round round) {
+// The order as the server takes it, with the sale's rounded amounts.
+JsonObject orderBody(const CartState& cart, const SaleTotals& totals, const OrderFacts& facts,
+                     const OrderChoices& choices, double paidAmount) {
+    const auto round = [&totals](double amount) { return totals.rounded(amount); };
     JsonArray lines;
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
         const CartItem& item = cart.items[i];
         const LineFacts& known = facts.lines[i];
+        const SaleLineAmounts& amounts = totals.lines[i];
         log("item " + quoted(item.displayName()) + " productId=" + item.productId +
             " variantId=" + item.variantId.value_or(QStringLiteral("null")) +
             " qty=" + real(item.quantity) + " price=" + real(item.price));
         JsonObject line{
-            {"id", known.productServerId},  {"quantity", item.quantity},
-            {"price", round(item.price)},   {"purchase_price", round(item.purchasePrice)},
-            {"tax", round(item.lineTax())}, {"discount", round(item.discount * item.quantity)}};
+            {"id", known.productServerId}, {"quantity", item.quantity},
+            {"price", round(item.price)},  {"purchase_price", round(item.purchasePrice)},
+            {"tax", amounts.tax},          {"discount", amounts.discount}};
         if (known.variantServerId) {
             bool whole = false;
             const qint64 number = known.variantServerId->toLongLong(&whole);
@@ -350,15 +351,14 @@ VoucherAccounts voucherAccounts(Session& s, PaymentMethod paymentMethod) {
 // that a sale never stands without it. When it cannot be made (an account it
 // needs is missing) the sale still stands: the reason is logged and listed
 // among the failed changes of the sync log. None when there is nothing to send.
-std::optional<VoucherSend> writeReceiptVoucher(Session& s, const CartState& cart,
+std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& totals,
                                                const OrderRecord& order) {
-    const double total = money::roundedTo(cart.grandTotal(), order.moneyPlaces);
+    const double total = totals.grandTotal;
     if (!(total > 0))
         return std::nullopt;
     const VoucherAccounts accounts = voucherAccounts(s, order.choices.paymentMethod);
-    const double paid =
-        std::clamp(money::roundedTo(order.paidAmount, order.moneyPlaces), 0.0, total);
-    const double rest = money::roundedTo(total - paid, order.moneyPlaces);
+    const double paid = std::clamp(totals.rounded(order.paidAmount), 0.0, total);
+    const double rest = totals.difference(total, paid);
     const auto notCreated = [&](const QString& reason) {
         SyncQueueDao::recordUnsendable(s, QStringLiteral("voucher"), order.id,
                                        QStringLiteral("create"),
@@ -414,7 +414,8 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const CartState& cart
 // zero and logged, since a rolled-back order would be sold again and held
 // twice by the server. Answers the voucher's direct request, if any.
 std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
-    const auto round = [&](double amount) { return money::roundedTo(amount, order.moneyPlaces); };
+    const SaleTotals totals = saleTotals(cart.items, order.moneyPlaces);
+    const auto round = [&totals](double amount) { return totals.rounded(amount); };
     const auto shortOfStock = [](const CartItem& item, std::optional<double> stock) {
         return InsufficientStockException(item.displayName(), stock.value_or(0.0),
                                           stockUnits::rounded(item.baseQuantity()));
@@ -429,10 +430,10 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
         }
     }
 
-    auto row = OrdersCompanion::insert(order.id, round(cart.grandTotal()));
+    auto row = OrdersCompanion::insert(order.id, totals.grandTotal);
     row.serverId = order.serverId;
-    row.totalTax = round(cart.totalTax());
-    row.totalDiscount = round(cart.totalDiscount());
+    row.totalTax = totals.totalTax;
+    row.totalDiscount = totals.totalDiscount;
     row.orderStatus = QStringLiteral("completed");
     row.paymentMethod = paymentMethodText(order.choices.paymentMethod);
     row.customerId = order.choices.customerId;
@@ -445,14 +446,15 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
     row.createdAt = order.createdAt;
     s.insert(Order::table(), row);
 
-    for (const CartItem& item : cart.items) {
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& item = cart.items[i];
         auto line =
             OrderItemsCompanion::insert(newId(), order.id, item.productId, item.displayName(),
                                         item.quantity, round(item.price));
         line.variantId = item.variantId;
         line.purchasePrice = round(item.purchasePrice);
-        line.tax = round(item.lineTax());
-        line.discount = round(item.discount * item.quantity);
+        line.tax = totals.lines[i].tax;
+        line.discount = totals.lines[i].discount;
         line.unitId = item.unitId;
         line.unitQuantity = item.quantity;
         line.conversionFactor =
@@ -479,7 +481,7 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
 
     if (!order.accepted)
         queueChange(s, entityType, order.id, orderCreateRoute, order.body, order.idempotencyKey);
-    return writeReceiptVoucher(s, cart, order);
+    return writeReceiptVoucher(s, totals, order);
 }
 
 } // namespace
@@ -549,11 +551,12 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
                 " has no serverId after 4 steps!");
     }
 
-    const int places = facts.moneyPlaces;
-    const auto round = [places](double amount) { return money::roundedTo(amount, places); };
-    order.body = orderBody(cart, facts, order.choices, paidAmount, round);
+    // The base currency's digits, read in the session that checked the cart:
+    // the body, the stored order and its voucher all round with them.
+    order.moneyPlaces = facts.moneyPlaces;
+    order.body = orderBody(cart, saleTotals(cart.items, order.moneyPlaces), facts, order.choices,
+                           paidAmount);
     const JsonValue body(order.body);
-    order.moneyPlaces = places;
     log("payload = " + QString::fromUtf8(body.serialize()));
 
     order.online = m_online && m_online();

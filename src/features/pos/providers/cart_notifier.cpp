@@ -16,6 +16,7 @@ CartAddResult CartNotifier::addProduct(const Product& product) {
     CartItem line{
         .productId = product.id,
         .name = product.name,
+        .nameAr = product.nameAr,
         .price = product.sellingPrice,
         .purchasePrice = product.purchasePrice,
         .tax = product.tax,
@@ -40,6 +41,8 @@ CartAddResult CartNotifier::addVariant(const ProductVariant& variant, const Prod
         .variantServerId = variantServerId ? variantServerId : variant.serverId,
         .name = product.name,
         .variantName = variant.name,
+        .nameAr = product.nameAr,
+        .variantNameAr = variant.nameAr,
         .price = variant.sellingPrice,
         .purchasePrice = variant.purchasePrice,
         .tax = variant.tax,
@@ -140,6 +143,13 @@ void CartNotifier::removeItem(const QString& key) {
 
 void CartNotifier::clear() {
     publish({});
+}
+
+void CartNotifier::setMoneyPlaces(int places) {
+    if (places == m_state.moneyPlaces)
+        return;
+    m_state.moneyPlaces = places;
+    emit changed();
 }
 
 void CartNotifier::publish(QList<CartItem> items) {

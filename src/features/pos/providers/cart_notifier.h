@@ -45,6 +45,9 @@ public:
     void updateItemDiscount(const QString& key, double discount);
     void removeItem(const QString& key);
     void clear();
+    // The base currency's digits the sale's amounts are rounded to; announced
+    // when they change.
+    void setMoneyPlaces(int places);
 
 signals:
     void changed();

@@ -2,19 +2,24 @@
 
 ReceiptData cartReceipt(const CartState& cart, const CartSale& sale,
                         const ReceiptSettings& settings, const ReceiptLabels& labels) {
+    // The figures the order was stored with: each line rounded once, the
+    // totals their sums.
+    const SaleTotals totals = cart.totals();
     ReceiptSale sold{.orderId = sale.orderId,
-                     .subtotal = cart.subtotal(),
-                     .tax = cart.totalTax(),
-                     .discount = cart.totalDiscount(),
-                     .total = cart.grandTotal(),
+                     .subtotal = totals.subtotal,
+                     .tax = totals.totalTax,
+                     .discount = totals.totalDiscount,
+                     .total = totals.grandTotal,
                      .paymentMethod = paymentMethodText(sale.paymentMethod),
                      .receivedAmount = sale.receivedAmount,
                      .couponCode = sale.couponCode,
                      .customerName = sale.customerName};
-    for (const CartItem& line : cart.items)
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        const CartItem& line = cart.items[i];
         sold.items.append({.name = line.name,
                            .quantity = line.quantity,
-                           .unitPrice = line.price,
-                           .lineTotal = line.lineGross()});
+                           .unitPrice = totals.rounded(line.price),
+                           .lineTotal = totals.lines[i].gross});
+    }
     return ReceiptBuilder::fromSale(sold, settings, labels);
 }

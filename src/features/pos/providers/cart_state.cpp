@@ -1,8 +1,10 @@
 #include "features/pos/providers/cart_state.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/money.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 QString CartItem::cartKey() const {
@@ -11,6 +13,14 @@ QString CartItem::cartKey() const {
 
 QString CartItem::displayName() const {
     return variantName ? name + QStringLiteral(" - ") + *variantName : name;
+}
+
+QString CartItem::readingDisplayName(bool arabic) const {
+    const QString product = nameInReadingLanguage(name, nameAr, arabic);
+    if (!variantName)
+        return product;
+    return product + QStringLiteral(" - ") +
+           nameInReadingLanguage(*variantName, variantNameAr, arabic);
 }
 
 double CartItem::lineTax() const {
@@ -59,6 +69,60 @@ double CartState::totalDiscount() const {
 
 double CartState::itemCount() const {
     return sumOf(items, [](const CartItem& i) { return i.quantity; });
+}
+
+namespace {
+
+int saleDigits(int places) {
+    return std::clamp(places, 0, 9);
+}
+
+// Whole smallest units of an amount at `places` digits, kept in a double (no
+// range check: a figure on screen must never throw).
+double saleWhole(double amount, int places) {
+    return money::scaledWhole(amount, saleDigits(places));
+}
+
+double saleValue(double whole, int places) {
+    return whole / std::pow(10.0, saleDigits(places));
+}
+
+} // namespace
+
+double SaleTotals::rounded(double amount) const {
+    return saleValue(saleWhole(amount, places), places);
+}
+
+double SaleTotals::difference(double a, double b) const {
+    return saleValue(saleWhole(a, places) - saleWhole(b, places), places);
+}
+
+SaleTotals saleTotals(const QList<CartItem>& items, int places) {
+    SaleTotals totals;
+    totals.places = saleDigits(places);
+    double subtotal = 0.0;
+    double tax = 0.0;
+    double discount = 0.0;
+    for (const CartItem& item : items) {
+        const double lineDiscount = saleWhole(item.discount * item.quantity, places);
+        // At the unit price as stored and sent, so that price times quantity
+        // read back from either gives the same line.
+        const double price = saleValue(saleWhole(item.price, places), places);
+        const double lineNet = saleWhole(price * item.quantity, places) - lineDiscount;
+        const double lineTax = saleWhole(item.lineTax(), places);
+        totals.lines.append({.net = saleValue(lineNet, places),
+                             .tax = saleValue(lineTax, places),
+                             .discount = saleValue(lineDiscount, places),
+                             .gross = saleValue(lineNet + lineTax, places)});
+        subtotal += lineNet;
+        tax += lineTax;
+        discount += lineDiscount;
+    }
+    totals.subtotal = saleValue(subtotal, places);
+    totals.totalTax = saleValue(tax, places);
+    totals.totalDiscount = saleValue(discount, places);
+    totals.grandTotal = saleValue(subtotal + tax, places);
+    return totals;
 }
 
 const CartItem* CartState::find(const QString& key) const {

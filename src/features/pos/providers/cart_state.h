@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,6 +21,8 @@ struct CartItem {
     std::optional<QString> variantServerId{};
     QString name{};
     std::optional<QString> variantName{};
+    std::optional<QString> nameAr{};
+    std::optional<QString> variantNameAr{};
     double price = 0.0;
     double purchasePrice = 0.0;
     // In the line's unit.
@@ -45,6 +49,9 @@ struct CartItem {
     QString cartKey() const;
     // The product name, or the product and variant names joined by " - ".
     QString displayName() const;
+    // The same in the reading language: each name's Arabic form when reading
+    // Arabic and it has one.
+    QString readingDisplayName(bool arabic) const;
     // The tax on the line after its discount.
     double lineTax() const;
     // The line after its discount, with its tax.
@@ -70,9 +77,48 @@ struct CartItem {
     bool operator==(const CartItem&) const = default;
 };
 
+// One line's amounts as a sale keeps them, each rounded once.
+struct SaleLineAmounts {
+    // The line after its discount, without tax.
+    double net = 0.0;
+    double tax = 0.0;
+    // The discount of the whole line.
+    double discount = 0.0;
+    // net + tax.
+    double gross = 0.0;
+
+    bool operator==(const SaleLineAmounts&) const = default;
+};
+
+// What a sale comes to in the base currency's digits: each line's unit
+// price, its price times its quantity, its discount and its tax rounded once
+// (half away from zero, as money::roundedToBase rounds), and the totals their
+// exact sums, so the lines always add up to the total. The screens, the
+// receipt, the stored order and its lines, the request and the voucher all
+// take their figures from here. Never throws: amounts beyond the money
+// helper's bound are refused where a sale is placed.
+struct SaleTotals {
+    QList<SaleLineAmounts> lines{};
+    double subtotal = 0.0;
+    double totalTax = 0.0;
+    double totalDiscount = 0.0;
+    double grandTotal = 0.0;
+    int places = money::decimals;
+
+    // An amount (paid, received) rounded to the same digits.
+    double rounded(double amount) const;
+    // a − b, both rounded to the same digits, exactly.
+    double difference(double a, double b) const;
+};
+SaleTotals saleTotals(const QList<CartItem>& items, int places);
+
 // The cart: its lines in the order they were first added, and its totals.
+// The unrounded totals are the lines' sums as they are; what a sale shows,
+// stores and sends is totals().
 struct CartState {
     QList<CartItem> items{};
+    // Digits of the base currency, which the sale's amounts are rounded to.
+    int moneyPlaces = money::decimals;
 
     // After line discounts, without tax.
     double subtotal() const;
@@ -84,7 +130,11 @@ struct CartState {
     double itemCount() const;
     bool isEmpty() const { return items.isEmpty(); }
 
-    CartState copyWith(QList<CartItem> lines) const { return CartState{std::move(lines)}; }
+    SaleTotals totals() const { return saleTotals(items, moneyPlaces); }
+
+    CartState copyWith(QList<CartItem> lines) const {
+        return CartState{std::move(lines), moneyPlaces};
+    }
     // The line with that key, or none.
     const CartItem* find(const QString& key) const;
 

@@ -1,7 +1,11 @@
 #include "features/pos/ui/pos_feature.h"
 
 #include "core/api/tenant_client_provider.h"
+#include "core/db/app_database.h"
 #include "core/sync/connectivity_monitor.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 #include "features/accounting/ui/accounting_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/pos/data/checkout_lookups.h"
@@ -53,7 +57,28 @@ ProductListNotifier& PosFeature::gridProducts() {
     return *m_gridProducts;
 }
 
+void PosFeature::followMoneyPlaces() {
+    if (m_followingMoneyPlaces)
+        return;
+    m_followingMoneyPlaces = true;
+    CartNotifier* cart = m_cart.get();
+    const auto read = [cart, &db = m_db] {
+        bindTask(
+            cart, db.run([](Session& s) { return money::baseDecimalPlaces(s); }),
+            [cart](int places) { cart->setMoneyPlaces(places); },
+            [](const QString& error) {
+                qCWarning(lcDb).noquote() << "PosFeature: money digits not read:" << error;
+            });
+    };
+    QObject::connect(&m_db, &Database::tablesChanged, cart, [read](const QSet<QString>& tables) {
+        if (tables.contains(QStringLiteral("currencies")))
+            read();
+    });
+    read();
+}
+
 PosScreen* PosFeature::makePosScreen() {
+    followMoneyPlaces();
     return new PosScreen(PosScreen::Services{
         .filter = productFilter(),
         .products = gridProducts(),
@@ -76,6 +101,7 @@ PosScreen* PosFeature::makePosScreen() {
 }
 
 CheckoutSheet* PosFeature::openCheckout(QWidget* host) {
+    followMoneyPlaces();
     auto* sheet = new CheckoutSheet(
         host, CheckoutSheet::Services{
                   .cart = *m_cart,

@@ -49,6 +49,10 @@ public:
     CheckoutSheet* openCheckout(QWidget* host);
 
 private:
+    // Keeps the cart's money digits those of the base currency, read now and
+    // again after each write to the currencies; started by the first screen.
+    void followMoneyPlaces();
+
     AppDatabase& m_db;
     Router& m_router;
     NetworkImageLoader& m_images;
@@ -61,4 +65,5 @@ private:
     std::unique_ptr<OrderService> m_orders;
     std::unique_ptr<PosProductFilter> m_filter;
     std::unique_ptr<ProductListNotifier> m_gridProducts;
+    bool m_followingMoneyPlaces = false;
 };

@@ -35,8 +35,8 @@ QString cartQuantityText(double quantity) {
     return QString::number(quantity, 'f', 2);
 }
 
-QString plainAmountText(double amount) {
-    return QString::number(amount, 'f', 2);
+QString plainAmountText(double amount, int places) {
+    return QString::number(amount, 'f', places);
 }
 
 QString shortestRealText(double value) {

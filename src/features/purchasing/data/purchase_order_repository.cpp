@@ -66,6 +66,11 @@ void validateLines(const QList<PurchaseOrderItemInput>& items) {
             throw PurchaseOrderValidationException(QStringLiteral("Quantity must be at least 1"));
         if (!(item.unitPrice >= 0) || !std::isfinite(item.unitPrice))
             throw PurchaseOrderValidationException(QStringLiteral("Unit price cannot be negative"));
+        if (!PurchaseOrderRepository::taxAllowed(item.tax))
+            throw PurchaseOrderValidationException(QStringLiteral("Tax cannot be negative"));
+        if (!PurchaseOrderRepository::discountAllowed(item.discount, item.quantity, item.unitPrice))
+            throw PurchaseOrderValidationException(
+                QStringLiteral("Discount must be between 0 and the line amount"));
     }
 }
 
@@ -206,6 +211,19 @@ PurchaseOrderRepository::PurchaseOrderRepository(AppDatabase& db, ClientSource c
 
 double PurchaseOrderRepository::lineTotal(Session& session, const PurchaseOrderItemInput& item) {
     return money::roundedToBase(session, item.quantity * item.unitPrice + item.tax - item.discount);
+}
+
+bool PurchaseOrderRepository::taxAllowed(double tax) {
+    return tax >= 0 && std::isfinite(tax);
+}
+
+bool PurchaseOrderRepository::discountAllowed(double discount, double quantity, double unitPrice) {
+    if (!(discount >= 0) || !std::isfinite(discount))
+        return false;
+    // Compared in millionths, so that a discount typed as the amount itself
+    // is not refused for the last bit of a product.
+    constexpr int places = 6;
+    return money::scaledWhole(discount, places) <= money::scaledWhole(quantity * unitPrice, places);
 }
 
 QString PurchaseOrderRepository::nextPoNumber(Session& session) {

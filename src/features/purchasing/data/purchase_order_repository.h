@@ -148,6 +148,11 @@ public:
     static QString nextPoNumber(Session& session);
     // Quantity × price + tax − discount, rounded to the base currency.
     static double lineTotal(Session& session, const PurchaseOrderItemInput& item);
+    // A line's tax is an amount of 0 or more.
+    static bool taxAllowed(double tax);
+    // A line's discount lies between 0 and its amount (quantity × price), so
+    // that no line totals below its tax.
+    static bool discountAllowed(double discount, double quantity, double unitPrice);
 
     bool isOnline() const { return m_online && m_online(); }
 

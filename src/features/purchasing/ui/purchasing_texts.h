@@ -81,6 +81,11 @@ struct PurchasingTexts {
     QString total;
     // "%1" is the unit price, "%2" the quantity.
     QString priceTimesQuantity;
+    // "%1" is the quantity, "%2" its unit and factor ("Box x12").
+    QString quantityInUnit;
+    // Under the item sheet's fields.
+    QString taxNegative;
+    QString discountBeyondAmount;
     QString approve;
     QString edit;
     QString deleteOrder;

@@ -50,6 +50,10 @@ const ReturnTexts& ReturnTexts::english() {
         .noData = QStringLiteral("No data available"),
         .reverseReturn = QStringLiteral("Reverse Return"),
         .returnReversed = QStringLiteral("Return reversed successfully"),
+        .approveQuestion = QStringLiteral("Are you sure you want to approve this return? Stock "
+                                          "will be updated accordingly."),
+        .reverseQuestion = QStringLiteral("Are you sure you want to reverse this return? Its "
+                                          "stock changes will be undone."),
         .confirm = QStringLiteral("Confirm"),
     };
     return texts;
@@ -103,6 +107,10 @@ const ReturnTexts& ReturnTexts::arabic() {
         .noData = QStringLiteral("لا توجد بيانات"),
         .reverseReturn = QStringLiteral("عكس المرتجع"),
         .returnReversed = QStringLiteral("تم عكس المرتجع بنجاح"),
+        .approveQuestion =
+            QStringLiteral("هل أنت متأكد من اعتماد هذا المرتجع؟ سيتم تحديث المخزون وفقاً لذلك."),
+        .reverseQuestion =
+            QStringLiteral("هل أنت متأكد من عكس هذا المرتجع؟ سيتم التراجع عن تغييرات المخزون."),
         .confirm = QStringLiteral("تأكيد"),
     };
     return texts;

@@ -57,6 +57,9 @@ struct ReturnTexts {
     // The detail screens
     QString reverseReturn;
     QString returnReversed;
+    // What the approval and reversal confirmations ask.
+    QString approveQuestion;
+    QString reverseQuestion;
     QString confirm;
 
     static const ReturnTexts& english();

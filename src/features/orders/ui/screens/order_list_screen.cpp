@@ -70,6 +70,11 @@ OrderListScreen::OrderListScreen(Services services, QWidget* parent)
     connect(m_list, &OrderListNotifier::rowsInserted, this, &OrderListScreen::render);
     connect(m_list, &OrderListNotifier::rowsRemoved, this, &OrderListScreen::render);
     connect(&services.filter, &OrderListFilter::changed, this, &OrderListScreen::renderFilters);
+    // A search kept from an earlier opening shows in its open field.
+    if (!services.filter.search().isEmpty()) {
+        m_search->setText(services.filter.search());
+        setSearching(true);
+    }
     renderFilters();
     m_list->reload();
     loadStats();

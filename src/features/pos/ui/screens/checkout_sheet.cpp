@@ -27,8 +27,8 @@
 namespace {
 
 constexpr int orderMessageMs = 3000;
-QString amountText(double amount) {
-    return Formatters::amount(amount, 2, Formatters::baseCurrencySymbol);
+QString amountText(double amount, int places) {
+    return Formatters::amount(amount, places, Formatters::baseCurrencySymbol);
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
@@ -128,9 +128,9 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
 
     // Opening: the paid amount is the grand total, and the default cash
     // customer is chosen when nobody is.
-    const double total = m_services.cart.state().grandTotal();
-    checkout.setPaidAmount(total);
-    m_paid->setText(plainAmountText(total));
+    const SaleTotals totals = m_services.cart.state().totals();
+    checkout.setPaidAmount(totals.grandTotal);
+    m_paid->setText(plainAmountText(totals.grandTotal, totals.places));
     if (!checkout.customerId())
         bindTask(this, checkout.preselectCustomer(), [] {});
     renderMethods();
@@ -303,14 +303,19 @@ void CheckoutSheet::render() {
     const CheckoutState& checkout = m_services.checkout;
     m_summary.firstLabel->setText(texts.itemCount(qint64(std::trunc(cart.itemCount()))));
     showOrderSummary(m_summary, cart);
-    const double total = cart.grandTotal();
-    const double remaining = std::max(0.0, total - checkout.paidAmount());
-    m_remaining->setText(amountText(remaining));
+    // Every figure at the sale's digits, as the order stores them.
+    const SaleTotals totals = cart.totals();
+    const int places = totals.places;
+    const double remaining =
+        std::max(0.0, totals.difference(totals.grandTotal, checkout.paidAmount()));
+    m_remaining->setText(amountText(remaining, places));
     paintFigureBox(m_remainingBox, m_remaining,
                    remaining > 0 ? look::Tone::error : look::Tone::primary);
-    m_change->setText(amountText(std::max(0.0, checkout.receivedAmount() - checkout.paidAmount())));
-    m_paid->setHint(amountText(total));
-    m_received->setHint(amountText(checkout.paidAmount()));
+    m_change->setText(amountText(
+        std::max(0.0, totals.difference(checkout.receivedAmount(), checkout.paidAmount())),
+        places));
+    m_paid->setHint(amountText(totals.grandTotal, places));
+    m_received->setHint(amountText(totals.rounded(checkout.paidAmount()), places));
     m_place->setLoading(checkout.isPlacingOrder());
     // The tiles are laid out by now; the cash code sits under its label.
     renderMethods();

@@ -109,6 +109,14 @@ QWidget* PosScreen::buildProductArea() {
     column->setSpacing(0);
     m_search = new LSearchBar(texts.search, LSearchBar::defaultDebounceMs, area);
     m_search->setObjectName("posSearch");
+    // The field shows the search the grid filters by: the one kept from an
+    // earlier opening (or sign-in), and none once a category chip clears it.
+    const auto showSearch = [this] {
+        if (m_search->text() != m_services.filter.posSearchQuery())
+            m_search->setText(m_services.filter.posSearchQuery());
+    };
+    showSearch();
+    connect(&m_services.filter, &PosProductFilter::changed, m_search, showSearch);
     connect(m_search, &LSearchBar::searchChanged, this, &PosScreen::onSearch);
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (!m_search->text().isEmpty())

@@ -1,5 +1,6 @@
 #include "features/pos/ui/widgets/cart_line_delegate.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/formatters.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/cart_line_model.h"
@@ -88,8 +89,8 @@ CartLineDelegate::Layout CartLineDelegate::layoutOf(const QStyleOptionViewItem& 
     const QFontMetrics nameMetrics(look::font(TextRole::label));
     const QFontMetrics small(look::font(TextRole::caption));
 
-    l.nameLines = tile::wrappedLines(line.displayName(), look::font(TextRole::label),
-                                     columnWidth - removeIcon - 8, 2);
+    l.nameLines = tile::wrappedLines(line.readingDisplayName(readingArabic()),
+                                     look::font(TextRole::label), columnWidth - removeIcon - 8, 2);
     l.name = QRect(columnLeft, top + inner, columnWidth - removeIcon - 8,
                    nameMetrics.height() * int(std::max<qsizetype>(1, l.nameLines.size())));
     l.remove = QRect(columnLeft + columnWidth - removeIcon, top + inner, removeIcon, removeIcon);
@@ -234,7 +235,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     // Line total at the end.
     tile::drawElidedText(painter, at(l.total), tile::endAlignment(dir),
-                         Formatters::amount(line.lineGross(), 2, Formatters::baseCurrencySymbol),
+                         index.data(CartLineModel::LineTotalTextRole).toString(),
                          look::font(TextRole::label), colors.primary);
     painter->restore();
 }

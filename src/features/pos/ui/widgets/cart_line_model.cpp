@@ -1,7 +1,9 @@
 #include "features/pos/ui/widgets/cart_line_model.h"
 
 #include "core/db/app_database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/providers/cart_notifier.h"
 #include "shared/widgets/network_image_loader.h"
@@ -63,7 +65,12 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return line.displayName();
+        return line.readingDisplayName(readingArabic());
+    case LineTotalTextRole: {
+        const SaleTotals totals = saleTotals({line}, m_cart.state().moneyPlaces);
+        return Formatters::amount(totals.lines.first().gross, totals.places,
+                                  Formatters::baseCurrencySymbol);
+    }
     case ItemRole:
         return QVariant::fromValue(line);
     case UnitsRole:

@@ -27,6 +27,8 @@ public:
         UnitsRole,
         // The picture (QImage); none while the box icon stands in.
         PictureRole,
+        // The line's total as the sale keeps it (rounded once), as text.
+        LineTotalTextRole,
     };
 
     CartLineModel(CartNotifier& cart, AppDatabase& db, NetworkImageLoader* images,

@@ -55,14 +55,15 @@ OrderSummaryRows addOrderSummaryRows(QWidget* parent, QVBoxLayout* column,
 }
 
 void showOrderSummary(const OrderSummaryRows& rows, const CartState& cart) {
-    rows.subtotal->setText(Formatters::amount(cart.subtotal(), 2, Formatters::baseCurrencySymbol));
-    rows.tax->setText(Formatters::amount(cart.totalTax(), 2, Formatters::baseCurrencySymbol));
-    const bool discounted = cart.totalDiscount() > 0;
+    const SaleTotals totals = cart.totals();
+    const auto amount = [&totals](double value) {
+        return Formatters::amount(value, totals.places, Formatters::baseCurrencySymbol);
+    };
+    rows.subtotal->setText(amount(totals.subtotal));
+    rows.tax->setText(amount(totals.totalTax));
+    const bool discounted = totals.totalDiscount > 0;
     rows.discountLabel->setVisible(discounted);
     rows.discount->setVisible(discounted);
-    rows.discount->setText(
-        QStringLiteral("-") +
-        Formatters::amount(cart.totalDiscount(), 2, Formatters::baseCurrencySymbol));
-    rows.grandTotal->setText(
-        Formatters::amount(cart.grandTotal(), 2, Formatters::baseCurrencySymbol));
+    rows.discount->setText(QStringLiteral("-") + amount(totals.totalDiscount));
+    rows.grandTotal->setText(amount(totals.grandTotal));
 }

@@ -6,6 +6,7 @@
 #include "features/products/data/product_units.h"
 #include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/po_item_sheet.h"
 #include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -168,6 +171,30 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
     m_info = card;
 }
 
+namespace {
+
+// A quantity as typed: without decimals when whole, else its shortest form.
+QString poQuantityNumber(double quantity) {
+    return quantity == std::trunc(quantity) && std::abs(quantity) < 1e15
+               ? QString::number(qint64(quantity))
+               : shortestRealText(quantity);
+}
+
+// A line's quantity as it was entered, with its unit and factor when it was a
+// larger unit than the product's own ("5 Box x12").
+QString poLineQuantity(const PurchaseOrderItem& item, const QHash<QString, QString>& unitNames) {
+    const QString number = poQuantityNumber(item.quantity);
+    if (!item.unitId || !unitNames.contains(*item.unitId))
+        return number;
+    const CartLineUnit unit{.unitId = *item.unitId,
+                            .unitName = unitNames.value(*item.unitId),
+                            .factor = item.conversionFactor.value_or(1.0)};
+    return PurchasingTexts::current().quantityInUnit.arg(
+        number, PoItemSheet::unitEntry(unit, !item.conversionFactor));
+}
+
+} // namespace
+
 void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     const PurchasingTexts& texts = PurchasingTexts::current();
     const auto& items = detail.order.items;
@@ -208,13 +235,13 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
         product->setMaximumHeight(product->fontMetrics().lineSpacing() * 2 + 4);
         lines->addWidget(product);
         QLabel* price = dataLabel(texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
-                                                               shortestRealText(item.quantity)),
+                                                               poQuantityNumber(item.quantity)),
                                   name, TextRole::caption, look::Tone::muted);
         price->setObjectName(QStringLiteral("itemPrice"));
         alignData(price, Qt::AlignLeading);
         lines->addWidget(price);
         grid->addWidget(name, row, 0);
-        QLabel* quantity = dataLabel(shortestRealText(item.quantity), body, TextRole::body);
+        QLabel* quantity = dataLabel(poLineQuantity(item, detail.unitNames), body, TextRole::body);
         quantity->setObjectName(QStringLiteral("itemQuantity"));
         quantity->setAlignment(Qt::AlignCenter);
         grid->addWidget(quantity, row, 1);

@@ -44,6 +44,9 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(Services services, QWidget* par
     connect(&services.filter, &PoListFilter::changed, this, &PurchaseOrderListScreen::renderChips);
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, m_model, &PoListModel::restart);
+    // A search kept from an earlier opening shows in its open field.
+    if (!services.filter.search().isEmpty())
+        setSearching(true);
     render();
 }
 

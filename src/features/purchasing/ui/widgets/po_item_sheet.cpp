@@ -400,9 +400,18 @@ void PoItemSheet::confirm() {
     const bool priceOk = price && *price >= 0;
     m_quantity->setError(quantityOk ? std::nullopt : std::optional(required));
     m_price->setError(priceOk ? std::nullopt : std::optional(required));
-    m_tax->setError(tax ? std::nullopt : std::optional(required));
-    m_discount->setError(discount ? std::nullopt : std::optional(required));
-    if (!quantityOk || !priceOk || !tax || !discount)
+    // The repository's rules for tax and discount, under their fields.
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    const bool taxOk = tax && PurchaseOrderRepository::taxAllowed(*tax);
+    const bool discountOk =
+        discount &&
+        (!quantityOk || !priceOk ||
+         PurchaseOrderRepository::discountAllowed(*discount, double(*quantity), *price));
+    m_tax->setError(taxOk ? std::nullopt : std::optional(tax ? texts.taxNegative : required));
+    m_discount->setError(discountOk
+                             ? std::nullopt
+                             : std::optional(discount ? texts.discountBeyondAmount : required));
+    if (!quantityOk || !priceOk || !taxOk || !discountOk)
         return;
     PurchaseOrderItemInput line{.productId = m_product->id,
                                 .variantId =

@@ -240,7 +240,8 @@ void ReturnDetailScreen::act(bool approving) {
     const ReturnTexts& texts = ReturnTexts::current();
     const QString title = approving ? texts.approveReturn : texts.reverseReturn;
     const QString done = approving ? texts.returnApproved : texts.returnReversed;
-    if (!LConfirmDialog::show(this, done, title, texts.confirm, !approving))
+    const QString question = approving ? texts.approveQuestion : texts.reverseQuestion;
+    if (!LConfirmDialog::show(this, question, title, texts.confirm, !approving))
         return;
     const bool sales = m_kind == ReturnKind::sales;
     auto task = approving ? (sales ? m_repository.approveSalesReturn(m_id)

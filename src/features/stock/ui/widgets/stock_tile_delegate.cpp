@@ -1,6 +1,7 @@
 #include "features/stock/ui/widgets/stock_tile_delegate.h"
 
 #include "core/db/tables/product_variants_table.h"
+#include "core/utils/formatters.h"
 #include "features/stock/providers/stock_providers.h"
 #include "features/stock/ui/models/stock_list_model.h"
 #include "features/stock/ui/stock_texts.h"
@@ -39,6 +40,17 @@ QFont stockCodeFont(const QFont&) {
 QString wholeFigure(double value) {
     return QString::number(std::llround(value));
 }
+
+} // namespace
+
+QString stockCardFigures(double purchasePrice, double stockValue) {
+    const StockTexts& texts = StockTexts::current();
+    return texts.purchasePrice + QStringLiteral(": ") + Formatters::amount(purchasePrice) +
+           QStringLiteral("   ") + texts.stockValue + QStringLiteral(": ") +
+           wholeFigure(stockValue);
+}
+
+namespace {
 
 int variantLineHeight(const QFont& base) {
     return QFontMetrics(base).height() + QFontMetrics(stockCodeFont(base)).height() +
@@ -104,7 +116,6 @@ void StockTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 void StockTileDelegate::paintProduct(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QRect& card, const QModelIndex& index) const {
     const ShellColors& colors = ShellColors::current();
-    const StockTexts& texts = StockTexts::current();
     const QRect inner = card.adjusted(stockPadX, stockPadY, -stockPadX, -stockPadY);
     const QFont bold = stockBoldFont(look::font(TextRole::body));
     const QFont small = stockSmallFont(look::font(TextRole::body));
@@ -123,10 +134,9 @@ void StockTileDelegate::paintProduct(QPainter* painter, const QStyleOptionViewIt
                                     QRect(inner.left(), inner.top(), textWidth, nameHeight));
     tile::drawElidedText(painter, name, start, index.data(Qt::DisplayRole).toString(), bold,
                          colors.textPrimary);
-    const QString figures = texts.purchasePrice + QStringLiteral(": ") +
-                            wholeFigure(index.data(StockListModel::PurchasePriceRole).toDouble()) +
-                            QStringLiteral("   ") + texts.stockValue + QStringLiteral(": ") +
-                            wholeFigure(index.data(StockListModel::StockValueRole).toDouble());
+    const QString figures =
+        stockCardFigures(index.data(StockListModel::PurchasePriceRole).toDouble(),
+                         index.data(StockListModel::StockValueRole).toDouble());
     const QRect line = tile::placed(
         option.direction, inner,
         QRect(inner.left(), inner.top() + nameHeight + 4, textWidth, QFontMetrics(small).height()));

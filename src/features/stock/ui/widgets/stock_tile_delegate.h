@@ -8,6 +8,10 @@ struct ShellColors;
 // The colour of a stock level: danger, warning or success.
 QColor stockLevelColor(StockLevel level, const ShellColors& colors);
 
+// The figures line of a product's card: its purchase price as an amount
+// (1.25 stays 1.25) and its stock value as a whole figure.
+QString stockCardFigures(double purchasePrice, double stockValue);
+
 // Paints one card of the stock list from the roles of StockListModel. A
 // product without variants: its name, its purchase price and stock value,
 // and its quantity in a pill of its level's colour. A product with variants:
