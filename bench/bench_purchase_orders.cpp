@@ -126,7 +126,9 @@ void BM_List_Repository(benchmark::State& state) {
     const ListCase c = listCase(int(state.range(0)));
     qsizetype rows = 0;
     for (auto _ : state) {
-        auto watch = repository.watchAll(c.search, c.status, PurchaseOrderRepository::pageSize);
+        auto watch = repository.watchAll(
+            c.search, c.status ? statusFromWire<PurchaseOrderStatus>(*c.status) : std::nullopt,
+            PurchaseOrderRepository::pageSize);
         QSignalSpy came(watch.get(), &WatchBase::changed);
         if (!came.wait(60'000))
             state.SkipWithError("the list never came");

@@ -7,6 +7,7 @@
 #include "app/shell/main_shell.h"
 #include "core/router/route_table.h"
 #include "support/app_fixture.h"
+#include "support/test_main.h"
 
 #include <QAbstractButton>
 #include <QToolButton>
@@ -260,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNavigation)
+LUMORA_TEST_MAIN(TestNavigation)
 #include "tst_navigation.moc"

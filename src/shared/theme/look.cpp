@@ -89,6 +89,18 @@ QColor color(Hue hue) {
     return ShellColors::current().tint(hue).solid;
 }
 
+QColor color(CardInk ink) {
+    QColor faded = ShellColors::current().textPrimary;
+    faded.setAlphaF(ink == CardInk::party ? 0.55 : 0.45);
+    return faded;
+}
+
+QColor boxGround(Hue hue) {
+    QColor ground = ShellColors::current().tint(hue).solid;
+    ground.setAlphaF(0.15);
+    return ground;
+}
+
 void setIcon(QAbstractButton* button, const QString& name, Tone tone, int size) {
     keepIcon(button, {name, tone, std::nullopt, size});
 }

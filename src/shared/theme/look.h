@@ -94,6 +94,14 @@ const TypeScale& typeScale();
 QColor color(Tone tone);
 QColor color(Hue hue);
 
+// The fainter inks of a painted card's lines below its title: the party's
+// name and icon, and the date. Named once here so that painters never set an
+// alpha of their own.
+enum class CardInk { party, date };
+QColor color(CardInk ink);
+// The ground of an icon's box on a hue: the hue's solid colour, faint.
+QColor boxGround(Hue hue);
+
 // Icons of the application's set (shared/widgets/app_icon.h) in a tone or a
 // hue: drawn again in the new colours whenever the theme changes.
 void setIcon(QAbstractButton* button, const QString& name, Tone tone, int size = 0);

@@ -1,5 +1,6 @@
 #include "core/auth/keychain_secure_store.h"
 #include "support/await.h"
+#include "support/test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -102,5 +103,5 @@ private:
     QProcess m_keyring;
 };
 
-QTEST_GUILESS_MAIN(TestKeyringStore)
+LUMORA_TEST_GUILESS_MAIN(TestKeyringStore)
 #include "tst_keyring_store.moc"

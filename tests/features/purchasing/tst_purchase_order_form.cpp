@@ -5,8 +5,10 @@
 #include "features/purchasing/providers/po_items_notifier.h"
 #include "features/purchasing/ui/purchasing_feature.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
+#include "features/purchasing/ui/widgets/po_form_lines.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
 #include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
@@ -117,6 +119,25 @@ struct FormFixture {
     static void type(LTextField* field, const QString& text) {
         field->lineEdit()->selectAll();
         QTest::keyClicks(field->lineEdit(), text);
+    }
+    // Clicks the remove button the form's line `row` shows.
+    static void removeLine(PurchaseOrderFormScreen& form, int row) {
+        auto* view = form.findChild<DocumentLinesView*>("poFormLines");
+        QVERIFY(view);
+        view->doItemsLayout();
+        const QRect line = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          PoFormLineDelegate::removeArea(line, view->layoutDirection()).center());
+    }
+    // The texts of `role` the form's lines show, leaving out empty ones.
+    static QStringList lineTexts(PurchaseOrderFormScreen& form, int role) {
+        auto* view = form.findChild<DocumentLinesView*>("poFormLines");
+        QStringList texts;
+        for (int i = 0; view && i < view->model()->rowCount(); ++i)
+            if (const QString text = view->model()->index(i, 0).data(role).toString();
+                !text.isEmpty())
+                texts << text;
+        return texts;
     }
     static QStringList entries(QComboBox* box) {
         QStringList texts;
@@ -372,7 +393,7 @@ private slots:
         form->items().addItem({.productId = "p2", .quantity = 1, .unitPrice = 5});
         form->items().addItem({.productId = "p3", .quantity = 1, .unitPrice = 7});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        form->findChildren<QToolButton*>("removeLine")[1]->click();
+        FormFixture::removeLine(*form, 1);
         QCOMPARE(form->findChild<QLabel*>("grandTotal")->text(), QString("29.00"));
         QCOMPARE(form->items().items()[1].productId, QString("p3"));
         form->items().removeItem(1);
@@ -425,11 +446,10 @@ private slots:
         for (const auto& line : lines)
             units << line.unitName.value_or(QString());
         QCOMPARE(units, (QSet<QString>{"", "Box"}));
-        QTRY_COMPARE(form->findChildren<QLabel*>("lineUnit").size(), 1);
-        QCOMPARE(form->findChildren<QLabel*>("lineUnit")[0]->text(), QString("Unit: Box"));
-        QStringList names;
-        for (QLabel* label : form->findChildren<QLabel*>("lineProduct"))
-            names << label->text();
+        QTRY_COMPARE(FormFixture::lineTexts(*form, PoFormLinesModel::UnitRole).size(), 1);
+        QCOMPARE(FormFixture::lineTexts(*form, PoFormLinesModel::UnitRole)[0],
+                 QString("Unit: Box"));
+        QStringList names = FormFixture::lineTexts(*form, Qt::DisplayRole);
         names.sort();
         QCOMPARE(names, (QStringList{"Shirt", "Shirt", "p-gone"}));
 
@@ -490,37 +510,6 @@ private slots:
         QListWidget* variants = nullptr;
         QTRY_VERIFY((variants = f.window.findChild<QListWidget*>("poVariantList")));
         QCOMPARE(variants->count(), 1);
-    }
-
-    void datePickersKeepTheirRange_data() {
-        QTest::addColumn<QDate>("order");
-        QTest::addColumn<QDate>("expected");
-        QTest::addColumn<QDate>("first");
-        QTest::addColumn<QDate>("start");
-        QTest::newRow("a week after the order")
-            << QDate(2026, 3, 7) << QDate() << QDate(2026, 3, 7) << QDate(2026, 3, 14);
-        QTest::newRow("the expected day")
-            << QDate(2026, 3, 7) << QDate(2026, 4, 1) << QDate(2026, 3, 7) << QDate(2026, 4, 1);
-        QTest::newRow("an expected day before the order")
-            << QDate(2026, 3, 7) << QDate(2026, 3, 1) << QDate(2026, 3, 7) << QDate(2026, 3, 7);
-        QTest::newRow("past the last day")
-            << QDate(2029, 12, 30) << QDate() << QDate(2029, 12, 30) << QDate(2030, 1, 1);
-    }
-    void datePickersKeepTheirRange() {
-        QFETCH(QDate, order);
-        QFETCH(QDate, expected);
-        QFETCH(QDate, first);
-        QFETCH(QDate, start);
-        const auto choice = PurchaseOrderFormScreen::expectedDateChoice(
-            QDateTime(order, QTime(10, 0)),
-            expected.isValid() ? std::optional(QDateTime(expected, QTime(0, 0))) : std::nullopt);
-        QCOMPARE(choice.first, first);
-        QCOMPARE(choice.last, QDate(2030, 1, 1));
-        QCOMPARE(choice.start, start);
-        const auto orderChoice =
-            PurchaseOrderFormScreen::orderDateChoice(QDateTime(QDate(2019, 5, 1), QTime(9, 0)));
-        QCOMPARE(orderChoice.first, QDate(2020, 1, 1));
-        QCOMPARE(orderChoice.start, QDate(2020, 1, 1));
     }
 };
 

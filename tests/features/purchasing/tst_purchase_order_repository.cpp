@@ -661,7 +661,8 @@ private slots:
             s.customUpdate("UPDATE purchase_orders SET supplier_id = ? WHERE po_number = 'PO-0042'",
                            {supplier}, {"purchase_orders"});
         }));
-        auto watch = f.repository.watchAll(search, status, PurchaseOrderRepository::pageSize);
+        auto watch = f.repository.watchAll(search, statusFromWire<PurchaseOrderStatus>(status),
+                                           PurchaseOrderRepository::pageSize);
         QSignalSpy changed(watch.get(), &WatchBase::changed);
         QVERIFY(changed.wait());
         QStringList found;

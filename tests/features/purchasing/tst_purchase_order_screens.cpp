@@ -1,17 +1,17 @@
 #include "core/utils/formatters.h"
 #include "features/purchasing/data/purchase_order_repository.h"
-#include "features/purchasing/providers/po_list_filter.h"
 #include "features/purchasing/ui/purchasing_feature.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
 #include "features/purchasing/ui/widgets/po_list_model.h"
-#include "features/purchasing/ui/widgets/po_status_badge.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -80,6 +80,13 @@ struct ScreensFixture {
                 names << button->objectName();
         return names;
     }
+    // The labels shown and the texts of the lines the page's view paints.
+    static QStringList shownTexts(PurchaseOrderDetailScreen& screen) {
+        QStringList texts = visibleTexts(&screen);
+        for (const DocumentLineRow& line : screen.lines().lines())
+            texts << line.name << line.detail << line.quantity << line.amount;
+        return texts;
+    }
     QString status(const QString& id) {
         return await(purchasing->repository().getById(id))->status;
     }
@@ -147,8 +154,10 @@ private slots:
         QFETCH(QString, label);
         QFETCH(int, hue);
         ScreensFixture f(language);
-        const PoStatusBadge small(status, PoStatusBadge::Size::small);
-        const PoStatusBadge large(status, PoStatusBadge::Size::large);
+        const StatusPill small(statusLookOfWire<PurchaseOrderStatus>(status),
+                               StatusPill::Size::small);
+        const StatusPill large(statusLookOfWire<PurchaseOrderStatus>(status),
+                               StatusPill::Size::large);
         QCOMPARE(small.look().label, label);
         QCOMPARE(int(small.look().hue), hue);
         QCOMPARE(large.look(), small.look());
@@ -281,7 +290,7 @@ private slots:
                                        {.productId = "p-gone", .quantity = 1, .unitPrice = 3},
                                        {.productId = "p-tea", .quantity = 0.5, .unitPrice = 4}});
         auto screen = f.detail(withAll);
-        const QStringList texts = visibleTexts(screen.get());
+        const QStringList texts = ScreensFixture::shownTexts(*screen);
         QVERIFY(texts.contains("PO-0042"));
         QVERIFY(texts.contains("Delta Trading"));
         QVERIFY(texts.contains(Formatters::date(QDateTime(QDate(2026, 3, 14), QTime(0, 0)))));

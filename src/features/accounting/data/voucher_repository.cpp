@@ -178,10 +178,6 @@ JsonValue bodyOf(const HttpResponse& response) {
 
 } // namespace
 
-VoucherValidationException::VoucherValidationException(const QString& message)
-    : std::runtime_error(("VoucherValidationException: " + message).toStdString())
-    , m_message(message) {}
-
 VoucherUnbalancedException::VoucherUnbalancedException(double debit, double credit)
     : std::runtime_error(
           ("VoucherUnbalancedException: debit=" + number(debit) + ", credit=" + number(credit))

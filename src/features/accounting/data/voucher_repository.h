@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
 
@@ -31,13 +33,10 @@ struct VoucherWithItems {
 
 // A voucher operation refused before anything was written; screens show
 // message() alone.
-class VoucherValidationException : public std::runtime_error {
+class VoucherValidationException : public RefusedError {
 public:
-    explicit VoucherValidationException(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit VoucherValidationException(const QString& message)
+        : RefusedError("VoucherValidationException", message) {}
 };
 
 // The debits and credits of a new voucher differ by more than 0.01.
@@ -62,10 +61,10 @@ public:
 
 // A draft whose creation is being sent cannot be deleted: the server is
 // about to hold it and the deletion could name no record.
-class VoucherBeingSyncedError : public std::runtime_error {
+class VoucherBeingSyncedError : public BeingSyncedError {
 public:
     VoucherBeingSyncedError()
-        : std::runtime_error("voucher creation in flight") {}
+        : BeingSyncedError("voucher creation in flight") {}
 };
 
 // A voucher's change committed locally together with its queue row, and the

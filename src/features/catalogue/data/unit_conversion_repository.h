@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/db/app_database.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,10 +13,10 @@ class SyncQueueDao;
 
 // A conversion whose creation is being sent right now cannot be deleted: the
 // server is about to hold it, and a later pull would bring it back.
-class ConversionBeingSyncedError : public std::runtime_error {
+class ConversionBeingSyncedError : public BeingSyncedError {
 public:
     ConversionBeingSyncedError()
-        : std::runtime_error("unit conversion creation in flight") {}
+        : BeingSyncedError("unit conversion creation in flight") {}
 };
 
 // How many of one unit make one of another: a row (from, to, f) says one

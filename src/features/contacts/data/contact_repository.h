@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/db/app_database.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,10 +28,10 @@ struct ContactInput {
 
 // A contact that has no server id while its creation is being sent cannot be
 // deleted: the server is about to hold it and the delete could name no record.
-class ContactBeingSyncedError : public std::runtime_error {
+class ContactBeingSyncedError : public BeingSyncedError {
 public:
     ContactBeingSyncedError()
-        : std::runtime_error("contact creation in flight") {}
+        : BeingSyncedError("contact creation in flight") {}
 };
 
 // The customers, suppliers and employees (one table, three independent kind

@@ -137,9 +137,9 @@ double insertLines(Session& s, const QString& orderId, const QList<PurchaseOrder
     return money::roundedToBase(s, total);
 }
 
-void setOrderStatus(Session& s, const QString& id, const QString& status) {
+void setOrderStatus(Session& s, const QString& id, PurchaseOrderStatus status) {
     PurchaseOrdersCompanion row;
-    row.status = status;
+    row.status = statusWire(status);
     row.synced = false;
     row.updatedAt = QDateTime::currentDateTime();
     s.update(PurchaseOrder::table(), row, QStringLiteral("id = ?"), {id});
@@ -174,34 +174,30 @@ std::optional<QString> createdPurchaseOrderId(const JsonValue& body) {
 }
 
 struct StatusRule {
-    QStringList from;
-    QString to;
+    QList<PurchaseOrderStatus> from;
+    PurchaseOrderStatus to;
     QString endpoint;
     QString refusal;
 };
 
 StatusRule statusRuleOf(const QString& action) {
     if (action == QLatin1String("approve"))
-        return {{PurchaseOrderRepository::draft},
-                PurchaseOrderRepository::approved,
+        return {{PurchaseOrderStatus::draft},
+                PurchaseOrderStatus::approved,
                 purchaseOrderApprove,
                 QStringLiteral("Only draft purchase orders can be approved")};
     if (action == QLatin1String("receive"))
-        return {{PurchaseOrderRepository::approved},
-                PurchaseOrderRepository::received,
+        return {{PurchaseOrderStatus::approved},
+                PurchaseOrderStatus::received,
                 purchaseOrderApprove,
                 QStringLiteral("Only approved purchase orders can be marked as received")};
-    return {{PurchaseOrderRepository::draft, PurchaseOrderRepository::approved},
-            PurchaseOrderRepository::cancelled,
+    return {{PurchaseOrderStatus::draft, PurchaseOrderStatus::approved},
+            PurchaseOrderStatus::cancelled,
             purchaseOrderCancel,
             QStringLiteral("Only draft or approved purchase orders can be cancelled")};
 }
 
 } // namespace
-
-PurchaseOrderValidationException::PurchaseOrderValidationException(const QString& message)
-    : std::runtime_error(("PurchaseOrderValidationException: " + message).toStdString())
-    , m_message(message) {}
 
 PurchaseOrderRepository::PurchaseOrderRepository(AppDatabase& db, ClientSource client,
                                                  OnlineCheck online)
@@ -256,7 +252,7 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
         const QDateTime now = QDateTime::currentDateTime();
         // Drawn in the transaction that stores it, so two orders never share it.
         auto row = PurchaseOrdersCompanion::insert(id, nextPoNumber(s), supplierId, date);
-        row.status = draft;
+        row.status = statusWire(PurchaseOrderStatus::draft);
         row.expectedDate = expectedDate;
         row.notes = notes;
         row.synced = false;
@@ -300,7 +296,7 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString id, std::optional<QStr
                                                   QList<PurchaseOrderItemInput> items) {
     return m_db.transaction([=](Session& s) {
         const PurchaseOrder order = requireOrder(s, id);
-        if (order.status != draft)
+        if (statusOf(order) != PurchaseOrderStatus::draft)
             throw PurchaseOrderValidationException(
                 QStringLiteral("Only draft purchase orders can be updated"));
         validateLines(items);
@@ -351,15 +347,16 @@ QCoro::Task<void> PurchaseOrderRepository::statusChange(QString id, QString acti
     auto writing = m_db.transaction([id, action, online](Session& s) {
         const StatusRule rule = statusRuleOf(action);
         const PurchaseOrder order = requireOrder(s, id);
-        if (!rule.from.contains(order.status))
+        const std::optional<PurchaseOrderStatus> status = statusOf(order);
+        if (!status || !rule.from.contains(*status))
             throw PurchaseOrderValidationException(rule.refusal);
         setOrderStatus(s, id, rule.to);
         JsonObject payload{{"id", orderReference(order)}};
-        if (rule.to == received) {
+        if (rule.to == PurchaseOrderStatus::received) {
             s.customUpdate(QStringLiteral("UPDATE purchase_order_items SET received_quantity = "
                                           "quantity, synced = 0 WHERE purchase_order_id = ?"),
                            {id}, {PurchaseOrderItem::table().actualTableName()});
-            payload.insert(QStringLiteral("status"), received);
+            payload.insert(QStringLiteral("status"), statusWire(PurchaseOrderStatus::received));
         }
         // An order the server does not hold yet is named by its local id: the
         // push holds the change until the creation has gone through.
@@ -409,7 +406,7 @@ QCoro::Task<void> PurchaseOrderRepository::send(PurchaseOrderSend change) {
 QCoro::Task<void> PurchaseOrderRepository::remove(QString id) {
     return m_db.transaction([id](Session& s) {
         const PurchaseOrder order = requireOrder(s, id);
-        if (order.status != draft)
+        if (statusOf(order) != PurchaseOrderStatus::draft)
             throw PurchaseOrderValidationException(
                 QStringLiteral("Only draft purchase orders can be deleted"));
         if (SyncQueueDao::hasInFlight(s, purchaseOrderEntity, id))
@@ -472,14 +469,14 @@ QCoro::Task<std::optional<PurchaseOrderDetail>> PurchaseOrderRepository::getDeta
     });
 }
 
-QList<PurchaseOrderListRow> PurchaseOrderRepository::listRows(Session& session,
-                                                              const std::optional<QString>& search,
-                                                              const std::optional<QString>& status,
-                                                              std::optional<qint64> limit) {
+QList<PurchaseOrderListRow>
+PurchaseOrderRepository::listRows(Session& session, const std::optional<QString>& search,
+                                  std::optional<PurchaseOrderStatus> status,
+                                  std::optional<qint64> limit) {
     QStringList clauses;
     SqlArgs args;
-    if (status && !status->isEmpty()) {
-        args << *status;
+    if (status) {
+        args << statusWire(*status);
         clauses << QStringLiteral("status = ?%1").arg(args.size());
     }
     if (search && !search->isEmpty()) {
@@ -517,7 +514,8 @@ QList<PurchaseOrderListRow> PurchaseOrderRepository::listRows(Session& session,
 }
 
 std::unique_ptr<Watch<QList<PurchaseOrderListRow>>>
-PurchaseOrderRepository::watchAll(std::optional<QString> search, std::optional<QString> status,
+PurchaseOrderRepository::watchAll(std::optional<QString> search,
+                                  std::optional<PurchaseOrderStatus> status,
                                   std::optional<qint64> limit) {
     return m_db.watch<QList<PurchaseOrderListRow>>(
         {PurchaseOrder::table().actualTableName()},

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "features/purchasing/data/purchase_order_status.h"
 
 #include <QDateTime>
 
@@ -57,21 +60,18 @@ struct PurchaseOrderListRow {
 
 // An operation refused before anything was written; screens show message()
 // alone.
-class PurchaseOrderValidationException : public std::runtime_error {
+class PurchaseOrderValidationException : public RefusedError {
 public:
-    explicit PurchaseOrderValidationException(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit PurchaseOrderValidationException(const QString& message)
+        : RefusedError("PurchaseOrderValidationException", message) {}
 };
 
 // An order one of whose changes is being sent cannot be deleted: the server
 // may be about to hold what the deletion would not name.
-class PurchaseOrderBeingSyncedError : public std::runtime_error {
+class PurchaseOrderBeingSyncedError : public BeingSyncedError {
 public:
     PurchaseOrderBeingSyncedError()
-        : std::runtime_error("purchase order change in flight") {}
+        : BeingSyncedError("purchase order change in flight") {}
 };
 
 // A change committed locally with its queue row, and the direct request to
@@ -95,10 +95,11 @@ public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
     using OnlineCheck = std::function<bool()>;
 
-    static inline const QString draft = QStringLiteral("draft");
-    static inline const QString approved = QStringLiteral("approved");
-    static inline const QString received = QStringLiteral("received");
-    static inline const QString cancelled = QStringLiteral("cancelled");
+    // The order's status as stored; none for a text no status has (a
+    // server's status this application does not know).
+    static std::optional<PurchaseOrderStatus> statusOf(const PurchaseOrder& order) {
+        return statusFromWire<PurchaseOrderStatus>(order.status);
+    }
 
     // The rows a list page asks for at a time.
     static constexpr qint64 pageSize = 100;
@@ -133,14 +134,14 @@ public:
 
     // Orders by date, newest first, with their suppliers' names. A non-empty
     // `search` keeps numbers containing it (letter case ignored; "%" and "_"
-    // keep their LIKE meaning), a non-empty `status` that status exactly.
+    // keep their LIKE meaning), a `status` that status alone.
     // `limit` keeps the first rows: a list reads its pages by growing it.
-    std::unique_ptr<Watch<QList<PurchaseOrderListRow>>> watchAll(std::optional<QString> search = {},
-                                                                 std::optional<QString> status = {},
-                                                                 std::optional<qint64> limit = {});
+    std::unique_ptr<Watch<QList<PurchaseOrderListRow>>>
+    watchAll(std::optional<QString> search = {}, std::optional<PurchaseOrderStatus> status = {},
+             std::optional<qint64> limit = {});
     static QList<PurchaseOrderListRow> listRows(Session& session,
                                                 const std::optional<QString>& search,
-                                                const std::optional<QString>& status,
+                                                std::optional<PurchaseOrderStatus> status,
                                                 std::optional<qint64> limit);
 
     // "PO-" and one more than the largest number found after "PO-" in any

@@ -10,7 +10,6 @@
 #include "features/products/data/scanner_service.h"
 #include "features/products/ui/products_feature.h"
 #include "features/purchasing/data/purchase_order_repository.h"
-#include "features/purchasing/providers/po_list_filter.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
@@ -31,7 +30,7 @@ PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products
               return clients.client();
           },
           [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
-    , m_filter(std::make_unique<PoListFilter>()) {}
+    , m_filter(std::make_unique<PurchaseOrderFilter>()) {}
 
 PurchasingFeature::~PurchasingFeature() = default;
 

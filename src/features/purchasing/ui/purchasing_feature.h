@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/purchasing/data/purchase_order_status.h"
 #include "shared/app/feature.h"
 
 #include <memory>
@@ -8,7 +9,6 @@
 class AppContext;
 class CatalogueFeature;
 class ContactsFeature;
-class PoListFilter;
 class PurchaseHubScreen;
 class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
@@ -30,7 +30,7 @@ public:
     void registerScreens(Router& router) override;
 
     PurchaseOrderRepository& repository() const { return *m_repository; }
-    PoListFilter& listFilter() const { return *m_filter; }
+    PurchaseOrderFilter& listFilter() const { return *m_filter; }
 
     // The screens as their routes make them.
     PurchaseHubScreen* makeHubScreen();
@@ -45,5 +45,5 @@ private:
     CatalogueFeature& m_catalogue;
     ContactsFeature& m_contacts;
     std::unique_ptr<PurchaseOrderRepository> m_repository;
-    std::unique_ptr<PoListFilter> m_filter;
+    std::unique_ptr<PurchaseOrderFilter> m_filter;
 };

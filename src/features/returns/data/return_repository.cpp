@@ -278,10 +278,6 @@ Query returnsQuery(const std::optional<QString>& status) {
 
 } // namespace
 
-ReturnValidationException::ReturnValidationException(const QString& message)
-    : std::runtime_error(("ReturnValidationException: " + message).toStdString())
-    , m_message(message) {}
-
 ReturnRepository::ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online,
                                    const Clock& clock)
     : m_db(db)

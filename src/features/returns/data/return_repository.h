@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
 #include "features/orders/data/return_item_input.h"
@@ -29,13 +31,10 @@ struct PurchaseReturnWithItems {
 
 // A return operation refused before anything was written. what() is
 // "ReturnValidationException: " and the message, the text screens show.
-class ReturnValidationException : public std::runtime_error {
+class ReturnValidationException : public RefusedError {
 public:
-    explicit ReturnValidationException(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ReturnValidationException(const QString& message)
+        : RefusedError("ReturnValidationException", message) {}
 };
 
 // Which of the two kinds of return an operation is about.

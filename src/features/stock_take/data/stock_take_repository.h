@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/refusals.h"
+
 #include "core/db/app_database.h"
 #include "core/utils/row_key_range.h"
 
@@ -13,26 +15,18 @@ class SyncQueueDao;
 
 // A refused stock take operation. The screens show its text form, the class
 // name, a colon, a blank and the message.
-class StockTakeValidationException : public std::runtime_error {
+class StockTakeValidationException : public RefusedError {
 public:
     explicit StockTakeValidationException(const QString& message)
-        : std::runtime_error(
-              (QStringLiteral("StockTakeValidationException: ") + message).toStdString())
-        , m_message(message) {}
-
-    const QString& message() const { return m_message; }
-    QString textForm() const { return QString::fromUtf8(what()); }
-
-private:
-    QString m_message;
+        : RefusedError("StockTakeValidationException", message) {}
 };
 
 // A stock take the server does not hold yet whose creation is being sent
 // cannot be deleted: the server is about to hold it.
-class StockTakeBeingSyncedError : public std::runtime_error {
+class StockTakeBeingSyncedError : public BeingSyncedError {
 public:
     StockTakeBeingSyncedError()
-        : std::runtime_error("stock take creation in flight") {}
+        : BeingSyncedError("stock take creation in flight") {}
 };
 
 // What a new stock take is made of.

@@ -2,15 +2,16 @@
 
 #include "features/orders/ui/order_texts.h"
 #include "shared/theme/look.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
-constexpr int horizontalPadding = 10;
-constexpr int verticalPadding = 3;
+status_pill::Size pillSize(OrderStatusBadge::Size size) {
+    return size == OrderStatusBadge::Size::large ? status_pill::Size::large
+                                                 : status_pill::Size::small;
+}
 
 } // namespace
 
@@ -43,31 +44,18 @@ OrderStatusBadge::Look OrderStatusBadge::lookOf(const QString& status) {
     return {status, Hue::slate};
 }
 
+// The one status pill's drawing (shared/widgets/status_pill.h).
 QFont OrderStatusBadge::fontFor(const QFont&, Size size) {
-    return look::font(size == Size::large ? TextRole::label : TextRole::tag);
+    return status_pill::font(pillSize(size));
 }
 
-QSize OrderStatusBadge::sizeFor(const Look& look, Size size, const QFont& base) {
-    const QFontMetrics metrics(fontFor(base, size));
-    return {metrics.horizontalAdvance(look.label) + 2 * horizontalPadding,
-            metrics.height() + 2 * verticalPadding};
+QSize OrderStatusBadge::sizeFor(const Look& look, Size size, const QFont&) {
+    return status_pill::sizeFor({look.label, look.hue, {}}, pillSize(size));
 }
 
 void OrderStatusBadge::paint(QPainter& painter, const QRect& rect, const Look& look, Size size,
-                             const QFont& base) {
-    const QSize pill = sizeFor(look, size, base);
-    QRect area(rect.left(), rect.center().y() - pill.height() / 2 + 1, pill.width(), pill.height());
-    area = QStyle::visualRect(painter.layoutDirection(), rect, area);
-    const ShellColors::Tint& tint = ShellColors::current().tint(look.hue);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(area, area.height() / 2.0, area.height() / 2.0);
-    painter.fillPath(path, tint.background);
-    painter.setFont(fontFor(base, size));
-    painter.setPen(tint.foreground);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, look.label);
-    painter.restore();
+                             const QFont&) {
+    status_pill::paint(painter, rect, {look.label, look.hue, {}}, pillSize(size));
 }
 
 QSize OrderStatusBadge::sizeHint() const {

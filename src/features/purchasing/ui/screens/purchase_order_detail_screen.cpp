@@ -4,20 +4,18 @@
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/widgets/load_state_stack.h"
 #include "features/products/data/product_units.h"
-#include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
-#include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_loading_shimmer.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,6 +49,38 @@ void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, c
     grid->addWidget(shown, row, 1);
 }
 
+// How each of a purchase order's actions asks and what it says once done.
+DocumentAction purchaseOrderAction(PurchaseOrderDetailScreen::Action action) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    using Action = PurchaseOrderDetailScreen::Action;
+    switch (action) {
+    case Action::approve:
+        return {.title = texts.approveTitle,
+                .question = texts.approveQuestion,
+                .confirmLabel = texts.approve,
+                .doneMessage = texts.approvedMessage,
+                .doneInGreen = true};
+    case Action::receive:
+        return {.title = texts.markAsReceived,
+                .question = texts.receiveQuestion,
+                .confirmLabel = texts.confirmReceipt,
+                .doneMessage = texts.receivedMessage,
+                .doneInGreen = true};
+    case Action::cancel:
+        return {.title = texts.cancelTitle,
+                .question = texts.cancelQuestion,
+                .destructive = true,
+                .doneMessage = texts.cancelledMessage};
+    case Action::remove:
+        break;
+    }
+    return {.title = texts.deleteTitle,
+            .question = texts.deleteQuestion,
+            .destructive = true,
+            .doneMessage = texts.deletedMessage,
+            .leavesPage = true};
+}
+
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
@@ -68,6 +98,16 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString 
     , m_services(services)
     , m_id(std::move(id)) {
     setObjectName(QStringLiteral("purchaseOrderDetailScreen"));
+    m_lines = new DocumentLinesModel(this);
+    m_runner = new ActionRunner(
+        this, {.router = m_services.router,
+               .failureTexts =
+                   [] {
+                       const PurchasingTexts& texts = PurchasingTexts::current();
+                       return ActionFailureTexts{texts.beingSynced, texts.errorLine};
+                   },
+               .setBusy = [this](bool busy) { setBusy(busy); },
+               .reload = [this] { reload(); }});
     const PurchasingTexts& texts = PurchasingTexts::current();
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(texts.detailTitle, this);
@@ -133,11 +173,12 @@ void PurchaseOrderDetailScreen::showDetail(const std::optional<PurchaseOrderDeta
     auto* badgeLine = static_cast<QHBoxLayout*>(m_badgeRow->layout());
     badgeLine->addStretch(1);
     badgeLine->addWidget(
-        new PoStatusBadge(detail->order.order.status, PoStatusBadge::Size::large, m_badgeRow));
+        new StatusPill(statusLookOfWire<PurchaseOrderStatus>(detail->order.order.status),
+                       StatusPill::Size::large, m_badgeRow));
     badgeLine->addStretch(1);
     fillInfo(*detail);
     fillItems(*detail);
-    fillActions(detail->order.order.status);
+    fillActions(PurchaseOrderRepository::statusOf(detail->order.order));
     m_states->showContent(false);
     emit loaded();
 }
@@ -186,7 +227,7 @@ QString poLineQuantity(const PurchaseOrderItem& item, const QHash<QString, QStri
     const QString number = poQuantityNumber(item.quantity);
     if (!item.unitId || !unitNames.contains(*item.unitId))
         return number;
-    const CartLineUnit unit{.unitId = *item.unitId,
+    const ProductUnit unit{.unitId = *item.unitId,
                             .unitName = unitNames.value(*item.unitId),
                             .factor = item.conversionFactor.value_or(1.0)};
     return PurchasingTexts::current().quantityInUnit.arg(
@@ -195,9 +236,21 @@ QString poLineQuantity(const PurchaseOrderItem& item, const QHash<QString, QStri
 
 } // namespace
 
+QList<DocumentLineRow> PurchaseOrderDetailScreen::lineRows(const PurchaseOrderDetail& detail) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    QList<DocumentLineRow> rows;
+    rows.reserve(detail.order.items.size());
+    for (const PurchaseOrderItem& item : detail.order.items)
+        rows.append({.name = detail.productNames.value(item.productId, item.productId),
+                     .detail = texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
+                                                            poQuantityNumber(item.quantity)),
+                     .quantity = poLineQuantity(item, detail.unitNames),
+                     .amount = Formatters::amount(item.total)});
+    return rows;
+}
+
 void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    const auto& items = detail.order.items;
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -217,58 +270,28 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     header(texts.productName, 0, Qt::AlignLeading);
     header(texts.quantity, 1, Qt::AlignCenter);
     header(texts.total, 2, Qt::AlignTrailing);
-    int row = 1;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const PurchaseOrderItem& item = items[i];
-        auto* rule = new QFrame(body);
-        look::setComponent(rule, look::Component::divider);
-        grid->addWidget(rule, row++, 0, 1, 3);
-        auto* name = new QWidget(body);
-        auto* lines = new QVBoxLayout(name);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        QLabel* product = dataLabel(detail.productNames.value(item.productId, item.productId), name,
-                                    TextRole::body);
-        product->setObjectName(QStringLiteral("itemName"));
-        alignData(product, Qt::AlignLeading);
-        product->setWordWrap(true);
-        product->setMaximumHeight(product->fontMetrics().lineSpacing() * 2 + 4);
-        lines->addWidget(product);
-        QLabel* price = dataLabel(texts.priceTimesQuantity.arg(Formatters::amount(item.unitPrice),
-                                                               poQuantityNumber(item.quantity)),
-                                  name, TextRole::caption, look::Tone::muted);
-        price->setObjectName(QStringLiteral("itemPrice"));
-        alignData(price, Qt::AlignLeading);
-        lines->addWidget(price);
-        grid->addWidget(name, row, 0);
-        QLabel* quantity = dataLabel(poLineQuantity(item, detail.unitNames), body, TextRole::body);
-        quantity->setObjectName(QStringLiteral("itemQuantity"));
-        quantity->setAlignment(Qt::AlignCenter);
-        grid->addWidget(quantity, row, 1);
-        QLabel* total = dataLabel(Formatters::amount(item.total), body, TextRole::body);
-        total->setObjectName(QStringLiteral("itemTotal"));
-        alignData(total, Qt::AlignTrailing);
-        grid->addWidget(total, row, 2);
-        ++row;
-    }
+    m_lines->setLines(lineRows(detail));
+    auto* view = new DocumentLinesView(m_lines, body);
+    view->setObjectName(QStringLiteral("poLines"));
+    grid->addWidget(view, 1, 0, 1, 3);
     auto* heavy = new QFrame(body);
     look::setComponent(heavy, look::Component::divider);
     heavy->setMinimumHeight(2);
-    grid->addWidget(heavy, row++, 0, 1, 3);
-    grid->addWidget(dataLabel(texts.grandTotal, body, TextRole::label), row, 0, 1, 2);
+    grid->addWidget(heavy, 2, 0, 1, 3);
+    grid->addWidget(dataLabel(texts.grandTotal, body, TextRole::label), 3, 0, 1, 2);
     QLabel* total = dataLabel(Formatters::amount(detail.order.order.totalAmount), body,
                               TextRole::label, look::Tone::primary);
     total->setObjectName(QStringLiteral("itemsGrandTotal"));
     alignData(total, Qt::AlignTrailing);
-    grid->addWidget(total, row, 2);
-    auto* card = new LCard(body, texts.itemsCount.arg(items.size()));
+    grid->addWidget(total, 3, 2);
+    auto* card = new LCard(body, texts.itemsCount.arg(detail.order.items.size()));
     card->setObjectName(QStringLiteral("poItemsCard"));
     m_content->replaceWidget(m_items, card);
     m_items->deleteLater();
     m_items = card;
 }
 
-void PurchaseOrderDetailScreen::fillActions(const QString& status) {
+void PurchaseOrderDetailScreen::fillActions(std::optional<PurchaseOrderStatus> status) {
     const PurchasingTexts& texts = PurchasingTexts::current();
     clearLayout(m_actions->layout());
     m_buttons.clear();
@@ -283,7 +306,7 @@ void PurchaseOrderDetailScreen::fillActions(const QString& status) {
         m_actions->layout()->addWidget(button);
         m_buttons.append(button);
     };
-    if (status == PurchaseOrderRepository::draft) {
+    if (status == PurchaseOrderStatus::draft) {
         add(texts.approve, QStringLiteral("approveButton"), LButtonVariant::primary,
             LButtonAccent::success, QStringLiteral("check-circle"),
             [this] { confirmAndRun(Action::approve); });
@@ -296,7 +319,7 @@ void PurchaseOrderDetailScreen::fillActions(const QString& status) {
         add(texts.deleteOrder, QStringLiteral("deleteButton"), LButtonVariant::outlined,
             LButtonAccent::error, QStringLiteral("delete"),
             [this] { confirmAndRun(Action::remove); });
-    } else if (status == PurchaseOrderRepository::approved) {
+    } else if (status == PurchaseOrderStatus::approved) {
         // Invoicing arrives with the purchase invoice screen.
         if (m_services.router.hasScreen(QStringLiteral("/purchase-orders/") + m_id +
                                         QStringLiteral("/invoice")))
@@ -313,7 +336,7 @@ void PurchaseOrderDetailScreen::fillActions(const QString& status) {
             [this] { confirmAndRun(Action::cancel); });
     }
     m_actions->setVisible(!m_buttons.isEmpty());
-    setBusy(m_busy);
+    setBusy(isBusy());
 }
 
 QList<LButton*> PurchaseOrderDetailScreen::actionButtons() const {
@@ -321,7 +344,6 @@ QList<LButton*> PurchaseOrderDetailScreen::actionButtons() const {
 }
 
 void PurchaseOrderDetailScreen::setBusy(bool busy) {
-    m_busy = busy;
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setActionEnabled(!busy);
         if (i == 0)
@@ -329,78 +351,24 @@ void PurchaseOrderDetailScreen::setBusy(bool busy) {
     }
 }
 
+bool PurchaseOrderDetailScreen::isBusy() const {
+    return m_runner->isBusy();
+}
+
 void PurchaseOrderDetailScreen::confirmAndRun(Action action) {
-    if (m_busy)
-        return;
-    const PurchasingTexts& texts = PurchasingTexts::current();
-    struct Ask {
-        QString title, question, confirm, success;
-        bool destructive;
-        bool green;
-    };
-    const Ask ask = [&]() -> Ask {
+    PurchaseOrderRepository& repository = m_services.repository;
+    const QString id = m_id;
+    m_runner->run(purchaseOrderAction(action), [&repository, id, action] {
         switch (action) {
         case Action::approve:
-            return {texts.approveTitle,
-                    texts.approveQuestion,
-                    texts.approve,
-                    texts.approvedMessage,
-                    false,
-                    true};
+            return repository.approve(id);
         case Action::receive:
-            return {texts.markAsReceived,
-                    texts.receiveQuestion,
-                    texts.confirmReceipt,
-                    texts.receivedMessage,
-                    false,
-                    true};
+            return repository.markReceived(id);
         case Action::cancel:
-            return {texts.cancelTitle,
-                    texts.cancelQuestion,
-                    QString(),
-                    texts.cancelledMessage,
-                    true,
-                    false};
+            return repository.cancel(id);
         case Action::remove:
             break;
         }
-        return {
-            texts.deleteTitle, texts.deleteQuestion, QString(), texts.deletedMessage, true, false};
-    }();
-    if (!LConfirmDialog::show(this, ask.question, ask.title, ask.confirm, ask.destructive))
-        return;
-    setBusy(true);
-    PurchaseOrderRepository& repository = m_services.repository;
-    QCoro::Task<void> operation = action == Action::approve   ? repository.approve(m_id)
-                                  : action == Action::receive ? repository.markReceived(m_id)
-                                  : action == Action::cancel  ? repository.cancel(m_id)
-                                                              : repository.remove(m_id);
-    bindTask(this, runPoAction(std::move(operation)),
-             [this, action, ask](const PoActionOutcome& outcome) {
-                 const PurchasingTexts& texts = PurchasingTexts::current();
-                 const ShellColors& colors = ShellColors::current();
-                 setBusy(false);
-                 switch (outcome.kind) {
-                 case PoActionOutcome::Kind::done:
-                     MessageBar::show(this, ask.success, 4000,
-                                      ask.green ? std::optional(colors.green.solid) : std::nullopt);
-                     if (action == Action::remove) {
-                         if (m_services.router.stack().size() > 1)
-                             m_services.router.pop();
-                         return;
-                     }
-                     reload();
-                     return;
-                 case PoActionOutcome::Kind::refused:
-                     MessageBar::show(this, outcome.message, 4000, colors.error);
-                     return;
-                 case PoActionOutcome::Kind::beingSynced:
-                     MessageBar::show(this, texts.beingSynced, 4000, colors.error);
-                     return;
-                 case PoActionOutcome::Kind::failed:
-                     MessageBar::show(this, texts.errorLine.arg(outcome.message), 4000,
-                                      colors.error);
-                     return;
-                 }
-             });
+        return repository.remove(id);
+    });
 }

@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+class ActionRunner;
+class DocumentLinesModel;
 class LButton;
 class LoadStateStack;
+struct DocumentLineRow;
 class QVBoxLayout;
 class Router;
 
@@ -26,9 +29,14 @@ public:
 
     // The action buttons shown, top to bottom.
     QList<LButton*> actionButtons() const;
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     // Reads the order again.
     void reload();
+    const DocumentLinesModel& lines() const { return *m_lines; }
+    // The order's lines as the page shows them.
+    static QList<DocumentLineRow> lineRows(const PurchaseOrderDetail& detail);
+
+    enum class Action { approve, receive, cancel, remove };
 
 signals:
     // The order was read (or found missing, or failed to read).
@@ -39,10 +47,8 @@ private:
     void showDetail(const std::optional<PurchaseOrderDetail>& detail);
     void fillInfo(const PurchaseOrderDetail& detail);
     void fillItems(const PurchaseOrderDetail& detail);
-    void fillActions(const QString& status);
+    void fillActions(std::optional<PurchaseOrderStatus> status);
     void setBusy(bool busy);
-
-    enum class Action { approve, receive, cancel, remove };
     void confirmAndRun(Action action);
 
     Services m_services;
@@ -54,5 +60,6 @@ private:
     QWidget* m_items = nullptr;
     QWidget* m_actions = nullptr;
     QList<LButton*> m_buttons;
-    bool m_busy = false;
+    ActionRunner* m_runner = nullptr;
+    DocumentLinesModel* m_lines = nullptr;
 };

@@ -1,16 +1,18 @@
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/purchasing/providers/po_actions.h"
 #include "features/purchasing/providers/po_items_notifier.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/po_form_lines.h"
 #include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/message_bar.h"
@@ -27,9 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QDate firstPickableDay(2020, 1, 1);
-const QDate lastPickableDay(2030, 1, 1);
 
 QPushButton* fieldBox(const QString& name, QWidget* parent) {
     auto* box = new QPushButton(parent);
@@ -50,79 +49,20 @@ QToolButton* scanButton(const QString& name, QWidget* parent) {
     return button;
 }
 
-QDate clampedDay(const QDate& day, const QDate& first, const QDate& last) {
-    return std::clamp(day, first, std::max(first, last));
-}
-
-// One line: its product and unit, a remove button, its four figures and its
-// total.
-QFrame* lineCard(const PurchaseOrderItemInput& item, const QString& name, QWidget* parent,
-                 std::function<void()> onRemove) {
-    const PurchasingTexts& texts = PurchasingTexts::current();
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("poLineCard"));
-    look::setComponent(card, look::Component::card);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 10, 8, 10);
-    layout->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    QLabel* product = dataLabel(name, card, TextRole::label);
-    product->setObjectName(QStringLiteral("lineProduct"));
-    product->setMinimumWidth(1);
-    alignData(product, Qt::AlignLeading);
-    names->addWidget(product);
-    if (item.unitName) {
-        QLabel* unit = dataLabel(texts.unitLine.arg(*item.unitName), card, TextRole::caption,
-                                 look::Tone::primary);
-        unit->setObjectName(QStringLiteral("lineUnit"));
-        alignData(unit, Qt::AlignLeading);
-        names->addWidget(unit);
-    }
-    top->addLayout(names, 1);
-    auto* remove = new QToolButton(card);
-    remove->setObjectName(QStringLiteral("removeLine"));
-    remove->setAutoRaise(true);
-    remove->setToolTip(texts.removeItem);
-    remove->setAccessibleName(texts.removeItem);
-    look::setIcon(remove, QStringLiteral("delete"), look::Tone::error);
-    QObject::connect(remove, &QToolButton::clicked, card, std::move(onRemove));
-    top->addWidget(remove, 0, Qt::AlignTop);
-    layout->addLayout(top);
-    auto* stats = new QGridLayout;
-    stats->setHorizontalSpacing(12);
-    stats->setVerticalSpacing(0);
-    const QList<std::pair<QString, QString>> figures{
-        {texts.quantity, shortestRealText(item.quantity)},
-        {texts.price, Formatters::amount(item.unitPrice)},
-        {texts.tax, Formatters::amount(item.tax)},
-        {texts.discount, Formatters::amount(item.discount)}};
-    for (int i = 0; i < figures.size(); ++i) {
-        QLabel* caption = dataLabel(figures[i].first, card, TextRole::fine, look::Tone::muted);
-        QLabel* value = dataLabel(figures[i].second, card, TextRole::caption);
-        alignData(caption, Qt::AlignLeading);
-        alignData(value, Qt::AlignLeading);
-        stats->addWidget(caption, 0, i);
-        stats->addWidget(value, 1, i);
-        stats->setColumnStretch(i, 1);
-    }
-    layout->addLayout(stats);
-    QLabel* total =
-        dataLabel(texts.totalLine.arg(Formatters::amount(PoItemsNotifier::lineTotal(item))), card,
-                  TextRole::label, look::Tone::primary);
-    total->setObjectName(QStringLiteral("lineTotal"));
-    alignData(total, Qt::AlignTrailing);
-    layout->addWidget(total);
-    return card;
-}
-
-void clearFormLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+// What the lines' place shows while there is none.
+QWidget* emptyLines(QWidget* parent) {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noLines"));
+    auto* column = new QVBoxLayout(empty);
+    auto* icon = new QLabel(empty);
+    icon->setAlignment(Qt::AlignCenter);
+    look::setIconPixmap(icon, QStringLiteral("cart"), look::Tone::faint, 36);
+    column->addWidget(icon);
+    QLabel* text =
+        dataLabel(PurchasingTexts::current().addItem, empty, TextRole::body, look::Tone::faint);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    return new LCard(empty, {}, false, parent);
 }
 
 } // namespace
@@ -130,12 +70,10 @@ void clearFormLayout(QLayout* layout) {
 PurchaseOrderFormScreen::PurchaseOrderFormScreen(Services services, std::optional<QString> id,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_services(std::move(services))
-    , m_id(std::move(id))
-    , m_date(QDateTime::currentDateTime()) {
+    , m_services(std::move(services)) {
     setObjectName(QStringLiteral("purchaseOrderFormScreen"));
     // Every opening of the form starts with no lines.
-    m_items = new PoItemsNotifier(this);
+    m_draft = new PurchaseOrderDraft(std::move(id), QDateTime::currentDateTime(), this);
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     auto* scroll = new QScrollArea(this);
@@ -148,11 +86,12 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(Services services, std::optiona
     buildCards(body);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
-    connect(m_items, &PoItemsNotifier::changed, this, &PurchaseOrderFormScreen::renderLines);
-    renderSupplier();
-    renderDates();
+    connect(&m_draft->items(), &PoItemsNotifier::changed, this,
+            &PurchaseOrderFormScreen::renderLines);
+    connect(m_draft, &PurchaseOrderDraft::changed, this, &PurchaseOrderFormScreen::renderHeader);
+    renderHeader();
     renderLines();
-    if (m_id)
+    if (m_draft->id())
         load();
 }
 
@@ -161,7 +100,8 @@ PurchaseOrderFormScreen::~PurchaseOrderFormScreen() = default;
 void PurchaseOrderFormScreen::buildHeader(QVBoxLayout* layout) {
     const PurchasingTexts& texts = PurchasingTexts::current();
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(m_id ? texts.editPurchaseOrder : texts.newPurchaseOrder, this);
+    auto* title =
+        new QLabel(m_draft->id() ? texts.editPurchaseOrder : texts.newPurchaseOrder, this);
     styleScreenTitle(title);
     header->addWidget(title, 1);
     QToolButton* scan = scanButton(QStringLiteral("scanButton"), this);
@@ -232,9 +172,15 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     connect(add, &QPushButton::clicked, this, [this] { addItem(); });
     linesHeader->addWidget(add);
     body->addLayout(linesHeader);
-    m_lines = new QVBoxLayout;
-    m_lines->setSpacing(8);
-    body->addLayout(m_lines);
+    m_noLines = emptyLines(owner);
+    body->addWidget(m_noLines);
+    m_lineView = new DocumentLinesView(new PoFormLinesModel(*m_draft, this), owner);
+    m_lineView->setObjectName(QStringLiteral("poFormLines"));
+    auto* lineDelegate = new PoFormLineDelegate;
+    m_lineView->setLineDelegate(lineDelegate);
+    connect(lineDelegate, &PoFormLineDelegate::removeRequested, this,
+            [this](int row) { m_draft->items().removeItem(row); });
+    body->addWidget(m_lineView);
 
     auto* totals = new QWidget(owner);
     auto* totalsLayout = new QHBoxLayout(totals);
@@ -256,96 +202,47 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
 }
 
 void PurchaseOrderFormScreen::setSupplier(const QString& id, const std::optional<QString>& name) {
-    m_supplierId = id;
-    m_supplierName = name;
-    renderSupplier();
+    m_draft->setSupplier(id, name);
 }
 
 void PurchaseOrderFormScreen::setOrderDate(const QDateTime& date) {
-    m_date = date;
-    renderDates();
+    m_draft->setOrderDate(date);
 }
 
 void PurchaseOrderFormScreen::setExpectedDate(const QDateTime& date) {
-    m_expected = date;
-    renderDates();
+    m_draft->setExpectedDate(date);
 }
 
-void PurchaseOrderFormScreen::renderSupplier() {
-    const bool named = m_supplierName.has_value();
+void PurchaseOrderFormScreen::renderHeader() {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    const std::optional<QString>& supplierName = m_draft->supplierName();
     // A name keeps its own direction inside the box (U+2068 … U+2069 isolate it).
-    m_supplierBox->setText(named ? QChar(0x2068) + *m_supplierName + QChar(0x2069)
-                                 : PurchasingTexts::current().selectSupplier);
-    look::setTone(m_supplierBox, named ? look::Tone::normal : look::Tone::faint);
-}
-
-void PurchaseOrderFormScreen::renderDates() {
-    m_dateBox->setText(Formatters::date(m_date));
-    m_expectedBox->setText(m_expected ? Formatters::date(*m_expected)
-                                      : PurchasingTexts::current().noDate);
-    look::setTone(m_expectedBox, m_expected ? look::Tone::normal : look::Tone::faint);
+    m_supplierBox->setText(supplierName ? QChar(0x2068) + *supplierName + QChar(0x2069)
+                                        : texts.selectSupplier);
+    look::setTone(m_supplierBox, supplierName ? look::Tone::normal : look::Tone::faint);
+    const std::optional<QDateTime>& expected = m_draft->expectedDate();
+    m_dateBox->setText(Formatters::date(m_draft->orderDate()));
+    m_expectedBox->setText(expected ? Formatters::date(*expected) : texts.noDate);
+    look::setTone(m_expectedBox, expected ? look::Tone::normal : look::Tone::faint);
 }
 
 void PurchaseOrderFormScreen::renderLines() {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    const auto& items = m_items->items();
+    const auto& items = m_draft->items().items();
     m_linesTitle->setText(texts.itemsCount.arg(items.size()));
-    clearFormLayout(m_lines);
-    QWidget* owner = m_linesTitle->parentWidget();
-    if (items.isEmpty()) {
-        auto* empty = new QWidget(owner);
-        empty->setObjectName(QStringLiteral("noLines"));
-        auto* column = new QVBoxLayout(empty);
-        auto* icon = new QLabel(empty);
-        icon->setAlignment(Qt::AlignCenter);
-        look::setIconPixmap(icon, QStringLiteral("cart"), look::Tone::faint, 36);
-        column->addWidget(icon);
-        QLabel* text = dataLabel(texts.addItem, empty, TextRole::body, look::Tone::faint);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        m_lines->addWidget(new LCard(empty));
-    }
-    for (int i = 0; i < items.size(); ++i)
-        m_lines->addWidget(lineCard(items[i],
-                                    m_productNames.value(items[i].productId, items[i].productId),
-                                    owner, [this, i] { m_items->removeItem(i); }));
-    m_total->setText(Formatters::amount(m_items->totalAmount()));
+    m_noLines->setVisible(items.isEmpty());
+    m_lineView->setVisible(!items.isEmpty());
+    m_total->setText(Formatters::amount(m_draft->items().totalAmount()));
 }
 
 void PurchaseOrderFormScreen::load() {
     bindTask(
-        this, m_services.repository.getDetail(*m_id),
+        this, m_services.repository.getDetail(*m_draft->id()),
         [this](const std::optional<PurchaseOrderDetail>& detail) {
-            if (!detail) {
-                emit loaded();
-                return;
+            if (detail) {
+                m_notes->setPlainText(detail->order.order.notes.value_or(QString()));
+                m_draft->load(*detail);
             }
-            const PurchaseOrder& order = detail->order.order;
-            // A supplier whose contact is gone keeps its id: the order saves with it.
-            m_supplierId = order.supplierId;
-            m_supplierName = detail->supplierName;
-            m_date = order.date;
-            m_expected = order.expectedDate;
-            m_notes->setPlainText(order.notes.value_or(QString()));
-            m_productNames = detail->productNames;
-            QList<PurchaseOrderItemInput> lines;
-            for (const PurchaseOrderItem& item : detail->order.items) {
-                lines.append(PurchaseOrderItemInput{
-                    .productId = item.productId,
-                    .variantId = item.variantId,
-                    .quantity = item.quantity,
-                    .unitPrice = item.unitPrice,
-                    .tax = item.tax,
-                    .discount = item.discount,
-                    .unitId = item.unitId,
-                    .unitName = item.unitId && detail->unitNames.contains(*item.unitId)
-                                    ? std::optional(detail->unitNames.value(*item.unitId))
-                                    : std::nullopt,
-                    .conversionFactor = item.conversionFactor});
-            }
-            renderSupplier();
-            renderDates();
-            m_items->setItems(lines);
             emit loaded();
         },
         [this](const QString& error) {
@@ -354,24 +251,10 @@ void PurchaseOrderFormScreen::load() {
         });
 }
 
-PurchaseOrderFormScreen::DayChoice
-PurchaseOrderFormScreen::orderDateChoice(const QDateTime& orderDate) {
-    return {firstPickableDay, lastPickableDay,
-            clampedDay(orderDate.date(), firstPickableDay, lastPickableDay)};
-}
-
-PurchaseOrderFormScreen::DayChoice
-PurchaseOrderFormScreen::expectedDateChoice(const QDateTime& orderDate,
-                                            const std::optional<QDateTime>& expected) {
-    const QDate first = clampedDay(orderDate.date(), firstPickableDay, lastPickableDay);
-    const QDate start = expected ? expected->date() : orderDate.addSecs(604800).date();
-    return {first, lastPickableDay, clampedDay(start, first, lastPickableDay)};
-}
-
 void PurchaseOrderFormScreen::pickDay(bool expected) {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    const DayChoice choice =
-        expected ? expectedDateChoice(m_date, m_expected) : orderDateChoice(m_date);
+    const PurchaseOrderDraft::DayChoice choice =
+        expected ? m_draft->expectedDateChoice() : m_draft->orderDateChoice();
     auto* dialog = new QDialog(this);
     dialog->setObjectName(expected ? QStringLiteral("expectedDatePicker")
                                    : QStringLiteral("datePicker"));
@@ -386,7 +269,7 @@ void PurchaseOrderFormScreen::pickDay(bool expected) {
     calendar->setSelectedDate(choice.start);
     layout->addWidget(calendar);
     const auto take = [this, dialog, expected](QDate day) {
-        const QDateTime at(day, expected ? QTime(0, 0) : m_date.time());
+        const QDateTime at(day, expected ? QTime(0, 0) : m_draft->orderDate().time());
         if (expected)
             setExpectedDate(at);
         else
@@ -401,14 +284,13 @@ void PurchaseOrderFormScreen::pickDay(bool expected) {
 void PurchaseOrderFormScreen::addItem(const std::optional<Product>& preselected) {
     openPoItemSheet(this, m_services.items, preselected,
                     [this](const PurchaseOrderItemInput& line, const QString& productName) {
-                        addLine(line, productName);
+                        m_draft->addLine(line, productName);
                     });
 }
 
 void PurchaseOrderFormScreen::addLine(const PurchaseOrderItemInput& line,
                                       const QString& productName) {
-    m_productNames.insert(line.productId, productName);
-    m_items->addItem(line);
+    m_draft->addLine(line, productName);
 }
 
 void PurchaseOrderFormScreen::scan() {
@@ -443,43 +325,40 @@ void PurchaseOrderFormScreen::save() {
     const PurchasingTexts& texts = PurchasingTexts::current();
     if (m_saving)
         return;
-    if (!m_supplierId) {
+    switch (m_draft->missing()) {
+    case PurchaseOrderDraft::Missing::supplier:
         showError(texts.selectSupplier);
         return;
-    }
-    if (m_items->items().isEmpty()) {
+    case PurchaseOrderDraft::Missing::lines:
         showError(texts.addItem);
         return;
+    case PurchaseOrderDraft::Missing::nothing:
+        break;
     }
     m_saving = true;
     m_save->setLoading(true);
-    const QString typed = m_notes->toPlainText();
-    const std::optional<QString> notes = typed.isEmpty() ? std::nullopt : std::optional(typed);
-    const QList<PurchaseOrderItemInput> lines = m_items->items();
-    QCoro::Task<void> writing =
-        m_id ? m_services.repository.update(*m_id, m_supplierId, m_date, m_expected, notes, lines)
-             : withoutResult(
-                   m_services.repository.create(*m_supplierId, m_date, m_expected, notes, lines));
-    bindTask(this, runPoAction(std::move(writing)), [this](const PoActionOutcome& outcome) {
-        const PurchasingTexts& texts = PurchasingTexts::current();
-        m_saving = false;
-        m_save->setLoading(false);
-        switch (outcome.kind) {
-        case PoActionOutcome::Kind::done:
-            MessageBar::show(this, texts.saved, 4000, ShellColors::current().green.solid);
-            emit savedOrder();
-            if (m_services.router.stack().size() > 1)
-                m_services.router.pop();
-            return;
-        case PoActionOutcome::Kind::refused:
-            showError(outcome.message);
-            return;
-        case PoActionOutcome::Kind::beingSynced:
-            showError(texts.beingSynced);
-            return;
-        case PoActionOutcome::Kind::failed:
-            showError(texts.errorLine.arg(outcome.message));
-            return;
-        }
-    });
+    m_draft->setNotes(m_notes->toPlainText());
+    bindTask(this, runAction(m_draft->save(m_services.repository)),
+             [this](const ActionOutcome& outcome) {
+                 const PurchasingTexts& texts = PurchasingTexts::current();
+                 m_saving = false;
+                 m_save->setLoading(false);
+                 switch (outcome.kind) {
+                 case ActionOutcome::Kind::done:
+                     MessageBar::show(this, texts.saved, 4000, ShellColors::current().green.solid);
+                     emit savedOrder();
+                     if (m_services.router.stack().size() > 1)
+                         m_services.router.pop();
+                     return;
+                 case ActionOutcome::Kind::refused:
+                     showError(outcome.message);
+                     return;
+                 case ActionOutcome::Kind::beingSynced:
+                     showError(texts.beingSynced);
+                     return;
+                 case ActionOutcome::Kind::failed:
+                     showError(texts.errorLine.arg(outcome.message));
+                     return;
+                 }
+             });
 }

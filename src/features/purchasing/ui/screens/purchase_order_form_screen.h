@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/purchasing/providers/purchase_order_draft.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
 
 #include <QDateTime>
@@ -9,8 +10,8 @@
 #include <optional>
 
 class ContactRepository;
+class DocumentLinesView;
 class LButton;
-class PoItemsNotifier;
 class PurchaseOrderRepository;
 class QLabel;
 class QPlainTextEdit;
@@ -21,7 +22,9 @@ class Router;
 // Drafts a new purchase order or rewrites a draft: the supplier (picked in a
 // sheet), the order and expected dates, the notes and the lines (entered in
 // the item sheet, or started from a scanned code), with the running total.
-// Save checks the supplier, then the lines, and hands them to the repository.
+// What is entered and its rules are the PurchaseOrderDraft's; the form shows
+// it. Save checks the supplier, then the lines, and hands them to the
+// repository.
 class PurchaseOrderFormScreen : public QWidget {
     Q_OBJECT
 
@@ -40,10 +43,11 @@ public:
                             QWidget* parent = nullptr);
     ~PurchaseOrderFormScreen() override;
 
-    PoItemsNotifier& items() const { return *m_items; }
-    std::optional<QString> supplierId() const { return m_supplierId; }
-    QDateTime orderDate() const { return m_date; }
-    std::optional<QDateTime> expectedDate() const { return m_expected; }
+    PurchaseOrderDraft& draft() const { return *m_draft; }
+    PoItemsNotifier& items() const { return m_draft->items(); }
+    std::optional<QString> supplierId() const { return m_draft->supplierId(); }
+    QDateTime orderDate() const { return m_draft->orderDate(); }
+    std::optional<QDateTime> expectedDate() const { return m_draft->expectedDate(); }
     bool isSaving() const { return m_saving; }
 
     void setSupplier(const QString& id, const std::optional<QString>& name);
@@ -58,16 +62,6 @@ public:
     void handleScannedCode(const QString& code);
     void save();
 
-    // The range of days a picker offers and the day it starts at.
-    struct DayChoice {
-        QDate first;
-        QDate last;
-        QDate start;
-    };
-    static DayChoice orderDateChoice(const QDateTime& orderDate);
-    static DayChoice expectedDateChoice(const QDateTime& orderDate,
-                                        const std::optional<QDateTime>& expected);
-
 signals:
     // An order being edited was read (or found missing).
     void loaded();
@@ -76,8 +70,7 @@ signals:
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildCards(QVBoxLayout* body);
-    void renderSupplier();
-    void renderDates();
+    void renderHeader();
     void renderLines();
     void load();
     void pickDay(bool expected);
@@ -85,20 +78,15 @@ private:
     void showError(const QString& text);
 
     Services m_services;
-    std::optional<QString> m_id;
-    PoItemsNotifier* m_items = nullptr;
-    std::optional<QString> m_supplierId;
-    std::optional<QString> m_supplierName;
-    QDateTime m_date;
-    std::optional<QDateTime> m_expected;
-    QHash<QString, QString> m_productNames;
+    PurchaseOrderDraft* m_draft = nullptr;
     bool m_saving = false;
     QPushButton* m_supplierBox = nullptr;
     QPushButton* m_dateBox = nullptr;
     QPushButton* m_expectedBox = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_linesTitle = nullptr;
-    QVBoxLayout* m_lines = nullptr;
+    QWidget* m_noLines = nullptr;
+    DocumentLinesView* m_lineView = nullptr;
     QLabel* m_total = nullptr;
     LButton* m_save = nullptr;
 };

@@ -1,11 +1,9 @@
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
 
 #include "features/purchasing/data/purchase_order_repository.h"
-#include "features/purchasing/providers/po_list_filter.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_card_delegate.h"
 #include "features/purchasing/ui/widgets/po_list_model.h"
-#include "features/purchasing/ui/widgets/po_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -13,23 +11,13 @@
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_chips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-namespace {
-
-const QStringList& poChipStatuses() {
-    static const QStringList statuses{
-        PurchaseOrderRepository::draft, PurchaseOrderRepository::approved,
-        PurchaseOrderRepository::received, PurchaseOrderRepository::cancelled};
-    return statuses;
-}
-
-} // namespace
 
 PurchaseOrderListScreen::PurchaseOrderListScreen(Services services, QWidget* parent)
     : QWidget(parent)
@@ -41,7 +29,8 @@ PurchaseOrderListScreen::PurchaseOrderListScreen(Services services, QWidget* par
     buildChips();
     buildBody();
     connect(m_model, &PoListModel::statusChanged, this, &PurchaseOrderListScreen::render);
-    connect(&services.filter, &PoListFilter::changed, this, &PurchaseOrderListScreen::renderChips);
+    connect(&services.filter, &ListFilterBase::changed, this,
+            &PurchaseOrderListScreen::renderChips);
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, m_model, &PoListModel::restart);
     // A search kept from an earlier opening shows in its open field.
@@ -104,9 +93,9 @@ void PurchaseOrderListScreen::setSearching(bool searching) {
 void PurchaseOrderListScreen::buildChips() {
     m_chips = new LChipRow(this);
     m_chips->setObjectName(QStringLiteral("poStatusChips"));
-    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& status) {
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
         // A chip only chooses; "View All" alone clears the choice.
-        m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
+        m_services.filter.setStatus(statusFromWire<PurchaseOrderStatus>(key));
         renderChips();
     });
     layout()->addWidget(m_chips);
@@ -114,17 +103,7 @@ void PurchaseOrderListScreen::buildChips() {
 }
 
 void PurchaseOrderListScreen::renderChips() {
-    const PurchasingTexts& texts = PurchasingTexts::current();
-    QList<LChipItem> items{{QString(), texts.viewAll, QStringLiteral("chip-all")}};
-    for (const QString& status : poChipStatuses())
-        items.append(
-            {status, PoStatusBadge::lookOf(status).label, QStringLiteral("chip-") + status});
-    m_chips->setItems(items, m_services.filter.status().value_or(QString()));
-    for (LChip* chip : m_chips->chips()) {
-        const QString status = chip->objectName().mid(5);
-        if (poChipStatuses().contains(status))
-            look::setHue(chip, PoStatusBadge::hueOf(status));
-    }
+    showStatusChips(*m_chips, PurchasingTexts::current().viewAll, m_services.filter.status());
 }
 
 void PurchaseOrderListScreen::buildBody() {

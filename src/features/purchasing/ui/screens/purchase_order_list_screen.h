@@ -1,12 +1,13 @@
 #pragma once
 
+#include "features/purchasing/data/purchase_order_status.h"
+
 #include <QWidget>
 
 class LButton;
 class LChipRow;
 class LListBody;
 class LSearchBar;
-class PoListFilter;
 class PoListModel;
 class PurchaseOrderRepository;
 class QListView;
@@ -21,7 +22,7 @@ class PurchaseOrderListScreen : public QWidget {
 public:
     struct Services {
         PurchaseOrderRepository& repository;
-        PoListFilter& filter;
+        PurchaseOrderFilter& filter;
         Router& router;
     };
 

@@ -221,7 +221,7 @@ void PoItemSheet::buildLinePage() {
     m_discount = field(texts.discount, QStringLiteral("poDiscount"), QStringLiteral("0"));
     connect(m_quantity, &LTextField::edited, this, &PoItemSheet::refreshTax);
     connect(m_price, &LTextField::edited, this, &PoItemSheet::refreshTax);
-    connect(m_tax, &LTextField::edited, this, [this] { m_taxTyped = true; });
+    connect(m_tax, &LTextField::edited, this, [this] { m_draft.taxTyped(); });
 
     auto* confirm = new LButton(texts.confirm, LButtonVariant::primary, page);
     confirm->setObjectName(QStringLiteral("poConfirmItem"));
@@ -295,14 +295,10 @@ void PoItemSheet::askVariant(const Product& product, const QList<ProductVariant>
 }
 
 void PoItemSheet::choose(const Product& product, const std::optional<ProductVariant>& variant) {
-    m_product = product;
-    m_variant = variant;
-    m_chosenName->setText(variant ? product.name + QStringLiteral(" - ") + variant->name
-                                  : product.name);
-    m_price->setText(plainAmountText(variant ? variant->purchasePrice : product.purchasePrice));
+    m_draft.choose(product, variant);
+    m_chosenName->setText(m_draft.chosenName());
+    m_price->setText(plainAmountText(m_draft.basePrice()));
     m_price->setError(std::nullopt);
-    m_taxTyped = false;
-    m_units.clear();
     m_unitBox->clear();
     m_unitBox->setVisible(false);
     m_unitCaption->setVisible(false);
@@ -324,7 +320,7 @@ void PoItemSheet::loadUnits(const Product& product) {
                 return;
             m_loadingUnits = false;
             m_unitsBusy->setVisible(false);
-            m_units = units;
+            m_draft.setUnits(units);
             m_unitBox->clear();
             for (qsizetype i = 0; i < units.size(); ++i)
                 m_unitBox->addItem(unitEntry(units[i], i == 0), units[i].unitId);
@@ -343,45 +339,26 @@ void PoItemSheet::loadUnits(const Product& product) {
         });
 }
 
-double PoItemSheet::basePrice() const {
-    if (m_variant)
-        return m_variant->purchasePrice;
-    return m_product ? m_product->purchasePrice : 0.0;
-}
-
 void PoItemSheet::unitChosen(int index) {
-    if (index < 0 || index >= m_units.size())
+    const std::optional<QString> price = m_draft.priceTextForUnit(index);
+    if (!price)
         return;
-    // A line is priced per chosen unit.
-    const double price = basePrice() * m_units[index].factor;
-    try {
-        m_price->setText(plainAmountText(money::rounded(price)));
-    } catch (const money::AmountOutOfRange&) {
-        m_price->setText(plainAmountText(price));
-    }
+    m_price->setText(*price);
     m_price->setError(std::nullopt);
     refreshTax();
 }
 
 void PoItemSheet::refreshTax() {
-    if (m_taxTyped || !m_product)
+    const std::optional<QString> tax =
+        m_draft.followingTaxText(m_quantity->text(), m_price->text());
+    if (!tax)
         return;
-    const double rate = m_variant ? m_variant->tax : m_product->tax;
-    const double quantity = parseUserNumber(m_quantity->text()).value_or(0.0);
-    const double price = parseUserNumber(m_price->text()).value_or(0.0);
-    double tax = 0.0;
-    try {
-        tax = money::rounded(quantity * price * rate / 100.0);
-    } catch (const money::AmountOutOfRange&) {
-        tax = 0.0;
-    }
-    m_tax->setText(plainAmountText(tax));
+    m_tax->setText(*tax);
     m_tax->setError(std::nullopt);
 }
 
 void PoItemSheet::forgetProduct() {
-    m_product.reset();
-    m_variant.reset();
+    m_draft.forget();
     ++m_unitRead;
     m_loadingUnits = false;
     m_unitsBusy->setVisible(false);
@@ -389,46 +366,24 @@ void PoItemSheet::forgetProduct() {
 }
 
 void PoItemSheet::confirm() {
-    if (!m_product)
+    if (!m_draft.product())
         return;
     const QString required = CommonTexts::current().fieldRequired;
-    const std::optional<qint64> quantity = parseUserWholeNumber(m_quantity->text());
-    const std::optional<double> price = parseUserNumber(m_price->text());
-    const std::optional<double> tax = parseUserNumber(m_tax->text());
-    const std::optional<double> discount = parseUserNumber(m_discount->text());
-    const bool quantityOk = quantity && *quantity >= 1;
-    const bool priceOk = price && *price >= 0;
-    m_quantity->setError(quantityOk ? std::nullopt : std::optional(required));
-    m_price->setError(priceOk ? std::nullopt : std::optional(required));
-    // The repository's rules for tax and discount, under their fields.
-    const PurchasingTexts& texts = PurchasingTexts::current();
-    const bool taxOk = tax && PurchaseOrderRepository::taxAllowed(*tax);
-    const bool discountOk =
-        discount &&
-        (!quantityOk || !priceOk ||
-         PurchaseOrderRepository::discountAllowed(*discount, double(*quantity), *price));
-    m_tax->setError(taxOk ? std::nullopt : std::optional(tax ? texts.taxNegative : required));
-    m_discount->setError(discountOk
-                             ? std::nullopt
-                             : std::optional(discount ? texts.discountBeyondAmount : required));
-    if (!quantityOk || !priceOk || !taxOk || !discountOk)
-        return;
-    PurchaseOrderItemInput line{.productId = m_product->id,
-                                .variantId =
-                                    m_variant ? std::optional(m_variant->id) : std::nullopt,
-                                .quantity = double(*quantity),
-                                .unitPrice = *price,
-                                .tax = *tax,
-                                .discount = *discount};
     const int chosen = m_unitBox->currentIndex();
-    if (!m_loadingUnits && chosen >= 0 && chosen < m_units.size()) {
-        line.unitName = m_units[chosen].unitName;
-        if (chosen > 0) {
-            line.unitId = m_units[chosen].unitId;
-            line.conversionFactor = m_units[chosen].factor;
-        }
-    }
-    emit confirmed(line);
+    const PoLineDraft::Checked checked =
+        m_draft.check({m_quantity->text(), m_price->text(), m_tax->text(), m_discount->text()},
+                      m_loadingUnits ? std::nullopt : std::optional(chosen));
+    const auto mark = [&](LTextField* field, bool ok, const QString& refused) {
+        field->setError(ok ? std::nullopt : std::optional(refused));
+    };
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    mark(m_quantity, checked.quantityOk, required);
+    mark(m_price, checked.priceOk, required);
+    mark(m_tax, checked.taxOk, checked.taxRead ? texts.taxNegative : required);
+    mark(m_discount, checked.discountOk,
+         checked.discountRead ? texts.discountBeyondAmount : required);
+    if (checked.line)
+        emit confirmed(*checked.line);
 }
 
 LBottomSheet* openPoItemSheet(

@@ -5,6 +5,7 @@
 #include "features/products/data/product_units.h"
 #include "features/products/providers/product_list_notifier.h"
 #include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/providers/po_line_draft.h"
 
 #include <QWidget>
 
@@ -24,9 +25,9 @@ class QStackedWidget;
 // One line of a purchase order being entered: a search over the active
 // products (read in pages, the search through the trigram index), then, for
 // the chosen product (and variant), its unit, quantity, purchase price, tax
-// and discount. A unit's price is the base purchase price times its factor;
-// the tax starts as quantity × price × the product's rate and follows them
-// until it is typed. Confirm gives the line.
+// and discount. The line's rules (a unit's price, the tax that follows until
+// typed, what confirming accepts) are PoLineDraft's; the sheet shows them.
+// Confirm gives the line.
 class PoItemSheet : public QWidget {
     Q_OBJECT
 
@@ -53,9 +54,9 @@ public:
     // Back to the search; the typed values stay.
     void forgetProduct();
 
-    const std::optional<Product>& product() const { return m_product; }
-    const std::optional<ProductVariant>& variant() const { return m_variant; }
-    const QList<ProductUnit>& unitOptions() const { return m_units; }
+    const std::optional<Product>& product() const { return m_draft.product(); }
+    const std::optional<ProductVariant>& variant() const { return m_draft.variant(); }
+    const QList<ProductUnit>& unitOptions() const { return m_draft.units(); }
     bool isLoadingUnits() const { return m_loadingUnits; }
     QListView* productList() const { return m_list; }
     ProductListModel* productModel() const { return m_model; }
@@ -81,7 +82,6 @@ private:
     void askVariant(const Product& product, const QList<ProductVariant>& variants);
     void loadUnits(const Product& product);
     void unitChosen(int index);
-    double basePrice() const;
     void refreshTax();
 
     Services m_services;
@@ -98,13 +98,10 @@ private:
     LTextField* m_price = nullptr;
     LTextField* m_tax = nullptr;
     LTextField* m_discount = nullptr;
-    std::optional<Product> m_product;
-    std::optional<ProductVariant> m_variant;
-    QList<ProductUnit> m_units;
+    PoLineDraft m_draft;
     bool m_loadingUnits = false;
     // Counts unit reads, so the answer of an earlier choice is dropped.
     int m_unitRead = 0;
-    bool m_taxTyped = false;
 };
 
 // Opens the sheet over `host`'s window, with `preselected` chosen once it

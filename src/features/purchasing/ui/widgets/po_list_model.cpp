@@ -2,13 +2,13 @@
 
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
-#include "features/purchasing/providers/po_list_filter.h"
 
-PoListModel::PoListModel(PurchaseOrderRepository& repository, PoListFilter& filter, QObject* parent)
+PoListModel::PoListModel(PurchaseOrderRepository& repository, PurchaseOrderFilter& filter,
+                         QObject* parent)
     : FollowingListModel(parent)
     , m_repository(repository)
     , m_filter(filter) {
-    connect(&m_filter, &PoListFilter::changed, this, &PoListModel::restart);
+    connect(&m_filter, &ListFilterBase::changed, this, &PoListModel::restart);
     restart();
 }
 
@@ -22,9 +22,7 @@ void PoListModel::restart() {
 }
 
 void PoListModel::watchRows() {
-    const QString search = m_filter.search();
-    m_watch = m_repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search),
-                                    m_filter.status(), m_limit);
+    m_watch = m_repository.watchAll(m_filter.searchOrNone(), m_filter.status(), m_limit);
     connect(m_watch.get(), &WatchBase::changed, this, &PoListModel::takeResult);
     connect(m_watch.get(), &WatchBase::failed, this, [this](const QString& message) {
         qCWarning(lcDb) << "purchase order list query failed:" << message;

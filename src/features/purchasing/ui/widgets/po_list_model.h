@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class PoListFilter;
 template <class T> class Watch;
 
 // The purchase orders the filter selects, newest first, read in pages that
@@ -16,7 +15,7 @@ class PoListModel : public FollowingListModel<PurchaseOrderListRow> {
     Q_OBJECT
 
 public:
-    PoListModel(PurchaseOrderRepository& repository, PoListFilter& filter,
+    PoListModel(PurchaseOrderRepository& repository, PurchaseOrderFilter& filter,
                 QObject* parent = nullptr);
     ~PoListModel() override;
 
@@ -38,7 +37,7 @@ private:
     void takeResult();
 
     PurchaseOrderRepository& m_repository;
-    PoListFilter& m_filter;
+    PurchaseOrderFilter& m_filter;
     std::unique_ptr<Watch<QList<PurchaseOrderListRow>>> m_watch;
     qint64 m_limit = 0;
     bool m_replace = true;

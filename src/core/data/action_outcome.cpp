@@ -1,0 +1,22 @@
+#include "core/data/action_outcome.h"
+
+#include "core/data/refusals.h"
+#include "core/utils/log_categories.h"
+
+QCoro::Task<ActionOutcome> runAction(QCoro::Task<void> operation) {
+    try {
+        co_await std::move(operation);
+        co_return ActionOutcome{};
+    } catch (const RefusedError& refusal) {
+        co_return ActionOutcome{ActionOutcome::Kind::refused, refusal.message()};
+    } catch (const BeingSyncedError&) {
+        co_return ActionOutcome{ActionOutcome::Kind::beingSynced};
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "operation failed:" << error.what();
+        co_return ActionOutcome{ActionOutcome::Kind::failed, QString::fromUtf8(error.what())};
+    }
+}
+
+QCoro::Task<void> withoutResult(QCoro::Task<QString> creating) {
+    co_await std::move(creating);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// What a repository throws when it refuses an operation before writing
+// anything: a message screens show alone. what() keeps each kind's own text
+// form (its class name, a colon and the message), which logs show.
+class RefusedError : public std::runtime_error {
+public:
+    RefusedError(const char* kind, const QString& message)
+        : std::runtime_error(
+              (QString::fromLatin1(kind) + QStringLiteral(": ") + message).toStdString())
+        , m_message(message) {}
+
+    const QString& message() const { return m_message; }
+    // "<kind>: <message>", as what() gives it.
+    QString textForm() const { return QString::fromUtf8(what()); }
+
+private:
+    QString m_message;
+};
+
+// What a repository throws when a record cannot be changed now because one of
+// its changes is being sent: the server is about to hold what the change
+// would not name. Screens show their own "being synced" text.
+class BeingSyncedError : public std::runtime_error {
+public:
+    explicit BeingSyncedError(const char* what)
+        : std::runtime_error(what) {}
+};

@@ -1,0 +1,63 @@
+#include "shared/widgets/action_runner.h"
+
+#include "core/data/action_outcome.h"
+#include "core/utils/bound_task.h"
+#include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/message_bar.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr int outcomeMessageMs = 4000;
+
+} // namespace
+
+ActionRunner::ActionRunner(QWidget* page, Hooks hooks)
+    : QObject(page)
+    , m_page(page)
+    , m_hooks(std::move(hooks)) {}
+
+void ActionRunner::setBusy(bool busy) {
+    m_busy = busy;
+    if (m_hooks.setBusy)
+        m_hooks.setBusy(busy);
+}
+
+void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<void>()> operation) {
+    if (m_busy)
+        return;
+    if (!LConfirmDialog::show(m_page, action.question, action.title, action.confirmLabel,
+                              action.destructive))
+        return;
+    setBusy(true);
+    bindTask(m_page, runAction(operation()), [this, action](const ActionOutcome& outcome) {
+        const ShellColors& colors = ShellColors::current();
+        setBusy(false);
+        switch (outcome.kind) {
+        case ActionOutcome::Kind::done:
+            MessageBar::show(m_page, action.doneMessage, outcomeMessageMs,
+                             action.doneInGreen ? std::optional(colors.green.solid) : std::nullopt);
+            if (!action.leavesPage) {
+                if (m_hooks.reload)
+                    m_hooks.reload();
+            } else if (m_hooks.router.stack().size() > 1) {
+                m_hooks.router.pop();
+            }
+            return;
+        case ActionOutcome::Kind::refused:
+            MessageBar::show(m_page, outcome.message, outcomeMessageMs, colors.error);
+            return;
+        case ActionOutcome::Kind::beingSynced:
+            MessageBar::show(m_page, m_hooks.failureTexts().beingSynced, outcomeMessageMs,
+                             colors.error);
+            return;
+        case ActionOutcome::Kind::failed:
+            MessageBar::show(m_page, m_hooks.failureTexts().errorLine.arg(outcome.message),
+                             outcomeMessageMs, colors.error);
+            return;
+        }
+    });
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shared/widgets/status_pill.h"
+
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class QStyleOptionViewItem;
+
+// The card of a business document in a list: a square box on the status's
+// hue with the kind's icon, the number with its status pill, the party
+// (an icon and its name), the date, and the amount at the end. A document's
+// delegate only says what its card shows (DocumentCardContent); where each
+// part goes (partsOf) and how it is painted (paint) are the same for every
+// kind.
+namespace document_card {
+
+struct Content {
+    // The kind's icon in the box ("receipt").
+    QString icon;
+    QString number;
+    StatusLook status;
+    // The party's icon and name; a name keeps its own direction.
+    QString partyIcon = QStringLiteral("person");
+    QString party{};
+    QString date{};
+    QString amount{};
+};
+
+// Where the parts of a card go, in view coordinates, placed by the view's
+// direction.
+struct Parts {
+    QRect card;
+    QRect box;
+    QRect icon;
+    QRect number;
+    QRect status;
+    QRect partyIcon;
+    QRect party;
+    QRect date;
+    QRect amount;
+};
+
+// As tall as its three lines in the type scale in force, and at least the box.
+int height();
+// The card's size in a list whose rows are `gap` apart.
+QSize sizeHint(int gap);
+Parts partsOf(const QRect& row, Qt::LayoutDirection direction, const Content& content);
+// Paints the card in `option.rect` (its top `height()` pixels), hovered or
+// selected when the option says so.
+void paint(QPainter* painter, const QStyleOptionViewItem& option, const Content& content);
+
+} // namespace document_card

@@ -1,0 +1,140 @@
+#include "shared/widgets/document_lines.h"
+
+#include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_text.h"
+#include "shared/widgets/tile_painting.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int lineGapY = 8;
+constexpr int lineColumnGap = 12;
+constexpr int lineNameLines = 2;
+
+} // namespace
+
+void DocumentLinesModel::setLines(QList<DocumentLineRow> lines) {
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+}
+
+int DocumentLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return {};
+    const DocumentLineRow& line = m_lines.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return line.name;
+    case DetailRole:
+        return line.detail;
+    case QuantityRole:
+        return line.quantity;
+    case AmountRole:
+        return line.amount;
+    default:
+        return {};
+    }
+}
+
+int DocumentLineDelegate::lineHeight() {
+    const QFontMetrics body(look::font(TextRole::body));
+    const QFontMetrics caption(look::font(TextRole::caption));
+    return 1 + lineGapY + body.lineSpacing() * lineNameLines + 2 + caption.height() + lineGapY;
+}
+
+QSize DocumentLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {320, lineHeight()};
+}
+
+void DocumentLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const ShellColors& colors = ShellColors::current();
+    const Qt::LayoutDirection direction = option.direction;
+    const QRect row = option.rect;
+    const auto place = [&](const QRect& logical) { return tile::placed(direction, row, logical); };
+    // Three columns of 3 : 1 : 1 parts, with gaps between them.
+    const int room = row.width() - 2 * lineColumnGap;
+    const int nameWidth = room * 3 / 5;
+    const int figureWidth = room / 5;
+    const int quantityLeft = row.left() + nameWidth + lineColumnGap;
+    const int amountLeft = quantityLeft + figureWidth + lineColumnGap;
+
+    painter->save();
+    painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), colors.border);
+    const QFont body = look::font(TextRole::body);
+    const QFont caption = look::font(TextRole::caption);
+    const int bodyLine = QFontMetrics(body).lineSpacing();
+    int y = row.top() + 1 + lineGapY;
+    const QStringList nameLines =
+        tile::wrappedLines(index.data(Qt::DisplayRole).toString(), body, nameWidth, lineNameLines);
+    painter->setFont(body);
+    painter->setPen(colors.textPrimary);
+    for (const QString& line : nameLines) {
+        drawDataText(*painter, place(QRect(row.left(), y, nameWidth, bodyLine)), direction,
+                     Qt::AlignLeading | Qt::AlignVCenter, line);
+        y += bodyLine;
+    }
+    const QString detail = index.data(DocumentLinesModel::DetailRole).toString();
+    if (!detail.isEmpty())
+        tile::drawElidedText(
+            painter, place(QRect(row.left(), y + 2, nameWidth, QFontMetrics(caption).height())),
+            tile::startAlignment(direction), detail, caption, colors.textSecondary);
+    const QRect middle(0, row.top() + 1, 0, row.height() - 1);
+    tile::drawElidedText(painter,
+                         place(QRect(quantityLeft, middle.top(), figureWidth, middle.height())),
+                         Qt::AlignCenter, index.data(DocumentLinesModel::QuantityRole).toString(),
+                         body, colors.textPrimary);
+    tile::drawElidedText(
+        painter, place(QRect(amountLeft, middle.top(), figureWidth, middle.height())),
+        tile::endAlignment(direction), index.data(DocumentLinesModel::AmountRole).toString(), body,
+        colors.textPrimary);
+    painter->restore();
+}
+
+DocumentLinesView::DocumentLinesView(QAbstractItemModel* model, QWidget* parent)
+    : QListView(parent) {
+    setModel(model);
+    setItemDelegate(new DocumentLineDelegate(this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    const auto follow = [this] { updateGeometry(); };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+}
+
+void DocumentLinesView::setLineDelegate(QAbstractItemDelegate* delegate) {
+    QAbstractItemDelegate* previous = itemDelegate();
+    delegate->setParent(this);
+    setItemDelegate(delegate);
+    if (previous && previous != delegate)
+        previous->deleteLater();
+    updateGeometry();
+}
+
+QSize DocumentLinesView::sizeHint() const {
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return {320, 0};
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    return {320, rows * itemDelegate()->sizeHint(option, model()->index(0, 0)).height()};
+}
+
+QSize DocumentLinesView::minimumSizeHint() const {
+    return sizeHint();
+}
