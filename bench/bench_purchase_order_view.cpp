@@ -15,6 +15,7 @@
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "raw_sqlite_rows.h"
 #include "shared/router/router.h"
+#include "shared/widgets/document_lines.h"
 #include "support/await.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@ ReceiptData cartReceipt(const CartState& cart, const CartSale& sale,
                      .total = totals.grandTotal,
                      .paymentMethod = paymentMethodText(sale.paymentMethod),
                      .receivedAmount = sale.receivedAmount,
+                     .changeAmount = totals.difference(sale.receivedAmount, totals.grandTotal),
                      .couponCode = sale.couponCode,
                      .customerName = sale.customerName};
     for (qsizetype i = 0; i < cart.items.size(); ++i) {

@@ -46,7 +46,8 @@ ReceiptData ReceiptBuilder::fromSale(const ReceiptSale& sale, const ReceiptSetti
         data.receivedAmount = sale.receivedAmount;
     // A NaN received amount is not above 0 either.
     if (cash && sale.receivedAmount > 0)
-        data.changeAmount = std::max(0.0, totals.difference(sale.receivedAmount, data.total));
+        data.changeAmount =
+            std::max(0.0, sale.changeAmount.value_or(sale.receivedAmount - data.total));
     data.orderNumber = sale.orderId.left(8).toUpper();
     data.date = QDateTime::currentDateTime();
     data.customerName = sale.customerName;

@@ -20,6 +20,9 @@ struct ReceiptSale {
     // "cash", "card" or "bank_transfer", the form stored.
     QString paymentMethod = QStringLiteral("cash");
     double receivedAmount = 0;
+    // The change handed back, as the till worked it out; none to take the
+    // received amount less the total.
+    std::optional<double> changeAmount = {};
     // Empty for none.
     QString couponCode = {};
     std::optional<QString> customerName = {};

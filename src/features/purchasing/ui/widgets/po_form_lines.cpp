@@ -1,6 +1,7 @@
 #include "features/purchasing/ui/widgets/po_form_lines.h"
 
 #include "core/utils/formatters.h"
+#include "features/products/data/product_units.h"
 #include "features/purchasing/providers/purchase_order_draft.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "shared/theme/look.h"
