@@ -77,7 +77,7 @@ private slots:
                  (StatusLook{"Approved", Hue::green, "check-circle"}));
         QCOMPARE(statusLookOfWire<ReturnStatus>("Approved"),
                  (StatusLook{"Approved", Hue::slate, {}}));
-        QVERIFY(!statusFromWire<StockTakeStatus>("in progress"));
+        QVERIFY(!statusFromWire<StockTakeStatus>(u"in progress"));
     }
 
     // An operation's ending, whichever repository threw it.

@@ -13,6 +13,7 @@
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/printing_feature.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"

@@ -3,6 +3,7 @@
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/products/data/product_lookup.h"
+#include "features/products/ui/products_feature.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/test_main.h"
@@ -53,7 +54,7 @@ private slots:
         // The rest of what the feature holds starts empty.
         QVERIFY(pos.cart().state().isEmpty());
         QCOMPARE(pos.checkout().paymentMethod(), PaymentMethod::cash);
-        QCOMPARE(await(pos.repository().count({})), qint64(0));
+        QCOMPARE(await(app.feature<ProductsFeature>().lookup().count({})), qint64(0));
     }
 };
 
