@@ -142,6 +142,13 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
         error = std::current_exception();
     }
     if (alive()) {
+        try {
+            auto saving = save();
+            co_await std::move(saving);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
         auto cleanup = returnUnsettledToPending();
         co_await std::move(cleanup);
     }
@@ -176,9 +183,9 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
     if (prepared.undecodable) {
         log("SyncEngine: PERMANENT fail " + tag(row) + " — payload is not valid JSON");
-        auto failing =
-            settle(row.id, statusFailed, "Invalid payload (not JSON): " + row.payload.left(200),
-                   int(SyncQueueDao::maxRetries));
+        auto failing = settleLater(row.id, statusFailed,
+                                   "Invalid payload (not JSON): " + row.payload.left(200),
+                                   int(SyncQueueDao::maxRetries));
         co_await std::move(failing);
         co_return;
     }
@@ -186,15 +193,15 @@ QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Pre
     if (ageSeconds > holdBackLimitSeconds) {
         log("SyncEngine: FK timeout " + tag(row) + " — stuck >24h, marking as permanently failed");
         auto failing =
-            settle(row.id, statusFailed,
-                   QStringLiteral("FK resolution timeout: dependency not synced within 24h"),
-                   int(SyncQueueDao::maxRetries));
+            settleLater(row.id, statusFailed,
+                        QStringLiteral("FK resolution timeout: dependency not synced within 24h"),
+                        int(SyncQueueDao::maxRetries));
         co_await std::move(failing);
         co_return;
     }
     log("SyncEngine: skip " + tag(row) +
         " — unresolved FK, leaving pending (age: " + QString::number(ageSeconds / 60) + "m)");
-    auto pending = settle(row.id, statusPending, std::nullopt);
+    auto pending = settleLater(row.id, statusPending, std::nullopt);
     co_await std::move(pending);
 }
 
@@ -261,9 +268,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
-    // One transaction per outcome: one disk sync instead of one per statement.
-    auto applying = m_services.db.transaction([row, body, storesId, correctsStock,
-                                               now](Session& s) {
+    auto applying = defer(row.id, [row, body, storesId, correctsStock, now](Session& s) {
         try {
             push_effects::markEntitySynced(s, row.entityType, row.entityId);
         } catch (const std::exception& e) {
@@ -292,7 +297,8 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
-    m_settled.insert(row.id);
+    auto saving = save();
+    co_await std::move(saving);
 
     JsonObject entry{{"entity_type", row.entityType}};
     if (route == Route::single) {
@@ -643,21 +649,50 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
 
 QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QString> error,
                                    int addedRetries) {
-    auto writing = m_services.db.transaction([id, status, error, addedRetries](Session& s) {
+    auto keeping = settleLater(id, status, error, addedRetries);
+    co_await std::move(keeping);
+    auto saving = save();
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> PushPass::settleLater(qint64 id, QString status, std::optional<QString> error,
+                                        int addedRetries) {
+    return defer(id, [id, status, error, addedRetries](Session& s) {
         SyncQueueDao::setStatus(s, id, status, error);
         SyncQueueDao::addRetries(s, id, addedRetries);
     });
+}
+
+QCoro::Task<void> PushPass::defer(qint64 id, std::function<void(Session&)> write) {
+    m_unsaved.append(std::move(write));
+    m_unsavedIds.append(id);
+    if (m_unsaved.size() >= outcomesPerCommit) {
+        auto saving = save();
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<void> PushPass::save() {
+    if (m_unsaved.isEmpty())
+        co_return;
+    const QList<std::function<void(Session&)>> writes = std::exchange(m_unsaved, {});
+    const QList<qint64> ids = std::exchange(m_unsavedIds, {});
+    auto writing = m_services.db.transaction([writes](Session& s) {
+        for (const auto& write : writes)
+            write(s);
+    });
     co_await std::move(writing);
-    m_settled.insert(id);
+    for (const qint64 id : ids)
+        m_settled.insert(id);
 }
 
 // No confirmation came: the change waits for the next pass, its attempt
 // counted, and fails for good once the attempts are used up.
 QCoro::Task<void> PushPass::settleUnanswered(const SyncQueueData& row, QString reason) {
-    auto writing = m_services.db.transaction(
-        [row, reason](Session& s) { settleUnansweredIn(s, row, reason); });
-    co_await std::move(writing);
-    m_settled.insert(row.id);
+    auto keeping = defer(row.id, [row, reason](Session& s) { settleUnansweredIn(s, row, reason); });
+    co_await std::move(keeping);
+    auto saving = save();
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> PushPass::settleAll(QList<qint64> ids, QString status,

@@ -47,6 +47,8 @@ public:
     // A row that has failed this often is no longer batched: sent alone, a
     // change the server chokes on fails by itself and the others go through.
     static constexpr qint64 batchAttemptsBeforeAlone = 3;
+    // Outcomes written in one transaction.
+    static constexpr qsizetype outcomesPerCommit = 250;
 
     static bool isBatchable(const SyncQueueData& row);
 
@@ -84,10 +86,21 @@ private:
                                         const HttpResponse& response);
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
                              int addedRetries = 0);
+    QCoro::Task<void> settleLater(qint64 id, QString status, std::optional<QString> error,
+                                  int addedRetries = 0);
     QCoro::Task<void> settleUnanswered(const SyncQueueData& row, QString reason);
     // Settles `rows` alike in one transaction.
     QCoro::Task<void> settleAll(QList<qint64> ids, QString status, std::optional<QString> error,
                                 int addedRetries = 0);
+    // The outcomes of rows that were never sent (held back for a missing
+    // server id, or not JSON) are written together, a few hundred per
+    // transaction, instead of one disk sync each: `defer` keeps one (saving
+    // the group once full), `save` writes the group kept so far, and every
+    // outcome of a sent change is saved at once with the group, so a stopped
+    // program sends no accepted change again. Rows of an unsaved group stay
+    // claimed, and the next start hands them back to the push.
+    QCoro::Task<void> defer(qint64 id, std::function<void(Session&)> write);
+    QCoro::Task<void> save();
     QCoro::Task<void> returnUnsettledToPending();
     bool alive() const { return !m_services.owner.isNull(); }
 
@@ -97,5 +110,7 @@ private:
     PushPassServices m_services;
     QList<SyncQueueData> m_rows;
     QSet<qint64> m_settled;
+    QList<std::function<void(Session&)>> m_unsaved;
+    QList<qint64> m_unsavedIds;
     QList<JsonObject> m_entries;
 };
