@@ -18,6 +18,9 @@ const QString statusPending = SyncQueueDao::statusPending;
 const QString statusCompleted = SyncQueueDao::statusCompleted;
 const QString statusFailed = SyncQueueDao::statusFailed;
 const QString batchEndpoint = QStringLiteral("/sync/batch");
+const QString leftOutReason = QStringLiteral("The batch answer has no result for this change");
+// {"operations":[]} around the operations, which are joined by commas.
+constexpr qsizetype batchBodyOverhead = 17;
 constexpr qint64 holdBackLimitSeconds = 86400;
 
 QString tag(const SyncQueueData& row) {
@@ -75,7 +78,37 @@ QList<QPair<QString, QString>> queryOf(const JsonValue& payload) {
     return query;
 }
 
+QList<qint64> idsOf(const QList<SyncQueueData>& rows) {
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const SyncQueueData& row : rows)
+        ids.append(row.id);
+    return ids;
+}
+
+JsonObject batchFailureEntry(const SyncQueueData& row, const QString& reason) {
+    return JsonObject{{"entity_type", row.entityType},
+                      {"local_entity_id", row.entityId},
+                      {"status", "failed"},
+                      {"error_message", reason},
+                      {"operation", row.operation},
+                      {"endpoint", batchEndpoint},
+                      {"http_method", "POST"}};
+}
+
+void settleUnansweredIn(Session& s, const SyncQueueData& row, const QString& reason) {
+    const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
+    SyncQueueDao::setStatus(s, row.id, exhausted ? statusFailed : statusPending, reason);
+    SyncQueueDao::addRetries(s, row.id, 1);
+}
+
 } // namespace
+
+void BatchBounds::halve(qsizetype sentRows, qsizetype sentBytes) {
+    rows = std::max<qsizetype>(1, std::min(rows, sentRows) / 2);
+    // Half the operations, with the body around them.
+    bytes = std::min(bytes, sentBytes) / 2 + batchBodyOverhead;
+}
 
 PushPass::PushPass(PushPassServices services, QList<SyncQueueData> rows)
     : m_services(std::move(services))
@@ -84,7 +117,8 @@ PushPass::PushPass(PushPassServices services, QList<SyncQueueData> rows)
 bool PushPass::isBatchable(const SyncQueueData& row) {
     static const QStringList sentAlone = {"order", "purchase_order", "voucher", "sales_return",
                                           "purchase_return"};
-    return row.operation == QLatin1String("create") && !sentAlone.contains(row.entityType);
+    return row.operation == QLatin1String("create") && !sentAlone.contains(row.entityType) &&
+           row.retryCount < batchAttemptsBeforeAlone;
 }
 
 QCoro::Task<QList<JsonObject>> PushPass::run() {
@@ -108,6 +142,13 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
         error = std::current_exception();
     }
     if (alive()) {
+        try {
+            auto saving = save();
+            co_await std::move(saving);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
         auto cleanup = returnUnsettledToPending();
         co_await std::move(cleanup);
     }
@@ -142,9 +183,9 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
     if (prepared.undecodable) {
         log("SyncEngine: PERMANENT fail " + tag(row) + " — payload is not valid JSON");
-        auto failing =
-            settle(row.id, statusFailed, "Invalid payload (not JSON): " + row.payload.left(200),
-                   int(SyncQueueDao::maxRetries));
+        auto failing = settleLater(row.id, statusFailed,
+                                   "Invalid payload (not JSON): " + row.payload.left(200),
+                                   int(SyncQueueDao::maxRetries));
         co_await std::move(failing);
         co_return;
     }
@@ -152,15 +193,15 @@ QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Pre
     if (ageSeconds > holdBackLimitSeconds) {
         log("SyncEngine: FK timeout " + tag(row) + " — stuck >24h, marking as permanently failed");
         auto failing =
-            settle(row.id, statusFailed,
-                   QStringLiteral("FK resolution timeout: dependency not synced within 24h"),
-                   int(SyncQueueDao::maxRetries));
+            settleLater(row.id, statusFailed,
+                        QStringLiteral("FK resolution timeout: dependency not synced within 24h"),
+                        int(SyncQueueDao::maxRetries));
         co_await std::move(failing);
         co_return;
     }
     log("SyncEngine: skip " + tag(row) +
         " — unresolved FK, leaving pending (age: " + QString::number(ageSeconds / 60) + "m)");
-    auto pending = settle(row.id, statusPending, std::nullopt);
+    auto pending = settleLater(row.id, statusPending, std::nullopt);
     co_await std::move(pending);
 }
 
@@ -227,9 +268,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
-    // One transaction per outcome: one disk sync instead of one per statement.
-    auto applying = m_services.db.transaction([row, body, storesId, correctsStock,
-                                               now](Session& s) {
+    auto applying = defer(row.id, [row, body, storesId, correctsStock, now](Session& s) {
         try {
             push_effects::markEntitySynced(s, row.entityType, row.entityId);
         } catch (const std::exception& e) {
@@ -258,7 +297,8 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
-    m_settled.insert(row.id);
+    auto saving = save();
+    co_await std::move(saving);
 
     JsonObject entry{{"entity_type", row.entityType}};
     if (route == Route::single) {
@@ -409,71 +449,142 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
     const QList<std::optional<ResolvedChange>> changes = co_await std::move(resolving);
     if (!alive())
         co_return;
-    QList<SyncQueueData> sent;
-    JsonArray operations;
+    QList<BatchOperation> operations;
+    QList<SyncQueueData> unsendable;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SyncQueueData& row = rows[i];
         if (!changes[i]) {
-            auto settling = settleUnsendable(row, Prepared{std::nullopt, !payloads[i]});
-            co_await std::move(settling);
-            if (!alive())
-                co_return;
+            unsendable.append(row);
             continue;
         }
-        operations.append(JsonObject{{"entity_type", row.entityType},
-                                     {"operation", row.operation},
-                                     {"data", changes[i]->payload},
-                                     {"local_id", row.entityId}});
-        sent.append(row);
+        JsonValue operation(JsonObject{{"entity_type", row.entityType},
+                                       {"operation", row.operation},
+                                       {"data", changes[i]->payload},
+                                       {"local_id", row.entityId}});
+        const qsizetype bytes = operation.serialize().size();
+        operations.append(BatchOperation{row, std::move(operation), bytes});
     }
-    if (sent.isEmpty())
-        co_return;
+    for (const SyncQueueData& row : unsendable) {
+        auto settling =
+            settleUnsendable(row, Prepared{std::nullopt, !tryParseJson(row.payload.toUtf8())});
+        co_await std::move(settling);
+        if (!alive())
+            co_return;
+    }
 
+    // The operations go in requests within the bounds, in claim order; one
+    // that no batch can hold goes alone.
+    QList<SyncQueueData> alone;
+    qsizetype next = 0;
+    while (next < operations.size()) {
+        const BatchBounds bounds = m_services.batchBounds;
+        QList<BatchOperation> chunk;
+        qsizetype bytes = batchBodyOverhead;
+        for (; next < operations.size() && chunk.size() < bounds.rows; ++next) {
+            const BatchOperation& operation = operations[next];
+            if (operation.bytes + batchBodyOverhead > bounds.bytes) {
+                alone.append(operation.row);
+                continue;
+            }
+            if (bytes + operation.bytes + 1 > bounds.bytes)
+                break;
+            bytes += operation.bytes + 1;
+            chunk.append(operation);
+        }
+        if (chunk.isEmpty())
+            continue;
+        auto sending = sendBatch(chunk);
+        const Next after = co_await std::move(sending);
+        if (after == Next::stopSending || !alive() || !m_services.batchEnabled)
+            co_return; // the rows not sent return to "pending" with every unsettled row
+    }
+    for (const SyncQueueData& row : alone) {
+        auto sending = sendRow(row, Route::single);
+        if (co_await std::move(sending) == Next::stopSending || !alive())
+            co_return;
+    }
+}
+
+QCoro::Task<PushPass::Next> PushPass::sendBatch(QList<BatchOperation> operations) {
+    JsonArray body;
+    QList<SyncQueueData> sent;
+    qsizetype bytes = batchBodyOverhead;
+    for (const BatchOperation& operation : operations) {
+        body.append(operation.json);
+        sent.append(operation.row);
+        bytes += operation.bytes + 1;
+    }
     std::optional<HttpResponse> response;
     std::optional<HttpFailure> failure;
     try {
         auto sending = sendWrite(
             m_services.client,
-            HttpRequest::post(batchEndpoint, JsonValue(JsonObject{{"operations", operations}})));
+            HttpRequest::post(batchEndpoint, JsonValue(JsonObject{{"operations", body}})));
         HttpResponse answer = co_await std::move(sending);
         response.emplace(std::move(answer));
     } catch (const HttpFailure& error) {
         failure = error;
     }
     if (!alive())
-        co_return;
-    if (failure) {
-        const int status = failure->statusCode();
-        if (failure->kind() == HttpFailureKind::unexpectedAnswer) {
-            const QString text = *unexpectedAnswerReason(*failure);
-            log("SyncEngine: batch FAIL " + QString::number(status) + " — " + text);
-            for (const SyncQueueData& row : sent) {
-                auto pending = settleUnanswered(row, text);
-                co_await std::move(pending);
-                m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                            {"local_entity_id", row.entityId},
-                                            {"status", "failed"},
-                                            {"error_message", text},
-                                            {"operation", row.operation},
-                                            {"endpoint", batchEndpoint},
-                                            {"http_method", "POST"}});
-                if (!alive())
-                    co_return;
-            }
-        } else if (isRedirect(*failure)) {
-            m_services.batchEnabled = false;
-            log("SyncEngine: batch endpoint returned " + QString::number(status) +
-                ", disabling batch");
-        } else if (failure->kind() == HttpFailureKind::badResponse &&
-                   (status == 404 || status == 405)) {
-            m_services.batchEnabled = false;
-            log("SyncEngine: batch API not available (" + QString::number(status) +
-                "), falling back");
-        }
-        co_return; // the rows return to "pending" with every unsettled row
+        co_return Next::stopSending;
+    if (!failure) {
+        auto applying = applyBatchResults(sent, *response);
+        co_await std::move(applying);
+        co_return Next::carryOn;
     }
-    auto applying = applyBatchResults(sent, *response);
-    co_await std::move(applying);
+    const int status = failure->statusCode();
+    if (failure->kind() == HttpFailureKind::unexpectedAnswer) {
+        const QString text = *unexpectedAnswerReason(*failure);
+        log("SyncEngine: batch FAIL " + QString::number(status) + " — " + text);
+        auto pending = m_services.db.transaction([sent, text](Session& s) {
+            for (const SyncQueueData& row : sent)
+                settleUnansweredIn(s, row, text);
+        });
+        co_await std::move(pending);
+        for (const SyncQueueData& row : sent)
+            m_settled.insert(row.id);
+        appendBatchFailures(sent, text);
+        co_return Next::carryOn;
+    }
+    if (isRedirect(*failure)) {
+        m_services.batchEnabled = false;
+        log("SyncEngine: batch endpoint returned " + QString::number(status) + ", disabling batch");
+        co_return Next::stopSending;
+    }
+    if (failure->kind() == HttpFailureKind::badResponse && (status == 404 || status == 405)) {
+        m_services.batchEnabled = false;
+        log("SyncEngine: batch API not available (" + QString::number(status) + "), falling back");
+        co_return Next::stopSending;
+    }
+    // Nothing reached the server, or it asks to slow down: the rows wait,
+    // uncounted, for a later pass.
+    if (isConnectionLoss(*failure))
+        co_return Next::stopSending;
+    if (status == 429) {
+        auto pending =
+            settleAll(idsOf(sent), statusPending, QStringLiteral("Rate limited, will retry"));
+        co_await std::move(pending);
+        co_return Next::stopSending;
+    }
+    log("SyncEngine: batch ERROR " + QString::number(status) + " " + failure->message() +
+        "\n  body: " + bodyText(*failure));
+    if (status == 413) {
+        m_services.batchBounds.halve(sent.size(), bytes);
+        log("SyncEngine: batch too large, at most " + QString::number(m_services.batchBounds.rows) +
+            " items and " + QString::number(m_services.batchBounds.bytes) + " bytes from now on");
+    }
+    // Counted on every row, so that rows that keep failing leave the batch
+    // and go one by one, and shown in the failed list with the reason.
+    const QString text = "Server error (" + QString::number(status) + "): " + bodyText(*failure);
+    auto failing = settleAll(idsOf(sent), statusFailed, text, 1);
+    co_await std::move(failing);
+    appendBatchFailures(sent, text);
+    co_return Next::carryOn;
+}
+
+void PushPass::appendBatchFailures(const QList<SyncQueueData>& rows, const QString& reason) {
+    for (const SyncQueueData& row : rows)
+        m_entries.append(batchFailureEntry(row, reason));
 }
 
 QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
@@ -481,11 +592,16 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
     const JsonArray results = bodyJson(response)["results"].toArray();
     QList<JsonObject> entries;
     auto applying = m_services.db.transaction([sent, results, &entries](Session& s) {
-        QList<qint64> settled;
-        for (qsizetype i = 0; i < results.size() && i < sent.size(); ++i) {
+        for (qsizetype i = 0; i < sent.size(); ++i) {
             const SyncQueueData& row = sent[i];
-            if (!results[i].isObject())
+            // A row the answer leaves out failed too: counted, with the
+            // reason, so that it cannot wait unseen for ever.
+            if (i >= results.size() || !results[i].isObject()) {
+                SyncQueueDao::setStatus(s, row.id, statusFailed, leftOutReason);
+                SyncQueueDao::addRetries(s, row.id, 1);
+                entries.append(batchFailureEntry(row, leftOutReason));
                 continue;
+            }
             const JsonValue result = results[i];
             if (result["success"].isBool() && result["success"].toBool()) {
                 try {
@@ -522,33 +638,74 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
                                {"endpoint", batchEndpoint},
                                {"http_method", "POST"}});
             }
-            settled.append(row.id);
         }
-        return settled;
     });
-    const QList<qint64> settled = co_await std::move(applying);
-    for (const qint64 id : settled)
-        m_settled.insert(id);
+    co_await std::move(applying);
+    for (const SyncQueueData& row : sent)
+        m_settled.insert(row.id);
     m_entries.append(entries);
     log("SyncEngine: batch pushed " + QString::number(sent.size()) + " items");
 }
 
 QCoro::Task<void> PushPass::settle(qint64 id, QString status, std::optional<QString> error,
                                    int addedRetries) {
-    auto writing = m_services.db.transaction([id, status, error, addedRetries](Session& s) {
+    auto keeping = settleLater(id, status, error, addedRetries);
+    co_await std::move(keeping);
+    auto saving = save();
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> PushPass::settleLater(qint64 id, QString status, std::optional<QString> error,
+                                        int addedRetries) {
+    return defer(id, [id, status, error, addedRetries](Session& s) {
         SyncQueueDao::setStatus(s, id, status, error);
         SyncQueueDao::addRetries(s, id, addedRetries);
     });
+}
+
+QCoro::Task<void> PushPass::defer(qint64 id, std::function<void(Session&)> write) {
+    m_unsaved.append(std::move(write));
+    m_unsavedIds.append(id);
+    if (m_unsaved.size() >= outcomesPerCommit) {
+        auto saving = save();
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<void> PushPass::save() {
+    if (m_unsaved.isEmpty())
+        co_return;
+    const QList<std::function<void(Session&)>> writes = std::exchange(m_unsaved, {});
+    const QList<qint64> ids = std::exchange(m_unsavedIds, {});
+    auto writing = m_services.db.transaction([writes](Session& s) {
+        for (const auto& write : writes)
+            write(s);
+    });
     co_await std::move(writing);
-    m_settled.insert(id);
+    for (const qint64 id : ids)
+        m_settled.insert(id);
 }
 
 // No confirmation came: the change waits for the next pass, its attempt
 // counted, and fails for good once the attempts are used up.
 QCoro::Task<void> PushPass::settleUnanswered(const SyncQueueData& row, QString reason) {
-    const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
-    auto writing = settle(row.id, exhausted ? statusFailed : statusPending, reason, 1);
+    auto keeping = defer(row.id, [row, reason](Session& s) { settleUnansweredIn(s, row, reason); });
+    co_await std::move(keeping);
+    auto saving = save();
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> PushPass::settleAll(QList<qint64> ids, QString status,
+                                      std::optional<QString> error, int addedRetries) {
+    auto writing = m_services.db.transaction([ids, status, error, addedRetries](Session& s) {
+        for (const qint64 id : ids) {
+            SyncQueueDao::setStatus(s, id, status, error);
+            SyncQueueDao::addRetries(s, id, addedRetries);
+        }
+    });
     co_await std::move(writing);
+    for (const qint64 id : ids)
+        m_settled.insert(id);
 }
 
 QCoro::Task<void> PushPass::returnUnsettledToPending() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/http_client.h"
+#include "core/sync/batch_bounds.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/sync_queue_dao.h"
 
@@ -22,6 +23,8 @@ struct PushPassServices {
     // Batch requests allowed; turned off for good by an answer that shows the
     // server does not offer them.
     bool& batchEnabled;
+    // The size of the batch requests; a 413 answer lowers it.
+    BatchBounds& batchBounds;
     // Starts a pull in the background after a version conflict.
     std::function<void()> schedulePull;
     // Ends the pass quietly when its owner is gone.
@@ -41,6 +44,12 @@ public:
     // returns the unsettled rows to "pending" and is passed on.
     QCoro::Task<QList<JsonObject>> run();
 
+    // A row that has failed this often is no longer batched: sent alone, a
+    // change the server chokes on fails by itself and the others go through.
+    static constexpr qint64 batchAttemptsBeforeAlone = 3;
+    // Outcomes written in one transaction.
+    static constexpr qsizetype outcomesPerCommit = 250;
+
     static bool isBatchable(const SyncQueueData& row);
 
 private:
@@ -54,7 +63,16 @@ private:
     };
 
     QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);
+    // One operation of a batch: its row, its JSON and that JSON's size.
+    struct BatchOperation {
+        SyncQueueData row;
+        JsonValue json;
+        qsizetype bytes = 0;
+    };
+
     QCoro::Task<void> pushBatch(QList<SyncQueueData> rows);
+    QCoro::Task<Next> sendBatch(QList<BatchOperation> operations);
+    void appendBatchFailures(const QList<SyncQueueData>& rows, const QString& reason);
     QCoro::Task<Next> sendRow(SyncQueueData row, Route route);
     QCoro::Task<Prepared> prepare(const SyncQueueData& row);
     QCoro::Task<void> settleUnsendable(const SyncQueueData& row, const Prepared& prepared);
@@ -68,7 +86,21 @@ private:
                                         const HttpResponse& response);
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
                              int addedRetries = 0);
+    QCoro::Task<void> settleLater(qint64 id, QString status, std::optional<QString> error,
+                                  int addedRetries = 0);
     QCoro::Task<void> settleUnanswered(const SyncQueueData& row, QString reason);
+    // Settles `rows` alike in one transaction.
+    QCoro::Task<void> settleAll(QList<qint64> ids, QString status, std::optional<QString> error,
+                                int addedRetries = 0);
+    // The outcomes of rows that were never sent (held back for a missing
+    // server id, or not JSON) are written together, a few hundred per
+    // transaction, instead of one disk sync each: `defer` keeps one (saving
+    // the group once full), `save` writes the group kept so far, and every
+    // outcome of a sent change is saved at once with the group, so a stopped
+    // program sends no accepted change again. Rows of an unsaved group stay
+    // claimed, and the next start hands them back to the push.
+    QCoro::Task<void> defer(qint64 id, std::function<void(Session&)> write);
+    QCoro::Task<void> save();
     QCoro::Task<void> returnUnsettledToPending();
     bool alive() const { return !m_services.owner.isNull(); }
 
@@ -78,5 +110,7 @@ private:
     PushPassServices m_services;
     QList<SyncQueueData> m_rows;
     QSet<qint64> m_settled;
+    QList<std::function<void(Session&)>> m_unsaved;
+    QList<qint64> m_unsavedIds;
     QList<JsonObject> m_entries;
 };

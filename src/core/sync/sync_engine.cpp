@@ -149,6 +149,7 @@ QCoro::Task<void> SyncEngine::runPushPass() {
 
     const std::shared_ptr<HttpClient> client = m_services.client();
     PushPass pass(PushPassServices{*m_services.db, queue, client, *m_services.clock, m_batchEnabled,
+                                   m_batchBounds,
                                    [this] {
                                        runLater(0ms, [this] {
                                            detach(pullFromServer(),

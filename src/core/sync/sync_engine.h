@@ -2,6 +2,7 @@
 
 #include "core/api/http_client.h"
 #include "core/auth/auth_state.h"
+#include "core/sync/batch_bounds.h"
 #include "core/sync/sync_clock.h"
 #include "core/sync/sync_queue_dao.h"
 
@@ -76,6 +77,7 @@ public:
     bool isFullSyncing() const { return m_isFullSyncing; }
     bool isPolling() const { return m_pollingActive; }
     bool batchEnabled() const { return m_batchEnabled; }
+    const BatchBounds& batchBounds() const { return m_batchBounds; }
     int pollIntervalSeconds() const { return m_pollIntervalSeconds; }
     std::optional<QString> lastChange() const { return m_lastChange; }
     std::optional<QString> lastEtag() const { return m_lastEtag; }
@@ -124,5 +126,6 @@ private:
     int m_pollIntervalSeconds = 30;
     std::optional<QString> m_lastEtag;
     bool m_batchEnabled = true;
+    BatchBounds m_batchBounds;
     bool m_recoveredInterrupted = false;
 };

@@ -1,8 +1,48 @@
 #include "core/sync/sync_queue_dao.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QUuid>
 
 namespace {
+
+// The direct requests this process has out, per database connection: the
+// queue row's id and its key (a key that does not match is a stale entry,
+// from a queueing that rolled back and whose id was used again).
+struct DirectSends {
+    QMutex mutex;
+    QHash<const void*, QHash<qint64, QString>> rows;
+};
+
+DirectSends& directSends() {
+    static DirectSends sends;
+    return sends;
+}
+
+void noteDirectSend(Session& session, qint64 id, const QString& key) {
+    DirectSends& sends = directSends();
+    const QMutexLocker lock(&sends.mutex);
+    sends.rows[session.connection()].insert(id, key);
+}
+
+void forgetDirectSend(Session& session, qint64 id) {
+    DirectSends& sends = directSends();
+    const QMutexLocker lock(&sends.mutex);
+    const auto found = sends.rows.find(session.connection());
+    if (found == sends.rows.end())
+        return;
+    found->remove(id);
+    if (found->isEmpty())
+        sends.rows.erase(found);
+}
+
+bool isDirectlySending(Session& session, const SyncQueueData& row) {
+    DirectSends& sends = directSends();
+    const QMutexLocker lock(&sends.mutex);
+    const auto found = sends.rows.constFind(session.connection());
+    return found != sends.rows.constEnd() && found->contains(row.id) &&
+           found->value(row.id) == row.idempotencyKey;
+}
 
 const QString sendableWhere =
     QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10 AND endpoint <> ''");
@@ -43,6 +83,8 @@ qint64 SyncQueueDao::enqueue(Session& session, const QueuedChange& change) {
                              ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                              : change.idempotencyKey;
     const qint64 id = session.insert(queueTable(), row);
+    if (change.sendingDirectly)
+        noteDirectSend(session, id, row.idempotencyKey.value());
     // Dropped with the other written tables when the transaction rolls back.
     session.markWritten(enqueuedNotice);
     return id;
@@ -54,10 +96,12 @@ QCoro::Task<void> SyncQueueDao::enqueue(QueuedChange change) {
 
 void SyncQueueDao::completeDirect(Session& session, qint64 id) {
     setStatus(session, id, statusCompleted);
+    forgetDirectSend(session, id);
 }
 
 void SyncQueueDao::releaseDirect(Session& session, qint64 id,
                                  const std::optional<QString>& reason) {
+    forgetDirectSend(session, id);
     SyncQueueCompanion pending;
     pending.status = statusPending;
     pending.errorMessage = reason;
@@ -99,10 +143,16 @@ bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
 }
 
 QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
-    return m_db.run([](Session& s) {
+    return m_db.transaction([](Session& s) {
         SyncQueueCompanion pending;
         pending.status = statusPending;
-        return s.update(queueTable(), pending, QStringLiteral("status = ?"), {statusInProgress});
+        int recovered = 0;
+        const QList<SyncQueueData> claimed =
+            s.select(queueTable(), Query{QStringLiteral("status = ?"), {statusInProgress}});
+        for (const SyncQueueData& row : claimed)
+            if (!isDirectlySending(s, row))
+                recovered += s.update(queueTable(), pending, QStringLiteral("id = ?"), {row.id});
+        return recovered;
     });
 }
 

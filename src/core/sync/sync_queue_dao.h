@@ -24,7 +24,8 @@ struct QueuedChange {
     // Queued as "in_progress": its direct request is about to go out, so the
     // push leaves it alone until that request ends (completeDirect or
     // releaseDirect). A program stopped meanwhile leaves it to
-    // recoverInterrupted, which hands it to the push with its key.
+    // recoverInterrupted at its next start, which hands it to the push with
+    // its key.
     bool sendingDirectly = false;
 };
 
@@ -93,6 +94,8 @@ public:
     static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
 
     // Rows a stopped program left claimed go back to "pending", uncounted.
+    // A row whose direct request this process has out is left to that
+    // request (completeDirect or releaseDirect), so it is never sent twice.
     QCoro::Task<int> recoverInterrupted();
 
     QCoro::Task<QList<SyncQueueData>> getPending();

@@ -169,7 +169,9 @@ FileError::FileError(Kind kind, const QString& path, const QString& detail)
     , path(path) {}
 
 QString decodeUtf8(const QByteArray& bytes, const QString& path) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // The decoder keeps the mark, so that only the first character is taken as one.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw FileError(FileError::Kind::notUtf8, path, QStringLiteral("an invalid byte sequence"));

@@ -1,3 +1,5 @@
+#include "core/data/direct_send.h"
+#include "core/sync/push_pass.h"
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
 #include "support/test_main.h"
@@ -347,6 +349,51 @@ private slots:
         QCOMPARE(rowOf(ctx, "u1").retryCount, 0);
     }
 
+    // A document sent directly while the first push after a start runs:
+    // the push leaves its row to the request that is out, so the change
+    // reaches the server once.
+    void aDirectRequestOutIsNotSentAgainByThePush() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        bool answered = false;
+        ctx.sync.setScript([&](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::storedThen(
+                FakeResponse::json(201, JsonObject{{"id", 5}})
+                    .after(std::chrono::milliseconds(300)));
+        });
+        const QString id = newId();
+        const QString key = newId();
+        const QueuedChange queued{
+            "voucher",   id,     "create", JsonValue(JsonObject{{"local_id", id}}).serialize(),
+            "/vouchers", "POST", 1,        key,
+            true};
+        const qint64 queueId = await(
+            ctx.db->transaction([&](Session& s) { return SyncQueueDao::enqueue(s, queued); }));
+        // A change a stopped program left claimed is still recovered.
+        const qint64 left =
+            queueAt(*ctx.db, change("unit", "u1", "update", {}, "/unit/update", "PUT"),
+                    QDateTime::currentDateTime());
+        await(ctx.queue->markStatus(left, "in_progress"));
+
+        HttpRequest request = HttpRequest::post("/vouchers", JsonObject{{"local_id", id}});
+        request.setHeader("Idempotency-Key", key.toUtf8());
+        const auto sendDirectly = [&]() -> QCoro::Task<void> {
+            auto sending = sendQueuedChange(*ctx.db, ctx.client, DirectChange{queueId, request},
+                                            nullptr, QStringLiteral("voucher: "));
+            answered = (co_await std::move(sending)).has_value();
+        };
+        auto direct = sendDirectly();
+        QVERIFY(waitUntil([&] { return ctx.sync.deliveries(key) == 1; }));
+        await(ctx.engine().pushPending());
+        await(std::move(direct));
+
+        QVERIFY(answered);
+        QCOMPARE(ctx.sync.deliveries(key), 1);
+        QCOMPARE(rowOf(ctx, id).status, QString("completed"));
+        QCOMPARE(rowOf(ctx, "u1").status, QString("completed"));
+        QCOMPARE(writes(ctx.api.server).size(), 2);
+    }
+
     void batchRoute() {
         SyncTestContext ctx;
         ctx.signIn();
@@ -446,17 +493,24 @@ private slots:
         QTest::addColumn<FakeSyncServer::Outcome>("batchAnswer");
         QTest::addColumn<int>("unavailable");
         QTest::addColumn<bool>("batchStaysOn");
-        QTest::newRow("404") << FakeSyncServer::Outcome::stored() << 404 << false;
-        QTest::newRow("405") << FakeSyncServer::Outcome::stored() << 405 << false;
+        QTest::addColumn<QString>("rowStatus");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("404") << FakeSyncServer::Outcome::stored() << 404 << false << "pending" << 0;
+        QTest::newRow("405") << FakeSyncServer::Outcome::stored() << 405 << false << "pending" << 0;
+        // A batch that got no answer, or was refused, is counted and shown;
+        // batching stays on.
         QTest::newRow("connection closed")
-            << FakeSyncServer::Outcome::refused(FakeResponse::closed()) << 0 << true;
+            << FakeSyncServer::Outcome::refused(FakeResponse::closed()) << 0 << true << "failed"
+            << 1;
         QTest::newRow("500") << FakeSyncServer::Outcome::refused(FakeResponse::empty(500)) << 0
-                             << true;
+                             << true << "failed" << 1;
     }
     void batchFallbacks() {
         QFETCH(FakeSyncServer::Outcome, batchAnswer);
         QFETCH(int, unavailable);
         QFETCH(bool, batchStaysOn);
+        QFETCH(QString, rowStatus);
+        QFETCH(int, retries);
         SyncTestContext ctx;
         ctx.signIn();
         if (unavailable)
@@ -472,10 +526,16 @@ private slots:
             await(ctx.queue->enqueue(brandCreate(id)));
         await(ctx.engine().pushPending());
         QCOMPARE(ctx.engine().batchEnabled(), batchStaysOn);
-        for (const auto& id : ids)
-            QCOMPARE(rowOf(ctx, id).status, QString("pending"));
-        QTest::qWait(30);
-        QVERIFY(ctx.sync.loggedEntries().isEmpty());
+        for (const auto& id : ids) {
+            QCOMPARE(rowOf(ctx, id).status, rowStatus);
+            QCOMPARE(rowOf(ctx, id).retryCount, retries);
+        }
+        if (retries == 0) {
+            QTest::qWait(30);
+            QVERIFY(ctx.sync.loggedEntries().isEmpty());
+        } else {
+            QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == ids.size(); }));
+        }
 
         failBatch = false;
         ctx.api.server.clearRequests();
@@ -490,6 +550,169 @@ private slots:
             QVERIFY(ctx.api.server.requestsTo(api + "/sync/batch").isEmpty());
             QCOMPARE(sent.size(), 2);
             QCOMPARE(sent[0].header("Idempotency-Key"), rowOf(ctx, ids[0]).idempotencyKey.toUtf8());
+        }
+    }
+
+    // A batch the server does not settle is never retried unseen: each of
+    // its changes counts the attempt, carries the reason into the failed
+    // list and the sync log, and goes out on the next pass.
+    void unsettledBatchesAreCountedAndShown_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<qsizetype>("rowsAfter");
+        QTest::newRow("500") << FakeResponse::json(500, JsonObject{{"message", "boom"}})
+                             << R"(Server error (500): {"message":"boom"})" << BatchBounds::maxRows;
+        // Too large: the batches that follow are half the size.
+        QTest::newRow("413") << FakeResponse::text(413, "too large")
+                             << "Server error (413): too large" << qsizetype(2);
+        QTest::newRow("503") << FakeResponse::empty(503) << "Server error (503): null"
+                             << BatchBounds::maxRows;
+        QTest::newRow("200 without results")
+            << FakeResponse::json(200, JsonObject{{"success", true}})
+            << "The batch answer has no result for this change" << BatchBounds::maxRows;
+    }
+    void unsettledBatchesAreCountedAndShown() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, reason);
+        QFETCH(qsizetype, rowsAfter);
+        SyncTestContext ctx;
+        ctx.signIn();
+        bool refuse = true;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.endsWith("/sync/batch") && refuse)
+                return FakeSyncServer::Outcome::refused(answer);
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QStringList ids = {newId(), newId(), newId(), newId()};
+        for (const auto& id : ids)
+            await(ctx.queue->enqueue(brandCreate(id)));
+        await(ctx.engine().pushPending());
+
+        QVERIFY(ctx.engine().batchEnabled());
+        QCOMPARE(ctx.engine().batchBounds().rows, rowsAfter);
+        const QList<SyncQueueData> failed = await(ctx.queue->getFailed());
+        QCOMPARE(failed.size(), ids.size());
+        for (const auto& row : failed) {
+            QCOMPARE(row.retryCount, 1);
+            QCOMPARE(row.errorMessage, std::optional<QString>(reason));
+        }
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == ids.size(); }));
+        for (const auto& entry : ctx.sync.loggedEntries()) {
+            QCOMPARE(entry.value("status").toString(), QString("failed"));
+            QCOMPARE(entry.value("error_message").toString(), reason);
+        }
+
+        refuse = false;
+        ctx.api.server.clearRequests();
+        await(ctx.engine().pushPending());
+        for (const auto& id : ids)
+            QCOMPARE(rowOf(ctx, id).status, QString("completed"));
+        const auto batches = ctx.api.server.requestsTo(api + "/sync/batch");
+        QCOMPARE(batches.size(), int((ids.size() + rowsAfter - 1) / rowsAfter));
+        for (const auto& batch : batches)
+            QVERIFY(batch.json()["operations"].toArray().size() <= rowsAfter);
+    }
+
+    // One change the server chokes on fails every batch it travels in:
+    // after a few such failures the changes go one by one, so it fails
+    // alone and the others reach the server.
+    void aChangeThatKeepsFailingABatchFailsAlone() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QStringList ids = {newId(), newId(), newId(), newId()};
+        const QString bad = ids[2];
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (!r.body.contains(bad.toUtf8()))
+                return FakeSyncServer::Outcome::stored();
+            return FakeSyncServer::Outcome::refused(
+                r.path.endsWith("/sync/batch")
+                    ? FakeResponse::empty(500)
+                    : FakeResponse::json(422, JsonObject{{"name", "bad"}}));
+        });
+        for (const auto& id : ids)
+            await(ctx.queue->enqueue(brandCreate(id)));
+        for (int pass = 1; pass <= PushPass::batchAttemptsBeforeAlone; ++pass) {
+            await(ctx.engine().pushPending());
+            for (const auto& id : ids)
+                QCOMPARE(rowOf(ctx, id).retryCount, pass);
+        }
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(),
+                 int(PushPass::batchAttemptsBeforeAlone));
+        QVERIFY(writes(ctx.api.server).isEmpty());
+
+        await(ctx.engine().pushPending());
+        QCOMPARE(writes(ctx.api.server).size(), ids.size());
+        for (const auto& id : ids) {
+            const SyncQueueData row = rowOf(ctx, id);
+            QCOMPARE(row.status, id == bad ? QString("failed") : QString("completed"));
+            QCOMPARE(ctx.sync.deliveries(row.idempotencyKey), 1);
+        }
+        QVERIFY(rowOf(ctx, bad).retryCount >= SyncQueueDao::maxRetries);
+        QCOMPARE(rowOf(ctx, bad).errorMessage,
+                 std::optional<QString>(R"(Server error (422): {"name":"bad"})"));
+        QCOMPARE(ctx.sync.applied().size(), ids.size() - 1);
+    }
+
+    // Every batch request stays within the row and byte bounds (or the
+    // halved ones after a 413); a change too large for any batch goes alone.
+    void batchRequestsStayWithinBounds_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("nameBytes");
+        QTest::addColumn<bool>("firstTooLarge");
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("alone");
+        QTest::newRow("more rows than one batch") << 450 << 10 << false << 3 << 0;
+        QTest::newRow("more bytes than one batch") << 12 << 60 * 1024 << false << 3 << 0;
+        QTest::newRow("a change no batch can hold")
+            << 3 << int(BatchBounds::maxBytes) << false << 0 << 3;
+        // 413 on 10 rows of ~20 KB: then batches of at most 5 rows and half the bytes.
+        QTest::newRow("413 halves") << 10 << 20 * 1024 << true << 1 + 2 << 0;
+    }
+    void batchRequestsStayWithinBounds() {
+        QFETCH(int, rows);
+        QFETCH(int, nameBytes);
+        QFETCH(bool, firstTooLarge);
+        QFETCH(int, batches);
+        QFETCH(int, alone);
+        SyncTestContext ctx;
+        ctx.signIn();
+        bool tooLarge = firstTooLarge;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.endsWith("/sync/batch") && std::exchange(tooLarge, false))
+                return FakeSyncServer::Outcome::refused(FakeResponse::empty(413));
+            return FakeSyncServer::Outcome::stored();
+        });
+        const QString name(nameBytes, QChar('n'));
+        await(ctx.db->transaction([&](Session& s) {
+            for (int i = 0; i < rows; ++i) {
+                const QString id = newId();
+                SyncQueueDao::enqueue(
+                    s, QueuedChange{
+                           "brand", id, "create",
+                           JsonValue(JsonObject{{"local_id", id}, {"name", name}}).serialize(),
+                           "/brand/store", "POST"});
+            }
+        }));
+        await(ctx.engine().pushPending());
+        // After a 413 every request stays within the halved bounds.
+        const BatchBounds bounds = ctx.engine().batchBounds();
+        if (firstTooLarge) {
+            QCOMPARE(bounds.rows, qsizetype(rows / 2));
+            QVERIFY(bounds.bytes < BatchBounds::maxBytes);
+            await(ctx.engine().pushPending());
+        }
+
+        for (const auto& row : await(ctx.queue->getAll()))
+            QCOMPARE(row.status, QString("completed"));
+        QCOMPARE(ctx.sync.applied().size(), rows);
+        const auto sent = ctx.api.server.requestsTo(api + "/sync/batch");
+        QCOMPARE(sent.size(), batches);
+        QCOMPARE(writes(ctx.api.server).size(), alone);
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const bool halved = firstTooLarge && i > 0;
+            const qsizetype operations = sent[i].json()["operations"].toArray().size();
+            QVERIFY(operations <= (halved ? bounds.rows : BatchBounds::maxRows));
+            QVERIFY(sent[i].body.size() <= (halved ? bounds.bytes : BatchBounds::maxBytes));
         }
     }
 

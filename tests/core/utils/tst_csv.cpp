@@ -42,6 +42,10 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "(none)";
         QTest::newRow("byte-order mark alone") << withMark("") << "(none)";
         QTest::newRow("mark dropped from the first cell") << withMark("Code,Name") << "Code|Name";
+        QTest::newRow("a second mark is text")
+            << withMark(withMark("Code,Name")) << QString(QChar(0xFEFF)) + "Code|Name";
+        QTest::newRow("a mark after the first character is text")
+            << withMark("a," + csv::byteOrderMark + "b") << "a|" + QString(QChar(0xFEFF)) + "b";
         QTest::newRow("bare cells keep their text")
             << QByteArray("00123, 2.50 ,abc,") << "00123| 2.50 |abc|";
         QTest::newRow("quoted comma") << QByteArray("\"a,b\",c") << "{a,b}|c";
