@@ -17,3 +17,7 @@ std::optional<double> settleProductStock(Session& s, const QString& productId) {
     s.update(Product::table(), stock, QStringLiteral("id = ?"), {productId});
     return total;
 }
+
+bool holdsStock(const QString& productType) {
+    return productType != QLatin1String("service");
+}

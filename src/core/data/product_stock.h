@@ -11,3 +11,8 @@ class Session;
 // that moves a variant's stock (a sale, a refund, a return, an edit) settles
 // its product this way.
 std::optional<double> settleProductStock(Session& session, const QString& productId);
+
+// Whether products of the type hold stock: a service ("service") does not,
+// so no sale, refund or return moves its quantity and it is never low or
+// out of stock.
+bool holdsStock(const QString& productType);

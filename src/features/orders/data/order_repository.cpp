@@ -5,7 +5,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/orders/data/sale_take_back.h"
-#include "features/stock/data/stock_moves.h"
+#include "core/data/stock_moves.h"
 #include "features/orders/providers/refund_rules.h"
 
 #include <QUuid>

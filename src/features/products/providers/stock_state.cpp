@@ -11,10 +11,6 @@ StockState stockStateOf(double quantity, qint64 reorderLevel, int threshold) {
     return StockState::inStock;
 }
 
-bool holdsStock(const QString& productType) {
-    return productType != QLatin1String("service");
-}
-
 StockState stockStateOf(const QString& productType, double quantity, qint64 reorderLevel,
                         int threshold) {
     if (!holdsStock(productType))

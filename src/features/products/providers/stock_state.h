@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/product_stock.h"
+
 #include <QString>
 
 // How a product's stock on hand looks in lists.
@@ -9,10 +11,6 @@ enum class StockState { outOfStock, lowStock, inStock };
 // it is 1 or more, else up to the shop's low-stock threshold; in stock above.
 StockState stockStateOf(double quantity, qint64 reorderLevel, int threshold);
 
-// Whether products of the type hold stock: a service ("service") does not,
-// so no sale, refund or return moves its quantity and it is never low or
-// out of stock.
-bool holdsStock(const QString& productType);
 // The state of a product of the type: a service is always in stock.
 StockState stockStateOf(const QString& productType, double quantity, qint64 reorderLevel,
                         int threshold);

@@ -10,7 +10,7 @@
 #include "core/utils/stock_units.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/orders/data/sale_take_back.h"
-#include "features/stock/data/stock_moves.h"
+#include "core/data/stock_moves.h"
 
 #include <QRegularExpression>
 #include <QUuid>

@@ -1,9 +1,8 @@
-#include "features/stock/data/stock_moves.h"
+#include "core/data/stock_moves.h"
 
 #include "core/data/product_stock.h"
 #include "core/db/app_database.h"
 #include "core/utils/stock_units.h"
-#include "features/products/providers/stock_state.h"
 
 namespace stockMoves {
 
