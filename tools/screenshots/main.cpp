@@ -946,9 +946,7 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedSyncLog(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            // Pushed from the More screen, as its entry does: with its way back.
-            context.router().go("/more");
-            context.router().push("/settings/sync-log");
+            context.router().go("/settings/sync-log");
             settle(150);
             auto* log = root.findChild<SyncLogScreen*>();
             for (const auto& [tab, name] : {std::pair{SyncLogScreen::Tab::recent, "recent"},
@@ -976,7 +974,7 @@ int main(int argc, char* argv[]) {
             if (auto* tree = root.findChild<CategoryListScreen*>())
                 emit tree->pane()->partClicked(0, CatalogueRowDelegate::Part::expander);
             shoot("categories");
-            context.router().push("/categories/add");
+            context.router().go("/categories/add");
             shoot("category-form");
             context.router().go("/brands");
             shoot("brands");
@@ -993,8 +991,7 @@ int main(int argc, char* argv[]) {
             for (const auto& [location, name] :
                  {std::pair{QStringLiteral("/products/add"), "product-form-add"},
                   std::pair{"/products/edit/" + formProduct, "product-form-edit"}}) {
-                context.router().go("/products");
-                context.router().push(location);
+                context.router().go(location);
                 settle(400);
                 save(root, QStringLiteral("%1/%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
@@ -1114,11 +1111,7 @@ int main(int argc, char* argv[]) {
             };
             shoot("/returns/sales", "sales-returns");
             shoot("/returns/purchase", "purchase-returns");
-            context.router().go("/returns/sales");
-            context.router().push("/returns/sales/" + shownReturn);
-            settle(400);
-            save(root, QStringLiteral("%1/sales-return-detail-%2-%3.png")
-                           .arg(folder, look.name, size.name));
+            shoot("/returns/sales/" + shownReturn, "sales-return-detail");
             // The sales form as the order list's swipe opens it.
             const QList<ReturnItemInput> lines{{.productId = "p-order-0",
                                                 .productName = "Arabic coffee 250g",
@@ -1177,13 +1170,11 @@ int main(int argc, char* argv[]) {
             shoot("purchase-hub");
             context.router().go("/purchase-orders");
             shoot("purchase-orders");
-            context.router().push("/purchase-orders/po-shot-1");
+            context.router().go("/purchase-orders/po-shot-1");
             shoot("purchase-order-detail");
-            context.router().pop();
-            context.router().push("/purchase-orders/po-shot-2");
+            context.router().go("/purchase-orders/po-shot-2");
             shoot("purchase-order-detail-approved");
-            context.router().pop();
-            context.router().push("/purchase-orders/new");
+            context.router().go("/purchase-orders/new");
             settle(200);
             auto* form = root.findChild<PurchaseOrderFormScreen*>();
             if (!form)
@@ -1219,8 +1210,7 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedProductDetail(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            context.router().go("/products");
-            context.router().push("/products/detail/p-detail");
+            context.router().go("/products/detail/p-detail");
             settle(400);
             save(root,
                  QStringLiteral("%1/product-detail-%2-%3.png").arg(folder, look.name, size.name));

@@ -40,8 +40,6 @@ struct ShellScreenTexts {
     QString pendingSyncCount;
     QString syncComplete;
     QString pressAgainToExit;
-    // A pushed screen's way back to the one below it.
-    QString back;
     // Shared components
     QString cancel;
     QString confirm;
