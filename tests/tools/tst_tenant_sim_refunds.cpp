@@ -115,7 +115,9 @@ private slots:
         qint64 teaServer = 0;
         for (const auto& product :
              http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            // Services hold no stock on the server either.
             if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("item_type").toString() != "service" &&
                 product.toObject().value("id").toInteger() != shirtServer)
                 teaServer = product.toObject().value("id").toInteger();
         QVERIFY(teaServer > 0);

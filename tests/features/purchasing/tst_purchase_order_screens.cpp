@@ -320,8 +320,9 @@ private slots:
                                       .unitId = QString("u-box"),
                                       .factor = 12}});
         auto inBoxes = f.detail(boxes);
-        QCOMPARE(inBoxes->findChild<QLabel*>("itemQuantity")->text(), QString("5 Box x12"));
-        QVERIFY(visibleTexts(inBoxes.get()).contains("60.00 x 5"));
+        const QStringList boxTexts = ScreensFixture::shownTexts(*inBoxes);
+        QVERIFY(boxTexts.contains("5 Box x12"));
+        QVERIFY(boxTexts.contains("60.00 x 5"));
 
         auto missing = f.detail("no-such-order");
         QVERIFY(visibleTexts(missing.get()).contains("No purchase orders found"));
