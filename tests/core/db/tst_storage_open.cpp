@@ -334,7 +334,8 @@ private slots:
         else if (read == "purchase orders")
             watch = purchases.watchAll({}, {}, PurchaseOrderRepository::pageSize);
         else if (read == "purchase status")
-            watch = purchases.watchAll({}, PurchaseOrderStatus::draft, PurchaseOrderRepository::pageSize);
+            watch = purchases.watchAll({}, PurchaseOrderStatus::draft,
+                                       PurchaseOrderRepository::pageSize);
         else if (read == "purchase search")
             watch = purchases.watchAll(QString("PO-00"), {}, PurchaseOrderRepository::pageSize);
         else

@@ -1,11 +1,11 @@
 #include "features/orders/data/order_repository.h"
 
 #include "core/data/repository_support.h"
+#include "core/data/stock_moves.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/orders/data/sale_take_back.h"
-#include "core/data/stock_moves.h"
 #include "features/orders/providers/refund_rules.h"
 
 #include <QUuid>

@@ -71,9 +71,10 @@ PoLineDraft::Checked PoLineDraft::check(const Typed& typed, std::optional<int> u
     // The repository's rules for tax and discount, so the sheet refuses what
     // it would.
     checked.taxOk = tax && PurchaseOrderRepository::taxAllowed(*tax);
-    checked.discountOk = discount && (!checked.quantityOk || !checked.priceOk ||
-                                      PurchaseOrderRepository::discountAllowed(
-                                          *discount, double(*quantity), *price));
+    checked.discountOk =
+        discount &&
+        (!checked.quantityOk || !checked.priceOk ||
+         PurchaseOrderRepository::discountAllowed(*discount, double(*quantity), *price));
     if (!m_product || !checked.quantityOk || !checked.priceOk || !checked.taxOk ||
         !checked.discountOk)
         return checked;

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
+#include "core/data/stock_moves.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
@@ -10,7 +11,6 @@
 #include "core/utils/stock_units.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/orders/data/sale_take_back.h"
-#include "core/data/stock_moves.h"
 
 #include <QRegularExpression>
 #include <QUuid>

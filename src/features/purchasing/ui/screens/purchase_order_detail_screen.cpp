@@ -228,8 +228,8 @@ QString poLineQuantity(const PurchaseOrderItem& item, const QHash<QString, QStri
     if (!item.unitId || !unitNames.contains(*item.unitId))
         return number;
     const ProductUnit unit{.unitId = *item.unitId,
-                            .unitName = unitNames.value(*item.unitId),
-                            .factor = item.conversionFactor.value_or(1.0)};
+                           .unitName = unitNames.value(*item.unitId),
+                           .factor = item.conversionFactor.value_or(1.0)};
     return PurchasingTexts::current().quantityInUnit.arg(
         number, PoItemSheet::unitEntry(unit, !item.conversionFactor));
 }
