@@ -9,6 +9,7 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/log_categories.h"
 #include "shared/app/app_context.h"
+#include "shared/layouts/back_arrow.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/theme_applier.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
@@ -35,16 +38,32 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
     // switches to its bottom bar instead of growing the window.
     m_layout->setSizeConstraint(QLayout::SetNoConstraint);
     Router& router = context.router();
-    connect(&router, &Router::wentTo, this, &LumoraApp::showLocation);
-    connect(&router, &Router::pushed, this, &LumoraApp::showPushed);
-    connect(&router, &Router::popped, this, &LumoraApp::showPopped);
-    connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::applyLanguage);
+    // What was handed along with each entry of the stack, kept to build its
+    // page again.
+    m_extras = QList<QVariant>(router.stack().size() - 1);
+    m_extras.append(router.currentExtra());
+    connect(&router, &Router::wentTo, this, [this] {
+        m_extras = {m_context.router().currentExtra()};
+        showLocation();
+    });
+    connect(&router, &Router::pushed, this, [this] {
+        m_extras.append(m_context.router().currentExtra());
+        showPushed();
+    });
+    connect(&router, &Router::popped, this, [this] {
+        if (m_extras.size() > 1)
+            m_extras.removeLast();
+        showPopped();
+    });
+    connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::onLanguageChanged);
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
     connect(&context.database(), &Database::opened, this, &LumoraApp::onDatabaseOpened);
     buildPreparingBand();
     connect(&context.database(), &Database::preparing, this, &LumoraApp::showPreparing);
     applyLanguage();
+    // The mouse's back button, wherever in the window it is pressed.
+    qApp->installEventFilter(this);
     showLocation();
 }
 
@@ -52,6 +71,7 @@ void LumoraApp::setPage(QWidget* page) {
     dropCovers();
     if (m_page) {
         m_layout->removeWidget(m_page);
+        m_page->hide();
         m_page->deleteLater();
     }
     m_page = page;
@@ -103,6 +123,10 @@ void LumoraApp::onDatabaseOpened() {
 }
 
 void LumoraApp::showLocation() {
+    showBase(m_context.router().stack().size() - 1);
+}
+
+void LumoraApp::showBase(qsizetype index) {
     m_pushes.clear();
     // A whole-stack move uncovers the page before it shows the new location.
     if (!m_covers.isEmpty()) {
@@ -113,16 +137,19 @@ void LumoraApp::showLocation() {
     if (showStorageError())
         return;
     Router& router = m_context.router();
-    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    const QString location = router.stack().value(index);
+    const auto match = matchLocation(location, m_extras.value(index));
     QWidget* screen = match ? router.buildScreen(*match) : nullptr;
     if (!screen) {
-        const QString error =
-            match ? ShellScreenTexts::current().noScreenFor.arg(match->location)
-                  : ShellScreenTexts::current().noRoutesFor.arg(router.currentLocation());
+        const QString error = match ? ShellScreenTexts::current().noScreenFor.arg(match->location)
+                                    : ShellScreenTexts::current().noRoutesFor.arg(location);
         m_shell = nullptr;
         setPage(new NotFoundPage(router, error));
         return;
     }
+    // A pushed location shown whole (nothing to stack it on) still leads back.
+    if (index > 0)
+        addBackArrow(screen, [this] { m_context.router().pop(); });
     if (!match->route->inShell) {
         m_shell = nullptr;
         setPage(screen);
@@ -140,25 +167,32 @@ void LumoraApp::showLocation() {
 // The screens below a pushed one stay as they are (what was typed in them
 // included) until the pop uncovers them.
 void LumoraApp::showPushed() {
+    showPushedEntry(m_context.router().stack().size() - 1);
+}
+
+bool LumoraApp::showPushedEntry(qsizetype index) {
     if (showStorageError())
-        return;
+        return false;
     Router& router = m_context.router();
-    const auto match = matchLocation(router.currentLocation(), router.currentExtra());
+    const auto match = matchLocation(router.stack().value(index), m_extras.value(index));
     QWidget* screen = match ? router.buildScreen(*match) : nullptr;
     if (screen && m_page) {
-        if (m_shell && m_covers.isEmpty() && match->route->inShell) {
-            m_shell->pushChild(screen);
-            m_pushes.append(PushKind::inShell);
-            return;
-        }
-        if (!match->route->inShell) {
-            cover(screen);
-            m_pushes.append(PushKind::covering);
-            return;
+        const bool inShell = m_shell && m_covers.isEmpty() && match->route->inShell;
+        if (inShell || !match->route->inShell) {
+            addBackArrow(screen, [this] { m_context.router().pop(); });
+            if (inShell) {
+                m_shell->pushChild(screen);
+                m_pushes.append(PushKind::inShell);
+            } else {
+                cover(screen);
+                m_pushes.append(PushKind::covering);
+            }
+            return true;
         }
     }
     delete screen;
-    showLocation();
+    showBase(index);
+    return false;
 }
 
 void LumoraApp::showPopped() {
@@ -173,6 +207,7 @@ void LumoraApp::showPopped() {
         QPointer<QWidget> top = m_covers.takeLast();
         if (top) {
             m_layout->removeWidget(top);
+            top->hide();
             top->deleteLater();
         }
         QWidget* below = m_covers.isEmpty() ? m_page.data() : m_covers.last().data();
@@ -197,6 +232,7 @@ void LumoraApp::dropCovers() {
         if (!covering)
             continue;
         m_layout->removeWidget(covering);
+        covering->hide();
         covering->deleteLater();
     }
     m_covers.clear();
@@ -204,12 +240,13 @@ void LumoraApp::dropCovers() {
 
 void LumoraApp::applyLanguage() {
     const bool arabic = m_context.isArabic();
+    m_readingArabic = arabic;
     QLocale::setDefault(QLocale(arabic ? QLocale::Arabic : QLocale::English));
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     // The type scale follows the reading language.
     applyTheme();
-    // Screens re-read their texts on this event, keeping what was typed. A
-    // screen may rebuild its children meanwhile: those deleted are skipped.
+    // The frame, sheets and dialogs re-read their texts on this event. A
+    // widget may rebuild its children meanwhile: those deleted are skipped.
     QList<QPointer<QWidget>> widgets;
     for (QWidget* widget : QApplication::allWidgets())
         widgets.append(widget);
@@ -219,6 +256,59 @@ void LumoraApp::applyLanguage() {
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(widget, &change);
     }
+}
+
+void LumoraApp::onLanguageChanged() {
+    const bool wasArabic = m_readingArabic;
+    applyLanguage();
+    if (m_context.isArabic() == wasArabic || m_rebuildQueued)
+        return;
+    // The change may come from a control of an open page: the pages are built
+    // again once its events are done.
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &LumoraApp::rebuildPages, Qt::QueuedConnection);
+}
+
+void LumoraApp::rebuildPages() {
+    m_rebuildQueued = false;
+    const qsizetype depth = m_context.router().stack().size();
+    showBase(0);
+    for (qsizetype index = 1; index < depth && !m_storageError; ++index) {
+        if (!showPushedEntry(index))
+            break;
+    }
+}
+
+void LumoraApp::goBack(bool escape) {
+    Router& router = m_context.router();
+    if (router.stack().size() > 1)
+        router.pop();
+    else if (!escape && m_shell)
+        m_shell->handleBack();
+}
+
+void LumoraApp::keyPressEvent(QKeyEvent* event) {
+    const int againstReading = layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    const bool back = event->key() == Qt::Key_Back ||
+                      (event->key() == againstReading && event->modifiers() == Qt::AltModifier);
+    if (back || (escape && m_context.router().stack().size() > 1)) {
+        goBack(escape);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LumoraApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            goBack(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool LumoraApp::event(QEvent* event) {

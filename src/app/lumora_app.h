@@ -2,7 +2,9 @@
 
 #include "app/shell/main_shell.h"
 
+#include <QList>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class AppContext;
@@ -26,6 +28,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Reads the platform's lightness again after it changed its theme, and
@@ -35,8 +39,21 @@ private:
     enum class PushKind { inShell, covering };
 
     void showLocation();
+    // Shows the router's stack entry `index` as the whole location.
+    void showBase(qsizetype index);
     void showPushed();
+    // Shows the router's stack entry `index` over the ones below it; false
+    // when it could not be stacked and the whole location was shown instead.
+    bool showPushedEntry(qsizetype index);
     void showPopped();
+    // Builds every open page again from the router's stack (locations and
+    // what was handed along), so that each reads its texts in the language
+    // now in force; the replaced pages are deleted once the events in hand
+    // are done.
+    void rebuildPages();
+    // The back arrow, Escape, Alt with the arrow against the reading
+    // direction and the mouse's back button pop a pushed screen.
+    void goBack(bool escape);
     // Puts a top-level screen over the page, which stays (hidden) until the pop.
     void cover(QWidget* screen);
     void dropCovers();
@@ -49,6 +66,7 @@ private:
     void showPreparing(double progress);
     void setPage(QWidget* page);
     void applyLanguage();
+    void onLanguageChanged();
     void applyTheme();
 
     AppContext& m_context;
@@ -63,6 +81,11 @@ private:
     QList<PushKind> m_pushes;
     // The top-level screens pushed over the page, the topmost last.
     QList<QPointer<QWidget>> m_covers;
+    // One per entry of the router's stack, the bottom first.
+    QList<QVariant> m_extras;
+    bool m_rebuildQueued = false;
+    // The language the open pages were built in.
+    bool m_readingArabic = false;
     // The platform's own lightness, read before the application's palette replaces it.
     bool m_systemPaletteIsDark;
 };

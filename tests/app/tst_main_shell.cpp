@@ -121,6 +121,7 @@ private slots:
         QStringList expected;
         for (const ModuleMenuEntry& entry : sidebarItems())
             expected.append(entry.route);
+        expected.append("/more");
         QCOMPARE(sidebarRoutes(shell), expected);
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
@@ -154,7 +155,7 @@ private slots:
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell),
                  (QStringList{"/dashboard", "/orders", "/products", "/contacts", "/purchase",
-                              "/stock-take", "/service-items"}));
+                              "/stock-take", "/service-items", "/more"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
@@ -164,6 +165,36 @@ private slots:
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
         QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
+    }
+
+    // The wide layout ends its sidebar with the More screen while that screen
+    // offers a module the sidebar lacks or the settings reached only there.
+    void sidebarOffersTheMoreScreen_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("everyRoute");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("administrator, every screen built") << administrator << true << true;
+        QTest::newRow("only the sidebar's modules") << dashboardAndOrders << true << false;
+        QTest::newRow("returns, listed only on the More screen")
+            << R"({"id":3,"role_id":4,"role":{"modules":["returns"]}})" << false << true;
+        QTest::newRow("settings without their screen")
+            << R"({"id":3,"role_id":4,"role":{"modules":["dashboard","setting"]}})" << false
+            << true;
+        QTest::newRow("settings with their screen")
+            << R"({"id":3,"role_id":4,"role":{"modules":["dashboard","setting"]}})" << true
+            << false;
+    }
+    void sidebarOffersTheMoreScreen() {
+        QFETCH(QString, profile);
+        QFETCH(bool, everyRoute);
+        QFETCH(bool, offered);
+        MainShell* shell = openShell(profile, "/dashboard", 900, everyRoute);
+        QCOMPARE(sidebarRoutes(shell).contains("/more"), offered);
+        if (!offered)
+            return;
+        QTest::mouseClick(findVisible<SidebarTile>(shell, "sidebarItem:/more"), Qt::LeftButton);
+        QCOMPARE(fixture->router().currentLocation(), "/more");
+        QVERIFY(findVisible<SidebarTile>(shell, "sidebarItem:/more")->isSelected());
     }
 
     void currentItemFollowsThePath_data() {

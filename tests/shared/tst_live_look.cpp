@@ -1,9 +1,11 @@
 // Every registered screen follows a change of theme and of language while it
 // is open: its styled widgets take the new roles' colours and the reading
 // language's type scale, nothing painted keeps the old theme's grounds, and
-// the direction and texts follow the language.
+// the direction and texts follow the language: each page then shows exactly
+// the texts of the same page opened in the new language.
 
 #include "app/lumora_app.h"
+#include "core/l10n/shell_screen_texts.h"
 #include "core/router/route_table.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/theme/typography.h"
@@ -18,8 +20,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -132,6 +140,40 @@ QStringList shownTexts(QWidget* root) {
     return texts;
 }
 
+// The page a root view shows: the screen inside the shell, or the whole page.
+QWidget* pageOf(const LumoraApp& root) {
+    if (root.shell())
+        return root.shell()->currentChild();
+    return root.currentPage();
+}
+
+// What a page says of its own, in order: labels, buttons and their tips,
+// field hints, tabs (never the shell's sidebar or bottom bar around it).
+QStringList pageTexts(QWidget* page) {
+    QStringList texts;
+    if (!page)
+        return texts;
+    const auto add = [&texts](const QString& text) {
+        if (!text.isEmpty())
+            texts.append(text);
+    };
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        add(widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            add(label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button->text());
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            add(field->placeholderText());
+        if (auto* tabs = qobject_cast<QTabBar*>(widget))
+            for (int index = 0; index < tabs->count(); ++index)
+                add(tabs->tabText(index));
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestLiveLook : public QObject {
@@ -166,6 +208,16 @@ class TestLiveLook : public QObject {
         QVERIFY2(share < 0.01, qPrintable(QStringLiteral("%1% of the window in the other theme's "
                                                          "grounds")
                                               .arg(share * 100, 0, 'f', 1)));
+    }
+
+    // The page shows what the same location shows when opened afresh in the
+    // language now in force, so no text of the other language is left.
+    void samePageAsOpenedInThisLanguage() {
+        LumoraApp fresh(fixture->ctx());
+        fresh.resize(root->size());
+        fresh.show();
+        QTRY_VERIFY(pageOf(fresh) && pageOf(*root));
+        QTRY_COMPARE(pageTexts(pageOf(*root)), pageTexts(pageOf(fresh)));
     }
 
 private slots:
@@ -203,11 +255,56 @@ private slots:
         // The language picker names each language in its own words, in either.
         if (!english.isEmpty() && location != QLatin1String("/language-picker"))
             QVERIFY2(shownTexts(root.get()) != english, "no text changed with the language");
+        samePageAsOpenedInThisLanguage();
         fixture->ctx().themeMode().setMode(ThemeMode::dark);
         checkLook(dark, light, true);
         fixture->ctx().locale().setLocale(QStringLiteral("en"));
         QTRY_COMPARE(root->layoutDirection(), Qt::LeftToRight);
         checkLook(dark, light, false);
+    }
+
+    // A language switch builds every open page again from the router's stack:
+    // the pushed pages stay in order, each from its location, query and what
+    // was handed along, and each still leads back to the one below.
+    void theStackIsBuiltAgainInTheNewLanguage() {
+        open(QStringLiteral("/contacts"));
+        QList<RouteMatch> built;
+        fixture->router().registerScreen(
+            QStringLiteral("quick-receipt"), [&built](const RouteMatch& match) {
+                built.append(match);
+                auto* screen = new QWidget;
+                auto* layout = new QVBoxLayout(screen);
+                auto* title = new QLabel(ShellScreenTexts::current().back, screen);
+                look::setTextRole(title, TextRole::title);
+                layout->addWidget(title);
+                return screen;
+            });
+        fixture->router().push(QStringLiteral("/products/add"));
+        const QVariantMap extra{{QStringLiteral("contactId"), QStringLiteral("7")}};
+        fixture->router().pushNamed(QStringLiteral("quick-receipt"), {},
+                                    QUrlQuery(QStringLiteral("from=contacts")), extra);
+        QCOMPARE(built.size(), 1);
+        const QStringList stack = fixture->router().stack();
+        QPointer<QWidget> englishPage = pageOf(*root);
+
+        fixture->ctx().locale().setLocale(QStringLiteral("ar"));
+        QTRY_COMPARE(built.size(), 2);
+        QTRY_VERIFY(!englishPage);
+        QCOMPARE(fixture->router().stack(), stack);
+        QCOMPARE(built.last().extra, QVariant(extra));
+        QCOMPARE(built.last().query.queryItemValue(QStringLiteral("from")),
+                 QStringLiteral("contacts"));
+        QVERIFY(pageTexts(pageOf(*root)).contains(ShellScreenTexts::arabic().back));
+        for (const QString& below :
+             {QStringLiteral("/products/add"), QStringLiteral("/contacts")}) {
+            auto* arrow = pageOf(*root)->findChild<QToolButton*>(QStringLiteral("backArrow"));
+            QVERIFY(arrow && arrow->isVisible());
+            QCOMPARE(arrow->toolTip(), ShellScreenTexts::arabic().back);
+            arrow->click();
+            QCOMPARE(fixture->router().currentLocation(), below);
+            samePageAsOpenedInThisLanguage();
+        }
+        QVERIFY(!pageOf(*root)->findChild<QToolButton*>(QStringLiteral("backArrow")));
     }
 
     // Under the theme mode "system" a change of the platform's theme is read

@@ -946,7 +946,9 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedSyncLog(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            context.router().go("/settings/sync-log");
+            // Pushed from the More screen, as its entry does: with its way back.
+            context.router().go("/more");
+            context.router().push("/settings/sync-log");
             settle(150);
             auto* log = root.findChild<SyncLogScreen*>();
             for (const auto& [tab, name] : {std::pair{SyncLogScreen::Tab::recent, "recent"},
@@ -974,7 +976,7 @@ int main(int argc, char* argv[]) {
             if (auto* tree = root.findChild<CategoryListScreen*>())
                 emit tree->pane()->partClicked(0, CatalogueRowDelegate::Part::expander);
             shoot("categories");
-            context.router().go("/categories/add");
+            context.router().push("/categories/add");
             shoot("category-form");
             context.router().go("/brands");
             shoot("brands");
@@ -991,7 +993,8 @@ int main(int argc, char* argv[]) {
             for (const auto& [location, name] :
                  {std::pair{QStringLiteral("/products/add"), "product-form-add"},
                   std::pair{"/products/edit/" + formProduct, "product-form-edit"}}) {
-                context.router().go(location);
+                context.router().go("/products");
+                context.router().push(location);
                 settle(400);
                 save(root, QStringLiteral("%1/%2-%3-%4.png")
                                .arg(folder, QLatin1String(name), look.name, size.name));
@@ -1111,7 +1114,11 @@ int main(int argc, char* argv[]) {
             };
             shoot("/returns/sales", "sales-returns");
             shoot("/returns/purchase", "purchase-returns");
-            shoot("/returns/sales/" + shownReturn, "sales-return-detail");
+            context.router().go("/returns/sales");
+            context.router().push("/returns/sales/" + shownReturn);
+            settle(400);
+            save(root, QStringLiteral("%1/sales-return-detail-%2-%3.png")
+                           .arg(folder, look.name, size.name));
             // The sales form as the order list's swipe opens it.
             const QList<ReturnItemInput> lines{{.productId = "p-order-0",
                                                 .productName = "Arabic coffee 250g",
@@ -1170,11 +1177,13 @@ int main(int argc, char* argv[]) {
             shoot("purchase-hub");
             context.router().go("/purchase-orders");
             shoot("purchase-orders");
-            context.router().go("/purchase-orders/po-shot-1");
+            context.router().push("/purchase-orders/po-shot-1");
             shoot("purchase-order-detail");
-            context.router().go("/purchase-orders/po-shot-2");
+            context.router().pop();
+            context.router().push("/purchase-orders/po-shot-2");
             shoot("purchase-order-detail-approved");
-            context.router().go("/purchase-orders/new");
+            context.router().pop();
+            context.router().push("/purchase-orders/new");
             settle(200);
             auto* form = root.findChild<PurchaseOrderFormScreen*>();
             if (!form)
@@ -1210,7 +1219,8 @@ int main(int argc, char* argv[]) {
         QCoro::waitFor(seedProductDetail(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            context.router().go("/products/detail/p-detail");
+            context.router().go("/products");
+            context.router().push("/products/detail/p-detail");
             settle(400);
             save(root,
                  QStringLiteral("%1/product-detail-%2-%3.png").arg(folder, look.name, size.name));

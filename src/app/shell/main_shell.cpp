@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -207,6 +206,7 @@ void MainShell::setChild(QWidget* screen) {
     while (m_content->count() > 0) {
         QWidget* old = m_content->widget(0);
         m_content->removeWidget(old);
+        old->hide();
         old->deleteLater();
     }
     pushChild(screen);
@@ -223,6 +223,7 @@ void MainShell::popChild() {
         return;
     QWidget* top = m_content->widget(m_content->count() - 1);
     m_content->removeWidget(top);
+    top->hide();
     top->deleteLater();
     m_content->setCurrentIndex(m_content->count() - 1);
     refresh();
@@ -261,13 +262,19 @@ void MainShell::refresh() {
 }
 
 void MainShell::rebuildSidebarItems() {
-    for (SidebarTile* tile : std::as_const(m_itemTiles))
-        delete tile;
+    // A tile's own click may be what changed the location: it goes once its
+    // events are done.
+    for (SidebarTile* tile : std::as_const(m_itemTiles)) {
+        m_itemsLayout->removeWidget(tile);
+        tile->setParent(nullptr);
+        tile->deleteLater();
+    }
     m_itemTiles.clear();
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     const QString path = m_context.router().currentPath();
-    const auto entries =
-        visibleEntries(sidebarItems(), m_context.profile().state(), m_context.router());
+    auto entries = visibleEntries(sidebarItems(), m_context.profile().state(), m_context.router());
+    if (sidebarOffersMoreScreen(m_context.profile().state(), m_context.router()))
+        entries.append(moreScreenEntry());
     for (const ModuleMenuEntry& entry : entries) {
         auto* tile = new SidebarTile(entry.icon, entry.labelIn(texts), false);
         tile->setObjectName(QStringLiteral("sidebarItem:") + entry.route);
@@ -365,24 +372,6 @@ void MainShell::handleBack() {
         return;
     }
     emit exitRequested();
-}
-
-void MainShell::keyPressEvent(QKeyEvent* event) {
-    const bool back = event->key() == Qt::Key_Back ||
-                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
-    if (back && !m_wide) {
-        handleBack();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void MainShell::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::BackButton && !m_wide) {
-        handleBack();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void MainShell::confirmSignOut() {

@@ -36,8 +36,10 @@ public:
     bool isWideLayout() const { return m_wide; }
     void setPendingSyncCount(int count);
     void setPendingOrdersCount(int count);
-    // The narrow layout's back action: home first, then a second press within
-    // two seconds asks to close the application.
+    // The narrow layout's back action once nothing is pushed: home first,
+    // then a second press within two seconds asks to close the application.
+    // The root view calls it for the back key, Alt with the arrow against the
+    // reading direction and the mouse's back button.
     void handleBack();
 
     // Re-reads the location, the profile, the language and the colours.
@@ -48,8 +50,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

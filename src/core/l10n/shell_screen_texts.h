@@ -40,6 +40,8 @@ struct ShellScreenTexts {
     QString pendingSyncCount;
     QString syncComplete;
     QString pressAgainToExit;
+    // A pushed screen's way back to the one below it.
+    QString back;
     // Shared components
     QString cancel;
     QString confirm;

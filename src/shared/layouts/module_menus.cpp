@@ -55,6 +55,26 @@ const QList<ModuleMenuEntry>& moreModules() {
     return modules;
 }
 
+const ModuleMenuEntry& moreScreenEntry() {
+    static const ModuleMenuEntry entry{"/more", "grid", &T::more, std::nullopt};
+    return entry;
+}
+
+bool sidebarOffersMoreScreen(const CurrentUserProfile& profile, const Router& router) {
+    if (!router.hasScreen(moreScreenEntry().route))
+        return false;
+    if (profile.hasPermission(M::setting) && !router.hasScreen(QStringLiteral("/settings")))
+        return true;
+    QStringList inSidebar;
+    for (const ModuleMenuEntry& entry : visibleEntries(sidebarItems(), profile, router))
+        inSidebar.append(entry.route);
+    for (const ModuleMenuEntry& entry : visibleEntries(moreModules(), profile, router)) {
+        if (!inSidebar.contains(entry.route))
+            return true;
+    }
+    return false;
+}
+
 QList<ModuleMenuEntry> permittedEntries(const QList<ModuleMenuEntry>& entries,
                                         const CurrentUserProfile& profile) {
     QList<ModuleMenuEntry> result;

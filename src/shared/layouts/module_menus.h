@@ -27,6 +27,15 @@ const QList<ModuleMenuEntry>& sidebarItems();
 // The More screen's 20 modules, in order.
 const QList<ModuleMenuEntry>& moreModules();
 
+// The way to the More screen ("/more", its grid icon).
+const ModuleMenuEntry& moreScreenEntry();
+// Whether the sidebar ends with the way to the More screen: while that screen
+// offers the user a module the sidebar lacks (categories, brands, units, the
+// returns and stock management are listed only there), or the settings the
+// user may open are reached only through it (the sync log and the print
+// settings, until the settings screen exists).
+bool sidebarOffersMoreScreen(const CurrentUserProfile& profile, const Router& router);
+
 // The entries the user's role permits.
 QList<ModuleMenuEntry> permittedEntries(const QList<ModuleMenuEntry>& entries,
                                         const CurrentUserProfile& profile);

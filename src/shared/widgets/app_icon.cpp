@@ -142,6 +142,8 @@ const QHash<QString, QString>& outlines() {
          R"(<rect x="2" y="6" width="16" height="11" rx="1.5"/><circle cx="10" cy="11.5" r="2.5"/><path d="M6 20h15V9"/>)"},
         {"arrow-up", R"(<path d="M12 20V4M5 11l7-7 7 7"/>)"},
         {"arrow-down", R"(<path d="M12 4v16M5 13l7 7 7-7"/>)"},
+        {"arrow-back", R"(<path d="M20 12H4M11 5l-7 7 7 7"/>)"},
+        {"arrow-forward", R"(<path d="M4 12h16M13 5l7 7-7 7"/>)"},
         {"edit", R"(<path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13 7l4 4"/>)"},
         {"date-range",
          R"(<rect x="3" y="5" width="18" height="16" rx="2"/><path d="M3 10h18M8 3v4M16 3v4M7 14h4M13 17h4"/>)"},
