@@ -262,7 +262,27 @@ void MainShell::refresh() {
 }
 
 void MainShell::rebuildSidebarItems() {
-    // A tile's own click may be what changed the location: it goes once its
+    const ShellScreenTexts& texts = ShellScreenTexts::current();
+    const QString path = m_context.router().currentPath();
+    auto entries = visibleEntries(sidebarItems(), m_context.profile().state(), m_context.router());
+    if (sidebarOffersMoreScreen(m_context.profile().state(), m_context.router()))
+        entries.append(moreScreenEntry());
+    QStringList names;
+    for (const ModuleMenuEntry& entry : entries)
+        names.append(QStringLiteral("sidebarItem:") + entry.route);
+    QStringList shownNames;
+    for (const SidebarTile* tile : std::as_const(m_itemTiles))
+        shownNames.append(tile->objectName());
+    // The same entries keep their tiles (the one clicked among them): only
+    // the labels and the current one follow.
+    if (names == shownNames) {
+        for (qsizetype index = 0; index < entries.size(); ++index) {
+            m_itemTiles[index]->setLabel(entries[index].labelIn(texts));
+            m_itemTiles[index]->setSelected(path.startsWith(entries[index].route));
+        }
+        return;
+    }
+    // A tile's own click may be what changed the entries: it goes once its
     // events are done.
     for (SidebarTile* tile : std::as_const(m_itemTiles)) {
         m_itemsLayout->removeWidget(tile);
@@ -270,11 +290,6 @@ void MainShell::rebuildSidebarItems() {
         tile->deleteLater();
     }
     m_itemTiles.clear();
-    const ShellScreenTexts& texts = ShellScreenTexts::current();
-    const QString path = m_context.router().currentPath();
-    auto entries = visibleEntries(sidebarItems(), m_context.profile().state(), m_context.router());
-    if (sidebarOffersMoreScreen(m_context.profile().state(), m_context.router()))
-        entries.append(moreScreenEntry());
     for (const ModuleMenuEntry& entry : entries) {
         auto* tile = new SidebarTile(entry.icon, entry.labelIn(texts), false);
         tile->setObjectName(QStringLiteral("sidebarItem:") + entry.route);
@@ -283,6 +298,9 @@ void MainShell::rebuildSidebarItems() {
         connect(tile, &QAbstractButton::clicked, this,
                 [this, route] { m_context.router().go(route); });
         m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, tile);
+        // Shown now, not once the events in hand are done, so that the sidebar
+        // never stands without its entries while it is visible.
+        tile->show();
         m_itemTiles.append(tile);
     }
 }

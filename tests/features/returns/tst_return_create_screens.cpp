@@ -121,6 +121,27 @@ private slots:
         QTRY_COMPARE(Fixture::lineCards(purchase), 0);
     }
 
+    // A form built again (in another language) stands beside the one it
+    // replaces until that one goes: the lines stay with the new form, and
+    // only the last form to close empties them.
+    void theLinesStayWhileAFormIsOpenOnThem() {
+        Fixture f;
+        order(f.db(), {.id = "o-1"},
+              {{.productName = "Tea", .quantity = 2, .price = 6},
+               {.productName = "Milk", .quantity = 1, .price = 3}});
+        f.lines().replaceAll(
+            returnLinesFromOrder(await(f.orders->repository().getOrderItems("o-1"))));
+        auto* replaced = f.open(ReturnKind::sales);
+        auto* rebuilt = f.open(ReturnKind::sales);
+        QTRY_COMPARE(Fixture::lineCards(rebuilt), 2);
+        delete replaced;
+        QCOMPARE(f.lines().items().size(), 2);
+        QTRY_COMPARE(Fixture::lineCards(rebuilt), 2);
+        QCOMPARE(textOf(rebuilt, "returnTotal"), QStringLiteral("15.00"));
+        delete rebuilt;
+        QVERIFY(f.lines().items().isEmpty());
+    }
+
     // The order list's return action opens the real form, which shows the
     // order's lines.
     void theOrderListsReturnActionOpensTheFormWithItsLines() {

@@ -22,6 +22,17 @@ void ReturnItemsNotifier::replaceAll(const QList<ReturnItemInput>& lines) {
     emit changed();
 }
 
+void ReturnItemsNotifier::hold() {
+    ++m_holders;
+}
+
+void ReturnItemsNotifier::release() {
+    if (m_holders > 0)
+        --m_holders;
+    if (m_holders == 0)
+        clear();
+}
+
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines) {
     QList<ReturnItemInput> items;
     for (const OrderItem& line : lines) {

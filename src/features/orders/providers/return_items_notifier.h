@@ -7,8 +7,8 @@
 #include <QObject>
 
 // The lines of the return being entered. The order list fills it just before
-// it opens the sales return form, which starts from these lines; a create
-// screen empties it when it closes.
+// it opens the sales return form, which starts from these lines; the last
+// create screen open on them empties it when it closes.
 class ReturnItemsNotifier : public QObject {
     Q_OBJECT
 
@@ -24,12 +24,19 @@ public:
     void clear();
     // The lines at once (one change announced).
     void replaceAll(const QList<ReturnItemInput>& lines);
+    // A create screen opens on the lines and closes again. The last one to
+    // close empties them, so that the next one opened from a list starts
+    // empty, while a form built again beside the one it replaces (in another
+    // language) keeps them.
+    void hold();
+    void release();
 
 signals:
     void changed();
 
 private:
     QList<ReturnItemInput> m_items;
+    int m_holders = 0;
 };
 
 // One return line per sold line of an order, keeping its product, variant,

@@ -117,6 +117,7 @@ CreateReturnScreen::CreateReturnScreen(Services services, ReturnKind kind, QWidg
     // the order list placed just before opening it.
     if (!sales)
         m_services.items.clear();
+    m_services.items.hold();
     connect(&m_services.items, &ReturnItemsNotifier::changed, this,
             &CreateReturnScreen::renderLines);
     renderParty();
@@ -125,9 +126,10 @@ CreateReturnScreen::CreateReturnScreen(Services services, ReturnKind kind, QWidg
 }
 
 CreateReturnScreen::~CreateReturnScreen() {
-    // The lines go with the form: the next one opened from a list starts empty.
+    // The lines go with the last form open on them: the next one opened from
+    // a list starts empty.
     disconnect(&m_services.items, nullptr, this, nullptr);
-    m_services.items.clear();
+    m_services.items.release();
 }
 
 QLabel* CreateReturnScreen::sectionLabel(const QString& text) {
