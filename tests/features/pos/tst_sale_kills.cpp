@@ -90,6 +90,8 @@ QCoro::Task<void> placeOrdersForever(Till& till, quint32 seed) {
             auto placing =
                 till.orders.placeOrder(cart, till.checkout.orderChoices(), cart.grandTotal());
             co_await std::move(placing);
+            std::fputs("sold\n", stdout);
+            std::fflush(stdout);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "placeOrder failed: %s\n", error.what());
         }
@@ -237,6 +239,11 @@ private slots:
         for (int kill = 0; kill < killsPerRun; ++kill) {
             const auto till = shop.startTill("orders", domain, moments.generate());
             QVERIFY2(waitForLine(*till, "ready"), "the till did not start");
+            // An online sale waits for the server, which may take longer than the
+            // longest moment below; the first run sells once before it is killed,
+            // so the file always holds a sale to check.
+            if (kill == 0)
+                QVERIFY2(waitForLine(*till, "sold"), "the till sold nothing");
             // Long enough for a few sales, short enough to land inside one.
             QTest::qWait(int(moments.bounded(5, 120)));
             ::kill(*till);
