@@ -126,6 +126,17 @@ private slots:
                  QString("PurchaseOrderValidationException: x"));
     }
 
+    // An outcome keeps the error's whole text, a refusal's in its text form,
+    // for the areas that show errors as they stand.
+    void anOutcomeKeepsTheWholeText() {
+        const ActionOutcome refused = await(runAction(
+            throwing(std::function<void()>([] { throw ReturnValidationException("No lines"); }))));
+        QCOMPARE(refused.errorText, QString("ReturnValidationException: No lines"));
+        const ActionOutcome failed = await(runAction(
+            throwing(std::function<void()>([] { throw std::runtime_error("disk full"); }))));
+        QCOMPARE(failed.errorText, QString("disk full"));
+    }
+
     // A filter announces a change once, and a repeated choice not at all.
     void aFilterAnnouncesEachChangeOnce() {
         ReturnFilter filter;

@@ -8,12 +8,14 @@ QCoro::Task<ActionOutcome> runAction(QCoro::Task<void> operation) {
         co_await std::move(operation);
         co_return ActionOutcome{};
     } catch (const RefusedError& refusal) {
-        co_return ActionOutcome{ActionOutcome::Kind::refused, refusal.message()};
+        co_return ActionOutcome{ActionOutcome::Kind::refused, refusal.message(),
+                                refusal.textForm()};
     } catch (const BeingSyncedError&) {
         co_return ActionOutcome{ActionOutcome::Kind::beingSynced};
     } catch (const std::exception& error) {
         qCWarning(lcUi) << "operation failed:" << error.what();
-        co_return ActionOutcome{ActionOutcome::Kind::failed, QString::fromUtf8(error.what())};
+        const QString text = QString::fromUtf8(error.what());
+        co_return ActionOutcome{ActionOutcome::Kind::failed, text, text};
     }
 }
 

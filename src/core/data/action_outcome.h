@@ -10,6 +10,9 @@ struct ActionOutcome {
     Kind kind = Kind::done;
     // The repository's refusal (RefusedError::message), or the error's text.
     QString message{};
+    // The error's whole text as what() gives it: a refusal's text form (its
+    // kind, a colon and the message), any other error's text.
+    QString errorText{};
 
     bool operator==(const ActionOutcome&) const = default;
 };

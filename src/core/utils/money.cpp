@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 
+#include "core/utils/line_tax.h"
+
 #include "core/db/app_database.h"
 
 #include <QString>
@@ -80,6 +82,14 @@ int baseDecimalPlaces(Session& session) {
 
 double roundedToBase(Session& session, double amount) {
     return roundedTo(amount, baseDecimalPlaces(session));
+}
+
+double lineTax(double quantity, double price, double ratePercent) {
+    try {
+        return rounded(quantity * price * ratePercent / 100.0);
+    } catch (const AmountOutOfRange&) {
+        return 0.0;
+    }
 }
 
 } // namespace money

@@ -48,7 +48,9 @@ void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<v
             }
             return;
         case ActionOutcome::Kind::refused:
-            MessageBar::show(m_page, outcome.message, outcomeMessageMs, colors.error);
+            MessageBar::show(m_page,
+                             m_hooks.refusalInTextForm ? outcome.errorText : outcome.message,
+                             outcomeMessageMs, colors.error);
             return;
         case ActionOutcome::Kind::beingSynced:
             MessageBar::show(m_page, m_hooks.failureTexts().beingSynced, outcomeMessageMs,

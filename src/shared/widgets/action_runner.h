@@ -49,6 +49,9 @@ public:
         std::function<void(bool busy)> setBusy;
         // Reads the record again after an action that keeps the page.
         std::function<void()> reload;
+        // A refusal shows its text form (its kind, a colon and the message)
+        // where the area's screens show errors as they stand.
+        bool refusalInTextForm = false;
     };
 
     // `page` parents the dialogs and messages and bounds the run's life.

@@ -102,7 +102,9 @@ void paint(QPainter* painter, const QStyleOptionViewItem& option, const Content&
     status_pill::paint(*painter, parts.status, content.status, status_pill::Size::small);
     painter->restore();
 
-    tile::drawIcon(painter, parts.partyIcon, content.partyIcon, partyInk);
+    // A document without a party (a return to no one named) shows no icon.
+    if (!content.party.isEmpty())
+        tile::drawIcon(painter, parts.partyIcon, content.partyIcon, partyInk);
     painter->setFont(line);
     painter->setPen(partyInk);
     drawDataText(*painter, parts.party, direction, Qt::AlignLeading | Qt::AlignVCenter,

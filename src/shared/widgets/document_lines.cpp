@@ -5,6 +5,7 @@
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/tile_painting.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 constexpr int lineGapY = 8;
 constexpr int lineColumnGap = 12;
 constexpr int lineNameLines = 2;
+// A form line's remove button and the column it takes at the line's end.
+constexpr int removeColumn = 40;
+constexpr int removeButton = 28;
+constexpr int removeIcon = 18;
 
 } // namespace
 
@@ -97,6 +102,44 @@ void DocumentLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         tile::endAlignment(direction), index.data(DocumentLinesModel::AmountRole).toString(), body,
         colors.textPrimary);
     painter->restore();
+}
+
+QRect RemovableLineDelegate::removeArea(const QRect& row, Qt::LayoutDirection direction) {
+    return tile::placed(direction, row,
+                        QRect(row.right() + 1 - removeColumn,
+                              row.top() + (row.height() - removeButton) / 2, removeButton,
+                              removeButton));
+}
+
+void RemovableLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QStyleOptionViewItem line(option);
+    line.rect = tile::placed(option.direction, option.rect,
+                             QRect(option.rect.left(), option.rect.top(),
+                                   option.rect.width() - removeColumn, option.rect.height()));
+    DocumentLineDelegate::paint(painter, line, index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
+                      ShellColors::current().border);
+    const QRect button = removeArea(option.rect, option.direction);
+    const int inset = (removeButton - removeIcon) / 2;
+    tile::drawIcon(painter, button.adjusted(inset, inset, -inset, -inset), QStringLiteral("delete"),
+                   look::color(look::Tone::error));
+    painter->restore();
+}
+
+bool RemovableLineDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                        const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (click->button() != Qt::LeftButton ||
+        !removeArea(option.rect, option.direction).contains(click->position().toPoint()))
+        return false;
+    emit removeRequested(index.row());
+    return true;
 }
 
 DocumentLinesView::DocumentLinesView(QAbstractItemModel* model, QWidget* parent)

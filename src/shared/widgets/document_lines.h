@@ -54,6 +54,26 @@ public:
                const QModelIndex& index) const override;
 };
 
+// A form's line: the document line with a remove button at its end. A click
+// on the button asks for the line's removal.
+class RemovableLineDelegate : public DocumentLineDelegate {
+    Q_OBJECT
+
+public:
+    using DocumentLineDelegate::DocumentLineDelegate;
+
+    // Where a line's remove button is, in a row of `row` laid out in `direction`.
+    static QRect removeArea(const QRect& row, Qt::LayoutDirection direction);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void removeRequested(int row);
+};
+
 // The view of a document's lines inside a page that scrolls as a whole: as
 // tall as its lines, without a scroll bar of its own, painting only the
 // lines in sight. It paints a DocumentLinesModel with DocumentLineDelegate;

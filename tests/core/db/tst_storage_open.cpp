@@ -326,7 +326,7 @@ private slots:
         else if (read == "sales returns")
             watch = returns.watchSalesReturns({});
         else if (read == "approved purchase returns")
-            watch = returns.watchPurchaseReturns(QString("approved"));
+            watch = returns.watchPurchaseReturns(ReturnStatus::approved);
         else if (read == "return lines")
             await(returns.getSalesReturnWithItems("r1"));
         else if (read == "completed orders")

@@ -1,10 +1,11 @@
-#include "features/returns/providers/return_status_filter.h"
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
 #include "features/returns/ui/widgets/return_list_model.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/status_pill.h"
 #include "support/test_main.h"
 
 #include "returns_fixture.h"
@@ -79,6 +80,24 @@ struct Fixture : ReturnsFixture {
     }
 };
 
+// The status the page's pill names.
+QStringList pillLabels(QWidget* root) {
+    QStringList labels;
+    for (StatusPill* pill : root->findChildren<StatusPill*>("returnStatusBadge"))
+        if (pill->isVisibleTo(root))
+            labels << pill->look().label;
+    return labels;
+}
+
+// The texts of `role` of the page's lines.
+QStringList lineTexts(const ReturnDetailScreen& screen, int role) {
+    QStringList texts;
+    const DocumentLinesModel& lines = screen.lines();
+    for (int i = 0; i < lines.rowCount(); ++i)
+        texts << lines.index(i, 0).data(role).toString();
+    return texts;
+}
+
 QStringList labelsNamed(QWidget* root, const QString& name) {
     QStringList texts;
     for (QLabel* label : root->findChildren<QLabel*>(name))
@@ -114,9 +133,9 @@ private slots:
                  (QStringList{"Return Date", "Refund Method"}));
         QCOMPARE(labelsNamed(screen.get(), "infoValue")[1], QStringLiteral("bank"));
         QCOMPARE(labelsNamed(screen.get(), "returnNumber"), QStringList{"SR-2026-00001"});
-        QCOMPARE(labelsNamed(screen.get(), "lineDetail"), QStringList{"3.0 x 1,250.00"});
-        QCOMPARE(labelsNamed(screen.get(), "lineTotal"), QStringList{"3,750.00"});
-        QCOMPARE(labelsNamed(screen.get(), "returnStatusBadge"), QStringList{"Draft"});
+        QCOMPARE(lineTexts(*screen, DocumentLinesModel::DetailRole), QStringList{"3.0 x 1,250.00"});
+        QCOMPARE(lineTexts(*screen, DocumentLinesModel::AmountRole), QStringList{"3,750.00"});
+        QCOMPARE(pillLabels(screen.get()), QStringList{"Draft"});
         QVERIFY(findVisible<LButton>(screen.get(), "approveButton"));
         QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
     }
@@ -138,7 +157,7 @@ private slots:
         // Cancelled: nothing changes and nothing is said.
         answerNextDialog("cancelButton");
         screen->approve();
-        QCOMPARE(screen->status(), QStringLiteral("draft"));
+        QCOMPARE(screen->status(), std::optional(ReturnStatus::draft));
         QCOMPARE(MessageBar::currentText(screen.get()), QString());
         QCOMPARE(f.stock(tea), 10.0);
 
@@ -146,7 +165,7 @@ private slots:
         QStringList asked;
         answerNextDialog("confirmButton", &asked);
         screen->approve();
-        QTRY_COMPARE(screen->status(), QStringLiteral("approved"));
+        QTRY_COMPARE(screen->status(), std::optional(ReturnStatus::approved));
         QVERIFY2(asked.contains("Are you sure you want to approve this return? Stock will be "
                                 "updated accordingly."),
                  qPrintable(asked.join('|')));
@@ -154,14 +173,14 @@ private slots:
         QCOMPARE(MessageBar::currentText(screen.get()),
                  QStringLiteral("Return approved successfully"));
         QCOMPARE(f.stock(tea), approvedStock);
-        QCOMPARE(labelsNamed(screen.get(), "returnStatusBadge"), QStringList{"Approved"});
+        QCOMPARE(pillLabels(screen.get()), QStringList{"Approved"});
         QVERIFY(!findVisible<LButton>(screen.get(), "approveButton"));
         QVERIFY(findVisible<LButton>(screen.get(), "reverseButton"));
 
         asked.clear();
         answerNextDialog("confirmButton", &asked);
         findVisible<LButton>(screen.get(), "reverseButton")->click();
-        QTRY_COMPARE(screen->status(), QStringLiteral("reversed"));
+        QTRY_COMPARE(screen->status(), std::optional(ReturnStatus::reversed));
         QVERIFY2(asked.contains("Are you sure you want to reverse this return? Its stock changes "
                                 "will be undone."),
                  qPrintable(asked.join('|')));

@@ -740,8 +740,8 @@ private slots:
             {}, {line(product, 1, 1)}, {}, {}, "bank", returnDate.addDays(1)));
         f.approve(ReturnKind::sales, older);
         auto all = f.repository.watchSalesReturns(std::nullopt);
-        auto approvedOnly = f.repository.watchSalesReturns(QString("approved"));
-        auto drafts = f.repository.watchPurchaseReturns(QString("draft"));
+        auto approvedOnly = f.repository.watchSalesReturns(ReturnStatus::approved);
+        auto drafts = f.repository.watchPurchaseReturns(ReturnStatus::draft);
         const auto ids = [](const auto& watch) {
             QStringList list;
             if (!waitUntil([&] { return watch->value().has_value(); }))

@@ -1,5 +1,6 @@
 #include "features/purchasing/providers/po_line_draft.h"
 
+#include "core/utils/line_tax.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 
@@ -50,13 +51,7 @@ std::optional<QString> PoLineDraft::followingTaxText(const QString& quantity,
     const double rate = m_variant ? m_variant->tax : m_product->tax;
     const double count = parseUserNumber(quantity).value_or(0.0);
     const double each = parseUserNumber(price).value_or(0.0);
-    double tax = 0.0;
-    try {
-        tax = money::rounded(count * each * rate / 100.0);
-    } catch (const money::AmountOutOfRange&) {
-        tax = 0.0;
-    }
-    return plainAmountText(tax);
+    return plainAmountText(money::lineTax(count, each, rate));
 }
 
 PoLineDraft::Checked PoLineDraft::check(const Typed& typed, std::optional<int> unit) const {

@@ -167,7 +167,7 @@ template <typename Row>
 void fillDraftHeader(Row& row, const NewReturn& values, double total, double tax,
                      const QDateTime& now) {
     row.contactId = values.contactId;
-    row.status = ReturnRepository::draft;
+    row.status = statusWire(ReturnStatus::draft);
     row.totalAmount = total;
     row.taxAmount = tax;
     row.reason = values.reason;
@@ -224,7 +224,7 @@ std::optional<QString> returnCreatedId(const JsonValue& body, const QString& key
 }
 
 struct ReturnHeaderState {
-    QString status;
+    std::optional<ReturnStatus> status;
     std::optional<QString> serverId;
     // The sale a sales return belongs to.
     std::optional<QString> orderId;
@@ -244,10 +244,11 @@ std::optional<ReturnHeaderState> headerState(Session& s, ReturnKind kind, const 
             value.reset();
         return value;
     };
-    return ReturnHeaderState{rows.front().textOrNull(QStringLiteral("status")).value_or(QString()),
-                             present(QStringLiteral("server_id")),
-                             kind == ReturnKind::sales ? present(QStringLiteral("order_id"))
-                                                       : std::nullopt};
+    return ReturnHeaderState{
+        statusFromWire<ReturnStatus>(
+            rows.front().textOrNull(QStringLiteral("status")).value_or(QString())),
+        present(QStringLiteral("server_id")),
+        kind == ReturnKind::sales ? present(QStringLiteral("order_id")) : std::nullopt};
 }
 
 void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
@@ -267,11 +268,11 @@ void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
     s.update(PurchaseReturn::table(), row, QStringLiteral("id = ?"), {id});
 }
 
-Query returnsQuery(const std::optional<QString>& status) {
+Query returnsQuery(const std::optional<ReturnStatus>& status) {
     Query query{.orderBy = QStringLiteral("return_date DESC, rowid DESC")};
-    if (status && !status->isEmpty()) {
+    if (status) {
         query.where = QStringLiteral("status = ?");
-        query.args = {*status};
+        query.args = {statusWire(*status)};
     }
     return query;
 }
@@ -374,15 +375,16 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
     const auto header = headerState(s, kind, id);
     if (!header)
         throw ReturnValidationException(capitalised(info.noun) + QStringLiteral(" not found"));
-    if (approving && header->status != draft)
+    if (approving && header->status != ReturnStatus::draft)
         throw ReturnValidationException(QStringLiteral("Only draft ") + info.noun +
                                         QStringLiteral("s can be approved"));
-    if (!approving && header->status != approved)
+    if (!approving && header->status != ReturnStatus::approved)
         throw ReturnValidationException(QStringLiteral("Only approved ") + info.noun +
                                         QStringLiteral("s can be reversed"));
     s.customUpdate(
         QStringLiteral("UPDATE \"%1\" SET status = ?, synced = 0 WHERE id = ?").arg(info.table),
-        {approving ? approved : reversed, id}, {info.table});
+        {statusWire(approving ? ReturnStatus::approved : ReturnStatus::reversed), id},
+        {info.table});
     // Stock comes back with a sales return and leaves with a purchase
     // return; a reversal undoes that.
     const double sign = (kind == ReturnKind::sales) == approving ? 1.0 : -1.0;
@@ -516,13 +518,21 @@ QCoro::Task<void> ReturnRepository::send(ReturnSend change) {
 }
 
 std::unique_ptr<Watch<QList<SalesReturn>>>
-ReturnRepository::watchSalesReturns(std::optional<QString> status) {
+ReturnRepository::watchSalesReturns(std::optional<ReturnStatus> status) {
     return m_db.watchSelect(SalesReturn::table(), returnsQuery(status));
 }
 
 std::unique_ptr<Watch<QList<PurchaseReturn>>>
-ReturnRepository::watchPurchaseReturns(std::optional<QString> status) {
+ReturnRepository::watchPurchaseReturns(std::optional<ReturnStatus> status) {
     return m_db.watchSelect(PurchaseReturn::table(), returnsQuery(status));
+}
+
+std::optional<ReturnStatus> ReturnRepository::statusOf(const SalesReturn& salesReturn) {
+    return statusFromWire<ReturnStatus>(salesReturn.status);
+}
+
+std::optional<ReturnStatus> ReturnRepository::statusOf(const PurchaseReturn& purchaseReturn) {
+    return statusFromWire<ReturnStatus>(purchaseReturn.status);
 }
 
 QCoro::Task<std::optional<SalesReturn>> ReturnRepository::getSalesReturnById(QString id) {

@@ -5,6 +5,7 @@
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
 #include "features/orders/data/return_item_input.h"
+#include "features/returns/data/return_status.h"
 
 #include <QDateTime>
 
@@ -75,10 +76,6 @@ public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
     using OnlineCheck = std::function<bool()>;
 
-    static inline const QString draft = QStringLiteral("draft");
-    static inline const QString approved = QStringLiteral("approved");
-    static inline const QString reversed = QStringLiteral("reversed");
-
     // `clock` gives the year of new numbers and the creation time.
     ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online, const Clock& clock);
 
@@ -114,9 +111,14 @@ public:
     QCoro::Task<void> send(ReturnSend change);
 
     // Returns newest return date first, of that status when one is given.
-    std::unique_ptr<Watch<QList<SalesReturn>>> watchSalesReturns(std::optional<QString> status);
+    std::unique_ptr<Watch<QList<SalesReturn>>>
+    watchSalesReturns(std::optional<ReturnStatus> status);
     std::unique_ptr<Watch<QList<PurchaseReturn>>>
-    watchPurchaseReturns(std::optional<QString> status);
+    watchPurchaseReturns(std::optional<ReturnStatus> status);
+    // The status a stored return holds; none for a text the application does
+    // not know.
+    static std::optional<ReturnStatus> statusOf(const SalesReturn& salesReturn);
+    static std::optional<ReturnStatus> statusOf(const PurchaseReturn& purchaseReturn);
 
     QCoro::Task<std::optional<SalesReturn>> getSalesReturnById(QString id);
     QCoro::Task<std::optional<PurchaseReturn>> getPurchaseReturnById(QString id);

@@ -2,7 +2,6 @@
 
 #include "core/utils/form_text.h"
 #include "core/utils/formatters.h"
-#include "core/utils/money.h"
 
 double returnLineTotal(const ReturnItemInput& line) {
     return line.quantity * line.unitPrice + line.tax;
@@ -13,10 +12,6 @@ double returnTotalOf(const QList<ReturnItemInput>& lines) {
     for (const ReturnItemInput& line : lines)
         total += returnLineTotal(line);
     return total;
-}
-
-double returnLineTax(double quantity, double price, double ratePercent) {
-    return money::rounded(quantity * price * ratePercent / 100.0);
 }
 
 QString returnLineDetail(const ReturnItemInput& line) {

@@ -12,9 +12,6 @@
 double returnLineTotal(const ReturnItemInput& line);
 // The sum of the lines' totals.
 double returnTotalOf(const QList<ReturnItemInput>& lines);
-// The tax of a new sales line: quantity × price × the product's tax rate in
-// percent / 100, rounded to money.
-double returnLineTax(double quantity, double price, double ratePercent);
 // "2.0 x 10.00": the quantity in its shortest form with at least one decimal,
 // then the unit price as an amount.
 QString returnLineDetail(const ReturnItemInput& line);

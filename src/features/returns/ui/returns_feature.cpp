@@ -4,10 +4,11 @@
 #include "core/sync/connectivity_monitor.h"
 #include "core/utils/clock.h"
 #include "features/contacts/ui/contacts_feature.h"
+#include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/returns/data/return_repository.h"
-#include "features/returns/providers/return_status_filter.h"
+#include "features/returns/providers/return_draft.h"
 #include "features/returns/ui/screens/create_return_screen.h"
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
@@ -28,24 +29,31 @@ ReturnsFeature::ReturnsFeature(AppContext& core, OrdersFeature& orders, Contacts
               return clients.client();
           },
           [&connectivity = core.connectivity()] { return connectivity.isOnline(); }, *m_clock))
-    , m_salesFilter(std::make_unique<ReturnStatusFilter>())
-    , m_purchaseFilter(std::make_unique<ReturnStatusFilter>()) {}
+    , m_salesFilter(std::make_unique<ReturnFilter>())
+    , m_purchaseFilter(std::make_unique<ReturnFilter>())
+    , m_salesDraft(std::make_unique<ReturnDraft>(ReturnKind::sales, *m_repository,
+                                                 orders.returnItems(), *m_clock))
+    , m_purchaseDraft(std::make_unique<ReturnDraft>(ReturnKind::purchase, *m_repository,
+                                                    orders.returnItems(), *m_clock)) {}
 
 ReturnsFeature::~ReturnsFeature() = default;
 
+ReturnDraft& ReturnsFeature::draft(ReturnKind kind) const {
+    return kind == ReturnKind::sales ? *m_salesDraft : *m_purchaseDraft;
+}
+
 CreateReturnScreen* ReturnsFeature::makeCreateScreen(ReturnKind kind) {
-    return new CreateReturnScreen({.repository = *m_repository,
-                                   .items = m_orders.returnItems(),
+    return new CreateReturnScreen({.draft = draft(kind),
+                                   .repository = *m_repository,
                                    .products = m_products.repository(),
                                    .contacts = m_contacts.repository(),
                                    .orders = m_orders.repository(),
                                    .router = m_router,
-                                   .clock = *m_clock},
-                                  kind);
+                                   .clock = *m_clock});
 }
 
 ReturnDetailScreen* ReturnsFeature::makeDetailScreen(ReturnKind kind, const QString& id) {
-    return new ReturnDetailScreen(*m_repository, kind, id);
+    return new ReturnDetailScreen({.repository = *m_repository, .router = m_router}, kind, id);
 }
 
 ReturnListScreen* ReturnsFeature::makeListScreen(ReturnKind kind) {

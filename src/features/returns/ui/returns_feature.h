@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/returns/data/return_status.h"
 #include "shared/app/feature.h"
 
 #include <QString>
@@ -15,16 +16,16 @@ class ReturnDetailScreen;
 class ReturnListScreen;
 class OrdersFeature;
 class ProductsFeature;
+class ReturnDraft;
 class ReturnRepository;
 enum class ReturnKind;
-class ReturnStatusFilter;
 class Router;
 
-// Sales and purchase returns: their repository, the two lists' status
-// choices (which outlast the list screens), and the screens of the list,
-// create and detail routes of both kinds. The lines being entered are the
-// holder OrdersFeature owns, which the order list fills before it opens the
-// sales return form.
+// Sales and purchase returns: their repository, the two lists' filters and
+// the two returns being entered (which outlast their screens), and the
+// screens of the list, create and detail routes of both kinds. The lines
+// being entered are the holder OrdersFeature owns, which the order list fills
+// before it opens the sales return form.
 class ReturnsFeature : public Feature {
 public:
     ReturnsFeature(AppContext& core, OrdersFeature& orders, ContactsFeature& contacts,
@@ -34,8 +35,10 @@ public:
     void registerScreens(Router& router) override;
 
     ReturnRepository& repository() const { return *m_repository; }
-    ReturnStatusFilter& salesFilter() const { return *m_salesFilter; }
-    ReturnStatusFilter& purchaseFilter() const { return *m_purchaseFilter; }
+    ReturnFilter& salesFilter() const { return *m_salesFilter; }
+    ReturnFilter& purchaseFilter() const { return *m_purchaseFilter; }
+    // What the create form of `kind` enters.
+    ReturnDraft& draft(ReturnKind kind) const;
     // Tests set the moment new returns are numbered and dated from.
     Clock& clock() const { return *m_clock; }
 
@@ -51,6 +54,8 @@ private:
     ProductsFeature& m_products;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ReturnRepository> m_repository;
-    std::unique_ptr<ReturnStatusFilter> m_salesFilter;
-    std::unique_ptr<ReturnStatusFilter> m_purchaseFilter;
+    std::unique_ptr<ReturnFilter> m_salesFilter;
+    std::unique_ptr<ReturnFilter> m_purchaseFilter;
+    std::unique_ptr<ReturnDraft> m_salesDraft;
+    std::unique_ptr<ReturnDraft> m_purchaseDraft;
 };

@@ -1,21 +1,24 @@
 #include "features/returns/ui/screens/create_return_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
-#include "core/utils/form_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/orders/data/order_repository.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/products/data/product_repository.h"
+#include "features/returns/providers/return_draft.h"
 #include "features/returns/providers/return_lines.h"
 #include "features/returns/ui/return_texts.h"
+#include "features/returns/ui/widgets/return_line_rows.h"
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/scroll_column.h"
@@ -26,9 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,32 +47,28 @@ QPushButton* fieldButton(const QString& name, const QString& icon, QWidget* pare
     return button;
 }
 
-QPlainTextEdit* twoLineField(const QString& name, const QString& hint, QWidget* parent) {
+QPlainTextEdit* twoLineField(const QString& name, const QString& hint,
+                             const std::optional<QString>& text, QWidget* parent) {
     auto* field = new QPlainTextEdit(parent);
     field->setObjectName(name);
     field->setPlaceholderText(hint);
     field->setTabChangesFocus(true);
     field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 2 + 16);
+    field->setPlainText(text.value_or(QString()));
     return field;
-}
-
-// The text as typed, none when empty (blanks are kept).
-std::optional<QString> typedOrNone(const QString& text) {
-    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
 QString orderReference(const Order& order) {
     return order.serverId && !order.serverId->isEmpty() ? *order.serverId : order.id.left(8);
 }
 
-// A product row of the picker: its name; its code and price (the selling
-// price for a sales return, the purchase price for a purchase return); and,
-// for a sales return, its stock, in red when there is none.
-PickerRow returnProductRow(const Product& p, bool sales) {
+// A product row of the picker: its name; its code and the price its line
+// starts at; and, for a sales return, its stock, in red when there is none.
+PickerRow returnProductRow(const Product& p, ReturnKind kind) {
     PickerRow row{.title = p.name,
                   .subtitle = p.code.value_or(QString()) + QStringLiteral(" - ") +
-                              Formatters::amount(sales ? p.sellingPrice : p.purchasePrice)};
-    if (sales) {
+                              Formatters::amount(ReturnDraft::startingPrice(kind, p))};
+    if (kind == ReturnKind::sales) {
         row.trailing = QString::number(qRound64(p.quantity)) + QLatin1Char(' ') +
                        ReturnTexts::current().inStock;
         row.warn = p.quantity <= 0;
@@ -81,14 +78,16 @@ PickerRow returnProductRow(const Product& p, bool sales) {
 
 } // namespace
 
-CreateReturnScreen::CreateReturnScreen(Services services, ReturnKind kind, QWidget* parent)
+CreateReturnScreen::CreateReturnScreen(Services services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
-    , m_kind(kind)
-    , m_returnDate(services.clock.now()) {
-    const bool sales = kind == ReturnKind::sales;
+    , m_services(services) {
+    ReturnDraft& draft = m_services.draft;
+    const bool sales = draft.kind() == ReturnKind::sales;
     setObjectName(sales ? QStringLiteral("createSalesReturnScreen")
                         : QStringLiteral("createPurchaseReturnScreen"));
+    // The first form opened on the draft starts it afresh; one built again
+    // beside it (in another language) shows what was entered.
+    draft.open();
     const ReturnTexts& texts = ReturnTexts::current();
     auto* layout = new QVBoxLayout(this);
     QLabel* title =
@@ -113,23 +112,23 @@ CreateReturnScreen::CreateReturnScreen(Services services, ReturnKind kind, QWidg
         buildLines(column);
         buildActions(column);
     });
-    // A purchase form always starts empty; a sales form starts with the lines
-    // the order list placed just before opening it.
-    if (!sales)
-        m_services.items.clear();
-    m_services.items.hold();
-    connect(&m_services.items, &ReturnItemsNotifier::changed, this,
-            &CreateReturnScreen::renderLines);
-    renderParty();
-    setReturnDate(m_returnDate);
+    connect(&draft.lines(), &ReturnItemsNotifier::changed, this, &CreateReturnScreen::renderLines);
+    connect(&draft, &ReturnDraft::changed, this, &CreateReturnScreen::renderHeader);
+    connect(&draft, &ReturnDraft::submitted, this, &CreateReturnScreen::settle);
+    renderHeader();
     renderLines();
 }
 
 CreateReturnScreen::~CreateReturnScreen() {
     // The lines go with the last form open on them: the next one opened from
     // a list starts empty.
-    disconnect(&m_services.items, nullptr, this, nullptr);
-    m_services.items.release();
+    disconnect(&m_services.draft.lines(), nullptr, this, nullptr);
+    disconnect(&m_services.draft, nullptr, this, nullptr);
+    m_services.draft.close();
+}
+
+bool CreateReturnScreen::isSaving() const {
+    return m_services.draft.isSaving();
 }
 
 QLabel* CreateReturnScreen::sectionLabel(const QString& text) {
@@ -141,7 +140,8 @@ QLabel* CreateReturnScreen::sectionLabel(const QString& text) {
 
 void CreateReturnScreen::buildParty(QVBoxLayout* column) {
     const ReturnTexts& texts = ReturnTexts::current();
-    column->addWidget(sectionLabel(m_kind == ReturnKind::sales ? texts.customer : texts.supplier));
+    column->addWidget(sectionLabel(m_services.draft.kind() == ReturnKind::sales ? texts.customer
+                                                                                : texts.supplier));
     m_partyField = fieldButton(QStringLiteral("partyField"), QStringLiteral("chevron-down"), this);
     m_partyField->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
                                                                           : Qt::RightToLeft);
@@ -171,23 +171,29 @@ void CreateReturnScreen::buildRefundMethod(QVBoxLayout* column) {
         auto* segment = new QPushButton(label, this);
         segment->setObjectName(value + QStringLiteral("Segment"));
         segment->setCheckable(true);
-        segment->setChecked(value == m_refundMethod);
+        segment->setChecked(value == m_services.draft.refundMethod());
         segment->setCursor(Qt::PointingHandCursor);
         look::setComponent(segment, look::Component::segment);
         m_refundGroup->addButton(segment);
         row->addWidget(segment, 1);
-        connect(segment, &QPushButton::clicked, this, [this, value] { m_refundMethod = value; });
+        connect(segment, &QPushButton::clicked, this,
+                [this, value] { m_services.draft.setRefundMethod(value); });
     }
     column->addLayout(row);
 }
 
 void CreateReturnScreen::buildFields(QVBoxLayout* column) {
     const ReturnTexts& texts = ReturnTexts::current();
+    ReturnDraft& draft = m_services.draft;
     column->addWidget(sectionLabel(texts.reason));
-    m_reason = twoLineField(QStringLiteral("reasonField"), texts.reason, this);
+    m_reason = twoLineField(QStringLiteral("reasonField"), texts.reason, draft.reason(), this);
+    connect(m_reason, &QPlainTextEdit::textChanged, this,
+            [this] { m_services.draft.setReason(m_reason->toPlainText()); });
     column->addWidget(m_reason);
     column->addWidget(sectionLabel(texts.notes));
-    m_notes = twoLineField(QStringLiteral("notesField"), texts.notes, this);
+    m_notes = twoLineField(QStringLiteral("notesField"), texts.notes, draft.notes(), this);
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_services.draft.setNotes(m_notes->toPlainText()); });
     column->addWidget(m_notes);
 }
 
@@ -204,12 +210,24 @@ void CreateReturnScreen::buildLines(QVBoxLayout* column) {
     connect(add, &QPushButton::clicked, this, &CreateReturnScreen::addItem);
     heading->addWidget(add);
     column->addLayout(heading);
-    auto* lines = new QWidget(this);
-    lines->setObjectName(QStringLiteral("returnLines"));
-    m_lines = new QVBoxLayout(lines);
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    m_lines->setSpacing(8);
-    column->addWidget(lines);
+
+    m_noLines = new QLabel(texts.addItem, this);
+    m_noLines->setObjectName(QStringLiteral("noLines"));
+    m_noLines->setTextFormat(Qt::PlainText);
+    m_noLines->setAlignment(Qt::AlignCenter);
+    m_noLines->setMinimumHeight(56);
+    look::setComponent(m_noLines, look::Component::card);
+    look::setTone(m_noLines, look::Tone::muted);
+    column->addWidget(m_noLines);
+    m_lineRows = new DocumentLinesModel(this);
+    m_lineView = new DocumentLinesView(m_lineRows, this);
+    m_lineView->setObjectName(QStringLiteral("returnLines"));
+    auto* lineDelegate = new RemovableLineDelegate;
+    m_lineView->setLineDelegate(lineDelegate);
+    connect(lineDelegate, &RemovableLineDelegate::removeRequested, this,
+            [this](int row) { m_services.draft.lines().removeItem(row); });
+    column->addWidget(m_lineView);
+
     auto* totalCard = new QFrame(this);
     totalCard->setObjectName(QStringLiteral("totalCard"));
     look::setComponent(totalCard, look::Component::band);
@@ -243,85 +261,27 @@ void CreateReturnScreen::buildActions(QVBoxLayout* column) {
     column->addWidget(m_approve);
 }
 
-void CreateReturnScreen::renderParty() {
+void CreateReturnScreen::renderHeader() {
     const ReturnTexts& texts = ReturnTexts::current();
-    const bool chosen = m_contactName.has_value();
+    const ReturnDraft& draft = m_services.draft;
+    const std::optional<QString>& name = draft.partyName();
     m_partyField->setText(
-        chosen ? *m_contactName
-               : (m_kind == ReturnKind::sales ? texts.selectCustomer : texts.selectSupplier));
-    look::setTone(m_partyField, chosen ? look::Tone::normal : look::Tone::muted);
-}
-
-void CreateReturnScreen::setReturnDate(const QDateTime& date) {
-    m_returnDate = date;
-    m_dateField->setText(Formatters::date(date));
+        name ? *name
+             : (draft.kind() == ReturnKind::sales ? texts.selectCustomer : texts.selectSupplier));
+    look::setTone(m_partyField, name ? look::Tone::normal : look::Tone::muted);
+    m_dateField->setText(Formatters::date(draft.returnDate()));
+    m_save->setLoading(draft.isSaving());
+    m_save->setEnabled(draft.canSave());
+    m_approve->setEnabled(draft.canSave());
 }
 
 void CreateReturnScreen::renderLines() {
-    const ReturnTexts& texts = ReturnTexts::current();
-    while (QLayoutItem* item = m_lines->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const QList<ReturnItemInput>& items = m_services.items.items();
-    QWidget* host = m_lines->parentWidget();
-    if (items.isEmpty()) {
-        auto* empty = new QLabel(texts.addItem, host);
-        empty->setObjectName(QStringLiteral("noLines"));
-        empty->setTextFormat(Qt::PlainText);
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(56);
-        look::setComponent(empty, look::Component::card);
-        look::setTone(empty, look::Tone::muted);
-        m_lines->addWidget(empty);
-    }
-    for (int i = 0; i < items.size(); ++i) {
-        const ReturnItemInput& line = items[i];
-        auto* card = new QFrame(host);
-        card->setObjectName(QStringLiteral("returnLine"));
-        look::setComponent(card, look::Component::card);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 10, 8, 10);
-        auto* texts2 = new QVBoxLayout;
-        auto* name = new QLabel(line.productName, card);
-        name->setObjectName(QStringLiteral("lineName"));
-        name->setTextFormat(Qt::PlainText);
-        look::setTextRole(name, TextRole::body);
-        auto* detail = new QLabel(returnLineDetail(line), card);
-        detail->setObjectName(QStringLiteral("lineDetail"));
-        detail->setTextFormat(Qt::PlainText);
-        look::setText(detail, TextRole::caption, look::Tone::muted);
-        alignToReadingStart(name);
-        alignToReadingStart(detail);
-        texts2->addWidget(name);
-        texts2->addWidget(detail);
-        row->addLayout(texts2, 1);
-        auto* total = new QLabel(Formatters::amount(returnLineTotal(line)), card);
-        total->setObjectName(QStringLiteral("lineTotal"));
-        total->setTextFormat(Qt::PlainText);
-        look::setTextRole(total, TextRole::label);
-        row->addWidget(total);
-        auto* remove = new QToolButton(card);
-        remove->setObjectName(QStringLiteral("removeLine"));
-        remove->setToolTip(texts.removeItem);
-        remove->setAutoRaise(true);
-        look::setIcon(remove, QStringLiteral("delete"), look::Tone::error);
-        connect(remove, &QToolButton::clicked, this, [this, i] { m_services.items.removeItem(i); });
-        row->addWidget(remove);
-        m_lines->addWidget(card);
-    }
-    m_total->setText(Formatters::amount(returnTotalOf(items)));
-    renderButtons();
-}
-
-void CreateReturnScreen::renderButtons() {
-    const bool any = !m_services.items.items().isEmpty();
-    m_save->setLoading(m_saving);
-    m_save->setEnabled(any && !m_saving);
-    m_approve->setEnabled(any && !m_saving);
+    const QList<ReturnItemInput>& items = m_services.draft.lines().items();
+    m_lineRows->setLines(returnLineRows(items));
+    m_noLines->setVisible(items.isEmpty());
+    m_lineView->setVisible(!items.isEmpty());
+    m_total->setText(Formatters::amount(m_services.draft.total()));
+    renderHeader();
 }
 
 void CreateReturnScreen::pickDate() {
@@ -332,10 +292,10 @@ void CreateReturnScreen::pickDate() {
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(QDate(2020, 1, 1));
     calendar->setMaximumDate(m_services.clock.today());
-    calendar->setSelectedDate(m_returnDate.date());
+    calendar->setSelectedDate(m_services.draft.returnDate().date());
     layout->addWidget(calendar);
     const auto choose = [this, dialog](QDate day) {
-        setReturnDate(QDateTime(day, QTime(0, 0)));
+        m_services.draft.setReturnDate(QDateTime(day, QTime(0, 0)));
         dialog->accept();
     };
     connect(calendar, &QCalendarWidget::clicked, dialog, choose);
@@ -344,9 +304,10 @@ void CreateReturnScreen::pickDate() {
 }
 
 void CreateReturnScreen::pickContact() {
-    const bool sales = m_kind == ReturnKind::sales;
+    const ReturnKind kind = m_services.draft.kind();
+    const bool sales = kind == ReturnKind::sales;
     bindTask(
-        this, m_services.repository.partiesOf(m_kind),
+        this, m_services.repository.partiesOf(kind),
         [this, sales](const QList<Contact>& contacts) {
             const ReturnTexts& texts = ReturnTexts::current();
             ReturnPickerSheet* sheet =
@@ -359,9 +320,7 @@ void CreateReturnScreen::pickContact() {
                 rows.append({.title = c.name, .subtitle = c.phone.value_or(QString())});
             sheet->setRows(rows);
             connect(sheet, &ReturnPickerSheet::picked, this, [this, contacts](int row) {
-                m_contactId = contacts[row].id;
-                m_contactName = contacts[row].name;
-                renderParty();
+                m_services.draft.setParty(contacts[row].id, contacts[row].name);
             });
             connect(sheet, &ReturnPickerSheet::closed, this, [this] { m_picker = nullptr; });
         },
@@ -385,18 +344,12 @@ void CreateReturnScreen::addItem() {
     });
     connect(sheet, &ReturnPickerSheet::picked, this, [this](int row) {
         const Product product = m_pickerProducts[row];
-        const bool sales = m_kind == ReturnKind::sales;
-        showReturnQuantityDialog(
-            this, product.name, sales ? product.sellingPrice : product.purchasePrice,
-            [this, product, sales](double quantity, double price) {
-                m_services.items.addItem(
-                    {.productId = product.id,
-                     .productName = product.name,
-                     .quantity = quantity,
-                     .unitPrice = price,
-                     .purchasePrice = product.purchasePrice,
-                     .tax = sales ? returnLineTax(quantity, price, product.tax) : 0.0});
-            });
+        const ReturnKind kind = m_services.draft.kind();
+        showReturnQuantityDialog(this, product.name, ReturnDraft::startingPrice(kind, product),
+                                 [this, product, kind](double quantity, double price) {
+                                     m_services.draft.lines().addItem(
+                                         ReturnDraft::lineOf(kind, product, quantity, price));
+                                 });
     });
     connect(sheet, &ReturnPickerSheet::closed, this, [this] {
         m_picker = nullptr;
@@ -424,7 +377,7 @@ void CreateReturnScreen::loadProducts(const QString& search, qint64 offset) {
             m_pickerProducts += page;
             QList<PickerRow> rows;
             for (const Product& p : page)
-                rows.append(returnProductRow(p, m_kind == ReturnKind::sales));
+                rows.append(returnProductRow(p, m_services.draft.kind()));
             if (offset == 0)
                 m_picker->setRows(rows);
             else
@@ -483,17 +436,14 @@ void CreateReturnScreen::chooseOrder(const Order& order) {
     bindTask(
         this, m_services.orders.getOrderItems(order.id),
         [this, order](const QList<OrderItem>& lines) {
-            m_services.items.replaceAll(returnLinesFromOrder(lines));
+            m_services.draft.lines().replaceAll(returnLinesFromOrder(lines));
             if (!order.customerId)
                 return;
             bindTask(
                 this, m_services.contacts.getById(*order.customerId),
                 [this](const std::optional<Contact>& contact) {
-                    if (!contact)
-                        return;
-                    m_contactId = contact->id;
-                    m_contactName = contact->name;
-                    renderParty();
+                    if (contact)
+                        m_services.draft.setParty(contact->id, contact->name);
                 },
                 [](const QString&) {});
         },
@@ -504,64 +454,21 @@ void CreateReturnScreen::chooseOrder(const Order& order) {
 }
 
 void CreateReturnScreen::save() {
-    run(false);
+    m_services.draft.submit(false);
 }
 
 void CreateReturnScreen::saveAndApprove() {
-    run(true);
+    m_services.draft.submit(true);
 }
 
-void CreateReturnScreen::run(bool approve) {
-    if (m_saving)
-        return;
-    m_saving = true;
-    renderButtons();
-    const QList<ReturnItemInput> items = m_services.items.items();
-    const std::optional<QString> reason = typedOrNone(m_reason->toPlainText());
-    const std::optional<QString> notes = typedOrNone(m_notes->toPlainText());
-    const auto failed = [this](const QString& error) {
-        m_saving = false;
-        renderButtons();
-        MessageBar::show(this, error);
-    };
-    const auto approveIt = [this, failed](const QString& id) {
-        m_unapproved = id;
-        auto approving = m_kind == ReturnKind::sales
-                             ? m_services.repository.approveSalesReturn(id)
-                             : m_services.repository.approvePurchaseReturn(id);
-        bindTask(
-            this, std::move(approving),
-            [this] {
-                m_unapproved.reset();
-                settle(ReturnTexts::current().returnApproved);
-            },
-            failed);
-    };
-    // A return stored by an earlier press whose approval failed is approved,
-    // not stored again.
-    if (approve && m_unapproved) {
-        approveIt(*m_unapproved);
+void CreateReturnScreen::settle(bool approved, const ActionOutcome& outcome) {
+    const ReturnTexts& texts = ReturnTexts::current();
+    if (outcome.kind != ActionOutcome::Kind::done) {
+        // The error's text as it stands, a refusal's in its text form; the
+        // form stays with its lines.
+        MessageBar::show(this, outcome.errorText);
         return;
     }
-    auto creating = m_kind == ReturnKind::sales
-                        ? m_services.repository.createSalesReturn(m_contactId, items, notes, reason,
-                                                                  m_refundMethod, m_returnDate)
-                        : m_services.repository.createPurchaseReturn(m_contactId, items, notes,
-                                                                     reason, m_returnDate);
-    bindTask(
-        this, std::move(creating),
-        [this, approve, approveIt](const QString& id) {
-            if (approve)
-                approveIt(id);
-            else
-                settle(ReturnTexts::current().returnCreated);
-        },
-        failed);
-}
-
-void CreateReturnScreen::settle(const QString& message) {
-    m_saving = false;
-    renderButtons();
-    MessageBar::show(this, message);
+    MessageBar::show(this, approved ? texts.returnApproved : texts.returnCreated);
     m_services.router.pop();
 }

@@ -3,15 +3,15 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
-#include "features/returns/providers/return_lines.h"
 #include "features/returns/ui/return_texts.h"
-#include "features/returns/ui/widgets/return_status_badge.h"
+#include "features/returns/ui/widgets/return_line_rows.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,16 +45,47 @@ template <typename Item> QList<ReturnItemInput> shownLines(const QList<Item>& it
     return lines;
 }
 
+// How the approval and the reversal ask and what each says once done.
+DocumentAction returnAction(bool approving) {
+    const ReturnTexts& texts = ReturnTexts::current();
+    if (approving)
+        return {.title = texts.approveReturn,
+                .question = texts.approveQuestion,
+                .confirmLabel = texts.confirm,
+                .doneMessage = texts.returnApproved};
+    return {.title = texts.reverseReturn,
+            .question = texts.reverseQuestion,
+            .confirmLabel = texts.confirm,
+            .destructive = true,
+            .doneMessage = texts.returnReversed};
+}
+
 } // namespace
 
-ReturnDetailScreen::ReturnDetailScreen(ReturnRepository& repository, ReturnKind kind, QString id,
+ReturnDetailScreen::ReturnDetailScreen(Services services, ReturnKind kind, QString id,
                                        QWidget* parent)
     : QWidget(parent)
-    , m_repository(repository)
+    , m_services(services)
     , m_kind(kind)
     , m_id(std::move(id)) {
     setObjectName(kind == ReturnKind::sales ? QStringLiteral("salesReturnDetailScreen")
                                             : QStringLiteral("purchaseReturnDetailScreen"));
+    m_lines = new DocumentLinesModel(this);
+    // The returns' errors are shown as they stand, a refusal in its text form.
+    m_runner = new ActionRunner(this, {.router = m_services.router,
+                                       .failureTexts =
+                                           [] {
+                                               return ActionFailureTexts{{}, QStringLiteral("%1")};
+                                           },
+                                       .setBusy =
+                                           [this](bool busy) {
+                                               if (m_action) {
+                                                   m_action->setActionEnabled(!busy);
+                                                   m_action->setLoading(busy);
+                                               }
+                                           },
+                                       .reload = [this] { load(); },
+                                       .refusalInTextForm = true});
     const ReturnTexts& texts = ReturnTexts::current();
     auto* layout = new QVBoxLayout(this);
     auto* title =
@@ -76,6 +107,10 @@ ReturnDetailScreen::ReturnDetailScreen(ReturnRepository& repository, ReturnKind 
     load();
 }
 
+bool ReturnDetailScreen::isBusy() const {
+    return m_runner->isBusy();
+}
+
 void ReturnDetailScreen::showMessage(const QString& text) {
     m_message->setText(text);
     m_stack->setCurrentWidget(m_message);
@@ -87,27 +122,29 @@ void ReturnDetailScreen::load() {
         showMessage(error);
         emit loaded();
     };
+    ReturnRepository& repository = m_services.repository;
     if (m_kind == ReturnKind::sales) {
         bindTask(
-            this, m_repository.getSalesReturnWithItems(m_id),
+            this, repository.getSalesReturnWithItems(m_id),
             [this](const std::optional<SalesReturnWithItems>& found) {
                 if (!found)
                     return render(std::nullopt);
                 const SalesReturn& r = found->salesReturn;
-                render(Shown{r.returnNumber, r.status, r.returnDate, r.refundMethod, r.reason,
-                             r.notes, r.totalAmount, shownLines(found->items)});
+                render(Shown{r.returnNumber, r.status, ReturnRepository::statusOf(r), r.returnDate,
+                             r.refundMethod, r.reason, r.notes, r.totalAmount,
+                             shownLines(found->items)});
             },
             failed);
         return;
     }
     bindTask(
-        this, m_repository.getPurchaseReturnWithItems(m_id),
+        this, repository.getPurchaseReturnWithItems(m_id),
         [this](const std::optional<PurchaseReturnWithItems>& found) {
             if (!found)
                 return render(std::nullopt);
             const PurchaseReturn& r = found->purchaseReturn;
-            render(Shown{r.returnNumber, r.status, r.returnDate, QString(), r.reason, r.notes,
-                         r.totalAmount, shownLines(found->items)});
+            render(Shown{r.returnNumber, r.status, ReturnRepository::statusOf(r), r.returnDate,
+                         QString(), r.reason, r.notes, r.totalAmount, shownLines(found->items)});
         },
         failed);
 }
@@ -132,67 +169,48 @@ QWidget* ReturnDetailScreen::infoRow(const QString& label, const QString& value,
     return row;
 }
 
-void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
+QWidget* ReturnDetailScreen::buildHeader(const Shown& shown, QWidget* parent) {
     const ReturnTexts& texts = ReturnTexts::current();
-    m_status = shown ? shown->status : QString();
-    if (!shown) {
-        showMessage(texts.noData);
-        emit loaded();
-        return;
-    }
-    auto* host = new QWidget(m_scroll);
-    host->setObjectName(QStringLiteral("detailBody"));
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(10);
-
-    auto* header = new QFrame(host);
+    auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("headerCard"));
     look::setComponent(header, look::Component::card);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 14, 16, 14);
     auto* top = new QHBoxLayout;
-    auto* number = plainLabel(shown->number, header, QStringLiteral("returnNumber"));
+    auto* number = plainLabel(shown.number, header, QStringLiteral("returnNumber"));
     look::setTextRole(number, TextRole::heading);
     alignToReadingStart(number);
     top->addWidget(number, 1);
-    top->addWidget(makeReturnStatusBadge(shown->status, header));
+    auto* pill = new StatusPill(statusLookOfWire<ReturnStatus>(shown.statusText),
+                                StatusPill::Size::large, header);
+    pill->setObjectName(QStringLiteral("returnStatusBadge"));
+    top->addWidget(pill);
     headerColumn->addLayout(top);
-    headerColumn->addWidget(infoRow(texts.returnDate, Formatters::date(shown->returnDate), header));
-    if (m_kind == ReturnKind::sales && !shown->refundMethod.isEmpty())
-        headerColumn->addWidget(infoRow(texts.refundMethod, shown->refundMethod, header));
-    if (shown->reason)
-        headerColumn->addWidget(infoRow(texts.reason, *shown->reason, header));
-    if (shown->notes)
-        headerColumn->addWidget(infoRow(texts.notes, *shown->notes, header));
-    column->addWidget(header);
+    headerColumn->addWidget(infoRow(texts.returnDate, Formatters::date(shown.returnDate), header));
+    if (m_kind == ReturnKind::sales && !shown.refundMethod.isEmpty())
+        headerColumn->addWidget(infoRow(texts.refundMethod, shown.refundMethod, header));
+    if (shown.reason)
+        headerColumn->addWidget(infoRow(texts.reason, *shown.reason, header));
+    if (shown.notes)
+        headerColumn->addWidget(infoRow(texts.notes, *shown.notes, header));
+    return header;
+}
 
-    auto* heading = plainLabel(texts.returnItems, host);
+QWidget* ReturnDetailScreen::buildLines(const Shown& shown, QWidget* parent) {
+    const ReturnTexts& texts = ReturnTexts::current();
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* heading = plainLabel(texts.returnItems, section);
     look::setTextRole(heading, TextRole::subheading);
     column->addWidget(heading);
-    for (const ReturnItemInput& line : shown->lines) {
-        auto* card = new QFrame(host);
-        card->setObjectName(QStringLiteral("returnLine"));
-        look::setComponent(card, look::Component::card);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 10, 14, 10);
-        auto* words = new QVBoxLayout;
-        auto* name = plainLabel(line.productName, card, QStringLiteral("lineName"));
-        look::setTextRole(name, TextRole::body);
-        auto* detail = plainLabel(returnLineDetail(line), card, QStringLiteral("lineDetail"));
-        look::setText(detail, TextRole::caption, look::Tone::muted);
-        alignToReadingStart(name);
-        alignToReadingStart(detail);
-        words->addWidget(name);
-        words->addWidget(detail);
-        row->addLayout(words, 1);
-        auto* total = plainLabel(Formatters::amount(returnLineTotal(line)), card,
-                                 QStringLiteral("lineTotal"));
-        look::setTextRole(total, TextRole::label);
-        row->addWidget(total);
-        column->addWidget(card);
-    }
+    m_lines->setLines(returnLineRows(shown.lines));
+    auto* view = new DocumentLinesView(m_lines, section);
+    view->setObjectName(QStringLiteral("returnLines"));
+    column->addWidget(view);
 
-    auto* totalCard = new QFrame(host);
+    auto* totalCard = new QFrame(section);
     totalCard->setObjectName(QStringLiteral("totalCard"));
     look::setComponent(totalCard, look::Component::band);
     auto* totalRow = new QHBoxLayout(totalCard);
@@ -201,58 +219,73 @@ void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
     look::setTextRole(caption, TextRole::label);
     totalRow->addWidget(caption, 1);
     auto* total =
-        plainLabel(Formatters::amount(shown->total), totalCard, QStringLiteral("returnTotal"));
+        plainLabel(Formatters::amount(shown.total), totalCard, QStringLiteral("returnTotal"));
     look::setTextRole(total, TextRole::figureLarge);
     look::setTone(total, look::Tone::primary);
     totalRow->addWidget(total);
     column->addWidget(totalCard);
+    return section;
+}
 
-    if (shown->status == ReturnRepository::draft) {
-        auto* approve = new LButton(texts.approveReturn, LButtonVariant::primary, host);
-        approve->setObjectName(QStringLiteral("approveButton"));
-        approve->setFullWidth(true);
-        connect(approve, &QPushButton::clicked, this, &ReturnDetailScreen::approve);
-        column->addWidget(approve);
-    } else if (shown->status == ReturnRepository::approved) {
-        auto* reverse = new LButton(texts.reverseReturn, LButtonVariant::outlined, host);
-        reverse->setObjectName(QStringLiteral("reverseButton"));
-        reverse->setAccent(LButtonAccent::error);
-        reverse->setFullWidth(true);
-        connect(reverse, &QPushButton::clicked, this, &ReturnDetailScreen::reverse);
-        column->addWidget(reverse);
+void ReturnDetailScreen::addAction(const Shown& shown, QWidget* parent) {
+    const ReturnTexts& texts = ReturnTexts::current();
+    m_action = nullptr;
+    if (!shown.status)
+        return;
+    switch (*shown.status) {
+    case ReturnStatus::draft:
+        m_action = new LButton(texts.approveReturn, LButtonVariant::primary, parent);
+        m_action->setObjectName(QStringLiteral("approveButton"));
+        connect(m_action, &QPushButton::clicked, this, &ReturnDetailScreen::approve);
+        break;
+    case ReturnStatus::approved:
+        m_action = new LButton(texts.reverseReturn, LButtonVariant::outlined, parent);
+        m_action->setObjectName(QStringLiteral("reverseButton"));
+        m_action->setAccent(LButtonAccent::error);
+        connect(m_action, &QPushButton::clicked, this, &ReturnDetailScreen::reverse);
+        break;
+    case ReturnStatus::reversed:
+        return;
     }
+    m_action->setFullWidth(true);
+    parent->layout()->addWidget(m_action);
+}
+
+void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
+    m_status = shown ? shown->status : std::nullopt;
+    if (!shown) {
+        showMessage(ReturnTexts::current().noData);
+        emit loaded();
+        return;
+    }
+    auto* host = new QWidget(m_scroll);
+    host->setObjectName(QStringLiteral("detailBody"));
+    auto* column = new QVBoxLayout(host);
+    column->setSpacing(10);
+    column->addWidget(buildHeader(*shown, host));
+    column->addWidget(buildLines(*shown, host));
+    addAction(*shown, host);
     column->addStretch(1);
-    // The scroll area deletes the body it showed before.
+    // The scroll area deletes the body it showed before (and its button).
     m_scroll->setWidget(host);
     m_stack->setCurrentWidget(m_scroll);
     emit loaded();
 }
 
 void ReturnDetailScreen::approve() {
-    act(true);
+    ReturnRepository& repository = m_services.repository;
+    const QString id = m_id;
+    const bool sales = m_kind == ReturnKind::sales;
+    m_runner->run(returnAction(true), [&repository, id, sales] {
+        return sales ? repository.approveSalesReturn(id) : repository.approvePurchaseReturn(id);
+    });
 }
 
 void ReturnDetailScreen::reverse() {
-    act(false);
-}
-
-void ReturnDetailScreen::act(bool approving) {
-    const ReturnTexts& texts = ReturnTexts::current();
-    const QString title = approving ? texts.approveReturn : texts.reverseReturn;
-    const QString done = approving ? texts.returnApproved : texts.returnReversed;
-    const QString question = approving ? texts.approveQuestion : texts.reverseQuestion;
-    if (!LConfirmDialog::show(this, question, title, texts.confirm, !approving))
-        return;
+    ReturnRepository& repository = m_services.repository;
+    const QString id = m_id;
     const bool sales = m_kind == ReturnKind::sales;
-    auto task = approving ? (sales ? m_repository.approveSalesReturn(m_id)
-                                   : m_repository.approvePurchaseReturn(m_id))
-                          : (sales ? m_repository.reverseSalesReturn(m_id)
-                                   : m_repository.reversePurchaseReturn(m_id));
-    bindTask(
-        this, std::move(task),
-        [this, done] {
-            MessageBar::show(this, done);
-            load();
-        },
-        [this](const QString& error) { MessageBar::show(this, error); });
+    m_runner->run(returnAction(false), [&repository, id, sales] {
+        return sales ? repository.reverseSalesReturn(id) : repository.reversePurchaseReturn(id);
+    });
 }

@@ -4,26 +4,51 @@
 
 #include <QWidget>
 
+class ActionRunner;
+class DocumentLinesModel;
 class LButton;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
+class Router;
+struct DocumentLineRow;
 
 // One sales return (route "sales-return-detail") or purchase return
 // ("purchase-return-detail"): its number and status, date, refund method (a
 // sales return's), reason and notes, its lines and total, and the action its
 // status allows: Approve Return for a draft, Reverse Return for an approved
-// one. Each asks first, then reads the return again.
+// one. Each asks first, runs alone, says how it ended and reads the return
+// again.
 class ReturnDetailScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ReturnDetailScreen(ReturnRepository& repository, ReturnKind kind, QString id,
-                       QWidget* parent = nullptr);
+    struct Services {
+        ReturnRepository& repository;
+        Router& router;
+    };
 
-    // The status shown, empty before the first read or without a return.
-    const QString& status() const { return m_status; }
+    // The parts every return has, whichever its kind.
+    struct Shown {
+        QString number;
+        // As stored: a text the application does not know shows as itself.
+        QString statusText;
+        std::optional<ReturnStatus> status;
+        QDateTime returnDate;
+        QString refundMethod;
+        std::optional<QString> reason;
+        std::optional<QString> notes;
+        double total = 0.0;
+        QList<ReturnItemInput> lines{};
+    };
+
+    ReturnDetailScreen(Services services, ReturnKind kind, QString id, QWidget* parent = nullptr);
+
+    // The status shown; none before the first read, without a return or for
+    // a status the application does not know.
+    std::optional<ReturnStatus> status() const { return m_status; }
+    const DocumentLinesModel& lines() const { return *m_lines; }
+    bool isBusy() const;
 
     void approve();
     void reverse();
@@ -33,29 +58,22 @@ signals:
     void loaded();
 
 private:
-    // The parts every return has, whichever its kind.
-    struct Shown {
-        QString number;
-        QString status;
-        QDateTime returnDate;
-        QString refundMethod;
-        std::optional<QString> reason;
-        std::optional<QString> notes;
-        double total = 0.0;
-        QList<ReturnItemInput> lines{};
-    };
-
     void load();
     void render(const std::optional<Shown>& shown);
     void showMessage(const QString& text);
-    void act(bool approving);
+    QWidget* buildHeader(const Shown& shown, QWidget* parent);
+    QWidget* buildLines(const Shown& shown, QWidget* parent);
+    void addAction(const Shown& shown, QWidget* parent);
     QWidget* infoRow(const QString& label, const QString& value, QWidget* parent);
 
-    ReturnRepository& m_repository;
+    Services m_services;
     ReturnKind m_kind;
     QString m_id;
-    QString m_status;
+    std::optional<ReturnStatus> m_status;
     QStackedWidget* m_stack;
     QLabel* m_message;
     QScrollArea* m_scroll;
+    LButton* m_action = nullptr;
+    ActionRunner* m_runner;
+    DocumentLinesModel* m_lines;
 };

@@ -1,6 +1,5 @@
 #include "features/returns/ui/screens/return_list_screen.h"
 
-#include "features/returns/providers/return_status_filter.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/returns/ui/widgets/return_card_delegate.h"
 #include "features/returns/ui/widgets/return_list_model.h"
@@ -10,6 +9,7 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_chips.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -38,8 +38,10 @@ ReturnListScreen::ReturnListScreen(Services services, ReturnKind kind, QWidget* 
 
     m_chips = new LChipRow(this);
     m_chips->setObjectName(QStringLiteral("returnStatusChips"));
-    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& status) {
-        m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
+        // "View All" (no status) alone clears the choice.
+        m_services.filter.setStatus(statusFromWire<ReturnStatus>(key));
+        renderChips();
     });
     // The desktop's pull to refresh: the button at the chips' end, and F5.
     auto* chipsRow = new QHBoxLayout;
@@ -71,19 +73,13 @@ ReturnListScreen::ReturnListScreen(Services services, ReturnKind kind, QWidget* 
     layout->addWidget(m_body, 1);
 
     connect(m_model, &ReturnListModel::statusChanged, this, &ReturnListScreen::render);
-    connect(&services.filter, &ReturnStatusFilter::changed, this, &ReturnListScreen::renderChips);
+    connect(&services.filter, &ListFilterBase::changed, this, &ReturnListScreen::renderChips);
     renderChips();
     render();
 }
 
 void ReturnListScreen::renderChips() {
-    const ReturnTexts& texts = ReturnTexts::current();
-    const QList<LChipItem> items{
-        {QString(), texts.viewAll, QStringLiteral("chip-all")},
-        {QStringLiteral("draft"), texts.draft, QStringLiteral("chip-draft")},
-        {QStringLiteral("approved"), texts.approved, QStringLiteral("chip-approved")},
-        {QStringLiteral("reversed"), texts.reversed, QStringLiteral("chip-reversed")}};
-    m_chips->setItems(items, m_services.filter.status().value_or(QString()));
+    showStatusChips(*m_chips, ReturnTexts::current().viewAll, m_services.filter.status());
 }
 
 void ReturnListScreen::render() {

@@ -9,7 +9,6 @@ class LChipRow;
 class LListBody;
 class QListView;
 class ReturnListModel;
-class ReturnStatusFilter;
 class Router;
 
 // "Sales Returns" (route "sales-returns") and "Purchase Returns"
@@ -23,7 +22,7 @@ public:
     struct Services {
         ReturnRepository& repository;
         ContactRepository& contacts;
-        ReturnStatusFilter& filter;
+        ReturnFilter& filter;
         Router& router;
     };
 

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "shared/widgets/document_card_painting.h"
+
 #include <QStyledItemDelegate>
 
 class ReturnListModel;
+struct ReturnListRow;
 
-// A return's card: a square in its status's tint with the return icon, the
-// number and the status badge, the party's name when there is one, the
-// return date, and the total at the end.
+// Paints one return as a document card: the return icon on its status's hue,
+// the number with its status pill, the party's name when there is one, the
+// return date and the total.
 class ReturnCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
 public:
+    static constexpr int gap = 10;
+
     ReturnCardDelegate(const ReturnListModel& model, QObject* parent);
+
+    // What a return's card shows; `party` is empty while unknown or gone.
+    static document_card::Content contentOf(const ReturnListRow& row, const QString& party);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

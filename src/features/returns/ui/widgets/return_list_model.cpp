@@ -3,7 +3,6 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/returns/providers/return_status_filter.h"
 
 namespace {
 
@@ -18,13 +17,13 @@ ReturnListRow listRowOf(const PurchaseReturn& r) {
 } // namespace
 
 ReturnListModel::ReturnListModel(ReturnRepository& repository, ContactRepository& contacts,
-                                 ReturnKind kind, ReturnStatusFilter& filter, QObject* parent)
+                                 ReturnKind kind, ReturnFilter& filter, QObject* parent)
     : FollowingListModel(parent)
     , m_repository(repository)
     , m_contacts(contacts)
     , m_kind(kind)
     , m_filter(filter) {
-    connect(&m_filter, &ReturnStatusFilter::changed, this, &ReturnListModel::restart);
+    connect(&m_filter, &ListFilterBase::changed, this, &ReturnListModel::restart);
     restart();
 }
 
@@ -38,7 +37,7 @@ void ReturnListModel::restart() {
         m_status = ListStatus::failed;
         emit statusChanged();
     };
-    const std::optional<QString> status = m_filter.status();
+    const std::optional<ReturnStatus> status = m_filter.status();
     if (m_kind == ReturnKind::sales) {
         auto watch = m_repository.watchSalesReturns(status);
         auto* raw = watch.get();

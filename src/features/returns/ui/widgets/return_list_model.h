@@ -8,13 +8,13 @@
 #include <memory>
 
 class ContactRepository;
-class ReturnStatusFilter;
 template <class T> class Watch;
 
 // What a return card shows, from either kind of return.
 struct ReturnListRow {
     QString id;
     QString number;
+    // As stored: a text the application does not know shows as itself.
     QString status;
     QDateTime returnDate;
     double total = 0.0;
@@ -32,7 +32,7 @@ class ReturnListModel : public FollowingListModel<ReturnListRow> {
 
 public:
     ReturnListModel(ReturnRepository& repository, ContactRepository& contacts, ReturnKind kind,
-                    ReturnStatusFilter& filter, QObject* parent = nullptr);
+                    ReturnFilter& filter, QObject* parent = nullptr);
     ~ReturnListModel() override;
 
     QVariant data(const QModelIndex& index, int role) const override;
@@ -55,7 +55,7 @@ private:
     ReturnRepository& m_repository;
     ContactRepository& m_contacts;
     ReturnKind m_kind;
-    ReturnStatusFilter& m_filter;
+    ReturnFilter& m_filter;
     std::unique_ptr<QObject> m_watch;
     bool m_replace = true;
     ListStatus m_status = ListStatus::loading;

@@ -1,7 +1,7 @@
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 
 #include "core/l10n/common_texts.h"
-#include "core/utils/number_parser.h"
+#include "features/returns/providers/return_draft.h"
 #include "features/returns/ui/return_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -23,11 +23,10 @@ LTextField* returnNumberField(QWidget* parent, const QString& name, const QStrin
     return field;
 }
 
-// The number typed, when the shared parser reads it and it is above zero;
-// otherwise the field is marked.
+// The number typed, when it is one above zero; otherwise the field is marked.
 std::optional<double> positiveIn(LTextField* field) {
-    const std::optional<double> value = parseUserNumber(field->text());
-    if (!value || *value <= 0) {
+    const std::optional<double> value = ReturnDraft::positiveNumber(field->text());
+    if (!value) {
         field->setError(CommonTexts::current().enterValidNumber);
         return std::nullopt;
     }
