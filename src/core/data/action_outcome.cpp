@@ -16,7 +16,3 @@ QCoro::Task<ActionOutcome> runAction(QCoro::Task<void> operation) {
         co_return ActionOutcome{ActionOutcome::Kind::failed, QString::fromUtf8(error.what())};
     }
 }
-
-QCoro::Task<void> withoutResult(QCoro::Task<QString> creating) {
-    co_await std::move(creating);
-}
