@@ -65,6 +65,7 @@ private slots:
         QTest::newRow("returns") << statusTableFault<ReturnStatus>();
         QTest::newRow("stock takes") << statusTableFault<StockTakeStatus>();
         QTest::newRow("sales orders") << statusTableFault<OrderStatus>();
+        QTest::newRow("vouchers") << statusTableFault<VoucherStatus>();
     }
     void statusTablesReadBackTheirTexts() {
         QFETCH(QString, fault);
@@ -78,6 +79,8 @@ private slots:
         QCOMPARE(statusLookOfWire<ReturnStatus>("Approved"),
                  (StatusLook{"Approved", Hue::slate, {}}));
         QVERIFY(!statusFromWire<StockTakeStatus>(u"in progress"));
+        // The server's "posted" voucher is none of the application's statuses.
+        QCOMPARE(statusLookOfWire<VoucherStatus>("posted"), (StatusLook{"posted", Hue::slate, {}}));
     }
 
     // An operation's ending, whichever repository threw it.

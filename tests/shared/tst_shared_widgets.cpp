@@ -8,8 +8,8 @@
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
-#include "shared/widgets/l_status_badge.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/status_pill.h"
 #include "shared/widgets/typed_number_validator.h"
 #include "support/test_main.h"
 
@@ -318,26 +318,32 @@ private slots:
         QCOMPARE(LConfirmDialog::show(nullptr, "Delete it?", "Delete"), result);
     }
 
-    void badgeColours_data() {
+    // A status pill in each theme: its hue's pale ground under its ink (a
+    // waiting amber, a neutral slate, a synced blue), and it paints that ground.
+    void pillColours_data() {
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<LBadgeStatus>("status");
+        QTest::addColumn<Hue>("hue");
         QTest::addColumn<QRgb>("background");
         QTest::addColumn<QRgb>("text");
-        QTest::newRow("pending light")
-            << false << LBadgeStatus::pending << 0xFFFEF3C7u << 0xFF92400Eu;
-        QTest::newRow("draft dark") << true << LBadgeStatus::draft << 0xFF374151u << 0xFFD1D5DBu;
-        QTest::newRow("synced dark") << true << LBadgeStatus::synced << 0x4D1E3A5Fu << 0xFF60A5FAu;
+        QTest::newRow("pending light") << false << Hue::amber << 0xFFFEF3C7u << 0xFF92400Eu;
+        QTest::newRow("draft dark") << true << Hue::slate << 0xFF374151u << 0xFFD1D5DBu;
+        QTest::newRow("synced dark") << true << Hue::blue << 0x4D1E3A5Fu << 0xFF60A5FAu;
     }
-    void badgeColours() {
+    void pillColours() {
         QFETCH(bool, dark);
-        QFETCH(LBadgeStatus, status);
+        QFETCH(Hue, hue);
         QFETCH(QRgb, background);
         QFETCH(QRgb, text);
         ShellColors::setCurrent(dark ? ShellColors::darkColors() : ShellColors::light());
-        const LStatusBadge badge("Pending", status);
-        const auto [back, fore] = badge.colors();
-        QCOMPARE(back.rgba(), background);
-        QCOMPARE(fore.rgba(), text);
+        const status_pill::Colors colors = status_pill::colorsOf(hue);
+        QCOMPARE(colors.ground.rgba(), background);
+        QCOMPARE(colors.ink.rgba(), text);
+        if (qAlpha(background) == 0xFF) {
+            StatusPill pill({"Pending", hue}, StatusPill::Size::small);
+            pill.resize(pill.sizeHint());
+            const QImage image = pill.grab().toImage();
+            QCOMPARE(image.pixelColor(image.width() / 2, 2).rgba(), background);
+        }
         ShellColors::setCurrent(ShellColors::light());
     }
 

@@ -18,7 +18,3 @@ QCoro::Task<ActionOutcome> runAction(QCoro::Task<void> operation) {
         co_return ActionOutcome{ActionOutcome::Kind::failed, text, text};
     }
 }
-
-QCoro::Task<void> withoutResult(QCoro::Task<QString> creating) {
-    co_await std::move(creating);
-}

@@ -23,4 +23,6 @@ struct ActionOutcome {
 QCoro::Task<ActionOutcome> runAction(QCoro::Task<void> operation);
 
 // Awaits a creation whose new id the caller does not need.
-QCoro::Task<void> withoutResult(QCoro::Task<QString> creating);
+template <class T> QCoro::Task<void> withoutResult(QCoro::Task<T> creating) {
+    co_await std::move(creating);
+}

@@ -13,6 +13,10 @@ public:
         : std::runtime_error(
               (QString::fromLatin1(kind) + QStringLiteral(": ") + message).toStdString())
         , m_message(message) {}
+    // A refusal whose message and text form are `text` as it stands.
+    explicit RefusedError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , m_message(text) {}
 
     const QString& message() const { return m_message; }
     // "<kind>: <message>", as what() gives it.

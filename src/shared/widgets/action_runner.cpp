@@ -43,13 +43,17 @@ void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<v
             if (!action.leavesPage) {
                 if (m_hooks.reload)
                     m_hooks.reload();
+            } else if (m_hooks.leave) {
+                m_hooks.leave();
             } else if (m_hooks.router.stack().size() > 1) {
                 m_hooks.router.pop();
             }
             return;
         case ActionOutcome::Kind::refused:
             MessageBar::show(m_page,
-                             m_hooks.refusalInTextForm ? outcome.errorText : outcome.message,
+                             m_hooks.refusalInTextForm
+                                 ? outcome.errorText
+                                 : m_hooks.failureTexts().refusalLine.arg(outcome.message),
                              outcomeMessageMs, colors.error);
             return;
         case ActionOutcome::Kind::beingSynced:

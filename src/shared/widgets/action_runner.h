@@ -27,10 +27,12 @@ struct DocumentAction {
 };
 
 // The texts of an area the runner shows for a failure: its "being synced"
-// line and its error line, whose "%1" is the error's text.
+// line, its error line, whose "%1" is the error's text, and its refusal
+// line, whose "%1" is the refusal's message (the message alone unless said).
 struct ActionFailureTexts {
     QString beingSynced;
     QString errorLine;
+    QString refusalLine = QStringLiteral("%1");
 };
 
 // Runs a document page's actions one at a time: confirm, run, show the
@@ -52,6 +54,9 @@ public:
         // A refusal shows its text form (its kind, a colon and the message)
         // where the area's screens show errors as they stand.
         bool refusalInTextForm = false;
+        // Leaves the page after an action that leaves it; none: back to the
+        // page below, when there is one.
+        std::function<void()> leave{};
     };
 
     // `page` parents the dialogs and messages and bounds the run's life.

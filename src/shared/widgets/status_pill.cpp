@@ -16,6 +16,11 @@ constexpr int pillPaddingY = 3;
 
 namespace status_pill {
 
+Colors colorsOf(Hue hue) {
+    const ShellColors::Tint& tint = ShellColors::current().tint(hue);
+    return {tint.background, tint.foreground};
+}
+
 QFont font(Size size) {
     return look::font(size == Size::large ? TextRole::label : TextRole::tag);
 }
@@ -30,14 +35,14 @@ void paint(QPainter& painter, const QRect& rect, const StatusLook& look, Size si
     const QSize pill = sizeFor(look, size);
     QRect area(rect.left(), rect.center().y() - pill.height() / 2 + 1, pill.width(), pill.height());
     area = QStyle::visualRect(painter.layoutDirection(), rect, area);
-    const ShellColors::Tint& tint = ShellColors::current().tint(look.hue);
+    const Colors colors = colorsOf(look.hue);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(area, area.height() / 2.0, area.height() / 2.0);
-    painter.fillPath(path, tint.background);
+    painter.fillPath(path, colors.ground);
     painter.setFont(font(size));
-    painter.setPen(tint.foreground);
+    painter.setPen(colors.ink);
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, look.label);
     painter.restore();
 }

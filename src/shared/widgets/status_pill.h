@@ -39,6 +39,13 @@ namespace status_pill {
 
 enum class Size { small, large };
 
+// A pill's ground and the ink of its label for `hue`, in the theme in force.
+struct Colors {
+    QColor ground;
+    QColor ink;
+};
+Colors colorsOf(Hue hue);
+
 QFont font(Size size);
 QSize sizeFor(const StatusLook& look, Size size);
 // Draws the pill at the start of `rect` in the painter's layout direction,

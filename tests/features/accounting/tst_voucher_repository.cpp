@@ -714,11 +714,11 @@ private slots:
                 list << v.id;
             return list;
         };
-        QCOMPARE(ids(f.repository.watchAll(QString("approved"))), QStringList{second});
+        QCOMPARE(ids(f.repository.watchAll(VoucherStatus::approved)), QStringList{second});
         QCOMPARE(ids(f.repository.watchAll({}, QString("JV"))), QStringList{first});
         const QString number = f.voucher(first).voucherNumber.toLower();
         QCOMPARE(ids(f.repository.watchAll({}, {}, number)), QStringList{first});
-        QCOMPARE(ids(f.repository.watchAll(QString(), QString(), QString())).size(), 2);
+        QCOMPARE(ids(f.repository.watchAll(std::nullopt, QString(), QString())).size(), 2);
     }
 
     // Random balanced vouchers in whole cents, approved and reversed at random:

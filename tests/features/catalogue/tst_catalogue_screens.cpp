@@ -217,8 +217,9 @@ private slots:
 
         // A click on the row opens its sheet filled.
         click(pane, 1, Part::row);
-        auto* edit = screen->findChild<CatalogueSheet*>("brandSheet");
-        QTRY_VERIFY(edit && edit->isVisible());
+        // The sheet just saved may linger hidden until it is deleted: the shown one.
+        QTRY_VERIFY(findVisible<CatalogueSheet>(screen.get(), "brandSheet"));
+        auto* edit = findVisible<CatalogueSheet>(screen.get(), "brandSheet");
         QCOMPARE(edit->findChild<LTextField*>("nameArField")->text(), QString::fromUtf8("زد"));
         edit->reject();
 

@@ -3,6 +3,7 @@
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_chip.h"
+#include "shared/widgets/status_pill.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
@@ -127,7 +128,8 @@ private slots:
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(shown(screen.get(), "reportReference"), QString("ST-0042"));
         QCOMPARE(hueOf(screen.get(), "reportStatus"), QString(look::hueName(Hue::slate)));
-        QVERIFY(visibleTexts(screen.get()).contains("recounting"));
+        QCOMPARE(findVisible<StatusPill>(screen.get(), "reportStatus")->look().label,
+                 QString("recounting"));
         QVERIFY(visibleTexts(screen.get()).contains("By Product"));
         QVERIFY(visibleTexts(screen.get()).contains("Date: 2026-03-09"));
         QVERIFY(!findVisible<QLabel>(screen.get(), "reportNotes"));

@@ -613,7 +613,7 @@ private slots:
         at("ST-0001", 1, "completed");
         at("ST-0002", 3, "draft");
         at("ST-0003", 2, "completed");
-        const auto references = [&](std::optional<QString> status) {
+        const auto references = [&](std::optional<StockTakeStatus> status) {
             auto watch = f.takes.watchAll(status);
             QSignalSpy changed(watch.get(), &WatchBase::changed);
             if (!watch->value())
@@ -624,8 +624,10 @@ private slots:
             return list;
         };
         QCOMPARE(references(std::nullopt), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
-        QCOMPARE(references(QString("completed")), (QStringList{"ST-0003", "ST-0001"}));
-        QCOMPARE(references(QString("")), (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
+        QCOMPARE(references(StockTakeStatus::completed), (QStringList{"ST-0003", "ST-0001"}));
+        // An empty text is no status: every stock take.
+        QCOMPARE(references(statusFromWire<StockTakeStatus>(u"")),
+                 (QStringList{"ST-0002", "ST-0003", "ST-0001"}));
     }
 };
 

@@ -1,6 +1,5 @@
 #include "core/sync/sync_queue_dao.h"
 #include "features/stock_take/data/stock_take_repository.h"
-#include "features/stock_take/providers/stock_take_status_filter.h"
 #include "features/stock_take/ui/models/stock_take_list_model.h"
 #include "features/stock_take/ui/models/stock_take_product_picker_model.h"
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
@@ -149,6 +148,62 @@ private slots:
         QTRY_COMPARE(MessageBar::currentText(list.get()),
                      QString("This stock take is being synced; try again in a moment."));
         QVERIFY(await(s.stockTake->stockTakes().getById(id)));
+    }
+
+    // A card names the scope, the full count's too, and puts the notes on one
+    // line after the date; a status the application does not know shows as
+    // itself on slate, with the stock take's own icon.
+    void aCardSaysWhatItShows_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<Hue>("hue");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("counting a category") << "in_progress"
+                                             << "category"
+                                             << ""
+                                             << "history"
+                                             << "In Progress" << Hue::blue << "By Category"
+                                             << "2026-01-05";
+        QTest::newRow("a full count with notes") << "completed"
+                                                 << "full"
+                                                 << " Shelf\n B "
+                                                 << "check"
+                                                 << "Completed" << Hue::green << "Full Count"
+                                                 << "2026-01-05 · Shelf B";
+        QTest::newRow("a status of the server's") << "recounting"
+                                                  << "product"
+                                                  << "  "
+                                                  << "inventory"
+                                                  << "recounting" << Hue::slate << "By Product"
+                                                  << "2026-01-05";
+    }
+    void aCardSaysWhatItShows() {
+        QFETCH(QString, status);
+        QFETCH(QString, scope);
+        QFETCH(QString, notes);
+        QFETCH(QString, icon);
+        QFETCH(QString, label);
+        QFETCH(Hue, hue);
+        QFETCH(QString, party);
+        QFETCH(QString, date);
+        StockTake take;
+        take.reference = "ST-0007";
+        take.date = QDateTime(QDate(2026, 1, 5), QTime(9, 0));
+        take.status = status;
+        take.scopeType = scope;
+        if (!notes.isEmpty())
+            take.notes = notes;
+        const document_card::Content content = StockTakeCardDelegate::contentOf(take);
+        QCOMPARE(content.icon, icon);
+        QCOMPARE(content.number, QString("ST-0007"));
+        QCOMPARE(content.status, (StatusLook{label, hue, status == "recounting" ? "" : icon}));
+        QCOMPARE(content.party, party);
+        QCOMPARE(content.date, date);
+        QVERIFY(content.amount.isEmpty());
     }
 
     // Start Count needs the scope's choice; Full Count forgets it.

@@ -121,14 +121,14 @@ QString actionPath(const QString& id, const std::optional<QString>& serverId,
 // Queues an approval or a reversal in the transaction that made it, to be
 // sent directly when online and the server knows the voucher.
 VoucherSend queueStatusChange(Session& s, const Voucher& voucher, const QString& action,
-                              const QString& status, bool online) {
+                              VoucherStatus status, bool online) {
     const QString key = newId();
     const bool send = online && voucher.serverId.has_value();
     const QString path = actionPath(voucher.id, voucher.serverId, action);
     const ChangeRoute route{
         .operation = QStringLiteral("update"), .endpoint = path, .method = QStringLiteral("POST")};
-    const qint64 queueId =
-        queueChange(s, entityType, voucher.id, route, JsonObject{{"status", status}}, key, send);
+    const qint64 queueId = queueChange(s, entityType, voucher.id, route,
+                                       JsonObject{{"status", statusWire(status)}}, key, send);
     HttpRequest request = HttpRequest::post(path);
     request.setHeader("Idempotency-Key", key.toUtf8());
     return VoucherSend{
@@ -148,9 +148,9 @@ void setBalance(Session& s, const QString& accountId, double balance) {
     s.update(Account::table(), row, QStringLiteral("id = ?"), {accountId});
 }
 
-void setStatus(Session& s, const QString& id, const QString& status) {
+void setStatus(Session& s, const QString& id, VoucherStatus status) {
     VouchersCompanion row;
-    row.status = status;
+    row.status = statusWire(status);
     row.synced = false;
     s.update(Voucher::table(), row, QStringLiteral("id = ?"), {id});
 }
@@ -259,7 +259,7 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
     const QString key = newId();
     auto row =
         VouchersCompanion::insert(id, getNextVoucherNumber(), voucher.type, voucher.voucherDate);
-    row.status = draft;
+    row.status = statusWire(VoucherStatus::draft);
     row.contactId = voucher.contactId;
     row.description = voucher.description;
     row.totalAmount = total;
@@ -291,12 +291,12 @@ VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool onl
     const auto voucher = voucherById(s, id);
     if (!voucher)
         throw VoucherValidationException(QStringLiteral("Voucher not found"));
-    if (voucher->status != draft)
+    if (statusOf(*voucher) != VoucherStatus::draft)
         throw VoucherValidationException(QStringLiteral("Only draft vouchers can be approved"));
     const QList<VoucherItem> items = itemsOf(s, id);
     if (items.isEmpty())
         throw VoucherValidationException(QStringLiteral("Voucher has no items"));
-    setStatus(s, id, approved);
+    setStatus(s, id, VoucherStatus::approved);
     for (const VoucherItem& item : items) {
         // Read afresh: several lines on one account add up.
         const auto account = AccountRepository::selectById(s, item.accountId);
@@ -309,7 +309,8 @@ VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool onl
                                                account->currentBalance, effect);
         setBalance(s, account->id, account->currentBalance + effect);
     }
-    return queueStatusChange(s, *voucher, QStringLiteral("approve"), approved, online);
+    return queueStatusChange(s, *voucher, QStringLiteral("approve"), VoucherStatus::approved,
+                             online);
 }
 
 QCoro::Task<void> VoucherRepository::approveVoucher(QString id) {
@@ -329,15 +330,15 @@ QCoro::Task<QString> VoucherRepository::reverseVoucher(QString id) {
         const auto source = voucherById(s, id);
         if (!source)
             throw VoucherValidationException(QStringLiteral("Voucher not found"));
-        if (source->status != approved)
+        if (statusOf(*source) != VoucherStatus::approved)
             throw VoucherValidationException(
                 QStringLiteral("Only approved vouchers can be reversed"));
         const QList<VoucherItem> items = itemsOf(s, id);
         if (items.isEmpty())
             throw VoucherValidationException(QStringLiteral("Voucher has no items"));
-        setStatus(s, id, reversed);
+        setStatus(s, id, VoucherStatus::reversed);
         auto row = VouchersCompanion::insert(reversalId, reversalNumber, source->type, now);
-        row.status = approved;
+        row.status = statusWire(VoucherStatus::approved);
         row.contactId = source->contactId;
         row.description = QStringLiteral("Reversal of ") + source->voucherNumber;
         row.totalAmount = source->totalAmount;
@@ -356,8 +357,8 @@ QCoro::Task<QString> VoucherRepository::reverseVoucher(QString id) {
                 setBalance(s, account->id,
                            account->currentBalance + effectOf(*account, item.credit, item.debit));
         }
-        VoucherSend change =
-            queueStatusChange(s, *source, QStringLiteral("reverse"), reversed, online);
+        VoucherSend change = queueStatusChange(s, *source, QStringLiteral("reverse"),
+                                               VoucherStatus::reversed, online);
         change.reversalId = reversalId;
         return change;
     });
@@ -403,7 +404,7 @@ QCoro::Task<void> VoucherRepository::deleteVoucher(QString id) {
         const auto voucher = voucherById(s, id);
         if (!voucher)
             throw VoucherValidationException(QStringLiteral("Voucher not found"));
-        if (voucher->status != draft)
+        if (statusOf(*voucher) != VoucherStatus::draft)
             throw VoucherValidationException(QStringLiteral("Only draft vouchers can be deleted"));
         // Its creation is out, directly or through the push.
         if (!voucher->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
@@ -439,13 +440,13 @@ QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithIt
     });
 }
 
-std::unique_ptr<Watch<QList<Voucher>>> VoucherRepository::watchAll(std::optional<QString> status,
-                                                                   std::optional<QString> type,
-                                                                   std::optional<QString> search) {
+std::unique_ptr<Watch<QList<Voucher>>>
+VoucherRepository::watchAll(std::optional<VoucherStatus> status, std::optional<QString> type,
+                            std::optional<QString> search) {
     QStringList clauses;
     SqlArgs args;
-    if (status && !status->isEmpty()) {
-        args << *status;
+    if (status) {
+        args << statusWire(*status);
         clauses << QStringLiteral("status = ?%1").arg(args.size());
     }
     if (type && !type->isEmpty()) {

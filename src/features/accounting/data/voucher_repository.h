@@ -4,6 +4,7 @@
 
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "features/accounting/data/voucher_status.h"
 
 #include <QDateTime>
 
@@ -101,9 +102,11 @@ public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
     using OnlineCheck = std::function<bool()>;
 
-    static inline const QString draft = QStringLiteral("draft");
-    static inline const QString approved = QStringLiteral("approved");
-    static inline const QString reversed = QStringLiteral("reversed");
+    // The voucher's status as stored; none for a text no status has (one of
+    // the server's, such as "posted").
+    static std::optional<VoucherStatus> statusOf(const Voucher& voucher) {
+        return statusFromWire<VoucherStatus>(voucher.status);
+    }
 
     VoucherRepository(AppDatabase& db, ClientSource client, OnlineCheck online);
 
@@ -142,9 +145,10 @@ public:
     QCoro::Task<std::optional<Voucher>> getById(QString id);
     QCoro::Task<QList<VoucherItem>> getVoucherItems(QString id);
     QCoro::Task<std::optional<VoucherWithItems>> getVoucherWithItems(QString id);
-    // Vouchers newest first; each non-empty text filters: status and type by
-    // equality, `search` by containment in the number, letter case ignored.
-    std::unique_ptr<Watch<QList<Voucher>>> watchAll(std::optional<QString> status = {},
+    // Vouchers newest first; a status keeps that status alone, and each
+    // non-empty text filters: type by equality, `search` by containment in
+    // the number, letter case ignored.
+    std::unique_ptr<Watch<QList<Voucher>>> watchAll(std::optional<VoucherStatus> status = {},
                                                     std::optional<QString> type = {},
                                                     std::optional<QString> search = {});
 

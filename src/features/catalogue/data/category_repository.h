@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/refusals.h"
 #include "core/db/app_database.h"
 
 #include <qcoro/qcorotask.h>
@@ -20,18 +21,18 @@ struct CategoryInput {
 };
 
 // A category that still has active child categories cannot be deleted.
-class CategoryHasChildrenError : public std::runtime_error {
+class CategoryHasChildrenError : public RefusedError {
 public:
     CategoryHasChildrenError()
-        : std::runtime_error("CategoryHasChildrenException") {}
+        : RefusedError(QStringLiteral("CategoryHasChildrenException")) {}
 };
 
 // A category cannot be moved under itself or one of its descendants: the
 // branch would leave the tree.
-class CategoryCycleError : public std::runtime_error {
+class CategoryCycleError : public RefusedError {
 public:
     CategoryCycleError()
-        : std::runtime_error("category placed under its own branch") {}
+        : RefusedError(QStringLiteral("category placed under its own branch")) {}
 };
 
 // The product categories, a tree through parent_id (the parent's local id).
@@ -47,11 +48,12 @@ public:
     QCoro::Task<QString> create(CategoryInput category);
     // Writes the name and sort order, and the Arabic name and parent when
     // given, then queues the update. Throws NotFoundError for an unknown id
-    // and CategoryCycleError for a parent inside the category's own branch.
+    // and CategoryCycleError (its one refusal) for a parent inside the
+    // category's own branch.
     QCoro::Task<void> update(QString id, CategoryInput category);
     // Marks the category deleted (the row stays) and queues its deletion.
-    // Throws CategoryHasChildrenError while it has active children, and
-    // NotFoundError for an unknown id.
+    // Throws CategoryHasChildrenError (its one refusal) while it has active
+    // children, and NotFoundError for an unknown id.
     QCoro::Task<void> remove(QString id);
 
     QCoro::Task<qint64> countChildren(QString id);

@@ -238,9 +238,9 @@ std::optional<QString> serverIdOf(const StockTake& take) {
     return std::nullopt;
 }
 
-void setStatus(Session& s, const QString& id, const QString& status) {
+void setStatus(Session& s, const QString& id, StockTakeStatus status) {
     StockTakesCompanion change;
-    change.status = status;
+    change.status = statusWire(status);
     change.synced = false;
     s.update(StockTake::table(), change, QStringLiteral("id = ?"), {id});
 }
@@ -285,7 +285,7 @@ QString StockTakeRepository::create(Session& s, const StockTakeInput& input) {
     row.notes = input.notes;
     row.scopeType = input.scopeType;
     row.scopeValue = input.scopeValue;
-    row.status = inProgress;
+    row.status = statusWire(StockTakeStatus::inProgress);
     row.synced = false;
     row.createdAt = now;
     s.insert(StockTake::table(), row);
@@ -308,7 +308,7 @@ QString StockTakeRepository::create(Session& s, const StockTakeInput& input) {
                              {"reference", input.reference},
                              {"date", stockTakeDateText(input.date)},
                              {"notes", jsonOrNull(input.notes)},
-                             {"status", inProgress},
+                             {"status", statusWire(StockTakeStatus::inProgress)},
                              {"scope_type", input.scopeType},
                              {"scope_value", jsonOrNull(input.scopeValue)},
                              {"items", creationLines(s, id)}};
@@ -376,13 +376,13 @@ QCoro::Task<void> StockTakeRepository::complete(QString id) {
         const auto take = stockTakeById(s, id);
         if (!take)
             throw StockTakeValidationException(notFound);
-        if (take->status != inProgress)
+        if (statusOf(*take) != StockTakeStatus::inProgress)
             throw StockTakeValidationException(onlyInProgressCompletes);
         if (s.count(StockTakeItem::table(), QStringLiteral("stock_take_id = ?"), {id}) == 0)
             throw StockTakeValidationException(noItems);
-        setStatus(s, id, completed);
+        setStatus(s, id, StockTakeStatus::completed);
         const JsonObject payload{{"id", serverIdJsonOr(serverIdOf(*take), id)},
-                                 {"status", completed},
+                                 {"status", statusWire(StockTakeStatus::completed)},
                                  {"items", completionLines(s, id)}};
         queueChange(s, stockTakeEntity, id,
                     stockTakeRoute(QStringLiteral("update"), stockTakeCompletePath), payload);
@@ -394,13 +394,14 @@ QCoro::Task<void> StockTakeRepository::cancel(QString id) {
         const auto take = stockTakeById(s, id);
         if (!take)
             throw StockTakeValidationException(notFound);
-        if (take->status == completed)
+        const std::optional<StockTakeStatus> status = statusOf(*take);
+        if (status == StockTakeStatus::completed)
             throw StockTakeValidationException(completedNotCancelled);
-        if (take->status == cancelled)
+        if (status == StockTakeStatus::cancelled)
             throw StockTakeValidationException(alreadyCancelled);
-        setStatus(s, id, cancelled);
+        setStatus(s, id, StockTakeStatus::cancelled);
         const JsonObject payload{{"id", serverIdJsonOr(serverIdOf(*take), id)},
-                                 {"status", cancelled}};
+                                 {"status", statusWire(StockTakeStatus::cancelled)}};
         queueChange(s, stockTakeEntity, id,
                     stockTakeRoute(QStringLiteral("update"), stockTakeCompletePath), payload);
     });
@@ -411,7 +412,7 @@ QCoro::Task<void> StockTakeRepository::remove(QString id) {
         const auto take = stockTakeById(s, id);
         if (!take)
             throw StockTakeValidationException(notFound);
-        if (take->status == completed)
+        if (statusOf(*take) == StockTakeStatus::completed)
             throw StockTakeValidationException(completedNotDeleted);
         const auto serverId = serverIdOf(*take);
         if (!serverId && SyncQueueDao::hasInFlight(s, stockTakeEntity, id))
@@ -423,7 +424,8 @@ QCoro::Task<void> StockTakeRepository::remove(QString id) {
             SyncQueueDao::removeUnsent(s, stockTakeEntity, id);
             return;
         }
-        const JsonObject payload{{"id", stockTakeIdJson(*serverId)}, {"status", cancelled}};
+        const JsonObject payload{{"id", stockTakeIdJson(*serverId)},
+                                 {"status", statusWire(StockTakeStatus::cancelled)}};
         queueChange(s, stockTakeEntity, id,
                     stockTakeRoute(QStringLiteral("delete"), stockTakeCompletePath), payload);
     });
@@ -447,11 +449,11 @@ QCoro::Task<std::optional<StockTakeWithItems>> StockTakeRepository::getWithItems
 }
 
 std::unique_ptr<Watch<QList<StockTake>>>
-StockTakeRepository::watchAll(std::optional<QString> status) {
+StockTakeRepository::watchAll(std::optional<StockTakeStatus> status) {
     Query query{.orderBy = QStringLiteral("date DESC, rowid DESC")};
-    if (status && !status->isEmpty())
+    if (status)
         query = Query{.where = QStringLiteral("status = ?"),
-                      .args = {*status},
+                      .args = {statusWire(*status)},
                       .orderBy = QStringLiteral("date DESC, rowid DESC")};
     return m_db.watchSelect(StockTake::table(), query);
 }

@@ -4,6 +4,7 @@
 
 #include "core/db/app_database.h"
 #include "core/utils/row_key_range.h"
+#include "features/stock_take/data/stock_take_status.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -17,8 +18,13 @@ class SyncQueueDao;
 // name, a colon, a blank and the message.
 class StockTakeValidationException : public RefusedError {
 public:
+    static constexpr const char* kind = "StockTakeValidationException";
+
     explicit StockTakeValidationException(const QString& message)
-        : RefusedError("StockTakeValidationException", message) {}
+        : RefusedError(kind, message) {}
+
+    // The text form of a refusal whose message is "%1".
+    static QString textFormLine() { return QString::fromLatin1(kind) + QStringLiteral(": %1"); }
 };
 
 // A stock take the server does not hold yet whose creation is being sent
@@ -69,10 +75,6 @@ struct StockTakeCountFigures {
 // brings them back. Ids in and out are local ids.
 class StockTakeRepository {
 public:
-    static inline const QString inProgress = QStringLiteral("in_progress");
-    static inline const QString completed = QStringLiteral("completed");
-    static inline const QString cancelled = QStringLiteral("cancelled");
-    static inline const QString draft = QStringLiteral("draft");
     static inline const QString fullScope = QStringLiteral("full");
     static inline const QString categoryScope = QStringLiteral("category");
     static inline const QString productScope = QStringLiteral("product");
@@ -88,6 +90,11 @@ public:
         QStringLiteral("Stock take is already cancelled");
     static inline const QString completedNotDeleted =
         QStringLiteral("Completed stock takes cannot be deleted");
+
+    // The stock take's status as stored; none for a text no status has.
+    static std::optional<StockTakeStatus> statusOf(const StockTake& take) {
+        return statusFromWire<StockTakeStatus>(take.status);
+    }
 
     // The rows a page of the count screen reads at a time.
     static constexpr int pageSize = 50;
@@ -128,7 +135,7 @@ public:
     QCoro::Task<QList<StockTakeItem>> getItems(QString stockTakeId);
     QCoro::Task<std::optional<StockTakeWithItems>> getWithItems(QString id);
     // Every stock take (or those of one status), newest date first.
-    std::unique_ptr<Watch<QList<StockTake>>> watchAll(std::optional<QString> status = {});
+    std::unique_ptr<Watch<QList<StockTake>>> watchAll(std::optional<StockTakeStatus> status = {});
 
     // The count screen's page: up to `count` lines of the stock take by
     // product name within the range of names, those whose name holds

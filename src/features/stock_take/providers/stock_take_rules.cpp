@@ -1,5 +1,7 @@
 #include "features/stock_take/providers/stock_take_rules.h"
 
+#include "features/stock_take/data/stock_take_repository.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -51,26 +53,21 @@ double countedDown(double count) {
     return std::max(0.0, count - 1.0);
 }
 
-Hue statusHue(const QString& status) {
-    if (status == QLatin1String("in_progress"))
-        return Hue::blue;
-    if (status == QLatin1String("completed"))
-        return Hue::green;
-    if (status == QLatin1String("cancelled"))
-        return Hue::red;
-    return Hue::slate;
+bool canDelete(const StockTake& take) {
+    return StockTakeRepository::statusOf(take) != StockTakeStatus::completed;
 }
 
-QString statusIcon(const QString& status) {
-    if (status == QLatin1String("draft"))
-        return QStringLiteral("edit");
-    if (status == QLatin1String("in_progress"))
-        return QStringLiteral("history");
-    if (status == QLatin1String("completed"))
-        return QStringLiteral("check");
-    if (status == QLatin1String("cancelled"))
-        return QStringLiteral("cancel");
-    return QStringLiteral("inventory");
+std::optional<QString> pageOf(const StockTake& take) {
+    switch (StockTakeRepository::statusOf(take).value_or(StockTakeStatus::draft)) {
+    case StockTakeStatus::completed:
+        return QStringLiteral("stock-take-report");
+    case StockTakeStatus::inProgress:
+        return QStringLiteral("stock-take-count");
+    case StockTakeStatus::draft:
+    case StockTakeStatus::cancelled:
+        break;
+    }
+    return std::nullopt;
 }
 
 Hue scopeHue(const QString& scopeType) {

@@ -28,10 +28,12 @@ std::optional<double> countFromText(const QString& text);
 // The count after a −1: one less, never below zero.
 double countedDown(double count);
 
-// The hue of a status: blue in progress, green completed, red cancelled,
-// slate for a draft or any other text.
-Hue statusHue(const QString& status);
-QString statusIcon(const QString& status);
+// Any stock take but a completed one may be deleted.
+bool canDelete(const StockTake& take);
+// The route a tap on a stock take opens: its report once completed, its
+// count while in progress; none for any other status.
+std::optional<QString> pageOf(const StockTake& take);
+
 // The hue of a scope: violet for a category, green for products, blue for
 // the full count.
 Hue scopeHue(const QString& scopeType);

@@ -3,7 +3,6 @@
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/stock_take/data/opening_inventory_repository.h"
 #include "features/stock_take/data/stock_take_repository.h"
-#include "features/stock_take/providers/stock_take_status_filter.h"
 #include "features/stock_take/ui/screens/opening_inventory_screen.h"
 #include "features/stock_take/ui/screens/stock_take_count_screen.h"
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
@@ -19,7 +18,7 @@ StockTakeFeature::StockTakeFeature(AppContext& core, CatalogueFeature& catalogue
     , m_openingInventory(
           std::make_unique<OpeningInventoryRepository>(core.database(), core.syncQueue()))
     , m_stockTakes(std::make_unique<StockTakeRepository>(core.database(), core.syncQueue()))
-    , m_stockTakeFilter(std::make_unique<StockTakeStatusFilter>()) {}
+    , m_stockTakeFilter(std::make_unique<StockTakeFilter>()) {}
 
 StockTakeFeature::~StockTakeFeature() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/stock_take/data/stock_take_status.h"
 #include "shared/app/feature.h"
 
 #include <memory>
@@ -10,7 +11,6 @@ class CatalogueFeature;
 class OpeningInventoryRepository;
 class QWidget;
 class StockTakeRepository;
-class StockTakeStatusFilter;
 
 // The counts of the stock: the opening inventory and the stock takes. It
 // owns the opening-inventory and stock take repositories and the stock take
@@ -25,7 +25,7 @@ public:
 
     OpeningInventoryRepository& openingInventory() const { return *m_openingInventory; }
     StockTakeRepository& stockTakes() const { return *m_stockTakes; }
-    StockTakeStatusFilter& stockTakeFilter() const { return *m_stockTakeFilter; }
+    StockTakeFilter& stockTakeFilter() const { return *m_stockTakeFilter; }
     // The screens as their routes make them.
     QWidget* makeOpeningInventoryScreen();
     QWidget* makeStockTakeListScreen();
@@ -39,5 +39,5 @@ private:
     CatalogueFeature& m_catalogue;
     std::unique_ptr<OpeningInventoryRepository> m_openingInventory;
     std::unique_ptr<StockTakeRepository> m_stockTakes;
-    std::unique_ptr<StockTakeStatusFilter> m_stockTakeFilter;
+    std::unique_ptr<StockTakeFilter> m_stockTakeFilter;
 };

@@ -181,18 +181,6 @@ const StockTakeTexts& StockTakeTexts::current() {
     return textsInForce<StockTakeTexts>();
 }
 
-QString StockTakeTexts::statusLabel(const QString& status) const {
-    if (status == QLatin1String("draft"))
-        return draft;
-    if (status == QLatin1String("in_progress"))
-        return inProgress;
-    if (status == QLatin1String("completed"))
-        return completed;
-    if (status == QLatin1String("cancelled"))
-        return cancelled;
-    return status;
-}
-
 QString StockTakeTexts::scopeLabel(const QString& scopeType) const {
     if (scopeType == QLatin1String("category"))
         return countByCategory;

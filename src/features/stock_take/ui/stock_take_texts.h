@@ -90,8 +90,7 @@ struct StockTakeTexts {
     // "Date: %1".
     QString dateLine;
 
-    // A status or scope as shown: a known one's label, else the text itself.
-    QString statusLabel(const QString& status) const;
+    // A scope as shown: a category's or products' label, else the full count's.
     QString scopeLabel(const QString& scopeType) const;
 
     static const StockTakeTexts& english();

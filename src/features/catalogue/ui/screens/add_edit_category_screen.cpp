@@ -1,5 +1,6 @@
 #include "features/catalogue/ui/screens/add_edit_category_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/db/database.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/reading_name.h"
@@ -8,7 +9,6 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
 #include "features/catalogue/data/category_repository.h"
-#include "features/catalogue/providers/catalogue_actions.h"
 #include "features/catalogue/providers/category_tree.h"
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "shared/router/router.h"
@@ -171,24 +171,26 @@ void AddEditCategoryScreen::save() {
                               .parentId = m_parentId,
                               .sortOrder = *parseUserWholeNumber(m_sortOrder->text())};
     setSaving(true);
-    const auto finish = [this](const WriteOutcome& outcome) {
+    const auto finish = [this](const ActionOutcome& outcome) {
         setSaving(false);
         const CatalogueTexts& texts = CatalogueTexts::current();
         switch (outcome.kind) {
-        case WriteOutcome::Kind::done:
+        case ActionOutcome::Kind::done:
             MessageBar::show(this, texts.success);
             m_services.router.pop();
             break;
-        case WriteOutcome::Kind::cycle:
+        case ActionOutcome::Kind::refused:
+            // A save's one refusal: the parent lies in the category's own branch.
             MessageBar::show(this, texts.cycleRefused);
             break;
-        default:
-            MessageBar::show(this, texts.errorLine(outcome.error));
+        case ActionOutcome::Kind::beingSynced:
+        case ActionOutcome::Kind::failed:
+            MessageBar::show(this, texts.errorLine(outcome.message));
             break;
         }
     };
     if (m_existing)
-        bindTask(this, outcomeOf(m_services.repository.update(m_existing->id, input)), finish);
+        bindTask(this, runAction(m_services.repository.update(m_existing->id, input)), finish);
     else
-        bindTask(this, outcomeOf(m_services.repository.create(input)), finish);
+        bindTask(this, runAction(withoutResult(m_services.repository.create(input))), finish);
 }

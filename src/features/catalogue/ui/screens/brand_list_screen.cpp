@@ -1,11 +1,11 @@
 #include "features/catalogue/ui/screens/brand_list_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/db/database.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "features/catalogue/data/brand_repository.h"
-#include "features/catalogue/providers/catalogue_actions.h"
 #include "features/catalogue/providers/category_tree.h"
 #include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
@@ -93,17 +93,17 @@ CatalogueSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
         sheet->setSaving(true);
         const QString n = name->text().trimmed();
         const auto ar = blankAsNone(nameAr->text());
-        const auto finish = [sheet](const WriteOutcome& o) {
+        const auto finish = [sheet](const ActionOutcome& o) {
             sheet->setSaving(false);
-            if (o.kind == WriteOutcome::Kind::done)
+            if (o.kind == ActionOutcome::Kind::done)
                 sheet->accept();
             else
-                sheet->showError(o.error);
+                sheet->showError(o.message);
         };
         if (id)
-            bindTask(sheet, outcomeOf(m_services.repository.update(*id, n, ar)), finish);
+            bindTask(sheet, runAction(m_services.repository.update(*id, n, ar)), finish);
         else
-            bindTask(sheet, outcomeOf(m_services.repository.create(n, ar)), finish);
+            bindTask(sheet, runAction(withoutResult(m_services.repository.create(n, ar))), finish);
     });
     sheet->open();
     name->setFocus();
@@ -115,9 +115,9 @@ void BrandListScreen::confirmDelete(int row) {
     const QString id = m_pane->model()->rowAt(row).id;
     if (!LConfirmDialog::show(this, texts.deleteBrandQuestion, texts.deleteTitle, {}, true))
         return;
-    bindTask(this, outcomeOf(m_services.repository.remove(id)), [this](const WriteOutcome& o) {
+    bindTask(this, runAction(m_services.repository.remove(id)), [this](const ActionOutcome& o) {
         const CatalogueTexts& texts = CatalogueTexts::current();
-        MessageBar::show(this, o.kind == WriteOutcome::Kind::done ? texts.brandDeleted
-                                                                  : texts.errorLine(o.error));
+        MessageBar::show(this, o.kind == ActionOutcome::Kind::done ? texts.brandDeleted
+                                                                   : texts.errorLine(o.message));
     });
 }

@@ -1,11 +1,11 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/db/database.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/catalogue/data/category_repository.h"
-#include "features/catalogue/providers/catalogue_actions.h"
 #include "features/catalogue/providers/category_tree.h"
 #include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
@@ -113,17 +113,19 @@ void CategoryListScreen::confirmDelete(int row) {
     const QString id = m_pane->model()->rowAt(row).id;
     if (!LConfirmDialog::show(this, texts.deleteCategoryQuestion, texts.deleteTitle, {}, true))
         return;
-    bindTask(this, outcomeOf(m_services.repository.remove(id)), [this](const WriteOutcome& o) {
+    bindTask(this, runAction(m_services.repository.remove(id)), [this](const ActionOutcome& o) {
         const CatalogueTexts& texts = CatalogueTexts::current();
         switch (o.kind) {
-        case WriteOutcome::Kind::done:
+        case ActionOutcome::Kind::done:
             MessageBar::show(this, texts.deleteTitle);
             break;
-        case WriteOutcome::Kind::hasChildren:
+        case ActionOutcome::Kind::refused:
+            // A delete's one refusal: the category has subcategories.
             MessageBar::show(this, texts.hasSubcategories);
             break;
-        default:
-            MessageBar::show(this, texts.errorLine(o.error));
+        case ActionOutcome::Kind::beingSynced:
+        case ActionOutcome::Kind::failed:
+            MessageBar::show(this, texts.errorLine(o.message));
             break;
         }
     });

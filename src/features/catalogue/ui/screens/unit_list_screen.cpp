@@ -2,13 +2,13 @@
 #include "core/l10n/common_texts.h"
 #include "core/l10n/reading_name.h"
 
+#include "core/data/action_outcome.h"
 #include "core/db/database.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/catalogue/data/unit_repository.h"
-#include "features/catalogue/providers/catalogue_actions.h"
 #include "features/catalogue/providers/category_tree.h"
 #include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
@@ -200,17 +200,17 @@ CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
                               .nameAr = blankAsNone(nameAr->text()),
                               .shortName = blankAsNone(shortName->text())};
         sheet->setSaving(true);
-        const auto finish = [sheet](const WriteOutcome& o) {
+        const auto finish = [sheet](const ActionOutcome& o) {
             sheet->setSaving(false);
-            if (o.kind == WriteOutcome::Kind::done)
+            if (o.kind == ActionOutcome::Kind::done)
                 sheet->accept();
             else
-                sheet->showError(o.error);
+                sheet->showError(o.message);
         };
         if (id)
-            bindTask(sheet, outcomeOf(m_services.units.update(*id, input)), finish);
+            bindTask(sheet, runAction(m_services.units.update(*id, input)), finish);
         else
-            bindTask(sheet, outcomeOf(m_services.units.create(input)), finish);
+            bindTask(sheet, runAction(withoutResult(m_services.units.create(input))), finish);
     });
     sheet->open();
     name->setFocus();
@@ -249,12 +249,12 @@ CatalogueSheet* UnitListScreen::openConversionSheet() {
             return;
         sheet->setSaving(true);
         bindTask(sheet,
-                 outcomeOf(m_services.conversions.create(from->chosen(), to->chosen(),
-                                                         *parseUserNumber(factor->text()))),
-                 [this, sheet](const WriteOutcome& o) {
+                 runAction(withoutResult(m_services.conversions.create(
+                     from->chosen(), to->chosen(), *parseUserNumber(factor->text())))),
+                 [this, sheet](const ActionOutcome& o) {
                      sheet->setSaving(false);
-                     if (o.kind != WriteOutcome::Kind::done)
-                         return sheet->showError(o.error);
+                     if (o.kind != ActionOutcome::Kind::done)
+                         return sheet->showError(o.message);
                      sheet->accept();
                      MessageBar::show(this, CatalogueTexts::current().conversionSaved);
                  });
@@ -268,10 +268,10 @@ void UnitListScreen::confirmDeleteUnit(int row) {
     if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
                               CatalogueTexts::current().deleteTitle, {}, true))
         return;
-    bindTask(this, outcomeOf(m_services.units.remove(id)), [this](const WriteOutcome& o) {
+    bindTask(this, runAction(m_services.units.remove(id)), [this](const ActionOutcome& o) {
         const CatalogueTexts& texts = CatalogueTexts::current();
-        MessageBar::show(this, o.kind == WriteOutcome::Kind::done ? texts.unitDeleted
-                                                                  : texts.errorLine(o.error));
+        MessageBar::show(this, o.kind == ActionOutcome::Kind::done ? texts.unitDeleted
+                                                                   : texts.errorLine(o.message));
     });
 }
 
@@ -280,13 +280,13 @@ void UnitListScreen::confirmDeleteConversion(int row) {
     if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
                               CatalogueTexts::current().deleteTitle, {}, true))
         return;
-    bindTask(this, outcomeOf(m_services.conversions.remove(id)), [this](const WriteOutcome& o) {
+    bindTask(this, runAction(m_services.conversions.remove(id)), [this](const ActionOutcome& o) {
         const CatalogueTexts& texts = CatalogueTexts::current();
-        if (o.kind == WriteOutcome::Kind::done)
+        if (o.kind == ActionOutcome::Kind::done)
             MessageBar::show(this, texts.conversionDeleted);
-        else if (o.kind == WriteOutcome::Kind::beingSynced)
+        else if (o.kind == ActionOutcome::Kind::beingSynced)
             MessageBar::show(this, texts.conversionBeingSent);
         else
-            MessageBar::show(this, texts.errorLine(o.error));
+            MessageBar::show(this, texts.errorLine(o.message));
     });
 }

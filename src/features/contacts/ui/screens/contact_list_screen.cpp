@@ -1,10 +1,10 @@
 #include "features/contacts/ui/screens/contact_list_screen.h"
 
+#include "core/data/action_outcome.h"
 #include "core/router/route_table.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
-#include "features/contacts/providers/contact_actions.h"
 #include "features/contacts/providers/contact_list_filter.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
@@ -183,18 +183,21 @@ void ContactListScreen::confirmDelete(int row) {
     if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteTitle, texts.deleteTitle,
                               true))
         return;
-    bindTask(this, deleteContact(m_services.repository, id),
-             [this](const ContactDeleteOutcome& outcome) {
+    bindTask(this, runAction(m_services.repository.remove(id)),
+             [this](const ActionOutcome& outcome) {
                  const ContactTexts& texts = ContactTexts::current();
                  switch (outcome.kind) {
-                 case ContactDeleteOutcome::Kind::deleted:
+                 case ActionOutcome::Kind::done:
                      MessageBar::show(this, texts.contactDeleted);
                      break;
-                 case ContactDeleteOutcome::Kind::beingSynced:
+                 case ActionOutcome::Kind::beingSynced:
                      MessageBar::show(this, texts.beingSynced);
                      break;
-                 case ContactDeleteOutcome::Kind::failed:
-                     MessageBar::show(this, texts.errorLine(outcome.error));
+                 case ActionOutcome::Kind::refused:
+                     MessageBar::show(this, outcome.message);
+                     break;
+                 case ActionOutcome::Kind::failed:
+                     MessageBar::show(this, texts.errorLine(outcome.message));
                      break;
                  }
              });

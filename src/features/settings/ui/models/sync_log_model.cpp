@@ -6,7 +6,7 @@
 #include "core/utils/log_categories.h"
 #include "features/settings/providers/sync_log_format.h"
 #include "features/settings/providers/sync_log_providers.h"
-#include "shared/widgets/l_status_badge.h"
+#include "shared/widgets/status_pill.h"
 
 namespace {
 
@@ -17,16 +17,18 @@ QString keyOf(const SyncLogEntry& entry) {
            entry.localEntityId.value_or(QString());
 }
 
-std::pair<QString, LBadgeStatus> badgeFor(const QString& status, const SyncLogTexts& texts) {
-    if (status == QLatin1String("completed"))
-        return {texts.statusSynced, LBadgeStatus::synced};
+// How an entry's status shows: synced in blue, failed in red, being sent in
+// violet, waiting (and any other text, as itself) in amber.
+StatusLook lookOf(const QString& status, const SyncLogTexts& texts) {
+    if (status == SyncQueueDao::statusCompleted)
+        return {texts.statusSynced, Hue::blue};
     if (status == SyncQueueDao::statusFailed)
-        return {texts.statusFailed, LBadgeStatus::failed};
+        return {texts.statusFailed, Hue::red};
     if (status == SyncQueueDao::statusInProgress)
-        return {texts.statusSyncing, LBadgeStatus::processing};
+        return {texts.statusSyncing, Hue::violet};
     if (status == SyncQueueDao::statusPending)
-        return {texts.statusPending, LBadgeStatus::pending};
-    return {status, LBadgeStatus::pending};
+        return {texts.statusPending, Hue::amber};
+    return {status, Hue::amber};
 }
 
 } // namespace
@@ -81,9 +83,9 @@ QVariant SyncLogModel::data(const QModelIndex& index, int role) const {
         return pull && entry.recordCount > 0 ? QStringLiteral("· ") + age : age;
     }
     case StatusLabelRole:
-        return badgeFor(entry.status, texts).first;
-    case BadgeStatusRole:
-        return int(badgeFor(entry.status, texts).second);
+        return lookOf(entry.status, texts).label;
+    case StatusHueRole:
+        return int(lookOf(entry.status, texts).hue);
     case IsFailedRole:
         return failed;
     case ErrorTextRole:

@@ -26,8 +26,8 @@ public:
         // The age of the entry, after " items · " when a record count shows.
         DetailTextRole,
         StatusLabelRole,
-        // LBadgeStatus as an int.
-        BadgeStatusRole,
+        // The status pill's Hue as an int.
+        StatusHueRole,
         IsFailedRole,
         // The reason as the tile words it; empty when it shows none.
         ErrorTextRole,

@@ -6,7 +6,7 @@
 #include "features/settings/ui/models/sync_log_model.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
-#include "shared/widgets/l_status_badge.h"
+#include "shared/widgets/status_pill.h"
 #include "shared/widgets/tile_painting.h"
 
 #include <QAbstractItemView>
@@ -37,15 +37,9 @@ QFont emojiFont(const QFont& base) {
     return font;
 }
 
-tile::Pill badgePill(const QModelIndex& index) {
-    const auto status = LBadgeStatus(index.data(SyncLogModel::BadgeStatusRole).toInt());
-    const auto [ground, text] =
-        StatusColors::resolve(LStatusBadge::baseColor(status),
-                              ShellColors::current().dark ? Brightness::dark : Brightness::light);
-    return tile::Pill{.ground = QColor::fromRgba(ground),
-                      .text = QColor::fromRgba(text),
-                      .radius = 10,
-                      .paddingX = 10};
+StatusLook statusOf(const QModelIndex& index) {
+    return {index.data(SyncLogModel::StatusLabelRole).toString(),
+            Hue(index.data(SyncLogModel::StatusHueRole).toInt())};
 }
 
 } // namespace
@@ -63,7 +57,6 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     };
     const QFont emoji = emojiFont(option.font);
     const QFont title = look::font(TextRole::label);
-    const QFont badge = look::font(TextRole::tag);
 
     const QString icon = index.data(SyncLogModel::EntityIconRole).toString();
     const int iconWidth = QFontMetrics(emoji).horizontalAdvance(icon);
@@ -71,9 +64,9 @@ SyncItemDelegate::Parts SyncItemDelegate::partsOf(const QStyleOptionViewItem& op
     const int titleHeight = QFontMetrics(title).height();
     const int detailHeight =
         std::max(cloudSize, QFontMetrics(look::font(TextRole::caption)).height());
-    const int badgeHeight = QFontMetrics(badge).height() + 6;
-    const int badgeWidth = tile::pillWidth(
-        badge, index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index));
+    const QSize badge = status_pill::sizeFor(statusOf(index), status_pill::Size::small);
+    const int badgeHeight = badge.height();
+    const int badgeWidth = badge.width();
     const int firstRowHeight = std::max({iconHeight, titleHeight + 2 + detailHeight, badgeHeight});
 
     const int top = content.top();
@@ -180,9 +173,11 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     tile::drawElidedText(painter, parts.detail, start,
                          index.data(SyncLogModel::DetailTextRole).toString(),
                          look::font(TextRole::caption), colors.textSecondary);
-    tile::paintPill(painter, parts.badge, option.direction,
-                    index.data(SyncLogModel::StatusLabelRole).toString(), badgePill(index),
-                    look::font(TextRole::tag));
+    painter->save();
+    // The badge is placed already; the pill draws at the start of its rect.
+    painter->setLayoutDirection(Qt::LeftToRight);
+    status_pill::paint(*painter, parts.badge, statusOf(index), status_pill::Size::small);
+    painter->restore();
     if (!parts.errorBox.isNull())
         paintError(painter, parts, option, index);
     if (!parts.retry.isNull())

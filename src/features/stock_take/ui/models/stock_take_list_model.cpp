@@ -3,14 +3,13 @@
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
 #include "features/stock_take/data/stock_take_repository.h"
-#include "features/stock_take/providers/stock_take_status_filter.h"
 
-StockTakeListModel::StockTakeListModel(StockTakeRepository& repository,
-                                       StockTakeStatusFilter& filter, QObject* parent)
+StockTakeListModel::StockTakeListModel(StockTakeRepository& repository, StockTakeFilter& filter,
+                                       QObject* parent)
     : FollowingListModel(parent)
     , m_repository(repository)
     , m_filter(filter) {
-    connect(&m_filter, &StockTakeStatusFilter::changed, this, &StockTakeListModel::restart);
+    connect(&m_filter, &StockTakeFilter::changed, this, &StockTakeListModel::restart);
     restart();
 }
 

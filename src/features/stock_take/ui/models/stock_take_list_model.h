@@ -2,11 +2,11 @@
 
 #include "core/db/tables/stock_takes_table.h"
 #include "core/utils/following_list_model.h"
+#include "features/stock_take/data/stock_take_status.h"
 
 #include <memory>
 
 class StockTakeRepository;
-class StockTakeStatusFilter;
 template <class T> class Watch;
 
 // The stock takes of the status filter, newest date first, following the
@@ -19,7 +19,7 @@ class StockTakeListModel : public FollowingListModel<StockTake> {
 public:
     enum Role { StockTakeRole = Qt::UserRole + 1 };
 
-    StockTakeListModel(StockTakeRepository& repository, StockTakeStatusFilter& filter,
+    StockTakeListModel(StockTakeRepository& repository, StockTakeFilter& filter,
                        QObject* parent = nullptr);
     ~StockTakeListModel() override;
 
@@ -37,7 +37,7 @@ private:
     void takeResult();
 
     StockTakeRepository& m_repository;
-    StockTakeStatusFilter& m_filter;
+    StockTakeFilter& m_filter;
     std::unique_ptr<Watch<QList<StockTake>>> m_watch;
     bool m_replace = true;
     ListStatus m_status = ListStatus::loading;

@@ -10,8 +10,8 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/action_runner.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/title_search.h"
@@ -33,6 +33,7 @@ StockTakeCountScreen::StockTakeCountScreen(Services services, QString stockTakeI
     , m_id(std::move(stockTakeId)) {
     setObjectName(QStringLiteral("stockTakeCountScreen"));
     const StockTakeTexts& texts = StockTakeTexts::current();
+    buildRunner();
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     m_model = new StockTakeCountModel(services.repository, services.database, m_id, this);
@@ -72,6 +73,43 @@ StockTakeCountScreen::StockTakeCountScreen(Services services, QString stockTakeI
             });
     renderList();
     readFigures();
+}
+
+void StockTakeCountScreen::buildRunner() {
+    Router& router = m_services.router;
+    const QString id = m_id;
+    m_runner = new ActionRunner(
+        this,
+        {.router = router,
+         // A refusal shows its text form alone, as any other failure its text.
+         .failureTexts =
+             [] {
+                 return ActionFailureTexts{StockTakeTexts::current().beingSynced,
+                                           QStringLiteral("%1"),
+                                           StockTakeValidationException::textFormLine()};
+             },
+         .setBusy =
+             [this](bool busy) {
+                 if (m_completeButton)
+                     m_completeButton->setLoading(busy);
+             },
+         // Read again, a completed stock take is its report.
+         .reload =
+             [&router, id] {
+                 router.goNamed(QStringLiteral("stock-take-report"), {{QStringLiteral("id"), id}});
+             },
+         // Reached from the creation, nothing lies below: the list then.
+         .leave =
+             [&router] {
+                 if (router.stack().size() > 1)
+                     router.pop();
+                 else
+                     router.goNamed(QStringLiteral("stock-take"));
+             }});
+}
+
+bool StockTakeCountScreen::isBusy() const {
+    return m_runner->isBusy();
 }
 
 QListView* StockTakeCountScreen::view() const {
@@ -207,7 +245,7 @@ bool StockTakeCountScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StockTakeCountScreen::completeStockTake() {
-    if (m_busy)
+    if (isBusy())
         return;
     bindTask(
         this, m_services.repository.countUncounted(m_id),
@@ -219,46 +257,26 @@ void StockTakeCountScreen::completeStockTake() {
 
 void StockTakeCountScreen::askToComplete(qint64 uncounted) {
     const StockTakeTexts& texts = StockTakeTexts::current();
-    const QString message = uncounted > 0 ? texts.uncountedLines(int(uncounted)) +
-                                                QStringLiteral("\n\n") + texts.completeQuestion
-                                          : texts.completeQuestion;
-    if (!LConfirmDialog::show(this, message, texts.completeStockTake, texts.confirm))
-        return;
-    m_busy = true;
-    m_completeButton->setLoading(true);
-    bindTask(
-        this, m_services.repository.complete(m_id),
-        [this] {
-            m_busy = false;
-            m_completeButton->setLoading(false);
-            MessageBar::show(this, StockTakeTexts::current().completedMessage, 4000,
-                             ShellColors::current().success);
-            m_services.router.goNamed(QStringLiteral("stock-take-report"),
-                                      {{QStringLiteral("id"), m_id}});
-        },
-        [this](const QString& error) {
-            m_busy = false;
-            m_completeButton->setLoading(false);
-            MessageBar::show(this, error, 4000, ShellColors::current().error);
-        });
+    const QString question = uncounted > 0 ? texts.uncountedLines(int(uncounted)) +
+                                                 QStringLiteral("\n\n") + texts.completeQuestion
+                                           : texts.completeQuestion;
+    StockTakeRepository& repository = m_services.repository;
+    m_runner->run({.title = texts.completeStockTake,
+                   .question = question,
+                   .confirmLabel = texts.confirm,
+                   .doneMessage = texts.completedMessage,
+                   .doneInGreen = true},
+                  [&repository, id = m_id] { return repository.complete(id); });
 }
 
 void StockTakeCountScreen::cancelStockTake() {
     const StockTakeTexts& texts = StockTakeTexts::current();
-    if (!LConfirmDialog::show(this, texts.cancelQuestion, texts.cancelStockTake, texts.confirm,
-                              true))
-        return;
-    bindTask(
-        this, m_services.repository.cancel(m_id),
-        [this] {
-            MessageBar::show(this, StockTakeTexts::current().stockTakeCancelled);
-            // Reached from the creation, nothing lies below: the list then.
-            if (m_services.router.stack().size() > 1)
-                m_services.router.pop();
-            else
-                m_services.router.goNamed(QStringLiteral("stock-take"));
-        },
-        [this](const QString& error) {
-            MessageBar::show(this, error, 4000, ShellColors::current().error);
-        });
+    StockTakeRepository& repository = m_services.repository;
+    m_runner->run({.title = texts.cancelStockTake,
+                   .question = texts.cancelQuestion,
+                   .confirmLabel = texts.confirm,
+                   .destructive = true,
+                   .doneMessage = texts.stockTakeCancelled,
+                   .leavesPage = true},
+                  [&repository, id = m_id] { return repository.cancel(id); });
 }

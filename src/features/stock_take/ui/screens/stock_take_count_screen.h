@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ActionRunner;
 class Database;
 class LButton;
 class LListBody;
@@ -34,7 +35,8 @@ public:
 
     StockTakeCountModel& model() const { return *m_model; }
     QListView* view() const;
-    bool isBusy() const { return m_busy; }
+    // While completing or cancelling.
+    bool isBusy() const;
     void setSearchOpen(bool open);
     // Asks, then completes; then the report.
     void completeStockTake();
@@ -45,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildRunner();
     void buildHeader(QVBoxLayout* layout);
     void buildFooter(QVBoxLayout* layout);
     void renderList();
@@ -60,7 +63,7 @@ private:
     QWidget* m_footer = nullptr;
     QLabel* m_figures[3] = {};
     LButton* m_completeButton = nullptr;
-    bool m_busy = false;
+    ActionRunner* m_runner = nullptr;
     bool m_figuresWanted = false;
     bool m_readingFigures = false;
 };

@@ -1,19 +1,15 @@
 #include "features/stock_take/ui/screens/stock_take_list_screen.h"
 
-#include "core/utils/bound_task.h"
 #include "features/stock_take/data/stock_take_repository.h"
-#include "features/stock_take/providers/stock_take_actions.h"
-#include "features/stock_take/providers/stock_take_status_filter.h"
+#include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/models/stock_take_list_model.h"
 #include "features/stock_take/ui/stock_take_texts.h"
 #include "features/stock_take/ui/widgets/stock_take_card_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
-#include "shared/theme/shell_colors.h"
+#include "shared/widgets/action_runner.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QActionGroup>
@@ -30,6 +26,18 @@ StockTakeListScreen::StockTakeListScreen(Services services, QWidget* parent)
     , m_services(services) {
     setObjectName(QStringLiteral("stockTakeListScreen"));
     m_model = new StockTakeListModel(services.repository, services.filter, this);
+    // The list follows the table: nothing to read again after a delete.
+    m_runner = new ActionRunner(
+        this, {.router = services.router,
+               .failureTexts =
+                   [] {
+                       const StockTakeTexts& texts = StockTakeTexts::current();
+                       return ActionFailureTexts{texts.beingSynced, texts.errorPrefix + "%1",
+                                                 texts.errorPrefix +
+                                                     StockTakeValidationException::textFormLine()};
+                   },
+               .setBusy = {},
+               .reload = {}});
     new QVBoxLayout(this);
     buildHeader();
     buildBody();
@@ -56,21 +64,19 @@ void StockTakeListScreen::buildHeader() {
     auto* menu = new QMenu(m_filterButton);
     menu->setObjectName(QStringLiteral("statusFilterMenu"));
     auto* choices = new QActionGroup(menu);
-    const std::pair<QString, QString> entries[] = {
-        {texts.all, QString()},
-        {texts.inProgress, StockTakeRepository::inProgress},
-        {texts.completed, StockTakeRepository::completed},
-        {texts.cancelled, StockTakeRepository::cancelled}};
-    for (const auto& [label, status] : entries) {
-        QAction* action = menu->addAction(label);
+    // Every status but a draft, which the list shows under "All" alone.
+    const std::optional<StockTakeStatus> entries[] = {std::nullopt, StockTakeStatus::inProgress,
+                                                      StockTakeStatus::completed,
+                                                      StockTakeStatus::cancelled};
+    for (const std::optional<StockTakeStatus> status : entries) {
+        QAction* action = menu->addAction(status ? statusLabel(*status) : texts.all);
         action->setObjectName(QStringLiteral("filter-") +
-                              (status.isEmpty() ? QStringLiteral("all") : status));
+                              (status ? statusWire(*status) : QStringLiteral("all")));
         action->setCheckable(true);
-        action->setChecked(m_services.filter.status().value_or(QString()) == status);
+        action->setChecked(m_services.filter.status() == status);
         choices->addAction(action);
-        connect(action, &QAction::triggered, this, [this, status = status] {
-            m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
-        });
+        connect(action, &QAction::triggered, this,
+                [this, status] { m_services.filter.setStatus(status); });
     }
     m_filterButton->setMenu(menu);
     header->addWidget(m_filterButton);
@@ -119,8 +125,7 @@ bool StockTakeListScreen::eventFilter(QObject* watched, QEvent* event) {
             const StockTake& take = m_model->stockTakeAt(index.row());
             const QRect bin = StockTakeCardDelegate::deleteRect(m_view->visualRect(index),
                                                                 m_view->layoutDirection());
-            if (take.status != StockTakeRepository::completed &&
-                bin.contains(mouse->position().toPoint()))
+            if (stock_take_rules::canDelete(take) && bin.contains(mouse->position().toPoint()))
                 confirmDelete(index.row());
             else
                 open(index.row());
@@ -138,35 +143,20 @@ void StockTakeListScreen::open(int row) {
     if (row < 0 || row >= m_model->rowCount())
         return;
     const StockTake& take = m_model->stockTakeAt(row);
-    const QHash<QString, QString> params{{QStringLiteral("id"), take.id}};
-    if (take.status == StockTakeRepository::completed)
-        m_services.router.pushNamed(QStringLiteral("stock-take-report"), params);
-    else if (take.status == StockTakeRepository::inProgress)
-        m_services.router.pushNamed(QStringLiteral("stock-take-count"), params);
+    if (const std::optional<QString> page = stock_take_rules::pageOf(take))
+        m_services.router.pushNamed(*page, {{QStringLiteral("id"), take.id}});
 }
 
 void StockTakeListScreen::confirmDelete(int row) {
     const StockTakeTexts& texts = StockTakeTexts::current();
     const StockTake take = m_model->stockTakeAt(row);
-    if (take.status == StockTakeRepository::completed)
+    if (!stock_take_rules::canDelete(take))
         return;
-    if (!LConfirmDialog::show(this, texts.deleteQuestion + QStringLiteral("\n\n") + take.reference,
-                              texts.deleteAction, texts.deleteAction, true))
-        return;
-    bindTask(this, deleteStockTake(m_services.repository, take.id),
-             [this](const StockTakeDeleteOutcome& outcome) {
-                 const StockTakeTexts& texts = StockTakeTexts::current();
-                 switch (outcome.kind) {
-                 case StockTakeDeleteOutcome::Kind::deleted:
-                     MessageBar::show(this, texts.stockTakeCancelled);
-                     break;
-                 case StockTakeDeleteOutcome::Kind::beingSynced:
-                     MessageBar::show(this, texts.beingSynced, 4000, ShellColors::current().error);
-                     break;
-                 case StockTakeDeleteOutcome::Kind::failed:
-                     MessageBar::show(this, texts.errorPrefix + outcome.error, 4000,
-                                      ShellColors::current().error);
-                     break;
-                 }
-             });
+    StockTakeRepository& repository = m_services.repository;
+    m_runner->run({.title = texts.deleteAction,
+                   .question = texts.deleteQuestion + QStringLiteral("\n\n") + take.reference,
+                   .confirmLabel = texts.deleteAction,
+                   .destructive = true,
+                   .doneMessage = texts.stockTakeCancelled},
+                  [&repository, id = take.id] { return repository.remove(id); });
 }

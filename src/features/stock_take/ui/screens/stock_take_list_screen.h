@@ -1,14 +1,16 @@
 #pragma once
 
+#include "features/stock_take/data/stock_take_status.h"
+
 #include <QWidget>
 
+class ActionRunner;
 class LListBody;
 class QListView;
 class QToolButton;
 class Router;
 class StockTakeListModel;
 class StockTakeRepository;
-class StockTakeStatusFilter;
 
 // The stock takes (route "stock-take"), newest date first, with the status
 // filter of the title bar, which outlives the screen. A take in progress
@@ -20,7 +22,7 @@ class StockTakeListScreen : public QWidget {
 public:
     struct Services {
         StockTakeRepository& repository;
-        StockTakeStatusFilter& filter;
+        StockTakeFilter& filter;
         Router& router;
     };
 
@@ -45,4 +47,5 @@ private:
     LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
     QToolButton* m_filterButton = nullptr;
+    ActionRunner* m_runner = nullptr;
 };

@@ -2,12 +2,14 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
+#include "features/stock_take/data/stock_take_status.h"
 #include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/stock_take_texts.h"
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/scroll_column.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -163,8 +165,8 @@ QWidget* StockTakeReportScreen::buildHeader(const StockTake& take) {
     auto* reference = reportLabel(take.reference, card, TextRole::heading);
     reference->setObjectName(QStringLiteral("reportReference"));
     top->addWidget(reference, 1);
-    QWidget* status = reportBadge(texts.statusLabel(take.status),
-                                  stock_take_rules::statusHue(take.status), {}, card);
+    auto* status = new StatusPill(statusLookOfWire<StockTakeStatus>(take.status),
+                                  StatusPill::Size::large, card);
     status->setObjectName(QStringLiteral("reportStatus"));
     top->addWidget(status);
     column->addLayout(top);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/data/status_table.h"
+#include "features/accounting/ui/accounting_texts.h"
+
+// A voucher's statuses: a draft is approved, and an approved voucher may be
+// reversed. The server may send others ("posted"), which stay as they come.
+enum class VoucherStatus { draft, approved, reversed };
+
+template <> struct StatusTable<VoucherStatus> {
+    using Texts = AccountingTexts;
+    using Row = StatusRow<VoucherStatus, Texts>;
+    static constexpr std::array<Row, 3> rows{{
+        {VoucherStatus::draft, QLatin1StringView("draft"), &Texts::draft, Hue::amber,
+         QLatin1StringView("edit")},
+        {VoucherStatus::approved, QLatin1StringView("approved"), &Texts::approved, Hue::green,
+         QLatin1StringView("check-circle")},
+        {VoucherStatus::reversed, QLatin1StringView("reversed"), &Texts::reversed, Hue::slate,
+         QLatin1StringView("swap")},
+    }};
+};
