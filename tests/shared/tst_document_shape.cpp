@@ -206,7 +206,8 @@ private slots:
         more.number = "#ABCD1234";
         more.tag = {"Online", Hue::slate, {}};
         more.amountNote = {"37.00", Hue::green, "arrow-up"};
-        const document_card::Parts extra = document_card::partsOf(row, layout, more);
+        const QRect wide(0, 0, 700, row.height());
+        const document_card::Parts extra = document_card::partsOf(wide, layout, more);
         for (const QRect& part :
              {extra.number, extra.status, extra.tag, extra.amount, extra.note, extra.noteIcon})
             QVERIFY(extra.card.contains(part));
@@ -218,6 +219,11 @@ private slots:
         QVERIFY(tagAfterStatus);
         QVERIFY(extra.note.top() >= extra.amount.bottom());
         QVERIFY(!extra.noteIcon.intersects(extra.note));
+        // Too narrow for both pills beside the number, the second gives way.
+        const QRect narrow(0, 0, 420, row.height());
+        const document_card::Parts tight = document_card::partsOf(narrow, layout, more);
+        QVERIFY(tight.tag.isEmpty());
+        QCOMPARE(tight.number.width(), extra.number.width());
     }
 
     // A document's lines are as tall as their rows, and follow the model.

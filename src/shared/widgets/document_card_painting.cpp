@@ -65,12 +65,15 @@ Parts partsOf(const QRect& row, Qt::LayoutDirection direction, const Content& co
     int y = card.top() + cardPaddingY;
     const QFontMetrics number(numberFont());
     const QSize pill = status_pill::sizeFor(content.status, status_pill::Size::small);
-    const int tagWidth = content.tag.label.isEmpty()
-                             ? 0
-                             : status_pill::sizeFor(content.tag, status_pill::Size::small).width();
+    const int numberAdvance = number.horizontalAdvance(content.number) + 2;
+    int tagWidth = content.tag.label.isEmpty()
+                       ? 0
+                       : status_pill::sizeFor(content.tag, status_pill::Size::small).width();
+    // The number comes first: on a narrow card the second pill gives way.
+    if (numberAdvance + pill.width() + 8 + tagWidth + cardPillGap > middleWidth)
+        tagWidth = 0;
     const int pills = pill.width() + 8 + (tagWidth > 0 ? tagWidth + cardPillGap : 0);
-    const int numberWidth =
-        std::min(number.horizontalAdvance(content.number) + 2, std::max(0, middleWidth - pills));
+    const int numberWidth = std::min(numberAdvance, std::max(0, middleWidth - pills));
     parts.number = place(QRect(middleLeft, y, numberWidth, number.height()));
     const int pillLeft = middleLeft + numberWidth + 8;
     parts.status = place(QRect(pillLeft, y, pill.width(), number.height()));
@@ -154,7 +157,7 @@ void paint(QPainter* painter, const QStyleOptionViewItem& option, const Content&
     tile::drawElidedText(painter, parts.number, tile::startAlignment(direction) | Qt::AlignVCenter,
                          content.number, numberFont(), look::color(look::Tone::normal));
     paintPlacedPill(painter, parts.status, content.status);
-    if (!content.tag.label.isEmpty())
+    if (!parts.tag.isEmpty())
         paintPlacedPill(painter, parts.tag, content.tag);
 
     if (!content.partyIcon.isEmpty())

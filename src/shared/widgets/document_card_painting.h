@@ -30,7 +30,8 @@ struct Content {
     QString date{};
     QString amount{};
     // What a kind shows beyond these, each left out when empty or none: a
-    // second pill after the status (where a sales order came from), the
+    // second pill after the status (where a sales order came from; left out
+    // on a card too narrow for it beside the number), the
     // box's hue when it is not the status's, and a figure under the amount
     // in its hue after its icon (a sales order's profit).
     StatusLook tag{};
