@@ -2,6 +2,7 @@
 #include "core/data/list_filter.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/orders/data/order_repository.h"
 #include "features/orders/data/order_status.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/returns/data/return_repository.h"
@@ -99,6 +100,9 @@ private slots:
         QTest::newRow("a stock take refused")
             << std::function<void()>([] { throw StockTakeValidationException("Not counted"); })
             << int(Kind::refused) << "Not counted";
+        QTest::newRow("a refund refused") << std::function<void()>([] {
+            throw RefundRefusedError("Refund quantity exceeds what remains to refund");
+        }) << int(Kind::refused) << "Refund quantity exceeds what remains to refund";
         QTest::newRow("a voucher refused")
             << std::function<void()>([] { throw VoucherValidationException("Unknown account"); })
             << int(Kind::refused) << "Unknown account";
@@ -127,6 +131,8 @@ private slots:
         QCOMPARE(refusal.textForm(), QString("StockTakeValidationException: Not counted"));
         QCOMPARE(QString(PurchaseOrderValidationException("x").what()),
                  QString("PurchaseOrderValidationException: x"));
+        // A refund's refusal always read as its message alone.
+        QCOMPARE(RefundRefusedError("No items").textForm(), QString("No items"));
     }
 
     // An outcome keeps the error's whole text, a refusal's in its text form,
@@ -170,6 +176,16 @@ private slots:
         QCOMPARE(row.chips()[2]->property("hue").toString(), QString("blue"));
         QVERIFY(!row.chips()[0]->property("hue").isValid() ||
                 row.chips()[0]->property("hue").toString().isEmpty());
+
+        // A list may offer some of its statuses, in its own order.
+        constexpr std::array offered{OrderStatus::cancelled, OrderStatus::pending};
+        showStatusChips<OrderStatus>(row, "All", std::nullopt, offered);
+        names.clear();
+        for (LChip* chip : row.chips())
+            names << chip->objectName();
+        QCOMPARE(names, (QStringList{"chip-all", "chip-cancelled", "chip-pending"}));
+        QCOMPARE(row.selected(), QString());
+        QCOMPARE(row.chips()[1]->property("hue").toString(), QString("red"));
     }
 
     // The card's parts stay inside it, mirror with the reading direction,
@@ -198,6 +214,30 @@ private slots:
         const bool boxAtStart = layout == Qt::LeftToRight ? parts.box.left() < parts.amount.left()
                                                           : parts.box.left() > parts.amount.left();
         QVERIFY(boxAtStart);
+
+        // A second pill follows the status, and a note sits under the amount.
+        document_card::Content more = content;
+        more.number = "#ABCD1234";
+        more.tag = {"Online", Hue::slate, {}};
+        more.amountNote = {"37.00", Hue::green, "arrow-up"};
+        const QRect wide(0, 0, 700, row.height());
+        const document_card::Parts extra = document_card::partsOf(wide, layout, more);
+        for (const QRect& part :
+             {extra.number, extra.status, extra.tag, extra.amount, extra.note, extra.noteIcon})
+            QVERIFY(extra.card.contains(part));
+        QVERIFY(!extra.tag.intersects(extra.status));
+        QVERIFY(!extra.tag.intersects(extra.number));
+        const bool tagAfterStatus = layout == Qt::LeftToRight
+                                        ? extra.tag.left() > extra.status.right()
+                                        : extra.tag.right() < extra.status.left();
+        QVERIFY(tagAfterStatus);
+        QVERIFY(extra.note.top() >= extra.amount.bottom());
+        QVERIFY(!extra.noteIcon.intersects(extra.note));
+        // Too narrow for both pills beside the number, the second gives way.
+        const QRect narrow(0, 0, 420, row.height());
+        const document_card::Parts tight = document_card::partsOf(narrow, layout, more);
+        QVERIFY(tight.tag.isEmpty());
+        QCOMPARE(tight.number.width(), extra.number.width());
     }
 
     // A document's lines are as tall as their rows, and follow the model.

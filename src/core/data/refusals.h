@@ -6,7 +6,8 @@
 
 // What a repository throws when it refuses an operation before writing
 // anything: a message screens show alone. what() keeps each kind's own text
-// form (its class name, a colon and the message), which logs show.
+// form (its class name, a colon and the message, or the message alone for a
+// kind that always had that form), which logs show.
 class RefusedError : public std::runtime_error {
 public:
     RefusedError(const char* kind, const QString& message)
@@ -19,7 +20,7 @@ public:
         , m_message(text) {}
 
     const QString& message() const { return m_message; }
-    // "<kind>: <message>", as what() gives it.
+    // "<kind>: <message>" (or the message alone), as what() gives it.
     QString textForm() const { return QString::fromUtf8(what()); }
 
 private:

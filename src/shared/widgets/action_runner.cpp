@@ -29,7 +29,8 @@ void ActionRunner::setBusy(bool busy) {
 void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<void>()> operation) {
     if (m_busy)
         return;
-    if (!LConfirmDialog::show(m_page, action.question, action.title, action.confirmLabel,
+    if (!action.question.isEmpty() &&
+        !LConfirmDialog::show(m_page, action.question, action.title, action.confirmLabel,
                               action.destructive))
         return;
     setBusy(true);

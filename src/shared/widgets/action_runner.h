@@ -13,7 +13,8 @@ class QWidget;
 // One row of a document kind's table of actions: how the page asks before
 // running it and what it says once it is done.
 struct DocumentAction {
-    // The confirmation dialog.
+    // The confirmation dialog. Without a question (the page asked already,
+    // as a choice among statuses does) the action runs at once.
     QString title;
     QString question;
     // Empty: the dialog's own "Confirm".

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 class QStyleOptionViewItem;
 
@@ -21,11 +23,20 @@ struct Content {
     QString icon;
     QString number;
     StatusLook status;
-    // The party's icon and name; a name keeps its own direction.
+    // The party's icon and name; a name keeps its own direction. Without an
+    // icon the name starts the line.
     QString partyIcon = QStringLiteral("person");
     QString party{};
     QString date{};
     QString amount{};
+    // What a kind shows beyond these, each left out when empty or none: a
+    // second pill after the status (where a sales order came from; left out
+    // on a card too narrow for it beside the number), the
+    // box's hue when it is not the status's, and a figure under the amount
+    // in its hue after its icon (a sales order's profit).
+    StatusLook tag{};
+    std::optional<Hue> boxHue{};
+    StatusLook amountNote{};
 };
 
 // Where the parts of a card go, in view coordinates, placed by the view's
@@ -36,10 +47,13 @@ struct Parts {
     QRect icon;
     QRect number;
     QRect status;
+    QRect tag;
     QRect partyIcon;
     QRect party;
     QRect date;
     QRect amount;
+    QRect noteIcon;
+    QRect note;
 };
 
 // As tall as its three lines in the type scale in force, and at least the box.

@@ -44,6 +44,12 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const {
         return line.quantity;
     case AmountRole:
         return line.amount;
+    case PriceRole:
+        return line.price;
+    case NoteRole:
+        return line.note;
+    case NoteHueRole:
+        return int(line.noteHue);
     default:
         return {};
     }
@@ -59,23 +65,54 @@ QSize DocumentLineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
     return {320, lineHeight()};
 }
 
+namespace {
+
+// The detail under a line's name, then its note in the note's hue.
+void paintLineDetail(QPainter* painter, const QRect& room, Qt::LayoutDirection direction,
+                     const QModelIndex& index) {
+    const ShellColors& colors = ShellColors::current();
+    const QFont caption = look::font(TextRole::caption);
+    const QFontMetrics metrics(caption);
+    const auto place = [&](const QRect& logical) { return tile::placed(direction, room, logical); };
+    const QString detail = index.data(DocumentLinesModel::DetailRole).toString();
+    const QString note = index.data(DocumentLinesModel::NoteRole).toString();
+    int left = room.left();
+    if (!detail.isEmpty()) {
+        const int width = std::min(metrics.horizontalAdvance(detail) + 2, room.width());
+        tile::drawElidedText(painter, place(QRect(left, room.top(), width, room.height())),
+                             tile::startAlignment(direction), detail, caption,
+                             colors.textSecondary);
+        left += width + 8;
+    }
+    const int end = room.left() + room.width();
+    if (!note.isEmpty() && left < end)
+        tile::drawElidedText(painter, place(QRect(left, room.top(), end - left, room.height())),
+                             tile::startAlignment(direction), note, caption,
+                             look::color(Hue(index.data(DocumentLinesModel::NoteHueRole).toInt())));
+}
+
+} // namespace
+
 void DocumentLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const ShellColors& colors = ShellColors::current();
     const Qt::LayoutDirection direction = option.direction;
     const QRect row = option.rect;
     const auto place = [&](const QRect& logical) { return tile::placed(direction, row, logical); };
-    // Three columns of 3 : 1 : 1 parts, with gaps between them.
-    const int room = row.width() - 2 * lineColumnGap;
-    const int nameWidth = room * 3 / 5;
-    const int figureWidth = room / 5;
+    // Three columns of 3 : 1 : 1 parts (four of 3 : 1 : 1 : 1 with a price),
+    // with gaps between them.
+    const QString price = index.data(DocumentLinesModel::PriceRole).toString();
+    const int figures = price.isEmpty() ? 2 : 3;
+    const int room = row.width() - figures * lineColumnGap;
+    const int nameWidth = room * 3 / (3 + figures);
+    const int figureWidth = room / (3 + figures);
     const int quantityLeft = row.left() + nameWidth + lineColumnGap;
-    const int amountLeft = quantityLeft + figureWidth + lineColumnGap;
+    const int amountLeft =
+        row.left() + nameWidth + figures * lineColumnGap + (figures - 1) * figureWidth;
 
     painter->save();
     painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), colors.border);
     const QFont body = look::font(TextRole::body);
-    const QFont caption = look::font(TextRole::caption);
     const int bodyLine = QFontMetrics(body).lineSpacing();
     int y = row.top() + 1 + lineGapY;
     const QStringList nameLines =
@@ -87,16 +124,20 @@ void DocumentLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                      Qt::AlignLeading | Qt::AlignVCenter, line);
         y += bodyLine;
     }
-    const QString detail = index.data(DocumentLinesModel::DetailRole).toString();
-    if (!detail.isEmpty())
-        tile::drawElidedText(
-            painter, place(QRect(row.left(), y + 2, nameWidth, QFontMetrics(caption).height())),
-            tile::startAlignment(direction), detail, caption, colors.textSecondary);
+    paintLineDetail(painter,
+                    place(QRect(row.left(), y + 2, nameWidth,
+                                QFontMetrics(look::font(TextRole::caption)).height())),
+                    direction, index);
     const QRect middle(0, row.top() + 1, 0, row.height() - 1);
     tile::drawElidedText(painter,
                          place(QRect(quantityLeft, middle.top(), figureWidth, middle.height())),
                          Qt::AlignCenter, index.data(DocumentLinesModel::QuantityRole).toString(),
                          body, colors.textPrimary);
+    if (!price.isEmpty())
+        tile::drawElidedText(painter,
+                             place(QRect(quantityLeft + figureWidth + lineColumnGap, middle.top(),
+                                         figureWidth, middle.height())),
+                             tile::endAlignment(direction), price, body, colors.textPrimary);
     tile::drawElidedText(
         painter, place(QRect(amountLeft, middle.top(), figureWidth, middle.height())),
         tile::endAlignment(direction), index.data(DocumentLinesModel::AmountRole).toString(), body,

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "core/theme/colors.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 // One line of a document as its page shows it: what it is (a product's name,
 // a data text), a muted detail under it (price × quantity), its quantity and
-// its amount, all already formatted.
+// its amount, all already formatted. A document may add a column for the
+// unit price (before the amount) and a figure after the detail in a hue (a
+// sales order line's profit); left empty, neither shows.
 struct DocumentLineRow {
     QString name;
     QString detail{};
     QString quantity{};
     QString amount{};
+    QString price{};
+    QString note{};
+    Hue noteHue = Hue::slate;
 
     bool operator==(const DocumentLineRow&) const = default;
 };
@@ -23,7 +30,15 @@ class DocumentLinesModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { DetailRole = Qt::UserRole + 1, QuantityRole, AmountRole };
+    enum Role {
+        DetailRole = Qt::UserRole + 1,
+        QuantityRole,
+        AmountRole,
+        PriceRole,
+        NoteRole,
+        // The note's Hue, as an int.
+        NoteHueRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -38,8 +53,9 @@ private:
 };
 
 // Paints a line as three columns (3 : 1 : 1): the name (up to two lines) over
-// its detail at the reading start, the quantity centred, the amount at the
-// end, with a hairline above each line.
+// its detail (and note) at the reading start, the quantity centred, the
+// amount at the end, with a hairline above each line; a line with a price
+// has four (3 : 1 : 1 : 1), the price before the amount.
 class DocumentLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -5,15 +5,17 @@
 #include "shared/widgets/l_chip.h"
 
 #include <optional>
+#include <span>
 
-// A document list's status chips: "All" (key empty) and one chip per row of
-// the kind's status table, keyed and named ("chip-<text>") by the status's
+// A document list's status chips: "All" (key empty) and one chip per status
+// of `shown` (in that order), keyed and named ("chip-<text>") by the status's
 // stored text and tinted in its hue, the one of `chosen` checked. A tapped
 // key turns back into a status with statusFromWire (none for "All").
 template <class Status>
-void showStatusChips(LChipRow& row, const QString& allLabel, std::optional<Status> chosen) {
+void showStatusChips(LChipRow& row, const QString& allLabel, std::optional<Status> chosen,
+                     std::span<const Status> shown) {
     QList<LChipItem> items{{QString(), allLabel, QStringLiteral("chip-all")}};
-    for (const Status status : allStatuses<Status>()) {
+    for (const Status status : shown) {
         const QString key = statusWire(status);
         items.append({key, statusLabel(status), QStringLiteral("chip-") + key});
     }
@@ -22,4 +24,11 @@ void showStatusChips(LChipRow& row, const QString& allLabel, std::optional<Statu
     for (qsizetype i = 1; i < chips.size() && i < items.size(); ++i)
         if (const std::optional<Status> status = statusFromWire<Status>(items[i].key))
             look::setHue(chips[i], statusRow(*status).hue);
+}
+
+// The chips of every row of the kind's status table.
+template <class Status>
+void showStatusChips(LChipRow& row, const QString& allLabel, std::optional<Status> chosen) {
+    constexpr auto all = allStatuses<Status>();
+    showStatusChips<Status>(row, allLabel, chosen, std::span<const Status>(all));
 }

@@ -24,12 +24,18 @@ template <class Status> StatusLook statusLook(Status status) {
     return {statusLabel(status), row.hue, QString(row.icon)};
 }
 
-// The look of a stored status text: its table row's, or the text itself on
-// slate for a status the application does not know.
+// The look of a status its kind read from the stored text `stored` (a kind
+// may read it in any letter case): its table row's, or, read as none, the
+// text itself on slate, as for a status the application does not know.
+template <class Status>
+StatusLook statusLookOf(const std::optional<Status>& status, const QString& stored) {
+    return status ? statusLook(*status) : StatusLook{stored, Hue::slate, {}};
+}
+
+// The look of a stored status text, compared exactly: its table row's, or the
+// text itself on slate for a status the application does not know.
 template <class Status> StatusLook statusLookOfWire(const QString& wire) {
-    if (const std::optional<Status> status = statusFromWire<Status>(wire))
-        return statusLook(*status);
-    return {wire, Hue::slate, {}};
+    return statusLookOf(statusFromWire<Status>(wire), wire);
 }
 
 // The one drawing of a status pill, for widgets and delegates alike: the

@@ -10,11 +10,12 @@
 #include "features/contacts/ui/widgets/document_card.h"
 #include "features/contacts/ui/widgets/load_state_stack.h"
 #include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "features/orders/data/order_status.h"
 #include "features/orders/ui/order_texts.h"
-#include "features/orders/ui/widgets/order_status_badge.h"
 #include "shared/router/router.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/status_pill.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
@@ -448,11 +449,12 @@ private slots:
         QFETCH(QString, label);
         QFETCH(Hue, hue);
         QLocale::setDefault(QLocale(QLocale::English));
-        const OrderStatusBadge::Look expected{label, hue};
-        QCOMPARE(OrderStatusBadge::lookOf(status), expected);
-        OrderStatusBadge large(status, OrderStatusBadge::Size::large);
-        OrderStatusBadge small(status, OrderStatusBadge::Size::small);
-        QCOMPARE(large.look(), expected);
+        const StatusLook look = statusLookOf(orderStatusOf(status), status);
+        QCOMPARE(look.label, label);
+        QCOMPARE(look.hue, hue);
+        StatusPill large(look, StatusPill::Size::large);
+        StatusPill small(look, StatusPill::Size::small);
+        QCOMPARE(large.look(), look);
         QVERIFY(large.sizeHint().height() > small.sizeHint().height());
         QVERIFY(large.sizeHint().width() > small.sizeHint().width());
     }
@@ -501,7 +503,7 @@ private slots:
         QCOMPARE(row.title, QString("PO-7"));
         QCOMPARE(row.subtitle, QString("2024-03-05"));
         QCOMPARE(row.amount, QString("1234.50"));
-        QCOMPARE(row.status, (OrderStatusBadge::Look{status.toUpper(), hue}));
+        QCOMPARE(row.status, (StatusLook{status.toUpper(), hue, {}}));
     }
 };
 

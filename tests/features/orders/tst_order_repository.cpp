@@ -82,8 +82,45 @@ private slots:
         order(f.db, {.id = "p", .status = "pending", .createdAt = at(3, 1)});
         order(f.db, {.id = "P", .status = "Pending", .createdAt = at(3, 2)});
         order(f.db, {.id = "c", .status = "confirmed", .createdAt = at(3, 3)});
-        QCOMPARE(f.ids({.status = "pending"}), QStringList{"p"});
-        QCOMPARE(f.ids({.search = "", .status = "confirmed"}), QStringList{"c"});
+        QCOMPARE(f.ids({.status = OrderStatus::pending}), QStringList{"p"});
+        QCOMPARE(f.ids({.search = "", .status = OrderStatus::confirmed}), QStringList{"c"});
+    }
+
+    // A stored status is read in any letter case; what an order offers
+    // follows the status read, and a text of no status offers nothing.
+    void statusesAreReadInAnyCase_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("refund");
+        QTest::newRow("pending") << "pending"
+                                 << "pending" << QStringList{"confirmed", "cancelled"} << false;
+        QTest::newRow("confirmed in capitals")
+            << "Confirmed"
+            << "confirmed" << QStringList{"delivered", "cancelled"} << true;
+        QTest::newRow("delivered") << "DELIVERED"
+                                   << "delivered" << QStringList{} << true;
+        QTest::newRow("completed at the till") << "completed"
+                                               << "completed" << QStringList{} << false;
+        QTest::newRow("refunded") << "Refunded"
+                                  << "refunded" << QStringList{} << false;
+        QTest::newRow("unknown") << "On Hold"
+                                 << "" << QStringList{} << false;
+    }
+    void statusesAreReadInAnyCase() {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, refund);
+        Order order;
+        order.orderStatus = stored;
+        const std::optional<OrderStatus> status = OrderRepository::statusOf(order);
+        QCOMPARE(status ? statusWire(*status) : QString(), read);
+        QStringList offered;
+        for (const OrderStatus next : allowedStatusChanges(status))
+            offered << statusWire(next);
+        QCOMPARE(offered, changes);
+        QCOMPARE(offersRefund(status), refund);
     }
 
     void pagesFollowTheKeyAcrossOrdersOfOneSecond() {
@@ -240,7 +277,7 @@ private slots:
         QFETCH(QString, target);
         Fixture f;
         order(f.db, {.id = "order-local", .amount = 12, .status = "pending", .serverId = serverId});
-        await(f.repository.updateStatus("order-local", "confirmed"));
+        await(f.repository.updateStatus("order-local", OrderStatus::confirmed));
         const Order stored = *await(f.repository.getById("order-local"));
         QCOMPARE(stored.orderStatus, QStringLiteral("confirmed"));
         QCOMPARE(stored.synced, false);
@@ -259,7 +296,7 @@ private slots:
     void updateStatusOfAnUnknownOrderQueuesNothing() {
         Fixture f;
         QVERIFY_THROWS_EXCEPTION(NotFoundError,
-                                 await(f.repository.updateStatus("gone", "confirmed")));
+                                 await(f.repository.updateStatus("gone", OrderStatus::confirmed)));
         QVERIFY(f.queued().isEmpty());
     }
 

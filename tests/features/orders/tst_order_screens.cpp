@@ -8,6 +8,7 @@
 #include "features/orders/ui/screens/order_detail_screen.h"
 #include "features/orders/ui/screens/order_list_screen.h"
 #include "features/printing/ui/a4_printer_service.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_search_bar.h"
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(textOf(screen.get(), "averageOrderValue"), QStringLiteral("35.00"));
         QCOMPARE(screen->list().rows().at(1).figures.itemCount, 2.5);
         // A status change elsewhere reaches the card without any action.
-        await(f.orders->repository().updateStatus("sale", "cancelled"));
+        await(f.orders->repository().updateStatus("sale", OrderStatus::cancelled));
         QTRY_COMPARE(screen->list().rows().at(1).order.orderStatus, QStringLiteral("cancelled"));
     }
 
@@ -287,8 +288,8 @@ private slots:
         QCOMPARE(textOf(screen.get(), "couponValue"), QStringLiteral("SPRING"));
         QTRY_COMPARE(textOf(screen.get(), "customerValue"), QStringLiteral("Huda"));
         QStringList quantities;
-        for (auto* label : screen->findChildren<QLabel*>("lineQuantity"))
-            quantities << label->text();
+        for (const DocumentLineRow& line : screen->lines().lines())
+            quantities << line.quantity;
         QCOMPARE(quantities, (QStringList{"2", "1"}));
 
         order(f.db(), {.id = "refund-1",

@@ -252,7 +252,7 @@ private slots:
         try {
             await(f.refunds.processRefund(sale, items, RefundReason::other, std::nullopt));
             QFAIL("refund accepted");
-        } catch (const std::invalid_argument& error) {
+        } catch (const RefundRefusedError& error) {
             QCOMPARE(QString::fromUtf8(error.what()), message);
         }
         QCOMPARE(f.count("orders"), orders);
@@ -312,7 +312,7 @@ private slots:
         try {
             await(f.refunds.processRefund(sale, {itemOf(tea, asked)}, RefundReason::other,
                                           std::nullopt));
-        } catch (const std::invalid_argument& refused) {
+        } catch (const RefundRefusedError& refused) {
             error = QString::fromUtf8(refused.what());
         }
         QCOMPARE(error, message);

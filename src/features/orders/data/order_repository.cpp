@@ -11,7 +11,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -45,8 +44,8 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
                                   "WHERE product_name LIKE %1))")
                        .arg(mark);
     }
-    if (!filter.status.isEmpty())
-        clauses << QStringLiteral("order_status = %1").arg(bind(filter.status));
+    if (filter.status)
+        clauses << QStringLiteral("order_status = %1").arg(bind(statusWire(*filter.status)));
     if (filter.start)
         clauses << QStringLiteral("created_at >= %1").arg(bind(localMidnight(*filter.start)));
     if (filter.end)
@@ -85,7 +84,8 @@ void requireRefundable(Session& s, const QString& orderId, const QList<RefundIte
     for (const RefundItem& item : items) {
         const QString key = RefundRepository::lineKey(item.productId, item.variantId, item.unitId);
         if (item.quantity < 1 || item.quantity > left.value(key) + refundTolerance)
-            throw std::invalid_argument("Refund quantity exceeds what remains to refund");
+            throw RefundRefusedError(
+                QStringLiteral("Refund quantity exceeds what remains to refund"));
         left[key] -= item.quantity;
     }
     // The sale's returns take back its goods too: a refund never gives back
@@ -95,7 +95,7 @@ void requireRefundable(Session& s, const QString& orderId, const QList<RefundIte
         taken.append({item.productId, item.variantId, item.productName,
                       item.quantity * item.conversionFactor.value_or(1.0)});
     if (const auto excess = saleTakeBack::firstExcess(saleTakeBack::leftOf(s, orderId), taken))
-        throw std::invalid_argument(saleTakeBack::refusalText(*excess).toStdString());
+        throw RefundRefusedError(saleTakeBack::refusalText(*excess));
 }
 
 JsonObject refundRequest(const QString& orderId, const QString& refundId,
@@ -256,8 +256,8 @@ QCoro::Task<std::optional<QString>> OrderRepository::getCustomerName(QString cus
     });
 }
 
-QCoro::Task<void> OrderRepository::updateStatus(QString id, QString status) {
-    return m_db.transaction([id, status](Session& s) {
+QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
+    return m_db.transaction([id, status = statusWire(value)](Session& s) {
         OrdersCompanion row;
         row.orderStatus = status;
         row.synced = false;
@@ -357,7 +357,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
                                         const QList<RefundItem>& items, RefundReason reason,
                                         const std::optional<QString>& note) {
     if (items.isEmpty())
-        throw std::invalid_argument("At least one item is required for a refund");
+        throw RefundRefusedError(QStringLiteral("At least one item is required for a refund"));
     requireRefundable(s, orderId, items);
     const QString refundId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
@@ -368,7 +368,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
     auto row = OrdersCompanion::insert(refundId, -totals.amount);
     row.totalTax = -totals.tax;
     row.totalDiscount = 0.0;
-    row.orderStatus = QStringLiteral("refunded");
+    row.orderStatus = statusWire(OrderStatus::refunded);
     row.paymentMethod = QStringLiteral("cash");
     row.customerId = refundCustomerPrefix + orderId;
     row.source = QStringLiteral("pos");
@@ -399,7 +399,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
 
     if (isFullyRefunded(s, orderId)) {
         OrdersCompanion sold;
-        sold.orderStatus = QStringLiteral("refunded");
+        sold.orderStatus = statusWire(OrderStatus::refunded);
         sold.synced = false;
         s.update(Order::table(), sold, QStringLiteral("id = ?"), {orderId});
     }

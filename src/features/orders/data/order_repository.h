@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/data/refusals.h"
 #include "core/db/app_database.h"
 #include "core/utils/row_key_range.h"
+#include "features/orders/data/order_status.h"
 #include "features/orders/data/refund_item.h"
 
 #include <QDate>
@@ -13,7 +15,7 @@
 
 class Clock;
 
-// Which orders the list shows. Empty texts mean no search and no status.
+// Which orders the list shows. An empty search and no status mean every order.
 struct OrderFilter {
     // Days, both included whole.
     std::optional<QDate> start{};
@@ -21,8 +23,8 @@ struct OrderFilter {
     // Matched, in any letter case, in the order's local id or a line's
     // product name; "%" and "_" typed by the user act as wildcards.
     QString search{};
-    // Compared exactly.
-    QString status{};
+    // Its stored text compared exactly.
+    std::optional<OrderStatus> status{};
 
     bool operator==(const OrderFilter&) const = default;
 };
@@ -75,6 +77,12 @@ public:
 
     OrderRepository(AppDatabase& db, const Clock& clock);
 
+    // The order's status, its stored text read in any letter case; none for
+    // a text the application does not know.
+    static std::optional<OrderStatus> statusOf(const Order& order) {
+        return orderStatusOf(order.orderStatus);
+    }
+
     // Up to `count` orders of the filter, newest first, within the key range
     // of their creation time (none: all), each with its card's figures, read
     // with one grouped query over their lines.
@@ -108,11 +116,19 @@ public:
     // Sets the status, marks the order not synced and queues the change for
     // the tenant server, in one transaction. Throws NotFoundError, writing and
     // queuing nothing, when no order has that id.
-    QCoro::Task<void> updateStatus(QString id, QString status);
+    QCoro::Task<void> updateStatus(QString id, OrderStatus status);
 
 private:
     AppDatabase& m_db;
     const Clock& m_clock;
+};
+
+// A refund refused before anything is written: no items, or more of a line
+// than remains to refund on the order (its text is the message alone).
+class RefundRefusedError : public RefusedError {
+public:
+    explicit RefundRefusedError(const QString& message)
+        : RefusedError(message) {}
 };
 
 // The refunds of sales orders: recording one, and what has been refunded so
@@ -126,8 +142,8 @@ public:
     // back in stock (quantity times the line's factor, on the variant when the
     // line has one), the sold order "refunded" once all of it is, and the
     // change queued for the tenant server. Completes with the refund's id.
-    // Throws std::invalid_argument, writing nothing, for no items, and for
-    // more of a product, variant and unit than remains to refund on the order.
+    // Throws RefundRefusedError, writing nothing, for no items, and for more
+    // of a product, variant and unit than remains to refund on the order.
     QCoro::Task<QString> processRefund(QString orderId, QList<RefundItem> items,
                                        RefundReason reason, std::optional<QString> note);
     static QString processRefund(Session& session, const QString& orderId,

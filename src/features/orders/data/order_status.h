@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/data/list_filter.h"
 #include "core/data/status_table.h"
 #include "features/orders/ui/order_texts.h"
 
 // A sales order's statuses. The server's texts arrive in any letter case:
-// the repository reads them in lower case before statusFromWire.
+// they are read in lower case (orderStatusOf) before statusFromWire.
 enum class OrderStatus {
     pending,
     confirmed,
@@ -36,3 +35,9 @@ template <> struct StatusTable<OrderStatus> {
          QLatin1StringView("assignment-return")},
     }};
 };
+
+// The status of a stored order status text in any letter case; none for a
+// text of no row.
+inline std::optional<OrderStatus> orderStatusOf(const QString& stored) {
+    return statusFromWire<OrderStatus>(stored.toLower());
+}

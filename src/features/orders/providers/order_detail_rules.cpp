@@ -17,16 +17,26 @@ OrderBilling orderBilling(const Order& order, const QList<OrderItem>& items) {
     return billing;
 }
 
-QStringList allowedStatusChanges(const QString& status) {
-    if (status == QLatin1String("pending"))
-        return {QStringLiteral("confirmed"), QStringLiteral("cancelled")};
-    if (status == QLatin1String("confirmed"))
-        return {QStringLiteral("delivered"), QStringLiteral("cancelled")};
+QList<OrderStatus> allowedStatusChanges(std::optional<OrderStatus> status) {
+    if (!status)
+        return {};
+    switch (*status) {
+    case OrderStatus::pending:
+        return {OrderStatus::confirmed, OrderStatus::cancelled};
+    case OrderStatus::confirmed:
+        return {OrderStatus::delivered, OrderStatus::cancelled};
+    case OrderStatus::processing:
+    case OrderStatus::delivered:
+    case OrderStatus::completed:
+    case OrderStatus::cancelled:
+    case OrderStatus::refunded:
+        break;
+    }
     return {};
 }
 
-bool offersRefund(const QString& status) {
-    return status == QLatin1String("confirmed") || status == QLatin1String("delivered");
+bool offersRefund(std::optional<OrderStatus> status) {
+    return status == OrderStatus::confirmed || status == OrderStatus::delivered;
 }
 
 QString shortOrderNumber(const QString& orderId) {

@@ -22,13 +22,14 @@ struct OrderBilling {
 // lines' profit.
 OrderBilling orderBilling(const Order& order, const QList<OrderItem>& items);
 
-// The statuses an order may move to from `status` (compared exactly), in the
-// order they are offered: pending to confirmed or cancelled, confirmed to
-// delivered or cancelled; none from any other.
-QStringList allowedStatusChanges(const QString& status);
+// The statuses an order may move to from `status`, in the order they are
+// offered: pending to confirmed or cancelled, confirmed to delivered or
+// cancelled; none from any other, nor from a status the application does not
+// know.
+QList<OrderStatus> allowedStatusChanges(std::optional<OrderStatus> status);
 
 // Only confirmed and delivered orders can be refunded.
-bool offersRefund(const QString& status);
+bool offersRefund(std::optional<OrderStatus> status);
 
 // The last eight characters of the order's local id in capitals (the whole
 // id when shorter): the number on cards, the detail's title and a reprint.

@@ -1,19 +1,5 @@
 #include "features/orders/providers/order_list_filter.h"
 
-void OrderListFilter::setSearch(const QString& search) {
-    if (search == m_search)
-        return;
-    m_search = search;
-    emit changed();
-}
-
-void OrderListFilter::setStatus(const std::optional<QString>& status) {
-    if (status == m_status)
-        return;
-    m_status = status;
-    emit changed();
-}
-
 void OrderListFilter::setDateRange(const std::optional<DayRange>& range) {
     if (range == m_range)
         return;
@@ -23,8 +9,8 @@ void OrderListFilter::setDateRange(const std::optional<DayRange>& range) {
 
 OrderFilter OrderListFilter::filter() const {
     OrderFilter filter;
-    filter.search = m_search;
-    filter.status = m_status.value_or(QString());
+    filter.search = search();
+    filter.status = status();
     if (m_range) {
         filter.start = m_range->start;
         filter.end = m_range->end;

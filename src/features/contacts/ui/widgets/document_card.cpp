@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
+#include "features/orders/data/order_status.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -33,7 +34,7 @@ Hue purchaseStatusHue(const QString& status) {
 DocumentCardRow DocumentCardRow::ofOrder(const Order& order) {
     return {order.id, ContactTexts::current().orderNumber + order.id.right(8).toUpper(),
             Formatters::dateTime(order.createdAt), Formatters::amount(order.orderAmount),
-            OrderStatusBadge::lookOf(order.orderStatus)};
+            statusLookOf(orderStatusOf(order.orderStatus), order.orderStatus)};
 }
 
 DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
@@ -41,7 +42,7 @@ DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
             order.poNumber,
             order.date.toLocalTime().date().toString(Qt::ISODate),
             QString::number(order.totalAmount, 'f', 2),
-            {order.status.toUpper(), purchaseStatusHue(order.status)}};
+            {order.status.toUpper(), purchaseStatusHue(order.status), {}}};
 }
 
 void DocumentCardModel::setRows(QList<DocumentCardRow> rows) {
@@ -112,11 +113,10 @@ void DocumentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(colors.textSecondary);
     drawDataText(*painter, place({left, second, textWidth, metrics.height()}), option.direction,
                  start, metrics.elidedText(row.subtitle, Qt::ElideRight, textWidth));
-    const QSize pill =
-        OrderStatusBadge::sizeFor(row.status, OrderStatusBadge::Size::small, option.font);
-    OrderStatusBadge::paint(
+    const QSize pill = status_pill::sizeFor(row.status, status_pill::Size::small);
+    status_pill::paint(
         *painter,
         place({card.right() - padding - pill.width(), second, pill.width(), metrics.height()}),
-        row.status, OrderStatusBadge::Size::small, option.font);
+        row.status, status_pill::Size::small);
     painter->restore();
 }

@@ -2,7 +2,7 @@
 
 #include "core/db/tables/orders_table.h"
 #include "core/db/tables/purchase_orders_table.h"
-#include "features/orders/ui/widgets/order_status_badge.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -14,12 +14,12 @@ struct DocumentCardRow {
     QString title;
     QString subtitle;
     QString amount;
-    OrderStatusBadge::Look status;
+    StatusLook status;
 
     bool operator==(const DocumentCardRow&) const = default;
 
     // "Order #" and the id's last eight characters upper-cased, the creation
-    // time, the grouped amount and the order's status badge.
+    // time, the grouped amount and the order's status pill.
     static DocumentCardRow ofOrder(const Order& order);
     // The number, the order's local date as yyyy-MM-dd, the total with two
     // decimals and no grouping, and the status upper-cased in its colour.

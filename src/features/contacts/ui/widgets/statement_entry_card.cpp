@@ -3,11 +3,11 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/ui/contact_texts.h"
-#include "features/orders/ui/widgets/order_status_badge.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_text.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -111,9 +111,8 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int contentHeight = sizeHint(option, index).height() - 2 * entryPadding;
     int y = row.center().y() - contentHeight / 2;
 
-    const OrderStatusBadge::Look badge{shown.badge, shown.badgeHue};
-    const int badgeWidth =
-        OrderStatusBadge::sizeFor(badge, OrderStatusBadge::Size::small, option.font).width();
+    const StatusLook badge{shown.badge, shown.badgeHue};
+    const int badgeWidth = status_pill::sizeFor(badge, status_pill::Size::small).width();
     const QString title = titleMetrics.elidedText(shown.title, Qt::ElideRight,
                                                   std::max(0, textWidth - badgeWidth - 8));
     const int titleWidth = titleMetrics.horizontalAdvance(title);
@@ -121,8 +120,8 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(colors.textPrimary);
     painter->drawText(place({textLeft, y, titleWidth, titleMetrics.height()}), start, title);
     const int badgeLeft = textLeft + titleWidth + (title.isEmpty() ? 0 : 8);
-    OrderStatusBadge::paint(*painter, place({badgeLeft, y, badgeWidth, titleMetrics.height()}),
-                            badge, OrderStatusBadge::Size::small, option.font);
+    status_pill::paint(*painter, place({badgeLeft, y, badgeWidth, titleMetrics.height()}), badge,
+                       status_pill::Size::small);
     y += titleMetrics.height() + lineGap;
 
     painter->setFont(smallFont);

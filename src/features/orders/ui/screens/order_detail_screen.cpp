@@ -7,19 +7,21 @@
 #include "features/orders/providers/order_detail_rules.h"
 #include "features/orders/ui/order_texts.h"
 #include "features/orders/ui/widgets/order_card_delegate.h"
-#include "features/orders/ui/widgets/order_status_badge.h"
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/providers/receipt_builder.h"
 #include "features/printing/ui/print_dialog.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/action_runner.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/scroll_column.h"
+#include "shared/widgets/status_pill.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -86,17 +88,8 @@ QString paymentCaption(const QString& method) {
     return method;
 }
 
-QString statusCaption(const QString& status) {
-    const OrderTexts& texts = OrderTexts::current();
-    if (status == QLatin1String("pending"))
-        return texts.pending;
-    if (status == QLatin1String("confirmed"))
-        return texts.confirmed;
-    if (status == QLatin1String("delivered"))
-        return texts.delivered;
-    if (status == QLatin1String("cancelled"))
-        return texts.cancelled;
-    return status;
+StatusLook orderStatusLook(const Order& order) {
+    return statusLookOf(OrderRepository::statusOf(order), order.orderStatus);
 }
 
 QString wholeQuantity(double quantity) {
@@ -110,6 +103,22 @@ OrderDetailScreen::OrderDetailScreen(Services services, QString orderId, QWidget
     , m_services(services)
     , m_id(std::move(orderId)) {
     setObjectName(QStringLiteral("orderDetailScreen"));
+    m_lines = new DocumentLinesModel(this);
+    m_runner =
+        new ActionRunner(this, {.router = m_services.router,
+                                .failureTexts =
+                                    [] {
+                                        // A status change is never refused as being synced;
+                                        // were it, the page would say Error.
+                                        const OrderTexts& texts = OrderTexts::current();
+                                        return ActionFailureTexts{texts.error, texts.errorLine};
+                                    },
+                                .setBusy = [this](bool busy) { setBusy(busy); },
+                                .reload =
+                                    [this] {
+                                        emit statusChanged();
+                                        reload();
+                                    }});
     auto* layout = new QVBoxLayout(this);
     addScreenTitle(layout, this, OrderTexts::current().orderTitle.arg(shortOrderNumber(m_id)))
         ->setObjectName(QStringLiteral("orderTitle"));
@@ -190,6 +199,7 @@ void OrderDetailScreen::fillContent() {
     }
     m_sideBySide = nullptr;
     m_customerValue = nullptr;
+    m_busyButtons.clear();
     m_contentLayout->setSpacing(16);
     m_contentLayout->addWidget(statusHeaderCard());
     auto* pair = new QWidget(m_content);
@@ -235,7 +245,7 @@ QWidget* OrderDetailScreen::statusHeaderCard() {
     column->addWidget(textLabel(Formatters::dateTime(order.createdAt), body, TextRole::caption,
                                 look::Tone::muted));
     row->addLayout(column, 1);
-    row->addWidget(new OrderStatusBadge(order.orderStatus, OrderStatusBadge::Size::large, body));
+    row->addWidget(new StatusPill(orderStatusLook(order), StatusPill::Size::large, body));
     return new LCard(body, {}, false, m_content);
 }
 
@@ -287,8 +297,26 @@ QWidget* OrderDetailScreen::paymentCard() {
         valueLabel(paymentCaption(order.paymentMethod), body, QStringLiteral("paymentValue"))));
     column->addLayout(
         detailRow(body, QStringLiteral("tag"), texts.orderStatus,
-                  new OrderStatusBadge(order.orderStatus, OrderStatusBadge::Size::small, body)));
+                  new StatusPill(orderStatusLook(order), StatusPill::Size::small, body)));
     return new LCard(body, {}, false, m_content);
+}
+
+QList<DocumentLineRow> OrderDetailScreen::lineRows(const QList<OrderItem>& items) {
+    const OrderTexts& texts = OrderTexts::current();
+    QList<DocumentLineRow> rows;
+    rows.reserve(items.size());
+    for (const OrderItem& line : items) {
+        const double profit = orderLineProfit(line);
+        rows.append(
+            {.name = line.productName,
+             .detail = line.tax > 0 ? texts.lineTax.arg(Formatters::amount(line.tax)) : QString(),
+             .quantity = wholeQuantity(line.quantity),
+             .amount = Formatters::amount(line.price * line.quantity),
+             .price = Formatters::amount(line.price),
+             .note = profit != 0 ? texts.lineProfit.arg(Formatters::amount(profit)) : QString(),
+             .noteHue = profit > 0 ? Hue::green : Hue::red});
+    }
+    return rows;
 }
 
 QWidget* OrderDetailScreen::itemsCard() {
@@ -301,6 +329,7 @@ QWidget* OrderDetailScreen::itemsCard() {
     column->addWidget(textLabel(texts.itemsHeading(items.size()), body, TextRole::subheading));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -312,44 +341,10 @@ QWidget* OrderDetailScreen::itemsCard() {
         grid->addWidget(header, 0, c,
                         c == 0 ? Qt::AlignLeading : (c == 1 ? Qt::AlignHCenter : end));
     }
-    int r = 1;
-    for (const OrderItem& line : items) {
-        auto* nameCell = new QWidget(body);
-        auto* cell = new QVBoxLayout(nameCell);
-        cell->setContentsMargins(0, 0, 0, 0);
-        cell->setSpacing(2);
-        QLabel* name = valueLabel(line.productName, nameCell);
-        name->setObjectName(QStringLiteral("lineName"));
-        cell->addWidget(name);
-        const double profit = orderLineProfit(line);
-        if (line.tax > 0 || profit != 0) {
-            auto* notes = new QHBoxLayout;
-            notes->setSpacing(8);
-            if (line.tax > 0) {
-                QLabel* tax = textLabel(texts.lineTax.arg(Formatters::amount(line.tax)), nameCell,
-                                        TextRole::fine, look::Tone::muted);
-                notes->addWidget(tax);
-            }
-            if (profit != 0) {
-                QLabel* gain =
-                    textLabel(texts.lineProfit.arg(Formatters::amount(profit)), nameCell,
-                              TextRole::fine, look::Tone::normal, QStringLiteral("lineProfit"));
-                look::setHue(gain, profit > 0 ? Hue::green : Hue::red);
-                notes->addWidget(gain);
-            }
-            notes->addStretch(1);
-            cell->addLayout(notes);
-        }
-        grid->addWidget(nameCell, r, 0);
-        grid->addWidget(
-            plainLabel(wholeQuantity(line.quantity), body, QStringLiteral("lineQuantity")), r, 1,
-            Qt::AlignHCenter);
-        grid->addWidget(textLabel(Formatters::amount(line.price), body, TextRole::body), r, 2, end);
-        grid->addWidget(valueLabel(Formatters::amount(line.price * line.quantity), body,
-                                   QStringLiteral("lineTotal")),
-                        r, 3, end);
-        ++r;
-    }
+    m_lines->setLines(lineRows(items));
+    auto* view = new DocumentLinesView(m_lines, body);
+    view->setObjectName(QStringLiteral("orderLines"));
+    grid->addWidget(view, 1, 0, 1, headers.size());
     column->addLayout(grid);
     return new LCard(body, {}, false, m_content);
 }
@@ -420,16 +415,18 @@ QWidget* OrderDetailScreen::actionBlock() {
     print->setIconName(QStringLiteral("print"));
     connect(print, &QPushButton::clicked, this, &OrderDetailScreen::printReceipt);
     row->addWidget(print, 1);
-    if (!allowedStatusChanges(order.orderStatus).isEmpty()) {
+    const std::optional<OrderStatus> status = OrderRepository::statusOf(order);
+    if (!allowedStatusChanges(status).isEmpty()) {
         auto* change = new LButton(texts.changeStatus, LButtonVariant::outlined, block);
         change->setObjectName(QStringLiteral("changeStatusButton"));
         change->setIconName(QStringLiteral("edit"));
         connect(change, &QPushButton::clicked, this, &OrderDetailScreen::openStatusDialog);
         row->addWidget(change, 1);
+        m_busyButtons.append(change);
     }
     column->addLayout(row);
     const QString refundPath = QStringLiteral("/orders/%1/refund").arg(order.id);
-    if (offersRefund(order.orderStatus) && m_services.router.hasScreen(refundPath)) {
+    if (offersRefund(status) && m_services.router.hasScreen(refundPath)) {
         auto* refund = new LButton(texts.refundOrder, LButtonVariant::outlined, block);
         refund->setObjectName(QStringLiteral("refundButton"));
         refund->setIconName(QStringLiteral("assignment-return"));
@@ -442,7 +439,9 @@ QWidget* OrderDetailScreen::actionBlock() {
             m_services.router.pushNamed(QStringLiteral("refund"), {{QStringLiteral("id"), m_id}});
         });
         column->addWidget(refund);
+        m_busyButtons.append(refund);
     }
+    setBusy(isBusy());
     return block;
 }
 
@@ -460,9 +459,10 @@ void OrderDetailScreen::printReceipt() {
 }
 
 void OrderDetailScreen::openStatusDialog() {
-    if (!m_order)
+    if (!m_order || isBusy())
         return;
-    const QStringList statuses = allowedStatusChanges(m_order->order.orderStatus);
+    const QList<OrderStatus> statuses =
+        allowedStatusChanges(OrderRepository::statusOf(m_order->order));
     if (statuses.isEmpty())
         return;
     QDialog dialog(this);
@@ -470,16 +470,16 @@ void OrderDetailScreen::openStatusDialog() {
     dialog.setWindowTitle(OrderTexts::current().changeStatus);
     auto* column = new QVBoxLayout(&dialog);
     column->addWidget(textLabel(OrderTexts::current().changeStatus, &dialog, TextRole::heading));
-    QString chosen;
-    for (const QString& status : statuses) {
+    std::optional<OrderStatus> chosen;
+    for (const OrderStatus status : statuses) {
         auto* option = new QPushButton(&dialog);
-        option->setObjectName(QStringLiteral("status-") + status);
+        option->setObjectName(QStringLiteral("status-") + statusWire(status));
         option->setFlat(true);
-        option->setAccessibleName(statusCaption(status));
+        option->setAccessibleName(statusLabel(status));
         auto* row = new QHBoxLayout(option);
-        row->addWidget(new OrderStatusBadge(status, OrderStatusBadge::Size::small, option));
+        row->addWidget(new StatusPill(statusLook(status), StatusPill::Size::small, option));
         row->addSpacing(12);
-        row->addWidget(textLabel(statusCaption(status), option, TextRole::body), 1);
+        row->addWidget(textLabel(statusLabel(status), option, TextRole::body), 1);
         option->setMinimumHeight(row->sizeHint().height());
         connect(option, &QPushButton::clicked, &dialog, [&dialog, &chosen, status] {
             chosen = status;
@@ -487,20 +487,28 @@ void OrderDetailScreen::openStatusDialog() {
         });
         column->addWidget(option);
     }
-    if (dialog.exec() == QDialog::Accepted && !chosen.isEmpty())
-        changeStatusTo(chosen);
+    if (dialog.exec() == QDialog::Accepted && chosen)
+        changeStatusTo(*chosen);
 }
 
-void OrderDetailScreen::changeStatusTo(const QString& status) {
-    bindTask(
-        this, m_services.repository.updateStatus(m_id, status),
-        [this] {
-            MessageBar::show(this, OrderTexts::current().statusUpdated);
-            emit statusChanged();
-            reload();
-        },
-        [this](const QString& error) {
-            qCWarning(lcUi).noquote() << "OrderDetailScreen: status change failed:" << error;
-            MessageBar::show(this, OrderTexts::current().errorLine.arg(error));
-        });
+void OrderDetailScreen::changeStatusTo(OrderStatus status) {
+    const OrderTexts& texts = OrderTexts::current();
+    OrderRepository& repository = m_services.repository;
+    const QString id = m_id;
+    // The choice among the statuses was the question.
+    m_runner->run(
+        {.title = texts.changeStatus, .question = QString(), .doneMessage = texts.statusUpdated},
+        [&repository, id, status] { return repository.updateStatus(id, status); });
+}
+
+bool OrderDetailScreen::isBusy() const {
+    return m_runner->isBusy();
+}
+
+void OrderDetailScreen::setBusy(bool busy) {
+    for (qsizetype i = 0; i < m_busyButtons.size(); ++i) {
+        m_busyButtons[i]->setActionEnabled(!busy);
+        if (i == 0)
+            m_busyButtons[i]->setLoading(busy);
+    }
 }

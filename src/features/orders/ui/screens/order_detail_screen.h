@@ -7,8 +7,11 @@
 
 #include <optional>
 
+class ActionRunner;
+class DocumentLinesModel;
 class LButton;
 class PrintService;
+struct DocumentLineRow;
 class PrintSettingsStore;
 class QBoxLayout;
 class QLabel;
@@ -18,9 +21,9 @@ class Router;
 
 // One sales order: its status, details, payment, lines and billing, with the
 // three things that can be done with it: reprint its receipt, move it to its
-// next status, and open its refund (confirmed and delivered orders, once the
-// refund screen exists). It reads the order once, and again after a status
-// change, on Retry and back from the refund.
+// next status (through ActionRunner), and open its refund (confirmed and
+// delivered orders, once the refund screen exists). It reads the order once,
+// and again after a status change, on Retry and back from the refund.
 class OrderDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -42,7 +45,15 @@ public:
     void printReceipt();
     // Offers the allowed statuses; the chosen one is stored (changeStatusTo).
     void openStatusDialog();
-    void changeStatusTo(const QString& status);
+    // Stores the status, says so and reads the order again; the change
+    // button is busy meanwhile.
+    void changeStatusTo(OrderStatus status);
+    bool isBusy() const;
+    const DocumentLinesModel& lines() const { return *m_lines; }
+    // The order's lines as the page shows them: the name over the line's tax
+    // and its profit (green, red at a loss), the whole quantity, the price
+    // and the line's total.
+    static QList<DocumentLineRow> lineRows(const QList<OrderItem>& items);
 
 signals:
     // The order was read (or found missing, or failed).
@@ -64,6 +75,7 @@ private:
     QWidget* billingCard();
     QWidget* actionBlock();
     void placeSideCards();
+    void setBusy(bool busy);
 
     Services m_services;
     QString m_id;
@@ -77,4 +89,8 @@ private:
     QVBoxLayout* m_contentLayout = nullptr;
     QBoxLayout* m_sideBySide = nullptr;
     QLabel* m_customerValue = nullptr;
+    ActionRunner* m_runner = nullptr;
+    DocumentLinesModel* m_lines = nullptr;
+    // The buttons an action under way disables; the first shows it busy.
+    QList<LButton*> m_busyButtons;
 };

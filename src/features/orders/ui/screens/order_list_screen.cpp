@@ -18,6 +18,7 @@
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_chips.h"
 #include "shared/widgets/visible_rows.h"
 
 #include <QHBoxLayout>
@@ -164,25 +165,11 @@ void OrderListScreen::buildFilters() {
     const OrderTexts& texts = OrderTexts::current();
     m_chips = new LChipRow(this);
     m_chips->setObjectName(QStringLiteral("statusChips"));
-    const QList<std::pair<LChipItem, std::optional<Hue>>> chips{
-        {{QString(), texts.viewAll, QStringLiteral("chip-all")}, std::nullopt},
-        {{QStringLiteral("pending"), texts.pending, QStringLiteral("chip-pending")}, Hue::amber},
-        {{QStringLiteral("confirmed"), texts.confirmed, QStringLiteral("chip-confirmed")},
-         Hue::blue},
-        {{QStringLiteral("delivered"), texts.delivered, QStringLiteral("chip-delivered")},
-         Hue::green},
-        {{QStringLiteral("cancelled"), texts.cancelled, QStringLiteral("chip-cancelled")},
-         Hue::red}};
-    QList<LChipItem> items;
-    for (const auto& chip : chips)
-        items.append(chip.first);
-    m_chips->setItems(items, m_services.filter.status().value_or(QString()));
-    // A status chip, chosen, takes its status's hue.
-    for (int i = 0; i < chips.size() && i < m_chips->chips().size(); ++i)
-        if (chips[i].second)
-            look::setHue(m_chips->chips()[i], *chips[i].second);
-    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& status) {
-        m_services.filter.setStatus(status.isEmpty() ? std::nullopt : std::optional(status));
+    showStatusChips<OrderStatus>(*m_chips, texts.viewAll, m_services.filter.status(),
+                                 orderListStatuses);
+    // A chip's tap: its status, also when already chosen; none is "View All".
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
+        m_services.filter.setStatus(statusFromWire<OrderStatus>(key));
         renderFilters();
     });
     layout()->addWidget(m_chips);
@@ -288,7 +275,7 @@ void OrderListScreen::render() {
 
 void OrderListScreen::renderFilters() {
     const OrderListFilter& filter = m_services.filter;
-    m_chips->setSelected(filter.status().value_or(QString()));
+    m_chips->setSelected(filter.status() ? statusWire(*filter.status()) : QString());
     const auto& range = filter.dateRange();
     m_rangeChip->setVisible(range.has_value());
     if (range)

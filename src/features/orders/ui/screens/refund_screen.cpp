@@ -166,12 +166,14 @@ void RefundScreen::showEmpty(const QString& icon, const QString& title, const QS
 void RefundScreen::showOrder(const std::optional<OrderWithItems>& order) {
     const OrderTexts& texts = OrderTexts::current();
     m_order = order;
+    const std::optional<OrderStatus> status =
+        order ? OrderRepository::statusOf(order->order) : std::nullopt;
     if (!order)
         showEmpty(QStringLiteral("receipt"), texts.noOrdersFound, QStringLiteral("refundMissing"));
-    else if (order->order.orderStatus == QLatin1String("cancelled"))
+    else if (status == OrderStatus::cancelled)
         showEmpty(QStringLiteral("cancel"), texts.cannotRefundCancelled,
                   QStringLiteral("refundCancelled"));
-    else if (order->order.orderStatus == QLatin1String("refunded"))
+    else if (status == OrderStatus::refunded)
         showEmpty(QStringLiteral("check-circle"), texts.alreadyFullyRefunded,
                   QStringLiteral("refundDone"));
     else {
