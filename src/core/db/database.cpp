@@ -100,11 +100,23 @@ public:
                 OpenFailure{m_path, OpenFailureCause::damaged, QString::fromUtf8(error.what())});
     }
 
+    // A file closed by its program is left in the rollback journal's mode,
+    // the log written into it and gone: such a file opens as before where no
+    // file can be made beside it (a read-only folder or medium), and it is
+    // the whole database. A file closed by a stop keeps its log, which the
+    // next open reads. Best effort: a failure leaves the log, which is sound.
+    void leaveWriteAheadLog() {
+        if (m_session && !m_session->metDamage())
+            sqlite3_exec(m_session->connection(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                         nullptr);
+    }
+
     // The next use opens the file again.
     void forgetOpenError() { m_openError.reset(); }
 
     void closeConnection() {
         m_closed = true;
+        leaveWriteAheadLog();
         m_session.reset();
         m_connection.reset();
     }
@@ -125,6 +137,7 @@ private:
             if (m_verifyOnOpen)
                 verifyIntact(*session);
             prepareSchema(*session, path);
+            useWriteAheadLog(*session);
             session->takeWrittenTables(); // creating tables is not a change anyone watches
             m_connection = std::move(connection);
             m_session = std::move(session);
@@ -159,6 +172,16 @@ private:
         if (isNull(verdict) || sqlToText(verdict) != QLatin1String("ok"))
             throw DatabaseException(QStringLiteral("database disk image is malformed"),
                                     SQLITE_CORRUPT);
+    }
+
+    // While open, commits append to a write-ahead log beside the file rather
+    // than copying pages to a rollback journal first: a commit costs one disk
+    // wait instead of several, and a writer no longer shuts readers of other
+    // connections out. Every commit still waits for the disk unless the
+    // writer asks otherwise (transactionWithoutDiskWait, unsynced_transaction.h).
+    static void useWriteAheadLog(Session& session) {
+        session.customStatement(QStringLiteral("PRAGMA journal_mode = WAL"));
+        session.customStatement(QStringLiteral("PRAGMA synchronous = FULL"));
     }
 
     // A new file is created, an older (or newer) one upgraded, the objects it
