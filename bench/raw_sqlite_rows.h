@@ -24,11 +24,11 @@ inline void keepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-// The journal the application keeps on an open file: a write-ahead log, each
-// commit waiting for the disk. A raw side that writes uses it too, so that
-// both sides of a pair pay the same commits.
+// The journal the application's writes use until a push takes up the
+// write-ahead log: the rollback journal, each commit waiting for the disk. A
+// raw side that writes uses it too, so that both sides pay the same commits.
 inline void useApplicationJournal(sqlite3* db) {
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
 }
 

@@ -137,7 +137,6 @@ private:
             if (m_verifyOnOpen)
                 verifyIntact(*session);
             prepareSchema(*session, path);
-            useWriteAheadLog(*session);
             session->takeWrittenTables(); // creating tables is not a change anyone watches
             m_connection = std::move(connection);
             m_session = std::move(session);
@@ -172,16 +171,6 @@ private:
         if (isNull(verdict) || sqlToText(verdict) != QLatin1String("ok"))
             throw DatabaseException(QStringLiteral("database disk image is malformed"),
                                     SQLITE_CORRUPT);
-    }
-
-    // While open, commits append to a write-ahead log beside the file rather
-    // than copying pages to a rollback journal first: a commit costs one disk
-    // wait instead of several, and a writer no longer shuts readers of other
-    // connections out. Every commit still waits for the disk unless the
-    // writer asks otherwise (transactionWithoutDiskWait, unsynced_transaction.h).
-    static void useWriteAheadLog(Session& session) {
-        session.customStatement(QStringLiteral("PRAGMA journal_mode = WAL"));
-        session.customStatement(QStringLiteral("PRAGMA synchronous = FULL"));
     }
 
     // A new file is created, an older (or newer) one upgraded, the objects it
