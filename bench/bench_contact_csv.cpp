@@ -268,6 +268,7 @@ class RawContactImport {
 public:
     explicit RawContactImport(const QString& path) {
         sqlite3_open(path.toUtf8().constData(), &m_db);
+        useApplicationJournal(m_db);
         prepare(m_db, &m_begin, "BEGIN");
         prepare(m_db, &m_commit, "COMMIT");
         prepare(m_db, &m_savepoint, "SAVEPOINT row");

@@ -5,10 +5,13 @@
 // holds 1,000 of them). The list cases are measured from opening the watch to
 // its first rows, as the list screen sees them: its first page (unfiltered,
 // searched, by kind), then the whole unfiltered list, then a page searched
-// for a text no contact holds. A searched raw read asks the trigram index for
-// the rows holding the text and reads the page among them, as the repository
-// does; BM_WatchAll_RawLike is the plain LIKE scan the list ran before the
-// index. Times are wall-clock (the repositories work on the database worker).
+// for a text no contact holds. The whole list (case 3) is every contact
+// read into its row struct, all 100,000 of them: both sides spend the time
+// stepping and decoding the rows, so they take alike. No screen waits on
+// it: the contact list reads a page at a time and asks for more as it scrolls. A searched raw read
+// asks the trigram index for the rows holding the text and reads the page among them, as the
+// repository does; BM_WatchAll_RawLike is the plain LIKE scan the list ran before the index. Times
+// are wall-clock (the repositories work on the database worker).
 
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"

@@ -1,9 +1,17 @@
 // The typed database layer against raw prepared SQLite statements doing the
-// same work in the same run: a bulk insert in one transaction, and one page
-// of a name search. Times are wall-clock (the typed layer works on its worker).
+// same work in the same run, on files of the same schema (every table, index,
+// trigram search index and its triggers, the same journal): a bulk insert of
+// 100,000 products in one transaction, the raw side running the very INSERT
+// the typed layer runs; and one page of a name search as the product list
+// searches (the trigram index names the rows holding the text, the page is
+// read among them), by the product repository and by hand. Times are
+// wall-clock (the typed layer works on its worker).
 
 #include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
+#include "features/products/data/product_repository.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
@@ -51,35 +59,88 @@ sqlite3* openRaw(const QString& path) {
     return db;
 }
 
-void insertRaw(const QString& path, int count) {
+// The INSERT the typed layer runs for companionFor()'s rows, seen on a
+// scratch file.
+const QString& typedInsertSql() {
+    static const QString sql = [] {
+        QTemporaryDir dir;
+        AppDatabase db(dir.filePath("scratch.db"));
+        QString seen;
+        db.setStatementObserver([&seen](const QString& statement) {
+            if (statement.startsWith(QStringLiteral("INSERT")))
+                seen = statement;
+        });
+        await(db.run([&](Session& s) {
+            s.insert(db.products(), companionFor(0, QDateTime::currentDateTime()));
+        }));
+        db.close();
+        return seen;
+    }();
+    return sql;
+}
+
+// The columns of an "INSERT INTO t (a, b) VALUES ..." in order.
+QStringList insertedColumns(const QString& sql) {
+    const qsizetype open = sql.indexOf(u'(');
+    const qsizetype close = sql.indexOf(u')', open);
+    QStringList columns = sql.mid(open + 1, close - open - 1).split(u',');
+    for (QString& column : columns) {
+        column = column.trimmed();
+        column.remove(u'"');
+    }
+    return columns;
+}
+
+// The same rows through the typed layer's own statement, bound by hand, into
+// a file the application made (so with its schema), in its journal mode.
+bool insertRaw(const QString& path, int count) {
+    {
+        AppDatabase db(path);
+        await(db.run([](Session&) {}));
+        db.close();
+    }
     sqlite3* db = openRaw(path);
-    sqlite3_exec(db, Product::table().createTableSql().toUtf8().constData(), nullptr, nullptr,
-                 nullptr);
+    useApplicationJournal(db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO products (id, name, name_ar, code, selling_price, purchase_price, quantity, "
-        "category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        -1, &st, nullptr);
+    const QString& sql = typedInsertSql();
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QStringList columns = insertedColumns(sql);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    bool bound = true;
     for (int i = 0; i < count; ++i) {
-        bindText(st, 1, QUuid::createUuid().toString(QUuid::WithoutBraces));
-        bindText(st, 2, productName(i));
-        bindText(st, 3, QStringLiteral("منتج %1").arg(i));
-        bindText(st, 4, QStringLiteral("C%1").arg(i, 6, 10, QChar('0')));
-        sqlite3_bind_double(st, 5, 1.5 + i % 100);
-        sqlite3_bind_double(st, 6, 1.0 + i % 50);
-        sqlite3_bind_double(st, 7, double(i % 40));
-        bindText(st, 8, QStringLiteral("cat-%1").arg(i % 20));
-        sqlite3_bind_int64(st, 9, now);
-        sqlite3_bind_int64(st, 10, now);
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString& column = columns[c];
+            const int at = c + 1;
+            if (column == u"id")
+                bindText(st, at, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            else if (column == u"name")
+                bindText(st, at, productName(i));
+            else if (column == u"name_ar")
+                bindText(st, at, QStringLiteral("منتج %1").arg(i));
+            else if (column == u"code")
+                bindText(st, at, QStringLiteral("C%1").arg(i, 6, 10, QChar('0')));
+            else if (column == u"selling_price")
+                sqlite3_bind_double(st, at, 1.5 + i % 100);
+            else if (column == u"purchase_price")
+                sqlite3_bind_double(st, at, 1.0 + i % 50);
+            else if (column == u"quantity")
+                sqlite3_bind_double(st, at, double(i % 40));
+            else if (column == u"category_id")
+                bindText(st, at, QStringLiteral("cat-%1").arg(i % 20));
+            else if (column == u"created_at" || column == u"updated_at")
+                sqlite3_bind_int64(st, at, now);
+            else
+                bound = false;
+        }
         sqlite3_step(st);
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    return bound;
 }
 
 void BM_InsertProducts_Typed(benchmark::State& state) {
@@ -92,8 +153,12 @@ void BM_InsertProducts_Typed(benchmark::State& state) {
 
 void BM_InsertProducts_RawSqlite(benchmark::State& state) {
     for (auto _ : state) {
+        state.PauseTiming();
         QTemporaryDir dir;
-        insertRaw(dir.filePath("bench.db"), kProducts);
+        typedInsertSql();
+        state.ResumeTiming();
+        if (!insertRaw(dir.filePath("bench.db"), kProducts))
+            state.SkipWithError("the typed insert writes a column this side does not bind");
     }
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
@@ -109,36 +174,44 @@ const QString& catalogue() {
     return path;
 }
 
-const QString kPageWhere =
-    QStringLiteral("active = 1 AND (name LIKE ? OR code LIKE ? OR name_ar LIKE ?)");
-const QString kSearch = QStringLiteral("%Sugar 12%");
+const QString kSearch = QStringLiteral("Sugar 12");
 
 void BM_SearchPage_Typed(benchmark::State& state) {
     AppDatabase db(catalogue());
-    const Query query{
-        .where = kPageWhere, .args = {kSearch, kSearch, kSearch}, .orderBy = "name", .limit = 20};
+    SyncQueueDao queue(db);
+    ProductRepository repository(db, queue);
     for (auto _ : state) {
-        auto rows = await(db.select(db.products(), query));
+        auto rows = await(repository.getPage({.search = kSearch}));
         if (rows.size() != 20)
             state.SkipWithError("wrong page size");
         benchmark::DoNotOptimize(rows);
     }
 }
 
-// Reads the same 28 columns into the same row struct, by hand.
+// The repository's statements by hand: the rows the trigram index names,
+// then the page among them, read into the same row struct.
 void BM_SearchPage_RawSqlite(benchmark::State& state) {
     sqlite3* db = openRaw(catalogue());
-    const QString sql = "SELECT " + Product::table().selectList() + " FROM products WHERE " +
-                        kPageWhere + " ORDER BY name LIMIT 20";
+    const QString sql =
+        "SELECT " + Product::table().selectList() +
+        " FROM products WHERE +active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1) "
+        "AND rowid IN (SELECT value FROM json_each(?2)) ORDER BY +name ASC, code ASC, name_ar "
+        "ASC LIMIT 20";
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
+    RawCandidates candidates(db, AppDatabase::productSearch().name);
     for (auto _ : state) {
-        for (int i = 1; i <= 3; ++i)
-            bindText(st, i, kSearch);
-        QList<Product> rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            rows.append(readProductRow(st));
+        const std::optional<QString> rowids = candidates.of(kSearch);
+        if (!rowids) {
+            state.SkipWithError("the index does not narrow the search");
+            break;
         }
+        bindText(st, 1, "%" + kSearch + "%");
+        bindText(st, 2, *rowids);
+        QList<Product> rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.append(readProductRow(st));
         sqlite3_reset(st);
         if (rows.size() != 20)
             state.SkipWithError("wrong page size");

@@ -95,15 +95,6 @@ void resetPeakResident() {
         clear.write("5");
 }
 
-// Switches a new database file to write-ahead logging (a setting the file
-// keeps), to show what the commits cost in the default journal mode.
-void useWriteAheadLog(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -162,7 +153,7 @@ private:
     double m_startCpu = 0;
 };
 
-// Arguments: the number of products; 1 for a file in write-ahead-log mode.
+// Argument: the number of products.
 void BM_FirstProductPull_Service(benchmark::State& state) {
     const int products = int(state.range(0));
     qint64 peak = 0;
@@ -172,8 +163,6 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
-        if (state.range(1) == 1)
-            useWriteAheadLog(fixture->file.path());
         fixture->serve("/product/list", productPages(products));
         auto server = std::make_unique<ServerThread>(fixture->api.server);
         resetPeakResident();
@@ -205,11 +194,10 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
 }
 
 // The columns the pull writes for these items, by hand.
-void insertRaw(const QString& path, int products, bool writeAheadLog) {
+void insertRaw(const QString& path, int products) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    if (writeAheadLog)
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    useApplicationJournal(db);
     sqlite3_exec(db, Product::table().createTableSql().toUtf8().constData(), nullptr, nullptr,
                  nullptr);
     // The indexes the application's file holds on products, and its trigram
@@ -258,7 +246,7 @@ void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
         QTemporaryDir dir;
         resetPeakResident();
         state.ResumeTiming();
-        insertRaw(dir.filePath("bench.db"), products, state.range(1) == 1);
+        insertRaw(dir.filePath("bench.db"), products);
         state.PauseTiming();
         peak = std::max(peak, residentKb("VmHWM"));
         state.ResumeTiming();
@@ -268,10 +256,9 @@ void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"products", "wal"});
+    bench->ArgName("products");
     for (const int products : {25'000, 100'000, 200'000, 500'000})
-        bench->Args({products, 0});
-    bench->Args({100'000, 1});
+        bench->Arg(products);
 }
 
 } // namespace

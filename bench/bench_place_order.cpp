@@ -173,6 +173,7 @@ QString newId() {
 void BM_PlaceOrder_RawSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(shop().toUtf8().constData(), &db);
+    useApplicationJournal(db);
     Statement product(db, "SELECT server_id, quantity FROM products WHERE id = ?1");
     Statement variant(db, "SELECT server_id, quantity FROM product_variants WHERE id = ?1");
     Statement account(db, "SELECT id, name, server_id FROM accounts WHERE default_for = ?1");

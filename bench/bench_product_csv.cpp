@@ -8,6 +8,8 @@
 // through the same CSV module, so each pair compares the database work. The
 // counter peak_rss_mb is the process's peak resident memory after the run
 // (run one benchmark at a time, --benchmark_filter, to read it for that one).
+// The import of 1,000,000 short rows, nearly all refused, measures its own
+// peak resident memory.
 // Times are wall-clock (the application's work runs on the database worker).
 
 #include "core/db/app_database.h"
@@ -136,7 +138,10 @@ QString freshImportTarget(int round) {
 
 class RawSqlite {
 public:
-    explicit RawSqlite(const QString& path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
+    explicit RawSqlite(const QString& path) {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        useApplicationJournal(m_db);
+    }
     ~RawSqlite() {
         for (sqlite3_stmt* st : m_statements)
             sqlite3_finalize(st);
@@ -348,12 +353,93 @@ void BM_Import_RawSqlite(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
 }
 
+// The peak resident memory since resetPeakResident(), in megabytes (Linux's
+// high-water mark, which the reset sets to what is resident now).
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+double peakResidentSinceReset() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return peakResidentMegabytes();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return peakResidentMegabytes();
+}
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+constexpr int kShortRows = 1'000'000;
+
+// A 3 MB file of 1,000,000 short rows: 99 of 100 refused ("x", one column
+// of twelve), every 100th a product to store.
+const QString& shortRowsFile() {
+    static const QString path = [] {
+        const QString p = benchFolder().filePath("short-rows.csv");
+        QByteArray bytes = csv::byteOrderMark + productCsvHeader().join(',').toUtf8();
+        for (int i = 0; i < kShortRows; ++i)
+            bytes += i % 100 == 0 ? QByteArray("\r\nP,Tea,,5,,,,,,,,") : QByteArray("\r\nx");
+        csv::writeFile(p, bytes);
+        return p;
+    }();
+    return path;
+}
+
+// The import of the 1,000,000 short rows, progress heard on this thread:
+// peak_rss_mb is the process's peak resident memory during the import,
+// start_rss_mb what was resident before it, and the errors kept and counted.
+void BM_Import_MillionShortRows(benchmark::State& state) {
+    const QString source = shortRowsFile();
+    int round = 2000;
+    double peak = 0;
+    double start = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshImportTarget(++round);
+        auto db = std::make_unique<AppDatabase>(target);
+        await(db->run([](Session& s) { return s.scalar("SELECT count(*) FROM units"); }));
+        ProductImportService importer(*db);
+        QObject receiver;
+        double last = 0;
+        start = residentMegabytes();
+        resetPeakResident();
+        state.ResumeTiming();
+        const ImportResult result = await(importer.importFromCsv(
+            source, [&](double share) { last = share; }, &receiver));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        peak = std::max(peak, peakResidentSinceReset());
+        if (result.imported != kShortRows / 100 || last != 1.0 ||
+            result.errorCount != kShortRows - kShortRows / 100 ||
+            result.errors.size() != ProductImportService::keptErrors)
+            state.SkipWithError("the rows were not imported as written");
+        db.reset();
+        QFile::remove(target);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = peak;
+    state.counters["start_rss_mb"] = start;
+}
+
 } // namespace
 
 BENCHMARK(BM_Export_App)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Import_App)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Import_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Import_MillionShortRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     cacheLocalTimeZone();

@@ -82,6 +82,7 @@ class RawGrid {
 public:
     RawGrid() {
         sqlite3_open(gridCatalogue().toUtf8().constData(), &m_db);
+        useApplicationJournal(m_db);
         prepare(&m_begin, "BEGIN");
         prepare(&m_commit, "COMMIT");
         prepare(&m_insert,

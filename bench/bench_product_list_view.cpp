@@ -167,6 +167,7 @@ class Raw {
 public:
     explicit Raw(int count) {
         sqlite3_open(catalogue(count).toUtf8().constData(), &m_db);
+        useApplicationJournal(m_db);
         const QString select = "SELECT " + Product::table().selectList() + " FROM products ";
         prepare(&m_page, select + "WHERE active = 1 ORDER BY name ASC LIMIT 20 OFFSET ?");
         prepare(&m_byKey, select + "WHERE active = 1 AND name >= ?1 "

@@ -204,6 +204,7 @@ void BM_SaveOpening_Repository(benchmark::State& state) {
 void BM_SaveOpening_RawSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(stockCatalogue().toUtf8().constData(), &db);
+    useApplicationJournal(db);
     sqlite3_stmt* update = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,

@@ -109,6 +109,7 @@ void BM_CreateFull_RawSqlite(benchmark::State& state) {
     keepFreedMemory();
     sqlite3* db = nullptr;
     sqlite3_open(takeCatalogue().toUtf8().constData(), &db);
+    useApplicationJournal(db);
     const auto prepare = [&](const char* sql) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)

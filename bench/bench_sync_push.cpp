@@ -1,7 +1,13 @@
-// 10,000 queued brand creations pushed through the batch route to the fake
-// tenant server on loopback TLS: changes per second for the whole pass (claim,
-// translation, the request, local effects, settling and the report), and the
-// share of that time spent outside the wait for the server's answer.
+// 10,000 queued changes pushed to the fake tenant server on loopback TLS, as
+// brand creations (through the batch route) and as brand updates (one request
+// each): changes per second for the whole pass (claim, translation, the
+// requests, local effects, settling and the report), the time spent outside
+// the waits for the server's answers, and beside it the same queue writes in
+// plain SQLite on a file of the same schema and content: the claim, the
+// translation's reads and the outcome writes, in the same transactions with
+// the same disk waits, and (raw_sql_rollback_journal_ms) the same writes
+// with the rollback journal the file kept before, every commit waiting for
+// the disk.
 
 #include "core/data/repository_support.h"
 #include "core/utils/time_zone.h"
@@ -10,8 +16,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,21 +47,156 @@ private:
     std::shared_ptr<HttpClient> m_inner;
 };
 
-void queueBrandCreations(SyncTestContext& ctx) {
-    await(ctx.db->transaction([](Session& s) {
+enum class Kind { creations, updates };
+
+// Queues kChanges changes of `kind`; the updated brands are known to the server.
+void queueChanges(AppDatabase& db, Kind kind) {
+    await(db.transaction([kind](Session& s) {
         for (int i = 0; i < kChanges; ++i) {
-            const QString id = sync_records::brand(s);
-            queueChange(s, "brand", id,
-                        {.operation = "create", .endpoint = "/brand/store", .method = "POST"},
-                        JsonObject{{"local_id", id}, {"name", "Brand"}});
+            if (kind == Kind::creations) {
+                const QString id = sync_records::brand(s);
+                queueChange(s, "brand", id,
+                            {.operation = "create", .endpoint = "/brand/store", .method = "POST"},
+                            JsonObject{{"local_id", id}, {"name", "Brand"}});
+            } else {
+                const QString id = sync_records::brand(s, QString::number(i + 1));
+                queueChange(s, "brand", id,
+                            {.operation = "update", .endpoint = "/brand/update", .method = "PUT"},
+                            JsonObject{{"id", id}, {"name", "Brand " + QString::number(i)}});
+            }
         }
     }));
 }
 
-void BM_BatchPush(benchmark::State& state) {
-    double outsideShare = 0;
+// The plain SQLite side: one prepared statement, bound and stepped.
+class Raw {
+public:
+    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
+    ~Raw() {
+        for (sqlite3_stmt* st : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+        m_statements.append(st);
+        return st;
+    }
+    static void bind(sqlite3_stmt* st, int i, const QByteArray& text) {
+        sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    static void run(sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    QList<sqlite3_stmt*> m_statements;
+};
+
+// The queue writes of a pass over the queue at `path`, in plain SQLite: the
+// claim (every sendable row read and marked, one transaction that waits for
+// the disk), then for creations a transaction without disk wait per 200 rows
+// marking each brand synced, storing its server id and completing the row;
+// for updates, per row, the read of the brand's server id and a transaction
+// without disk wait marking it synced and completing the row. Nanoseconds.
+qint64 rawQueueWrites(const QString& path, Kind kind, bool rollbackJournal) {
+    QElapsedTimer timer;
+    timer.start();
+    Raw raw(path);
+    raw.exec(rollbackJournal ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL");
+    raw.exec("PRAGMA synchronous = FULL");
+    // Outcomes wait for the disk when the file keeps a rollback journal.
+    const char* outcomeSync =
+        rollbackJournal ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    sqlite3_stmt* claim = raw.prepare(
+        "SELECT id, entity_id, payload FROM sync_queue WHERE status IN ('pending', 'failed') AND "
+        "retry_count < 10 AND endpoint <> '' ORDER BY priority ASC, created_at ASC, id ASC");
+    sqlite3_stmt* mark = raw.prepare("UPDATE sync_queue SET status = ?2 WHERE id = ?1");
+    sqlite3_stmt* complete = raw.prepare(
+        "UPDATE sync_queue SET status = 'completed', error_message = NULL WHERE id = ?");
+    sqlite3_stmt* synced = raw.prepare("UPDATE brands SET synced = 1 WHERE id = ?");
+    sqlite3_stmt* serverId = raw.prepare("UPDATE brands SET server_id = ?2 WHERE id = ?1");
+    sqlite3_stmt* lookup = raw.prepare("SELECT server_id FROM brands WHERE id = ? LIMIT 2");
+
+    struct Row {
+        qint64 id;
+        QByteArray entityId;
+        QByteArray payload;
+    };
+    QList<Row> rows;
+    raw.exec("BEGIN");
+    while (sqlite3_step(claim) == SQLITE_ROW)
+        rows.append({sqlite3_column_int64(claim, 0),
+                     QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 1))),
+                     QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 2)))});
+    sqlite3_reset(claim);
+    for (const Row& row : rows) {
+        sqlite3_bind_int64(mark, 1, row.id);
+        Raw::bind(mark, 2, "in_progress");
+        Raw::run(mark);
+    }
+    raw.exec("COMMIT");
+
+    raw.exec(outcomeSync);
+    if (kind == Kind::creations) {
+        for (qsizetype from = 0; from < rows.size(); from += BatchBounds::maxRows) {
+            raw.exec("BEGIN");
+            for (qsizetype i = from; i < std::min(rows.size(), from + BatchBounds::maxRows); ++i) {
+                Raw::bind(synced, 1, rows[i].entityId);
+                Raw::run(synced);
+                Raw::bind(serverId, 1, rows[i].entityId);
+                Raw::bind(serverId, 2, QByteArray::number(i + 1));
+                Raw::run(serverId);
+                sqlite3_bind_int64(complete, 1, rows[i].id);
+                Raw::run(complete);
+            }
+            raw.exec("COMMIT");
+        }
+    } else {
+        for (const Row& row : rows) {
+            Raw::bind(lookup, 1, row.entityId);
+            Raw::run(lookup);
+            raw.exec("BEGIN");
+            Raw::bind(synced, 1, row.entityId);
+            Raw::run(synced);
+            sqlite3_bind_int64(complete, 1, row.id);
+            Raw::run(complete);
+            raw.exec("COMMIT");
+        }
+    }
+    raw.exec("PRAGMA synchronous = FULL");
+    return timer.nsecsElapsed();
+}
+
+// The same queue, on a file of its own, for the plain SQLite side; with
+// `rollbackJournal`, in the rollback journal, every commit waiting for the
+// disk.
+qint64 rawQueueWritesOfCopy(Kind kind, bool rollbackJournal) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("raw.db");
+    {
+        AppDatabase db(path);
+        queueChanges(db, kind);
+        db.close();
+    }
+    return rawQueueWrites(path, kind, rollbackJournal);
+}
+
+void BM_Push(benchmark::State& state) {
+    const auto kind = Kind(state.range(0));
+    double localMs = 0;
+    double rawMs = 0;
+    double rollbackMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        rawMs = double(rawQueueWritesOfCopy(kind, false)) / 1e6;
+        if (rollbackMs == 0) // minutes for the updates: once
+            rollbackMs = double(rawQueueWritesOfCopy(kind, true)) / 1e6;
         SyncTestContext ctx(1.0, 1.0);
         ctx.signIn();
         auto timed = std::make_shared<TimedClient>(ctx.client);
@@ -68,7 +211,7 @@ void BM_BatchPush(benchmark::State& state) {
         services.activity = &ctx.activity;
         services.timestamps = ctx.timestamps.get();
         SyncEngine engine(services);
-        queueBrandCreations(ctx);
+        queueChanges(*ctx.db, kind);
         state.ResumeTiming();
 
         QElapsedTimer pass;
@@ -79,17 +222,26 @@ void BM_BatchPush(benchmark::State& state) {
         state.PauseTiming();
         if (ctx.sync.applied().size() != kChanges)
             state.SkipWithError("not every change reached the server");
-        outsideShare = 1.0 - double(timed->waitedNs) / double(total);
+        localMs = double(total - timed->waitedNs) / 1e6;
         state.ResumeTiming();
     }
     state.counters["changes_per_s"] = benchmark::Counter(
         double(kChanges) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["outside_network_wait"] = outsideShare;
+    state.counters["local_ms"] = localMs;
+    state.counters["raw_sql_ms"] = rawMs;
+    state.counters["local_vs_raw"] = localMs / rawMs;
+    state.counters["raw_sql_rollback_journal_ms"] = rollbackMs;
 }
 
 } // namespace
 
-BENCHMARK(BM_BatchPush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Push)
+    ->ArgName("updates")
+    ->Arg(int(Kind::creations))
+    ->Arg(int(Kind::updates))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
     cacheLocalTimeZone();

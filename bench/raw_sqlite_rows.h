@@ -24,6 +24,14 @@ inline void keepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+// The journal the application's writes use until a push takes up the
+// write-ahead log: the rollback journal, each commit waiting for the disk. A
+// raw side that writes uses it too, so that both sides pay the same commits.
+inline void useApplicationJournal(sqlite3* db) {
+    sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+}
+
 inline void bindText(sqlite3_stmt* st, int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

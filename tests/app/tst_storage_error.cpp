@@ -36,12 +36,14 @@ bool showsStorageError(LumoraApp& root) {
 
 // Overwrites the root page of `table` with bytes that are no b-tree page, as
 // a failing disk would, and moves the file's change counter so that an open
-// connection reads the page again.
+// connection reads the page again. The open file's write-ahead log is first
+// written into the file and emptied, so that the damaged page is the one read.
 void damageTable(const QString& path, const QString& table) {
     int pageSize = 0;
     int root = 0;
     {
         RawSqlite raw(path);
+        raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         pageSize = raw.scalar("PRAGMA page_size").toInt();
         root =
             raw.scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").toInt();

@@ -100,11 +100,23 @@ public:
                 OpenFailure{m_path, OpenFailureCause::damaged, QString::fromUtf8(error.what())});
     }
 
+    // A file closed by its program is left in the rollback journal's mode,
+    // the log written into it and gone: such a file opens as before where no
+    // file can be made beside it (a read-only folder or medium), and it is
+    // the whole database. A file closed by a stop keeps its log, which the
+    // next open reads. Best effort: a failure leaves the log, which is sound.
+    void leaveWriteAheadLog() {
+        if (m_session && !m_session->metDamage())
+            sqlite3_exec(m_session->connection(), "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                         nullptr);
+    }
+
     // The next use opens the file again.
     void forgetOpenError() { m_openError.reset(); }
 
     void closeConnection() {
         m_closed = true;
+        leaveWriteAheadLog();
         m_session.reset();
         m_connection.reset();
     }

@@ -1,6 +1,7 @@
 #include "core/sync/push_pass.h"
 
 #include "core/api/write_confirmation.h"
+#include "core/db/unsynced_transaction.h"
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_clock.h"
 #include "core/utils/log_categories.h"
@@ -100,6 +101,15 @@ void settleUnansweredIn(Session& s, const SyncQueueData& row, const QString& rea
     const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
     SyncQueueDao::setStatus(s, row.id, exhausted ? statusFailed : statusPending, reason);
     SyncQueueDao::addRetries(s, row.id, 1);
+}
+
+// Outcomes of the pass are written in transactions whose commit does not
+// wait for the disk: they outlive the program being stopped, and one a power
+// loss takes back leaves its rows claimed, so the next start sends them again
+// under their keys. Waiting for the disk on each would cost more than the
+// request it records.
+template <class F> QCoro::Task<void> writeOutcomes(AppDatabase& db, F work) {
+    return db.run([work = std::move(work)](Session& s) { transactionWithoutDiskWait(s, work); });
 }
 
 } // namespace
@@ -536,7 +546,7 @@ QCoro::Task<PushPass::Next> PushPass::sendBatch(QList<BatchOperation> operations
     if (failure->kind() == HttpFailureKind::unexpectedAnswer) {
         const QString text = *unexpectedAnswerReason(*failure);
         log("SyncEngine: batch FAIL " + QString::number(status) + " — " + text);
-        auto pending = m_services.db.transaction([sent, text](Session& s) {
+        auto pending = writeOutcomes(m_services.db, [sent, text](Session& s) {
             for (const SyncQueueData& row : sent)
                 settleUnansweredIn(s, row, text);
         });
@@ -591,7 +601,7 @@ QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
                                               const HttpResponse& response) {
     const JsonArray results = bodyJson(response)["results"].toArray();
     QList<JsonObject> entries;
-    auto applying = m_services.db.transaction([sent, results, &entries](Session& s) {
+    auto applying = writeOutcomes(m_services.db, [sent, results, &entries](Session& s) {
         for (qsizetype i = 0; i < sent.size(); ++i) {
             const SyncQueueData& row = sent[i];
             // A row the answer leaves out failed too: counted, with the
@@ -677,7 +687,7 @@ QCoro::Task<void> PushPass::save() {
         co_return;
     const QList<std::function<void(Session&)>> writes = std::exchange(m_unsaved, {});
     const QList<qint64> ids = std::exchange(m_unsavedIds, {});
-    auto writing = m_services.db.transaction([writes](Session& s) {
+    auto writing = writeOutcomes(m_services.db, [writes](Session& s) {
         for (const auto& write : writes)
             write(s);
     });
@@ -697,7 +707,7 @@ QCoro::Task<void> PushPass::settleUnanswered(const SyncQueueData& row, QString r
 
 QCoro::Task<void> PushPass::settleAll(QList<qint64> ids, QString status,
                                       std::optional<QString> error, int addedRetries) {
-    auto writing = m_services.db.transaction([ids, status, error, addedRetries](Session& s) {
+    auto writing = writeOutcomes(m_services.db, [ids, status, error, addedRetries](Session& s) {
         for (const qint64 id : ids) {
             SyncQueueDao::setStatus(s, id, status, error);
             SyncQueueDao::addRetries(s, id, addedRetries);
@@ -715,7 +725,7 @@ QCoro::Task<void> PushPass::returnUnsettledToPending() {
             ids.append(row.id);
     if (ids.isEmpty())
         co_return;
-    auto writing = m_services.db.transaction([ids](Session& s) {
+    auto writing = writeOutcomes(m_services.db, [ids](Session& s) {
         for (const qint64 id : ids)
             SyncQueueDao::setStatus(s, id, statusPending);
     });

@@ -99,68 +99,96 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QList<Record> parse(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    Parser parser;
+    parser.feed(text);
+    parser.finish();
+    return parser.takeRecords();
+}
 
-    QList<Record> records;
-    if (text.isEmpty())
-        return records;
-
-    Record current;
-    Cell cell;
-    // A finished cell, without the apostrophe the writer put before a text.
-    const auto finished = [](Cell done) {
-        if (formulaAfterApostrophes(done.text, 1)) {
-            done.text.remove(0, 1);
-            done.guarded = true;
-        }
-        return done;
-    };
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    bool atFieldStart = true;
-    bool inQuotes = false;
-    while (i < size) {
-        const QChar c = text[i];
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < size && text[i + 1] == u'"') {
-                    cell.text += u'"';
-                    i += 2;
-                    continue;
-                }
-                inQuotes = false; // the rest of the field, if any, is plain text
-            } else {
-                cell.text += c;
-            }
-            ++i;
-            continue;
-        }
-        if (atFieldStart && c == u'"') {
-            cell.quoted = true;
-            inQuotes = true;
-            atFieldStart = false;
-            ++i;
-            continue;
-        }
-        if (c == u',') {
-            current.append(finished(std::exchange(cell, {})));
-            atFieldStart = true;
-        } else if (c == u'\n') {
-            current.append(finished(std::exchange(cell, {})));
-            records.append(std::exchange(current, {}));
-            atFieldStart = true;
-            if (i + 1 == size)
-                return records; // a final line end adds no record
-        } else {
-            cell.text += c;
-            atFieldStart = false;
-        }
-        ++i;
+std::optional<qsizetype> overlongColumn(const Record& record) {
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (record[i].overlong)
+            return i;
     }
-    current.append(finished(std::move(cell)));
-    records.append(current);
-    return records;
+    return std::nullopt;
+}
+
+// CR LF and a lone CR are taken as LF, before any other rule.
+void Parser::feed(QStringView text) {
+    for (QChar c : text) {
+        if (std::exchange(m_afterCr, false) && c == u'\n')
+            continue;
+        if (c == u'\r') {
+            c = u'\n';
+            m_afterCr = true;
+        }
+        m_started = true;
+        m_lineEnded = false;
+        step(c);
+    }
+}
+
+void Parser::step(QChar c) {
+    if (m_quoteInQuotes) {
+        m_quoteInQuotes = false;
+        if (c == u'"') {
+            add(u'"');
+            return;
+        }
+        m_inQuotes = false; // the rest of the field, if any, is plain text
+    } else if (m_inQuotes) {
+        if (c == u'"')
+            m_quoteInQuotes = true;
+        else
+            add(c);
+        return;
+    }
+    if (m_atFieldStart && c == u'"') {
+        m_cell.quoted = true;
+        m_inQuotes = true;
+        m_atFieldStart = false;
+        return;
+    }
+    if (c == u',') {
+        endCell();
+        m_atFieldStart = true;
+    } else if (c == u'\n') {
+        endCell();
+        m_records.append(std::exchange(m_record, {}));
+        m_atFieldStart = true;
+        m_lineEnded = true;
+    } else {
+        add(c);
+        m_atFieldStart = false;
+    }
+}
+
+void Parser::add(QChar c) {
+    if (m_cell.text.size() < maxFieldChars)
+        m_cell.text += c;
+    else
+        m_cell.overlong = true;
+}
+
+// Without the apostrophe the writer put before a text.
+void Parser::endCell() {
+    Cell done = std::exchange(m_cell, {});
+    if (formulaAfterApostrophes(done.text, 1)) {
+        done.text.remove(0, 1);
+        done.guarded = true;
+    }
+    m_record.append(std::move(done));
+}
+
+// A final line end adds no record; a quote never closed runs to the end.
+void Parser::finish() {
+    m_quoteInQuotes = false;
+    m_inQuotes = false;
+    if (!m_started || m_lineEnded)
+        return;
+    endCell();
+    m_records.append(std::exchange(m_record, {}));
+    m_lineEnded = true;
 }
 
 FileError::FileError(Kind kind, const QString& path, const QString& detail)
@@ -168,13 +196,23 @@ FileError::FileError(Kind kind, const QString& path, const QString& detail)
     , kind(kind)
     , path(path) {}
 
-QString decodeUtf8(const QByteArray& bytes, const QString& path) {
-    // The decoder keeps the mark, so that only the first character is taken as one.
+namespace {
+
+// The text of bytes holding whole UTF-8 characters, a mark kept as a character.
+QString decodeUtf8Piece(const QByteArray& bytes, const QString& path) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                        QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw FileError(FileError::Kind::notUtf8, path, QStringLiteral("an invalid byte sequence"));
+    return text;
+}
+
+} // namespace
+
+QString decodeUtf8(const QByteArray& bytes, const QString& path) {
+    // The decoder keeps the mark, so that only the first character is taken as one.
+    QString text = decodeUtf8Piece(bytes, path);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -185,13 +223,79 @@ QList<Record> read(const QByteArray& bytes, const QString& path) {
 }
 
 QList<Record> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(FileError::Kind::cannotOpen, path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(FileError::Kind::cannotOpen, path, file.errorString());
-    return read(bytes, path);
+    FileReader reader(path);
+    QList<Record> records;
+    for (QList<Record> some; !(some = reader.next(4096)).isEmpty();)
+        records.append(std::move(some));
+    return records;
+}
+
+namespace {
+
+constexpr qint64 pieceBytes = 64 * 1024;
+
+// Where `bytes` can be cut between whole UTF-8 characters: before a lead byte
+// whose character runs past the end, else at the end.
+qsizetype wholeCharactersEnd(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, size); ++back) {
+        const auto byte = uchar(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+FileReader::FileReader(const QString& path)
+    : m_file(path)
+    , m_path(path) {
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw FileError(FileError::Kind::cannotOpen, path, m_file.errorString());
+}
+
+bool FileReader::readPiece() {
+    if (m_finished)
+        return false;
+    QByteArray bytes = m_carry + m_file.read(pieceBytes);
+    if (m_file.error() != QFileDevice::NoError)
+        throw FileError(FileError::Kind::cannotOpen, m_path, m_file.errorString());
+    const bool atEnd = m_file.atEnd();
+    // A character cut by the piece waits for the rest of it; at the end of
+    // the file it is incomplete, and decoding it fails.
+    const qsizetype whole = atEnd ? bytes.size() : wholeCharactersEnd(bytes);
+    m_carry = bytes.mid(whole);
+    bytes.truncate(whole);
+    QString text = decodeUtf8Piece(bytes, m_path);
+    if (std::exchange(m_atStart, false) && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    m_parser.feed(text);
+    if (atEnd) {
+        m_parser.finish();
+        m_finished = true;
+    }
+    return true;
+}
+
+QList<Record> FileReader::next(qsizetype limit) {
+    m_ready.append(m_parser.takeRecords());
+    while (m_ready.size() < limit && readPiece())
+        m_ready.append(m_parser.takeRecords());
+    if (m_ready.size() <= limit)
+        return std::exchange(m_ready, {});
+    QList<Record> first = m_ready.first(limit);
+    m_ready.remove(0, limit);
+    return first;
+}
+
+qsizetype FileReader::countRest() {
+    qsizetype count = std::exchange(m_ready, {}).size() + m_parser.takeRecords().size();
+    while (readPiece())
+        count += m_parser.takeRecords().size();
+    return count;
 }
 
 } // namespace csv

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -82,12 +84,19 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // ---- reading ---------------------------------------------------------------
 
+// The longest field the reader keeps, in characters. A longer one is cut
+// there and marked, so that a file of one huge field is never held whole and
+// an import refuses its row.
+inline constexpr qsizetype maxFieldChars = 4096;
+
 struct Cell {
     // As written, quotes removed and doubled ones undone, and the apostrophe
     // the writer puts before a text a spreadsheet would run dropped.
     QString text;
     bool quoted = false;  // whether the field began with a double quote
     bool guarded = false; // whether that apostrophe was dropped
+    // Whether the field was longer than maxFieldChars (`text` holds its start).
+    bool overlong = false;
     // Whether the file marks the cell as text, so that it never reads as a
     // number: quoted, or written after the apostrophe.
     bool markedAsText() const { return quoted || guarded; }
@@ -103,6 +112,37 @@ using Record = QList<Cell>;
 // one of = + - @, a tab or an LF loses its first apostrophe (what field()
 // added), so a text read back is the text written.
 QList<Record> parse(QString text);
+
+// The column of the first overlong cell of `record`, none when it has none.
+std::optional<qsizetype> overlongColumn(const Record& record);
+
+// parse() over text handed over a piece at a time: a record is ready once its
+// line end has arrived, the last one at finish(). The pieces may split a
+// record, a doubled quote or a CR LF anywhere.
+class Parser {
+public:
+    void feed(QStringView text);
+    // No more text comes.
+    void finish();
+    // The records ready so far, each handed over once.
+    QList<Record> takeRecords() { return std::exchange(m_records, {}); }
+    qsizetype readyRecords() const { return m_records.size(); }
+
+private:
+    void step(QChar c);
+    void add(QChar c);
+    void endCell();
+
+    QList<Record> m_records;
+    Record m_record;
+    Cell m_cell;
+    bool m_started = false;   // any text at all
+    bool m_lineEnded = false; // the last character ended a record
+    bool m_afterCr = false;   // an LF next belongs to the CR before it
+    bool m_atFieldStart = true;
+    bool m_inQuotes = false;
+    bool m_quoteInQuotes = false; // a quote inside quotes: closing, or the first of two
+};
 
 // A file that cannot be read or is not UTF-8 text.
 class FileError : public std::runtime_error {
@@ -121,5 +161,31 @@ QList<Record> read(const QByteArray& bytes, const QString& path = {});
 // The records of the file at `path`; throws FileError when it cannot be read
 // or is not UTF-8 text.
 QList<Record> readFile(const QString& path);
+
+// The records of the file at `path` a few at a time, read from the disk a
+// piece at a time: a file of any size takes the memory of one piece and the
+// records asked for. The text rules are read()'s.
+class FileReader {
+public:
+    // Throws FileError(cannotOpen) when the file cannot be opened.
+    explicit FileReader(const QString& path);
+    // At most `limit` further records; fewer only at the end of the file.
+    // Throws FileError when the file cannot be read or is not UTF-8 text.
+    QList<Record> next(qsizetype limit);
+    // Skips the rest of the file, checking it, and gives how many records it held.
+    qsizetype countRest();
+
+private:
+    // Feeds the parser the next piece; false once the whole file is parsed.
+    bool readPiece();
+
+    QFile m_file;
+    QString m_path;
+    Parser m_parser;
+    QList<Record> m_ready; // parsed, not yet handed over
+    QByteArray m_carry;    // the start of a character the piece cut
+    bool m_atStart = true;
+    bool m_finished = false;
+};
 
 } // namespace csv

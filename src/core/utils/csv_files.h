@@ -10,6 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,35 +28,70 @@ QString documentsFolder();
 // cannot be made.
 QString pathInFolder(const QString& folder, const QString& fileName);
 
-// Reads the file at `path` and turns each data row (each record after the
-// first, the header, whatever that holds) into a Row with
-// `readRow(record, rowNumber)`, the header being row 1: both on a worker
-// thread, so a large file never holds up the user interface. Throws the
-// FileError of a file that cannot be read or is not UTF-8 text.
-template <typename Row, typename ReadRow>
-QCoro::Task<QList<Row>> readDataRows(QString path, ReadRow readRow) {
-    struct Reading {
-        QList<Row> rows;
-        std::optional<FileError> failure;
-    };
-    // A worker's exception would not cross back whole: the failure travels
-    // as a value.
-    auto reading = QtConcurrent::run([path, readRow] {
-        Reading read;
-        try {
-            const QList<Record> records = readFile(path);
-            read.rows.reserve(std::max<qsizetype>(0, records.size() - 1));
-            for (qsizetype index = 1; index < records.size(); ++index)
-                read.rows.append(readRow(records[index], index + 1));
-        } catch (const FileError& error) {
-            read.failure.emplace(error);
-        }
-        return read;
-    });
-    Reading read = co_await std::move(reading);
-    if (read.failure)
-        throw FileError(*read.failure);
-    co_return std::move(read.rows);
-}
+// The data rows of the file at `path` (each record after the first, the
+// header, whatever that holds), turned into Rows with `readRow(record,
+// rowNumber)`, the header being row 1, a batch at a time: reading and turning
+// run on a worker thread, so a large file never holds up the user interface,
+// and only the batch asked for is held, so a file of any size takes little
+// memory. open() reads the whole file once first, so that a file that cannot
+// be read or is not UTF-8 text fails before any row is used, and counts its
+// data rows.
+template <typename Row> class DataRows {
+public:
+    using ReadRow = std::function<Row(const Record&, qsizetype rowNumber)>;
+
+    // Throws the FileError of a file that cannot be read or is not UTF-8 text.
+    static QCoro::Task<std::shared_ptr<DataRows>> open(QString path, ReadRow readRow) {
+        std::shared_ptr<DataRows> rows(new DataRows(std::move(readRow)));
+        auto checking = onWorker([path, rows] {
+            rows->m_count = std::max<qsizetype>(0, FileReader(path).countRest() - 1);
+            rows->m_reader = std::make_unique<FileReader>(path);
+            rows->m_reader->next(1); // the header
+        });
+        co_await std::move(checking);
+        co_return rows;
+    }
+
+    qsizetype count() const { return m_count; }
+
+    // The next data rows, at most `limit`; none once every row was given.
+    // Throws the FileError of a file that changed meanwhile.
+    QCoro::Task<QList<Row>> next(qsizetype limit) {
+        auto rows = std::make_shared<QList<Row>>();
+        auto reading = onWorker([this, limit, rows] {
+            const QList<Record> records = m_reader->next(limit);
+            rows->reserve(records.size());
+            for (const Record& record : records)
+                rows->append(m_readRow(record, ++m_rowNumber));
+        });
+        co_await std::move(reading);
+        co_return std::move(*rows);
+    }
+
+private:
+    explicit DataRows(ReadRow readRow)
+        : m_readRow(std::move(readRow)) {}
+
+    // Runs `work` on a worker thread. A worker's exception would not cross
+    // back whole: the failure travels as a value.
+    template <typename Work> static QCoro::Task<void> onWorker(Work work) {
+        auto running = QtConcurrent::run([work]() -> std::optional<FileError> {
+            try {
+                work();
+            } catch (const FileError& error) {
+                return error;
+            }
+            return std::nullopt;
+        });
+        const std::optional<FileError> failure = co_await std::move(running);
+        if (failure)
+            throw FileError(*failure);
+    }
+
+    ReadRow m_readRow;
+    std::unique_ptr<FileReader> m_reader;
+    qsizetype m_count = 0;
+    qsizetype m_rowNumber = 1; // the header's
+};
 
 } // namespace csv

@@ -73,6 +73,55 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, records);
         QCOMPARE(spelled(csv::read(bytes)), records);
+        // The same text handed to the parser in two pieces, cut anywhere.
+        const QString text = csv::decodeUtf8(bytes);
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            csv::Parser parser;
+            parser.feed(QStringView(text).first(cut));
+            parser.feed(QStringView(text).sliced(cut));
+            parser.finish();
+            QCOMPARE(spelled(parser.takeRecords()), records);
+        }
+    }
+
+    // A file is read from the disk a piece at a time: pieces that cut a
+    // character, a CR LF or a doubled quote change nothing, and a file that
+    // is not UTF-8 at its very end still fails.
+    void readsLargeFilesInPieces() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.csv");
+        const QByteArray record = "\"say \"\"شاي\"\"\",€𝄞,x\r\n";
+        for (int shift = 0; shift < int(record.size()); shift += 3) {
+            QByteArray bytes = csv::byteOrderMark + QByteArray(shift, 'a') + "\r\n";
+            while (bytes.size() < 300 * 1024)
+                bytes += record;
+            csv::writeFile(path, bytes);
+            QCOMPARE(spelled(csv::readFile(path)), spelled(csv::read(bytes)));
+            csv::FileReader reader(path);
+            QCOMPARE(reader.next(2).size(), 2);
+            QCOMPARE(reader.countRest(), csv::read(bytes).size() - 2);
+
+            csv::writeFile(path, bytes + "\xD8");
+            QVERIFY_THROWS_EXCEPTION(csv::FileError, csv::readFile(path));
+        }
+    }
+
+    // A field longer than the bound is cut there and marked; the records
+    // after it read as usual.
+    void cutsOverlongFields() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.csv");
+        const QByteArray huge(3 * 1024 * 1024, 'n');
+        csv::writeFile(path, "a,\"" + huge + "\",c\nd," + huge + "\ne");
+        const QList<csv::Record> records = csv::readFile(path);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0][1].text.size(), csv::maxFieldChars);
+        QVERIFY(records[0][1].overlong);
+        QCOMPARE(csv::overlongColumn(records[0]), std::optional<qsizetype>(1));
+        QCOMPARE(records[0][2].text, QStringLiteral("c"));
+        QCOMPARE(csv::overlongColumn(records[1]), std::optional<qsizetype>(1));
+        QCOMPARE(csv::overlongColumn(records[2]), std::nullopt);
+        QCOMPARE(spelled({records[2]}), QStringLiteral("e"));
     }
 
     void refusesBytesThatAreNotUtf8_data() {

@@ -372,6 +372,39 @@ private slots:
         QCOMPARE(f.queuedCreations(), result.imported);
     }
 
+    // Rows over several reads of the file: the first failures are listed in
+    // row order and all counted, and a field over the bound fails its row.
+    void largeFileListsTheFirstFailuresAndCountsAll() {
+        Fixture f;
+        QByteArray text = importHeaderLine;
+        QStringList listed;
+        int failed = 0;
+        const int rows = int(ContactImportService::rowsPerRead) * 2 + 300;
+        for (int i = 0; i < rows; ++i) {
+            QString error;
+            if (i == 300) {
+                text += "\nLong,,," + QByteArray(csv::maxFieldChars + 1, 'a') + ",1,0,0,";
+                error = QStringLiteral("Longer than %1 characters").arg(csv::maxFieldChars);
+            } else if (i % 60 == 5) {
+                text += "\n,,,,1,0,0,";
+                error = QStringLiteral("Name is required");
+            } else {
+                text += "\nC" + QByteArray::number(i) + ",,,,1,0,0,";
+            }
+            if (error.isEmpty())
+                continue;
+            ++failed;
+            if (listed.size() < ContactImportService::keptErrors)
+                listed << QStringLiteral("%1: %2").arg(i + 2).arg(error);
+        }
+        const ContactImportResult result = await(f.importer.importFromCsv(f.write(text)));
+        QVERIFY(failed > ContactImportService::keptErrors);
+        QCOMPARE(result.failed, failed);
+        QCOMPARE(errorLines(result), listed);
+        QCOMPARE(result.imported, rows - failed);
+        QCOMPARE(f.queuedCreations(), result.imported);
+    }
+
     void truthOfCells_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("quoted");

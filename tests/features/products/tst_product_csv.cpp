@@ -343,6 +343,50 @@ private slots:
         QCOMPARE(reports, 0);
     }
 
+    // A file of many reads' worth of rows: every good row is stored, the
+    // result keeps the first errors in file order and counts them all, a
+    // field over the bound refuses its row, and progress runs to 1.
+    void largeFileKeepsTheFirstErrorsAndCountsAll() {
+        CsvFixture f;
+        const int rows = int(ProductImportService::rowsPerRead) * 2 + 100;
+        const int longRow = 700; // the file's row, after some errors
+        QByteArray bytes = csvHeader;
+        int bad = 0;
+        QStringList expected;
+        for (int i = 0; i < rows; ++i) {
+            const int fileRow = i + 2;
+            if (fileRow == longRow) {
+                bytes += row("L," + QByteArray(csv::maxFieldChars + 1, 'n') + ",,1,,,,,,,,");
+                ++bad;
+                if (expected.size() < ProductImportService::keptErrors)
+                    expected << QStringLiteral("%1 Name (EN) Longer than %2 characters")
+                                    .arg(fileRow)
+                                    .arg(csv::maxFieldChars);
+            } else if (i % 30 == 3) {
+                bytes += row("short");
+                ++bad;
+                if (expected.size() < ProductImportService::keptErrors)
+                    expected << QStringLiteral("%1 - Row has 1 columns, expected 12").arg(fileRow);
+            } else {
+                bytes += row("C" + QByteArray::number(i) + ",Name,,1,,,,,,,,");
+            }
+        }
+        QList<double> progress;
+        const ImportResult result = await(
+            f.importer.importFromCsv(f.writeFile(bytes), [&](double share) { progress << share; }));
+        QCOMPARE(result.imported, rows - bad);
+        QCOMPARE(f.products().size(), rows - bad);
+        QCOMPARE(result.errorCount, bad);
+        QVERIFY(bad > ProductImportService::keptErrors);
+        QCOMPARE(spelled(result.errors), expected.join("; "));
+        QCOMPARE(progress.size(), rows);
+        QCOMPARE(progress.last(), 1.0);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        const QList<Product> stored = f.products();
+        QVERIFY(std::none_of(stored.begin(), stored.end(),
+                             [](const Product& p) { return p.code == "L"; }));
+    }
+
     // Our own export comes back as it went out (a second copy of each
     // product), over several batches, with progress after every row.
     void exportedFileImportsBackWithProgress() {

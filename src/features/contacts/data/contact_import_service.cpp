@@ -40,45 +40,76 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
         })
                    : ProgressRelay::Listener(),
         progressReceiver.data());
-    // The file is read and mapped away from the user interface's thread.
-    QList<contact_csv::RowReading> read;
+    // The file is read and mapped away from the user interface's thread, a
+    // few batches at a time.
+    std::shared_ptr<csv::DataRows<contact_csv::RowReading>> file;
     try {
-        read = co_await csv::readDataRows<contact_csv::RowReading>(
-            path,
-            [](const csv::Record& record, qsizetype) { return contact_csv::readRow(record); });
+        auto opening = csv::DataRows<contact_csv::RowReading>::open(
+            path, [](const csv::Record& record, qsizetype) {
+                if (csv::overlongColumn(record))
+                    return contact_csv::RowReading{
+                        std::nullopt,
+                        QStringLiteral("Longer than %1 characters").arg(csv::maxFieldChars)};
+                return contact_csv::readRow(record);
+            });
+        file = co_await std::move(opening);
     } catch (const csv::FileError& error) {
         qCWarning(lcDb) << "contact import cannot read" << path << error.what();
         throw;
     }
-    if (read.isEmpty())
+    if (file->count() == 0)
         co_return ContactImportResult{};
 
-    // Shared with the worker, which records the failures in row order.
-    auto rows = std::make_shared<const QList<contact_csv::RowReading>>(std::move(read));
-    auto errors = std::make_shared<QList<ContactImportError>>();
-    batched_writes::Steps steps{
-        .count = rows->size(),
-        .writeRow =
-            [rows](Session& session, qsizetype index) {
-                const contact_csv::RowReading& row = rows->at(index);
-                if (!row.contact)
-                    throw ContactRowError(row.error);
-                if (row.contact->phone && phoneIsStored(session, *row.contact->phone))
-                    throw ContactRowError(phoneExists);
-                ContactRepository::create(session, *row.contact);
-            },
-        .onFailure =
-            [errors](qsizetype index, const std::exception& error) {
-                // Row 1 is the header.
-                errors->append({.row = index + 2, .message = QString::fromUtf8(error.what())});
-                return batched_writes::AfterFailure::goOn;
-            },
-        .progress = progress,
+    // Shared with the worker, which records the failures in row order, the
+    // first ones only.
+    struct Run {
+        QList<contact_csv::RowReading> rows;
+        qsizetype firstRow = 0; // the file's row of rows[0]
+        QList<ContactImportError> errors;
     };
-    auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
-    const batched_writes::Outcome outcome = co_await std::move(writing);
-    qCDebug(lcDb) << "contact import" << path << outcome.written << "created" << outcome.failed
+    auto run = std::make_shared<Run>();
+    ContactImportResult result;
+    const qsizetype total = file->count();
+    for (qsizetype done = 0; done < total;) {
+        auto reading = file->next(rowsPerRead);
+        run->rows = co_await std::move(reading);
+        if (run->rows.isEmpty())
+            break;
+        run->firstRow = done + 2; // row 1 is the header
+        batched_writes::Steps steps{
+            .count = run->rows.size(),
+            .writeRow =
+                [run](Session& session, qsizetype index) {
+                    const contact_csv::RowReading& row = run->rows.at(index);
+                    if (!row.contact)
+                        throw ContactRowError(row.error);
+                    if (row.contact->phone && phoneIsStored(session, *row.contact->phone))
+                        throw ContactRowError(phoneExists);
+                    ContactRepository::create(session, *row.contact);
+                },
+            .onFailure =
+                [run](qsizetype index, const std::exception& error) {
+                    if (run->errors.size() < keptErrors)
+                        run->errors.append({.row = run->firstRow + index,
+                                            .message = QString::fromUtf8(error.what())});
+                    return batched_writes::AfterFailure::goOn;
+                },
+            .progress =
+                ProgressRelay(progress ? ProgressRelay::Listener(
+                                             [progress, done, total](qsizetype written, qsizetype) {
+                                                 progress.report(done + written, total);
+                                             })
+                                       : ProgressRelay::Listener(),
+                              nullptr),
+        };
+        done += run->rows.size();
+        auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
+        const batched_writes::Outcome outcome = co_await std::move(writing);
+        result.imported += outcome.written;
+        result.failed += outcome.failed;
+    }
+    result.errors = std::move(run->errors);
+    qCDebug(lcDb) << "contact import" << path << result.imported << "created" << result.failed
                   << "failed";
-    co_return ContactImportResult{
-        .imported = outcome.written, .failed = outcome.failed, .errors = *errors};
+    co_return result;
 }

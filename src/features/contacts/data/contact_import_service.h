@@ -21,7 +21,8 @@ struct ContactImportError {
 struct ContactImportResult {
     qint64 imported = 0;
     qint64 failed = 0;
-    QList<ContactImportError> errors; // in row order
+    // The first ContactImportService::keptErrors of the failures, in row order.
+    QList<ContactImportError> errors;
 };
 
 // Creates a contact for each valid data row of a CSV file (the columns of
@@ -31,7 +32,9 @@ struct ContactImportResult {
 // own export imported again adds no second copy of a contact with a phone).
 // Rows are written in transactions of a few hundred, each
 // row in a savepoint of its own, so a row that fails costs only itself and
-// the contacts written before an interruption stay.
+// the contacts written before an interruption stay. A field longer than
+// csv::maxFieldChars fails its row. The file is read a few batches at a time,
+// so a file of any size takes little memory.
 class ContactImportService {
 public:
     explicit ContactImportService(AppDatabase& db);
@@ -39,6 +42,10 @@ public:
     // The error of a row whose phone is taken (the screen shows it in the
     // reading language).
     static const QString phoneExists;
+    // Failures the result lists; `failed` counts them all.
+    static constexpr qsizetype keptErrors = 20;
+    // Rows read from the file at once, written in transactions of a few hundred.
+    static constexpr qsizetype rowsPerRead = 1000;
 
     // Reads the file at `path` and creates its contacts. `onProgress` hears,
     // after every data row, the rows done divided by the data rows, on the

@@ -70,6 +70,11 @@ ImportRowPlan planImportRow(const csv::Record& record, int row) {
         return plan;
     }
     const QStringList& header = productCsvHeader();
+    if (const auto column = csv::overlongColumn(record)) {
+        plan.errors.append({row, *column < importColumns ? header[*column] : wholeRowField,
+                            QStringLiteral("Longer than %1 characters").arg(csv::maxFieldChars)});
+        return plan;
+    }
     const QString name = importCell(record, 1);
     if (name.isEmpty())
         plan.errors.append({row, header[1], requiredKey});
@@ -138,11 +143,26 @@ QString createImportReference(Session& session, ImportReference kind, const QStr
     throw std::logic_error("unknown reference kind");
 }
 
-// The run's state, on the database's worker while rows are written.
+// The run's state, on the database's worker while rows are written: the
+// rows of the batch being written, and of the errors only the first ones
+// and their count.
 struct ImportRun {
     QList<ImportRowPlan> rows;
     std::array<QHash<QString, QString>, importReferenceCount> lookups;
     int imported = 0;
+    QList<ImportError> errors;
+    int errorCount = 0;
+
+    // Takes the errors of the batch written.
+    void keepErrors() {
+        for (const ImportRowPlan& plan : std::as_const(rows)) {
+            for (const ImportError& error : plan.errors) {
+                if (errors.size() < ProductImportService::keptErrors)
+                    errors.append(error);
+                ++errorCount;
+            }
+        }
+    }
 
     void write(Session& session, qsizetype index) {
         const ImportRowPlan& plan = rows[index];
@@ -203,22 +223,23 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
         })
                    : ProgressRelay::Listener(),
         progressReceiver);
-    // The rows are read and checked away from the user interface's thread.
-    QList<ImportRowPlan> plans;
+    // The rows are read and checked away from the user interface's thread, a
+    // few batches at a time.
+    std::shared_ptr<csv::DataRows<ImportRowPlan>> file;
     try {
-        plans = co_await csv::readDataRows<ImportRowPlan>(
-            path, [](const csv::Record& record, qsizetype row) {
+        auto opening =
+            csv::DataRows<ImportRowPlan>::open(path, [](const csv::Record& record, qsizetype row) {
                 return planImportRow(record, int(row));
             });
+        file = co_await std::move(opening);
     } catch (const csv::FileError& error) {
         qCWarning(lcDb).noquote() << "product import:" << error.what();
         throw;
     }
-    if (plans.isEmpty())
+    if (file->count() == 0)
         co_return ImportResult{};
 
     auto run = std::make_shared<ImportRun>();
-    run->rows = std::move(plans);
     auto lookingUp = m_db.run([](Session& session) {
         return std::array<QHash<QString, QString>, importReferenceCount>{
             activeIdsByName(session, QStringLiteral("categories")),
@@ -227,27 +248,42 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
     });
     run->lookups = co_await std::move(lookingUp);
 
-    batched_writes::Steps steps{
-        .count = run->rows.size(),
-        .writeRow = [run](Session& session, qsizetype index) { run->write(session, index); },
-        .onFailure =
-            [run](qsizetype index, const std::exception& error) {
-                if (dynamic_cast<const ImportReferenceFailed*>(&error))
-                    return batched_writes::AfterFailure::stop;
-                ImportRowPlan& plan = run->rows[index];
-                plan.errors.append({plan.row, wholeRowField, QString::fromUtf8(error.what())});
-                return batched_writes::AfterFailure::goOn;
-            },
-        .progress = progress,
-        .batchSize = batchSize};
-    auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
-    co_await std::move(writing);
+    const qsizetype total = file->count();
+    for (qsizetype done = 0; done < total;) {
+        auto reading = file->next(rowsPerRead);
+        run->rows = co_await std::move(reading);
+        if (run->rows.isEmpty())
+            break;
+        batched_writes::Steps steps{
+            .count = run->rows.size(),
+            .writeRow = [run](Session& session, qsizetype index) { run->write(session, index); },
+            .onFailure =
+                [run](qsizetype index, const std::exception& error) {
+                    if (dynamic_cast<const ImportReferenceFailed*>(&error))
+                        return batched_writes::AfterFailure::stop;
+                    ImportRowPlan& plan = run->rows[index];
+                    plan.errors.append({plan.row, wholeRowField, QString::fromUtf8(error.what())});
+                    return batched_writes::AfterFailure::goOn;
+                },
+            .progress =
+                ProgressRelay(progress ? ProgressRelay::Listener(
+                                             [progress, done, total](qsizetype written, qsizetype) {
+                                                 progress.report(done + written, total);
+                                             })
+                                       : ProgressRelay::Listener(),
+                              nullptr),
+            .batchSize = batchSize};
+        done += run->rows.size();
+        auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
+        co_await std::move(writing);
+        run->keepErrors();
+    }
+    run->rows.clear();
 
     ImportResult result;
     result.imported = run->imported;
-    for (const ImportRowPlan& plan : std::as_const(run->rows))
-        result.errors.append(plan.errors);
-    result.errorCount = int(result.errors.size());
+    result.errors = std::move(run->errors);
+    result.errorCount = run->errorCount;
     qCInfo(lcDb) << "product import:" << result.imported << "created," << result.errorCount
                  << "errors";
     co_return result;

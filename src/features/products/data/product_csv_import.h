@@ -27,9 +27,10 @@ struct ImportError {
 
 struct ImportResult {
     int imported = 0;
-    // Entries of `errors` (a row can add several).
+    // Every error of the file (a row can have several).
     int errorCount = 0;
-    // In file order, and within a row in column order.
+    // The first ProductImportService::keptErrors of them, in file order, and
+    // within a row in column order.
     QList<ImportError> errors;
 };
 
@@ -41,12 +42,19 @@ struct ImportResult {
 // written in transactions of a few hundred, each row in a savepoint: a row's
 // new category, brand or unit, its product and their queued changes are
 // stored together or not at all. It never updates a product: a row whose code
-// exists makes a second product.
+// exists makes a second product. A field longer than csv::maxFieldChars
+// refuses its row. The file is read a few batches at a time, and of the
+// errors only the first ones are kept, so a file of any size takes little
+// memory.
 class ProductImportService {
 public:
     explicit ProductImportService(Database& db);
 
     static constexpr qsizetype batchSize = 250;
+    // Rows read from the file at once, written in batches of batchSize.
+    static constexpr qsizetype rowsPerRead = 4 * batchSize;
+    // Errors the result lists; errorCount counts them all.
+    static constexpr qsizetype keptErrors = 50;
 
     // Reads the file (off the user-interface thread), checks each row and
     // writes the good ones. After each data row `onProgress` hears the share

@@ -212,8 +212,8 @@ void ContactImportScreen::renderErrors() {
             texts.errorRow.arg(errors[i].row)
                 .arg(message == ContactImportService::phoneExists ? texts.phoneExists : message));
     }
-    if (errors.size() > shownErrors)
-        addLine(texts.moreErrors(errors.size() - shownErrors));
+    if (m_result->failed > shownErrors)
+        addLine(texts.moreErrors(m_result->failed - shownErrors));
 }
 
 void ContactImportScreen::chooseAndImport() {

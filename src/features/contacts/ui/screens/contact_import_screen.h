@@ -25,7 +25,7 @@ public:
     };
 
     // Errors listed; a line tells how many more there are.
-    static constexpr int shownErrors = 20;
+    static constexpr int shownErrors = int(ContactImportService::keptErrors);
 
     explicit ContactImportScreen(Services services, QWidget* parent = nullptr);
 

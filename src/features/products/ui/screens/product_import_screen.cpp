@@ -273,7 +273,7 @@ void ProductImportScreen::renderErrors() {
         m_errorRows->addWidget(importCell(table, texts.errorMessage(error.message), TextRole::body),
                                line, 2);
     }
-    const qsizetype beyond = m_result->errors.size() - listed;
+    const qsizetype beyond = m_result->errorCount - listed;
     m_moreErrors->setVisible(beyond > 0);
     m_moreErrors->setText(texts.moreErrors.arg(beyond));
 }

@@ -30,7 +30,7 @@ public:
     };
 
     // Errors listed in the table; the rest are counted below it.
-    static constexpr int listedErrors = 50;
+    static constexpr int listedErrors = int(ProductImportService::keptErrors);
 
     explicit ProductImportScreen(Services services, QWidget* parent = nullptr);
 
