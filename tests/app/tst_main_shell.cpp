@@ -133,11 +133,19 @@ private slots:
         QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/service-items"}));
         QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
         QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
-        // The bottom bar shows its items whatever the role.
+        // The bottom bar's Accounts item follows the role as the sidebar
+        // does; its other items show whatever the role.
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
-        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav2"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav1"));
+        QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
         QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
+        awaitTask(fixture->ctx().profile().setFromApiResponse(
+            parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
+                .toObject()));
+        QTRY_VERIFY(findVisible<BottomNavItem>(shell, "bottomNav2"));
     }
 
     void profileChangesRefilter() {
@@ -154,15 +162,15 @@ private slots:
         // sidebar's entries.
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell),
-                 (QStringList{"/dashboard", "/orders", "/products", "/contacts", "/purchase",
-                              "/stock-take", "/service-items", "/more"}));
+                 (QStringList{"/dashboard", "/orders", "/accounts", "/products", "/contacts",
+                              "/purchase", "/stock-take", "/service-items", "/more"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav1"));
-        QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
+        QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
         QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
     }

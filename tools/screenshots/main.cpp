@@ -1,7 +1,8 @@
 // Renders the login screen, the navigation shell, the sync log, the product
 // Renders the login screen, the navigation shell, the sync log, the product
 // list, form (a new product, and one with variants) and detail (with its
-// variants and activity), the contacts (list, form, a statement, the CSV
+// variants and activity), the chart of accounts (tree, form, an account and
+// its statement), the contacts (list, form, a statement, the CSV
 // export after an export and the import with its result and errors), the
 // sales orders (list, detail and refund), the sales and purchase returns
 // (list, detail and both forms with lines), the
@@ -18,6 +19,7 @@
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/db/app_database.h"
+#include "core/db/tables/accounts_table.h"
 #include "core/db/tables/contacts_table.h"
 #include "core/db/tables/orders_table.h"
 #include "core/db/tables/product_variants_table.h"
@@ -29,6 +31,8 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
+#include "features/accounting/providers/account_chart.h"
+#include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/catalogue/data/brand_repository.h"
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
@@ -74,6 +78,7 @@
 #include "shared/theme/app_fonts.h"
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_bottom_sheet.h"
+#include "shared/widgets/l_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -417,6 +422,89 @@ QCoro::Task<void> seedContacts(AppContext& context) {
         order.customerId = QStringLiteral("c-ahmad");
         order.createdAt = now.addDays(-20);
         s.insert(Order::table(), order);
+    });
+    co_await writing;
+}
+
+// A small chart of accounts (a system cash account, a parent with children,
+// a negative balance, a role) and postings on the main cash account.
+QCoro::Task<void> seedAccounts(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const struct {
+            const char* id;
+            const char* code;
+            const char* name;
+            const char* nameAr;
+            const char* type;
+            const char* parent;
+            bool isParent, isSystem;
+            double balance;
+            const char* role;
+        } accounts[] = {
+            {"a-1", "1", "Assets", "الأصول", "asset", "", true, true, 0, ""},
+            {"a-11", "11", "Current Assets", "الأصول المتداولة", "asset", "a-1", true, false, 0,
+             ""},
+            {"a-111", "1110", "Main Cash", "الصندوق الرئيسي", "asset", "a-11", false, true,
+             12450.75, "main_cash"},
+            {"a-112", "1120", "Main Bank Account", "الحساب البنكي الرئيسي", "asset", "a-11", false,
+             false, 84210.5, "bank"},
+            {"a-113", "1130", "Accounts Receivable", "ذمم العملاء", "asset", "a-11", false, false,
+             -320.4, "accounts_receivable"},
+            {"a-2", "2", "Liabilities", "الالتزامات", "liability", "", true, true, 0, ""},
+            {"a-21", "2110", "Accounts Payable", "ذمم الموردين", "liability", "a-2", false, false,
+             -15800, "accounts_payable"},
+            {"a-3", "3", "Equity", "حقوق الملكية", "equity", "", true, false, 0, ""},
+            {"a-4", "4", "Revenue", "الإيرادات", "revenue", "", true, false, 0, ""},
+            {"a-41", "4100", "Sales Revenue", "إيرادات المبيعات", "revenue", "a-4", false, false,
+             -98500, "sales_revenue"},
+            {"a-5", "5", "Expenses", "المصروفات", "expense", "", true, false, 0, ""},
+            {"a-51", "5100", "Rent", "الإيجار", "expense", "a-5", false, false, 6000, ""},
+        };
+        for (const auto& a : accounts) {
+            auto row = AccountsCompanion::insert(
+                QString::fromLatin1(a.id), QString::fromLatin1(a.code), QString::fromUtf8(a.name),
+                QString::fromLatin1(a.type),
+                QString::fromLatin1(a.type) == QLatin1String("asset") ||
+                        QString::fromLatin1(a.type) == QLatin1String("expense")
+                    ? QStringLiteral("debit")
+                    : QStringLiteral("credit"));
+            row.nameAr = QString::fromUtf8(a.nameAr);
+            if (*a.parent)
+                row.parentId = QString::fromLatin1(a.parent);
+            row.isParent = a.isParent;
+            row.isSystem = a.isSystem;
+            row.currentBalance = a.balance;
+            row.openingBalance = a.isParent ? 0.0 : 1000.0;
+            if (*a.role)
+                row.defaultFor = QString::fromLatin1(a.role);
+            row.synced = true;
+            row.createdAt = now;
+            s.insert(Account::table(), row);
+        }
+        const struct {
+            const char* type;
+            double debit, credit;
+            const char* description;
+            int daysAgo;
+        } lines[] = {{"POS_RV", 2400, 0, "Counter sales", 12},
+                     {"PV", 0, 850, "Supplier payment", 9},
+                     {"RV", 1200, 0, "Customer payment", 6},
+                     {"PV", 0, 300.25, "Delivery charge", 2}};
+        int n = 0;
+        for (const auto& line : lines) {
+            const QString id = QStringLiteral("av-%1").arg(++n);
+            auto voucher = VouchersCompanion::insert(
+                id, QStringLiteral("V-2024-%1").arg(100 + n, 4, 10, QChar('0')),
+                QString::fromLatin1(line.type), now.addDays(-line.daysAgo));
+            voucher.status = QStringLiteral("approved");
+            s.insert(Voucher::table(), voucher);
+            auto item = VoucherItemsCompanion::insert(id + "-1", id, "a-111", "Main Cash");
+            item.debit = line.debit;
+            item.credit = line.credit;
+            item.description = QString::fromUtf8(line.description);
+            s.insert(VoucherItem::table(), item);
+        }
     });
     co_await writing;
 }
@@ -1083,6 +1171,32 @@ int main(int argc, char* argv[]) {
                     shoot("contact-import-errors");
                 }
             }
+        }
+        QCoro::waitFor(seedAccounts(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = shooter(root, folder, look, size);
+            // The chart with its assets and current assets opened.
+            context.router().go("/accounts");
+            settle(300);
+            if (auto* chart = root.findChild<AccountListScreen*>()) {
+                chart->chart().toggle(QStringLiteral("a-1"));
+                settle(200);
+                chart->chart().toggle(QStringLiteral("a-11"));
+            }
+            shoot("accounts");
+            context.router().go("/accounts");
+            context.router().push("/accounts/add");
+            shoot("account-form");
+            context.router().go("/accounts");
+            context.router().push("/accounts/edit/a-112");
+            shoot("account-form-edit");
+            context.router().go("/accounts");
+            context.router().push("/accounts/detail/a-111");
+            shoot("account-detail");
+            if (auto* open = root.findChild<LButton*>(QStringLiteral("viewTransactionsButton")))
+                open->click();
+            shoot("account-statement");
         }
         QCoro::waitFor(seedOrders(context));
         for (const Size& size : sizes) {

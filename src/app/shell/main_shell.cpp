@@ -42,13 +42,15 @@ struct BottomDestination {
     QString route;
     QString icon;
     QString ShellScreenTexts::*label;
+    // Shown only to a role with this module, as the sidebar's entry is.
+    std::optional<ModulePermission> module{};
 };
 
 const QList<BottomDestination>& bottomDestinations() {
     static const QList<BottomDestination> destinations{
         {"/dashboard", "dashboard", &ShellScreenTexts::home},
         {"/orders", "receipt", &ShellScreenTexts::orders},
-        {"/accounts", "bank", &ShellScreenTexts::accounts},
+        {"/accounts", "bank", &ShellScreenTexts::accounts, ModulePermission::account},
         {"/more", "grid", &ShellScreenTexts::more},
     };
     return destinations;
@@ -335,8 +337,11 @@ void MainShell::refreshBottomBar() {
         BottomNavItem* item = m_navItems[index];
         item->setLabel(texts.*(destinations[index].label));
         item->setSelected(index == current);
-        // An item whose screen is not built yet stays hidden until it is.
-        item->setVisible(m_context.router().hasScreen(destinations[index].route));
+        // An item whose screen is not built yet stays hidden until it is, and
+        // one of a module the role lacks stays hidden.
+        const std::optional<ModulePermission>& module = destinations[index].module;
+        item->setVisible(m_context.router().hasScreen(destinations[index].route) &&
+                         (!module || m_context.profile().state().hasPermission(*module)));
     }
     m_navItems[1]->setBadgeText(countBadgeText(m_pendingOrdersCount));
     const bool posExists = m_context.router().hasScreen(QStringLiteral("/pos"));

@@ -134,6 +134,11 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // A product-name search tests its pattern on this index instead of
         // reading the lines' rows, and takes the order ids from it.
         {"idx_order_items_name", "order_items", "product_name, order_id"},
+        // The chart of accounts: an account's children by code and the
+        // grouped count of every account's children; the roots and the
+        // searched list by code, testing a search's pattern on the index.
+        {"idx_accounts_active_parent", "accounts", "active, parent_id, code, name"},
+        {"idx_accounts_active_code", "accounts", "active, code, name, name_ar"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_products_server_id", "products", "server_id"},

@@ -6,6 +6,7 @@ const CommonTexts& CommonTexts::english() {
     static const CommonTexts texts{
         .enterValidNumber = "Enter a valid number",
         .fieldRequired = "This field is required",
+        .retry = "Retry",
     };
     return texts;
 }
@@ -14,6 +15,7 @@ const CommonTexts& CommonTexts::arabic() {
     static const CommonTexts texts{
         .enterValidNumber = QString::fromUtf8("أدخل رقماً صالحاً"),
         .fieldRequired = QString::fromUtf8("هذا الحقل مطلوب"),
+        .retry = QString::fromUtf8("إعادة المحاولة"),
     };
     return texts;
 }

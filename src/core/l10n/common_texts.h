@@ -8,6 +8,8 @@ struct CommonTexts {
     QString enterValidNumber;
     // The refusal of a required field left blank.
     QString fieldRequired;
+    // The button that runs a failed read again.
+    QString retry;
 
     static const CommonTexts& english();
     static const CommonTexts& arabic();

@@ -7,6 +7,7 @@
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
+#include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
@@ -270,6 +271,12 @@ private slots:
         QTest::newRow("purchase orders") << "purchase orders" << false;
         QTest::newRow("purchase orders of a status") << "purchase status" << false;
         QTest::newRow("purchase order search") << "purchase search" << false;
+        QTest::newRow("chart roots") << "account roots" << true;
+        QTest::newRow("chart roots of a type") << "account roots of a type" << true;
+        QTest::newRow("an account's children") << "account children" << false;
+        QTest::newRow("chart child counts") << "account child counts" << false;
+        QTest::newRow("chart search") << "account search" << false;
+        QTest::newRow("chart search within a type") << "account type search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -338,6 +345,23 @@ private slots:
                                        PurchaseOrderRepository::pageSize);
         else if (read == "purchase search")
             watch = purchases.watchAll(QString("PO-00"), {}, PurchaseOrderRepository::pageSize);
+        else if (read == "account roots")
+            await(db.run([](Session& s) { return AccountRepository::selectRoots(s, {}); }));
+        else if (read == "account roots of a type")
+            await(db.run(
+                [](Session& s) { return AccountRepository::selectRoots(s, QString("asset")); }));
+        else if (read == "account children")
+            await(db.run([](Session& s) { return AccountRepository::selectChildren(s, "a1"); }));
+        else if (read == "account child counts")
+            await(db.run([](Session& s) { return AccountRepository::selectChildCounts(s); }));
+        else if (read == "account search")
+            await(db.run([](Session& s) {
+                return AccountRepository::selectMatching(s, {}, QString("cash"));
+            }));
+        else if (read == "account type search")
+            await(db.run([](Session& s) {
+                return AccountRepository::selectMatching(s, QString("asset"), QString("cash"));
+            }));
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

@@ -131,7 +131,8 @@ private slots:
                      R"("reconcile":false,"deprecated":false,"opening_balance":250.0})");
     }
 
-    void updateKeepsTheCurrentBalanceAndAbsentTexts() {
+    // An update stores what it is given, none included, as its payload says.
+    void updateKeepsTheCurrentBalanceAndClearsAbsentTexts() {
         Fixture f;
         const QString id = await(f.repository.create(cashInput()));
         AccountInput changed{.code = "1111",
@@ -144,8 +145,9 @@ private slots:
         const Account a = f.stored(id);
         QCOMPARE(a.openingBalance, 300.0);
         QCOMPARE(a.currentBalance, 250.0);
-        QCOMPARE(a.nameAr, std::optional<QString>("النقدية"));
-        QCOMPARE(a.defaultFor, std::optional<QString>("main_cash"));
+        QCOMPARE(a.nameAr, std::optional<QString>());
+        QCOMPARE(a.defaultFor, std::optional<QString>());
+        QCOMPARE(a.parentId, std::optional<QString>());
         QCOMPARE(a.code, QString("1111"));
 
         const auto rows = f.queued();

@@ -67,10 +67,11 @@ AccountsCompanion changedRow(const AccountInput& a) {
     row.deprecated = a.deprecated;
     row.openingBalance = money::rounded(a.openingBalance);
     row.synced = false;
-    setWhenGiven(row.nameAr, a.nameAr);
-    setWhenGiven(row.parentId, a.parentId);
-    setWhenGiven(row.defaultFor, a.defaultFor);
-    setWhenGiven(row.subType, a.subType);
+    // None clears: the row holds what the payload sends.
+    row.nameAr = a.nameAr;
+    row.parentId = a.parentId;
+    row.defaultFor = a.defaultFor;
+    row.subType = a.subType;
     return row;
 }
 
@@ -88,6 +89,24 @@ Query listQuery(QStringList clauses, SqlArgs args, const std::optional<QString>&
         clauses << searchClause.arg(args.size());
     }
     return Query{.where = clauses.join(QStringLiteral(" AND ")), .args = args, .orderBy = orderBy};
+}
+
+// Roots have no parent; a parent of '' (as some pulls store it) is none.
+Query rootsQuery(const std::optional<QString>& type) {
+    const QString noParent = QStringLiteral("(parent_id IS NULL OR parent_id = '')");
+    if (type)
+        return listQuery({noParent, QStringLiteral("type = ?1")}, {*type}, {}, byCodeThenName);
+    return listQuery({noParent}, {}, {}, QStringLiteral("type ASC, code ASC, name ASC"));
+}
+
+Query childrenQuery(const QString& parentId) {
+    return listQuery({QStringLiteral("parent_id = ?1")}, {parentId}, {}, byCodeThenName);
+}
+
+Query matchingQuery(const std::optional<QString>& type, const std::optional<QString>& search) {
+    if (type)
+        return listQuery({QStringLiteral("type = ?1")}, {*type}, search, byCodeThenName);
+    return listQuery({}, {}, search, byCodeThenName);
 }
 
 } // namespace
@@ -174,25 +193,44 @@ std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchAll(std::optional
 }
 
 std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchRoots() {
-    return m_db.watchSelect(Account::table(),
-                            listQuery({QStringLiteral("(parent_id IS NULL OR parent_id = '')")}, {},
-                                      {}, QStringLiteral("type ASC, code ASC, name ASC")));
+    return m_db.watchSelect(Account::table(), rootsQuery(std::nullopt));
 }
 
 std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchRootsByType(QString type) {
-    return m_db.watchSelect(Account::table(),
-                            listQuery({QStringLiteral("(parent_id IS NULL OR parent_id = '')"),
-                                       QStringLiteral("type = ?1")},
-                                      {type}, {}, byCodeThenName));
+    return m_db.watchSelect(Account::table(), rootsQuery(type));
 }
 
 std::unique_ptr<Watch<QList<Account>>>
 AccountRepository::watchByType(QString type, std::optional<QString> search) {
-    return m_db.watchSelect(
-        Account::table(), listQuery({QStringLiteral("type = ?1")}, {type}, search, byCodeThenName));
+    return m_db.watchSelect(Account::table(), matchingQuery(type, search));
 }
 
 std::unique_ptr<Watch<QList<Account>>> AccountRepository::watchChildren(QString parentId) {
-    return m_db.watchSelect(Account::table(), listQuery({QStringLiteral("parent_id = ?1")},
-                                                        {parentId}, {}, byCodeThenName));
+    return m_db.watchSelect(Account::table(), childrenQuery(parentId));
+}
+
+QList<Account> AccountRepository::selectRoots(Session& session,
+                                              const std::optional<QString>& type) {
+    return session.select(Account::table(), rootsQuery(type));
+}
+
+QList<Account> AccountRepository::selectChildren(Session& session, const QString& parentId) {
+    return session.select(Account::table(), childrenQuery(parentId));
+}
+
+QList<Account> AccountRepository::selectMatching(Session& session,
+                                                 const std::optional<QString>& type,
+                                                 const std::optional<QString>& search) {
+    return session.select(Account::table(), matchingQuery(type, search));
+}
+
+QHash<QString, int> AccountRepository::selectChildCounts(Session& session) {
+    QHash<QString, int> counts;
+    const QList<ResultRow> rows = session.customSelect(
+        QStringLiteral("SELECT parent_id, COUNT(*) AS children FROM accounts "
+                       "WHERE active = 1 AND parent_id > '' GROUP BY parent_id"));
+    for (const ResultRow& row : rows)
+        counts.insert(row.text(QStringLiteral("parent_id")),
+                      int(row.integer(QStringLiteral("children"))));
+    return counts;
 }

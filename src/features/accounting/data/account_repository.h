@@ -4,13 +4,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 // The values of an account as the account form enters them. The four
-// optional texts are stored as given by a creation and left as stored by an
-// update when absent.
+// optional texts are stored as given, by a creation and by an update alike:
+// none stores none (an edit that clears the parent or the role clears it).
 struct AccountInput {
     QString code{};
     QString name{};
@@ -95,6 +97,15 @@ public:
     static std::optional<Account> selectByCode(Session& session, const QString& code);
     static std::optional<Account> selectDefault(Session& session, const QString& role);
     static qint64 selectChildCount(Session& session, const QString& id);
+    // The chart's reads: active roots (within a type when given), the
+    // active children of one account, the active accounts matching a search
+    // (within a type when given), and the number of active children of every
+    // account that has any, in one grouped read.
+    static QList<Account> selectRoots(Session& session, const std::optional<QString>& type);
+    static QList<Account> selectChildren(Session& session, const QString& parentId);
+    static QList<Account> selectMatching(Session& session, const std::optional<QString>& type,
+                                         const std::optional<QString>& search);
+    static QHash<QString, int> selectChildCounts(Session& session);
 
 private:
     AppDatabase& m_db;

@@ -5,9 +5,15 @@
 #include "core/sync/connectivity_monitor.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_statement_repository.h"
+#include "features/accounting/data/account_type.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/accounting/providers/statement_range_state.h"
+#include "features/accounting/ui/screens/account_detail_screen.h"
+#include "features/accounting/ui/screens/account_list_screen.h"
+#include "features/accounting/ui/screens/account_statement_screen.h"
+#include "features/accounting/ui/screens/add_edit_account_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/router/router.h"
 
 namespace {
 
@@ -27,8 +33,38 @@ AccountingFeature::AccountingFeature(AppContext& core)
           [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
     , m_statements(
           std::make_unique<AccountStatementRepository>(core.database(), currentClient(core)))
-    , m_range(std::make_unique<StatementRangeState>()) {}
+    , m_range(std::make_unique<StatementRangeState>())
+    , m_chartFilter(std::make_unique<AccountChartFilter>())
+    , m_database(core.database()) {}
 
 AccountingFeature::~AccountingFeature() = default;
 
-void AccountingFeature::registerScreens(Router&) {}
+void AccountingFeature::registerScreens(Router& router) {
+    AppDatabase& database = m_database;
+    AccountRepository& accounts = *m_accounts;
+    AccountChartFilter& filter = *m_chartFilter;
+    router.registerScreen(QStringLiteral("accounts"),
+                          [&database, &accounts, &filter, &router](const RouteMatch&) {
+                              return new AccountListScreen({database, accounts, filter, router});
+                          });
+    router.registerScreen(QStringLiteral("account-add"), [&accounts, &router](const RouteMatch&) {
+        return new AddEditAccountScreen({accounts, router}, std::nullopt);
+    });
+    router.registerScreen(QStringLiteral("account-edit"),
+                          [&accounts, &router](const RouteMatch& match) {
+                              return new AddEditAccountScreen(
+                                  {accounts, router}, match.params.value(QStringLiteral("id")));
+                          });
+    router.registerScreen(QStringLiteral("account-detail"),
+                          [&accounts, &router](const RouteMatch& match) {
+                              return new AccountDetailScreen(
+                                  {accounts, router}, match.params.value(QStringLiteral("id")));
+                          });
+    AccountStatementRepository& statements = *m_statements;
+    StatementRangeState& range = *m_range;
+    router.registerScreen(QStringLiteral("account-statement"), [&statements,
+                                                                &range](const RouteMatch& match) {
+        return new AccountStatementScreen(
+            {statements, range}, match.params.value(QStringLiteral("id")), match.extra.toString());
+    });
+}

@@ -9,9 +9,14 @@ class AccountRepository;
 class VoucherRepository;
 class AccountStatementRepository;
 class StatementRangeState;
+class AppDatabase;
+template <class Status> class StatusSearchFilter;
+enum class AccountType;
+using AccountChartFilter = StatusSearchFilter<AccountType>;
 
 // The chart of accounts, vouchers and account statements: the double-entry
-// core that sales, purchases and payments post through. It has no screens yet.
+// core that sales, purchases and payments post through, with the screens of
+// the chart, its accounts and their statements.
 class AccountingFeature : public Feature {
 public:
     explicit AccountingFeature(AppContext& core);
@@ -24,10 +29,14 @@ public:
     AccountStatementRepository& statements() const { return *m_statements; }
     // The period of account statements, kept while the application runs.
     StatementRangeState& statementRange() const { return *m_range; }
+    // The chart's search and type chip, kept while the application runs.
+    AccountChartFilter& chartFilter() const { return *m_chartFilter; }
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
     std::unique_ptr<VoucherRepository> m_vouchers;
     std::unique_ptr<AccountStatementRepository> m_statements;
     std::unique_ptr<StatementRangeState> m_range;
+    std::unique_ptr<AccountChartFilter> m_chartFilter;
+    AppDatabase& m_database;
 };

@@ -3,7 +3,9 @@
 #include <QString>
 
 // The English and Arabic texts of the accounting area: the voucher statuses'
-// names and the messages its screens show for the refusals of the voucher
+// names, the chart of accounts, the account form, an account's page, its
+// statement and the account picker, and the messages its screens show for the
+// refusals of the voucher
 // operations.
 struct AccountingTexts {
     // The voucher statuses.
@@ -14,8 +16,130 @@ struct AccountingTexts {
     QString voucherBeingSynced;
     // An approval would take a cash account below zero.
     QString cashNegativeBalance;
+    // The kinds of voucher a statement line names.
+    QString receipt;
+    QString payment;
+    QString sale;
+    QString purchaseInvoice;
+    QString journal;
+    QString creditNote;
+    QString debitNote;
+
+    // The chart of accounts.
+    QString chartOfAccounts;
+    QString addAccount;
+    QString all;
+    QString noAccountsFound;
+    QString parentAccount;
+    QString edit;
+    QString deleteAction;
+    QString deleteQuestion;
+    QString cannotDeleteSystem;
+    QString cannotDeleteWithChildren;
+    QString error;
+
+    // The five account types: plural on chips and badges, singular in the form.
+    QString assets;
+    QString liabilities;
+    QString equity;
+    QString revenue;
+    QString expenses;
+    QString asset;
+    QString liability;
+
+    // The account form.
+    QString editAccount;
+    QString save;
+    QString systemCannotEdit;
+    QString accountCode;
+    QString codeRequired;
+    QString accountName;
+    QString nameRequired;
+    QString accountNameAr;
+    QString accountType;
+    QString accountNature;
+    QString debit;
+    QString credit;
+    QString noneRoot;
+    QString loading;
+    QString parentSwitch;
+    QString parentNote;
+    QString defaultFor;
+    QString none;
+    QString subType;
+    QString reconcilable;
+    QString reconcileNote;
+    QString deprecated;
+    QString deprecatedNote;
+    QString openingBalance;
+    QString duplicateCode;
+    QString accountCreated;
+    QString accountUpdated;
+
+    // The default-account roles the form offers.
+    QString mainCash;
+    QString pettyCash;
+    QString bankAccount;
+    QString accountsReceivable;
+    QString inventory;
+    QString accountsPayable;
+    QString capital;
+    QString salesRevenue;
+
+    // The sub-types, by type.
+    QString assetCash;
+    QString assetBank;
+    QString assetReceivable;
+    QString assetInventory;
+    QString assetFixed;
+    QString assetPrepaid;
+    QString assetCurrentOther;
+    QString assetNonCurrentOther;
+    QString liabilityPayable;
+    QString liabilityCreditCard;
+    QString liabilityTaxPayable;
+    QString liabilityCurrentOther;
+    QString liabilityNonCurrent;
+    QString equityCapital;
+    QString equityRetained;
+    QString equityOther;
+    QString revenueOperating;
+    QString revenueOther;
+    QString expenseDirectCost;
+    QString expenseOperating;
+    QString expenseDepreciation;
+    QString expenseOther;
+
+    // An account's page.
+    QString accountDetail;
+    QString retry;
+    QString viewTransactions;
+    QString accountBalance;
+    QString currentBalance;
+    QString leafAccount;
+    QString systemAccount;
+    // "Default For: <role>".
+    QString defaultForLine;
+
+    // An account's statement.
+    QString statement;
+    QString dateRange;
+    QString cancel;
+    QString noTransactions;
+    QString closingBalance;
+    QString totalDebit;
+    QString totalCredit;
+
+    // The account picker.
+    QString selectAccount;
+    QString searchAccounts;
+    QString leafOnlyNote;
 
     static const AccountingTexts& english();
     static const AccountingTexts& arabic();
     static const AccountingTexts& current();
+    // "Error: " followed by the message.
+    QString errorLine(const QString& message) const {
+        return error + QStringLiteral(": ") + message;
+    }
 };

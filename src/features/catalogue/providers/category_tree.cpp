@@ -34,24 +34,3 @@ QList<CategoryLine> treeLines(const QList<Category>& all, const QSet<QString>& e
             add(c, 0);
     return lines;
 }
-
-QList<Category> parentChoices(const QList<Category>& all, const std::optional<QString>& editedId) {
-    QSet<QString> excluded;
-    if (editedId) {
-        const auto children = childrenByParent(all);
-        QList<QString> pending{*editedId};
-        while (!pending.isEmpty()) {
-            const QString id = pending.takeLast();
-            if (excluded.contains(id))
-                continue;
-            excluded.insert(id);
-            for (const Category* kid : children.value(id))
-                pending.append(kid->id);
-        }
-    }
-    QList<Category> choices;
-    for (const Category& c : all)
-        if (c.active && !excluded.contains(c.id))
-            choices.append(c);
-    return choices;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/tables/categories_table.h"
+#include "core/utils/parent_choices.h"
 
 #include <QList>
 #include <QSet>
@@ -17,7 +18,3 @@ struct CategoryLine {
 // The lines of the tree over every category: the roots, and below each
 // expanded category its children, each level in the list's order.
 QList<CategoryLine> treeLines(const QList<Category>& all, const QSet<QString>& expanded);
-
-// The active categories a category may be placed under: all but `editedId`
-// and its descendants, in the list's order.
-QList<Category> parentChoices(const QList<Category>& all, const std::optional<QString>& editedId);

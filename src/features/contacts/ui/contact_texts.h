@@ -54,13 +54,6 @@ struct ContactTexts {
     QString noOrders;
     QString noPurchaseOrders;
     QString orderNumber;
-    QString receipt;
-    QString payment;
-    QString sale;
-    QString purchaseInvoice;
-    QString journal;
-    QString creditNote;
-    QString debitNote;
     // The import and export screens and the list's menu.
     QString importContacts;
     QString exportContacts;

@@ -2,7 +2,6 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
-#include "features/contacts/ui/widgets/load_state_stack.h"
 #include "features/products/data/product_units.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
@@ -14,6 +13,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_pill.h"
 

@@ -1,7 +1,7 @@
-#include "features/contacts/ui/widgets/load_state_stack.h"
+#include "shared/widgets/load_state_stack.h"
 
+#include "core/l10n/common_texts.h"
 #include "core/utils/log_categories.h"
-#include "features/contacts/ui/contact_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -58,8 +58,7 @@ LoadStateStack::LoadStateStack(QWidget* content, QWidget* busy, const QString& e
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     column->addWidget(m_errorMessage);
     if (retry) {
-        auto* button =
-            new LButton(ContactTexts::current().retry, LButtonVariant::outlined, m_error);
+        auto* button = new LButton(CommonTexts::current().retry, LButtonVariant::outlined, m_error);
         button->setObjectName(QStringLiteral("retryButton"));
         connect(button, &QPushButton::clicked, this, [retry] { retry(); });
         column->addSpacing(12);

@@ -1,8 +1,8 @@
-#include "features/contacts/ui/widgets/statement_entry_card.h"
+#include "features/accounting/ui/widgets/statement_entry_card.h"
 
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
-#include "features/contacts/ui/contact_texts.h"
+#include "features/accounting/ui/accounting_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -23,18 +23,18 @@ constexpr int entryTrailingWidth = 130;
 
 struct VoucherKind {
     const char* type;
-    QString ContactTexts::*title;
+    QString AccountingTexts::*title;
     Hue hue;
 };
 
 const VoucherKind voucherKinds[] = {
-    {"RV", &ContactTexts::receipt, Hue::green},
-    {"PV", &ContactTexts::payment, Hue::red},
-    {"POS_RV", &ContactTexts::sale, Hue::violet},
-    {"PURCHASE_PV", &ContactTexts::purchaseInvoice, Hue::amber},
-    {"JV", &ContactTexts::journal, Hue::blue},
-    {"CN", &ContactTexts::creditNote, Hue::green},
-    {"DN", &ContactTexts::debitNote, Hue::red},
+    {"RV", &AccountingTexts::receipt, Hue::green},
+    {"PV", &AccountingTexts::payment, Hue::red},
+    {"POS_RV", &AccountingTexts::sale, Hue::violet},
+    {"PURCHASE_PV", &AccountingTexts::purchaseInvoice, Hue::amber},
+    {"JV", &AccountingTexts::journal, Hue::blue},
+    {"CN", &AccountingTexts::creditNote, Hue::green},
+    {"DN", &AccountingTexts::debitNote, Hue::red},
 };
 
 QFont scaled(const QFont&, TextRole role) {
@@ -44,7 +44,7 @@ QFont scaled(const QFont&, TextRole role) {
 } // namespace
 
 StatementEntryCard::Look StatementEntryCard::lookOf(const StatementEntry& entry) {
-    const ContactTexts& texts = ContactTexts::current();
+    const AccountingTexts& texts = AccountingTexts::current();
     Look shown;
     shown.debit = entry.effect == QStringLiteral("invoice") || entry.debit > 0;
     const double amount =

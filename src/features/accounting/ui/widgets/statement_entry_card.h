@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/colors.h"
-#include "features/contacts/data/contact_statement_repository.h"
+#include "features/accounting/data/statement.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
