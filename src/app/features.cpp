@@ -52,7 +52,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<ReturnsFeature>(features, core, orders, contacts, products);
     add<StockFeature>(features, core, products);
     add<StockTakeFeature>(features, core, catalogue);
-    add<PurchasingFeature>(features, core, products, catalogue, contacts);
+    add<PurchasingFeature>(features, core, products, catalogue, contacts, accounting);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

@@ -1281,8 +1281,9 @@ int main(int argc, char* argv[]) {
             checkout->dismiss();
             settle(50);
         }
-        // Purchasing: the hub, the order list, a draft's detail, and the form
-        // with two lines and the item sheet open on a product sold by the box.
+        // Purchasing: the hub, the order list, a draft's detail, an approved
+        // order's invoice, and the form with two lines and the item sheet
+        // open on a product sold by the box.
         QCoro::waitFor(seedPurchaseOrders(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
@@ -1296,6 +1297,11 @@ int main(int argc, char* argv[]) {
             context.router().pop();
             context.router().push("/purchase-orders/po-shot-2");
             shoot("purchase-order-detail-approved");
+            context.router().pop();
+            // The approved order's invoice: its preview and journal entry.
+            context.router().push("/purchase-orders/po-shot-2/invoice");
+            settle(200);
+            shoot("purchase-invoice");
             context.router().pop();
             context.router().push("/purchase-orders/new");
             settle(200);

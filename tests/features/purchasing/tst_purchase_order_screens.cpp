@@ -257,8 +257,6 @@ private slots:
         QTest::newRow("approved") << "approved" << true
                                   << QStringList{"createInvoiceButton", "receiveButton",
                                                  "cancelOrderButton"};
-        QTest::newRow("approved, no invoice screen yet")
-            << "approved" << false << QStringList{"receiveButton", "cancelOrderButton"};
         QTest::newRow("received") << "received" << true << QStringList{};
         QTest::newRow("cancelled") << "cancelled" << true << QStringList{};
         QTest::newRow("sent") << "sent" << true << QStringList{};
@@ -351,7 +349,7 @@ private slots:
         QCOMPARE(MessageBar::currentText(screen.get()),
                  QString("Purchase order approved successfully"));
         QCOMPARE(ScreensFixture::buttonNames(*screen),
-                 (QStringList{"receiveButton", "cancelOrderButton"}));
+                 (QStringList{"createInvoiceButton", "receiveButton", "cancelOrderButton"}));
         QVERIFY(!screen->isBusy());
 
         answerPurchaseDialog(true);

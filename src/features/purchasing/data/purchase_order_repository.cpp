@@ -137,14 +137,6 @@ double insertLines(Session& s, const QString& orderId, const QList<PurchaseOrder
     return money::roundedToBase(s, total);
 }
 
-void setOrderStatus(Session& s, const QString& id, PurchaseOrderStatus status) {
-    PurchaseOrdersCompanion row;
-    row.status = statusWire(status);
-    row.synced = false;
-    row.updatedAt = QDateTime::currentDateTime();
-    s.update(PurchaseOrder::table(), row, QStringLiteral("id = ?"), {id});
-}
-
 void markOrderSynced(Session& s, const QString& id, const std::optional<QString>& serverId,
                      bool withLines) {
     PurchaseOrdersCompanion row;
@@ -174,24 +166,35 @@ std::optional<QString> createdPurchaseOrderId(const JsonValue& body) {
 }
 
 struct StatusRule {
-    QList<PurchaseOrderStatus> from;
+    // The stored status texts the change starts from: "sent" and "partial"
+    // are the server's names of an approved order on its way.
+    QStringList from;
     PurchaseOrderStatus to;
     QString endpoint;
     QString refusal;
 };
 
 StatusRule statusRuleOf(const QString& action) {
+    const QString draft = statusWire(PurchaseOrderStatus::draft);
+    const QString approved = statusWire(PurchaseOrderStatus::approved);
     if (action == QLatin1String("approve"))
-        return {{PurchaseOrderStatus::draft},
+        return {{draft},
                 PurchaseOrderStatus::approved,
                 purchaseOrderApprove,
                 QStringLiteral("Only draft purchase orders can be approved")};
     if (action == QLatin1String("receive"))
-        return {{PurchaseOrderStatus::approved},
+        return {{approved},
                 PurchaseOrderStatus::received,
                 purchaseOrderApprove,
                 QStringLiteral("Only approved purchase orders can be marked as received")};
-    return {{PurchaseOrderStatus::draft, PurchaseOrderStatus::approved},
+    // An invoice receives the order also from the server's statuses of an
+    // approved order on its way.
+    if (action == QLatin1String("invoice"))
+        return {{approved, QStringLiteral("sent"), QStringLiteral("partial")},
+                PurchaseOrderStatus::received,
+                purchaseOrderApprove,
+                QStringLiteral("Only approved purchase orders can be marked as received")};
+    return {{draft, approved},
             PurchaseOrderStatus::cancelled,
             purchaseOrderCancel,
             QStringLiteral("Only draft or approved purchase orders can be cancelled")};
@@ -342,36 +345,58 @@ QCoro::Task<void> PurchaseOrderRepository::cancel(QString id) {
     return statusChange(std::move(id), QStringLiteral("cancel"));
 }
 
+PurchaseOrderSend PurchaseOrderRepository::markReceivedIn(Session& session, const QString& id,
+                                                          bool online) {
+    PurchaseOrderSend change = statusChangeIn(session, id, QStringLiteral("invoice"), online);
+    change.action = QStringLiteral("receive");
+    return change;
+}
+
+PurchaseOrderSend PurchaseOrderRepository::statusChangeIn(Session& s, const QString& id,
+                                                          const QString& action, bool online) {
+    const StatusRule rule = statusRuleOf(action);
+    const PurchaseOrder order = requireOrder(s, id);
+    // Changed only from a status the rule starts from, in the statement that
+    // writes it: of two writers racing, the second changes no row.
+    PurchaseOrdersCompanion row;
+    row.status = statusWire(rule.to);
+    row.synced = false;
+    row.updatedAt = QDateTime::currentDateTime();
+    QString where = QStringLiteral("id = ? AND status IN (");
+    SqlArgs args{id};
+    for (qsizetype i = 0; i < rule.from.size(); ++i) {
+        where += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        args.append(rule.from[i]);
+    }
+    where += QLatin1Char(')');
+    if (s.update(PurchaseOrder::table(), row, where, args) == 0)
+        throw PurchaseOrderValidationException(rule.refusal);
+    JsonObject payload{{"id", orderReference(order)}};
+    if (rule.to == PurchaseOrderStatus::received) {
+        s.customUpdate(QStringLiteral("UPDATE purchase_order_items SET received_quantity = "
+                                      "quantity, synced = 0 WHERE purchase_order_id = ?"),
+                       {id}, {PurchaseOrderItem::table().actualTableName()});
+        payload.insert(QStringLiteral("status"), statusWire(PurchaseOrderStatus::received));
+    }
+    // An order the server does not hold yet is named by its local id: the
+    // push holds the change until the creation has gone through.
+    const bool send = online && hasServerId(order);
+    const QString key = newPurchaseId();
+    const qint64 queueId = queueChange(s, purchaseOrderEntity, id,
+                                       ChangeRoute{.operation = QStringLiteral("update"),
+                                                   .endpoint = rule.endpoint,
+                                                   .method = QStringLiteral("POST")},
+                                       payload, key, send);
+    HttpRequest request = HttpRequest::post(rule.endpoint, JsonValue(payload));
+    request.setHeader("Idempotency-Key", key.toUtf8());
+    return PurchaseOrderSend{
+        .orderId = id, .action = action, .direct = {queueId, request}, .send = send};
+}
+
 QCoro::Task<void> PurchaseOrderRepository::statusChange(QString id, QString action) {
     const bool online = isOnline();
-    auto writing = m_db.transaction([id, action, online](Session& s) {
-        const StatusRule rule = statusRuleOf(action);
-        const PurchaseOrder order = requireOrder(s, id);
-        const std::optional<PurchaseOrderStatus> status = statusOf(order);
-        if (!status || !rule.from.contains(*status))
-            throw PurchaseOrderValidationException(rule.refusal);
-        setOrderStatus(s, id, rule.to);
-        JsonObject payload{{"id", orderReference(order)}};
-        if (rule.to == PurchaseOrderStatus::received) {
-            s.customUpdate(QStringLiteral("UPDATE purchase_order_items SET received_quantity = "
-                                          "quantity, synced = 0 WHERE purchase_order_id = ?"),
-                           {id}, {PurchaseOrderItem::table().actualTableName()});
-            payload.insert(QStringLiteral("status"), statusWire(PurchaseOrderStatus::received));
-        }
-        // An order the server does not hold yet is named by its local id: the
-        // push holds the change until the creation has gone through.
-        const bool send = online && hasServerId(order);
-        const QString key = newPurchaseId();
-        const qint64 queueId = queueChange(s, purchaseOrderEntity, id,
-                                           ChangeRoute{.operation = QStringLiteral("update"),
-                                                       .endpoint = rule.endpoint,
-                                                       .method = QStringLiteral("POST")},
-                                           payload, key, send);
-        HttpRequest request = HttpRequest::post(rule.endpoint, JsonValue(payload));
-        request.setHeader("Idempotency-Key", key.toUtf8());
-        return PurchaseOrderSend{
-            .orderId = id, .action = action, .direct = {queueId, request}, .send = send};
-    });
+    auto writing = m_db.transaction(
+        [id, action, online](Session& s) { return statusChangeIn(s, id, action, online); });
     const PurchaseOrderSend change = co_await std::move(writing);
     auto sending = send(change);
     co_await std::move(sending);

@@ -119,6 +119,12 @@ public:
     QCoro::Task<void> approve(QString id);
     // Every line counts as received in full; no stock moves.
     QCoro::Task<void> markReceived(QString id);
+    // The receipt of an invoiced order inside the caller's transaction, its
+    // change queued there; pass the result to send() once it has committed.
+    // The order is received from "approved" or the server's "sent" and
+    // "partial"; from any other status it throws
+    // PurchaseOrderValidationException, changing nothing.
+    static PurchaseOrderSend markReceivedIn(Session& session, const QString& id, bool online);
     QCoro::Task<void> cancel(QString id);
     // Deletes a draft and its changes not sent yet, queueing the deletion
     // when the server holds it. Throws PurchaseOrderBeingSyncedError while
@@ -157,9 +163,15 @@ public:
 
     bool isOnline() const { return m_online && m_online(); }
 
-private:
-    QCoro::Task<void> statusChange(QString id, QString action);
+    // Sends a committed change directly when it is to be sent; its
+    // confirmation completes the queued change, anything else leaves that to
+    // the push. Never fails for the request's sake.
     QCoro::Task<void> send(PurchaseOrderSend change);
+
+private:
+    static PurchaseOrderSend statusChangeIn(Session& session, const QString& id,
+                                            const QString& action, bool online);
+    QCoro::Task<void> statusChange(QString id, QString action);
 
     AppDatabase& m_db;
     ClientSource m_client;

@@ -3,14 +3,17 @@
 #include "core/api/tenant_client_provider.h"
 #include "core/api/tenant_http_client.h"
 #include "core/sync/connectivity_monitor.h"
+#include "features/accounting/ui/accounting_feature.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_units.h"
 #include "features/products/data/scanner_service.h"
 #include "features/products/ui/products_feature.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
+#include "features/purchasing/ui/screens/purchase_invoice_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
@@ -18,7 +21,8 @@
 #include "shared/router/router.h"
 
 PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products,
-                                     CatalogueFeature& catalogue, ContactsFeature& contacts)
+                                     CatalogueFeature& catalogue, ContactsFeature& contacts,
+                                     AccountingFeature& accounting)
     : m_core(core)
     , m_products(products)
     , m_catalogue(catalogue)
@@ -30,6 +34,8 @@ PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products
               return clients.client();
           },
           [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
+    , m_invoices(std::make_unique<PurchaseInvoiceService>(core.database(), *m_repository,
+                                                          accounting.vouchers()))
     , m_filter(std::make_unique<PurchaseOrderFilter>()) {}
 
 PurchasingFeature::~PurchasingFeature() = default;
@@ -44,6 +50,10 @@ PurchaseOrderListScreen* PurchasingFeature::makeListScreen() {
 
 PurchaseOrderDetailScreen* PurchasingFeature::makeDetailScreen(const QString& id) {
     return new PurchaseOrderDetailScreen({*m_repository, m_core.router()}, id);
+}
+
+PurchaseInvoiceScreen* PurchasingFeature::makeInvoiceScreen(const QString& orderId) {
+    return new PurchaseInvoiceScreen({*m_invoices, m_core.router()}, orderId);
 }
 
 PurchaseOrderFormScreen* PurchasingFeature::makeFormScreen(const std::optional<QString>& id) {
@@ -82,6 +92,9 @@ void PurchasingFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makeListScreen(); });
     router.registerScreen(QStringLiteral("purchase-order-detail"), [this](const RouteMatch& match) {
         return makeDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+    router.registerScreen(QStringLiteral("purchase-invoice"), [this](const RouteMatch& match) {
+        return makeInvoiceScreen(match.params.value(QStringLiteral("id")));
     });
     router.registerScreen(QStringLiteral("purchase-order-new"),
                           [this](const RouteMatch&) { return makeFormScreen(std::nullopt); });

@@ -6,36 +6,41 @@
 #include <memory>
 #include <optional>
 
+class AccountingFeature;
 class AppContext;
 class CatalogueFeature;
 class ContactsFeature;
 class PurchaseHubScreen;
+class PurchaseInvoiceScreen;
 class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
 class PurchaseOrderFormScreen;
 class QString;
 class ProductsFeature;
+class PurchaseInvoiceService;
 class PurchaseOrderRepository;
 class Router;
 
-// Purchasing: the purchase order repository, the list filter that outlives
-// the list, and the screens of the purchase hub, the purchase order list,
+// Purchasing: the purchase order repository, the invoice service, the list
+// filter that outlives the list, and the screens of the purchase hub, the purchase order list,
 // detail and form.
 class PurchasingFeature : public Feature {
 public:
     PurchasingFeature(AppContext& core, ProductsFeature& products, CatalogueFeature& catalogue,
-                      ContactsFeature& contacts);
+                      ContactsFeature& contacts, AccountingFeature& accounting);
     ~PurchasingFeature() override;
 
     void registerScreens(Router& router) override;
 
     PurchaseOrderRepository& repository() const { return *m_repository; }
     PurchaseOrderFilter& listFilter() const { return *m_filter; }
+    PurchaseInvoiceService& invoices() const { return *m_invoices; }
 
     // The screens as their routes make them.
     PurchaseHubScreen* makeHubScreen();
     PurchaseOrderListScreen* makeListScreen();
     PurchaseOrderDetailScreen* makeDetailScreen(const QString& id);
+    PurchaseInvoiceScreen* makeInvoiceScreen(const QString& orderId);
     // Without an id, the form of a new order.
     PurchaseOrderFormScreen* makeFormScreen(const std::optional<QString>& id);
 
@@ -45,5 +50,6 @@ private:
     CatalogueFeature& m_catalogue;
     ContactsFeature& m_contacts;
     std::unique_ptr<PurchaseOrderRepository> m_repository;
+    std::unique_ptr<PurchaseInvoiceService> m_invoices;
     std::unique_ptr<PurchaseOrderFilter> m_filter;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the purchasing screens.
@@ -105,6 +107,32 @@ struct PurchasingTexts {
     QString cancelledMessage;
     QString deletedMessage;
     QString beingSynced;
+
+    // The purchase invoice screen.
+    QString purchaseInvoice;
+    QString purchaseInvoiceDesc;
+    QString purchaseInvoiceTag;
+    QString purchaseOrderDetails;
+    CountedText itemCount;
+    QString itemsOfOrder;
+    QString taxLine;
+    QString invoiceSummary;
+    CountedText itemsSubtotal;
+    QString taxTotal;
+    QString payment;
+    QString paidAmountHint;
+    QString paidAmount;
+    QString accountingEntryPreview;
+    QString accountName;
+    QString debit;
+    QString credit;
+    QString inventory;
+    QString vatInput;
+    QString accountsPayable;
+    QString processing;
+    QString createInvoiceQuestion;
+    QString invoiceCreated;
+    QString cashNegative;
 
     static const PurchasingTexts& english();
     static const PurchasingTexts& arabic();

@@ -5,16 +5,6 @@
 #include "features/pos/ui/pos_texts.h"
 #include "shared/widgets/l_text_field.h"
 
-double fieldNumber(LTextField* field, double fallback) {
-    const QString text = field->text();
-    const std::optional<double> number = parseUserNumber(text);
-    if (!number && !text.trimmed().isEmpty())
-        field->setError(CommonTexts::current().enterValidNumber);
-    else
-        field->setError(std::nullopt);
-    return number.value_or(fallback);
-}
-
 std::optional<double> fieldQuantity(LTextField* field, bool markEmpty) {
     const QString text = field->text();
     const std::optional<double> number = parseUserNumber(text);

@@ -1,0 +1,210 @@
+#include "features/purchasing/data/purchase_invoice_service.h"
+#include "features/purchasing/ui/purchasing_feature.h"
+#include "features/purchasing/ui/screens/purchase_invoice_screen.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "support/app_fixture.h"
+#include "support/test_main.h"
+
+#include "purchase_records.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace purchase_records;
+
+namespace {
+
+void answerDialog(bool confirm) {
+    QTimer::singleShot(20, [confirm] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return answerDialog(confirm);
+        dialog->findChild<QPushButton*>(confirm ? "confirmButton" : "cancelButton")->click();
+    });
+}
+
+struct Fixture {
+    AppFixture app;
+    PurchasingFeature* purchasing = nullptr;
+
+    explicit Fixture(const QString& language = "en")
+        : app(language) {
+        app.addFeatures();
+        purchasing = &app.feature<PurchasingFeature>();
+    }
+    AppDatabase& db() { return app.ctx().database(); }
+    void account(const QString& code, const QString& nature, const QString& role,
+                 double balance = 0) {
+        auto row = AccountsCompanion::insert(newRecordId(), code, "Account " + code,
+                                             nature == "debit" ? "asset" : "liability", nature);
+        row.defaultFor = role;
+        row.currentBalance = balance;
+        await(db().insert(db().accounts(), row));
+    }
+    void chart(const QString& payableCode = "2100") {
+        account("1400", "debit", "inventory");
+        account("1600", "debit", "vat_input");
+        account(payableCode, payableCode.startsWith("111") ? "debit" : "credit",
+                "accounts_payable");
+    }
+    // An order with one line of `tax` on 1 × 10.
+    QString order(const QString& status, double tax) {
+        const QString id =
+            purchase_records::order(db(), {.status = status}, {{.quantity = 1, .unitPrice = 10}});
+        await(db().run([id, tax](Session& s) {
+            s.customUpdate("UPDATE purchase_order_items SET tax = ? WHERE purchase_order_id = ?",
+                           {tax, id}, {"purchase_order_items"});
+        }));
+        return id;
+    }
+    std::unique_ptr<PurchaseInvoiceScreen> screen(const QString& id) {
+        std::unique_ptr<PurchaseInvoiceScreen> shown(purchasing->makeInvoiceScreen(id));
+        QSignalSpy loaded(shown.get(), &PurchaseInvoiceScreen::loaded);
+        shown->resize(700, 1400);
+        shown->show();
+        if (loaded.isEmpty())
+            loaded.wait();
+        return shown;
+    }
+    QString status(const QString& id) {
+        return await(purchasing->repository().getById(id))->status;
+    }
+    static QString text(QWidget* screen, const QString& name) {
+        auto* label = screen->findChild<QLabel*>(name);
+        return label && label->isVisibleTo(screen) ? label->text() : QString("<none>");
+    }
+    static QString hueOf(QWidget* screen, const QString& name) {
+        return screen->findChild<QLabel*>(name)->property("hue").toString();
+    }
+};
+
+} // namespace
+
+class TestPurchaseInvoiceScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The preview shows the VAT row and the tax line only for taxed lines,
+    // the tax total in amber when there is tax, and a balanced total row.
+    void previewsTheInvoice_data() {
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<QString>("vatDebit");
+        QTest::addColumn<QString>("taxHue");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("no tax") << 0.0 << "<none>"
+                                << ""
+                                << "10.00";
+        QTest::newRow("tax 15%") << 1.5 << "1.50"
+                                 << "amber"
+                                 << "11.50";
+    }
+    void previewsTheInvoice() {
+        QFETCH(double, tax);
+        QFETCH(QString, vatDebit);
+        QFETCH(QString, taxHue);
+        QFETCH(QString, total);
+        Fixture f;
+        const QString id = f.order("approved", tax);
+        auto screen = f.screen(id);
+        QCOMPARE(Fixture::text(screen.get(), "vatEntryDebit"), vatDebit);
+        QCOMPARE(Fixture::text(screen.get(), "inventoryEntryDebit"), QString("10.00"));
+        QCOMPARE(Fixture::text(screen.get(), "inventoryEntryCredit"), QString("-"));
+        QCOMPARE(Fixture::text(screen.get(), "payableEntryCredit"), total);
+        QCOMPARE(Fixture::text(screen.get(), "totalEntryDebit"), total);
+        QCOMPARE(Fixture::hueOf(screen.get(), "totalEntryCredit"), QString("green"));
+        QCOMPARE(Fixture::hueOf(screen.get(), "taxTotalValue"), taxHue);
+        QCOMPARE(Fixture::text(screen.get(), "bottomGrandTotal"), total);
+        QCOMPARE(Fixture::text(screen.get(), "taxLine"),
+                 tax > 0 ? QString("Tax: 15.0% = 1.50") : QString("<none>"));
+    }
+
+    // A preview that cannot be made shows the refusal's text form, with Retry.
+    void aMissingOrderShowsTheError() {
+        Fixture f;
+        auto screen = f.screen("gone");
+        QVERIFY(visibleTexts(screen.get())
+                    .contains("PurchaseInvoiceException: Purchase Order not found"));
+        QVERIFY(!screen->findChild<QWidget*>("invoiceBottomBar")->isVisibleTo(screen.get()));
+    }
+
+    // Confirmed, the invoice is created and the screen left with the green
+    // message; the order is then received.
+    void createsTheInvoiceAndLeaves() {
+        Fixture f;
+        f.chart();
+        const QString id = f.order("approved", 1.5);
+        f.app.router().go("/purchase-orders");
+        f.app.router().pushNamed("purchase-invoice", {{"id", id}});
+        auto screen = f.screen(id);
+        answerDialog(false);
+        screen->findChild<LButton*>("createInvoiceButton")->click();
+        QCOMPARE(f.status(id), QString("approved"));
+
+        answerDialog(true);
+        screen->findChild<LButton*>("createInvoiceButton")->click();
+        QTRY_COMPARE(f.app.router().stack(), QList<QString>{"/purchase-orders"});
+        QCOMPARE(f.status(id), QString("received"));
+        QCOMPARE(MessageBar::currentText(screen.get()),
+                 QString("Purchase invoice created successfully"));
+    }
+
+    // Each kind of failure keeps the screen and says what went wrong; a paid
+    // amount the parser refuses is marked under its field and nothing runs.
+    void showsEachFailure_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("payableCode");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the service")
+            << "approved"
+            << ""
+            << "0"
+            << "Default inventory account not found. Please configure account defaults.";
+        QTest::newRow("changed behind the screen")
+            << "cancelled"
+            << "2100"
+            << "0"
+            << "Only approved/sent Purchase Orders can be invoiced. Current status: cancelled";
+        QTest::newRow("cash below zero") << "approved"
+                                         << "1110"
+                                         << ""
+                                         << "Cash account balance cannot go negative";
+        QTest::newRow("paid amount not a number") << "approved"
+                                                  << "2100"
+                                                  << "12x"
+                                                  << "";
+    }
+    void showsEachFailure() {
+        QFETCH(QString, status);
+        QFETCH(QString, payableCode);
+        QFETCH(QString, paid);
+        QFETCH(QString, message);
+        Fixture f;
+        if (!payableCode.isEmpty())
+            f.chart(payableCode);
+        const QString id = f.order(status, 0);
+        auto screen = f.screen(id);
+        auto* field = screen->findChild<LTextField*>("paidAmountField");
+        field->setText(paid);
+        if (message.isEmpty()) {
+            screen->findChild<LButton*>("createInvoiceButton")->click();
+            QCOMPARE(field->error().value_or(""), QString("Enter a valid number"));
+            QVERIFY(!QApplication::activeModalWidget());
+            return;
+        }
+        answerDialog(true);
+        screen->findChild<LButton*>("createInvoiceButton")->click();
+        QTRY_COMPARE(MessageBar::currentText(screen.get()), message);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.status(id), status);
+        QCOMPARE(field->text(), paid);
+        QVERIFY(screen->findChild<LButton*>("createInvoiceButton")->isEnabled());
+    }
+};
+
+LUMORA_TEST_MAIN(TestPurchaseInvoiceScreen)
+#include "tst_purchase_invoice_screen.moc"
