@@ -2,7 +2,6 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
-#include "features/contacts/ui/widgets/load_state_stack.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/number_field.h"
 #include "shared/widgets/screen_title.h"
 
