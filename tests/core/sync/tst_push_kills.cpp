@@ -14,6 +14,7 @@
 #include "core/data/repository_support.h"
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
+#include "support/kill_runs.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
@@ -80,8 +81,7 @@ struct Pusher {
 QCoro::Task<void> pushForever(Pusher& pusher) {
     auto opening = pusher.db.run([](Session&) {});
     co_await std::move(opening);
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
+    kill_runs::say("ready");
     for (;;) {
         try {
             auto pushing = pusher.engine->pushPending();
@@ -105,15 +105,6 @@ int runPusher(int argc, char* argv[]) {
 
 // ---- the test side ---------------------------------------------------------
 
-quint32 baseSeed() {
-    static const quint32 seed = [] {
-        bool ok = false;
-        const quint32 given = qEnvironmentVariable("LUMORA_KILL_SEED").toUInt(&ok);
-        return ok ? given : QRandomGenerator::global()->generate();
-    }();
-    return seed;
-}
-
 // The server, and a file whose queue holds the three kinds of change.
 struct Shop {
     ApiTestEnvironment api;
@@ -124,10 +115,7 @@ struct Shop {
     QString preferences = folder.filePath("prefs.ini");
 
     Shop() {
-        QFile pem(certificateFile);
-        if (!pem.open(QIODevice::WriteOnly) ||
-            pem.write(FakeTenantServer::caCertificate().toPem()) <= 0)
-            qFatal("the certificate file was not written");
+        kill_runs::writeCaCertificate(certificateFile);
         AppDatabase db(databasePath);
         await(db.transaction([](Session& s) {
             for (int i = 0; i < brandCreations; ++i) {
@@ -162,23 +150,6 @@ struct Shop {
     }
 };
 
-bool waitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (process.canReadLine() || process.waitForReadyRead(100)) {
-            while (process.canReadLine()) {
-                if (process.readLine().trimmed() == line)
-                    return true;
-            }
-        }
-        QCoreApplication::processEvents();
-        if (process.state() == QProcess::NotRunning)
-            return false;
-    }
-    return false;
-}
-
 // What a queued change is, whatever became of it.
 QStringList queuedChanges(RawSqlite& file) {
     return file.column("SELECT entity_type || '|' || entity_id || '|' || operation || '|' || "
@@ -199,7 +170,7 @@ private slots:
     }
 
     void killedPushLeavesTheQueueWhole() {
-        m_seed = baseSeed();
+        m_seed = kill_runs::baseSeed();
         Shop shop;
         QStringList changes;
         {
@@ -211,7 +182,7 @@ private slots:
         QRandomGenerator moments(m_seed);
         for (int kill = 0; kill < killsPerRun; ++kill) {
             const auto pusher = shop.startPusher();
-            QVERIFY2(waitForLine(*pusher, "ready"), "the pusher did not start");
+            QVERIFY2(kill_runs::waitForLine(*pusher, "ready"), "the pusher did not start");
             // From the claim to the grouped settling of a pass or two.
             QTest::qWait(int(moments.bounded(5, 400)));
             pusher->kill();

@@ -16,6 +16,7 @@
 #include "features/pos/data/order_service.h"
 #include "features/pos/providers/checkout_state.h"
 #include "support/await.h"
+#include "support/kill_runs.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
@@ -63,16 +64,11 @@ struct Till {
     OrderService orders{db, vouchers, [this] { return client; }, [this] { return online; }};
 };
 
-void sayReady() {
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-}
-
 // Places orders of one to three random lines, paid in full, until killed.
 QCoro::Task<void> placeOrdersForever(Till& till, quint32 seed) {
     auto opening = till.db.run([](Session&) {});
     co_await std::move(opening);
-    sayReady();
+    kill_runs::say("ready");
     QRandomGenerator random(seed);
     for (;;) {
         CartState cart;
@@ -90,8 +86,7 @@ QCoro::Task<void> placeOrdersForever(Till& till, quint32 seed) {
             auto placing =
                 till.orders.placeOrder(cart, till.checkout.orderChoices(), cart.grandTotal());
             co_await std::move(placing);
-            std::fputs("sold\n", stdout);
-            std::fflush(stdout);
+            kill_runs::say("sold");
         } catch (const std::exception& error) {
             std::fprintf(stderr, "placeOrder failed: %s\n", error.what());
         }
@@ -101,15 +96,14 @@ QCoro::Task<void> placeOrdersForever(Till& till, quint32 seed) {
 QCoro::Task<void> createOneVoucher(Till& till) {
     auto opening = till.db.run([](Session&) {});
     co_await std::move(opening);
-    sayReady();
+    kill_runs::say("ready");
     auto creating =
         till.vouchers.create(QString("Receipt"),
                              {{.accountId = "a-cash", .accountName = "Cash", .debit = 40},
                               {.accountId = "a-revenue", .accountName = "Revenue", .credit = 40}},
                              "RV", QDateTime::currentDateTime());
     co_await std::move(creating);
-    std::fputs("voucher sent\n", stdout);
-    std::fflush(stdout);
+    kill_runs::say("voucher sent");
 }
 
 // "--till orders|voucher DATABASE CERTIFICATE DOMAIN|offline SEED"
@@ -126,15 +120,6 @@ int runTill(int argc, char* argv[]) {
 
 // ---- the test side ---------------------------------------------------------
 
-quint32 baseSeed() {
-    static const quint32 seed = [] {
-        bool ok = false;
-        const quint32 given = qEnvironmentVariable("LUMORA_KILL_SEED").toUInt(&ok);
-        return ok ? given : QRandomGenerator::global()->generate();
-    }();
-    return seed;
-}
-
 // A loopback tenant server (or none) and a shop whose products and receipt
 // accounts it knows.
 struct Shop {
@@ -145,10 +130,7 @@ struct Shop {
     QString certificateFile = folder.filePath("tenant-ca.pem");
 
     Shop() {
-        QFile pem(certificateFile);
-        if (!pem.open(QIODevice::WriteOnly) ||
-            pem.write(FakeTenantServer::caCertificate().toPem()) <= 0)
-            qFatal("the certificate file was not written");
+        kill_runs::writeCaCertificate(certificateFile);
         AppDatabase db(databasePath);
         await(db.run([](Session& s) {
             for (int i = 0; i < productCount; ++i) {
@@ -182,30 +164,6 @@ struct Shop {
     }
 };
 
-bool waitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray seen;
-    while (clock.elapsed() < timeoutMs) {
-        if (process.canReadLine() || process.waitForReadyRead(100)) {
-            while (process.canReadLine()) {
-                seen = process.readLine().trimmed();
-                if (seen == line)
-                    return true;
-            }
-        }
-        QCoreApplication::processEvents();
-        if (process.state() == QProcess::NotRunning)
-            return false;
-    }
-    return false;
-}
-
-void kill(QProcess& process) {
-    process.kill();
-    process.waitForFinished(10000);
-}
-
 } // namespace
 
 class TestSaleKills : public QObject {
@@ -224,7 +182,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<bool>("online");
         for (quint32 i = 0; i < 3; ++i) {
-            const quint32 seed = baseSeed() + i;
+            const quint32 seed = kill_runs::baseSeed() + i;
             QTest::addRow("offline, seed %u", seed) << seed << false;
             QTest::addRow("online, seed %u", seed) << seed << true;
         }
@@ -238,15 +196,15 @@ private slots:
         QRandomGenerator moments(seed);
         for (int kill = 0; kill < killsPerRun; ++kill) {
             const auto till = shop.startTill("orders", domain, moments.generate());
-            QVERIFY2(waitForLine(*till, "ready"), "the till did not start");
+            QVERIFY2(kill_runs::waitForLine(*till, "ready"), "the till did not start");
             // An online sale waits for the server, which may take longer than the
             // longest moment below; the first run sells once before it is killed,
             // so the file always holds a sale to check.
             if (kill == 0)
-                QVERIFY2(waitForLine(*till, "sold"), "the till sold nothing");
+                QVERIFY2(kill_runs::waitForLine(*till, "sold"), "the till sold nothing");
             // Long enough for a few sales, short enough to land inside one.
             QTest::qWait(int(moments.bounded(5, 120)));
-            ::kill(*till);
+            kill_runs::killNow(*till);
         }
 
         RawSqlite file(shop.databasePath);
@@ -321,10 +279,10 @@ private slots:
             return FakeSyncServer::Outcome::stored();
         });
         const auto till = shop.startTill("voucher", shop.api.tenantDomain(), 0);
-        QVERIFY2(waitForLine(*till, "ready"), "the till did not start");
+        QVERIFY2(kill_runs::waitForLine(*till, "ready"), "the till did not start");
         const QString path = FakeSyncServer::apiPrefix + "/vouchers";
         QTRY_COMPARE_WITH_TIMEOUT(shop.api.server.requestsTo(path).size(), 1, 20000);
-        kill(*till);
+        kill_runs::killNow(*till);
         const QString key =
             QString::fromUtf8(shop.api.server.requestsTo(path).first().header("Idempotency-Key"));
         QVERIFY(!key.isEmpty());
