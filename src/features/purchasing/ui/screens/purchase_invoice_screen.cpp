@@ -3,6 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/document_page.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
@@ -259,32 +260,13 @@ PurchaseInvoiceScreen::PurchaseInvoiceScreen(Services services, QString orderId,
     , m_orderId(std::move(orderId)) {
     setObjectName(QStringLiteral("purchaseInvoiceScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
-    m_runner = new ActionRunner(
-        this, {.router = m_services.router,
-               .failureTexts =
-                   [] {
-                       const PurchasingTexts& texts = PurchasingTexts::current();
-                       return ActionFailureTexts{texts.beingSynced, texts.errorLine};
-                   },
-               .setBusy = [this](bool busy) { setBusy(busy); },
-               .reload = [this] { reload(); }});
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.purchaseInvoice, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 8, 0, 16);
-    m_content->setSpacing(12);
-    scroll->setWidget(content);
-    m_states = new LoadStateStack(
-        scroll, new LLoadingShimmer(LShimmerType::list, 6), QStringLiteral("receipt"),
-        texts.noPurchaseOrders, [this] { reload(); }, this);
-    layout->addWidget(m_states, 1);
+    m_runner = makePurchasingRunner(
+        this, m_services.router, [this](bool busy) { setBusy(busy); }, [this] { reload(); });
+    const PurchasingPage page =
+        buildPurchasingPage(this, texts.purchaseInvoice, [this] { reload(); });
+    QVBoxLayout* layout = page.layout;
+    m_content = page.content;
+    m_states = page.states;
 
     // The paid amount outlives a failed creation: the field is built once.
     m_paid = new LTextField(texts.paidAmount);

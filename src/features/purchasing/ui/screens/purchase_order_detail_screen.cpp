@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "features/products/data/product_units.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/ui/widgets/document_page.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -99,33 +100,12 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString 
     , m_id(std::move(id)) {
     setObjectName(QStringLiteral("purchaseOrderDetailScreen"));
     m_lines = new DocumentLinesModel(this);
-    m_runner = new ActionRunner(
-        this, {.router = m_services.router,
-               .failureTexts =
-                   [] {
-                       const PurchasingTexts& texts = PurchasingTexts::current();
-                       return ActionFailureTexts{texts.beingSynced, texts.errorLine};
-                   },
-               .setBusy = [this](bool busy) { setBusy(busy); },
-               .reload = [this] { reload(); }});
+    m_runner = makePurchasingRunner(
+        this, m_services.router, [this](bool busy) { setBusy(busy); }, [this] { reload(); });
     const PurchasingTexts& texts = PurchasingTexts::current();
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(texts.detailTitle, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 8, 0, 16);
-    m_content->setSpacing(12);
-    scroll->setWidget(content);
-    m_states = new LoadStateStack(
-        scroll, new LLoadingShimmer(LShimmerType::list, 6), QStringLiteral("receipt"),
-        texts.noPurchaseOrders, [this] { reload(); }, this);
-    layout->addWidget(m_states, 1);
+    const PurchasingPage page = buildPurchasingPage(this, texts.detailTitle, [this] { reload(); });
+    m_content = page.content;
+    m_states = page.states;
     buildContent();
     // Coming back from the form shows the order as it was saved.
     connect(&m_services.router, &Router::popped, this, [this] {

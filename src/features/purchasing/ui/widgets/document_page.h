@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ActionRunner;
+class LoadStateStack;
+class QVBoxLayout;
+class QWidget;
+class Router;
+
+// The frame a purchasing record's page is built in: its title, a scrolling
+// column for the record and the loading, empty and error states around it.
+struct PurchasingPage {
+    QVBoxLayout* layout = nullptr;  // the page's own: title, states, then what follows
+    QVBoxLayout* content = nullptr; // the scrolling column the record fills
+    LoadStateStack* states = nullptr;
+};
+
+PurchasingPage buildPurchasingPage(QWidget* page, const QString& title,
+                                   const std::function<void()>& reload);
+
+// The page's action runner, with the area's failure texts.
+ActionRunner* makePurchasingRunner(QWidget* page, Router& router,
+                                   std::function<void(bool busy)> setBusy,
+                                   std::function<void()> reload);
