@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include <cstdio>
 
@@ -212,14 +213,23 @@ private slots:
         // The program starts once more and pushes what is left.
         Pusher last(shop.databasePath, shop.certificateFile, shop.api.tenantDomain(),
                     shop.preferences);
-        const auto completed = [&last] {
+        const auto counted = [&last](const QString& status) {
             const QList<SyncQueueData> rows = await(last.queue.getAll());
-            return std::count_if(rows.begin(), rows.end(), [](const SyncQueueData& row) {
-                return row.status == SyncQueueDao::statusCompleted;
+            return std::count_if(rows.begin(), rows.end(), [&status](const SyncQueueData& row) {
+                return row.status == status;
             });
         };
-        for (int pass = 0; pass < 50 && completed() < brandCreations + unitEdits; ++pass)
+        for (int pass = 0;
+             pass < 50 && (counted(SyncQueueDao::statusCompleted) < brandCreations + unitEdits ||
+                           counted(SyncQueueDao::statusInProgress) > 0);
+             ++pass) {
+            // A pass the engine started of its own (a queued change wakes it)
+            // makes this call return at once; wait for that pass to end.
+            QSignalSpy finished(last.engine.get(), &SyncEngine::pushFinished);
             await(last.engine->pushPending());
+            if (finished.isEmpty())
+                QVERIFY(finished.wait(20000));
+        }
         last.engine.reset();
         last.db.close();
 
