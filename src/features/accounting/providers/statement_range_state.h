@@ -3,6 +3,7 @@
 #include "features/accounting/data/statement.h"
 
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ public:
     using QObject::QObject;
 
     const std::optional<StatementDateRange>& range() const { return m_range; }
+    // "start - end" in the dates' format, or `none` while no range is chosen.
+    QString label(const QString& none) const;
     void setRange(const std::optional<StatementDateRange>& range);
 
 signals:

@@ -130,12 +130,8 @@ QWidget* AccountStatementScreen::buildContent() {
 }
 
 void AccountStatementScreen::renderRange() {
-    const auto& range = m_services.range.range();
-    m_rangeButton->setLabel(range ? Formatters::date(range->start.startOfDay()) +
-                                        QStringLiteral(" - ") +
-                                        Formatters::date(range->end.startOfDay())
-                                  : AccountingTexts::current().dateRange);
-    m_clearRange->setVisible(range.has_value());
+    m_rangeButton->setLabel(m_services.range.label(AccountingTexts::current().dateRange));
+    m_clearRange->setVisible(m_services.range.range().has_value());
 }
 
 void AccountStatementScreen::load() {

@@ -399,12 +399,8 @@ QWidget* ContactDetailScreen::buildStatementTab() {
 }
 
 void ContactDetailScreen::renderRange() {
-    const auto& range = m_services.range.range();
-    m_rangeButton->setLabel(range ? Formatters::date(range->start.startOfDay()) +
-                                        QStringLiteral(" - ") +
-                                        Formatters::date(range->end.startOfDay())
-                                  : ContactTexts::current().dateRange);
-    m_clearRange->setVisible(range.has_value());
+    m_rangeButton->setLabel(m_services.range.label(ContactTexts::current().dateRange));
+    m_clearRange->setVisible(m_services.range.range().has_value());
 }
 
 void ContactDetailScreen::loadStatement() {

@@ -35,23 +35,6 @@ QFrame* invoiceDivider(QWidget* parent, int height = 1) {
 
 // A card of label–value rows: the label at the start, muted, the value at the
 // end.
-void addInvoiceInfoRow(QGridLayout* grid, const QString& label, const QString& value,
-                       const QString& icon, const QString& name, QWidget* parent) {
-    const int row = grid->rowCount();
-    auto* caption = new QWidget(parent);
-    auto* line = new QHBoxLayout(caption);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    auto* glyph = new QLabel(caption);
-    look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
-    line->addWidget(glyph);
-    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
-    grid->addWidget(caption, row, 0);
-    QLabel* shown = dataLabel(value, parent, TextRole::label);
-    shown->setObjectName(name);
-    alignData(shown, Qt::AlignTrailing);
-    grid->addWidget(shown, row, 1);
-}
 
 // An amount of the journal preview: "-" for 0, less or not a number.
 QString invoiceEntryAmount(double amount) {
@@ -96,15 +79,16 @@ QWidget* invoiceOrderCard(const PurchaseInvoiceSummary& summary, const Purchasin
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     const QString none = QStringLiteral("-");
-    addInvoiceInfoRow(grid, texts.poNumber, summary.poNumber.value_or(none),
-                      QStringLiteral("receipt"), QStringLiteral("poNumberValue"), body);
-    addInvoiceInfoRow(grid, texts.supplier, summary.supplierName.value_or(none),
-                      QStringLiteral("person"), QStringLiteral("supplierValue"), body);
-    addInvoiceInfoRow(grid, texts.date,
-                      summary.orderDate ? Formatters::date(*summary.orderDate) : none,
-                      QStringLiteral("calendar"), QStringLiteral("dateValue"), body);
-    addInvoiceInfoRow(grid, texts.itemCount(summary.itemCount), QString::number(summary.itemCount),
-                      QStringLiteral("inventory"), QStringLiteral("itemCountValue"), body);
+    addPurchasingInfoRow(grid, texts.poNumber, summary.poNumber.value_or(none),
+                         QStringLiteral("receipt"), QStringLiteral("poNumberValue"), body, true);
+    addPurchasingInfoRow(grid, texts.supplier, summary.supplierName.value_or(none),
+                         QStringLiteral("person"), QStringLiteral("supplierValue"), body, true);
+    addPurchasingInfoRow(grid, texts.date,
+                         summary.orderDate ? Formatters::date(*summary.orderDate) : none,
+                         QStringLiteral("calendar"), QStringLiteral("dateValue"), body, true);
+    addPurchasingInfoRow(grid, texts.itemCount(summary.itemCount),
+                         QString::number(summary.itemCount), QStringLiteral("inventory"),
+                         QStringLiteral("itemCountValue"), body, true);
     auto* card = new LCard(body, texts.purchaseOrderDetails);
     card->setObjectName(QStringLiteral("invoiceOrderCard"));
     return card;

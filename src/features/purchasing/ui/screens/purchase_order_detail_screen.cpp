@@ -29,26 +29,6 @@
 namespace {
 
 // A label with an optional icon before it, the value at the end.
-void addInfoRow(QGridLayout* grid, const QString& label, const QString& value, const QString& icon,
-                const QString& name, QWidget* parent) {
-    const int row = grid->rowCount();
-    auto* caption = new QWidget(parent);
-    auto* line = new QHBoxLayout(caption);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    if (!icon.isEmpty()) {
-        auto* glyph = new QLabel(caption);
-        look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
-        line->addWidget(glyph);
-    }
-    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
-    grid->addWidget(caption, row, 0);
-    QLabel* shown = dataLabel(value, parent, TextRole::body);
-    shown->setObjectName(name);
-    alignData(shown, Qt::AlignTrailing);
-    shown->setWordWrap(true);
-    grid->addWidget(shown, row, 1);
-}
 
 // How each of a purchase order's actions asks and what it says once done.
 DocumentAction purchaseOrderAction(PurchaseOrderDetailScreen::Action action) {
@@ -173,18 +153,21 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    addInfoRow(grid, texts.poNumber, order.poNumber, {}, QStringLiteral("poNumberValue"), body);
-    addInfoRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
-               QStringLiteral("supplierValue"), body);
-    addInfoRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),
-               QStringLiteral("dateValue"), body);
+    addPurchasingInfoRow(grid, texts.poNumber, order.poNumber, {}, QStringLiteral("poNumberValue"),
+                         body);
+    addPurchasingInfoRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
+                         QStringLiteral("supplierValue"), body);
+    addPurchasingInfoRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),
+                         QStringLiteral("dateValue"), body);
     if (order.expectedDate)
-        addInfoRow(grid, texts.expectedDeliveryDate, Formatters::date(*order.expectedDate),
-                   QStringLiteral("date-range"), QStringLiteral("expectedDateValue"), body);
+        addPurchasingInfoRow(grid, texts.expectedDeliveryDate,
+                             Formatters::date(*order.expectedDate), QStringLiteral("date-range"),
+                             QStringLiteral("expectedDateValue"), body);
     if (order.notes && !order.notes->isEmpty())
-        addInfoRow(grid, texts.notes, *order.notes, {}, QStringLiteral("notesValue"), body);
-    addInfoRow(grid, texts.grandTotal, Formatters::amount(order.totalAmount), {},
-               QStringLiteral("totalValue"), body);
+        addPurchasingInfoRow(grid, texts.notes, *order.notes, {}, QStringLiteral("notesValue"),
+                             body);
+    addPurchasingInfoRow(grid, texts.grandTotal, Formatters::amount(order.totalAmount), {},
+                         QStringLiteral("totalValue"), body);
     auto* card = new LCard(body, texts.detailTitle);
     card->setObjectName(QStringLiteral("poInfoCard"));
     m_content->replaceWidget(m_info, card);

@@ -1,12 +1,16 @@
 #include "features/purchasing/ui/widgets/document_page.h"
 
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -46,4 +50,26 @@ ActionRunner* makePurchasingRunner(QWidget* page, Router& router,
                                  },
                              .setBusy = std::move(setBusy),
                              .reload = std::move(reload)});
+}
+
+void addPurchasingInfoRow(QGridLayout* grid, const QString& label, const QString& value,
+                          const QString& icon, const QString& name, QWidget* parent,
+                          bool emphasised) {
+    const int row = grid->rowCount();
+    auto* caption = new QWidget(parent);
+    auto* line = new QHBoxLayout(caption);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    if (!icon.isEmpty()) {
+        auto* glyph = new QLabel(caption);
+        look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
+        line->addWidget(glyph);
+    }
+    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
+    grid->addWidget(caption, row, 0);
+    QLabel* shown = dataLabel(value, parent, emphasised ? TextRole::label : TextRole::body);
+    shown->setObjectName(name);
+    alignData(shown, Qt::AlignTrailing);
+    shown->setWordWrap(!emphasised);
+    grid->addWidget(shown, row, 1);
 }

@@ -6,6 +6,7 @@
 
 class ActionRunner;
 class LoadStateStack;
+class QGridLayout;
 class QVBoxLayout;
 class QWidget;
 class Router;
@@ -25,3 +26,9 @@ PurchasingPage buildPurchasingPage(QWidget* page, const QString& title,
 ActionRunner* makePurchasingRunner(QWidget* page, Router& router,
                                    std::function<void(bool busy)> setBusy,
                                    std::function<void()> reload);
+
+// One row of a record's facts: a muted caption after its icon (none when
+// empty), the value at the row's end, named for tests.
+void addPurchasingInfoRow(QGridLayout* grid, const QString& label, const QString& value,
+                          const QString& icon, const QString& name, QWidget* parent,
+                          bool emphasised = false);
