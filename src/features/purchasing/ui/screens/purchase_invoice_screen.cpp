@@ -253,7 +253,8 @@ PurchaseInvoiceScreen::PurchaseInvoiceScreen(Services services, QString orderId,
     m_states = page.states;
 
     // The paid amount outlives a failed creation: the field is built once.
-    m_paid = new LTextField(texts.paidAmount);
+    m_paid = new LTextField(texts.paidAmount, this);
+    m_paid->hide();
     m_paid->setObjectName(QStringLiteral("paidAmountField"));
     m_paid->setPrefixIcon(QStringLiteral("payments"));
     m_paid->setText(QStringLiteral("0"));
@@ -294,7 +295,10 @@ void PurchaseInvoiceScreen::reload() {
 
 void PurchaseInvoiceScreen::showSummary(const PurchaseInvoiceSummary& summary) {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    m_paid->setParent(nullptr);
+    // Kept by the screen while the old cards go; a screen closed before its
+    // summary came still deletes it.
+    m_paid->setParent(this);
+    m_paid->hide();
     while (QLayoutItem* item = m_content->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -311,6 +315,7 @@ void PurchaseInvoiceScreen::showSummary(const PurchaseInvoiceSummary& summary) {
     hint->setWordWrap(true);
     paymentLayout->addWidget(hint);
     paymentLayout->addWidget(m_paid);
+    m_paid->show();
     auto* paymentCard = new LCard(payment, texts.payment);
     paymentCard->setObjectName(QStringLiteral("paymentCard"));
     m_content->addWidget(paymentCard);

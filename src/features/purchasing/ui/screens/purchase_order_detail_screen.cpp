@@ -170,7 +170,7 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
                          QStringLiteral("totalValue"), body);
     auto* card = new LCard(body, texts.detailTitle);
     card->setObjectName(QStringLiteral("poInfoCard"));
-    m_content->replaceWidget(m_info, card);
+    delete m_content->replaceWidget(m_info, card);
     m_info->deleteLater();
     m_info = card;
 }
@@ -249,7 +249,7 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     grid->addWidget(total, 3, 2);
     auto* card = new LCard(body, texts.itemsCount.arg(detail.order.items.size()));
     card->setObjectName(QStringLiteral("poItemsCard"));
-    m_content->replaceWidget(m_items, card);
+    delete m_content->replaceWidget(m_items, card);
     m_items->deleteLater();
     m_items = card;
 }
