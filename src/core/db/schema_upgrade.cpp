@@ -299,6 +299,12 @@ const QList<Step>& steps() {
          [](Session& s) {
              addColumn(s, "ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0");
          }},
+        // The statement's index of an account's lines now holds what its sums
+        // read; the narrower one it replaces goes.
+        {28,
+         [](Session& s) {
+             s.customStatement(QStringLiteral("DROP INDEX IF EXISTS idx_voucher_items_account"));
+         }},
     };
     return all;
 }

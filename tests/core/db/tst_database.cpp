@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(await(db.select(db.products())).size(), 0);
         QVERIFY(QFile::exists(file.path()));
         RawSqlite raw(file.path());
-        QCOMPARE(raw.userVersion(), 27);
+        QCOMPARE(raw.userVersion(), AppDatabase::schemaVersion);
         QCOMPARE(raw.tableNames().size(), 36);
     }
 
@@ -92,7 +92,7 @@ private slots:
     void storedVersionDecidesTheSchemaWork_data() {
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("upgradeCalls");
-        QTest::newRow("current") << 27 << 0;
+        QTest::newRow("current") << AppDatabase::schemaVersion << 0;
         QTest::newRow("newer") << 30 << 1;
         QTest::newRow("older") << 5 << 1;
     }
@@ -120,11 +120,11 @@ private slots:
         QCOMPARE(await(db.select(Product::table())).size(), 0);
         QCOMPARE(upgrades, upgradeCalls);
         if (upgradeCalls)
-            QCOMPARE(versions, qMakePair(stored, 27));
+            QCOMPARE(versions, qMakePair(stored, AppDatabase::schemaVersion));
         for (const QString& sql : log.take())
             QVERIFY2(!sql.startsWith("CREATE"), qPrintable(sql));
         db.close();
-        QCOMPARE(RawSqlite(file.path()).userVersion(), 27);
+        QCOMPARE(RawSqlite(file.path()).userVersion(), AppDatabase::schemaVersion);
     }
 
     void throwingTransactionLeavesNothingWhileOthersWait() {

@@ -663,7 +663,7 @@ private slots:
         }
         RawSqlite raw(file.path());
         QCOMPARE(raw.tableNames(), fixedOrder);
-        QCOMPARE(raw.userVersion(), 27);
+        QCOMPARE(raw.userVersion(), AppDatabase::schemaVersion);
     }
 
     // A default is written as a literal of its column's type: a real with a

@@ -153,7 +153,7 @@ private slots:
         }
 
         RawSqlite raw(file.path());
-        QCOMPARE(raw.userVersion(), 27);
+        QCOMPARE(raw.userVersion(), AppDatabase::schemaVersion);
         QStringList tables = raw.tableNames();
         QStringList expected;
         for (const TableInfo* table : AppDatabase::allSchemaEntities())
@@ -178,7 +178,7 @@ private slots:
         }
     }
 
-    void versionTwentySixGetsOnlyThePaidAmount() {
+    void versionTwentySixRunsTheLastTwoSteps() {
         TempDatabaseFile file;
         QVERIFY(loadFixture(file.path(), 26));
         StatementLog log;
@@ -186,7 +186,33 @@ private slots:
         db.setStatementObserver(log.observer());
         await(db.customSelect("SELECT 1"));
         QCOMPARE(schemaStatements(log.take()),
-                 QStringList{"ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0"});
+                 (QStringList{"ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0",
+                              "DROP INDEX IF EXISTS idx_voucher_items_account"}));
+    }
+
+    // The narrow index of an account's lines gives way to the one that also
+    // holds what the statement's sums read.
+    void versionTwentySevenTradesTheStatementIndex() {
+        TempDatabaseFile file;
+        QVERIFY(loadFixture(file.path(), 26));
+        {
+            RawSqlite raw(file.path());
+            QVERIFY(raw.exec("ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0"));
+            QVERIFY(
+                raw.exec("CREATE INDEX idx_voucher_items_account ON voucher_items (account_id)"));
+            QVERIFY(raw.exec("PRAGMA user_version = 27"));
+        }
+        {
+            AppDatabase db(file.path());
+            await(db.open());
+        }
+        RawSqlite raw(file.path());
+        const QStringList indexes =
+            raw.column("SELECT name FROM sqlite_master WHERE tbl_name = 'voucher_items' AND "
+                       "name LIKE 'idx_%' ORDER BY name");
+        QCOMPARE(indexes,
+                 (QStringList{"idx_voucher_items_account_lines", "idx_voucher_items_voucher"}));
+        QCOMPARE(raw.userVersion(), AppDatabase::schemaVersion);
     }
 
     void versionTwentyRunsTheLaterStepsInOrder() {
@@ -219,6 +245,7 @@ private slots:
             "ALTER TABLE purchase_return_items ADD COLUMN variant_id TEXT",
             "ALTER TABLE goods_received_note_items ADD COLUMN variant_id TEXT",
             "ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0",
+            "DROP INDEX IF EXISTS idx_voucher_items_account",
         };
         QCOMPARE(schemaStatements(log.take()), expected);
     }
@@ -236,7 +263,7 @@ private slots:
         }
         QCOMPARE(schemaStatements(log.take()), QStringList{});
         QCOMPARE(snapshot(file.path()), before);
-        QCOMPARE(RawSqlite(file.path()).userVersion(), 27);
+        QCOMPARE(RawSqlite(file.path()).userVersion(), AppDatabase::schemaVersion);
     }
 
     void failedStepLeavesTheFileAsItWas() {

@@ -147,7 +147,7 @@ private slots:
         QVERIFY2(log.text().contains("sync_queue was missing"), qPrintable(log.text()));
         db.close();
         RawSqlite raw(file.path());
-        QCOMPARE(raw.userVersion(), 27);
+        QCOMPARE(raw.userVersion(), AppDatabase::schemaVersion);
         QCOMPARE(raw.tableNames().size(), 36);
         QCOMPARE(raw.scalar("SELECT id FROM products"), "p1");
     }
@@ -167,7 +167,7 @@ private slots:
             RawSqlite raw(older.path());
             for (const TableInfo* table : AppDatabase::allSchemaEntities())
                 QVERIFY(raw.exec(table->createTableSql()));
-            QVERIFY(raw.exec("PRAGMA user_version = 27"));
+            QVERIFY(raw.exec(QString("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion)));
         }
         StatementLog statements;
         AppDatabase db(older.path());
@@ -185,7 +185,7 @@ private slots:
                      qPrintable(sql));
         db.close();
         QCOMPARE(indexNames(older.path()), expectedIndexNames());
-        QCOMPARE(RawSqlite(older.path()).userVersion(), 27);
+        QCOMPARE(RawSqlite(older.path()).userVersion(), AppDatabase::schemaVersion);
 
         // Opening it again runs no schema statement.
         AppDatabase again(older.path());
@@ -209,6 +209,13 @@ private slots:
                                         << "idx_sync_queue_status_created";
         QTest::newRow("unsent changes of a record") << "unsent"
                                                     << "idx_sync_queue_entity";
+        // An account's statement sums its lines on the two indexes alone.
+        QTest::newRow("statement sums, the lines")
+            << "statement sums"
+            << "COVERING INDEX idx_voucher_items_account_lines";
+        QTest::newRow("statement sums, the vouchers")
+            << "statement sums"
+            << "COVERING INDEX idx_vouchers_id_status_date";
     }
     void mainReadsUseTheirIndexes() {
         QFETCH(QString, read);
@@ -231,6 +238,10 @@ private slots:
             watch = queue.watchPendingCount();
         else if (read == "failed")
             await(queue.getFailed());
+        else if (read == "statement sums")
+            await(db.run([](Session& s) {
+                return AccountStatementRepository::selectFirstPage(s, "a1", {}, {});
+            }));
         else
             await(queue.removeUnsent("product", "p1"));
         if (watch) {
@@ -263,6 +274,8 @@ private slots:
         QTest::newRow("a customer's orders") << "orders" << false;
         QTest::newRow("a contact's statement") << "statement" << true;
         QTest::newRow("an account's statement") << "account statement" << true;
+        QTest::newRow("an account's statement, its sums") << "account statement sums" << false;
+        QTest::newRow("an account's statement, a later page") << "account statement page" << true;
         QTest::newRow("pending orders count") << "pending orders" << false;
         QTest::newRow("sales returns") << "sales returns" << false;
         QTest::newRow("approved purchase returns") << "approved purchase returns" << false;
@@ -330,6 +343,15 @@ private slots:
             await(statements.getStatement("k1"));
         else if (read == "account statement")
             await(accounts.getStatementLocal("a1"));
+        else if (read == "account statement sums")
+            await(accounts.statement("a1",
+                                     StatementDateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)}));
+        else if (read == "account statement page")
+            await(db.run([](Session& s) {
+                return AccountStatementRepository::selectPage(
+                    s, "a1", QDate(2024, 1, 1), QDate(2024, 12, 31),
+                    StatementCursor{QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 7});
+            }));
         else if (read == "sales returns")
             watch = returns.watchSalesReturns({});
         else if (read == "approved purchase returns")

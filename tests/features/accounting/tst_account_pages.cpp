@@ -18,6 +18,7 @@
 #include "account_records.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -219,6 +220,54 @@ private slots:
         if (rows)
             QCOMPARE(labelText(screen, "closingBalance"), closing);
         QCOMPARE(sync.requestsTo("/accounts/41/statement").size(), local ? 0 : 1);
+    }
+
+    // A long statement shows its first page and its totals over all the
+    // postings; scrolling down brings the rest, their balances carried on;
+    // a new range starts again from its own first page.
+    void aLongStatementComesAPageAtATime() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        SyncTestFixture sync;
+        AccountStatementRepository statements(sync.db, [&sync] { return sync.client; });
+        StatementRangeState range;
+        const QString id = seedAccount(sync.db, {.code = "1110"});
+        constexpr int postings = 130;
+        await(sync.db.transaction([&](Session& s) {
+            for (int n = 0; n < postings; ++n) {
+                const QString voucher = QString("v%1").arg(n);
+                auto row =
+                    VouchersCompanion::insert(voucher, QString("V-%1").arg(n), "RV",
+                                              QDateTime(QDate(2024, 1, 1).addDays(n), QTime(9, 0)));
+                row.status = QString("approved");
+                s.insert(Voucher::table(), row);
+                auto line =
+                    VoucherItemsCompanion::insert(QString("i%1").arg(n), voucher, id, "Cash");
+                line.debit = 1.5;
+                s.insert(VoucherItem::table(), line);
+            }
+        }));
+        AccountStatementScreen screen({statements, range}, id, {});
+        QSignalSpy loaded(&screen, &AccountStatementScreen::loaded);
+        screen.resize(600, 900);
+        screen.show();
+        QVERIFY(loaded.wait());
+        StatementListModel& lines = *screen.lines();
+        QCOMPARE(lines.rowCount(), AccountStatementRepository::pageSize);
+        QCOMPARE(labelText(screen, "closingBalance"), "195.00");
+        QCOMPARE(labelText(screen, "totalDebit"), "195.00");
+
+        auto* view = screen.findChild<QListView*>("statementList");
+        QVERIFY(view);
+        QTRY_COMPARE((view->scrollToBottom(), lines.rowCount()), postings);
+        for (int row = 0; row < postings; ++row)
+            QCOMPARE(lines.entries().at(row).balance, 1.5 * (row + 1));
+        QVERIFY(!lines.canFetchMore({}));
+
+        range.setRange(StatementDateRange{QDate(2024, 3, 1), QDate(2024, 12, 31)});
+        QVERIFY(loaded.wait());
+        QCOMPARE(lines.rowCount(), AccountStatementRepository::pageSize);
+        QCOMPARE(lines.entries().first().balance, 1.5);
+        QCOMPARE(lines.entries().first().date.date(), QDate(2024, 3, 1));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/utils/money.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
@@ -48,6 +49,33 @@ struct Fixture {
             s.insert(VoucherItem::table(),
                      VoucherItemsCompanion::insert(
                          QUuid::createUuid().toString(QUuid::WithoutBraces), id, "other", "Other"));
+        }));
+    }
+    // `count` postings on the account, two lines of it on each voucher at
+    // the same moment as the voucher before, so lines of one moment run
+    // across page ends; amounts with cents that round half up, a draft now
+    // and then (not counted), from 1 January a day apart.
+    void postings(const QString& accountId, int count) {
+        await(sync.db.transaction([&](Session& s) {
+            for (int n = 0; n < count; n += 2) {
+                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                const QDateTime date(QDate(2024, 1, 1).addDays(n / 4), QTime(9, 0));
+                auto row = VouchersCompanion::insert(id, QString("V-%1").arg(n), "JV", date);
+                row.status = n % 14 == 12 ? QString("draft") : QString("approved");
+                s.insert(Voucher::table(), row);
+                const QList<Line> lines{{12.345 + n, 0}, {0, 1.005 + (n % 5)}};
+                for (const Line& line : lines) {
+                    auto item = VoucherItemsCompanion::insert(
+                        QUuid::createUuid().toString(QUuid::WithoutBraces), id, accountId, "Cash");
+                    item.debit = line.debit;
+                    item.credit = line.credit;
+                    s.insert(VoucherItem::table(), item);
+                }
+                s.insert(
+                    VoucherItem::table(),
+                    VoucherItemsCompanion::insert(
+                        QUuid::createUuid().toString(QUuid::WithoutBraces), id, "other", "Other"));
+            }
         }));
     }
     void serveStatement(const QString& id, const QByteArray& body, int status = 200) {
@@ -197,6 +225,57 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].query.queryItemValue("from"), QString("2024-03-01"));
         QCOMPARE(requests[0].query.queryItemValue("to"), QString("2024-03-31"));
+    }
+
+    // Read a page at a time, a statement shows what it shows read at once:
+    // each page's running balance carries on from the sum of the postings
+    // before it within the period (those before the period never count),
+    // and the totals cover the whole period.
+    void pagesCarryTheRunningBalance_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("no period") << QDate() << QDate();
+        QTest::newRow("from a day with postings before it") << QDate(2024, 1, 9) << QDate();
+        QTest::newRow("to a day with postings after it") << QDate() << QDate(2024, 2, 20);
+        QTest::newRow("both ends inside") << QDate(2024, 1, 9) << QDate(2024, 2, 20);
+    }
+    void pagesCarryTheRunningBalance() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        Fixture f;
+        const QString a = f.account();
+        f.postings(a, 260);
+        const QList<StatementEntry> whole = await(
+            f.repository.getStatementLocal(a, from.isValid() ? std::optional(from) : std::nullopt,
+                                           to.isValid() ? std::optional(to) : std::nullopt));
+        QVERIFY(whole.size() > 2 * AccountStatementRepository::pageSize);
+
+        const StatementDateRange range{from.isValid() ? from : QDate(2000, 1, 1),
+                                       to.isValid() ? to : QDate(2100, 1, 1)};
+        const AccountStatementResult first = await(f.repository.statement(a, range));
+        QCOMPARE(first.entries.size(), AccountStatementRepository::pageSize);
+        QList<StatementEntry> paged = first.entries;
+        std::optional<StatementCursor> next = first.next;
+        while (next) {
+            const StatementPage page = await(f.repository.statementPage(a, range, *next));
+            QVERIFY(!page.entries.isEmpty());
+            QVERIFY(page.entries.size() <= AccountStatementRepository::pageSize);
+            paged += page.entries;
+            next = page.next;
+        }
+        QCOMPARE(paged, whole);
+
+        qint64 debit = 0;
+        qint64 credit = 0;
+        for (const StatementEntry& entry : whole) {
+            debit += money::toUnits(entry.debit);
+            credit += money::toUnits(entry.credit);
+        }
+        QCOMPARE(first.totalDebit, money::fromUnits(debit));
+        QCOMPARE(first.totalCredit, money::fromUnits(credit));
+        QCOMPARE(first.closingBalance, whole.last().balance);
+        QCOMPARE(first.openingBalance, 0.0);
+        QVERIFY(f.sync.requestsTo("/accounts/" + a + "/statement").isEmpty());
     }
 
     void aFailedRequestGivesTheEmptyStatement_data() {

@@ -11,12 +11,17 @@ using namespace statement_json;
 
 namespace {
 
+// An account's postings: its lines, then their vouchers by id, each read
+// from an index that holds what the sums and the order need.
+const QString postingsFrom =
+    QStringLiteral("FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
+                   "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')");
+
 const QString statementSql =
     QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
                    "v.description AS voucher_description, i.description AS line_description, "
-                   "i.debit AS debit, i.credit AS credit "
-                   "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-                   "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')");
+                   "i.debit AS debit, i.credit AS credit ") +
+    postingsFrom;
 
 StatementEntry serverEntry(const JsonValue& line) {
     StatementEntry entry = statementLine(line);
@@ -38,6 +43,31 @@ QList<StatementEntry> AccountStatementRepository::selectStatement(Session& sessi
     return selectStatementLines(session, statementSql, {accountId}, from, to);
 }
 
+std::optional<AccountStatementResult>
+AccountStatementRepository::selectFirstPage(Session& session, const QString& accountId,
+                                            const std::optional<QDate>& from,
+                                            const std::optional<QDate>& to) {
+    const StatementSums sums = selectStatementSums(session, postingsFrom, {accountId}, from, to);
+    if (sums.lines == 0)
+        return std::nullopt;
+    StatementPage page =
+        selectStatementPage(session, postingsFrom, {accountId}, from, to, std::nullopt, pageSize);
+    AccountStatementResult result;
+    result.entries = std::move(page.entries);
+    result.next = page.next;
+    result.totalDebit = money::fromUnits(sums.debit);
+    result.totalCredit = money::fromUnits(sums.credit);
+    result.closingBalance = money::fromUnits(sums.balance());
+    return result;
+}
+
+StatementPage AccountStatementRepository::selectPage(Session& session, const QString& accountId,
+                                                     const std::optional<QDate>& from,
+                                                     const std::optional<QDate>& to,
+                                                     const StatementCursor& after) {
+    return selectStatementPage(session, postingsFrom, {accountId}, from, to, after, pageSize);
+}
+
 AccountStatementResult AccountStatementRepository::parseStatementAnswer(const JsonValue& body) {
     const JsonValue data = statementData(body);
     AccountStatementResult result;
@@ -55,20 +85,13 @@ AccountStatementResult AccountStatementRepository::parseStatementAnswer(const Js
     return result;
 }
 
-AccountStatementResult
-AccountStatementRepository::localResult(const QList<StatementEntry>& entries) {
-    AccountStatementResult result;
-    result.entries = entries;
-    qint64 debit = 0;
-    qint64 credit = 0;
-    for (const StatementEntry& entry : entries) {
-        debit += money::toUnits(entry.debit);
-        credit += money::toUnits(entry.credit);
-    }
-    result.totalDebit = money::fromUnits(debit);
-    result.totalCredit = money::fromUnits(credit);
-    result.closingBalance = entries.isEmpty() ? 0.0 : entries.last().balance;
-    return result;
+QCoro::Task<StatementPage> AccountStatementRepository::statementPage(
+    QString accountId, std::optional<StatementDateRange> range, StatementCursor after) {
+    const std::optional<QDate> from = range ? std::optional(range->start) : std::nullopt;
+    const std::optional<QDate> to = range ? std::optional(range->end) : std::nullopt;
+    return m_db.run([accountId, from, to, after](Session& s) {
+        return selectPage(s, accountId, from, to, after);
+    });
 }
 
 QCoro::Task<QList<StatementEntry>>
@@ -97,10 +120,11 @@ QCoro::Task<AccountStatementResult>
 AccountStatementRepository::statement(QString accountId, std::optional<StatementDateRange> range) {
     const std::optional<QDate> from = range ? std::optional(range->start) : std::nullopt;
     const std::optional<QDate> to = range ? std::optional(range->end) : std::nullopt;
-    auto reading = getStatementLocal(accountId, from, to);
-    const QList<StatementEntry> entries = co_await std::move(reading);
-    if (!entries.isEmpty())
-        co_return localResult(entries);
+    auto reading = m_db.run(
+        [accountId, from, to](Session& s) { return selectFirstPage(s, accountId, from, to); });
+    std::optional<AccountStatementResult> local = co_await std::move(reading);
+    if (local)
+        co_return std::move(*local);
     try {
         auto asking = getStatementFromApi(accountId, from, to);
         AccountStatementResult result = co_await std::move(asking);

@@ -13,9 +13,11 @@
 class HttpClient;
 
 // An account's statement: its postings with running balances, the totals
-// and, from the server, the account's texts.
+// and, from the server, the account's texts. A local statement holds its
+// first page of postings, and where the next page starts while more follow.
 struct AccountStatementResult {
     QList<StatementEntry> entries;
+    std::optional<StatementCursor> next;
     double openingBalance = 0.0;
     double closingBalance = 0.0;
     double totalDebit = 0.0;
@@ -50,19 +52,36 @@ public:
     QCoro::Task<AccountStatementResult> getStatementFromApi(QString accountId,
                                                             std::optional<QDate> from = {},
                                                             std::optional<QDate> to = {});
-    // The local statement with its totals when it has lines, else the
-    // server's; the empty result when that fails.
+    // Postings a page of the local statement holds.
+    static constexpr int pageSize = 50;
+
+    // The local statement when the period holds postings: its totals over
+    // all of them and its first page; else the server's, the empty result
+    // when that fails.
     QCoro::Task<AccountStatementResult> statement(QString accountId,
                                                   std::optional<StatementDateRange> range = {});
+    // The page of the local statement after `after`, its running balance
+    // carried on from the sum of the postings before it.
+    QCoro::Task<StatementPage> statementPage(QString accountId,
+                                             std::optional<StatementDateRange> range,
+                                             StatementCursor after);
 
     // Session form, for the benchmark.
     static QList<StatementEntry> selectStatement(Session& session, const QString& accountId,
                                                  const std::optional<QDate>& from,
                                                  const std::optional<QDate>& to);
+    // The local statement's totals and first page (opening 0, as the
+    // running balance starts from 0), or none when the period holds no
+    // posting; for the benchmark too.
+    static std::optional<AccountStatementResult> selectFirstPage(Session& session,
+                                                                 const QString& accountId,
+                                                                 const std::optional<QDate>& from,
+                                                                 const std::optional<QDate>& to);
+    static StatementPage selectPage(Session& session, const QString& accountId,
+                                    const std::optional<QDate>& from,
+                                    const std::optional<QDate>& to, const StatementCursor& after);
     // Reads the server's answer body; throws StatementFormatError.
     static AccountStatementResult parseStatementAnswer(const JsonValue& body);
-    // The statement of local entries: opening 0, closing the last balance.
-    static AccountStatementResult localResult(const QList<StatementEntry>& entries);
 
 private:
     AppDatabase& m_db;

@@ -3,9 +3,15 @@
 #include "core/data/repository_support.h"
 #include "core/utils/money.h"
 
-QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArgs args,
-                                           const std::optional<QDate>& from,
-                                           const std::optional<QDate>& to) {
+namespace {
+
+// The lines' order: by voucher date, the lines of one moment as they were
+// stored.
+const QString lineOrder = QStringLiteral(" ORDER BY v.voucher_date ASC, i.rowid ASC");
+
+// Keeps the lines of `sql` to the days of `from` to `to`.
+void addRange(QString& sql, SqlArgs& args, const std::optional<QDate>& from,
+              const std::optional<QDate>& to) {
     if (from) {
         args << toSql(from->startOfDay());
         sql += QStringLiteral(" AND v.voucher_date >= ?%1").arg(args.size());
@@ -15,25 +21,109 @@ QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArg
         args << toSql(to->addDays(1).startOfDay());
         sql += QStringLiteral(" AND v.voucher_date < ?%1").arg(args.size());
     }
-    sql += QStringLiteral(" ORDER BY v.voucher_date ASC");
+}
+
+// Keeps the lines of `sql` to those before (`comparison` "<="), or after
+// (">"), the line at `cursor`.
+void addCursor(QString& sql, SqlArgs& args, const StatementCursor& cursor,
+               QLatin1StringView comparison) {
+    args << toSql(cursor.date) << toSql(cursor.line);
+    sql += QStringLiteral(" AND (v.voucher_date, i.rowid) %1 (?%2, ?%3)")
+               .arg(comparison)
+               .arg(args.size() - 1)
+               .arg(args.size());
+}
+
+// The amount in `column` as money::toUnits gives it, in SQL: scaled to whole
+// units, moved a few units in the last place toward the typed decimal (4 ×
+// the double's epsilon, 2^-50, of the scaled amount, at least of 1), then
+// rounded half away from zero. Summing these in the statement keeps its sums
+// to the units the running balance adds line by line.
+QString wholeUnits(const QString& column) {
+    static_assert(money::decimals == 2);
+    return QStringLiteral("CAST(ROUND(%1 * 100.0 + (CASE WHEN %1 < 0 THEN -1.0 ELSE 1.0 END) * "
+                          "MAX(1.0, ABS(%1 * 100.0)) / 1125899906842624.0) AS INTEGER)")
+        .arg(column);
+}
+
+// The line of a row of selectStatementLines's columns, the running balance
+// moved on by it.
+StatementEntry entryOf(const QList<SqlValue>& v, qint64& running) {
+    StatementEntry entry;
+    entry.date = sqlToDateTime(v[0]);
+    entry.voucherNumber = sqlToText(v[1]);
+    entry.voucherType = sqlToText(v[2]);
+    entry.description = sqlToText(v[4]);
+    if (entry.description.isEmpty())
+        entry.description = sqlToText(v[3]);
+    entry.debit = sqlToReal(v[5]);
+    entry.credit = sqlToReal(v[6]);
+    running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
+    entry.balance = money::fromUnits(running);
+    return entry;
+}
+
+} // namespace
+
+QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArgs args,
+                                           const std::optional<QDate>& from,
+                                           const std::optional<QDate>& to) {
+    addRange(sql, args, from, to);
+    sql += lineOrder;
 
     QList<StatementEntry> entries;
     qint64 running = 0;
     // Columns by position, in the order the declaration gives.
-    for (const ResultRow& row : session.customSelect(sql, args)) {
-        const QList<SqlValue>& v = row.values();
-        StatementEntry entry;
-        entry.date = sqlToDateTime(v[0]);
-        entry.voucherNumber = sqlToText(v[1]);
-        entry.voucherType = sqlToText(v[2]);
-        entry.description = sqlToText(v[4]);
-        if (entry.description.isEmpty())
-            entry.description = sqlToText(v[3]);
-        entry.debit = sqlToReal(v[5]);
-        entry.credit = sqlToReal(v[6]);
-        running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
-        entry.balance = money::fromUnits(running);
-        entries.append(std::move(entry));
-    }
+    for (const ResultRow& row : session.customSelect(sql, args))
+        entries.append(entryOf(row.values(), running));
     return entries;
+}
+
+StatementSums selectStatementSums(Session& session, const QString& linesFrom, SqlArgs args,
+                                  const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const std::optional<StatementCursor>& through) {
+    QString sql =
+        QStringLiteral("SELECT COUNT(*) AS lines, COALESCE(SUM(%1), 0) AS debit, "
+                       "COALESCE(SUM(%2), 0) AS credit ")
+            .arg(wholeUnits(QStringLiteral("i.debit")), wholeUnits(QStringLiteral("i.credit"))) +
+        linesFrom;
+    addRange(sql, args, from, to);
+    if (through)
+        addCursor(sql, args, *through, QLatin1StringView("<="));
+    const QList<SqlValue> v = session.customSelect(sql, args).first().values();
+    return {sqlToInteger(v[0]), sqlToInteger(v[1]), sqlToInteger(v[2])};
+}
+
+StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
+                                  const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const std::optional<StatementCursor>& after, int limit) {
+    qint64 running =
+        after ? selectStatementSums(session, linesFrom, args, from, to, after).balance() : 0;
+    // The page's lines are chosen on the indexes alone (the date and status
+    // of every line's voucher), then only they are read whole; one more than
+    // the page tells whether lines follow it.
+    QString chosen = QStringLiteral("SELECT i.rowid ") + linesFrom;
+    addRange(chosen, args, from, to);
+    if (after)
+        addCursor(chosen, args, *after, QLatin1StringView(">"));
+    chosen += lineOrder + QStringLiteral(" LIMIT %1").arg(limit + 1);
+    const QString sql =
+        QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
+                       "v.description AS voucher_description, i.description AS line_description, "
+                       "i.debit AS debit, i.credit AS credit, i.rowid AS line "
+                       "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
+                       "WHERE i.rowid IN (") +
+        chosen + QLatin1Char(')') + lineOrder;
+
+    StatementPage page;
+    const QList<ResultRow> rows = session.customSelect(sql, args);
+    for (const ResultRow& row : rows) {
+        if (page.entries.size() == limit) {
+            const StatementEntry& last = page.entries.last();
+            page.next = StatementCursor{last.date, sqlToInteger(rows[limit - 1].values()[7])};
+            break;
+        }
+        page.entries.append(entryOf(row.values(), running));
+    }
+    return page;
 }

@@ -42,6 +42,34 @@ public:
         : std::runtime_error(what.toStdString()) {}
 };
 
+// Where a line stands in a statement's order: its voucher's date, then the
+// line's row, so the lines of one moment keep the order they were stored in.
+struct StatementCursor {
+    QDateTime date;
+    qint64 line = 0;
+
+    bool operator==(const StatementCursor&) const = default;
+};
+
+// Some of a statement's local lines, in order, and where the lines after
+// them start; none when they are the last.
+struct StatementPage {
+    QList<StatementEntry> entries;
+    std::optional<StatementCursor> next;
+
+    bool operator==(const StatementPage&) const = default;
+};
+
+// The sums of a statement's lines, in whole smallest units.
+struct StatementSums {
+    qint64 lines = 0;
+    qint64 debit = 0;
+    qint64 credit = 0;
+
+    qint64 balance() const { return debit - credit; }
+    bool operator==(const StatementSums&) const = default;
+};
+
 // The statement lines `sql` selects (voucher date, number, type, voucher
 // description, line description, debit, credit; its WHERE clause last, on
 // vouchers as "v") within the days of `from` to `to`, by voucher date, with a
@@ -49,3 +77,18 @@ public:
 QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArgs args,
                                            const std::optional<QDate>& from,
                                            const std::optional<QDate>& to);
+
+// Paged reads of the lines `linesFrom` names: its FROM and WHERE clauses, with
+// vouchers as "v" and their lines as "i", bound to `args`; within the days of
+// `from` to `to`, by voucher date and line.
+
+// The sums of those lines, of all of them or of those up to and including
+// `through`.
+StatementSums selectStatementSums(Session& session, const QString& linesFrom, SqlArgs args,
+                                  const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const std::optional<StatementCursor>& through = {});
+// At most `limit` of those lines after `after` (from the first when none),
+// the running balance carried on from the sum of the lines before them.
+StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
+                                  const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const std::optional<StatementCursor>& after, int limit);

@@ -14,6 +14,7 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/screen_title.h"
+#include "shared/widgets/visible_rows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -125,6 +126,8 @@ QWidget* AccountStatementScreen::buildContent() {
     view->setUniformItemSizes(false);
     // The lines sit on the surface colour (the item views' base is the input fill).
     view->viewport()->setBackgroundRole(QPalette::AlternateBase);
+    // The next page is read before the end of the lines comes into sight.
+    followVisibleRows(view, this, [](int, int) {});
     column->addWidget(view, 1);
     return content;
 }
@@ -137,17 +140,23 @@ void AccountStatementScreen::renderRange() {
 void AccountStatementScreen::load() {
     // Only the answer of the latest read is shown when the range changes quickly.
     const int load = ++m_load;
+    const std::optional<StatementDateRange> range = m_services.range.range();
     m_states->showBusy();
     bindTask(
-        this, m_services.statements.statement(m_id, m_services.range.range()),
-        [this, load](const AccountStatementResult& result) {
+        this, m_services.statements.statement(m_id, range),
+        [this, load, range](const AccountStatementResult& result) {
             if (load != m_load)
                 return;
             m_opening->setText(Formatters::amount(result.openingBalance));
             m_closing->setText(Formatters::amount(result.closingBalance));
             m_debit->setText(Formatters::amount(result.totalDebit));
             m_credit->setText(Formatters::amount(result.totalCredit));
-            m_lines->setEntries(result.entries);
+            // Later pages are read over the range the totals were summed over.
+            m_lines->setEntries(
+                result.entries, result.next,
+                [statements = &m_services.statements, id = m_id, range](StatementCursor after) {
+                    return statements->statementPage(id, range, after);
+                });
             m_states->showContent(result.entries.isEmpty());
             emit loaded();
         },

@@ -14,7 +14,8 @@ class StatementRangeState;
 // set), then the opening and closing balances with the total debit and
 // credit over the lines, one row each in a list view. The statement is read
 // on opening and at every change of the range; it comes from the local
-// vouchers, or from the server when they hold none.
+// vouchers a page at a time as the list is scrolled, or from the server when
+// they hold none.
 class AccountStatementScreen : public QWidget {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "features/accounting/ui/widgets/statement_entry_card.h"
 
+#include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/accounting/ui/accounting_texts.h"
@@ -159,11 +160,49 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-void StatementListModel::setEntries(QList<StatementEntry> entries) {
+void StatementListModel::setEntries(QList<StatementEntry> entries,
+                                    std::optional<StatementCursor> next, PageRead readPage) {
+    ++m_generation;
+    m_reading = false;
     beginResetModel();
     m_entries = std::move(entries);
+    m_next = readPage ? next : std::nullopt;
+    m_readPage = std::move(readPage);
     endResetModel();
     qCDebug(lcUi) << "statement lines shown:" << m_entries.size();
+}
+
+bool StatementListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_next && !m_reading;
+}
+
+void StatementListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    const quint64 generation = m_generation;
+    m_reading = true;
+    bindTask(
+        this, m_readPage(*m_next),
+        [this, generation](const StatementPage& page) {
+            if (generation != m_generation)
+                return;
+            m_reading = false;
+            if (!page.entries.isEmpty()) {
+                const int first = int(m_entries.size());
+                beginInsertRows({}, first, first + int(page.entries.size()) - 1);
+                m_entries.append(page.entries);
+                endInsertRows();
+            }
+            m_next = page.next;
+            emit pageRead();
+        },
+        [this, generation](const QString& error) {
+            if (generation != m_generation)
+                return;
+            m_reading = false;
+            qCWarning(lcUi) << "statement page failed:" << error;
+            emit pageRead();
+        });
 }
 
 int StatementListModel::rowCount(const QModelIndex& parent) const {
