@@ -509,6 +509,57 @@ QCoro::Task<void> seedAccounts(AppContext& context) {
     co_await writing;
 }
 
+// Vouchers the accounting screens write, beside the approved ones of the
+// chart: a draft payment of two lines with its narration, a journal entry
+// and a reversed receipt.
+QCoro::Task<void> seedVouchers(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const struct {
+            const char* id;
+            const char* number;
+            const char* type;
+            const char* status;
+            const char* description;
+            const char* debitAccount;
+            const char* debitName;
+            const char* creditAccount;
+            const char* creditName;
+            double amount;
+            int hoursAgo;
+        } vouchers[] = {
+            {"vs-1", "PV-2024-0142", "PV", "draft", "Shop rent for March", "a-51", "Rent", "a-111",
+             "Main Cash", 1500, 1},
+            {"vs-2", "JV-2024-0031", "JV", "draft", "", "a-112", "Main Bank Account", "a-111",
+             "Main Cash", 4000, 3},
+            {"vs-3", "RV-2024-0088", "RV", "reversed", "Customer payment", "a-111", "Main Cash",
+             "a-113", "Accounts Receivable", 640.5, 30},
+        };
+        for (const auto& v : vouchers) {
+            const QString id = QString::fromLatin1(v.id);
+            auto row = VouchersCompanion::insert(id, QString::fromLatin1(v.number),
+                                                 QString::fromLatin1(v.type),
+                                                 now.addSecs(-3600 * v.hoursAgo));
+            row.status = QString::fromLatin1(v.status);
+            if (*v.description)
+                row.description = QString::fromUtf8(v.description);
+            row.totalAmount = v.amount;
+            row.createdAt = now.addSecs(-3600 * v.hoursAgo);
+            s.insert(Voucher::table(), row);
+            auto debit = VoucherItemsCompanion::insert(id + "-1", id, v.debitAccount, v.debitName);
+            debit.debit = v.amount;
+            if (*v.description)
+                debit.description = QString::fromUtf8(v.description);
+            s.insert(VoucherItem::table(), debit);
+            auto credit =
+                VoucherItemsCompanion::insert(id + "-2", id, v.creditAccount, v.creditName);
+            credit.credit = v.amount;
+            s.insert(VoucherItem::table(), credit);
+        }
+    });
+    co_await writing;
+}
+
 // Sales orders of every status and source over the last days, some today,
 // with their lines; one pending online order with a customer and a coupon.
 QCoro::Task<void> seedOrders(AppContext& context) {
@@ -1197,6 +1248,16 @@ int main(int argc, char* argv[]) {
             if (auto* open = root.findChild<LButton*>(QStringLiteral("viewTransactionsButton")))
                 open->click();
             shoot("account-statement");
+        }
+        // The voucher list and a draft payment's page.
+        QCoro::waitFor(seedVouchers(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = shooter(root, folder, look, size);
+            context.router().go("/vouchers");
+            shoot("vouchers");
+            context.router().push("/vouchers/vs-1");
+            shoot("voucher-detail");
         }
         QCoro::waitFor(seedOrders(context));
         for (const Size& size : sizes) {

@@ -8,10 +8,13 @@
 #include "features/accounting/data/account_type.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/accounting/providers/statement_range_state.h"
+#include "features/accounting/providers/voucher_list.h"
 #include "features/accounting/ui/screens/account_detail_screen.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/accounting/ui/screens/account_statement_screen.h"
 #include "features/accounting/ui/screens/add_edit_account_screen.h"
+#include "features/accounting/ui/screens/voucher_detail_screen.h"
+#include "features/accounting/ui/screens/voucher_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -35,9 +38,19 @@ AccountingFeature::AccountingFeature(AppContext& core)
           std::make_unique<AccountStatementRepository>(core.database(), currentClient(core)))
     , m_range(std::make_unique<StatementRangeState>())
     , m_chartFilter(std::make_unique<AccountChartFilter>())
-    , m_database(core.database()) {}
+    , m_voucherFilter(std::make_unique<VoucherListFilter>())
+    , m_database(core.database())
+    , m_router(core.router()) {}
 
 AccountingFeature::~AccountingFeature() = default;
+
+VoucherListScreen* AccountingFeature::makeVoucherListScreen() {
+    return new VoucherListScreen({*m_vouchers, *m_voucherFilter, m_database, m_router});
+}
+
+VoucherDetailScreen* AccountingFeature::makeVoucherDetailScreen(const QString& id) {
+    return new VoucherDetailScreen({*m_vouchers, m_router}, id);
+}
 
 void AccountingFeature::registerScreens(Router& router) {
     AppDatabase& database = m_database;
@@ -66,5 +79,10 @@ void AccountingFeature::registerScreens(Router& router) {
                                                                 &range](const RouteMatch& match) {
         return new AccountStatementScreen(
             {statements, range}, match.params.value(QStringLiteral("id")), match.extra.toString());
+    });
+    router.registerScreen(QStringLiteral("vouchers"),
+                          [this](const RouteMatch&) { return makeVoucherListScreen(); });
+    router.registerScreen(QStringLiteral("voucher-detail"), [this](const RouteMatch& match) {
+        return makeVoucherDetailScreen(match.params.value(QStringLiteral("id")));
     });
 }

@@ -9,6 +9,10 @@ class AccountRepository;
 class VoucherRepository;
 class AccountStatementRepository;
 class StatementRangeState;
+class VoucherListFilter;
+class VoucherListScreen;
+class VoucherDetailScreen;
+class Router;
 class AppDatabase;
 template <class Status> class StatusSearchFilter;
 enum class AccountType;
@@ -31,6 +35,11 @@ public:
     StatementRangeState& statementRange() const { return *m_range; }
     // The chart's search and type chip, kept while the application runs.
     AccountChartFilter& chartFilter() const { return *m_chartFilter; }
+    // The voucher list's search and chips, kept while the application runs.
+    VoucherListFilter& voucherFilter() const { return *m_voucherFilter; }
+
+    VoucherListScreen* makeVoucherListScreen();
+    VoucherDetailScreen* makeVoucherDetailScreen(const QString& id);
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
@@ -38,5 +47,7 @@ private:
     std::unique_ptr<AccountStatementRepository> m_statements;
     std::unique_ptr<StatementRangeState> m_range;
     std::unique_ptr<AccountChartFilter> m_chartFilter;
+    std::unique_ptr<VoucherListFilter> m_voucherFilter;
     AppDatabase& m_database;
+    Router& m_router;
 };
