@@ -29,7 +29,7 @@ std::function<std::shared_ptr<HttpClient>()> currentClient(AppContext& core) {
 
 } // namespace
 
-AccountingFeature::AccountingFeature(AppContext& core)
+AccountingFeature::AccountingFeature(AppContext& core, ContactPickerOpener pickContact)
     : m_accounts(std::make_unique<AccountRepository>(core.database()))
     , m_vouchers(std::make_unique<VoucherRepository>(
           core.database(), currentClient(core),
@@ -40,7 +40,8 @@ AccountingFeature::AccountingFeature(AppContext& core)
     , m_chartFilter(std::make_unique<AccountChartFilter>())
     , m_voucherFilter(std::make_unique<VoucherListFilter>())
     , m_database(core.database())
-    , m_router(core.router()) {}
+    , m_router(core.router())
+    , m_pickContact(std::move(pickContact)) {}
 
 AccountingFeature::~AccountingFeature() = default;
 
@@ -50,6 +51,12 @@ VoucherListScreen* AccountingFeature::makeVoucherListScreen() {
 
 VoucherDetailScreen* AccountingFeature::makeVoucherDetailScreen(const QString& id) {
     return new VoucherDetailScreen({*m_vouchers, m_router}, id);
+}
+
+QuickVoucherScreen* AccountingFeature::makeQuickVoucherScreen(QuickVoucherKind kind,
+                                                              QuickVoucherScreen::Preset preset) {
+    return new QuickVoucherScreen({m_database, *m_vouchers, *m_accounts, m_router, m_pickContact},
+                                  kind, std::move(preset));
 }
 
 void AccountingFeature::registerScreens(Router& router) {
@@ -84,5 +91,21 @@ void AccountingFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makeVoucherListScreen(); });
     router.registerScreen(QStringLiteral("voucher-detail"), [this](const RouteMatch& match) {
         return makeVoucherDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+    // A contact's page opens these with its contact in the extra map.
+    const auto preset = [](const RouteMatch& match) {
+        const QVariantMap extra = match.extra.toMap();
+        QuickVoucherScreen::Preset contact;
+        if (extra.contains(QStringLiteral("contactId"))) {
+            contact.contactId = extra.value(QStringLiteral("contactId")).toString();
+            contact.contactName = extra.value(QStringLiteral("contactName")).toString();
+        }
+        return contact;
+    };
+    router.registerScreen(QStringLiteral("quick-receipt"), [this, preset](const RouteMatch& match) {
+        return makeQuickVoucherScreen(QuickVoucherKind::receipt, preset(match));
+    });
+    router.registerScreen(QStringLiteral("quick-payment"), [this, preset](const RouteMatch& match) {
+        return makeQuickVoucherScreen(QuickVoucherKind::payment, preset(match));
     });
 }

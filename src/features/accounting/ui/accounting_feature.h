@@ -2,6 +2,8 @@
 
 #include "shared/app/feature.h"
 
+#include "features/accounting/ui/screens/quick_voucher_screen.h"
+
 #include <memory>
 
 class AppContext;
@@ -23,7 +25,9 @@ using AccountChartFilter = StatusSearchFilter<AccountType>;
 // the chart, its accounts and their statements.
 class AccountingFeature : public Feature {
 public:
-    explicit AccountingFeature(AppContext& core);
+    // `pickContact` opens the customers' or suppliers' picker, which the
+    // contacts area provides.
+    AccountingFeature(AppContext& core, ContactPickerOpener pickContact = {});
     ~AccountingFeature() override;
 
     void registerScreens(Router& router) override;
@@ -40,6 +44,8 @@ public:
 
     VoucherListScreen* makeVoucherListScreen();
     VoucherDetailScreen* makeVoucherDetailScreen(const QString& id);
+    QuickVoucherScreen* makeQuickVoucherScreen(QuickVoucherKind kind,
+                                               QuickVoucherScreen::Preset preset = {});
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
@@ -50,4 +56,5 @@ private:
     std::unique_ptr<VoucherListFilter> m_voucherFilter;
     AppDatabase& m_database;
     Router& m_router;
+    ContactPickerOpener m_pickContact;
 };
