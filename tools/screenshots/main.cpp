@@ -33,6 +33,7 @@
 #include "core/utils/time_zone.h"
 #include "features/accounting/providers/account_chart.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
+#include "features/accounting/ui/screens/journal_entry_screen.h"
 #include "features/catalogue/data/brand_repository.h"
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
@@ -87,6 +88,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -544,7 +546,8 @@ QCoro::Task<void> seedVouchers(AppContext& context) {
             if (*v.description)
                 row.description = QString::fromUtf8(v.description);
             row.totalAmount = v.amount;
-            row.createdAt = now.addSecs(-3600 * v.hoursAgo);
+            // Stored after the chart's vouchers, so the list opens on them.
+            row.createdAt = now.addSecs(-v.hoursAgo);
             s.insert(Voucher::table(), row);
             auto debit = VoucherItemsCompanion::insert(id + "-1", id, v.debitAccount, v.debitName);
             debit.debit = v.amount;
@@ -1249,7 +1252,8 @@ int main(int argc, char* argv[]) {
                 open->click();
             shoot("account-statement");
         }
-        // The voucher list and a draft payment's page.
+        // The voucher list, a draft payment's page, a quick receipt and a
+        // journal entry of two lines.
         QCoro::waitFor(seedVouchers(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
@@ -1258,6 +1262,25 @@ int main(int argc, char* argv[]) {
             shoot("vouchers");
             context.router().push("/vouchers/vs-1");
             shoot("voucher-detail");
+            context.router().go("/vouchers");
+            context.router().pushNamed("quick-receipt");
+            if (auto* amount = root.findChild<QLineEdit*>(QStringLiteral("amountField")))
+                amount->setText(QStringLiteral("250.00"));
+            shoot("quick-receipt");
+            context.router().go("/vouchers");
+            context.router().pushNamed("journal-entry");
+            settle(200);
+            if (auto* form = root.findChild<JournalEntryFormScreen*>()) {
+                form->draft().updateLine(0, {.accountId = QStringLiteral("a-51"),
+                                             .accountName = QStringLiteral("Rent"),
+                                             .accountCode = QStringLiteral("5100"),
+                                             .debit = 1200});
+                form->draft().updateLine(1, {.accountId = QStringLiteral("a-111"),
+                                             .accountName = QStringLiteral("Main Cash"),
+                                             .accountCode = QStringLiteral("1110"),
+                                             .credit = 1200});
+            }
+            shoot("journal-entry");
         }
         QCoro::waitFor(seedOrders(context));
         for (const Size& size : sizes) {

@@ -8,7 +8,7 @@
 namespace {
 
 // Totals closer than this balance on the form.
-constexpr double balanceTolerance = 0.01;
+constexpr double entryBalanceTolerance = 0.01;
 
 QList<JournalEntryLine> twoEmptyLines() {
     return {JournalEntryLine{}, JournalEntryLine{}};
@@ -23,7 +23,7 @@ JournalEntryTotals journalEntryTotals(const QList<JournalEntryLine>& lines) {
         totals.totalCredit += line.credit;
     }
     totals.difference = std::abs(totals.totalDebit - totals.totalCredit);
-    totals.isBalanced = totals.difference < balanceTolerance && totals.totalDebit > 0;
+    totals.isBalanced = totals.difference < entryBalanceTolerance && totals.totalDebit > 0;
     return totals;
 }
 

@@ -13,6 +13,7 @@
 #include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/accounting/ui/screens/account_statement_screen.h"
 #include "features/accounting/ui/screens/add_edit_account_screen.h"
+#include "features/accounting/ui/screens/journal_entry_screen.h"
 #include "features/accounting/ui/screens/voucher_detail_screen.h"
 #include "features/accounting/ui/screens/voucher_list_screen.h"
 #include "shared/app/app_context.h"
@@ -51,6 +52,10 @@ VoucherListScreen* AccountingFeature::makeVoucherListScreen() {
 
 VoucherDetailScreen* AccountingFeature::makeVoucherDetailScreen(const QString& id) {
     return new VoucherDetailScreen({*m_vouchers, m_router}, id);
+}
+
+JournalEntryFormScreen* AccountingFeature::makeJournalEntryScreen() {
+    return new JournalEntryFormScreen({m_database, *m_vouchers, *m_accounts, m_router});
 }
 
 QuickVoucherScreen* AccountingFeature::makeQuickVoucherScreen(QuickVoucherKind kind,
@@ -102,6 +107,8 @@ void AccountingFeature::registerScreens(Router& router) {
         }
         return contact;
     };
+    router.registerScreen(QStringLiteral("journal-entry"),
+                          [this](const RouteMatch&) { return makeJournalEntryScreen(); });
     router.registerScreen(QStringLiteral("quick-receipt"), [this, preset](const RouteMatch& match) {
         return makeQuickVoucherScreen(QuickVoucherKind::receipt, preset(match));
     });

@@ -14,6 +14,7 @@ class StatementRangeState;
 class VoucherListFilter;
 class VoucherListScreen;
 class VoucherDetailScreen;
+class JournalEntryFormScreen;
 class Router;
 class AppDatabase;
 template <class Status> class StatusSearchFilter;
@@ -44,6 +45,7 @@ public:
 
     VoucherListScreen* makeVoucherListScreen();
     VoucherDetailScreen* makeVoucherDetailScreen(const QString& id);
+    JournalEntryFormScreen* makeJournalEntryScreen();
     QuickVoucherScreen* makeQuickVoucherScreen(QuickVoucherKind kind,
                                                QuickVoucherScreen::Preset preset = {});
 

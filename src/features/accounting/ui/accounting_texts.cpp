@@ -179,6 +179,15 @@ const AccountingTexts& AccountingTexts::english() {
         .expertProceed = QStringLiteral("I'm an expert, proceed"),
         .voucherSaved = QStringLiteral("Voucher saved successfully"),
         .failedToSave = QStringLiteral("Failed to save voucher: %1"),
+        .addLine = QStringLiteral("Add Line"),
+        .removeLine = QStringLiteral("Remove Line"),
+        .lineDescription = QStringLiteral("Line description (optional)"),
+        .costCenter = QStringLiteral("Cost Center"),
+        .difference = QStringLiteral("Difference"),
+        .balanced = QStringLiteral("Balanced"),
+        .voucherMustBalance = QStringLiteral("Voucher must be balanced (debit = credit)"),
+        .accountsAutoFilled = QStringLiteral("Accounts auto-filled — only modify if you are a qualified accountant"),
+        .journalExpertMessage = QStringLiteral("Changing default accounts may cause accounting issues. This is for qualified accountants only."),
     };
     return texts;
 }
@@ -358,6 +367,15 @@ const AccountingTexts& AccountingTexts::arabic() {
         .expertProceed = QStringLiteral("أنا مختص، متابعة"),
         .voucherSaved = QStringLiteral("تم حفظ القيد بنجاح"),
         .failedToSave = QStringLiteral("فشل حفظ القيد: %1"),
+        .addLine = QStringLiteral("إضافة بند"),
+        .removeLine = QStringLiteral("حذف البند"),
+        .lineDescription = QStringLiteral("وصف البند (اختياري)"),
+        .costCenter = QStringLiteral("مركز تكلفة"),
+        .difference = QStringLiteral("الفرق"),
+        .balanced = QStringLiteral("متوازن"),
+        .voucherMustBalance = QStringLiteral("القيد يجب أن يكون متوازناً (مدين = دائن)"),
+        .accountsAutoFilled = QStringLiteral("الحسابات معبأة تلقائياً — لا تُعدّل إلا من قبل محاسب مختص"),
+        .journalExpertMessage = QStringLiteral("تعديل الحسابات الافتراضية قد يسبب مشاكل في القيود المحاسبية. هذا الإجراء مخصص للمحاسبين المختصين فقط.\n\nأنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به."),
     };
     return texts;
 }

@@ -198,6 +198,17 @@ struct AccountingTexts {
     QString voucherSaved;
     QString failedToSave;
 
+    // The journal entry form.
+    QString addLine;
+    QString removeLine;
+    QString lineDescription;
+    QString costCenter;
+    QString difference;
+    QString balanced;
+    QString voucherMustBalance;
+    QString accountsAutoFilled;
+    QString journalExpertMessage;
+
     static const AccountingTexts& english();
     static const AccountingTexts& arabic();
     static const AccountingTexts& current();

@@ -7,6 +7,7 @@
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
+#include "features/accounting/ui/widgets/advice_note.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
@@ -15,7 +16,6 @@
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
-#include "shared/widgets/l_note.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_pill.h"
@@ -154,12 +154,15 @@ void QuickVoucherScreen::buildTypeHeader(QVBoxLayout* body) {
     row->addWidget(icon);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    QLabel* title = dataLabel(isReceipt(kind) ? texts.quickReceipt : texts.quickPayment, box,
-                              TextRole::subheading);
-    look::setHue(title, kindHue(kind));
-    words->addWidget(title);
-    words->addWidget(dataLabel(isReceipt(kind) ? texts.quickReceiptDesc : texts.quickPaymentDesc,
-                               box, TextRole::caption, look::Tone::muted));
+    // In the note's own ink, as a note's texts are.
+    const auto noteLine = [box, words](const QString& text, TextRole role) {
+        auto* line = new QLabel(text, box);
+        line->setTextFormat(Qt::PlainText);
+        look::setTextRole(line, role);
+        words->addWidget(line);
+    };
+    noteLine(isReceipt(kind) ? texts.quickReceipt : texts.quickPayment, TextRole::subheading);
+    noteLine(isReceipt(kind) ? texts.quickReceiptDesc : texts.quickPaymentDesc, TextRole::caption);
     row->addLayout(words, 1);
     row->addWidget(
         new StatusPill({quickVoucherType(kind), kindHue(kind), {}}, StatusPill::Size::small, box));
@@ -191,9 +194,8 @@ QWidget* QuickVoucherScreen::buildCounterpart(QWidget* owner) {
     return section(receipt ? QStringLiteral("person") : QStringLiteral("receipt"),
                    receipt ? texts.receivedFrom : texts.payToFor, owner,
                    [&](QVBoxLayout* column, QWidget* box) {
-                       m_lockNote = new LNote(QStringLiteral("warning"), Hue::amber, box);
+                       m_lockNote = new AdviceNote(texts.autoFilledNote, box);
                        m_lockNote->setObjectName(QStringLiteral("autoFilledNote"));
-                       m_lockNote->setText(texts.autoFilledNote);
                        column->addWidget(m_lockNote);
                        m_counterpart = new AccountSearchField(m_services.accounts, box);
                        m_counterpart->setObjectName(QStringLiteral("counterpartField"));

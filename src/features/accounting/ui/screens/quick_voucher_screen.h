@@ -12,7 +12,7 @@ class AccountSearchField;
 class LBottomSheet;
 class LButton;
 class LChipRow;
-class LNote;
+class AdviceNote;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -88,7 +88,7 @@ private:
     LButton* m_save = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountError = nullptr;
-    LNote* m_lockNote = nullptr;
+    AdviceNote* m_lockNote = nullptr;
     AccountSearchField* m_counterpart = nullptr;
     LChipRow* m_sourceChips = nullptr;
     QLabel* m_sourceLine = nullptr;
