@@ -186,8 +186,10 @@ const AccountingTexts& AccountingTexts::english() {
         .difference = QStringLiteral("Difference"),
         .balanced = QStringLiteral("Balanced"),
         .voucherMustBalance = QStringLiteral("Voucher must be balanced (debit = credit)"),
-        .accountsAutoFilled = QStringLiteral("Accounts auto-filled — only modify if you are a qualified accountant"),
-        .journalExpertMessage = QStringLiteral("Changing default accounts may cause accounting issues. This is for qualified accountants only."),
+        .accountsAutoFilled =
+            QStringLiteral("Accounts auto-filled — only modify if you are a qualified accountant"),
+        .journalExpertMessage = QStringLiteral("Changing default accounts may cause accounting "
+                                               "issues. This is for qualified accountants only."),
     };
     return texts;
 }
@@ -374,8 +376,12 @@ const AccountingTexts& AccountingTexts::arabic() {
         .difference = QStringLiteral("الفرق"),
         .balanced = QStringLiteral("متوازن"),
         .voucherMustBalance = QStringLiteral("القيد يجب أن يكون متوازناً (مدين = دائن)"),
-        .accountsAutoFilled = QStringLiteral("الحسابات معبأة تلقائياً — لا تُعدّل إلا من قبل محاسب مختص"),
-        .journalExpertMessage = QStringLiteral("تعديل الحسابات الافتراضية قد يسبب مشاكل في القيود المحاسبية. هذا الإجراء مخصص للمحاسبين المختصين فقط.\n\nأنا محاسب مختص وأي تعديل هو بناءً عن معرفة كاملة بما أقوم به."),
+        .accountsAutoFilled =
+            QStringLiteral("الحسابات معبأة تلقائياً — لا تُعدّل إلا من قبل محاسب مختص"),
+        .journalExpertMessage =
+            QStringLiteral("تعديل الحسابات الافتراضية قد يسبب مشاكل في القيود المحاسبية. هذا "
+                           "الإجراء مخصص للمحاسبين المختصين فقط.\n\nأنا محاسب مختص وأي تعديل هو "
+                           "بناءً عن معرفة كاملة بما أقوم به."),
     };
     return texts;
 }
