@@ -1,9 +1,11 @@
 #include "app/features.h"
 
 #include "features/accounting/ui/accounting_feature.h"
+#include "features/accounting/ui/accounting_texts.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
+#include "features/contacts/ui/widgets/contact_picker_sheet.h"
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
@@ -46,7 +48,19 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
     add<SettingsFeature>(features, core);
     add<ScannerFeature>(features, core);
-    auto& accounting = add<AccountingFeature>(features, core);
+    ContactsFeature& contactArea = contacts;
+    auto& accounting = add<AccountingFeature>(
+        features, core,
+        [&contactArea](QWidget* host, bool suppliers,
+                       std::function<void(const Contact&)> onPicked) {
+            const AccountingTexts& texts = AccountingTexts::current();
+            return openContactPicker(
+                host, contactArea.repository(),
+                suppliers ? ContactPicker::Kind::supplier : ContactPicker::Kind::customer,
+                {suppliers ? texts.selectSupplier : texts.selectCustomer, texts.search,
+                 suppliers ? texts.noSuppliers : texts.noCustomers},
+                std::move(onPicked));
+        });
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);

@@ -33,6 +33,7 @@
 #include "core/utils/time_zone.h"
 #include "features/accounting/providers/account_chart.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
+#include "features/accounting/ui/screens/journal_entry_screen.h"
 #include "features/catalogue/data/brand_repository.h"
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
@@ -87,6 +88,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -504,6 +506,58 @@ QCoro::Task<void> seedAccounts(AppContext& context) {
             item.credit = line.credit;
             item.description = QString::fromUtf8(line.description);
             s.insert(VoucherItem::table(), item);
+        }
+    });
+    co_await writing;
+}
+
+// Vouchers the accounting screens write, beside the approved ones of the
+// chart: a draft payment of two lines with its narration, a journal entry
+// and a reversed receipt.
+QCoro::Task<void> seedVouchers(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const struct {
+            const char* id;
+            const char* number;
+            const char* type;
+            const char* status;
+            const char* description;
+            const char* debitAccount;
+            const char* debitName;
+            const char* creditAccount;
+            const char* creditName;
+            double amount;
+            int hoursAgo;
+        } vouchers[] = {
+            {"vs-1", "PV-2024-0142", "PV", "draft", "Shop rent for March", "a-51", "Rent", "a-111",
+             "Main Cash", 1500, 1},
+            {"vs-2", "JV-2024-0031", "JV", "draft", "", "a-112", "Main Bank Account", "a-111",
+             "Main Cash", 4000, 3},
+            {"vs-3", "RV-2024-0088", "RV", "reversed", "Customer payment", "a-111", "Main Cash",
+             "a-113", "Accounts Receivable", 640.5, 30},
+        };
+        for (const auto& v : vouchers) {
+            const QString id = QString::fromLatin1(v.id);
+            auto row = VouchersCompanion::insert(id, QString::fromLatin1(v.number),
+                                                 QString::fromLatin1(v.type),
+                                                 now.addSecs(-3600 * v.hoursAgo));
+            row.status = QString::fromLatin1(v.status);
+            if (*v.description)
+                row.description = QString::fromUtf8(v.description);
+            row.totalAmount = v.amount;
+            // Stored after the chart's vouchers, so the list opens on them.
+            row.createdAt = now.addSecs(-v.hoursAgo);
+            s.insert(Voucher::table(), row);
+            auto debit = VoucherItemsCompanion::insert(id + "-1", id, v.debitAccount, v.debitName);
+            debit.debit = v.amount;
+            if (*v.description)
+                debit.description = QString::fromUtf8(v.description);
+            s.insert(VoucherItem::table(), debit);
+            auto credit =
+                VoucherItemsCompanion::insert(id + "-2", id, v.creditAccount, v.creditName);
+            credit.credit = v.amount;
+            s.insert(VoucherItem::table(), credit);
         }
     });
     co_await writing;
@@ -1197,6 +1251,36 @@ int main(int argc, char* argv[]) {
             if (auto* open = root.findChild<LButton*>(QStringLiteral("viewTransactionsButton")))
                 open->click();
             shoot("account-statement");
+        }
+        // The voucher list, a draft payment's page, a quick receipt and a
+        // journal entry of two lines.
+        QCoro::waitFor(seedVouchers(context));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = shooter(root, folder, look, size);
+            context.router().go("/vouchers");
+            shoot("vouchers");
+            context.router().push("/vouchers/vs-1");
+            shoot("voucher-detail");
+            context.router().go("/vouchers");
+            context.router().pushNamed("quick-receipt");
+            if (auto* amount = root.findChild<QLineEdit*>(QStringLiteral("amountField")))
+                amount->setText(QStringLiteral("250.00"));
+            shoot("quick-receipt");
+            context.router().go("/vouchers");
+            context.router().pushNamed("journal-entry");
+            settle(200);
+            if (auto* form = root.findChild<JournalEntryFormScreen*>()) {
+                form->draft().updateLine(0, {.accountId = QStringLiteral("a-51"),
+                                             .accountName = QStringLiteral("Rent"),
+                                             .accountCode = QStringLiteral("5100"),
+                                             .debit = 1200});
+                form->draft().updateLine(1, {.accountId = QStringLiteral("a-111"),
+                                             .accountName = QStringLiteral("Main Cash"),
+                                             .accountCode = QStringLiteral("1110"),
+                                             .credit = 1200});
+            }
+            shoot("journal-entry");
         }
         QCoro::waitFor(seedOrders(context));
         for (const Size& size : sizes) {

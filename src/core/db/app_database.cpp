@@ -143,6 +143,12 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // searched list by code, testing a search's pattern on the index.
         {"idx_accounts_active_parent", "accounts", "active, parent_id, code, name"},
         {"idx_accounts_active_code", "accounts", "active, code, name, name_ar"},
+        // The voucher list newest first (read backwards along the index), and
+        // under its chips: a status, a type, or both.
+        {"idx_vouchers_created", "vouchers", "created_at"},
+        {"idx_vouchers_status_created", "vouchers", "status, created_at"},
+        {"idx_vouchers_type_created", "vouchers", "type, created_at"},
+        {"idx_vouchers_type_status_created", "vouchers", "type, status, created_at"},
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_products_server_id", "products", "server_id"},
@@ -177,8 +183,15 @@ const TextSearchIndex& AppDatabase::contactSearch() {
     return index;
 }
 
+const TextSearchIndex& AppDatabase::voucherSearch() {
+    static const TextSearchIndex index{QStringLiteral("vouchers_search"),
+                                       QStringLiteral("vouchers"),
+                                       {QStringLiteral("voucher_number")}};
+    return index;
+}
+
 QList<const TextSearchIndex*> AppDatabase::allSearchIndexes() {
-    return {&productSearch(), &productVariantSearch(), &contactSearch()};
+    return {&productSearch(), &productVariantSearch(), &contactSearch(), &voucherSearch()};
 }
 
 SchemaStrategy AppDatabase::migration() {

@@ -54,6 +54,7 @@ public:
     static const TextSearchIndex& productSearch();
     static const TextSearchIndex& productVariantSearch();
     static const TextSearchIndex& contactSearch();
+    static const TextSearchIndex& voucherSearch();
     static QList<const TextSearchIndex*> allSearchIndexes();
 
     const ProductsTable& products() const { return Product::table(); }

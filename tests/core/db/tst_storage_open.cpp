@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_statement_repository.h"
+#include "features/accounting/data/voucher_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/products/data/product_lookup.h"
@@ -290,6 +291,13 @@ private slots:
         QTest::newRow("chart child counts") << "account child counts" << false;
         QTest::newRow("chart search") << "account search" << false;
         QTest::newRow("chart search within a type") << "account type search" << false;
+        QTest::newRow("voucher page") << "vouchers" << false;
+        QTest::newRow("vouchers of a status") << "voucher status" << false;
+        QTest::newRow("vouchers of a type") << "voucher type" << false;
+        QTest::newRow("vouchers of a type and status") << "voucher type status" << false;
+        QTest::newRow("voucher window") << "voucher window" << false;
+        QTest::newRow("voucher number search") << "voucher search" << true;
+        QTest::newRow("voucher search, two letters") << "voucher short search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -384,7 +392,26 @@ private slots:
             await(db.run([](Session& s) {
                 return AccountRepository::selectMatching(s, QString("asset"), QString("cash"));
             }));
-        else
+        else if (read.startsWith("voucher")) {
+            VoucherFilter filter;
+            RowKeyRange range;
+            if (read.contains("status"))
+                filter.status = VoucherStatus::draft;
+            if (read.contains("type"))
+                filter.type = VoucherType::receipt;
+            if (read == "voucher window")
+                range = {toSql(QDateTime(QDate(2026, 3, 9), QTime(12, 0))),
+                         toSql(QDateTime(QDate(2026, 3, 1), QTime(12, 0)))};
+            if (read == "voucher search")
+                filter.search = "rv-00";
+            if (read == "voucher short search")
+                filter.search = "rv";
+            await(db.run([filter, range](Session& s) {
+                return s.select(
+                    Voucher::table(),
+                    VoucherRepository::listQuery(s, filter, range, VoucherRepository::pageSize));
+            }));
+        } else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {
             QSignalSpy changed(watch.get(), &WatchBase::changed);

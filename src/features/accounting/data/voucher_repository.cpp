@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
+#include "core/db/text_search.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
@@ -440,24 +441,80 @@ QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithIt
     });
 }
 
+namespace {
+
+// Newest first; vouchers made in the same second keep the order of the index
+// on the creation time, read backwards, so a page never sorts.
+const QString voucherListOrder = QStringLiteral("created_at DESC, rowid DESC");
+
+// The list's select over a type given as its stored code. The status, the
+// type and the pattern are bound, never spliced. A search the trigram index
+// narrows reads the rows it names and sorts them: the unary "+" keeps the
+// planner from walking a list index instead.
+Query voucherListQuery(Session& session, std::optional<VoucherStatus> status,
+                       const std::optional<QString>& type, const QString& search,
+                       const RowKeyRange& range, std::optional<qint64> limit) {
+    QStringList clauses;
+    SqlArgs args;
+    const auto bind = [&args](const SqlValue& value) {
+        args << value;
+        return QStringLiteral("?%1").arg(args.size());
+    };
+    bool narrowed = false;
+    if (!search.isEmpty()) {
+        // LIKE ignores the letter case of Latin letters; the lower-cased
+        // pattern keeps it so for a Unicode-aware build too.
+        const ListSearch found =
+            ListSearch::of(session, AppDatabase::voucherSearch(), search.toLower());
+        clauses << QStringLiteral("voucher_number LIKE %1").arg(bind(found.pattern));
+        if (found.narrowed()) {
+            narrowed = true;
+            args << *found.rowids;
+            clauses << ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()));
+        }
+    }
+    const QString plus = narrowed ? QStringLiteral("+") : QString();
+    if (status)
+        clauses << plus + QStringLiteral("status = %1").arg(bind(statusWire(*status)));
+    if (type && !type->isEmpty())
+        clauses << plus + QStringLiteral("type = %1").arg(bind(*type));
+    // The list runs newest first: a window starts at its newest key.
+    if (range.from)
+        clauses << plus + QStringLiteral("created_at <= %1").arg(bind(*range.from));
+    if (range.to)
+        clauses << plus + QStringLiteral("created_at >= %1").arg(bind(*range.to));
+    return Query{.where = clauses.isEmpty() ? QStringLiteral("1") : clauses.join(" AND "),
+                 .args = args,
+                 .orderBy = plus + voucherListOrder,
+                 .limit = limit};
+}
+
+} // namespace
+
 std::unique_ptr<Watch<QList<Voucher>>>
 VoucherRepository::watchAll(std::optional<VoucherStatus> status, std::optional<QString> type,
                             std::optional<QString> search) {
-    QStringList clauses;
-    SqlArgs args;
-    if (status) {
-        args << statusWire(*status);
-        clauses << QStringLiteral("status = ?%1").arg(args.size());
-    }
-    if (type && !type->isEmpty()) {
-        args << *type;
-        clauses << QStringLiteral("type = ?%1").arg(args.size());
-    }
-    if (search && !search->isEmpty()) {
-        args << QStringLiteral("%") + search->toLower() + QStringLiteral("%");
-        clauses << QStringLiteral("LOWER(voucher_number) LIKE ?%1").arg(args.size());
-    }
-    return m_db.watchSelect(Voucher::table(), Query{.where = clauses.join(QStringLiteral(" AND ")),
-                                                    .args = args,
-                                                    .orderBy = QStringLiteral("created_at DESC")});
+    return m_db.watch<QList<Voucher>>(
+        {Voucher::table().actualTableName()}, [status, type, search](Session& s) {
+            return s.select(Voucher::table(),
+                            voucherListQuery(s, status, type, search.value_or(QString()), {}, {}));
+        });
+}
+
+Query VoucherRepository::listQuery(Session& session, const VoucherFilter& filter,
+                                   const RowKeyRange& range, std::optional<qint64> limit) {
+    const std::optional<QString> type =
+        filter.type ? std::optional(statusWire(*filter.type)) : std::nullopt;
+    return voucherListQuery(session, filter.status, type, filter.search, range, limit);
+}
+
+QCoro::Task<QList<Voucher>> VoucherRepository::getRows(VoucherFilter filter, RowKeyRange range,
+                                                       std::optional<qint64> count) {
+    return m_db.run([filter, range, count](Session& s) {
+        return s.select(Voucher::table(), listQuery(s, filter, range, count));
+    });
+}
+
+SqlValue VoucherRepository::listKey(const Voucher& voucher) {
+    return toSql(voucher.createdAt);
 }

@@ -4,7 +4,9 @@
 
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "core/utils/row_key_range.h"
 #include "features/accounting/data/voucher_status.h"
+#include "features/accounting/data/voucher_type.h"
 
 #include <QDateTime>
 
@@ -14,6 +16,16 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+// What the voucher list shows: one status, one type, and a text the number
+// holds (letter case ignored); each left out when none or empty.
+struct VoucherFilter {
+    std::optional<VoucherStatus> status{};
+    std::optional<VoucherType> type{};
+    QString search{};
+
+    bool operator==(const VoucherFilter&) const = default;
+};
 
 // One line of a new voucher: a debit or a credit to one account.
 struct VoucherItemInput {
@@ -100,6 +112,8 @@ struct NewVoucher {
 class VoucherRepository {
 public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
+    // Rows of a page of the voucher list.
+    static constexpr int pageSize = 20;
     using OnlineCheck = std::function<bool()>;
 
     // The voucher's status as stored; none for a text no status has (one of
@@ -151,6 +165,15 @@ public:
     std::unique_ptr<Watch<QList<Voucher>>> watchAll(std::optional<VoucherStatus> status = {},
                                                     std::optional<QString> type = {},
                                                     std::optional<QString> search = {});
+    // Up to `count` vouchers of the filter within the key range, newest
+    // first: a page of the voucher list.
+    QCoro::Task<QList<Voucher>> getRows(VoucherFilter filter, RowKeyRange range,
+                                        std::optional<qint64> count);
+    // The list's select, run inside `session` (its search is narrowed there).
+    static Query listQuery(Session& session, const VoucherFilter& filter, const RowKeyRange& range,
+                           std::optional<qint64> limit);
+    // The key the list's range compares: the creation time.
+    static SqlValue listKey(const Voucher& voucher);
 
     // "DRAFT-" and eight upper-case characters of a fresh UUID.
     static QString getNextVoucherNumber();

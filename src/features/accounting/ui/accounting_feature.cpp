@@ -8,10 +8,14 @@
 #include "features/accounting/data/account_type.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/accounting/providers/statement_range_state.h"
+#include "features/accounting/providers/voucher_list.h"
 #include "features/accounting/ui/screens/account_detail_screen.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/accounting/ui/screens/account_statement_screen.h"
 #include "features/accounting/ui/screens/add_edit_account_screen.h"
+#include "features/accounting/ui/screens/journal_entry_screen.h"
+#include "features/accounting/ui/screens/voucher_detail_screen.h"
+#include "features/accounting/ui/screens/voucher_list_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -26,7 +30,7 @@ std::function<std::shared_ptr<HttpClient>()> currentClient(AppContext& core) {
 
 } // namespace
 
-AccountingFeature::AccountingFeature(AppContext& core)
+AccountingFeature::AccountingFeature(AppContext& core, ContactPickerOpener pickContact)
     : m_accounts(std::make_unique<AccountRepository>(core.database()))
     , m_vouchers(std::make_unique<VoucherRepository>(
           core.database(), currentClient(core),
@@ -35,9 +39,30 @@ AccountingFeature::AccountingFeature(AppContext& core)
           std::make_unique<AccountStatementRepository>(core.database(), currentClient(core)))
     , m_range(std::make_unique<StatementRangeState>())
     , m_chartFilter(std::make_unique<AccountChartFilter>())
-    , m_database(core.database()) {}
+    , m_voucherFilter(std::make_unique<VoucherListFilter>())
+    , m_database(core.database())
+    , m_router(core.router())
+    , m_pickContact(std::move(pickContact)) {}
 
 AccountingFeature::~AccountingFeature() = default;
+
+VoucherListScreen* AccountingFeature::makeVoucherListScreen() {
+    return new VoucherListScreen({*m_vouchers, *m_voucherFilter, m_database, m_router});
+}
+
+VoucherDetailScreen* AccountingFeature::makeVoucherDetailScreen(const QString& id) {
+    return new VoucherDetailScreen({*m_vouchers, m_router}, id);
+}
+
+JournalEntryFormScreen* AccountingFeature::makeJournalEntryScreen() {
+    return new JournalEntryFormScreen({m_database, *m_vouchers, *m_accounts, m_router});
+}
+
+QuickVoucherScreen* AccountingFeature::makeQuickVoucherScreen(QuickVoucherKind kind,
+                                                              QuickVoucherScreen::Preset preset) {
+    return new QuickVoucherScreen({m_database, *m_vouchers, *m_accounts, m_router, m_pickContact},
+                                  kind, std::move(preset));
+}
 
 void AccountingFeature::registerScreens(Router& router) {
     AppDatabase& database = m_database;
@@ -66,5 +91,28 @@ void AccountingFeature::registerScreens(Router& router) {
                                                                 &range](const RouteMatch& match) {
         return new AccountStatementScreen(
             {statements, range}, match.params.value(QStringLiteral("id")), match.extra.toString());
+    });
+    router.registerScreen(QStringLiteral("vouchers"),
+                          [this](const RouteMatch&) { return makeVoucherListScreen(); });
+    router.registerScreen(QStringLiteral("voucher-detail"), [this](const RouteMatch& match) {
+        return makeVoucherDetailScreen(match.params.value(QStringLiteral("id")));
+    });
+    // A contact's page opens these with its contact in the extra map.
+    const auto preset = [](const RouteMatch& match) {
+        const QVariantMap extra = match.extra.toMap();
+        QuickVoucherScreen::Preset contact;
+        if (extra.contains(QStringLiteral("contactId"))) {
+            contact.contactId = extra.value(QStringLiteral("contactId")).toString();
+            contact.contactName = extra.value(QStringLiteral("contactName")).toString();
+        }
+        return contact;
+    };
+    router.registerScreen(QStringLiteral("journal-entry"),
+                          [this](const RouteMatch&) { return makeJournalEntryScreen(); });
+    router.registerScreen(QStringLiteral("quick-receipt"), [this, preset](const RouteMatch& match) {
+        return makeQuickVoucherScreen(QuickVoucherKind::receipt, preset(match));
+    });
+    router.registerScreen(QStringLiteral("quick-payment"), [this, preset](const RouteMatch& match) {
+        return makeQuickVoucherScreen(QuickVoucherKind::payment, preset(match));
     });
 }

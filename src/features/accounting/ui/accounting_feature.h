@@ -2,6 +2,8 @@
 
 #include "shared/app/feature.h"
 
+#include "features/accounting/ui/screens/quick_voucher_screen.h"
+
 #include <memory>
 
 class AppContext;
@@ -9,6 +11,11 @@ class AccountRepository;
 class VoucherRepository;
 class AccountStatementRepository;
 class StatementRangeState;
+class VoucherListFilter;
+class VoucherListScreen;
+class VoucherDetailScreen;
+class JournalEntryFormScreen;
+class Router;
 class AppDatabase;
 template <class Status> class StatusSearchFilter;
 enum class AccountType;
@@ -19,7 +26,9 @@ using AccountChartFilter = StatusSearchFilter<AccountType>;
 // the chart, its accounts and their statements.
 class AccountingFeature : public Feature {
 public:
-    explicit AccountingFeature(AppContext& core);
+    // `pickContact` opens the customers' or suppliers' picker, which the
+    // contacts area provides.
+    AccountingFeature(AppContext& core, ContactPickerOpener pickContact = {});
     ~AccountingFeature() override;
 
     void registerScreens(Router& router) override;
@@ -31,6 +40,14 @@ public:
     StatementRangeState& statementRange() const { return *m_range; }
     // The chart's search and type chip, kept while the application runs.
     AccountChartFilter& chartFilter() const { return *m_chartFilter; }
+    // The voucher list's search and chips, kept while the application runs.
+    VoucherListFilter& voucherFilter() const { return *m_voucherFilter; }
+
+    VoucherListScreen* makeVoucherListScreen();
+    VoucherDetailScreen* makeVoucherDetailScreen(const QString& id);
+    JournalEntryFormScreen* makeJournalEntryScreen();
+    QuickVoucherScreen* makeQuickVoucherScreen(QuickVoucherKind kind,
+                                               QuickVoucherScreen::Preset preset = {});
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
@@ -38,5 +55,8 @@ private:
     std::unique_ptr<AccountStatementRepository> m_statements;
     std::unique_ptr<StatementRangeState> m_range;
     std::unique_ptr<AccountChartFilter> m_chartFilter;
+    std::unique_ptr<VoucherListFilter> m_voucherFilter;
     AppDatabase& m_database;
+    Router& m_router;
+    ContactPickerOpener m_pickContact;
 };

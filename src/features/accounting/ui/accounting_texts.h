@@ -135,6 +135,80 @@ struct AccountingTexts {
     QString searchAccounts;
     QString leafOnlyNote;
 
+    // The voucher list and a voucher's page.
+    QString voucherList;
+    QString search;
+    QString closeSearch;
+    QString viewAll;
+    QString receiptVoucher;
+    QString paymentVoucher;
+    QString journalVoucher;
+    QString contraVoucher;
+    QString noVouchersFound;
+    QString newVoucher;
+    QString quickReceipt;
+    QString quickReceiptDesc;
+    QString quickPayment;
+    QString quickPaymentDesc;
+    QString journalEntry;
+    QString voucherItems;
+    QString voucherDetail;
+    QString voucherNumber;
+    QString voucherDate;
+    QString voucherType;
+    QString voucherStatus;
+    QString description;
+    QString totalAmount;
+    QString voucherItemsCount;
+    QString total;
+    QString approve;
+    QString reverse;
+    QString approveVoucherTitle;
+    QString approveVoucherQuestion;
+    QString reverseVoucherTitle;
+    QString reverseVoucherQuestion;
+    QString deleteVoucherTitle;
+    QString deleteVoucherQuestion;
+    QString voucherApproved;
+    QString voucherReversed;
+    QString voucherDeleted;
+
+    // The quick receipt and payment.
+    QString amountMustBePositive;
+    QString amount;
+    QString receivedFrom;
+    QString depositInto;
+    QString payFrom;
+    QString payToFor;
+    QString autoFilledNote;
+    QString customerNone;
+    QString supplierNone;
+    QString selectCustomer;
+    QString selectSupplier;
+    QString noCustomers;
+    QString noSuppliers;
+    QString clearContact;
+    QString narration;
+    QString approveImmediately;
+    QString approveImmediatelyDesc;
+    QString expertWarningTitle;
+    QString expertWarningMessage;
+    QString expertStatement;
+    QString expertProceed;
+    QString voucherSaved;
+    QString failedToSave;
+
+    // The journal entry form.
+    QString addLine;
+    QString removeLine;
+    QString lineDescription;
+    QString costCenter;
+    QString difference;
+    QString balanced;
+    QString voucherMustBalance;
+    QString accountsAutoFilled;
+    QString journalExpertMessage;
+
     static const AccountingTexts& english();
     static const AccountingTexts& arabic();
     static const AccountingTexts& current();

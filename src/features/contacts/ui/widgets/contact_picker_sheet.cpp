@@ -1,10 +1,9 @@
-#include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
+#include "features/contacts/ui/widgets/contact_picker_sheet.h"
 
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -21,9 +20,9 @@
 
 namespace {
 
-// A supplier: a round avatar with the name's first letter, the name and,
+// A contact: a round avatar with the name's first letter, the name and,
 // when there is one, the phone under it.
-class SupplierRowDelegate : public QStyledItemDelegate {
+class ContactRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -73,35 +72,39 @@ public:
 
 } // namespace
 
-SupplierPicker::SupplierPicker(ContactRepository& contacts, QWidget* parent)
+ContactPicker::ContactPicker(ContactRepository& contacts, Kind kind, const Texts& texts,
+                             QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("supplierPicker"));
-    const PurchasingTexts& texts = PurchasingTexts::current();
+    const QString name =
+        kind == Kind::supplier ? QStringLiteral("supplier") : QStringLiteral("customer");
+    setObjectName(name + QStringLiteral("Picker"));
     m_filter = new ContactListFilter(this);
-    m_filter->setKind(ContactRepository::supplierKind);
+    m_filter->setKind(kind == Kind::supplier ? ContactRepository::supplierKind
+                                             : ContactRepository::customerKind);
     m_model = new ContactListModel(contacts, *m_filter, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 16);
-    auto* title = new QLabel(texts.selectSupplier, this);
+    auto* title = new QLabel(texts.title, this);
     title->setTextFormat(Qt::PlainText);
     look::setTextRole(title, TextRole::heading);
     layout->addWidget(title);
     m_search = new LSearchBar(texts.search, LSearchBar::defaultDebounceMs, this);
-    m_search->setObjectName(QStringLiteral("supplierSearch"));
+    m_search->setObjectName(name + QStringLiteral("Search"));
     connect(m_search, &LSearchBar::searchChanged, m_filter, &ContactListFilter::setSearch);
     layout->addWidget(m_search);
     auto* body = new QStackedWidget(this);
     auto* busy = new QLabel(QStringLiteral("…"), body);
     busy->setAlignment(Qt::AlignCenter);
-    auto* none = new QLabel(texts.noSuppliers, body);
-    none->setObjectName(QStringLiteral("noSuppliers"));
+    auto* none = new QLabel(texts.none, body);
+    none->setObjectName(kind == Kind::supplier ? QStringLiteral("noSuppliers")
+                                               : QStringLiteral("noCustomers"));
     none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
     look::setText(none, TextRole::body, look::Tone::muted);
     m_list = new QListView(body);
-    m_list->setObjectName(QStringLiteral("supplierList"));
+    m_list->setObjectName(name + QStringLiteral("List"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new SupplierRowDelegate(m_list));
+    m_list->setItemDelegate(new ContactRowDelegate(m_list));
     m_list->setMouseTracking(true);
     m_list->setFrameShape(QFrame::NoFrame);
     body->addWidget(busy);
@@ -126,16 +129,19 @@ SupplierPicker::SupplierPicker(ContactRepository& contacts, QWidget* parent)
     layout->addWidget(body, 1);
 }
 
-LBottomSheet* openSupplierPicker(QWidget* host, ContactRepository& contacts,
-                                 std::function<void(const Contact&)> onPicked) {
+LBottomSheet* openContactPicker(QWidget* host, ContactRepository& contacts,
+                                ContactPicker::Kind kind, const ContactPicker::Texts& texts,
+                                std::function<void(const Contact&)> onPicked) {
     auto* sheet = new LBottomSheet(host, {.initial = 0.6, .smallest = 0.4, .largest = 0.9});
-    sheet->setObjectName(QStringLiteral("supplierPickerSheet"));
-    auto* picker = new SupplierPicker(contacts, sheet);
+    sheet->setObjectName(kind == ContactPicker::Kind::supplier
+                             ? QStringLiteral("supplierPickerSheet")
+                             : QStringLiteral("customerPickerSheet"));
+    auto* picker = new ContactPicker(contacts, kind, texts, sheet);
     sheet->contentLayout()->addWidget(picker, 1);
-    QObject::connect(picker, &SupplierPicker::picked, sheet,
-                     [sheet, onPicked](const Contact& supplier) {
+    QObject::connect(picker, &ContactPicker::picked, sheet,
+                     [sheet, onPicked](const Contact& contact) {
                          sheet->dismiss();
-                         onPicked(supplier);
+                         onPicked(contact);
                      });
     sheet->open();
     return sheet;

@@ -1,0 +1,373 @@
+#include "features/accounting/ui/screens/voucher_detail_screen.h"
+
+#include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
+#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/ui/widgets/voucher_card_delegate.h"
+#include "shared/router/router.h"
+#include "shared/theme/look.h"
+#include "shared/widgets/action_runner.h"
+#include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_card.h"
+#include "shared/widgets/l_loading_shimmer.h"
+#include "shared/widgets/load_state_stack.h"
+#include "shared/widgets/screen_title.h"
+#include "shared/widgets/status_pill.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Totals closer than this show as balanced.
+constexpr double balanceTolerance = 0.01;
+
+// How each of a voucher's actions asks and what it says once done.
+DocumentAction voucherAction(VoucherDetailScreen::Action action) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    using Action = VoucherDetailScreen::Action;
+    switch (action) {
+    case Action::approve:
+        return {.title = texts.approveVoucherTitle,
+                .question = texts.approveVoucherQuestion,
+                .confirmLabel = texts.approve,
+                .doneMessage = texts.voucherApproved,
+                .doneInGreen = true};
+    case Action::reverse:
+        return {.title = texts.reverseVoucherTitle,
+                .question = texts.reverseVoucherQuestion,
+                .confirmLabel = texts.reverse,
+                .doneMessage = texts.voucherReversed};
+    case Action::remove:
+        break;
+    }
+    return {.title = texts.deleteVoucherTitle,
+            .question = texts.deleteVoucherQuestion,
+            .confirmLabel = texts.deleteAction,
+            .destructive = true,
+            .doneMessage = texts.voucherDeleted,
+            .leavesPage = true};
+}
+
+// A cash account that would fall below zero, said in the reading language.
+class CashFloorRefusal : public RefusedError {
+public:
+    CashFloorRefusal()
+        : RefusedError("CashNegativeBalanceException",
+                       AccountingTexts::current().cashNegativeBalance) {}
+};
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+// One row of the voucher's facts: a muted caption after its icon (none when
+// empty), then the value (a text, or a widget such as a pill) at the row's
+// end, named for tests.
+void addInfoRow(QGridLayout* grid, const QString& label, QWidget* value, const QString& icon,
+                QWidget* parent) {
+    const int row = grid->rowCount();
+    auto* caption = new QWidget(parent);
+    auto* line = new QHBoxLayout(caption);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    if (!icon.isEmpty()) {
+        auto* glyph = new QLabel(caption);
+        look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
+        line->addWidget(glyph);
+    }
+    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row, 1, Qt::AlignTrailing | Qt::AlignVCenter);
+}
+
+QLabel* infoValue(const QString& text, const QString& name, QWidget* parent) {
+    QLabel* value = dataLabel(text, parent, TextRole::body);
+    value->setObjectName(name);
+    alignData(value, Qt::AlignTrailing);
+    value->setWordWrap(true);
+    return value;
+}
+
+QString sideAmount(double amount) {
+    return amount > 0 ? Formatters::amount(amount) : QStringLiteral("-");
+}
+
+} // namespace
+
+VoucherDetailScreen::VoucherDetailScreen(Services services, QString id, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_id(std::move(id)) {
+    setObjectName(QStringLiteral("voucherDetailScreen"));
+    m_lines = new DocumentLinesModel(this);
+    m_runner = new ActionRunner(
+        this, {.router = m_services.router,
+               .failureTexts =
+                   [] {
+                       const AccountingTexts& texts = AccountingTexts::current();
+                       return ActionFailureTexts{texts.voucherBeingSynced,
+                                                 texts.errorLine(QStringLiteral("%1"))};
+                   },
+               .setBusy = [this](bool busy) { setBusy(busy); },
+               .reload = [this] { reload(); }});
+    buildPage();
+    reload();
+}
+
+void VoucherDetailScreen::buildPage() {
+    const AccountingTexts& texts = AccountingTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(texts.voucherDetail, this);
+    styleScreenTitle(heading);
+    layout->addWidget(heading);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 8, 0, 16);
+    m_content->setSpacing(12);
+    scroll->setWidget(content);
+    m_states = new LoadStateStack(
+        scroll, new LLoadingShimmer(LShimmerType::list, 6), QStringLiteral("receipt"),
+        texts.noVouchersFound, [this] { reload(); }, this);
+    layout->addWidget(m_states, 1);
+
+    m_badgeRow = new QWidget;
+    new QHBoxLayout(m_badgeRow);
+    m_info = new QWidget;
+    m_items = new QWidget;
+    m_actions = new QWidget;
+    auto* actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(12);
+    m_content->addWidget(m_badgeRow);
+    m_content->addWidget(m_info);
+    m_content->addWidget(m_items);
+    m_content->addWidget(m_actions);
+    m_content->addStretch(1);
+}
+
+void VoucherDetailScreen::reload() {
+    if (!m_states->currentWidget() || m_states->face() != LoadStateStack::Face::content)
+        m_states->showBusy();
+    bindTask(
+        this, m_services.repository.getVoucherWithItems(m_id),
+        [this](const std::optional<VoucherWithItems>& voucher) { showVoucher(voucher); },
+        [this](const QString& error) {
+            m_states->showError(AccountingTexts::current().error, error);
+            emit loaded();
+        });
+}
+
+void VoucherDetailScreen::showVoucher(const std::optional<VoucherWithItems>& voucher) {
+    if (!voucher) {
+        m_states->showContent(true);
+        emit loaded();
+        return;
+    }
+    clearLayout(m_badgeRow->layout());
+    auto* badgeLine = static_cast<QHBoxLayout*>(m_badgeRow->layout());
+    badgeLine->addStretch(1);
+    auto* pill = new StatusPill(statusLookOfWire<VoucherStatus>(voucher->voucher.status),
+                                StatusPill::Size::large, m_badgeRow);
+    pill->setObjectName(QStringLiteral("voucherStatusBadge"));
+    badgeLine->addWidget(pill);
+    badgeLine->addStretch(1);
+    fillInfo(*voucher);
+    fillItems(*voucher);
+    fillActions(VoucherRepository::statusOf(voucher->voucher));
+    m_states->showContent(false);
+    emit loaded();
+}
+
+void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    const Voucher& voucher = voucherWithItems.voucher;
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    addInfoRow(grid, texts.voucherNumber,
+               infoValue(voucher.voucherNumber, QStringLiteral("voucherNumberValue"), body), {},
+               body);
+    addInfoRow(
+        grid, texts.voucherDate,
+        infoValue(Formatters::date(voucher.voucherDate), QStringLiteral("voucherDateValue"), body),
+        QStringLiteral("calendar"), body);
+    const StatusLook type = voucherTypeLook(voucher.type);
+    auto* typePill = new StatusPill({type.label, type.hue, {}}, StatusPill::Size::small, body);
+    typePill->setObjectName(QStringLiteral("voucherTypeValue"));
+    addInfoRow(grid, texts.voucherType, typePill, {}, body);
+    auto* statusPill = new StatusPill(statusLookOfWire<VoucherStatus>(voucher.status),
+                                      StatusPill::Size::small, body);
+    statusPill->setObjectName(QStringLiteral("voucherStatusValue"));
+    addInfoRow(grid, texts.voucherStatus, statusPill, {}, body);
+    if (voucher.description && !voucher.description->isEmpty())
+        addInfoRow(grid, texts.description,
+                   infoValue(*voucher.description, QStringLiteral("descriptionValue"), body), {},
+                   body);
+    addInfoRow(grid, texts.totalAmount,
+               infoValue(Formatters::amount(voucher.totalAmount),
+                         QStringLiteral("totalAmountValue"), body),
+               {}, body);
+    auto* card = new LCard(body, texts.voucherDetail);
+    card->setObjectName(QStringLiteral("voucherInfoCard"));
+    m_content->replaceWidget(m_info, card);
+    m_info->deleteLater();
+    m_info = card;
+}
+
+QList<DocumentLineRow> VoucherDetailScreen::lineRows(const VoucherWithItems& voucher) {
+    QList<DocumentLineRow> rows;
+    rows.reserve(voucher.items.size());
+    for (const VoucherItem& item : voucher.items)
+        rows.append({.name = item.accountName,
+                     .detail = item.description.value_or(QString()),
+                     .quantity = sideAmount(item.debit),
+                     .amount = sideAmount(item.credit)});
+    return rows;
+}
+
+void VoucherDetailScreen::fillItems(const VoucherWithItems& voucher) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    const auto header = [&](const QString& text, int column, Qt::Alignment align) {
+        QLabel* label = dataLabel(text, body, TextRole::caption, look::Tone::muted);
+        if (align == Qt::AlignCenter)
+            label->setAlignment(Qt::AlignCenter);
+        else
+            alignData(label, align);
+        grid->addWidget(label, 0, column);
+    };
+    header(texts.accountName, 0, Qt::AlignLeading);
+    header(texts.debit, 1, Qt::AlignCenter);
+    header(texts.credit, 2, Qt::AlignTrailing);
+    m_lines->setLines(lineRows(voucher));
+    auto* view = new DocumentLinesView(m_lines, body);
+    view->setObjectName(QStringLiteral("voucherLines"));
+    grid->addWidget(view, 1, 0, 1, 3);
+    auto* heavy = new QFrame(body);
+    look::setComponent(heavy, look::Component::divider);
+    heavy->setMinimumHeight(2);
+    grid->addWidget(heavy, 2, 0, 1, 3);
+    double debit = 0.0;
+    double credit = 0.0;
+    for (const VoucherItem& item : voucher.items) {
+        debit += item.debit;
+        credit += item.credit;
+    }
+    // Both totals in green when they balance, in red when they do not.
+    const Hue hue = std::abs(debit - credit) < balanceTolerance ? Hue::green : Hue::red;
+    grid->addWidget(dataLabel(texts.total, body, TextRole::label), 3, 0);
+    QLabel* debitTotal = dataLabel(Formatters::amount(debit), body, TextRole::label);
+    debitTotal->setObjectName(QStringLiteral("totalDebitValue"));
+    debitTotal->setAlignment(Qt::AlignCenter);
+    look::setHue(debitTotal, hue);
+    grid->addWidget(debitTotal, 3, 1);
+    QLabel* creditTotal = dataLabel(Formatters::amount(credit), body, TextRole::label);
+    creditTotal->setObjectName(QStringLiteral("totalCreditValue"));
+    alignData(creditTotal, Qt::AlignTrailing);
+    look::setHue(creditTotal, hue);
+    grid->addWidget(creditTotal, 3, 2);
+    auto* card = new LCard(body, texts.voucherItemsCount.arg(voucher.items.size()));
+    card->setObjectName(QStringLiteral("voucherItemsCard"));
+    m_content->replaceWidget(m_items, card);
+    m_items->deleteLater();
+    m_items = card;
+}
+
+void VoucherDetailScreen::fillActions(std::optional<VoucherStatus> status) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    clearLayout(m_actions->layout());
+    m_buttons.clear();
+    const auto add = [&](const QString& label, const QString& name, LButtonVariant variant,
+                         LButtonAccent accent, const QString& icon, Action action) {
+        auto* button = new LButton(label, variant, m_actions);
+        button->setObjectName(name);
+        button->setAccent(accent);
+        button->setIconName(icon);
+        button->setFullWidth(true);
+        connect(button, &QPushButton::clicked, this, [this, action] { confirmAndRun(action); });
+        m_actions->layout()->addWidget(button);
+        m_buttons.append(button);
+    };
+    if (status == VoucherStatus::draft) {
+        add(texts.approve, QStringLiteral("approveButton"), LButtonVariant::primary,
+            LButtonAccent::success, QStringLiteral("check-circle"), Action::approve);
+        add(texts.deleteAction, QStringLiteral("deleteButton"), LButtonVariant::outlined,
+            LButtonAccent::error, QStringLiteral("delete"), Action::remove);
+    } else if (status == VoucherStatus::approved) {
+        add(texts.reverse, QStringLiteral("reverseButton"), LButtonVariant::outlined,
+            LButtonAccent::none, QStringLiteral("swap"), Action::reverse);
+    }
+    m_actions->setVisible(!m_buttons.isEmpty());
+    setBusy(isBusy());
+}
+
+void VoucherDetailScreen::setBusy(bool busy) {
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setActionEnabled(!busy);
+        if (i == 0)
+            m_buttons[i]->setLoading(busy);
+    }
+}
+
+bool VoucherDetailScreen::isBusy() const {
+    return m_runner->isBusy();
+}
+
+QCoro::Task<void> VoucherDetailScreen::runOn(VoucherRepository& repository, QString id,
+                                             Action action) {
+    switch (action) {
+    case Action::approve: {
+        try {
+            auto approving = repository.approveVoucher(id);
+            co_await std::move(approving);
+        } catch (const CashNegativeBalanceException&) {
+            throw CashFloorRefusal();
+        }
+        co_return;
+    }
+    case Action::reverse: {
+        auto reversing = repository.reverseVoucher(id);
+        co_await std::move(reversing);
+        co_return;
+    }
+    case Action::remove:
+        break;
+    }
+    auto deleting = repository.deleteVoucher(id);
+    co_await std::move(deleting);
+}
+
+void VoucherDetailScreen::confirmAndRun(Action action) {
+    VoucherRepository& repository = m_services.repository;
+    const QString id = m_id;
+    m_runner->run(voucherAction(action),
+                  [&repository, id, action] { return runOn(repository, id, action); });
+}

@@ -1,0 +1,340 @@
+// Quick receipts and payments: the two lines a voucher gets, saving with and
+// without approval (a cash floor leaves the draft), the form's rules, and
+// the screens opened from a contact, through the application's features,
+// against the fake tenant server on loopback.
+
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_queue_dao.h"
+#include "features/accounting/data/account_repository.h"
+#include "features/accounting/providers/quick_voucher.h"
+#include "features/accounting/ui/accounting_feature.h"
+#include "features/accounting/ui/screens/quick_voucher_screen.h"
+#include "features/contacts/ui/widgets/contact_list_model.h"
+#include "features/contacts/ui/widgets/contact_picker_sheet.h"
+#include "shared/router/router.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/message_bar.h"
+#include "support/api_test_environment.h"
+#include "support/app_fixture.h"
+#include "support/fake_sync_server.h"
+#include "support/loopback_network.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include "account_records.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace account_records;
+using Outcome = FakeSyncServer::Outcome;
+
+namespace {
+
+const QString vouchersPath = FakeSyncServer::apiPrefix + QStringLiteral("/vouchers");
+
+struct Books {
+    QString cash;
+    QString bank;
+    QString receivable;
+    QString payable;
+};
+
+// The chart a shop starts with: each role once, each with its server id.
+Books seedBooks(AppDatabase& db, double cashBalance = 500) {
+    const auto seeded = [&db](const Seed& seed, const QString& serverId) {
+        const QString id = seedAccount(db, seed);
+        AccountsCompanion row;
+        row.serverId = serverId;
+        await(db.update(db.accounts(), row, "id = ?", {id}));
+        return id;
+    };
+    return {seeded({.code = "1110",
+                    .name = "Main Cash",
+                    .nameAr = QString("الصندوق"),
+                    .balance = cashBalance,
+                    .role = QString("main_cash")},
+                   "11"),
+            seeded({.code = "1120", .name = "Bank", .role = QString("bank")}, "12"),
+            seeded({.code = "1130", .name = "Receivables", .role = QString("accounts_receivable")},
+                   "13"),
+            seeded({.code = "2110",
+                    .type = "liability",
+                    .name = "Payables",
+                    .role = QString("accounts_payable"),
+                    .nature = "credit"},
+                   "21")};
+}
+
+struct Shop {
+    std::unique_ptr<ApiTestEnvironment> env = std::make_unique<ApiTestEnvironment>();
+    std::unique_ptr<FakeSyncServer> server = std::make_unique<FakeSyncServer>(env->server);
+    std::unique_ptr<AppFixture> app;
+    AccountingFeature* accounting = nullptr;
+
+    explicit Shop(const QString& language = "en") {
+        app = std::make_unique<AppFixture>(
+            language, nullptr, env->environment, [](AppContextOptions& options) {
+                options.connectivitySource = std::make_unique<ScriptedConnectivitySource>();
+            });
+        app->addFeatures();
+        awaitTask(app->ctx().auth().setAuth(env->tenantDomain(), "token-1"));
+        accounting = &app->feature<AccountingFeature>();
+    }
+    AppDatabase& db() { return app->ctx().database(); }
+    VoucherRepository& vouchers() { return accounting->vouchers(); }
+    QString contact(const QString& name, bool supplier) {
+        const QString id = "k-" + name;
+        auto row = ContactsCompanion::insert(id, name);
+        row.isCustomer = !supplier;
+        row.isSupplier = supplier;
+        row.serverId = QString("90");
+        await(db().insert(db().contacts(), row));
+        return id;
+    }
+    // The screen of `route`, built as the router builds it, its defaults read.
+    std::unique_ptr<QuickVoucherScreen> open(const QString& location, const QVariant& extra = {}) {
+        app->router().go("/vouchers");
+        app->router().push(location, extra);
+        std::unique_ptr<QuickVoucherScreen> screen(qobject_cast<QuickVoucherScreen*>(
+            app->router().buildScreen(*matchLocation(location, extra))));
+        screen->resize(600, 1000);
+        screen->show();
+        QTest::qWaitFor([&] { return screen->defaultsLoaded(); }, 5000);
+        return screen;
+    }
+    double balance(const QString& account) {
+        return sqlToReal(await(db().run([account](Session& s) {
+            return s.scalar("SELECT current_balance FROM accounts WHERE id = ?", {account});
+        })));
+    }
+    QList<Voucher> stored() { return await(db().select(db().vouchers())); }
+};
+
+QuickVoucherInput input(QuickVoucherKind kind, double amount, bool approve = false) {
+    return {.kind = kind,
+            .amount = amount,
+            .sourceAccountId = "cash",
+            .sourceAccountName = "Cash",
+            .counterpartAccountId = "other",
+            .counterpartAccountName = "Other",
+            .description = QString("Note"),
+            .date = QDateTime(QDate(2026, 3, 7), QTime(9, 30)),
+            .autoApprove = approve};
+}
+
+} // namespace
+
+class TestQuickVouchers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesDebitWhereTheMoneyGoes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("debited");
+        QTest::addColumn<QString>("credited");
+        QTest::newRow("receipt: into cash") << int(QuickVoucherKind::receipt) << "cash"
+                                            << "other";
+        QTest::newRow("payment: out of cash") << int(QuickVoucherKind::payment) << "other"
+                                              << "cash";
+    }
+    void linesDebitWhereTheMoneyGoes() {
+        QFETCH(int, kind);
+        QFETCH(QString, debited);
+        QFETCH(QString, credited);
+        const QList<VoucherItemInput> lines = quickVoucherLines(input(QuickVoucherKind(kind), 75));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].accountId, debited);
+        QCOMPARE(lines[0].debit, 75.0);
+        QCOMPARE(lines[0].credit, 0.0);
+        QCOMPARE(lines[1].accountId, credited);
+        QCOMPARE(lines[1].credit, 75.0);
+        QCOMPARE(lines[1].debit, 0.0);
+        for (const VoucherItemInput& line : lines) {
+            QCOMPARE(line.description, std::optional<QString>("Note"));
+            QVERIFY(!line.costCenterId);
+        }
+    }
+
+    // Typed amounts: what the reader refuses, a bare point, zero and a figure
+    // beyond the largest amount count as 0 and keep Save off.
+    void theAmountDecidesWhetherSavingIsPossible_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("a point") << "." << 0.0;
+        QTest::newRow("zero") << "0.00" << 0.0;
+        QTest::newRow("a cent") << "0.01" << 0.01;
+        QTest::newRow("Arabic digits") << "١٢٫٥" << 12.5;
+        QTest::newRow("beyond the largest amount") << "2000000000000" << 0.0;
+    }
+    void theAmountDecidesWhetherSavingIsPossible() {
+        QFETCH(QString, typed);
+        QFETCH(double, amount);
+        QuickVoucherDraft draft(QuickVoucherKind::receipt, QDateTime::currentDateTime());
+        draft.setSource({"cash", "Cash", "1110"});
+        draft.setCounterpart({"ar", "Receivables", "1130"});
+        draft.setAmountText(typed);
+        QCOMPARE(draft.amount(), amount);
+        QCOMPARE(draft.canSave(), amount > 0);
+        QCOMPARE(draft.input().has_value(), amount > 0);
+        QCOMPARE(draft.amountError().isEmpty(), amount > 0);
+        // Typing again clears the message.
+        draft.setAmountText(typed + "1");
+        QVERIFY(draft.amountError().isEmpty());
+    }
+
+    void aZeroAmountWritesNothing() {
+        Shop shop;
+        QVERIFY_THROWS_EXCEPTION(VoucherValidationException,
+                                 await(saveQuickVoucher(shop.db(), shop.vouchers(),
+                                                        input(QuickVoucherKind::payment, 0))));
+        QVERIFY(shop.stored().isEmpty());
+    }
+
+    // Approved at once, a receipt moves both balances; a payment that would
+    // take cash below zero leaves one draft per save and every balance as
+    // it was.
+    void approvalAtOnceAndTheCashFloor() {
+        Shop shop;
+        const Books books = seedBooks(shop.db(), 50);
+        QuickVoucherInput receipt = input(QuickVoucherKind::receipt, 100, true);
+        receipt.sourceAccountId = books.cash;
+        receipt.counterpartAccountId = books.receivable;
+        const QString id = await(saveQuickVoucher(shop.db(), shop.vouchers(), receipt));
+        QCOMPARE(await(shop.vouchers().getById(id))->status, QString("approved"));
+        QCOMPARE(shop.balance(books.cash), 150.0);
+        QCOMPARE(shop.balance(books.receivable), -100.0);
+
+        QuickVoucherInput payment = input(QuickVoucherKind::payment, 180, true);
+        payment.sourceAccountId = books.cash;
+        payment.counterpartAccountId = books.payable;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const QuickSaveOutcome outcome =
+                await(saveQuickVoucherReported(shop.db(), shop.vouchers(), payment));
+            QVERIFY(!outcome.voucherId);
+            QCOMPARE(outcome.message, QString("Cash account balance cannot go negative"));
+            QList<Voucher> drafts = shop.stored();
+            drafts.removeIf([](const Voucher& v) { return v.status != "draft"; });
+            QCOMPARE(drafts.size(), attempt);
+            QCOMPARE(drafts.first().totalAmount, 180.0);
+            QCOMPARE(shop.balance(books.cash), 150.0);
+            QCOMPARE(shop.balance(books.payable), 0.0);
+        }
+    }
+
+    // Opened from a contact's page, the screen starts with that contact and
+    // the default accounts; saved, the voucher carries the contact and its
+    // page replaces the screen.
+    void openedFromAContact_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("supplier");
+        QTest::newRow("receipt") << "/vouchers/quick-receipt" << false;
+        QTest::newRow("payment") << "/vouchers/quick-payment" << true;
+    }
+    void openedFromAContact() {
+        QFETCH(QString, location);
+        QFETCH(bool, supplier);
+        Shop shop;
+        const Books books = seedBooks(shop.db());
+        const QString contact = shop.contact("Delta", supplier);
+        auto screen =
+            shop.open(location, QVariantMap{{"contactId", contact}, {"contactName", "Delta"}});
+        QuickVoucherDraft& draft = screen->draft();
+        QCOMPARE(draft.contactId(), std::optional(contact));
+        QCOMPARE(screen->findChild<QPushButton*>("contactBox")->text(), QString("Delta"));
+        QCOMPARE(draft.source()->id, books.cash);
+        QCOMPARE(draft.counterpart()->id, supplier ? books.payable : books.receivable);
+        auto* save = screen->findChild<LButton*>("saveButton");
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(screen->findChild<QLineEdit*>("amountField"), "12.345");
+        QCOMPARE(screen->findChild<QLineEdit*>("amountField")->text(), QString("12.34"));
+        QVERIFY(save->isEnabled());
+        save->click();
+        QTRY_COMPARE(shop.stored().size(), 1);
+        const Voucher voucher = shop.stored().first();
+        QCOMPARE(voucher.contactId, std::optional(contact));
+        QCOMPARE(voucher.type, QString(supplier ? "PV" : "RV"));
+        QCOMPARE(voucher.status, QString("draft"));
+        QTRY_COMPARE(shop.app->router().stack(), QList<QString>{"/vouchers/" + voucher.id});
+        QCOMPARE(MessageBar::currentText(screen->window()), QString("Voucher saved successfully"));
+    }
+
+    // The contact picker lists only the kind's contacts; clearing the
+    // contact empties it without opening the sheet.
+    void theContactPickerListsTheKind() {
+        Shop shop;
+        seedBooks(shop.db());
+        shop.contact("Customer A", false);
+        const QString supplier = shop.contact("Supplier B", true);
+        auto screen = shop.open("/vouchers/quick-payment");
+        screen->findChild<QPushButton*>("contactBox")->click();
+        auto* picker = screen->window()->findChild<ContactPicker*>();
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->model()->rowCount(), 1);
+        emit picker->list()->clicked(picker->model()->index(0));
+        QCOMPARE(screen->draft().contactId(), std::optional(supplier));
+        screen->findChild<QToolButton*>("clearContact")->click();
+        QVERIFY(!screen->draft().contactId());
+        QCOMPARE(screen->findChild<QPushButton*>("contactBox")->text(), QString("Select Supplier"));
+    }
+
+    // The server answers a proxy's page, or nothing at all: the receipt
+    // shows saved at once and stays unsynced with its queued creation and
+    // key, which the push then sends; the server holds it once.
+    void savedWhileTheServerDoesNotConfirm_data() {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("an HTML page") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void savedWhileTheServerDoesNotConfirm() {
+        QFETCH(bool, stalled);
+        Shop shop;
+        seedBooks(shop.db());
+        auto unanswered = std::make_shared<bool>(true);
+        shop.server->setScript([=](const RecordedRequest& request) {
+            if (request.path != vouchersPath || !*unanswered)
+                return Outcome::stored();
+            return Outcome::refused(
+                stalled ? FakeResponse::stalled()
+                        : FakeResponse::text(200, "<html>Proxy</html>", "text/html"));
+        });
+        auto screen = shop.open("/vouchers/quick-receipt");
+        QTest::keyClicks(screen->findChild<QLineEdit*>("amountField"), "40");
+        QElapsedTimer clock;
+        clock.start();
+        screen->findChild<LButton*>("saveButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::currentText(screen->window()),
+                                  QString("Voucher saved successfully"), 5000);
+        QVERIFY(clock.elapsed() < 5000);
+        const Voucher voucher = shop.stored().first();
+        QVERIFY(!voucher.synced);
+        QTRY_VERIFY(!shop.env->server.requestsTo(vouchersPath).isEmpty());
+        QList<SyncQueueData> queued = await(SyncQueueDao(shop.db()).getAll());
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().entityId, voucher.id);
+        const QString key = queued.first().idempotencyKey;
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(shop.env->server.requestsTo(vouchersPath).first().header("Idempotency-Key"),
+                 key.toUtf8());
+
+        // The server is back: the push sends the queued creation once more,
+        // under the same key, and the server holds one voucher.
+        // Unanswered, the direct send gives up after the client's time-out and
+        // hands the change to the push.
+        *unanswered = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            await(SyncQueueDao(shop.db()).getAll()).first().status != "in_progress", 40000);
+        awaitTask(shop.app->ctx().syncEngine().pushPending());
+        QTRY_VERIFY(await(shop.vouchers().getById(voucher.id))->synced);
+        QCOMPARE(shop.server->applied().size(), 1);
+        for (const RecordedRequest& sent : shop.env->server.requestsTo(vouchersPath))
+            QCOMPARE(sent.header("Idempotency-Key"), key.toUtf8());
+    }
+};
+
+LUMORA_TEST_MAIN(TestQuickVouchers)
+#include "tst_quick_vouchers.moc"
