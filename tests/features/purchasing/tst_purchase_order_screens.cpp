@@ -102,8 +102,10 @@ private slots:
         ScreensFixture f;
         {
             std::unique_ptr<PurchaseHubScreen> hub(f.purchasing->makeHubScreen());
-            QCOMPARE(hub->entries().size(), 1);
+            // The invoice list is not among the routes with a screen yet.
+            QCOMPARE(hub->entries().size(), 3);
             QCOMPARE(hub->entries()[0]->objectName(), QString("hub-purchase-orders"));
+            QCOMPARE(hub->entries()[1]->objectName(), QString("hub-supplier-payment-list"));
         }
         for (const char* route :
              {"purchase-invoice-list", "supplier-payment-list", "supplier-dues"})

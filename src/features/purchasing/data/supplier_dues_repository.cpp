@@ -1,6 +1,7 @@
 #include "features/purchasing/data/supplier_dues_repository.h"
 
 #include "core/db/app_database.h"
+#include "core/db/database.h"
 #include "features/accounting/data/account_repository.h"
 
 namespace {
@@ -88,4 +89,43 @@ double SupplierDuesRepository::supplierBalance(Session& s, const QString& contac
 
 QCoro::Task<double> SupplierDuesRepository::getSupplierBalance(QString contactId) {
     return m_db.run([contactId](Session& s) { return supplierBalance(s, contactId); });
+}
+
+QList<double> runningBalances(const QList<SupplierTransaction>& newestFirst) {
+    QList<double> after(newestFirst.size());
+    double balance = 0.0;
+    for (qsizetype i = newestFirst.size() - 1; i >= 0; --i) {
+        balance += newestFirst[i].credit - newestFirst[i].debit;
+        after[i] = balance;
+    }
+    return after;
+}
+
+QSet<QString> SupplierDuesRepository::readTables() {
+    return {QStringLiteral("vouchers"), QStringLiteral("voucher_items"), QStringLiteral("accounts"),
+            QStringLiteral("contacts")};
+}
+
+std::unique_ptr<Watch<QList<SupplierDueSummary>>> SupplierDuesRepository::watchDues() {
+    return m_db.watch<QList<SupplierDueSummary>>(readTables(),
+                                                 [](Session& s) { return supplierDues(s); });
+}
+
+SupplierStatement SupplierDuesRepository::supplierStatement(Session& s, const QString& contactId) {
+    SupplierStatement statement;
+    statement.balance = supplierBalance(s, contactId);
+    statement.lines = supplierTransactions(s, contactId);
+    statement.runningBalances = runningBalances(statement.lines);
+    return statement;
+}
+
+std::unique_ptr<Watch<SupplierStatement>>
+SupplierDuesRepository::watchStatement(const QString& contactId) {
+    return m_db.watch<SupplierStatement>(
+        readTables(), [contactId](Session& s) { return supplierStatement(s, contactId); });
+}
+
+std::unique_ptr<Watch<double>> SupplierDuesRepository::watchBalance(const QString& contactId) {
+    return m_db.watch<double>(readTables(),
+                              [contactId](Session& s) { return supplierBalance(s, contactId); });
 }
