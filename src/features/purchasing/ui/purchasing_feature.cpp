@@ -15,6 +15,7 @@
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
+#include "features/purchasing/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchasing/ui/screens/purchase_invoice_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
@@ -116,6 +117,10 @@ SupplierPaymentListScreen* PurchasingFeature::makePaymentListScreen() {
     return new SupplierPaymentListScreen({*m_payments, m_core.router()});
 }
 
+PurchaseInvoiceListScreen* PurchasingFeature::makeInvoiceListScreen() {
+    return new PurchaseInvoiceListScreen({m_accounting.vouchers(), *m_repository, m_core.router()});
+}
+
 void PurchasingFeature::registerScreens(Router& router) {
     router.registerScreen(QStringLiteral("purchase"),
                           [this](const RouteMatch&) { return makeHubScreen(); });
@@ -142,4 +147,6 @@ void PurchasingFeature::registerScreens(Router& router) {
                           [this](const RouteMatch&) { return makePaymentScreen(); });
     router.registerScreen(QStringLiteral("supplier-payment-list"),
                           [this](const RouteMatch&) { return makePaymentListScreen(); });
+    router.registerScreen(QStringLiteral("purchase-invoice-list"),
+                          [this](const RouteMatch&) { return makeInvoiceListScreen(); });
 }

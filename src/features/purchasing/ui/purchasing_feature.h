@@ -11,6 +11,7 @@ class AppContext;
 class CatalogueFeature;
 class ContactsFeature;
 class PurchaseHubScreen;
+class PurchaseInvoiceListScreen;
 class PurchaseInvoiceScreen;
 class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
@@ -50,6 +51,7 @@ public:
     PurchaseOrderListScreen* makeListScreen();
     PurchaseOrderDetailScreen* makeDetailScreen(const QString& id);
     PurchaseInvoiceScreen* makeInvoiceScreen(const QString& orderId);
+    PurchaseInvoiceListScreen* makeInvoiceListScreen();
     // Without an id, the form of a new order.
     PurchaseOrderFormScreen* makeFormScreen(const std::optional<QString>& id);
     SupplierDuesScreen* makeDuesScreen();
