@@ -117,6 +117,13 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_contacts_phone", "contacts", "phone"},
         // An account's statement: its lines, then their vouchers by id.
         {"idx_voucher_items_account", "voucher_items", "account_id"},
+        // The supplier dues: the payables account's lines with their amounts,
+        // read from the index alone, then their vouchers by id.
+        {"idx_voucher_items_account_amounts", "voucher_items",
+         "account_id, voucher_id, debit, credit"},
+        // The purchase invoice and supplier payment lists: the vouchers of one
+        // type, newest created first.
+        {"idx_vouchers_type_created", "vouchers", "type, created_at"},
         // A customer's orders and a supplier's purchase orders, newest first
         // (the contact's detail).
         {"idx_orders_customer", "orders", "customer_id, created_at"},

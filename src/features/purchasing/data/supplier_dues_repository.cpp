@@ -58,7 +58,9 @@ QList<SupplierTransaction> SupplierDuesRepository::supplierTransactions(Session&
                             "v.voucher_date AS date, i.debit AS debit, i.credit AS credit "
                             "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
                             "WHERE i.account_id = ? AND v.status = 'approved' "
-                            "AND v.contact_id = ? ORDER BY v.voucher_date DESC"),
+                            "AND v.contact_id = ? "
+                            // Lines of one date newest stored first, always in one order.
+                            "ORDER BY v.voucher_date DESC, v.created_at DESC, i.rowid DESC"),
              {*payables, contactId})) {
         lines.append({.voucherId = row.text(QStringLiteral("id")),
                       .voucherNumber = row.text(QStringLiteral("number")),
