@@ -3,14 +3,16 @@
 // same statement in the same run. A fifth of the vouchers are purchase
 // invoices (goods to inventory, owed on the payables account), a fifth
 // supplier payments (payables paid from cash), the rest journal entries
-// elsewhere; the invoices and payments name 2,000 suppliers, one of them
-// busy (every 97th), and a tenth are drafts. Times are wall-clock (the
+// elsewhere; the invoices and payments name 800 of 2,000 suppliers, one
+// of them busy (every 97th), and a tenth are drafts. A list's first page is
+// its first 100 vouchers. Times are wall-clock (the
 // repositories work on the database worker).
 
 #include "core/db/app_database.h"
 #include "core/db/database.h"
 #include "core/utils/time_zone.h"
 #include "features/accounting/data/voucher_repository.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
 #include "raw_sqlite_rows.h"
@@ -197,14 +199,16 @@ template <class MakeWatch> void firstAnswer(benchmark::State& state, MakeWatch m
 
 void BM_InvoiceList_Repository(benchmark::State& state) {
     AppDatabase db(ledger());
-    VoucherRepository vouchers(
-        db, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; });
+    const auto noClient = [] { return std::shared_ptr<HttpClient>(); };
+    VoucherRepository vouchers(db, noClient, [] { return false; });
+    PurchaseOrderRepository orders(db, noClient, [] { return false; });
+    PurchaseInvoiceService invoices(db, orders, vouchers);
     firstAnswer(state,
-                [&] { return vouchers.watchAll(std::nullopt, QStringLiteral("PURCHASE_PV")); });
+                [&] { return invoices.watchInvoices({}, SupplierPaymentRepository::pageSize); });
 }
 
 void BM_InvoiceList_RawSqlite(benchmark::State& state) {
-    runRaw(state, "SELECT * FROM vouchers WHERE type = ?1 ORDER BY created_at DESC",
+    runRaw(state, "SELECT * FROM vouchers WHERE type = ?1 ORDER BY created_at DESC LIMIT 100",
            {QStringLiteral("PURCHASE_PV")});
 }
 
@@ -213,11 +217,12 @@ void BM_PaymentList_Repository(benchmark::State& state) {
     VoucherRepository vouchers(
         db, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; });
     SupplierPaymentRepository payments(db, vouchers);
-    firstAnswer(state, [&] { return payments.watchPayments(); });
+    firstAnswer(state,
+                [&] { return payments.watchPayments({}, SupplierPaymentRepository::pageSize); });
 }
 
 void BM_PaymentList_RawSqlite(benchmark::State& state) {
-    runRaw(state, "SELECT * FROM vouchers WHERE type = ?1 ORDER BY created_at DESC",
+    runRaw(state, "SELECT * FROM vouchers WHERE type = ?1 ORDER BY created_at DESC LIMIT 100",
            {QStringLiteral("PV")});
 }
 

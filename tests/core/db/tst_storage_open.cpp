@@ -13,6 +13,7 @@
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
@@ -302,6 +303,7 @@ private slots:
         PurchaseOrderRepository purchases(db, noClient, [] { return false; });
         VoucherRepository vouchers(db, noClient, [] { return false; });
         SupplierPaymentRepository payments(db, vouchers);
+        PurchaseInvoiceService invoices(db, purchases, vouchers);
         auto payables = AccountsCompanion::insert("a2", "2110", "Payables", "liability", "credit");
         payables.defaultFor = QString("accounts_payable");
         await(db.insert(db.accounts(), payables));
@@ -383,9 +385,10 @@ private slots:
             await(db.run(
                 [](Session& s) { return SupplierDuesRepository::supplierBalance(s, "k1"); }));
         else if (read == "purchase invoices")
-            watch = vouchers.watchAll({}, QString("PURCHASE_PV"));
+            watch =
+                invoices.watchInvoices(VoucherStatus::draft, SupplierPaymentRepository::pageSize);
         else if (read == "supplier payments")
-            watch = payments.watchPayments();
+            watch = payments.watchPayments({}, SupplierPaymentRepository::pageSize);
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

@@ -89,14 +89,16 @@ QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment
 }
 
 std::unique_ptr<Watch<QList<Voucher>>>
-SupplierPaymentRepository::watchPayments(std::optional<QString> contactId) {
+SupplierPaymentRepository::watchPayments(std::optional<QString> contactId,
+                                         std::optional<qint64> limit) {
     SqlArgs args{paymentType};
     QString where = QStringLiteral("type = ?1");
     if (contactId && !contactId->isEmpty()) {
         args << *contactId;
         where += QStringLiteral(" AND contact_id = ?2");
     }
-    return m_db.watchSelect(
-        Voucher::table(),
-        Query{.where = where, .args = args, .orderBy = QStringLiteral("created_at DESC")});
+    return m_db.watchSelect(Voucher::table(), Query{.where = where,
+                                                    .args = args,
+                                                    .orderBy = QStringLiteral("created_at DESC"),
+                                                    .limit = limit});
 }

@@ -45,9 +45,14 @@ public:
     // The draft's creation inside the caller's transaction.
     static VoucherSend paymentIn(Session& session, const NewSupplierPayment& payment, bool online);
 
+    // A list's page size; it reads its pages by growing the limit.
+    static constexpr qint64 pageSize = 100;
+
     // Every "PV" voucher, of the contact when one is given, in any status,
-    // newest created first, read again after every write to vouchers.
-    std::unique_ptr<Watch<QList<Voucher>>> watchPayments(std::optional<QString> contactId = {});
+    // newest created first, read again after every write to vouchers;
+    // `limit` keeps the first rows.
+    std::unique_ptr<Watch<QList<Voucher>>> watchPayments(std::optional<QString> contactId = {},
+                                                         std::optional<qint64> limit = {});
 
 private:
     AppDatabase& m_db;

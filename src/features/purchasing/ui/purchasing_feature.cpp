@@ -118,7 +118,7 @@ SupplierPaymentListScreen* PurchasingFeature::makePaymentListScreen() {
 }
 
 PurchaseInvoiceListScreen* PurchasingFeature::makeInvoiceListScreen() {
-    return new PurchaseInvoiceListScreen({m_accounting.vouchers(), *m_repository, m_core.router()});
+    return new PurchaseInvoiceListScreen({*m_invoices, *m_repository, m_core.router()});
 }
 
 void PurchasingFeature::registerScreens(Router& router) {

@@ -1,8 +1,8 @@
 #include "features/purchasing/ui/screens/purchase_invoice_list_screen.h"
 
 #include "core/db/database.h"
-#include "features/accounting/data/voucher_repository.h"
 #include "features/accounting/data/voucher_status.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
@@ -20,20 +20,14 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString invoiceVoucherType = QStringLiteral("PURCHASE_PV");
-
-} // namespace
-
 PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(Services services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
     setObjectName(QStringLiteral("purchaseInvoiceListScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
-    VoucherRepository& vouchers = services.vouchers;
+    PurchaseInvoiceService& invoices = services.invoices;
     m_model = new VoucherListModel(
-        [&vouchers] { return vouchers.watchAll(std::nullopt, invoiceVoucherType); }, this);
+        [&invoices](qint64 limit) { return invoices.watchInvoices({}, limit); }, this);
     auto* layout = new QVBoxLayout(this);
     LButton* add = addScreenHeader(layout, this, texts.purchaseInvoices, texts.createInvoice,
                                    QStringLiteral("createInvoiceButton"));
@@ -71,8 +65,9 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(Services services, QWidget*
 
 void PurchaseInvoiceListScreen::setStatus(std::optional<VoucherStatus> status) {
     m_status = status;
-    VoucherRepository& vouchers = m_services.vouchers;
-    m_model->restart([&vouchers, status] { return vouchers.watchAll(status, invoiceVoucherType); });
+    PurchaseInvoiceService& invoices = m_services.invoices;
+    m_model->restart(
+        [&invoices, status](qint64 limit) { return invoices.watchInvoices(status, limit); });
     renderChips();
 }
 

@@ -8,8 +8,8 @@ class LChipRow;
 class LListBody;
 class PurchaseOrderRepository;
 class Router;
+class PurchaseInvoiceService;
 class VoucherListModel;
-class VoucherRepository;
 enum class VoucherStatus;
 
 // The purchase invoices kept on the device (the "PURCHASE_PV" vouchers,
@@ -20,7 +20,7 @@ class PurchaseInvoiceListScreen : public QWidget {
 
 public:
     struct Services {
-        VoucherRepository& vouchers;
+        PurchaseInvoiceService& invoices;
         PurchaseOrderRepository& orders;
         Router& router;
     };

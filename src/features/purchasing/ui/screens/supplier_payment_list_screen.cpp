@@ -22,7 +22,8 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(Services services, QWidget*
     setObjectName(QStringLiteral("supplierPaymentListScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     SupplierPaymentRepository& payments = services.payments;
-    m_model = new VoucherListModel([&payments] { return payments.watchPayments(); }, this);
+    m_model = new VoucherListModel(
+        [&payments](qint64 limit) { return payments.watchPayments({}, limit); }, this);
     auto* layout = new QVBoxLayout(this);
     LButton* add = addScreenHeader(layout, this, texts.supplierPayments, texts.newPayment,
                                    QStringLiteral("newPaymentButton"));

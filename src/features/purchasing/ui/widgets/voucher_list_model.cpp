@@ -16,8 +16,14 @@ VoucherListModel::~VoucherListModel() = default;
 void VoucherListModel::restart(Source source) {
     if (source)
         m_source = std::move(source);
+    m_limit = pageSize;
     m_replace = true;
-    auto watch = m_source();
+    m_growing = false;
+    watchRows();
+}
+
+void VoucherListModel::watchRows() {
+    auto watch = m_source(m_limit);
     auto* raw = watch.get();
     connect(raw, &WatchBase::changed, this, [this, raw] {
         const QList<Voucher> fresh = raw->value().value_or(QList<Voucher>());
@@ -29,17 +35,32 @@ void VoucherListModel::restart(Source source) {
             followRows(fresh, [](const Voucher& v) { return v.id; });
         }
         m_replace = false;
+        m_growing = false;
         m_error.clear();
         m_status = ListStatus::ready;
         emit statusChanged();
     });
     connect(raw, &WatchBase::failed, this, [this](const QString& message) {
         qCWarning(lcDb) << "voucher list query failed:" << message;
+        m_growing = false;
         m_error = message;
         m_status = ListStatus::failed;
         emit statusChanged();
     });
     m_watch = std::move(watch);
+}
+
+bool VoucherListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_status == ListStatus::ready && !m_growing &&
+           m_rows.size() >= m_limit;
+}
+
+void VoucherListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    m_limit += pageSize;
+    m_growing = true;
+    watchRows();
 }
 
 QVariant VoucherListModel::data(const QModelIndex& index, int role) const {

@@ -11,18 +11,23 @@
 
 template <class T> class Watch;
 
-// A list of vouchers read by a live query, following the database: a voucher
+// A list of vouchers read by a live query a page at a time (the query's
+// limit grows as the view scrolls), following the database: a voucher
 // stored, approved, reversed or pulled shows at once.
 class VoucherListModel : public FollowingListModel<Voucher> {
     Q_OBJECT
 
 public:
-    using Source = std::function<std::unique_ptr<Watch<QList<Voucher>>>()>;
+    // The live query of the first `limit` rows.
+    using Source = std::function<std::unique_ptr<Watch<QList<Voucher>>>(qint64 limit)>;
+    static constexpr qint64 pageSize = 100;
 
     explicit VoucherListModel(Source source, QObject* parent = nullptr);
     ~VoucherListModel() override;
 
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     ListStatus status() const { return m_status; }
     QString error() const { return m_error; }
@@ -35,8 +40,12 @@ signals:
     void statusChanged();
 
 private:
+    void watchRows();
+
     Source m_source;
     std::unique_ptr<QObject> m_watch;
+    qint64 m_limit = pageSize;
+    bool m_growing = false;
     bool m_replace = true;
     ListStatus m_status = ListStatus::loading;
     QString m_error;
