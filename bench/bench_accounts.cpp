@@ -13,6 +13,7 @@
 #include "raw_sqlite_rows.h"
 #include "raw_statement.h"
 #include "support/await.h"
+#include "voucher_ledger.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -36,29 +37,15 @@ const QString& ledger() {
     static const QString path = [] {
         const QString p = dir.filePath("ledger.db");
         AppDatabase db(p);
-        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
-        await(db.transaction([&](Session& s) {
-            for (int v = 0; v < kVouchers; ++v) {
-                const QString id = QStringLiteral("voucher-%1").arg(v);
-                auto row = VouchersCompanion::insert(id, QStringLiteral("JV-%1").arg(v),
-                                                     QStringLiteral("JV"), start.addSecs(v * 60));
-                row.status = (v / kBusyEvery) % 10 == 9 ? QStringLiteral("draft")
-                                                        : QStringLiteral("approved");
-                row.description = QStringLiteral("Sale %1").arg(v);
-                s.insert(Voucher::table(), row);
-                const double amount = 10.5 + v % 100;
-                for (int side = 0; side < 2; ++side) {
-                    auto item = VoucherItemsCompanion::insert(
-                        QStringLiteral("item-%1-%2").arg(v).arg(side), id,
-                        side == 0 ? debitAccount(v)
-                                  : QStringLiteral("account-revenue-%1").arg(v % 50),
-                        QStringLiteral("Account"));
-                    item.debit = side == 0 ? amount : 0.0;
-                    item.credit = side == 1 ? amount : 0.0;
-                    s.insert(VoucherItem::table(), item);
-                }
-            }
-        }));
+        writeVoucherLedger(db, kVouchers, [](int v) {
+            return LedgerVoucher{.type = QStringLiteral("JV"),
+                                 .status = (v / kBusyEvery) % 10 == 9 ? QStringLiteral("draft")
+                                                                      : QStringLiteral("approved"),
+                                 .debitAccount = debitAccount(v),
+                                 .creditAccount = QStringLiteral("account-revenue-%1").arg(v % 50),
+                                 .amount = 10.5 + v % 100,
+                                 .description = QStringLiteral("Sale %1").arg(v)};
+        });
         return p;
     }();
     return path;

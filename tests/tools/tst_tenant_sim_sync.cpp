@@ -510,6 +510,107 @@ private slots:
         QCOMPARE(sold.first().toObject().value("quantity").toDouble(), 7.0);
     }
 
+    // A purchase invoice adds its lines to stock as a sale takes them out: a
+    // line in boxes its quantity times the box's factor, a variant line the
+    // variant (its product then holds its variants' sum).
+    void purchaseInvoiceAddsItsUnitsToStock() {
+        qint64 box = 0;
+        for (const auto& unit : http->get("/unit/list").json().value("units").toArray())
+            if (unit.toObject().value("short_name") == "box")
+                box = unit.toObject().value("id").toInteger();
+        QVERIFY(box > 0);
+        const QJsonArray variants = http->get("/product-variant/list", {{"limit", "1000"}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        const QJsonObject variant = variants.last().toObject();
+        const qint64 withVariants = variant.value("product_id").toInteger();
+        qint64 plain = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("item_type").toString() != "service" &&
+                product.toObject().value("id").toInteger() != withVariants)
+                plain = product.toObject().value("id").toInteger();
+        QVERIFY(plain > 0);
+        QCOMPARE(http->send("POST", "/product/update", {{"id", plain}, {"quantity", 5}}).status,
+                 200);
+        QCOMPARE(http->send("POST", "/product-variant/update",
+                            {{"id", variant.value("id")}, {"quantity", 1}})
+                     .status,
+                 200);
+
+        const QString since = marker();
+        const SimReply invoice =
+            http->send("POST", "/purchase/invoice/store",
+                       {{"supplier_id", 1},
+                        {"status", "approved"},
+                        {"items", QJsonArray{QJsonObject{{"product_id", plain},
+                                                         {"quantity", 2},
+                                                         {"unit_id", box},
+                                                         {"unit_price", 54}},
+                                             QJsonObject{{"product_id", withVariants},
+                                                         {"variant_id", variant.value("id")},
+                                                         {"quantity", 3},
+                                                         {"unit_price", 9}}}}});
+        QCOMPARE(invoice.status, 201);
+        double plainStock = -1;
+        for (const auto& product : listSince("/product/list", "products", since))
+            if (product.toObject().value("id").toInteger() == plain)
+                plainStock = product.toObject().value("quantity").toDouble();
+        QCOMPARE(plainStock, 5.0 + 2 * 12);
+        const QJsonArray received = http->get("/product-variant/list", {{"updated_since", since}})
+                                        .json()
+                                        .value("variants")
+                                        .toArray();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().toObject().value("quantity").toDouble(), 4.0);
+    }
+
+    // The demo shop's purchase invoices each have their approved purchase
+    // voucher, balanced, owed to the invoice's supplier on the payables
+    // account.
+    void demoInvoicesArePostedToPayables() {
+        QHash<qint64, int> invoicesBySupplier;
+        for (const auto& value : http->get("/purchase/invoice/list", {{"limit", "200"}})
+                                     .json()
+                                     .value("invoices")
+                                     .toArray())
+            if (value.toObject().value("invoice_number").toString().startsWith("PINV-"))
+                ++invoicesBySupplier[value.toObject().value("supplier_id").toInteger()];
+        QVERIFY(!invoicesBySupplier.isEmpty());
+        qint64 payables = 0;
+        for (const auto& value :
+             http->get("/accounts", {{"limit", "500"}}).json().value("accounts").toArray())
+            if (value.toObject().value("default_for") == "accounts_payable")
+                payables = value.toObject().value("id").toInteger();
+        QVERIFY(payables > 0);
+        QHash<qint64, int> postedBySupplier;
+        for (const auto& value :
+             http->get("/vouchers", {{"limit", "200"}}).json().value("vouchers").toArray()) {
+            const QJsonObject voucher = value.toObject();
+            // The demo's own, not those the tests before this one posted.
+            if (voucher.value("type") != "PURCHASE_PV" ||
+                !voucher.value("description").toString().startsWith("Purchase Invoice PINV-"))
+                continue;
+            QCOMPARE(voucher.value("status").toString(), QString("approved"));
+            double debit = 0;
+            double credit = 0;
+            double payable = 0;
+            for (const auto& line : voucher.value("voucher_items").toArray()) {
+                debit += line.toObject().value("debit").toDouble();
+                credit += line.toObject().value("credit").toDouble();
+                if (line.toObject().value("account_id").toInteger() == payables)
+                    payable += line.toObject().value("credit").toDouble();
+            }
+            QVERIFY(qAbs(debit - credit) < 0.005);
+            QVERIFY(payable > 0);
+            QCOMPARE(payable, credit);
+            ++postedBySupplier[voucher.value("contact_id").toInteger()];
+        }
+        QCOMPARE(postedBySupplier, invoicesBySupplier);
+    }
+
     // Completing a stock take sets the counted quantities: a variant's line
     // the variant (its product then holds its variants' sum), another line
     // the product; a cancelled one sets nothing.

@@ -65,7 +65,9 @@
 #include "features/products/ui/screens/product_import_screen.h"
 #include "features/products/ui/screens/quick_product_edit_screen.h"
 #include "features/products/ui/screens/quick_product_entry_screen.h"
+#include "features/purchasing/providers/supplier_payment_draft.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
+#include "features/purchasing/ui/screens/supplier_payment_screen.h"
 #include "features/returns/data/return_repository.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
@@ -80,6 +82,7 @@
 #include "shared/widgets/file_dialogs.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -926,6 +929,58 @@ QCoro::Task<void> seedPurchaseOrders(AppContext& context) {
     co_await std::move(writing);
 }
 
+// What suppliers are owed: purchase invoices and payments on the payables
+// account (one supplier owed, one overpaid, one gone and settled) and a
+// payment still a draft.
+QCoro::Task<void> seedSupplierDues(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const struct {
+            const char* type;
+            const char* status;
+            const char* contact;
+            double credit, debit;
+            int daysAgo;
+            const char* description;
+        } postings[] = {
+            {"PURCHASE_PV", "approved", "c-ahmad", 4830, 0, 10, "Purchase Invoice from PO-0043"},
+            {"PURCHASE_PV", "approved", "c-nour", 600, 0, 8, "Purchase Invoice from PO-0041"},
+            {"PV", "approved", "c-ahmad", 0, 1500, 4, "Bank transfer, March"},
+            {"PV", "approved", "c-nour", 0, 750, 3, "Cash paid at delivery"},
+            {"PURCHASE_PV", "approved", "c-gone", 310, 0, 6, "Purchase Invoice from PO-0045"},
+            {"PV", "approved", "c-gone", 0, 310, 5, ""},
+            {"PURCHASE_PV", "approved", "c-ahmad", 920, 0, 2, "Purchase Invoice from PO-0042"},
+            {"PV", "draft", "c-ahmad", 0, 200, 0, "Second instalment"},
+        };
+        int n = 0;
+        for (const auto& p : postings) {
+            const QString id = QStringLiteral("v-due-%1").arg(++n);
+            const bool invoice = QLatin1String(p.type) == QLatin1String("PURCHASE_PV");
+            auto voucher = VouchersCompanion::insert(
+                id,
+                QStringLiteral("%1-2026-%2").arg(invoice ? "PI" : "PV").arg(n, 4, 10, QChar('0')),
+                QString::fromLatin1(p.type), now.addDays(-p.daysAgo));
+            voucher.status = QString::fromLatin1(p.status);
+            voucher.contactId = QString::fromLatin1(p.contact);
+            voucher.totalAmount = p.credit + p.debit;
+            voucher.description = QString::fromUtf8(p.description);
+            voucher.createdAt = now.addDays(-p.daysAgo);
+            s.insert(Voucher::table(), voucher);
+            auto payable = VoucherItemsCompanion::insert(id + "-1", id, "a-21",
+                                                         QStringLiteral("Accounts Payable"));
+            payable.credit = p.credit;
+            payable.debit = p.debit;
+            s.insert(VoucherItem::table(), payable);
+            auto other = VoucherItemsCompanion::insert(id + "-2", id, invoice ? "a-111" : "a-112",
+                                                       QStringLiteral("Other"));
+            other.debit = p.credit;
+            other.credit = p.debit;
+            s.insert(VoucherItem::table(), other);
+        }
+    });
+    co_await std::move(writing);
+}
+
 // A few rows typed into the entry grid, one with a price it refuses.
 void fillEntryGrid(QuickProductEntryScreen& screen) {
     EntryGridModel& model = screen.model();
@@ -1369,6 +1424,7 @@ int main(int argc, char* argv[]) {
         // order's invoice, and the form with two lines and the item sheet
         // open on a product sold by the box.
         QCoro::waitFor(seedPurchaseOrders(context));
+        QCoro::waitFor(seedSupplierDues(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
             const auto shoot = shooter(root, folder, look, size);
@@ -1387,6 +1443,30 @@ int main(int argc, char* argv[]) {
             settle(200);
             shoot("purchase-invoice");
             context.router().pop();
+            // The invoices, the dues and one supplier's account, the payments,
+            // and a payment being entered for a supplier who is owed.
+            context.router().go("/purchase-invoices");
+            shoot("purchase-invoices");
+            context.router().go("/supplier-dues");
+            shoot("supplier-dues");
+            context.router().push("/supplier-dues/c-ahmad", QStringLiteral("Ahmad Trading Co."));
+            settle(200);
+            shoot("supplier-due-detail");
+            context.router().go("/supplier-payments");
+            shoot("supplier-payments");
+            context.router().push("/supplier-payment");
+            settle(200);
+            if (auto* payment = root.findChild<SupplierPaymentScreen*>()) {
+                payment->draft().setSupplier(QStringLiteral("c-ahmad"),
+                                             QStringLiteral("Ahmad Trading Co."));
+                payment->draft().setNarration(QStringLiteral("Third instalment"));
+                if (auto* amount = payment->findChild<LTextField*>(QStringLiteral("amountField")))
+                    amount->setText(QStringLiteral("1250"));
+                payment->draft().setAmountText(QStringLiteral("1250"));
+                settle(200);
+                shoot("supplier-payment");
+            }
+            context.router().go("/purchase-orders");
             context.router().push("/purchase-orders/new");
             settle(200);
             auto* form = root.findChild<PurchaseOrderFormScreen*>();

@@ -1117,7 +1117,12 @@ private:
                                          {"amount", roundCents(total * 1.15)},
                                          {"payment_method", "bank_transfer"},
                                          {"payment_date", dateText(date.addDays(10))}});
-            m_receivedOrders.append({order, {{"supplier_id", supplier}, {"items", items}}});
+            m_receivedOrders.append(
+                {order,
+                 {{"supplier_id", supplier},
+                  {"items", items},
+                  {"invoice_number", QStringLiteral("PINV-%1").arg(i + 1, 4, 10, QLatin1Char('0'))},
+                  {"invoice_date", dateText(date.addDays(4))}}});
         }
         add("supplier_payment", {{"payment_number", "SP-0002"},
                                  {"supplier_id", m_suppliers.at(4)},
@@ -1254,6 +1259,26 @@ private:
             addVoucher("RV", QDate::fromString(order.data.value("date").toString(), Qt::ISODate),
                        text,
                        {voucherLine("1111", total, 0, text), voucherLine("41", 0, total, text)});
+        }
+        // Each invoice's approved voucher: the goods to inventory and the tax
+        // to VAT input, owed to the supplier on the payables account.
+        for (const Seeded& order : std::as_const(m_receivedOrders)) {
+            double goods = 0;
+            double tax = 0;
+            for (const auto& value : order.data.value("items").toArray()) {
+                goods += value.toObject().value("total").toDouble();
+                tax += value.toObject().value("tax").toDouble();
+            }
+            goods = roundCents(goods);
+            tax = roundCents(tax);
+            const QString text =
+                QStringLiteral("Purchase Invoice ") + order.data.value("invoice_number").toString();
+            addVoucher("PURCHASE_PV",
+                       QDate::fromString(order.data.value("invoice_date").toString(), Qt::ISODate),
+                       text,
+                       {voucherLine("114", goods, 0, text), voucherLine("16", tax, 0, text),
+                        voucherLine("211", 0, roundCents(goods + tax), text)},
+                       "approved", order.data.value("supplier_id").toInteger());
         }
         for (int i = 0; i < m_receivedOrders.size(); ++i) {
             const double total =

@@ -246,18 +246,19 @@ void sumVariantStock(RecordStore& store, qint64 productId) {
     store.update("product", productId, {{"quantity", sum}});
 }
 
-// A sale takes its quantities out of stock, as the application does locally:
-// a line in a larger unit takes its quantity times that unit's factor, and a
-// variant line takes it from the variant. A service's line takes nothing.
-void takeOutOfStock(RecordStore& store, const QJsonArray& details) {
+// A sale takes its quantities out of stock and a purchase invoice adds its
+// own, as the application does locally: a line in a larger unit moves its
+// quantity times that unit's factor, and a variant line moves the variant. A
+// service's line moves nothing. `sign` is -1 to take out, 1 to add.
+void moveLineStock(RecordStore& store, const QJsonArray& details, double sign) {
     for (const auto& value : details) {
         const QJsonObject line = value.toObject();
         const auto productId = wholeNumber(line.value("product_id"));
         const auto product = productId ? store.find("product", *productId) : std::nullopt;
         if (isService(product))
             continue;
-        const double taken =
-            number(line.value("quantity"), 1) * unitFactor(store, product, line.value("unit_id"));
+        const double taken = -sign * number(line.value("quantity"), 1) *
+                             unitFactor(store, product, line.value("unit_id"));
         if (const auto variantId = wholeNumber(line.value("variant_id"))) {
             if (const auto variant = store.find("product_variant", *variantId)) {
                 store.update("product_variant", *variantId,
@@ -448,7 +449,10 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
                     {"errors", QJsonObject{{"name", QJsonArray{"The name field is required."}}}}}};
     const qint64 id = store.create(target.kind, data, localId);
     if (target.kind == QLatin1String("order"))
-        takeOutOfStock(store, data.value("order_details").toArray());
+        moveLineStock(store, data.value("order_details").toArray(), -1);
+    // An invoice receives its order's goods.
+    if (target.kind == QLatin1String("purchase_invoice"))
+        moveLineStock(store, data.value("items").toArray(), 1);
     if (target.kind == QLatin1String("product_variant")) {
         if (const auto parent = wholeNumber(data.value("product_id")))
             store.update("product", *parent, {{"has_variants", true}});
@@ -659,7 +663,7 @@ WriteAnswer refundOrder(RecordStore& store, const WriteTarget& target, const QJs
                       {"order_details", details}},
                      localId);
     // Negative quantities: taking them out puts the units back.
-    takeOutOfStock(store, details);
+    moveLineStock(store, details, -1);
     if (isWhollyRefunded(store, *store.find(target.kind, sale->id)))
         store.update(target.kind, sale->id, {{"order_status", "refunded"}});
     QJsonObject reply = answer(true, id, wireForm(*store.find(target.kind, id)), "Refunded");

@@ -115,9 +115,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
         // The contact import's test that a row's phone is not taken yet.
         {"idx_contacts_phone", "contacts", "phone"},
-        // An account's statement: its lines, then their vouchers by id. Its
-        // sums, and the choice of a page by date, read these two indexes
-        // alone, never a line's or a voucher's row.
+        // An account's statement and the supplier dues: an account's lines,
+        // then their vouchers by id. The sums, and the choice of a page by
+        // date, read these two indexes alone, never a line's or a voucher's row.
         {"idx_voucher_items_account_lines", "voucher_items",
          "account_id, voucher_id, debit, credit"},
         {"idx_vouchers_id_status_date", "vouchers", "id, status, voucher_date"},

@@ -14,7 +14,10 @@
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/data/supplier_dues_repository.h"
+#include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
@@ -298,6 +301,11 @@ private slots:
         QTest::newRow("voucher window") << "voucher window" << false;
         QTest::newRow("voucher number search") << "voucher search" << true;
         QTest::newRow("voucher search, two letters") << "voucher short search" << false;
+        QTest::newRow("supplier dues") << "supplier dues" << true;
+        QTest::newRow("a supplier's lines") << "supplier lines" << true;
+        QTest::newRow("a supplier's balance") << "supplier balance" << false;
+        QTest::newRow("purchase invoices") << "purchase invoices" << false;
+        QTest::newRow("supplier payments") << "supplier payments" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -314,6 +322,12 @@ private slots:
         const Clock clock;
         ReturnRepository returns(db, noClient, {}, clock);
         PurchaseOrderRepository purchases(db, noClient, [] { return false; });
+        VoucherRepository vouchers(db, noClient, [] { return false; });
+        SupplierPaymentRepository payments(db, vouchers);
+        PurchaseInvoiceService invoices(db, purchases, vouchers);
+        auto payables = AccountsCompanion::insert("a2", "2110", "Payables", "liability", "credit");
+        payables.defaultFor = QString("accounts_payable");
+        await(db.insert(db.accounts(), payables));
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -411,7 +425,20 @@ private slots:
                     Voucher::table(),
                     VoucherRepository::listQuery(s, filter, range, VoucherRepository::pageSize));
             }));
-        } else
+        } else if (read == "supplier dues")
+            await(db.run([](Session& s) { return SupplierDuesRepository::supplierDues(s); }));
+        else if (read == "supplier lines")
+            await(db.run(
+                [](Session& s) { return SupplierDuesRepository::supplierTransactions(s, "k1"); }));
+        else if (read == "supplier balance")
+            await(db.run(
+                [](Session& s) { return SupplierDuesRepository::supplierBalance(s, "k1"); }));
+        else if (read == "purchase invoices")
+            watch =
+                invoices.watchInvoices(VoucherStatus::draft, SupplierPaymentRepository::pageSize);
+        else if (read == "supplier payments")
+            watch = payments.watchPayments({}, SupplierPaymentRepository::pageSize);
+        else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {
             QSignalSpy changed(watch.get(), &WatchBase::changed);

@@ -6,6 +6,7 @@
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
 #include "features/purchasing/ui/widgets/po_list_model.h"
+#include "shared/router/router.h"
 #include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
@@ -101,9 +102,12 @@ private slots:
     void theHubListsTheAreasWhoseScreensExist() {
         ScreensFixture f;
         {
-            std::unique_ptr<PurchaseHubScreen> hub(f.purchasing->makeHubScreen());
-            QCOMPARE(hub->entries().size(), 1);
-            QCOMPARE(hub->entries()[0]->objectName(), QString("hub-purchase-orders"));
+            // A router where only the order list has a screen.
+            Router bare;
+            bare.registerScreen("purchase-orders", [](const RouteMatch&) { return new QWidget; });
+            PurchaseHubScreen hub(bare);
+            QCOMPARE(hub.entries().size(), 1);
+            QCOMPARE(hub.entries()[0]->objectName(), QString("hub-purchase-orders"));
         }
         for (const char* route :
              {"purchase-invoice-list", "supplier-payment-list", "supplier-dues"})

@@ -247,3 +247,18 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
     co_await std::move(receiving);
     co_return sends.voucherId;
 }
+
+std::unique_ptr<Watch<QList<Voucher>>>
+PurchaseInvoiceService::watchInvoices(std::optional<VoucherStatus> status,
+                                      std::optional<qint64> limit) {
+    SqlArgs args{purchaseVoucherType};
+    QString where = QStringLiteral("type = ?1");
+    if (status) {
+        args << statusWire(*status);
+        where += QStringLiteral(" AND status = ?2");
+    }
+    return m_db.watchSelect(Voucher::table(), Query{.where = where,
+                                                    .args = args,
+                                                    .orderBy = QStringLiteral("created_at DESC"),
+                                                    .limit = limit});
+}

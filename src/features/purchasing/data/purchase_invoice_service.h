@@ -76,6 +76,12 @@ public:
     // having written nothing. A paid amount above 0 travels with the request.
     QCoro::Task<QString> createFromPurchaseOrder(QString orderId, double paidAmount);
 
+    // The purchase invoices kept here (the purchase vouchers, made here or
+    // pulled), of one status when given, newest created first, read again
+    // after every write to vouchers; `limit` keeps the first rows.
+    std::unique_ptr<Watch<QList<Voucher>>> watchInvoices(std::optional<VoucherStatus> status = {},
+                                                         std::optional<qint64> limit = {});
+
     // A number as the invoice's messages write it: always with a fractional
     // part ("-5.0", "-2.5", "15.0").
     static QString decimalText(double value);

@@ -1,6 +1,7 @@
 #include "features/purchasing/data/supplier_dues_repository.h"
 
 #include "core/db/app_database.h"
+#include "core/db/database.h"
 #include "features/accounting/data/account_repository.h"
 
 namespace {
@@ -57,7 +58,9 @@ QList<SupplierTransaction> SupplierDuesRepository::supplierTransactions(Session&
                             "v.voucher_date AS date, i.debit AS debit, i.credit AS credit "
                             "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
                             "WHERE i.account_id = ? AND v.status = 'approved' "
-                            "AND v.contact_id = ? ORDER BY v.voucher_date DESC"),
+                            "AND v.contact_id = ? "
+                            // Lines of one date newest stored first, always in one order.
+                            "ORDER BY v.voucher_date DESC, v.created_at DESC, i.rowid DESC"),
              {*payables, contactId})) {
         lines.append({.voucherId = row.text(QStringLiteral("id")),
                       .voucherNumber = row.text(QStringLiteral("number")),
@@ -88,4 +91,43 @@ double SupplierDuesRepository::supplierBalance(Session& s, const QString& contac
 
 QCoro::Task<double> SupplierDuesRepository::getSupplierBalance(QString contactId) {
     return m_db.run([contactId](Session& s) { return supplierBalance(s, contactId); });
+}
+
+QList<double> runningBalances(const QList<SupplierTransaction>& newestFirst) {
+    QList<double> after(newestFirst.size());
+    double balance = 0.0;
+    for (qsizetype i = newestFirst.size() - 1; i >= 0; --i) {
+        balance += newestFirst[i].credit - newestFirst[i].debit;
+        after[i] = balance;
+    }
+    return after;
+}
+
+QSet<QString> SupplierDuesRepository::readTables() {
+    return {QStringLiteral("vouchers"), QStringLiteral("voucher_items"), QStringLiteral("accounts"),
+            QStringLiteral("contacts")};
+}
+
+std::unique_ptr<Watch<QList<SupplierDueSummary>>> SupplierDuesRepository::watchDues() {
+    return m_db.watch<QList<SupplierDueSummary>>(readTables(),
+                                                 [](Session& s) { return supplierDues(s); });
+}
+
+SupplierStatement SupplierDuesRepository::supplierStatement(Session& s, const QString& contactId) {
+    SupplierStatement statement;
+    statement.balance = supplierBalance(s, contactId);
+    statement.lines = supplierTransactions(s, contactId);
+    statement.runningBalances = runningBalances(statement.lines);
+    return statement;
+}
+
+std::unique_ptr<Watch<SupplierStatement>>
+SupplierDuesRepository::watchStatement(const QString& contactId) {
+    return m_db.watch<SupplierStatement>(
+        readTables(), [contactId](Session& s) { return supplierStatement(s, contactId); });
+}
+
+std::unique_ptr<Watch<double>> SupplierDuesRepository::watchBalance(const QString& contactId) {
+    return m_db.watch<double>(readTables(),
+                              [contactId](Session& s) { return supplierBalance(s, contactId); });
 }

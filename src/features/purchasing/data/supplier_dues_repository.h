@@ -2,12 +2,16 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class AppDatabase;
 class Session;
+template <class T> class Watch;
 
 // What the business owes one contact on the payables account: the credits
 // (purchase invoices) less the debits (payments) of its approved vouchers.
@@ -35,6 +39,22 @@ struct SupplierTransaction {
     bool operator==(const SupplierTransaction&) const = default;
 };
 
+// One supplier's account as its page shows it: its balance and its lines,
+// newest first, each with the balance after it.
+struct SupplierStatement {
+    double balance = 0.0;
+    QList<SupplierTransaction> lines{};
+    // The balance after each line, in the lines' order.
+    QList<double> runningBalances{};
+
+    bool operator==(const SupplierStatement&) const = default;
+};
+
+// The balance after each of `newestFirst`: summed from the oldest line up,
+// credits adding and debits taking away, in the order given reversed (lines
+// of one date keep the order they were read in).
+QList<double> runningBalances(const QList<SupplierTransaction>& newestFirst);
+
 // Reads what each supplier is owed from the accounting records alone: the
 // lines of approved vouchers that name a contact and post to the active
 // default payables account. Without that account every answer is empty (or
@@ -54,6 +74,17 @@ public:
     // The contact's credits less its debits.
     QCoro::Task<double> getSupplierBalance(QString contactId);
     static double supplierBalance(Session& session, const QString& contactId);
+
+    // The tables every answer above is read from.
+    static QSet<QString> readTables();
+    // The dues, read again after every write to those tables.
+    std::unique_ptr<Watch<QList<SupplierDueSummary>>> watchDues();
+    // One contact's balance and lines with their running balances, read
+    // again after every write to those tables.
+    std::unique_ptr<Watch<SupplierStatement>> watchStatement(const QString& contactId);
+    // The contact's balance, read again after every write to those tables.
+    std::unique_ptr<Watch<double>> watchBalance(const QString& contactId);
+    static SupplierStatement supplierStatement(Session& session, const QString& contactId);
 
 private:
     AppDatabase& m_db;

@@ -12,11 +12,18 @@
 #include "features/products/ui/products_feature.h"
 #include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/data/supplier_dues_repository.h"
+#include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
+#include "features/purchasing/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchasing/ui/screens/purchase_invoice_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
+#include "features/purchasing/ui/screens/supplier_due_detail_screen.h"
+#include "features/purchasing/ui/screens/supplier_dues_screen.h"
+#include "features/purchasing/ui/screens/supplier_payment_list_screen.h"
+#include "features/purchasing/ui/screens/supplier_payment_screen.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -27,6 +34,7 @@ PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products
     , m_products(products)
     , m_catalogue(catalogue)
     , m_contacts(contacts)
+    , m_accounting(accounting)
     , m_repository(std::make_unique<PurchaseOrderRepository>(
           core.database(),
           // The client of the current sign-in, taken when a request is sent.
@@ -36,6 +44,9 @@ PurchasingFeature::PurchasingFeature(AppContext& core, ProductsFeature& products
           [&connectivity = core.connectivity()] { return connectivity.isOnline(); }))
     , m_invoices(std::make_unique<PurchaseInvoiceService>(core.database(), *m_repository,
                                                           accounting.vouchers()))
+    , m_dues(std::make_unique<SupplierDuesRepository>(core.database()))
+    , m_payments(
+          std::make_unique<SupplierPaymentRepository>(core.database(), accounting.vouchers()))
     , m_filter(std::make_unique<PurchaseOrderFilter>()) {}
 
 PurchasingFeature::~PurchasingFeature() = default;
@@ -85,6 +96,31 @@ PurchaseOrderFormScreen* PurchasingFeature::makeFormScreen(const std::optional<Q
         id);
 }
 
+SupplierDuesScreen* PurchasingFeature::makeDuesScreen() {
+    return new SupplierDuesScreen({*m_dues, m_core.router()});
+}
+
+SupplierDueDetailScreen* PurchasingFeature::makeDueDetailScreen(const QString& contactId,
+                                                                const QString& title) {
+    return new SupplierDueDetailScreen({*m_dues, m_core.router()}, contactId, title);
+}
+
+SupplierPaymentScreen* PurchasingFeature::makePaymentScreen() {
+    return new SupplierPaymentScreen({.payments = *m_payments,
+                                      .dues = *m_dues,
+                                      .accounts = m_accounting.accounts(),
+                                      .contacts = m_contacts.repository(),
+                                      .router = m_core.router()});
+}
+
+SupplierPaymentListScreen* PurchasingFeature::makePaymentListScreen() {
+    return new SupplierPaymentListScreen({*m_payments, m_core.router()});
+}
+
+PurchaseInvoiceListScreen* PurchasingFeature::makeInvoiceListScreen() {
+    return new PurchaseInvoiceListScreen({*m_invoices, *m_repository, m_core.router()});
+}
+
 void PurchasingFeature::registerScreens(Router& router) {
     router.registerScreen(QStringLiteral("purchase"),
                           [this](const RouteMatch&) { return makeHubScreen(); });
@@ -101,4 +137,16 @@ void PurchasingFeature::registerScreens(Router& router) {
     router.registerScreen(QStringLiteral("purchase-order-edit"), [this](const RouteMatch& match) {
         return makeFormScreen(match.params.value(QStringLiteral("id")));
     });
+    router.registerScreen(QStringLiteral("supplier-dues"),
+                          [this](const RouteMatch&) { return makeDuesScreen(); });
+    router.registerScreen(QStringLiteral("supplier-due-detail"), [this](const RouteMatch& match) {
+        return makeDueDetailScreen(match.params.value(QStringLiteral("id")),
+                                   match.extra.toString());
+    });
+    router.registerScreen(QStringLiteral("supplier-payment"),
+                          [this](const RouteMatch&) { return makePaymentScreen(); });
+    router.registerScreen(QStringLiteral("supplier-payment-list"),
+                          [this](const RouteMatch&) { return makePaymentListScreen(); });
+    router.registerScreen(QStringLiteral("purchase-invoice-list"),
+                          [this](const RouteMatch&) { return makeInvoiceListScreen(); });
 }

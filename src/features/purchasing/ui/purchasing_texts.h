@@ -134,6 +134,45 @@ struct PurchasingTexts {
     QString invoiceCreated;
     QString cashNegative;
 
+    // The supplier dues screens.
+    QString noSupplierDues;
+    QString totalOutstanding;
+    CountedText suppliersWithDues;
+    QString purchases;
+    QString payments;
+    QString owes;
+    QString overpaid;
+    QString settled;
+    QString outstandingBalance;
+    QString voucherDate;
+    QString balance;
+    QString noTransactions;
+    QString newPayment;
+
+    // The supplier payment screen and list.
+    QString supplierPayment;
+    QString supplierPaymentDesc;
+    QString paymentVoucherTag;
+    QString paid;
+    QString loading;
+    QString amount;
+    QString amountPositive;
+    QString paymentAccount;
+    QString narration;
+    QString description;
+    QString approveImmediately;
+    QString approveImmediatelyHint;
+    QString clearSupplier;
+    QString paymentSaved;
+    // "%1" is the error's text.
+    QString saveFailed;
+    QString noPayments;
+
+    // The purchase invoice list.
+    QString all;
+    QString noData;
+    QString selectOrderTitle;
+
     static const PurchasingTexts& english();
     static const PurchasingTexts& arabic();
     static const PurchasingTexts& current();

@@ -73,3 +73,10 @@ void addPurchasingInfoRow(QGridLayout* grid, const QString& label, const QString
     shown->setWordWrap(!emphasised);
     grid->addWidget(shown, row, 1);
 }
+
+QLabel* purchasingNoteLabel(const QString& text, QWidget* parent, TextRole role) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    look::setTextRole(label, role);
+    return label;
+}

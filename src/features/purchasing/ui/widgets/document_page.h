@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/typography.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,7 @@
 class ActionRunner;
 class LoadStateStack;
 class QGridLayout;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 class Router;
@@ -26,6 +29,9 @@ PurchasingPage buildPurchasingPage(QWidget* page, const QString& title,
 ActionRunner* makePurchasingRunner(QWidget* page, Router& router,
                                    std::function<void(bool busy)> setBusy,
                                    std::function<void()> reload);
+
+// A text inside a hued note or box: its role's size, coloured by the note.
+QLabel* purchasingNoteLabel(const QString& text, QWidget* parent, TextRole role);
 
 // One row of a record's facts: a muted caption after its icon (none when
 // empty), the value at the row's end, named for tests.

@@ -1,0 +1,104 @@
+#include "features/purchasing/data/supplier_payment_repository.h"
+
+#include "core/db/app_database.h"
+#include "core/db/database.h"
+#include "core/utils/log_categories.h"
+#include "features/accounting/data/account_repository.h"
+
+#include <exception>
+
+namespace {
+
+// The creation's send, then the approval's, after both have committed; a
+// failure is only logged, the push sending what the direct request did not.
+QCoro::Task<void> sendPaymentInTurn(VoucherRepository& vouchers, VoucherSend created,
+                                    std::optional<VoucherSend> approved) {
+    try {
+        auto creating = vouchers.send(created);
+        co_await std::move(creating);
+        if (approved) {
+            auto approving = vouchers.send(*approved);
+            co_await std::move(approving);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcDb).noquote() << "Supplier payment: sending" << created.voucherId
+                                  << "failed:" << error.what();
+    }
+}
+
+} // namespace
+
+SupplierPaymentRepository::SupplierPaymentRepository(AppDatabase& db, VoucherRepository& vouchers)
+    : m_db(db)
+    , m_vouchers(vouchers) {}
+
+VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPayment& payment,
+                                                 bool online) {
+    // Not above 0 includes an amount that is no number.
+    if (!(payment.amount > 0))
+        throw VoucherValidationException(QStringLiteral("Amount must be greater than 0"));
+    const auto payables = AccountRepository::selectDefault(s, AccountRepository::accountsPayable);
+    if (!payables)
+        throw VoucherValidationException(
+            QStringLiteral("Accounts Payable account not found. Please set up default accounts."));
+    const QString payablesName =
+        payables->nameAr && !payables->nameAr->isEmpty() ? *payables->nameAr : payables->name;
+    const QList<VoucherItemInput> lines{
+        {.accountId = payables->id,
+         .accountName = payablesName,
+         .debit = payment.amount,
+         .description = payment.description},
+        {.accountId = payment.paymentAccountId,
+         .accountName = payment.paymentAccountName,
+         .credit = payment.amount,
+         .description = payment.description},
+    };
+    return VoucherRepository::createIn(s,
+                                       NewVoucher{.description = payment.description,
+                                                  .items = lines,
+                                                  .type = paymentType,
+                                                  .voucherDate = payment.date,
+                                                  .contactId = payment.supplierId},
+                                       online);
+}
+
+QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment payment) {
+    const bool online = m_vouchers.isOnline();
+    auto storing =
+        m_db.transaction([payment, online](Session& s) { return paymentIn(s, payment, online); });
+    const VoucherSend created = co_await std::move(storing);
+    std::optional<VoucherSend> approved;
+    std::exception_ptr refused;
+    if (payment.autoApprove) {
+        // A refused approval leaves the draft as stored.
+        try {
+            auto approving = m_db.transaction([id = created.voucherId, online](Session& s) {
+                return VoucherRepository::approveIn(s, id, online);
+            });
+            approved = co_await std::move(approving);
+        } catch (...) {
+            refused = std::current_exception();
+        }
+    }
+    // Left running: the payment is stored, and the push sends whatever the
+    // direct requests do not complete.
+    sendPaymentInTurn(m_vouchers, created, approved);
+    if (refused)
+        std::rethrow_exception(refused);
+    co_return created.voucherId;
+}
+
+std::unique_ptr<Watch<QList<Voucher>>>
+SupplierPaymentRepository::watchPayments(std::optional<QString> contactId,
+                                         std::optional<qint64> limit) {
+    SqlArgs args{paymentType};
+    QString where = QStringLiteral("type = ?1");
+    if (contactId && !contactId->isEmpty()) {
+        args << *contactId;
+        where += QStringLiteral(" AND contact_id = ?2");
+    }
+    return m_db.watchSelect(Voucher::table(), Query{.where = where,
+                                                    .args = args,
+                                                    .orderBy = QStringLiteral("created_at DESC"),
+                                                    .limit = limit});
+}
