@@ -5,6 +5,7 @@
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/dashboard/ui/dashboard_feature.h"
+#include "features/finance/ui/finance_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
 #include "features/orders/ui/orders_feature.h"
@@ -47,6 +48,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<SettingsFeature>(features, core);
     add<ScannerFeature>(features, core);
     auto& accounting = add<AccountingFeature>(features, core);
+    add<FinanceFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);

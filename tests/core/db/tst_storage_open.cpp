@@ -11,6 +11,7 @@
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
+#include "features/finance/data/fixed_asset_repository.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/purchasing/data/purchase_order_repository.h"
@@ -277,6 +278,9 @@ private slots:
         QTest::newRow("chart child counts") << "account child counts" << false;
         QTest::newRow("chart search") << "account search" << false;
         QTest::newRow("chart search within a type") << "account type search" << false;
+        QTest::newRow("fixed assets") << "fixed assets" << false;
+        QTest::newRow("fixed assets of a status") << "fixed assets of a status" << false;
+        QTest::newRow("fixed asset search") << "fixed asset search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -293,6 +297,7 @@ private slots:
         const Clock clock;
         ReturnRepository returns(db, noClient, {}, clock);
         PurchaseOrderRepository purchases(db, noClient, [] { return false; });
+        FixedAssetRepository assets(db, clock);
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -362,6 +367,12 @@ private slots:
             await(db.run([](Session& s) {
                 return AccountRepository::selectMatching(s, QString("asset"), QString("cash"));
             }));
+        else if (read == "fixed assets")
+            watch = assets.watchAll({}, {}, FixedAssetRepository::pageSize);
+        else if (read == "fixed assets of a status")
+            watch = assets.watchAll({}, AssetStatus::disposed, FixedAssetRepository::pageSize);
+        else if (read == "fixed asset search")
+            watch = assets.watchAll(QString("Van"), {}, FixedAssetRepository::pageSize);
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {
