@@ -382,6 +382,8 @@ private slots:
 
         // An active asset offers edit and dispose; a disposed one only delete.
         LBottomSheet* detail = screen->openDetail(edited);
+        // 30 months make 3 years of useful life, counted in words.
+        QVERIFY(visibleTexts(detail).contains("3 years"));
         QVERIFY(detail->findChild<LButton*>("assetEditButton"));
         QVERIFY(!detail->findChild<LButton*>("assetDeleteButton"));
         confirmNextDialog();

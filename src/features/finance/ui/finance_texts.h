@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the currency, tax, fixed-asset and partner
@@ -73,7 +75,7 @@ struct FinanceTexts {
     QString usefulLife;
     QString remainingLife;
     QString annualDepreciation;
-    QString years;
+    CountedText yearCount;
     QString edit;
     QString dispose;
     QString disposeAsset;

@@ -279,10 +279,9 @@ LBottomSheet* FixedAssetsScreen::openDetail(const FixedAssetModel& asset) {
     addDetailRow(column, body, texts.depreciationRate,
                  QString::number(asset.depreciationRate(), 'f', 0) + QStringLiteral("%"));
     const qint64 lifeYears = asset.usefulLifeMonths > 0 ? (asset.usefulLifeMonths + 11) / 12 : 0;
-    addDetailRow(column, body, texts.usefulLife, QString::number(lifeYears) + texts.years);
+    addDetailRow(column, body, texts.usefulLife, texts.yearCount(lifeYears));
     addDetailRow(column, body, texts.remainingLife,
-                 QString::number(asset.remainingUsefulLifeYears(m_services.clock.now())) +
-                     texts.years);
+                 texts.yearCount(asset.remainingUsefulLifeYears(m_services.clock.now())));
     addDetailRow(column, body, texts.annualDepreciation, whole(asset.annualDepreciation()));
 
     auto* actions = new QHBoxLayout;
