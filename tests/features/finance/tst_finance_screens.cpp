@@ -29,8 +29,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -424,6 +426,30 @@ private slots:
         screen.reset();
         auto reopened = f.assetsScreen();
         QCOMPARE(reopened->pane()->searchBar()->text(), QString("nothing"));
+    }
+
+    // The list reads a page at a time: scrolled to its end, it reads the next.
+    void theAssetListPages() {
+        Fixture f;
+        const int count = FixedAssetRepository::pageSize + 7;
+        await(f.app.ctx().database().transaction([&](Session& s) {
+            for (int i = 0; i < count; ++i) {
+                auto row = FixedAssetsCompanion::insert(
+                    QString("a%1").arg(i), QString("Asset %1").arg(i, 3, 10, QChar('0')), f.now,
+                    100, 100);
+                row.status = QString("active");
+                s.insert(FixedAsset::table(), row);
+            }
+        }));
+        auto screen = f.assetsScreen();
+        QTRY_COMPARE(screen->assets().size(), FixedAssetRepository::pageSize);
+        QTRY_VERIFY(screen->summaryStrip()->isVisibleTo(screen.get()));
+        QScrollBar* bar = screen->pane()->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(screen->assets().size(), count);
+        QCOMPARE(screen->assets().last().name,
+                 QString("Asset %1").arg(count - 1, 3, 10, QChar('0')));
     }
 
     void aFailedAssetWriteKeepsTheSheet() {

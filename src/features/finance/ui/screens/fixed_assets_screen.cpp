@@ -201,13 +201,7 @@ void FixedAssetsScreen::presentSummary() {
 
 void FixedAssetsScreen::restart() {
     m_limit = FixedAssetRepository::pageSize;
-    const QString search = m_services.search.text();
-    m_watch =
-        m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search),
-                                       m_services.state.status(), m_limit);
-    connect(m_watch.get(), &WatchBase::changed, this, &FixedAssetsScreen::present);
-    connect(m_watch.get(), &WatchBase::failed, this,
-            [this] { m_pane->model()->setFailed(FinanceTexts::current().errorLoadingAssets); });
+    watchPage();
 }
 
 void FixedAssetsScreen::loadMore() {
@@ -215,11 +209,17 @@ void FixedAssetsScreen::loadMore() {
     if (!m_watch || !m_watch->value() || m_assets.size() < m_limit)
         return;
     m_limit += FixedAssetRepository::pageSize;
+    watchPage();
+}
+
+void FixedAssetsScreen::watchPage() {
     const QString search = m_services.search.text();
     m_watch =
         m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search),
                                        m_services.state.status(), m_limit);
     connect(m_watch.get(), &WatchBase::changed, this, &FixedAssetsScreen::present);
+    connect(m_watch.get(), &WatchBase::failed, this,
+            [this] { m_pane->model()->setFailed(FinanceTexts::current().errorLoadingAssets); });
 }
 
 void FixedAssetsScreen::present() {

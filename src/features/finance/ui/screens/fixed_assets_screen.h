@@ -51,6 +51,8 @@ private:
     void present();
     void presentSummary();
     void loadMore();
+    // Follows the first m_limit assets of the search and filter.
+    void watchPage();
 
     Services m_services;
     CatalogueListPane* m_pane = nullptr;
