@@ -7,6 +7,7 @@
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/contacts/ui/widgets/contact_picker_sheet.h"
 #include "features/dashboard/ui/dashboard_feature.h"
+#include "features/finance/ui/finance_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
 #include "features/orders/ui/orders_feature.h"
@@ -61,6 +62,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
                  suppliers ? texts.noSuppliers : texts.noCustomers},
                 std::move(onPicked));
         });
+    add<FinanceFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
     add<ReturnsFeature>(features, core, orders, contacts, products);

@@ -9,6 +9,7 @@
 #include "features/auth/ui/auth_texts.h"
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
+#include "features/finance/ui/finance_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "features/orders/data/sale_take_back.h"
@@ -72,6 +73,7 @@ private slots:
         addRows<CatalogueTexts>("catalogue");
         addRows<ProductDetailTexts>("product detail");
         addRows<AccountingTexts>("accounting");
+        addRows<FinanceTexts>("finance");
         addRows<PosTexts>("point of sale");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");

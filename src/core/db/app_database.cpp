@@ -138,6 +138,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // A product-name search tests its pattern on this index instead of
         // reading the lines' rows, and takes the order ids from it.
         {"idx_order_items_name", "order_items", "product_name, order_id"},
+        // The fixed-asset register by name, and under a status filter.
+        {"idx_fixed_assets_name", "fixed_assets", "name"},
+        {"idx_fixed_assets_status_name", "fixed_assets", "status, name"},
         // The chart of accounts: an account's children by code and the
         // grouped count of every account's children; the roots and the
         // searched list by code, testing a search's pattern on the index.

@@ -1,5 +1,7 @@
 #include "core/utils/formatters.h"
 
+#include "core/utils/base_currency_symbol.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -22,6 +24,10 @@ QString groupThousands(const QString& digits) {
 }
 
 } // namespace
+
+QString Formatters::baseCurrencySymbol() {
+    return BaseCurrencySymbol::shared().text();
+}
 
 QString Formatters::date(const QDateTime& value) {
     return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd"));

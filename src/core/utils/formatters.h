@@ -8,8 +8,8 @@
 // How dates and amounts look, the same in both languages.
 class Formatters {
 public:
-    // The base currency's symbol; empty until the currencies are kept.
-    static inline const QString baseCurrencySymbol;
+    // The base currency's symbol as it stands now (BaseCurrencySymbol).
+    static QString baseCurrencySymbol();
 
     // "yyyy/MM/dd" with the Saudi Arabic locale data.
     static QString date(const QDateTime& value);

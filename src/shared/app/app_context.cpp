@@ -141,6 +141,9 @@ void AppContext::rebuildInboundSync() {
                                 const std::optional<QString>& error) {
         m_syncActivity->logPull(kind, count, error);
     };
+    service->onCurrencies = [this](const JsonArray& currencies) {
+        emit currenciesPulled(currencies);
+    };
     service->setWait([clock = m_syncClock](std::chrono::milliseconds duration, QObject* owner) {
         return clock->sleep(duration, owner);
     });

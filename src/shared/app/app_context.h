@@ -3,6 +3,7 @@
 #include "core/api/api_environment.h"
 #include "core/auth/secure_store.h"
 #include "core/sync/connectivity_source.h"
+#include "core/utils/ordered_json.h"
 
 #include <QObject>
 #include <QString>
@@ -114,6 +115,9 @@ public:
 signals:
     // The number of queued changes waiting to be pushed.
     void pendingSyncCountChanged(int count);
+    // A non-empty currency list the inbound sync pulled, before it is written;
+    // the owner of the currencies replaces its list with it.
+    void currenciesPulled(const JsonArray& currencies);
 
 private:
     void rebuildInboundSync();

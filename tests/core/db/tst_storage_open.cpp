@@ -12,6 +12,7 @@
 #include "features/accounting/data/voucher_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
+#include "features/finance/data/fixed_asset_repository.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/purchasing/data/purchase_invoice_service.h"
@@ -306,6 +307,9 @@ private slots:
         QTest::newRow("a supplier's balance") << "supplier balance" << false;
         QTest::newRow("purchase invoices") << "purchase invoices" << false;
         QTest::newRow("supplier payments") << "supplier payments" << false;
+        QTest::newRow("fixed assets") << "fixed assets" << false;
+        QTest::newRow("fixed assets of a status") << "fixed assets of a status" << false;
+        QTest::newRow("fixed asset search") << "fixed asset search" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -328,6 +332,7 @@ private slots:
         auto payables = AccountsCompanion::insert("a2", "2110", "Payables", "liability", "credit");
         payables.defaultFor = QString("accounts_payable");
         await(db.insert(db.accounts(), payables));
+        FixedAssetRepository assets(db, clock);
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -438,6 +443,12 @@ private slots:
                 invoices.watchInvoices(VoucherStatus::draft, SupplierPaymentRepository::pageSize);
         else if (read == "supplier payments")
             watch = payments.watchPayments({}, SupplierPaymentRepository::pageSize);
+        else if (read == "fixed assets")
+            watch = assets.watchAll({}, {}, FixedAssetRepository::pageSize);
+        else if (read == "fixed assets of a status")
+            watch = assets.watchAll({}, AssetStatus::disposed, FixedAssetRepository::pageSize);
+        else if (read == "fixed asset search")
+            watch = assets.watchAll(QString("Van"), {}, FixedAssetRepository::pageSize);
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

@@ -559,6 +559,25 @@ private slots:
                  QStringList({"debit Cash 0.33 " + sale, "credit Revenue 0.33 " + sale}));
     }
 
+    // A base currency of three digits keeps its third digit in the voucher,
+    // which stays balanced to the order's total.
+    void aThreeDigitBaseCurrencyKeepsItsThirdDigit() {
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        f.exec("INSERT INTO currencies (id, currency_code, currency_symbol, name, exchange_rate, "
+               "is_base, decimal_places, created_at) VALUES ('c-kwd', 'KWD', 'KD', 'Dinar', 1, "
+               "1, 3, 0)");
+        f.product("p-pin", "505", "Pin", 10, 1.235, 0);
+        const QString id =
+            f.place({{.productId = "p-pin", .name = "Pin", .price = 1.235, .quantity = 1}}, 1.235);
+        QCOMPARE(f.rows("SELECT order_amount, paid_amount FROM orders"),
+                 QStringList{"1.235 1.235"});
+        const QString sale = "POS Sale #" + id.left(8);
+        QCOMPARE(f.voucherLines(),
+                 QStringList({"debit Cash 1.235 " + sale, "credit Revenue 1.235 " + sale}));
+        QCOMPARE(f.rows("SELECT total_amount FROM vouchers"), QStringList{"1.235"});
+    }
+
     // The application's feature places orders with its own checkout's choices.
     void theFeaturePlacesWithItsCheckoutsChoices() {
         AppFixture app("en", {}, std::nullopt, [](AppContextOptions& options) {

@@ -39,9 +39,9 @@ void appendValues(JsonObject& payload, const AccountInput& a, double openingBala
     payload.insert(QStringLiteral("opening_balance"), openingBalance);
 }
 
-AccountsCompanion newRow(const QString& id, const AccountInput& a, const QDateTime& now) {
+AccountsCompanion newRow(const QString& id, const AccountInput& a, double opening,
+                         const QDateTime& now) {
     auto row = AccountsCompanion::insert(id, a.code, a.name, a.type, a.nature);
-    const double opening = money::rounded(a.openingBalance);
     row.nameAr = a.nameAr;
     row.parentId = a.parentId;
     row.isParent = a.isParent;
@@ -56,7 +56,7 @@ AccountsCompanion newRow(const QString& id, const AccountInput& a, const QDateTi
     return row;
 }
 
-AccountsCompanion changedRow(const AccountInput& a) {
+AccountsCompanion changedRow(const AccountInput& a, double opening) {
     AccountsCompanion row;
     row.code = a.code;
     row.name = a.name;
@@ -65,7 +65,7 @@ AccountsCompanion changedRow(const AccountInput& a) {
     row.isParent = a.isParent;
     row.reconcile = a.reconcile;
     row.deprecated = a.deprecated;
-    row.openingBalance = money::rounded(a.openingBalance);
+    row.openingBalance = opening;
     row.synced = false;
     // None clears: the row holds what the payload sends.
     row.nameAr = a.nameAr;
@@ -151,9 +151,10 @@ QCoro::Task<QString> AccountRepository::create(AccountInput account) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
     return m_db.transaction([id, now, account](Session& s) {
-        s.insert(Account::table(), newRow(id, account, now));
+        const double opening = money::roundedToBase(s, account.openingBalance);
+        s.insert(Account::table(), newRow(id, account, opening, now));
         JsonObject payload{{"local_id", id}};
-        appendValues(payload, account, money::rounded(account.openingBalance));
+        appendValues(payload, account, opening);
         queueChange(s, accountEntity, id, accountCreate, payload);
         return id;
     });
@@ -161,10 +162,12 @@ QCoro::Task<QString> AccountRepository::create(AccountInput account) {
 
 QCoro::Task<void> AccountRepository::update(QString id, AccountInput account) {
     return m_db.transaction([id, account](Session& s) {
-        if (s.update(Account::table(), changedRow(account), QStringLiteral("id = ?"), {id}) == 0)
+        const double opening = money::roundedToBase(s, account.openingBalance);
+        if (s.update(Account::table(), changedRow(account, opening), QStringLiteral("id = ?"),
+                     {id}) == 0)
             throw NotFoundError(QStringLiteral("no account %1").arg(id));
         JsonObject payload{{"id", id}};
-        appendValues(payload, account, money::rounded(account.openingBalance));
+        appendValues(payload, account, opening);
         queueChange(s, accountEntity, id, accountUpdate, payload);
     });
 }

@@ -77,8 +77,8 @@ CreatePayload createPayload(Session& s, const QString& type, const QDateTime& da
         result.sendable = result.sendable && account.wholeServerId;
         JsonObject line{
             {"account_id", account.value},
-            {"debit", money::rounded(item.debit)},
-            {"credit", money::rounded(item.credit)},
+            {"debit", money::roundedToBase(s, item.debit)},
+            {"credit", money::roundedToBase(s, item.credit)},
             {"description", item.description ? JsonValue(*item.description) : JsonValue()}};
         if (item.costCenterId) {
             const ServerReference centre =
@@ -144,7 +144,7 @@ double effectOf(const Account& account, double debit, double credit) {
 
 void setBalance(Session& s, const QString& accountId, double balance) {
     AccountsCompanion row;
-    row.currentBalance = money::rounded(balance);
+    row.currentBalance = money::roundedToBase(s, balance);
     row.synced = false;
     s.update(Account::table(), row, QStringLiteral("id = ?"), {accountId});
 }
@@ -255,7 +255,7 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
     double totalDebit = 0.0;
     for (const auto& item : voucher.items)
         totalDebit += item.debit;
-    const double total = money::rounded(totalDebit);
+    const double total = money::roundedToBase(s, totalDebit);
     const QString id = newId();
     const QString key = newId();
     auto row =
@@ -269,8 +269,8 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
     s.insert(Voucher::table(), row);
     for (const auto& item : voucher.items) {
         auto line = VoucherItemsCompanion::insert(newId(), id, item.accountId, item.accountName);
-        line.debit = money::rounded(item.debit);
-        line.credit = money::rounded(item.credit);
+        line.debit = money::roundedToBase(s, item.debit);
+        line.credit = money::roundedToBase(s, item.credit);
         line.description = item.description;
         line.costCenterId = item.costCenterId;
         s.insert(VoucherItem::table(), line);

@@ -1,5 +1,6 @@
 #include "features/pos/ui/screens/checkout_sheet.h"
 
+#include "core/utils/base_currency_symbol.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int orderMessageMs = 3000;
 QString amountText(double amount, int places) {
-    return Formatters::amount(amount, places, Formatters::baseCurrencySymbol);
+    return Formatters::amount(amount, places, Formatters::baseCurrencySymbol());
 }
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
@@ -117,6 +118,8 @@ CheckoutSheet::CheckoutSheet(QWidget* host, Services services)
 
     CheckoutState& checkout = m_services.checkout;
     connect(&m_services.cart, &CartNotifier::changed, this, &CheckoutSheet::render);
+    connect(&BaseCurrencySymbol::shared(), &BaseCurrencySymbol::changed, this,
+            &CheckoutSheet::render);
     for (const auto signal :
          {&CheckoutState::paidAmountChanged, &CheckoutState::receivedAmountChanged,
           &CheckoutState::placingOrderChanged})

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/l10n/reading_name.h"
+#include "core/utils/base_currency_symbol.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -18,6 +19,11 @@ CartLineModel::CartLineModel(CartNotifier& cart, AppDatabase& db, NetworkImageLo
     , m_db(db)
     , m_images(images) {
     connect(&cart, &CartNotifier::changed, this, &CartLineModel::follow);
+    // The delegate writes the prices with the base symbol: a new one repaints.
+    connect(&BaseCurrencySymbol::shared(), &BaseCurrencySymbol::changed, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1));
+    });
     if (m_images)
         connect(m_images, &NetworkImageLoader::loaded, this, [this] {
             if (rowCount() > 0)
@@ -69,7 +75,7 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
     case LineTotalTextRole: {
         const SaleTotals totals = saleTotals({line}, m_cart.state().moneyPlaces);
         return Formatters::amount(totals.lines.first().gross, totals.places,
-                                  Formatters::baseCurrencySymbol);
+                                  Formatters::baseCurrencySymbol());
     }
     case ItemRole:
         return QVariant::fromValue(line);

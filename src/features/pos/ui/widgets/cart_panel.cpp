@@ -1,5 +1,6 @@
 #include "features/pos/ui/widgets/cart_panel.h"
 
+#include "core/utils/base_currency_symbol.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/providers/cart_notifier.h"
@@ -60,6 +61,7 @@ CartPanel::CartPanel(CartNotifier& cart, AppDatabase& db, NetworkImageLoader* im
     buildSummary(layout);
 
     connect(&m_cart, &CartNotifier::changed, this, &CartPanel::render);
+    connect(&BaseCurrencySymbol::shared(), &BaseCurrencySymbol::changed, this, &CartPanel::render);
     render();
 }
 

@@ -57,7 +57,7 @@ OrderSummaryRows addOrderSummaryRows(QWidget* parent, QVBoxLayout* column,
 void showOrderSummary(const OrderSummaryRows& rows, const CartState& cart) {
     const SaleTotals totals = cart.totals();
     const auto amount = [&totals](double value) {
-        return Formatters::amount(value, totals.places, Formatters::baseCurrencySymbol);
+        return Formatters::amount(value, totals.places, Formatters::baseCurrencySymbol());
     };
     rows.subtotal->setText(amount(totals.subtotal));
     rows.tax->setText(amount(totals.totalTax));

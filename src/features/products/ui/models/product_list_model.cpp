@@ -1,6 +1,7 @@
 #include "features/products/ui/models/product_list_model.h"
 
 #include "core/l10n/reading_name.h"
+#include "core/utils/base_currency_symbol.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/products/providers/expiry_days.h"
@@ -38,6 +39,8 @@ ProductListModel::ProductListModel(ProductListNotifier& list, LowStockThresholdN
     if (m_images)
         connect(m_images, &NetworkImageLoader::loaded, this,
                 [this] { allRowsChanged({PictureRole}); });
+    connect(&BaseCurrencySymbol::shared(), &BaseCurrencySymbol::changed, this,
+            [this] { allRowsChanged({PriceTextRole}); });
 }
 
 int ProductListModel::rowCount(const QModelIndex& parent) const {
@@ -69,7 +72,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     case CodeRole:
         return product.code.value_or(QString());
     case PriceTextRole:
-        return Formatters::amount(product.sellingPrice, 2, Formatters::baseCurrencySymbol);
+        return Formatters::amount(product.sellingPrice, 2, Formatters::baseCurrencySymbol());
     case QuantityTextRole:
         return quantityText(product.quantity);
     case StockStateRole:

@@ -1,6 +1,7 @@
 #include "features/products/ui/models/service_item_list_model.h"
 
 #include "core/l10n/reading_name.h"
+#include "core/utils/base_currency_symbol.h"
 #include "core/utils/formatters.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
@@ -17,6 +18,14 @@ constexpr int serviceIconBox = 40;
 
 } // namespace
 
+ServiceItemListModel::ServiceItemListModel(QObject* parent)
+    : FollowingListModel(parent) {
+    connect(&BaseCurrencySymbol::shared(), &BaseCurrencySymbol::changed, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1), {PriceRole});
+    });
+}
+
 QVariant ServiceItemListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
@@ -29,7 +38,7 @@ QVariant ServiceItemListModel::data(const QModelIndex& index, int role) const {
     case CodeRole:
         return item.code.value_or(QString());
     case PriceRole:
-        return Formatters::amount(item.sellingPrice, 2, Formatters::baseCurrencySymbol);
+        return Formatters::amount(item.sellingPrice, 2, Formatters::baseCurrencySymbol());
     case SyncedRole:
         return item.synced;
     default:

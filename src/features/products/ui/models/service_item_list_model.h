@@ -10,7 +10,8 @@ class ServiceItemListModel : public FollowingListModel<Product> {
 public:
     enum Role { CodeRole = Qt::UserRole + 1, PriceRole, SyncedRole };
 
-    using FollowingListModel::FollowingListModel;
+    // Repaints the prices when the base currency's symbol changes.
+    explicit ServiceItemListModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
 

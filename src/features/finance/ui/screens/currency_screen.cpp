@@ -1,0 +1,409 @@
+#include "features/finance/ui/screens/currency_screen.h"
+
+#include "core/data/action_outcome.h"
+#include "core/l10n/reading_name.h"
+#include "core/utils/bound_task.h"
+#include "core/utils/form_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/money.h"
+#include "core/utils/number_parser.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "features/finance/data/currency_repository.h"
+#include "features/finance/providers/currency_state.h"
+#include "features/finance/ui/finance_texts.h"
+#include "shared/theme/look.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_card.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/screen_title.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A rate as the list writes it: whole rates without decimals, others with
+// the digits they have (up to six), so 0.25 does not read as 0.
+QString currencyRateText(double rate) {
+    for (int places = 0; places < 6; ++places) {
+        const double scale = std::pow(10.0, places);
+        if (std::abs(std::round(rate * scale) - rate * scale) < 1e-6)
+            return Formatters::amount(rate, places);
+    }
+    return Formatters::amount(rate, 6);
+}
+
+QString choiceText(const CurrencyItem& c) {
+    return c.code + QStringLiteral(" - ") + readingName(c);
+}
+
+// Refills a picker with the choices, keeping `chosen` when it is among them.
+void fillPicker(QComboBox* box, const QList<CurrencyItem>& choices,
+                const std::optional<QString>& chosen) {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const CurrencyItem& c : choices)
+        box->addItem(choiceText(c), c.id);
+    box->setCurrentIndex(chosen ? box->findData(*chosen) : -1);
+}
+
+std::optional<QString> pickedId(const QComboBox* box) {
+    if (box->currentIndex() < 0)
+        return std::nullopt;
+    return box->currentData().toString();
+}
+
+QLabel* mutedCaption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    look::setText(label, TextRole::caption, look::Tone::muted);
+    return label;
+}
+
+} // namespace
+
+CurrencyScreen::CurrencyScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("currencyScreen"));
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    LButton* add = addScreenHeader(layout, this, texts.currency, texts.addCurrency,
+                                   QStringLiteral("addCurrencyButton"));
+    connect(add, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("currencyTabs"));
+    m_list = new CatalogueListPane(
+        {.emptyIcon = QStringLiteral("currency"), .emptyTitle = texts.noCurrenciesFound},
+        &services.search, this);
+    m_list->setObjectName(QStringLiteral("currencyList"));
+    m_tabs->addTab(m_list, texts.currenciesTab);
+    m_tabs->addTab(buildConverter(), texts.converterTab);
+    m_tabs->addTab(buildHistory(), texts.historyTab);
+    layout->addWidget(m_tabs, 1);
+
+    connect(m_list, &CatalogueListPane::partClicked, this,
+            [this](int row, CatalogueRowDelegate::Part part) {
+                const CurrencyItem currency = m_listed.value(row);
+                if (part == CatalogueRowDelegate::Part::remove)
+                    return confirmDelete(currency);
+                if (part == CatalogueRowDelegate::Part::edit)
+                    return void(openRateDialog(currency));
+                openSheet(currency);
+            });
+    connect(&services.search, &SearchText::changed, this, &CurrencyScreen::presentList);
+    connect(&services.repository, &CurrencyRepository::changed, this, [this] {
+        presentList();
+        presentPickers();
+        presentHistory();
+        presentResult();
+    });
+    connect(&services.state, &CurrencyScreenState::historyChanged, this,
+            &CurrencyScreen::presentHistory);
+    connect(&services.state, &CurrencyScreenState::converterChanged, this, [this] {
+        presentPickers();
+        presentResult();
+    });
+    presentList();
+    presentPickers();
+    presentHistory();
+    presentResult();
+}
+
+QWidget* CurrencyScreen::buildConverter() {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* page = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* body = new QWidget(page);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_amount = new LTextField(texts.amount, body);
+    m_amount->setObjectName(QStringLiteral("converterAmount"));
+    m_amount->setPrefixIcon(QStringLiteral("payments"));
+    m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The amount kept from an earlier visit shows in the field it came from.
+    if (m_services.state.amount() != 0.0)
+        m_amount->setText(decimalText(m_services.state.amount()));
+    connect(m_amount, &LTextField::edited, this, [this](const QString& text) {
+        m_services.state.setAmount(parseUserNumberOrZero(text));
+    });
+    column->addWidget(m_amount);
+    column->addWidget(mutedCaption(texts.fromCurrency, body));
+    m_from = new QComboBox(body);
+    m_from->setObjectName(QStringLiteral("converterFrom"));
+    column->addWidget(m_from);
+    auto* swap = new LButton(texts.swapCurrencies, LButtonVariant::outlined, body);
+    swap->setObjectName(QStringLiteral("converterSwap"));
+    swap->setIconName(QStringLiteral("swap"));
+    column->addWidget(swap, 0, Qt::AlignHCenter);
+    column->addWidget(mutedCaption(texts.toCurrency, body));
+    m_to = new QComboBox(body);
+    m_to->setObjectName(QStringLiteral("converterTo"));
+    column->addWidget(m_to);
+
+    m_resultBox = new QWidget(body);
+    m_resultBox->setObjectName(QStringLiteral("converterResultBox"));
+    m_resultBox->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(m_resultBox, look::Component::note);
+    look::setHue(m_resultBox, Hue::blue);
+    auto* resultColumn = new QVBoxLayout(m_resultBox);
+    resultColumn->addWidget(mutedCaption(texts.result, m_resultBox), 0, Qt::AlignHCenter);
+    m_result = new QLabel(m_resultBox);
+    m_result->setObjectName(QStringLiteral("converterResult"));
+    m_result->setTextFormat(Qt::PlainText);
+    look::setText(m_result, TextRole::figureLarge, look::Tone::primary);
+    resultColumn->addWidget(m_result, 0, Qt::AlignHCenter);
+    column->addWidget(m_resultBox);
+
+    pageLayout->addWidget(new LCard(body, texts.currencyConverter, false, page));
+    pageLayout->addStretch(1);
+
+    connect(m_from, &QComboBox::currentIndexChanged, this,
+            [this] { m_services.state.setFrom(pickedId(m_from)); });
+    connect(m_to, &QComboBox::currentIndexChanged, this,
+            [this] { m_services.state.setTo(pickedId(m_to)); });
+    connect(swap, &QPushButton::clicked, this, [this] { m_services.state.swap(); });
+    return page;
+}
+
+QWidget* CurrencyScreen::buildHistory() {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(mutedCaption(texts.selectCurrency, page));
+    m_historyPicker = new QComboBox(page);
+    m_historyPicker->setObjectName(QStringLiteral("historyPicker"));
+    column->addWidget(m_historyPicker);
+    m_history = new CatalogueListPane(
+        {.emptyIcon = QStringLiteral("history"), .emptyTitle = texts.noRateHistory}, nullptr, page);
+    m_history->setObjectName(QStringLiteral("historyList"));
+    column->addWidget(m_history, 1);
+    connect(m_historyPicker, &QComboBox::currentIndexChanged, this,
+            [this] { m_services.state.setHistoryId(pickedId(m_historyPicker)); });
+    return page;
+}
+
+void CurrencyScreen::presentList() {
+    const QList<CurrencyItem>& all = m_services.repository.items();
+    m_listed = filterCurrencies(all, m_services.search.text());
+    const FinanceTexts& texts = FinanceTexts::current();
+    // Rates are against the base currency, written with its code.
+    QString baseCode;
+    for (const CurrencyItem& c : all)
+        if (c.isBase) {
+            baseCode = c.code;
+            break;
+        }
+    QList<CatalogueRow> rows;
+    for (const CurrencyItem& c : m_listed) {
+        CatalogueRow row{.id = c.id,
+                         .title = c.code + QStringLiteral("  ") + readingName(c),
+                         .icon = QStringLiteral("currency")};
+        if (c.isBase) {
+            row.chip = texts.baseCurrency;
+            row.editable = false;
+            row.deletable = false;
+        } else {
+            row.subtitle = QStringLiteral("1 ") + c.code + QStringLiteral(" = ") +
+                           currencyRateText(c.exchangeRate) +
+                           (baseCode.isEmpty() ? QString() : QStringLiteral(" ") + baseCode);
+        }
+        rows.append(row);
+    }
+    m_list->model()->setRows(rows);
+}
+
+void CurrencyScreen::presentPickers() {
+    CurrencyScreenState& state = m_services.state;
+    const QList<CurrencyItem> choices = converterChoices(m_services.repository.items());
+    chooseFirstCurrencies(state, choices);
+    fillPicker(m_from, choices, state.fromId());
+    fillPicker(m_to, choices, state.toId());
+}
+
+void CurrencyScreen::presentHistory() {
+    CurrencyScreenState& state = m_services.state;
+    const QList<CurrencyItem> choices = historyChoices(m_services.repository.items());
+    if (!state.historyId() && !choices.isEmpty())
+        state.setHistoryId(choices.first().id);
+    fillPicker(m_historyPicker, choices, state.historyId());
+    const std::optional<CurrencyItem> chosen =
+        state.historyId() ? m_services.repository.find(*state.historyId()) : std::nullopt;
+    QList<CatalogueRow> rows;
+    if (chosen) {
+        const FinanceTexts& texts = FinanceTexts::current();
+        for (qsizetype i = chosen->history.size() - 1; i >= 0; --i) {
+            const ExchangeRateEntry& entry = chosen->history.at(i);
+            CatalogueRow row{.id = QString::number(i),
+                             .title = Formatters::amount(entry.rate, 2),
+                             .subtitle = Formatters::date(entry.date),
+                             .icon = QStringLiteral("swap"),
+                             .editable = false,
+                             .deletable = false};
+            if (i == chosen->history.size() - 1)
+                row.chip = texts.currentRate;
+            rows.append(row);
+        }
+    }
+    m_history->model()->setRows(rows);
+}
+
+void CurrencyScreen::presentResult() {
+    const double converted = convertedAmount(m_services.repository, m_services.state);
+    m_resultBox->setVisible(converted > 0);
+    m_result->setText(Formatters::amount(converted, 2));
+}
+
+CatalogueSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& currency) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* sheet = new CatalogueSheet(currency ? texts.editCurrency : texts.addNewCurrency, this);
+    sheet->setObjectName(QStringLiteral("currencySheet"));
+    LTextField* code =
+        sheet->addField(QStringLiteral("codeField"), texts.currencyCode, QStringLiteral("tag"));
+    code->setHint(texts.currencyCodeHint);
+    code->setValidator([](const QString& text) -> std::optional<QString> {
+        if (const auto blank = LTextField::required(text))
+            return blank;
+        const qsizetype length = text.trimmed().size();
+        if (length < 2 || length > 4)
+            return FinanceTexts::current().twoToFourCharacters;
+        return std::nullopt;
+    });
+    LTextField* name = sheet->addField(QStringLiteral("nameField"), texts.currencyName,
+                                       QStringLiteral("currency"));
+    name->setValidator(LTextField::required);
+    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
+                                         QStringLiteral("language"));
+    LTextField* symbol =
+        sheet->addField(QStringLiteral("symbolField"), texts.symbol, QStringLiteral("payments"));
+    symbol->setHint(texts.symbolHint);
+    symbol->setValidator(LTextField::required);
+    LTextField* rate =
+        sheet->addField(QStringLiteral("rateField"), texts.exchangeRate, QStringLiteral("swap"));
+    rate->setCaption(texts.againstBase);
+    rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    rate->setValidator([](const QString& text) -> std::optional<QString> {
+        if (const auto blank = LTextField::required(text))
+            return blank;
+        const std::optional<double> value = parseUserNumber(text);
+        if (!value || *value <= 0 || *value > money::largestAmount)
+            return FinanceTexts::current().mustBePositive;
+        return std::nullopt;
+    });
+    LTextField* places = sheet->addField(QStringLiteral("placesField"), texts.decimalPlaces,
+                                         QStringLiteral("numbers"));
+    places->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    places->setValidator([](const QString& text) -> std::optional<QString> {
+        if (const auto blank = LTextField::required(text))
+            return blank;
+        const std::optional<qint64> value = parseUserWholeNumber(text);
+        if (!value || *value < 0 || *value > 4)
+            return FinanceTexts::current().zeroToFour;
+        return std::nullopt;
+    });
+    places->setText(QStringLiteral("2"));
+    if (currency) {
+        code->setText(currency->code);
+        code->setEnabled(false);
+        name->setText(currency->name);
+        nameAr->setText(currency->nameAr.value_or(QString()));
+        symbol->setText(currency->symbol);
+        rate->setText(QString::number(currency->exchangeRate, 'f', 2));
+        rate->setEnabled(!currency->isBase);
+        places->setText(QString::number(currency->decimalPlaces));
+    }
+    const QString shownRate = rate->text();
+    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+            [this, sheet, currency, code, name, nameAr, symbol, rate, places, shownRate] {
+                bool valid = name->validate();
+                valid = symbol->validate() && valid;
+                valid = places->validate() && valid;
+                if (!currency)
+                    valid = code->validate() && valid;
+                if (!currency || !currency->isBase)
+                    valid = rate->validate() && valid;
+                if (!valid)
+                    return;
+                const int digits = int(*parseUserWholeNumber(places->text()));
+                if (currency) {
+                    CurrencyRepository& repository = m_services.repository;
+                    repository.update(currency->id, name->text().trimmed(),
+                                      blankAsNone(nameAr->text()), symbol->text().trimmed(),
+                                      digits);
+                    // A rate text left as shown keeps the stored rate (3.6725
+                    // is shown as 3.67).
+                    if (!currency->isBase && rate->text() != shownRate) {
+                        const double typed = *parseUserNumber(rate->text());
+                        if (typed != currency->exchangeRate)
+                            repository.updateRate(currency->id, typed);
+                    }
+                    sheet->accept();
+                    return;
+                }
+                sheet->setSaving(true);
+                bindTask(
+                    sheet,
+                    runAction(withoutResult(m_services.repository.add(
+                        code->text().trimmed(), name->text().trimmed(), blankAsNone(nameAr->text()),
+                        symbol->text().trimmed(), *parseUserNumber(rate->text()), digits))),
+                    [sheet](const ActionOutcome& o) {
+                        sheet->setSaving(false);
+                        if (o.kind == ActionOutcome::Kind::done)
+                            sheet->accept();
+                        else
+                            sheet->showError(o.message);
+                    });
+            });
+    sheet->open();
+    (currency ? name : code)->setFocus();
+    return sheet;
+}
+
+CatalogueSheet* CurrencyScreen::openRateDialog(const CurrencyItem& currency) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* sheet = new CatalogueSheet(texts.updateRateTitle(currency.code), this);
+    sheet->setObjectName(QStringLiteral("rateDialog"));
+    LTextField* rate =
+        sheet->addField(QStringLiteral("newRateField"), texts.newRate, QStringLiteral("swap"));
+    rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    rate->setText(QString::number(currency.exchangeRate, 'f', 2));
+    rate->setValidator([](const QString& text) -> std::optional<QString> {
+        if (const auto blank = LTextField::required(text))
+            return blank;
+        const std::optional<double> value = parseUserNumber(text);
+        if (!value || *value <= 0 || *value > money::largestAmount)
+            return FinanceTexts::current().invalid;
+        return std::nullopt;
+    });
+    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, sheet);
+    cancel->setObjectName(QStringLiteral("rateCancelButton"));
+    sheet->addRow(cancel);
+    connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    const QString id = currency.id;
+    connect(sheet, &CatalogueSheet::saveRequested, sheet, [this, sheet, rate, id] {
+        if (!rate->validate())
+            return;
+        m_services.repository.updateRate(id, *parseUserNumber(rate->text()));
+        sheet->accept();
+    });
+    sheet->open();
+    rate->setFocus();
+    return sheet;
+}
+
+void CurrencyScreen::confirmDelete(const CurrencyItem& currency) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    if (currency.isBase || !LConfirmDialog::show(this, texts.deleteCurrencyQuestion(currency.code),
+                                                 texts.deleteTitle, {}, true))
+        return;
+    m_services.repository.remove(currency.id);
+}

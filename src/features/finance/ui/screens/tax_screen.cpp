@@ -1,0 +1,237 @@
+#include "features/finance/ui/screens/tax_screen.h"
+
+#include "core/l10n/reading_name.h"
+#include "core/utils/form_text.h"
+#include "core/utils/number_parser.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "features/finance/ui/finance_texts.h"
+#include "shared/theme/look.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/screen_title.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString typeLabel(TaxType type) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    return type == TaxType::inclusive ? texts.inclusive : texts.exclusive;
+}
+
+QLabel* taxLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+TaxScreen::TaxScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("taxScreen"));
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    LButton* add =
+        addScreenHeader(layout, this, texts.tax, texts.addTax, QStringLiteral("addTaxButton"));
+    connect(add, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("inactiveTaxesToggle"));
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    look::setComponent(m_toggle, look::Component::link);
+    layout->addWidget(m_toggle, 0, Qt::AlignLeading);
+    connect(m_toggle, &QToolButton::clicked, this, [this] {
+        m_services.showInactive = !m_services.showInactive;
+        present();
+    });
+
+    m_banner = new QWidget(this);
+    m_banner->setObjectName(QStringLiteral("defaultTaxBanner"));
+    m_banner->setAttribute(Qt::WA_StyledBackground);
+    look::setComponent(m_banner, look::Component::note);
+    look::setHue(m_banner, Hue::amber);
+    auto* bannerRow = new QHBoxLayout(m_banner);
+    auto* bannerColumn = new QVBoxLayout;
+    QLabel* caption = taxLabel(texts.defaultTax, m_banner);
+    look::setText(caption, TextRole::caption, look::Tone::muted);
+    bannerColumn->addWidget(caption);
+    m_bannerText = taxLabel(QString(), m_banner);
+    m_bannerText->setObjectName(QStringLiteral("defaultTaxText"));
+    look::setTextRole(m_bannerText, TextRole::label);
+    bannerColumn->addWidget(m_bannerText);
+    bannerRow->addLayout(bannerColumn, 1);
+    m_bannerType = taxLabel(QString(), m_banner);
+    look::setComponent(m_bannerType, look::Component::pill);
+    bannerRow->addWidget(m_bannerType);
+    layout->addWidget(m_banner);
+
+    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("receipt"),
+                                    .emptyTitle = texts.noTaxConfigurations,
+                                    .emptyAction = texts.addTax,
+                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                   &services.search, this);
+    m_pane->setObjectName(QStringLiteral("taxList"));
+    layout->addWidget(m_pane, 1);
+    connect(m_pane, &CatalogueListPane::partClicked, this, [this](int row) {
+        if (row >= 0 && row < m_listed.size())
+            actionsFor(m_listed.at(row))->popup(QCursor::pos());
+    });
+    connect(&services.repository, &TaxRepository::changed, this, &TaxScreen::present);
+    connect(&services.search, &SearchText::changed, this, &TaxScreen::present);
+    present();
+}
+
+void TaxScreen::present() {
+    const FinanceTexts& texts = FinanceTexts::current();
+    const bool showing = m_services.showInactive;
+    m_toggle->setText(showing ? texts.hideInactive : texts.showInactive);
+    m_toggle->setToolTip(m_toggle->text());
+    look::setIcon(m_toggle, showing ? QStringLiteral("eye") : QStringLiteral("eye-off"),
+                  look::Tone::primary);
+
+    const QList<TaxConfig>& all = m_services.repository.items();
+    const std::optional<TaxConfig> chosen = defaultTax(all);
+    m_banner->setVisible(chosen.has_value());
+    if (chosen) {
+        m_bannerText->setText(readingName(*chosen) + QStringLiteral(" (") +
+                              rateText(chosen->rate, 2) + QStringLiteral("%)"));
+        m_bannerType->setText(typeLabel(chosen->type));
+    }
+
+    m_listed = filterTaxes(all, m_services.search.text(), showing);
+    QList<CatalogueRow> rows;
+    for (const TaxConfig& tax : m_listed) {
+        QString subtitle = typeLabel(tax.type);
+        if (tax.description && !tax.description->isEmpty())
+            subtitle += QStringLiteral(" · ") + *tax.description;
+        if (!tax.isActive)
+            subtitle = texts.inactive + QStringLiteral(" · ") + subtitle;
+        QString chip = rateText(tax.rate, 1) + QStringLiteral("%");
+        if (tax.isDefault)
+            chip += QStringLiteral(" · ") + texts.defaultBadge;
+        rows.append({.id = tax.id,
+                     .title = readingName(tax),
+                     .subtitle = subtitle,
+                     .chip = chip,
+                     .icon = QStringLiteral("percent"),
+                     .editable = false,
+                     .deletable = false});
+    }
+    m_pane->model()->setRows(rows);
+}
+
+QMenu* TaxScreen::actionsFor(const TaxConfig& tax) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("taxActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString id = tax.id;
+    QAction* edit = menu->addAction(texts.edit);
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QAction::triggered, this, [this, tax] { openSheet(tax); });
+    QAction* toggle = menu->addAction(tax.isActive ? texts.deactivate : texts.activate);
+    toggle->setObjectName(QStringLiteral("toggle"));
+    connect(toggle, &QAction::triggered, this,
+            [this, id] { m_services.repository.toggleActive(id); });
+    if (tax.isActive && !tax.isDefault) {
+        QAction* makeDefault = menu->addAction(texts.setDefault);
+        makeDefault->setObjectName(QStringLiteral("setDefault"));
+        connect(makeDefault, &QAction::triggered, this,
+                [this, id] { m_services.repository.setDefault(id); });
+    }
+    return menu;
+}
+
+CatalogueSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    auto* sheet = new CatalogueSheet(tax ? texts.editTax : texts.addNewTax, this);
+    sheet->setObjectName(QStringLiteral("taxSheet"));
+    LTextField* name =
+        sheet->addField(QStringLiteral("nameField"), texts.taxName, QStringLiteral("percent"));
+    name->setValidator(LTextField::required);
+    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
+                                         QStringLiteral("language"));
+    LTextField* rate =
+        sheet->addField(QStringLiteral("rateField"), texts.ratePercent, QStringLiteral("numbers"));
+    rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    rate->setValidator([](const QString& text) -> std::optional<QString> {
+        if (const auto blank = LTextField::required(text))
+            return blank;
+        const std::optional<double> value = parseUserNumber(text);
+        if (!value || *value < 0 || *value > 100)
+            return FinanceTexts::current().zeroToHundred;
+        return std::nullopt;
+    });
+    sheet->addRow(taxLabel(texts.taxType, sheet));
+    auto* typeRow = new QWidget(sheet);
+    auto* typeLayout = new QHBoxLayout(typeRow);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* types = new QButtonGroup(sheet);
+    for (const TaxType type : {TaxType::exclusive, TaxType::inclusive}) {
+        auto* segment = new QPushButton(typeLabel(type), typeRow);
+        segment->setObjectName(type == TaxType::inclusive ? QStringLiteral("inclusiveSegment")
+                                                          : QStringLiteral("exclusiveSegment"));
+        segment->setCheckable(true);
+        look::setComponent(segment, look::Component::segment);
+        types->addButton(segment, int(type));
+        typeLayout->addWidget(segment);
+    }
+    types->button(int(tax ? tax->type : TaxType::exclusive))->setChecked(true);
+    sheet->addRow(typeRow);
+    LTextField* description = sheet->addField(QStringLiteral("descriptionField"), texts.description,
+                                              QStringLiteral("document"));
+    auto* isDefault = new QCheckBox(texts.defaultTaxSwitch, sheet);
+    isDefault->setObjectName(QStringLiteral("defaultSwitch"));
+    isDefault->setToolTip(texts.defaultTaxSubtitle);
+    sheet->addRow(isDefault);
+    QLabel* subtitle = taxLabel(texts.defaultTaxSubtitle, sheet);
+    look::setText(subtitle, TextRole::caption, look::Tone::muted);
+    sheet->addRow(subtitle);
+    if (tax) {
+        name->setText(tax->name);
+        nameAr->setText(tax->nameAr.value_or(QString()));
+        rate->setText(QString::number(tax->rate, 'f', 2));
+        description->setText(tax->description.value_or(QString()));
+        isDefault->setChecked(tax->isDefault);
+    }
+    const QString shownRate = rate->text();
+    const std::optional<QString> id = tax ? std::optional(tax->id) : std::nullopt;
+    const double storedRate = tax ? tax->rate : 0.0;
+    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+            [this, sheet, id, name, nameAr, rate, types, description, isDefault, shownRate,
+             storedRate] {
+                bool valid = name->validate();
+                valid = rate->validate() && valid;
+                if (!valid)
+                    return;
+                // A rate left as shown keeps the stored one (7.125 shows as 7.13).
+                const double typed =
+                    id && rate->text() == shownRate ? storedRate : *parseUserNumber(rate->text());
+                const TaxInput input{.name = name->text().trimmed(),
+                                     .nameAr = blankAsNone(nameAr->text()),
+                                     .rate = typed,
+                                     .type = TaxType(types->checkedId()),
+                                     .isDefault = isDefault->isChecked(),
+                                     .description = blankAsNone(description->text())};
+                if (id)
+                    m_services.repository.update(*id, input);
+                else
+                    m_services.repository.add(input);
+                sheet->accept();
+            });
+    sheet->open();
+    name->setFocus();
+    return sheet;
+}
