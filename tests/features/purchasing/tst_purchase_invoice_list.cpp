@@ -2,7 +2,7 @@
 #include "features/purchasing/ui/purchasing_feature.h"
 #include "features/purchasing/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
-#include "features/purchasing/ui/widgets/voucher_list_model.h"
+#include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 #include "shared/widgets/l_chip.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -87,7 +87,7 @@ private slots:
         QTRY_COMPARE(Fixture::numbers(screen.get()), QStringList{"V-3 approved"});
         Fixture::tapChip(screen.get(), "invoiceChip-all");
         QTRY_COMPARE(Fixture::numbers(screen.get()).size(), 2);
-        const auto content = VoucherCardDelegate::contentOf(screen->model()->rowAt(0), "x");
+        const auto content = PurchaseVoucherCardDelegate::contentOf(screen->model()->rowAt(0), "x");
         QCOMPARE(content.status.label, QString("Approved"));
     }
 

@@ -6,7 +6,7 @@
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
-#include "features/purchasing/ui/widgets/voucher_list_model.h"
+#include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -26,7 +26,7 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(Services services, QWidget*
     setObjectName(QStringLiteral("purchaseInvoiceListScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     PurchaseInvoiceService& invoices = services.invoices;
-    m_model = new VoucherListModel(
+    m_model = new PurchaseVoucherListModel(
         [&invoices](qint64 limit) { return invoices.watchInvoices({}, limit); }, this);
     auto* layout = new QVBoxLayout(this);
     LButton* add = addScreenHeader(layout, this, texts.purchaseInvoices, texts.createInvoice,
@@ -49,7 +49,8 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(Services services, QWidget*
     QListView* view = m_body->view();
     view->setObjectName(QStringLiteral("invoiceList"));
     view->setModel(m_model);
-    view->setItemDelegate(new VoucherCardDelegate(*m_model, QStringLiteral("long-receipt"), view));
+    view->setItemDelegate(
+        new PurchaseVoucherCardDelegate(*m_model, QStringLiteral("long-receipt"), view));
     connect(view, &QListView::clicked, this,
             [this](const QModelIndex& index) { openInvoice(index.row()); });
     connect(view, &QListView::activated, this,
@@ -58,7 +59,8 @@ PurchaseInvoiceListScreen::PurchaseInvoiceListScreen(Services services, QWidget*
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, m_model, [this] { m_model->restart(); });
 
-    connect(m_model, &VoucherListModel::statusChanged, this, &PurchaseInvoiceListScreen::render);
+    connect(m_model, &PurchaseVoucherListModel::statusChanged, this,
+            &PurchaseInvoiceListScreen::render);
     renderChips();
     render();
 }

@@ -9,7 +9,7 @@ class LListBody;
 class PurchaseOrderRepository;
 class Router;
 class PurchaseInvoiceService;
-class VoucherListModel;
+class PurchaseVoucherListModel;
 enum class VoucherStatus;
 
 // The purchase invoices kept on the device (the "PURCHASE_PV" vouchers,
@@ -27,7 +27,7 @@ public:
 
     explicit PurchaseInvoiceListScreen(Services services, QWidget* parent = nullptr);
 
-    VoucherListModel* model() const { return m_model; }
+    PurchaseVoucherListModel* model() const { return m_model; }
     // All statuses when none.
     void setStatus(std::optional<VoucherStatus> status);
     void openInvoice(int row);
@@ -40,7 +40,7 @@ private:
 
     Services m_services;
     std::optional<VoucherStatus> m_status;
-    VoucherListModel* m_model = nullptr;
+    PurchaseVoucherListModel* m_model = nullptr;
     LChipRow* m_chips = nullptr;
     LListBody* m_body = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "core/db/database.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/purchasing/ui/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/voucher_list_model.h"
+#include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -22,7 +22,7 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(Services services, QWidget*
     setObjectName(QStringLiteral("supplierPaymentListScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     SupplierPaymentRepository& payments = services.payments;
-    m_model = new VoucherListModel(
+    m_model = new PurchaseVoucherListModel(
         [&payments](qint64 limit) { return payments.watchPayments({}, limit); }, this);
     auto* layout = new QVBoxLayout(this);
     LButton* add = addScreenHeader(layout, this, texts.supplierPayments, texts.newPayment,
@@ -36,7 +36,8 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(Services services, QWidget*
     QListView* view = m_body->view();
     view->setObjectName(QStringLiteral("paymentList"));
     view->setModel(m_model);
-    view->setItemDelegate(new VoucherCardDelegate(*m_model, QStringLiteral("payments"), view));
+    view->setItemDelegate(
+        new PurchaseVoucherCardDelegate(*m_model, QStringLiteral("payments"), view));
     connect(view, &QListView::clicked, this,
             [this](const QModelIndex& index) { openPayment(index.row()); });
     connect(view, &QListView::activated, this,
@@ -45,7 +46,8 @@ SupplierPaymentListScreen::SupplierPaymentListScreen(Services services, QWidget*
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, m_model, [this] { m_model->restart(); });
 
-    connect(m_model, &VoucherListModel::statusChanged, this, &SupplierPaymentListScreen::render);
+    connect(m_model, &PurchaseVoucherListModel::statusChanged, this,
+            &SupplierPaymentListScreen::render);
     render();
 }
 

@@ -5,7 +5,7 @@
 class LListBody;
 class Router;
 class SupplierPaymentRepository;
-class VoucherListModel;
+class PurchaseVoucherListModel;
 
 // The payment vouchers, newest first, whichever screen made them, following
 // the database; a new supplier payment starts here.
@@ -20,13 +20,13 @@ public:
 
     explicit SupplierPaymentListScreen(Services services, QWidget* parent = nullptr);
 
-    VoucherListModel* model() const { return m_model; }
+    PurchaseVoucherListModel* model() const { return m_model; }
     void openPayment(int row);
 
 private:
     void render();
 
     Services m_services;
-    VoucherListModel* m_model = nullptr;
+    PurchaseVoucherListModel* m_model = nullptr;
     LListBody* m_body = nullptr;
 };

@@ -14,7 +14,7 @@ template <class T> class Watch;
 // A list of vouchers read by a live query a page at a time (the query's
 // limit grows as the view scrolls), following the database: a voucher
 // stored, approved, reversed or pulled shows at once.
-class VoucherListModel : public FollowingListModel<Voucher> {
+class PurchaseVoucherListModel : public FollowingListModel<Voucher> {
     Q_OBJECT
 
 public:
@@ -22,8 +22,8 @@ public:
     using Source = std::function<std::unique_ptr<Watch<QList<Voucher>>>(qint64 limit)>;
     static constexpr qint64 pageSize = 100;
 
-    explicit VoucherListModel(Source source, QObject* parent = nullptr);
-    ~VoucherListModel() override;
+    explicit PurchaseVoucherListModel(Source source, QObject* parent = nullptr);
+    ~PurchaseVoucherListModel() override;
 
     QVariant data(const QModelIndex& index, int role) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -54,13 +54,14 @@ private:
 // Paints a purchasing voucher as a document card: the kind's icon on its
 // status's hue, the number with the status pill, the narration when there is
 // one, the date and the total.
-class VoucherCardDelegate : public QStyledItemDelegate {
+class PurchaseVoucherCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     static constexpr int gap = 10;
 
-    VoucherCardDelegate(const VoucherListModel& model, QString icon, QObject* parent = nullptr);
+    PurchaseVoucherCardDelegate(const PurchaseVoucherListModel& model, QString icon,
+                                QObject* parent = nullptr);
 
     static document_card::Content contentOf(const Voucher& voucher, const QString& icon);
 
@@ -69,6 +70,6 @@ public:
                const QModelIndex& index) const override;
 
 private:
-    const VoucherListModel& m_model;
+    const PurchaseVoucherListModel& m_model;
     QString m_icon;
 };

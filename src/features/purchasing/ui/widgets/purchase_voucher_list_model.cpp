@@ -1,19 +1,19 @@
-#include "features/purchasing/ui/widgets/voucher_list_model.h"
+#include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 
 #include "core/db/database.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/accounting/data/voucher_status.h"
 
-VoucherListModel::VoucherListModel(Source source, QObject* parent)
+PurchaseVoucherListModel::PurchaseVoucherListModel(Source source, QObject* parent)
     : FollowingListModel(parent)
     , m_source(std::move(source)) {
     restart();
 }
 
-VoucherListModel::~VoucherListModel() = default;
+PurchaseVoucherListModel::~PurchaseVoucherListModel() = default;
 
-void VoucherListModel::restart(Source source) {
+void PurchaseVoucherListModel::restart(Source source) {
     if (source)
         m_source = std::move(source);
     m_limit = pageSize;
@@ -22,7 +22,7 @@ void VoucherListModel::restart(Source source) {
     watchRows();
 }
 
-void VoucherListModel::watchRows() {
+void PurchaseVoucherListModel::watchRows() {
     auto watch = m_source(m_limit);
     auto* raw = watch.get();
     connect(raw, &WatchBase::changed, this, [this, raw] {
@@ -50,12 +50,12 @@ void VoucherListModel::watchRows() {
     m_watch = std::move(watch);
 }
 
-bool VoucherListModel::canFetchMore(const QModelIndex& parent) const {
+bool PurchaseVoucherListModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && m_status == ListStatus::ready && !m_growing &&
            m_rows.size() >= m_limit;
 }
 
-void VoucherListModel::fetchMore(const QModelIndex& parent) {
+void PurchaseVoucherListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
     m_limit += pageSize;
@@ -63,7 +63,7 @@ void VoucherListModel::fetchMore(const QModelIndex& parent) {
     watchRows();
 }
 
-QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
+QVariant PurchaseVoucherListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
@@ -71,13 +71,14 @@ QVariant VoucherListModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-VoucherCardDelegate::VoucherCardDelegate(const VoucherListModel& model, QString icon,
-                                         QObject* parent)
+PurchaseVoucherCardDelegate::PurchaseVoucherCardDelegate(const PurchaseVoucherListModel& model,
+                                                         QString icon, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_icon(std::move(icon)) {}
 
-document_card::Content VoucherCardDelegate::contentOf(const Voucher& voucher, const QString& icon) {
+document_card::Content PurchaseVoucherCardDelegate::contentOf(const Voucher& voucher,
+                                                              const QString& icon) {
     const QString narration = voucher.description.value_or(QString()).simplified();
     return {.icon = icon,
             .number = voucher.voucherNumber,
@@ -88,12 +89,12 @@ document_card::Content VoucherCardDelegate::contentOf(const Voucher& voucher, co
             .amount = Formatters::amount(voucher.totalAmount)};
 }
 
-QSize VoucherCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+QSize PurchaseVoucherCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return document_card::sizeHint(gap);
 }
 
-void VoucherCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void PurchaseVoucherCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
     if (index.isValid() && index.row() < m_model.rowCount())
         document_card::paint(painter, option, contentOf(m_model.rowAt(index.row()), m_icon));
 }
