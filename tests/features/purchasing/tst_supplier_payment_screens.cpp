@@ -214,8 +214,8 @@ private slots:
                  QChar(0x2068) + QString("Nile Foods") + QChar(0x2069));
     }
 
-    // Saved, the payment is stored (approved when asked) and the form left
-    // with the green message.
+    // Saved, the payment is stored (approved when asked) and its voucher
+    // shown, with the green message.
     void savesAndLeaves_data() {
         QTest::addColumn<bool>("approve");
         QTest::addColumn<QString>("status");
@@ -235,8 +235,10 @@ private slots:
         screen->draft().setApproveAtOnce(approve);
         Fixture::type(screen.get(), "40");
         screen->findChild<LButton*>("savePaymentButton")->click();
-        QTRY_COMPARE(f.app.router().stack(), QList<QString>{"/supplier-payments"});
-        QCOMPARE(MessageBar::currentText(screen.get()),
+        // The saved payment's voucher page takes the place of the screens.
+        QTRY_COMPARE(f.app.router().stack().size(), 1);
+        QVERIFY(f.app.router().stack().first().startsWith("/vouchers/"));
+        QCOMPARE(MessageBar::currentText(&f.window),
                  QString("Supplier payment saved successfully"));
         QCOMPARE(f.paymentStatus(), status);
         QCOMPARE(await(f.purchasing->dues().getSupplierBalance(f.supplierId)), owedAfter);
