@@ -9,6 +9,7 @@
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -63,16 +64,6 @@ public:
         : RefusedError("CashNegativeBalanceException",
                        AccountingTexts::current().cashNegativeBalance) {}
 };
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 
 // One row of the voucher's facts: a muted caption after its icon (none when
 // empty), then the value (a text, or a widget such as a pill) at the row's
@@ -147,19 +138,7 @@ void VoucherDetailScreen::buildPage() {
         texts.noVouchersFound, [this] { reload(); }, this);
     layout->addWidget(m_states, 1);
 
-    m_badgeRow = new QWidget;
-    new QHBoxLayout(m_badgeRow);
-    m_info = new QWidget;
-    m_items = new QWidget;
-    m_actions = new QWidget;
-    auto* actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(12);
-    m_content->addWidget(m_badgeRow);
-    m_content->addWidget(m_info);
-    m_content->addWidget(m_items);
-    m_content->addWidget(m_actions);
-    m_content->addStretch(1);
+    m_sections = DocumentSections::addTo(m_content, 12);
 }
 
 void VoucherDetailScreen::reload() {
@@ -180,14 +159,10 @@ void VoucherDetailScreen::showVoucher(const std::optional<VoucherWithItems>& vou
         emit loaded();
         return;
     }
-    clearLayout(m_badgeRow->layout());
-    auto* badgeLine = static_cast<QHBoxLayout*>(m_badgeRow->layout());
-    badgeLine->addStretch(1);
     auto* pill = new StatusPill(statusLookOfWire<VoucherStatus>(voucher->voucher.status),
-                                StatusPill::Size::large, m_badgeRow);
+                                StatusPill::Size::large, m_sections.badgeRow);
     pill->setObjectName(QStringLiteral("voucherStatusBadge"));
-    badgeLine->addWidget(pill);
-    badgeLine->addStretch(1);
+    m_sections.showBadge(pill);
     fillInfo(*voucher);
     fillItems(*voucher);
     fillActions(VoucherRepository::statusOf(voucher->voucher));
@@ -230,9 +205,7 @@ void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
                {}, body);
     auto* card = new LCard(body, texts.voucherDetail);
     card->setObjectName(QStringLiteral("voucherInfoCard"));
-    m_content->replaceWidget(m_info, card);
-    m_info->deleteLater();
-    m_info = card;
+    m_sections.replaceInfo(card);
 }
 
 QList<DocumentLineRow> VoucherDetailScreen::lineRows(const VoucherWithItems& voucher) {
@@ -296,24 +269,22 @@ void VoucherDetailScreen::fillItems(const VoucherWithItems& voucher) {
     grid->addWidget(creditTotal, 3, 2);
     auto* card = new LCard(body, texts.voucherItemsCount.arg(voucher.items.size()));
     card->setObjectName(QStringLiteral("voucherItemsCard"));
-    m_content->replaceWidget(m_items, card);
-    m_items->deleteLater();
-    m_items = card;
+    m_sections.replaceItems(card);
 }
 
 void VoucherDetailScreen::fillActions(std::optional<VoucherStatus> status) {
     const AccountingTexts& texts = AccountingTexts::current();
-    clearLayout(m_actions->layout());
+    m_sections.clearActions();
     m_buttons.clear();
     const auto add = [&](const QString& label, const QString& name, LButtonVariant variant,
                          LButtonAccent accent, const QString& icon, Action action) {
-        auto* button = new LButton(label, variant, m_actions);
+        auto* button = new LButton(label, variant, m_sections.actions);
         button->setObjectName(name);
         button->setAccent(accent);
         button->setIconName(icon);
         button->setFullWidth(true);
         connect(button, &QPushButton::clicked, this, [this, action] { confirmAndRun(action); });
-        m_actions->layout()->addWidget(button);
+        m_sections.actions->layout()->addWidget(button);
         m_buttons.append(button);
     };
     if (status == VoucherStatus::draft) {
@@ -325,7 +296,7 @@ void VoucherDetailScreen::fillActions(std::optional<VoucherStatus> status) {
         add(texts.reverse, QStringLiteral("reverseButton"), LButtonVariant::outlined,
             LButtonAccent::none, QStringLiteral("swap"), Action::reverse);
     }
-    m_actions->setVisible(!m_buttons.isEmpty());
+    m_sections.actions->setVisible(!m_buttons.isEmpty());
     setBusy(isBusy());
 }
 

@@ -11,6 +11,7 @@
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -62,16 +63,6 @@ DocumentAction purchaseOrderAction(PurchaseOrderDetailScreen::Action action) {
             .leavesPage = true};
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString id, QWidget* parent)
@@ -96,19 +87,7 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString 
 }
 
 void PurchaseOrderDetailScreen::buildContent() {
-    m_badgeRow = new QWidget;
-    new QHBoxLayout(m_badgeRow);
-    m_info = new QWidget;
-    m_items = new QWidget;
-    m_actions = new QWidget;
-    auto* actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
-    m_content->addWidget(m_badgeRow);
-    m_content->addWidget(m_info);
-    m_content->addWidget(m_items);
-    m_content->addWidget(m_actions);
-    m_content->addStretch(1);
+    m_sections = DocumentSections::addTo(m_content, 8);
 }
 
 void PurchaseOrderDetailScreen::reload() {
@@ -129,13 +108,9 @@ void PurchaseOrderDetailScreen::showDetail(const std::optional<PurchaseOrderDeta
         emit loaded();
         return;
     }
-    clearLayout(m_badgeRow->layout());
-    auto* badgeLine = static_cast<QHBoxLayout*>(m_badgeRow->layout());
-    badgeLine->addStretch(1);
-    badgeLine->addWidget(
+    m_sections.showBadge(
         new StatusPill(statusLookOfWire<PurchaseOrderStatus>(detail->order.order.status),
-                       StatusPill::Size::large, m_badgeRow));
-    badgeLine->addStretch(1);
+                       StatusPill::Size::large, m_sections.badgeRow));
     fillInfo(*detail);
     fillItems(*detail);
     fillActions(PurchaseOrderRepository::statusOf(detail->order.order));
@@ -170,9 +145,7 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
                          QStringLiteral("totalValue"), body);
     auto* card = new LCard(body, texts.detailTitle);
     card->setObjectName(QStringLiteral("poInfoCard"));
-    delete m_content->replaceWidget(m_info, card);
-    m_info->deleteLater();
-    m_info = card;
+    m_sections.replaceInfo(card);
 }
 
 namespace {
@@ -249,24 +222,22 @@ void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     grid->addWidget(total, 3, 2);
     auto* card = new LCard(body, texts.itemsCount.arg(detail.order.items.size()));
     card->setObjectName(QStringLiteral("poItemsCard"));
-    delete m_content->replaceWidget(m_items, card);
-    m_items->deleteLater();
-    m_items = card;
+    m_sections.replaceItems(card);
 }
 
 void PurchaseOrderDetailScreen::fillActions(std::optional<PurchaseOrderStatus> status) {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    clearLayout(m_actions->layout());
+    m_sections.clearActions();
     m_buttons.clear();
     const auto add = [&](const QString& label, const QString& name, LButtonVariant variant,
                          LButtonAccent accent, const QString& icon, std::function<void()> run) {
-        auto* button = new LButton(label, variant, m_actions);
+        auto* button = new LButton(label, variant, m_sections.actions);
         button->setObjectName(name);
         button->setAccent(accent);
         button->setIconName(icon);
         button->setFullWidth(true);
         connect(button, &QPushButton::clicked, this, std::move(run));
-        m_actions->layout()->addWidget(button);
+        m_sections.actions->layout()->addWidget(button);
         m_buttons.append(button);
     };
     if (status == PurchaseOrderStatus::draft) {
@@ -298,7 +269,7 @@ void PurchaseOrderDetailScreen::fillActions(std::optional<PurchaseOrderStatus> s
             LButtonAccent::error, QStringLiteral("cancel"),
             [this] { confirmAndRun(Action::cancel); });
     }
-    m_actions->setVisible(!m_buttons.isEmpty());
+    m_sections.actions->setVisible(!m_buttons.isEmpty());
     setBusy(isBusy());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/purchasing/data/purchase_order_repository.h"
+#include "shared/widgets/document_sections.h"
 
 #include <QWidget>
 
@@ -55,10 +56,7 @@ private:
     QString m_id;
     LoadStateStack* m_states = nullptr;
     QVBoxLayout* m_content = nullptr;
-    QWidget* m_badgeRow = nullptr;
-    QWidget* m_info = nullptr;
-    QWidget* m_items = nullptr;
-    QWidget* m_actions = nullptr;
+    DocumentSections m_sections;
     QList<LButton*> m_buttons;
     ActionRunner* m_runner = nullptr;
     DocumentLinesModel* m_lines = nullptr;
