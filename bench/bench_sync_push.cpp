@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -246,6 +247,7 @@ BENCHMARK(BM_Push)
 int main(int argc, char** argv) {
     cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

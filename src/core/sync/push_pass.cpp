@@ -180,11 +180,36 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
     const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
     if (!payload)
         co_return Prepared{std::nullopt, true};
-    auto resolving = m_services.db.run([row, json = *payload](Session& s) {
-        return payload_resolver::reResolve(s, row.entityType, row.operation, json, row.endpoint);
+    // The outcomes kept so far (the last answer's among them) are written in
+    // the same trip to the database, before this change is sent.
+    const QList<std::function<void(Session&)>> writes = std::exchange(m_unsaved, {});
+    const QList<qint64> ids = std::exchange(m_unsavedIds, {});
+    struct Read {
+        std::optional<ResolvedChange> resolved;
+        std::exception_ptr error;
+    };
+    auto resolving = m_services.db.run([row, json = *payload, writes](Session& s) {
+        if (!writes.isEmpty())
+            transactionWithoutDiskWait(s, [&writes](Session& s) {
+                for (const auto& write : writes)
+                    write(s);
+            });
+        // A failed read must not hide that the outcomes are written.
+        Read read;
+        try {
+            read.resolved =
+                payload_resolver::reResolve(s, row.entityType, row.operation, json, row.endpoint);
+        } catch (...) {
+            read.error = std::current_exception();
+        }
+        return read;
     });
-    std::optional<ResolvedChange> resolved = co_await std::move(resolving);
-    co_return Prepared{std::move(resolved), false};
+    Read read = co_await std::move(resolving);
+    for (const qint64 id : ids)
+        m_settled.insert(id);
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return Prepared{std::move(read.resolved), false};
 }
 
 // A payload that is not JSON fails for good, so that later passes get past
@@ -270,7 +295,7 @@ QCoro::Task<PushPass::Next> PushPass::sendRow(SyncQueueData row, Route route) {
 
 QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
                                       const HttpResponse& response, const QElapsedTimer& started) {
-    if (route == Route::single)
+    if (route == Route::single && lcSync().isDebugEnabled())
         log("SyncEngine: push OK " + tag(row) + " " + QString::number(response.statusCode));
     const JsonValue body = bodyJson(response);
     const bool storesId =
@@ -307,8 +332,6 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
-    auto saving = save();
-    co_await std::move(saving);
 
     JsonObject entry{{"entity_type", row.entityType}};
     if (route == Route::single) {

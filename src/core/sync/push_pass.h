@@ -95,10 +95,12 @@ private:
     // The outcomes of rows that were never sent (held back for a missing
     // server id, or not JSON) are written together, a few hundred per
     // transaction, instead of one disk sync each: `defer` keeps one (saving
-    // the group once full), `save` writes the group kept so far, and every
-    // outcome of a sent change is saved at once with the group, so a stopped
-    // program sends no accepted change again. Rows of an unsaved group stay
-    // claimed, and the next start hands them back to the push.
+    // the group once full), `save` writes the group kept so far. The group
+    // is also written by `prepare`, in the trip that reads the next change,
+    // so a successful answer's outcome is stored before another request goes
+    // out and a stopped program sends no accepted change again. Rows of an
+    // unsaved group stay claimed, and the next start hands them back to the
+    // push.
     QCoro::Task<void> defer(qint64 id, std::function<void(Session&)> write);
     QCoro::Task<void> save();
     QCoro::Task<void> returnUnsettledToPending();
