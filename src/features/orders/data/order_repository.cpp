@@ -40,8 +40,11 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
         // pattern keeps it so for a Unicode-aware build too.
         const QString mark =
             bind(QStringLiteral("%") + filter.search.toLower() + QStringLiteral("%"));
-        clauses << QStringLiteral("(id LIKE %1 OR id IN (SELECT order_id FROM order_items "
-                                  "WHERE product_name LIKE %1))")
+        // Asked of each order as the list walks them newest first, through
+        // the lines' order index, so a page ends at its last order instead of
+        // after every line holding the text has been found.
+        clauses << QStringLiteral("(id LIKE %1 OR EXISTS (SELECT 1 FROM order_items WHERE "
+                                  "order_items.order_id = orders.id AND product_name LIKE %1))")
                        .arg(mark);
     }
     if (filter.status)
