@@ -9,6 +9,7 @@
 #include "core/utils/time_zone.h"
 #include "features/orders/data/order_repository.h"
 #include "raw_order_rows.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
@@ -107,8 +108,13 @@ Order readOrderRow(sqlite3_stmt* st) {
     return o;
 }
 
-// The product-name condition: each order, newest first, asks whether a line
-// of it holds the text, so the page ends at its twentieth order.
+// The product-name conditions. The list's: when the trigram index of the
+// lines' names narrows the text, the orders of the lines it names that hold
+// it; otherwise each order, newest first, asks whether a line of it holds the
+// text, so the page ends at its twentieth order.
+const QString narrowedSearch =
+    QStringLiteral("(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE rowid IN "
+                   "(SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
 const QString newestFirstSearch =
     QStringLiteral("(id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items WHERE "
                    "order_items.order_id = orders.id AND product_name LIKE ?1))");
@@ -117,18 +123,27 @@ const QString newestFirstSearch =
 const QString linesFirstSearch = QStringLiteral(
     "(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE product_name LIKE ?1))");
 
+enum class Form { list, linesFirst };
+
 // The same two reads as raw statements: the page of orders (every column),
 // then the grouped figures of its orders, joined into the same rows.
-void firstPageRaw(benchmark::State& state, const QString& searchCondition) {
+void firstPageRaw(benchmark::State& state, Form form) {
     sqlite3* db = nullptr;
     sqlite3_open(shop().toUtf8().constData(), &db);
     const int search = int(state.range(0));
-    const bool searched = !searches[search].isEmpty();
-    const QString sql = "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
-                        (searched ? searchCondition : QStringLiteral("1")) +
-                        " ORDER BY created_at DESC, rowid DESC LIMIT 20";
-    sqlite3_stmt* page = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &page, nullptr);
+    const QString typed = searches[search];
+    const auto prepared = [&](const QString& condition) {
+        const QString sql = "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
+                            condition + " ORDER BY created_at DESC, rowid DESC LIMIT 20";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        return st;
+    };
+    sqlite3_stmt* page = prepared(typed.isEmpty()            ? QStringLiteral("1")
+                                  : form == Form::linesFirst ? linesFirstSearch
+                                                             : newestFirstSearch);
+    sqlite3_stmt* narrowedPage = prepared(narrowedSearch);
+    RawCandidates candidates(db, QStringLiteral("order_items_search"));
     QStringList marks;
     for (int i = 1; i <= OrderRepository::pageSize; ++i)
         marks << QStringLiteral("?%1").arg(i);
@@ -140,12 +155,21 @@ void firstPageRaw(benchmark::State& state, const QString& searchCondition) {
     sqlite3_stmt* figures = nullptr;
     sqlite3_prepare_v2(db, figuresSql.toUtf8().constData(), -1, &figures, nullptr);
     for (auto _ : state) {
-        if (searched)
-            bindText(page, 1, "%" + searches[search] + "%");
+        sqlite3_stmt* st = page;
+        if (!typed.isEmpty()) {
+            const QString pattern = "%" + typed + "%";
+            const std::optional<QString> lines =
+                form == Form::list ? candidates.of(typed) : std::nullopt;
+            if (lines) {
+                st = narrowedPage;
+                bindText(st, 2, *lines);
+            }
+            bindText(st, 1, pattern);
+        }
         QList<Order> orders;
-        while (sqlite3_step(page) == SQLITE_ROW)
-            orders.append(readOrderRow(page));
-        sqlite3_reset(page);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            orders.append(readOrderRow(st));
+        sqlite3_reset(st);
         QHash<QString, OrderCardFigures> byOrder;
         if (!orders.isEmpty()) {
             // Unbound marks of a short page stay NULL, matching no order.
@@ -168,16 +192,17 @@ void firstPageRaw(benchmark::State& state, const QString& searchCondition) {
         benchmark::DoNotOptimize(rows);
     }
     sqlite3_finalize(page);
+    sqlite3_finalize(narrowedPage);
     sqlite3_finalize(figures);
     sqlite3_close(db);
 }
 
 void BM_FirstPage_RawSqlite(benchmark::State& state) {
-    firstPageRaw(state, newestFirstSearch);
+    firstPageRaw(state, Form::list);
 }
 
 void BM_FirstPage_RawLinesFirst(benchmark::State& state) {
-    firstPageRaw(state, linesFirstSearch);
+    firstPageRaw(state, Form::linesFirst);
 }
 
 void BM_TodayStats_Repository(benchmark::State& state) {

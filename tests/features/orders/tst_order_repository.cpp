@@ -74,8 +74,15 @@ private slots:
     }
 
     // A searched page holds the newest matching orders, in order, however
-    // far apart they lie among the others.
+    // far apart they lie among the others: found through the lines' trigram
+    // index, or by asking each order when the text is too short for it.
+    void searchedPageIsTheNewestMatches_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("narrowed by the index") << "rose";
+        QTest::newRow("too short for the index") << "ro";
+    }
     void searchedPageIsTheNewestMatches() {
+        QFETCH(QString, search);
         Fixture f;
         for (int i = 0; i < 30; ++i)
             order(
@@ -85,7 +92,7 @@ private slots:
                 {{.productName = i % 7 == 0 ? QStringLiteral("Rose Tea") : QStringLiteral("Rice")},
                  {.productName = QStringLiteral("Salt")}});
         QStringList page;
-        for (const OrderListRow& row : await(f.repository.getRows({.search = "rose"}, {}, 3)))
+        for (const OrderListRow& row : await(f.repository.getRows({.search = search}, {}, 3)))
             page << row.order.id;
         QCOMPARE(page, (QStringList{"o-28", "o-21", "o-14"}));
     }
