@@ -63,15 +63,27 @@ void BM_AccountStatement_Repository(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
+const char* statementSql =
+    "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
+    "i.description, i.debit, i.credit "
+    "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
+    "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') "
+    "ORDER BY v.voucher_date ASC";
+
 // The same join read by hand, with the same running balance in cents.
 void BM_AccountStatement_RawSqlite(benchmark::State& state) {
-    runRawStatement(state, ledger(),
-                    "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
-                    "i.description, i.debit, i.credit "
-                    "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-                    "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') "
-                    "ORDER BY v.voucher_date ASC",
-                    busyAccount);
+    runRawStatement(state, ledger(), statementSql, busyAccount);
+}
+
+// The same with a page cache for most of the file (128 MiB, where SQLite
+// keeps 2 MiB by default) and with the file mapped into memory (256 MiB):
+// the application keeps SQLite's defaults, which measured quicker here.
+void BM_AccountStatement_RawSqlitePageCache(benchmark::State& state) {
+    runRawStatement(state, ledger(), statementSql, busyAccount, "PRAGMA cache_size = -131072");
+}
+
+void BM_AccountStatement_RawSqliteMapped(benchmark::State& state) {
+    runRawStatement(state, ledger(), statementSql, busyAccount, "PRAGMA mmap_size = 268435456");
 }
 
 const char* postingsFrom =
@@ -243,6 +255,8 @@ void BM_AccountStatement_PageHalfwayRawSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_AccountStatement_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AccountStatement_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AccountStatement_RawSqlitePageCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AccountStatement_RawSqliteMapped)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AccountStatement_FirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AccountStatement_FirstPageRawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AccountStatement_PageHalfway)->Unit(benchmark::kMillisecond)->UseRealTime();

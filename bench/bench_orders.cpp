@@ -1,13 +1,15 @@
 // The order list's reads against raw prepared SQLite statements running the
 // same queries in the same run, over 100,000 orders with 1,000,000 lines: the
-// first page (orders and the cards' grouped figures), a page searched by
-// product name, and today's figures. Times are wall-clock (the repository
+// first page (orders and the cards' grouped figures), the first page searched
+// by product name for texts from rare to everywhere and nowhere, and today's
+// figures. Times are wall-clock (the repository
 // works on the database worker).
 
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "features/orders/data/order_repository.h"
 #include "raw_order_rows.h"
+#include "raw_search.h"
 #include "raw_sqlite_rows.h"
 #include "support/await.h"
 
@@ -54,35 +56,94 @@ const QString& shop() {
     return path;
 }
 
-const OrderFilter searchFilter{.search = QStringLiteral("sugar 27")};
+// The searched texts, by the benchmarks' argument: none; a name on a few
+// lines spread over the whole year ("sugar 27", about 2,000 lines); a word on
+// every order ("tea"); a letter on every line ("a"); a text on no line.
+const QStringList searches{QString(), QStringLiteral("sugar 27"), QStringLiteral("tea"),
+                           QStringLiteral("a"), QStringLiteral("zzz")};
+
+void searchArgs(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < searches.size(); ++i)
+        b->Arg(i);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A full page, or none for the text on no line.
+bool rightPageSize(qsizetype size, int search) {
+    return size == (searches[search] == QStringLiteral("zzz") ? 0 : OrderRepository::pageSize);
+}
 
 void BM_FirstPage_Repository(benchmark::State& state) {
     AppDatabase db(shop());
     Clock clock([] { return benchNow; });
     OrderRepository repository(db, clock);
-    const OrderFilter filter = state.range(0) ? searchFilter : OrderFilter{};
+    const int search = int(state.range(0));
+    const OrderFilter filter{.search = searches[search]};
     for (auto _ : state) {
         auto rows = await(repository.getRows(filter, {}, OrderRepository::pageSize));
-        if (rows.size() != OrderRepository::pageSize)
+        if (!rightPageSize(rows.size(), search))
             state.SkipWithError("wrong page size");
         benchmark::DoNotOptimize(rows);
     }
 }
 
-// The same two reads as raw statements: the page of orders, then the grouped
-// figures of its orders.
-void BM_FirstPage_RawSqlite(benchmark::State& state) {
+// Every column of an order row, read into the row struct as the typed layer
+// reads it.
+Order readOrderRow(sqlite3_stmt* st) {
+    Order o;
+    o.id = sqliteText(st, 0);
+    o.serverId = sqliteOptText(st, 1);
+    o.orderAmount = sqlite3_column_double(st, 2);
+    o.totalTax = sqlite3_column_double(st, 3);
+    o.totalDiscount = sqlite3_column_double(st, 4);
+    o.orderStatus = sqliteText(st, 5);
+    o.paymentMethod = sqliteText(st, 6);
+    o.customerId = sqliteOptText(st, 7);
+    o.couponCode = sqliteOptText(st, 8);
+    o.couponDiscount = sqlite3_column_double(st, 9);
+    o.paidAmount = sqlite3_column_double(st, 10);
+    o.source = sqliteText(st, 11);
+    o.synced = sqlite3_column_int64(st, 12) != 0;
+    o.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 13));
+    return o;
+}
+
+// The product-name conditions. The list's: when the trigram index of the
+// lines' names narrows the text, the orders of the lines it names that hold
+// it; otherwise each order, newest first, asks whether a line of it holds the
+// text, so the page ends at its twentieth order.
+const QString narrowedSearch =
+    QStringLiteral("(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE rowid IN "
+                   "(SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
+const QString newestFirstSearch =
+    QStringLiteral("(id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items WHERE "
+                   "order_items.order_id = orders.id AND product_name LIKE ?1))");
+// The condition the list had before: every line holding the text found
+// first, then the orders among them.
+const QString linesFirstSearch = QStringLiteral(
+    "(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE product_name LIKE ?1))");
+
+enum class Form { list, linesFirst };
+
+// The same two reads as raw statements: the page of orders (every column),
+// then the grouped figures of its orders, joined into the same rows.
+void firstPageRaw(benchmark::State& state, Form form) {
     sqlite3* db = nullptr;
     sqlite3_open(shop().toUtf8().constData(), &db);
-    const bool search = state.range(0) != 0;
-    const QString sql =
-        "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
-        (search ? QStringLiteral("(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE "
-                                 "product_name LIKE ?1))")
-                : QStringLiteral("1")) +
-        " ORDER BY created_at DESC, rowid DESC LIMIT 20";
-    sqlite3_stmt* page = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &page, nullptr);
+    const int search = int(state.range(0));
+    const QString typed = searches[search];
+    const auto prepared = [&](const QString& condition) {
+        const QString sql = "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
+                            condition + " ORDER BY created_at DESC, rowid DESC LIMIT 20";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        return st;
+    };
+    sqlite3_stmt* page = prepared(typed.isEmpty()            ? QStringLiteral("1")
+                                  : form == Form::linesFirst ? linesFirstSearch
+                                                             : newestFirstSearch);
+    sqlite3_stmt* narrowedPage = prepared(narrowedSearch);
+    RawCandidates candidates(db, QStringLiteral("order_items_search"));
     QStringList marks;
     for (int i = 1; i <= OrderRepository::pageSize; ++i)
         marks << QStringLiteral("?%1").arg(i);
@@ -94,25 +155,54 @@ void BM_FirstPage_RawSqlite(benchmark::State& state) {
     sqlite3_stmt* figures = nullptr;
     sqlite3_prepare_v2(db, figuresSql.toUtf8().constData(), -1, &figures, nullptr);
     for (auto _ : state) {
-        if (search)
-            bindText(page, 1, QStringLiteral("%sugar 27%"));
-        QStringList ids;
-        while (sqlite3_step(page) == SQLITE_ROW)
-            ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page, 0)));
-        sqlite3_reset(page);
-        for (int i = 0; i < ids.size(); ++i)
-            bindText(figures, i + 1, ids[i]);
-        double total = 0;
-        while (sqlite3_step(figures) == SQLITE_ROW)
-            total += sqlite3_column_double(figures, 1) + sqlite3_column_double(figures, 2);
-        sqlite3_reset(figures);
-        if (ids.size() != OrderRepository::pageSize)
+        sqlite3_stmt* st = page;
+        if (!typed.isEmpty()) {
+            const QString pattern = "%" + typed + "%";
+            const std::optional<QString> lines =
+                form == Form::list ? candidates.of(typed) : std::nullopt;
+            if (lines) {
+                st = narrowedPage;
+                bindText(st, 2, *lines);
+            }
+            bindText(st, 1, pattern);
+        }
+        QList<Order> orders;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            orders.append(readOrderRow(st));
+        sqlite3_reset(st);
+        QHash<QString, OrderCardFigures> byOrder;
+        if (!orders.isEmpty()) {
+            // Unbound marks of a short page stay NULL, matching no order.
+            sqlite3_clear_bindings(figures);
+            for (int i = 0; i < orders.size(); ++i)
+                bindText(figures, i + 1, orders[i].id);
+            while (sqlite3_step(figures) == SQLITE_ROW)
+                byOrder.insert(sqliteText(figures, 0),
+                               {.itemCount = sqlite3_column_double(figures, 1),
+                                .firstProductName = sqliteOptText(figures, 3),
+                                .profit = sqlite3_column_double(figures, 2)});
+            sqlite3_reset(figures);
+        }
+        QList<OrderListRow> rows;
+        rows.reserve(orders.size());
+        for (const Order& order : orders)
+            rows.append({order, byOrder.value(order.id)});
+        if (!rightPageSize(rows.size(), search))
             state.SkipWithError("wrong page size");
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(rows);
     }
     sqlite3_finalize(page);
+    sqlite3_finalize(narrowedPage);
     sqlite3_finalize(figures);
     sqlite3_close(db);
+}
+
+void BM_FirstPage_RawSqlite(benchmark::State& state) {
+    firstPageRaw(state, Form::list);
+}
+
+void BM_FirstPage_RawLinesFirst(benchmark::State& state) {
+    firstPageRaw(state, Form::linesFirst);
 }
 
 void BM_TodayStats_Repository(benchmark::State& state) {
@@ -153,9 +243,13 @@ void BM_TodayStats_RawSqlite(benchmark::State& state) {
 
 } // namespace
 
-// Argument 0: the first page; 1: the first page of a product-name search.
-BENCHMARK(BM_FirstPage_Repository)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FirstPage_RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument: the searched text (`searches`), 0 for the unsearched list.
+BENCHMARK(BM_FirstPage_Repository)->Apply(searchArgs);
+BENCHMARK(BM_FirstPage_RawSqlite)->Apply(searchArgs);
+BENCHMARK(BM_FirstPage_RawLinesFirst)
+    ->DenseRange(1, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TodayStats_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TodayStats_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -278,8 +278,9 @@ void BM_PlaceOrder_RawSqlite(benchmark::State& state) {
             .text(6, newId())
             .integer(7, now)
             .run();
-        commit.run();
 
+        // The receipt voucher in the sale's transaction, as the service
+        // writes it.
         QStringList accountIds;
         for (const char* role : {"main_cash", "accounts_receivable", "sales_revenue"}) {
             account.text(1, QString::fromLatin1(role)).row();
@@ -288,7 +289,6 @@ void BM_PlaceOrder_RawSqlite(benchmark::State& state) {
         }
         const QString voucherId = newId();
         const QString description = "POS Sale #" + orderId.left(8);
-        begin.run();
         insertVoucher.text(1, voucherId)
             .text(2, "DRAFT-" + newId().left(8).toUpper())
             .text(3, description)

@@ -5,10 +5,10 @@
 // running the same statements in the same run, on the same file (same
 // schema and indexes), with logging off on both sides:
 //   first page: the list made until its first page (20 products) is loaded;
-//   search: a search typed into the filter until its first page is loaded
-//     (the raw side asks the trigram index for the rows holding the text,
-//     then reads the page among them, as the repository does; RawLike is
-//     the plain LIKE scan the grid ran before the index);
+//   search: a search typed into the filter until its first page is loaded,
+//     for texts from narrow to everywhere and nowhere (the raw side asks the trigram index for the
+//     rows holding the text, then reads the page among them, as the repository does; RawLike is the
+//     plain LIKE scan the grid ran before the index);
 //   category: a category chip until its first page is loaded, both sides
 //     cycling through the same 20 categories (RawByName: the read through
 //     the (active, name) index that chips used before the category index).
@@ -138,8 +138,28 @@ void BM_FirstPage_Raw(benchmark::State& state) {
         benchmark::DoNotOptimize(raw.read());
 }
 
+// The searched texts, by the benchmarks' argument: a name the trigram index
+// narrows to a few products; one and two characters and a word held by an
+// eighth of the products, which it cannot narrow; a text no product holds.
+const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"), QStringLiteral("te"),
+                           QStringLiteral("Tea"), QStringLiteral("zzz")};
+
+void searchArgs(benchmark::internal::Benchmark* b) {
+    b->DenseRange(0, int(searches.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Until the load the filter started is over, rows or none.
+bool reloaded(ProductListNotifier& list) {
+    // The load starts on the next turn of the event loop.
+    return until([&] { return list.state().isLoading; }) && until([&] {
+               const ProductListState& s = list.state();
+               return !s.isLoading && !s.isRefreshing;
+           });
+}
+
 // Typed into the search field: the filter changes, the list reloads.
 void BM_Search_Grid(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
@@ -149,16 +169,15 @@ void BM_Search_Grid(benchmark::State& state) {
         if (searched) {
             state.PauseTiming();
             grid.filter.setSearchQuery(QString());
-            until([&] { return list->state().isLoading; });
-            until([&] { return grid.loaded(*list); });
+            reloaded(*list);
             state.ResumeTiming();
         }
-        grid.filter.setSearchQuery(kSearch);
+        grid.filter.setSearchQuery(typed);
         searched = true;
-        // The load starts on the next turn of the event loop.
-        if (!until([&] { return list->state().isLoading; }) ||
-            !until([&] { return grid.loaded(*list); }))
+        if (!reloaded(*list)) {
             state.SkipWithError("search not loaded");
+            break;
+        }
         state.counters["rows"] = double(list->state().products.size());
     }
 }
@@ -167,22 +186,26 @@ const QString searchedWhere =
     QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
 
 void BM_Search_Raw(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
     RawPage plain(searchedWhere);
     RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
                                     "LIKE ?1) AND rowid IN (SELECT value FROM json_each(?2))"),
                      "+" + RawPage::kOrder);
     RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
-    const QString pattern = QStringLiteral("%") + kSearch + QStringLiteral("%");
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     for (auto _ : state) {
-        const std::optional<QString> rowids = candidates.of(kSearch);
-        benchmark::DoNotOptimize(rowids ? narrowed.read({pattern, *rowids})
-                                        : plain.read({pattern}));
+        const std::optional<QString> rowids = candidates.of(typed);
+        const QList<Product> rows =
+            rowids ? narrowed.read({pattern, *rowids}) : plain.read({pattern});
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
     }
 }
 
 void BM_Search_RawLike(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
     RawPage raw(searchedWhere);
-    const QString pattern = QStringLiteral("%") + kSearch + QStringLiteral("%");
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.read({pattern}));
 }
@@ -227,9 +250,9 @@ void BM_Category_RawByName(benchmark::State& state) {
 
 BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_Search_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search_RawLike)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_Grid)->Apply(searchArgs)->Iterations(20);
+BENCHMARK(BM_Search_Raw)->Apply(searchArgs);
+BENCHMARK(BM_Search_RawLike)->Apply(searchArgs);
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();

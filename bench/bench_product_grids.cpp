@@ -3,7 +3,7 @@
 // prepared SQLite statements writing the same product and queue rows in one
 // transaction in the same run. The grids write through the product
 // repository with a savepoint per row, so a failing row fails alone; the
-// raw runs have no savepoints. Times are wall-clock (the writes run on the
+// raw runs release a savepoint per row too. Times are wall-clock (the writes run on the
 // database worker).
 
 #include "core/sync/sync_queue_dao.h"
@@ -85,6 +85,8 @@ public:
         useApplicationJournal(m_db);
         prepare(&m_begin, "BEGIN");
         prepare(&m_commit, "COMMIT");
+        prepare(&m_savepoint, "SAVEPOINT s1");
+        prepare(&m_release, "RELEASE s1");
         prepare(&m_insert,
                 "INSERT INTO products (id, name, code, selling_price, purchase_price, quantity, "
                 "tax, discount, discount_type, created_at, updated_at) "
@@ -98,7 +100,8 @@ public:
                           "('product', ?1, ?2, ?3, ?4, 'POST', 1, ?5, ?6)");
     }
     ~RawGrid() {
-        for (sqlite3_stmt* st : {m_begin, m_commit, m_insert, m_update, m_read, m_queue})
+        for (sqlite3_stmt* st :
+             {m_begin, m_commit, m_savepoint, m_release, m_insert, m_update, m_read, m_queue})
             sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
@@ -107,6 +110,7 @@ public:
         step(m_begin);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const EntryRow& row : rows) {
+            step(m_savepoint);
             const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             const double price = row.sellingPrice.toDouble();
             const double purchase = row.purchasePrice.toDouble();
@@ -130,6 +134,7 @@ public:
                                       {"discount_type", "flat"},
                                       {"unit_type", "piece"}};
             queue(id, QStringLiteral("create"), payload, QStringLiteral("/product/store"), now);
+            step(m_release);
         }
         step(m_commit);
     }
@@ -138,6 +143,7 @@ public:
         step(m_begin);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const Product& p : products) {
+            step(m_savepoint);
             bindText(m_update, 1, p.id);
             sqlite3_bind_double(m_update, 2, price);
             sqlite3_bind_double(m_update, 3, p.purchasePrice);
@@ -165,6 +171,7 @@ public:
                                       {"unit_type", "piece"},
                                       {"version", version}};
             queue(p.id, QStringLiteral("update"), payload, QStringLiteral("/product/update"), now);
+            step(m_release);
         }
         step(m_commit);
     }
@@ -192,6 +199,8 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_savepoint = nullptr;
+    sqlite3_stmt* m_release = nullptr;
     sqlite3_stmt* m_insert = nullptr;
     sqlite3_stmt* m_update = nullptr;
     sqlite3_stmt* m_read = nullptr;

@@ -8,9 +8,10 @@
 // once per size, as the application opens it once at start-up.
 //   first page: the list made until its first 20 rows are there (and, for
 //           the view, drawn);
-//   scroll: the page that brings the list to row 10,000 (or to its end), with
-//           the rows before it already loaded; raw: the same page read by key
-//           after the last loaded row, as the list reads it;
+//   scroll: the page that brings the list to row 10,000 (half-way down a
+//           smaller list; further pages on later rounds, a list made anew
+//           when no page is left), with the rows before it already loaded; raw: the same page read
+//           by key after the last loaded row, as the list reads it;
 //   delete: a row there deleted (repository write, queued change) until the
 //           list has taken it out; raw: the same write (row deactivated and
 //           its change queued in one transaction). "settled_ms" adds the
@@ -101,9 +102,16 @@ struct Store {
 
 enum class Slot { firstPage, scrolledView, scrolledData };
 
+// The stores and the scrolled lists kept between benchmarks; emptied before
+// the application object goes, since widgets and database workers must end
+// while it is there.
+std::map<std::pair<int, Slot>, std::unique_ptr<Store>>& stores() {
+    static std::map<std::pair<int, Slot>, std::unique_ptr<Store>> kept;
+    return kept;
+}
+
 Store& store(int count, Slot slot) {
-    static std::map<std::pair<int, Slot>, std::unique_ptr<Store>> stores;
-    auto& s = stores[{count, slot}];
+    auto& s = stores()[{count, slot}];
     if (!s)
         s = std::make_unique<Store>(count);
     return *s;
@@ -257,8 +265,15 @@ private:
     sqlite3_stmt* m_unqueue = nullptr;
 };
 
+// Row 10,000, or half-way down a smaller list, so that every scroll measured
+// reads a further page (a list at its end reads nothing).
 int scrollTarget(int count) {
-    return std::min(count, kScrollTarget);
+    return std::min(count / 2, kScrollTarget);
+}
+
+// Whether `rows` loaded leave a further full page to read.
+bool pageLeft(int rows, int count) {
+    return rows + 20 <= count;
 }
 
 void BM_FirstPage_View(benchmark::State& state) {
@@ -300,11 +315,15 @@ template <class L> void loadBeforeTarget(L& l, int count) {
     }
 }
 
+std::map<int, std::unique_ptr<Screen>> scrolledScreens;
+
 // One screen per size with the pages before the target loaded; each
-// iteration scrolls to the end, which asks for the next page.
+// iteration scrolls to the end, which asks for the next page. Made anew when
+// the rows loaded leave no further page.
 Screen& scrolledScreen(int count) {
-    static std::map<int, std::unique_ptr<Screen>> screens;
-    auto& s = screens[count];
+    auto& s = scrolledScreens[count];
+    if (s && !pageLeft(s->model().rowCount(), count))
+        s.reset();
     if (!s) {
         s = std::make_unique<Screen>(count, Slot::scrolledView);
         loadBeforeTarget(*s, count);
@@ -324,9 +343,12 @@ struct ScrolledData : ListData {
     }
 };
 
+std::map<int, std::unique_ptr<ScrolledData>> scrolledLists;
+
 ScrolledData& scrolledData(int count) {
-    static std::map<int, std::unique_ptr<ScrolledData>> lists;
-    auto& d = lists[count];
+    auto& d = scrolledLists[count];
+    if (d && !pageLeft(d->model().rowCount(), count))
+        d.reset();
     if (!d) {
         d = std::make_unique<ScrolledData>(count, Slot::scrolledData);
         d->ListData::list.reload();
@@ -339,15 +361,14 @@ ScrolledData& scrolledData(int count) {
 
 void BM_ScrollToRow10k_View(benchmark::State& state) {
     const int count = int(state.range(0));
-    Screen& s = scrolledScreen(count);
     for (auto _ : state) {
+        state.PauseTiming();
+        Screen& s = scrolledScreen(count);
+        state.ResumeTiming();
         const int before = s.model().rowCount();
         QListView* view = s.screen.view();
         view->scrollToBottom();
-        if (!until([&] {
-                return s.idle() &&
-                       (s.model().rowCount() > before || !s.screen.list().state().hasMore);
-            }))
+        if (!until([&] { return s.idle() && s.model().rowCount() > before; }))
             state.SkipWithError("page not loaded");
         QApplication::processEvents();
         state.counters["rows"] = s.model().rowCount();
@@ -356,13 +377,13 @@ void BM_ScrollToRow10k_View(benchmark::State& state) {
 
 void BM_ScrollToRow10k_Data(benchmark::State& state) {
     const int count = int(state.range(0));
-    ScrolledData& d = scrolledData(count);
     for (auto _ : state) {
+        state.PauseTiming();
+        ScrolledData& d = scrolledData(count);
+        state.ResumeTiming();
         const int before = d.model().rowCount();
         d.list().loadMore();
-        if (!until([&] {
-                return d.idle() && (d.model().rowCount() > before || !d.list().state().hasMore);
-            }))
+        if (!until([&] { return d.idle() && d.model().rowCount() > before; }))
             state.SkipWithError("page not loaded");
         d.showEnd();
         d.readRows(before, d.model().rowCount() - 1);
@@ -466,5 +487,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The screens and lists before the stores they read, all before the
+    // application object.
+    scrolledScreens.clear();
+    scrolledLists.clear();
+    stores().clear();
     return 0;
 }

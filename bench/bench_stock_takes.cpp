@@ -71,14 +71,24 @@ StockTakeInput fullTake() {
             .scopeValue = std::nullopt};
 }
 
-// Removes the stock takes and queued rows a round wrote, outside the timing.
-void clearTakes(const QString& path) {
+// Removes the stock take a round wrote, its lines and its queued creation,
+// outside the timing; the take the reads use stays, whichever benchmark ran
+// before.
+void clearTake(const QString& path, const QString& id) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "BEGIN; DELETE FROM stock_take_items; DELETE FROM stock_takes; "
-                 "DELETE FROM sync_queue; COMMIT;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* sql :
+         {"DELETE FROM stock_take_items WHERE stock_take_id = ?1",
+          "DELETE FROM stock_takes WHERE id = ?1",
+          "DELETE FROM sync_queue WHERE entity_type = 'stock_take' AND entity_id = ?1"}) {
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        bindText(st, 1, id);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -94,7 +104,7 @@ void BM_CreateFull_Repository(benchmark::State& state) {
                 return s.count(StockTakeItem::table(), "stock_take_id = ?", {id});
             })) != kTakeLines)
             state.SkipWithError("wrong line count");
-        clearTakes(takeCatalogue());
+        clearTake(takeCatalogue(), id);
         state.ResumeTiming();
     }
     state.counters["lines"] = double(kTakeLines);
@@ -211,7 +221,7 @@ void BM_CreateFull_RawSqlite(benchmark::State& state) {
         sqlite3_reset(queued);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        clearTakes(takeCatalogue());
+        clearTake(takeCatalogue(), id);
         state.ResumeTiming();
     }
     for (sqlite3_stmt* st : {take, products, variants, line, lines, queued})

@@ -11,10 +11,14 @@
 
 // `sql` selects voucher date, number, type, voucher description, line
 // description, debit and credit of the record bound as ?1, by date.
+// `pragma`, when given, is run on the connection first (a page cache or a
+// mapping measured against SQLite's defaults, which the application keeps).
 inline void runRawStatement(benchmark::State& state, const QString& path, const char* sql,
-                            const QString& recordId) {
+                            const QString& recordId, const char* pragma = nullptr) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    if (pragma)
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
         state.SkipWithError(sqlite3_errmsg(db));

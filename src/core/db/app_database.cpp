@@ -1,5 +1,6 @@
 #include "core/db/app_database.h"
 
+#include "core/db/order_line_search.h"
 #include "core/db/schema_upgrade.h"
 
 #include <QStandardPaths>
@@ -193,8 +194,16 @@ const TextSearchIndex& AppDatabase::voucherSearch() {
     return index;
 }
 
+const TextSearchIndex& orderLineSearch() {
+    static const TextSearchIndex index{QStringLiteral("order_items_search"),
+                                       QStringLiteral("order_items"),
+                                       {QStringLiteral("product_name")}};
+    return index;
+}
+
 QList<const TextSearchIndex*> AppDatabase::allSearchIndexes() {
-    return {&productSearch(), &productVariantSearch(), &contactSearch(), &voucherSearch()};
+    return {&productSearch(), &productVariantSearch(), &contactSearch(), &voucherSearch(),
+            &orderLineSearch()};
 }
 
 SchemaStrategy AppDatabase::migration() {

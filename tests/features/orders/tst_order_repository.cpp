@@ -44,15 +44,20 @@ private slots:
     void searchFindsProductNamesAndIds_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
-        // Newest first: c, b, a.
-        QTest::newRow("product name") << "tea" << QStringList{"a-0001"};
+        // Newest first: d, c, b, a.
+        const QStringList all{"d-0004", "c-0003", "b-0002", "a-0001"};
+        // d-0004 has two lines holding "tea" and is listed once.
+        QTest::newRow("product name") << "tea" << QStringList{"d-0004", "a-0001"};
         QTest::newRow("letter case") << "GREEN" << QStringList{"a-0001"};
         QTest::newRow("two orders") << "co" << QStringList{"c-0003", "b-0002"};
         QTest::newRow("id") << "0002" << QStringList{"b-0002"};
         QTest::newRow("underscore is a wildcard") << "cof_ee" << QStringList{"b-0002"};
         QTest::newRow("percent is a wildcard") << "g%tea" << QStringList{"a-0001"};
+        QTest::newRow("percent alone") << "%" << all;
+        QTest::newRow("arabic") << "أخضر" << QStringList{"d-0004"};
+        QTest::newRow("arabic with a wildcard") << "شا_" << QStringList{"d-0004"};
         QTest::newRow("nothing") << "milk" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{"c-0003", "b-0002", "a-0001"};
+        QTest::newRow("empty") << "" << all;
     }
     void searchFindsProductNamesAndIds() {
         QFETCH(QString, search);
@@ -62,7 +67,34 @@ private slots:
         order(f.db, {.id = "b-0002", .createdAt = at(3, 2)},
               {{.productName = "Bread"}, {.productName = "Coffee"}});
         order(f.db, {.id = "c-0003", .createdAt = at(3, 3)}, {{.productName = "Cocoa"}});
+        order(
+            f.db, {.id = "d-0004", .createdAt = at(3, 4)},
+            {{.productName = "شاي أخضر"}, {.productName = "Iced Tea"}, {.productName = "Tea Cup"}});
         QCOMPARE(f.ids({.search = search}), expected);
+    }
+
+    // A searched page holds the newest matching orders, in order, however
+    // far apart they lie among the others: found through the lines' trigram
+    // index, or by asking each order when the text is too short for it.
+    void searchedPageIsTheNewestMatches_data() {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("narrowed by the index") << "rose";
+        QTest::newRow("too short for the index") << "ro";
+    }
+    void searchedPageIsTheNewestMatches() {
+        QFETCH(QString, search);
+        Fixture f;
+        for (int i = 0; i < 30; ++i)
+            order(
+                f.db,
+                {.id = QStringLiteral("o-%1").arg(i, 2, 10, QChar('0')),
+                 .createdAt = at(3, 1).addSecs(i * 60)},
+                {{.productName = i % 7 == 0 ? QStringLiteral("Rose Tea") : QStringLiteral("Rice")},
+                 {.productName = QStringLiteral("Salt")}});
+        QStringList page;
+        for (const OrderListRow& row : await(f.repository.getRows({.search = search}, {}, 3)))
+            page << row.order.id;
+        QCOMPARE(page, (QStringList{"o-28", "o-21", "o-14"}));
     }
 
     void dateRangeTakesTheEndDayWhole() {

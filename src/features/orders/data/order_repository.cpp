@@ -2,6 +2,7 @@
 
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
+#include "core/db/order_line_search.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -26,9 +27,12 @@ qint64 localMidnight(const QDate& day) {
 // the creation time, read backwards, so a page never sorts.
 const QString orderListOrder = QStringLiteral("created_at DESC, rowid DESC");
 
-// The search pattern and the status are bound, never spliced.
+// The search pattern and the status are bound, never spliced. `lines`: the
+// order lines the trigram index names for the search, as a JSON array of
+// rowids; none when it cannot narrow it.
 Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
-                     std::optional<qint64> limit) {
+                     std::optional<qint64> limit,
+                     const std::optional<QString>& lines = std::nullopt) {
     QStringList clauses;
     SqlArgs args;
     const auto bind = [&args](const SqlValue& value) {
@@ -40,9 +44,24 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
         // pattern keeps it so for a Unicode-aware build too.
         const QString mark =
             bind(QStringLiteral("%") + filter.search.toLower() + QStringLiteral("%"));
-        clauses << QStringLiteral("(id LIKE %1 OR id IN (SELECT order_id FROM order_items "
-                                  "WHERE product_name LIKE %1))")
-                       .arg(mark);
+        if (lines) {
+            // The few lines the index names are tested, and the orders
+            // walked newest first are looked up among theirs.
+            clauses << QStringLiteral("(id LIKE %1 OR id IN (SELECT order_id FROM order_items "
+                                      "WHERE %2 AND product_name LIKE %1))")
+                           .arg(mark, ListSearch::amongClause(QStringLiteral("rowid"),
+                                                              int(args.size()) + 1));
+            args << *lines;
+        } else {
+            // A text held by many lines (or too short for the index): asked
+            // of each order as the list walks them newest first, through the
+            // lines' order index, so a page ends at its last order instead of
+            // after every line holding the text has been found.
+            clauses << QStringLiteral("(id LIKE %1 OR EXISTS (SELECT 1 FROM order_items WHERE "
+                                      "order_items.order_id = orders.id AND product_name LIKE "
+                                      "%1))")
+                           .arg(mark);
+        }
     }
     if (filter.status)
         clauses << QStringLiteral("order_status = %1").arg(bind(statusWire(*filter.status)));
@@ -139,7 +158,12 @@ Query OrderRepository::listQuery(const OrderFilter& filter, const RowKeyRange& r
 QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& filter,
                                                 const RowKeyRange& range,
                                                 std::optional<qint64> limit) {
-    const QList<Order> orders = s.select(Order::table(), orderListQuery(filter, range, limit));
+    std::optional<QString> lines;
+    if (!filter.search.isEmpty())
+        if (const auto named = orderLineSearch().candidates(s, filter.search.toLower()))
+            lines = rowidArray(*named);
+    const QList<Order> orders =
+        s.select(Order::table(), orderListQuery(filter, range, limit, lines));
     QStringList ids;
     ids.reserve(orders.size());
     for (const Order& order : orders)
