@@ -125,7 +125,7 @@ void AttendanceScreen::follow() {
     m_mode->setText(monthly ? texts.dailyView : texts.monthlySummary);
     look::setIcon(m_mode, monthly ? QStringLiteral("calendar") : QStringLiteral("report"),
                   look::Tone::primary);
-    m_date->setText(dateLabel());
+    m_date->setLabel(dateLabel());
     if (m_services.state.day() != m_shownDay) {
         m_shownDay = m_services.state.day();
         m_model->restart();

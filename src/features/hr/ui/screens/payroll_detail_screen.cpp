@@ -173,7 +173,7 @@ void PayrollDetailScreen::reload() {
         [this](const std::optional<Payroll>& run) {
             m_run = run;
             m_runRead = true;
-            show();
+            showRun();
             emit loaded();
         },
         [this](const QString& error) {
@@ -182,7 +182,7 @@ void PayrollDetailScreen::reload() {
         });
 }
 
-void PayrollDetailScreen::show() {
+void PayrollDetailScreen::showRun() {
     const HrTexts& texts = HrTexts::current();
     if (!m_run) {
         m_states->showContent(true);
@@ -205,11 +205,11 @@ void PayrollDetailScreen::show() {
     m_paid->setText(QString::number(figures.paid));
     m_pending->setText(QString::number(figures.pending));
     if (payroll_rules::offersApproval(*m_run)) {
-        m_action->setText(texts.approvePayroll);
+        m_action->setLabel(texts.approvePayroll);
         m_action->setIconName(QStringLiteral("check"));
         m_action->setVisible(true);
     } else if (payroll_rules::offersPayAll(*m_run, figures)) {
-        m_action->setText(texts.markAsPaid);
+        m_action->setLabel(texts.markAsPaid);
         m_action->setIconName(QStringLiteral("payments"));
         m_action->setVisible(true);
     } else {

@@ -53,7 +53,7 @@ signals:
 
 private:
     QWidget* buildHeader();
-    void show();
+    void showRun();
 
     Services m_services;
     QString m_id;

@@ -47,7 +47,7 @@ PayslipScreen::PayslipScreen(Services services, QString payrollId, QString conta
         this, load(services, std::move(payrollId), std::move(contactId)),
         [this](const std::optional<PayslipData>& data) {
             if (data)
-                show(*data);
+                showPayslip(*data);
             else
                 m_states->showContent(true);
             emit loaded();
@@ -161,7 +161,7 @@ void PayslipScreen::addAttendance(const PayslipData& data) {
     m_card->addLayout(chips);
 }
 
-void PayslipScreen::show(const PayslipData& data) {
+void PayslipScreen::showPayslip(const PayslipData& data) {
     const HrTexts& texts = HrTexts::current();
     const PayrollItem& item = data.item;
     const payroll_rules::PayslipFigures figures = payroll_rules::payslipFigures(item);

@@ -46,7 +46,7 @@ signals:
     void loaded();
 
 private:
-    void show(const PayslipData& data);
+    void showPayslip(const PayslipData& data);
     void addSection(const QString& title);
     void addInfoRow(const QString& label, const QString& value, const QString& name);
     void addAmountRow(const QString& label, double amount, int sign, const QString& name);
