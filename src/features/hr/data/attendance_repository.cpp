@@ -210,15 +210,21 @@ QString AttendanceRepository::employeeDaysSql() {
              Attendance::table().selectList(QStringLiteral("a")));
 }
 
+QList<EmployeeDay> AttendanceRepository::employeeDays(Session& s, QDate day) {
+    QList<EmployeeDay> rows;
+    for (const ResultRow& row :
+         s.customSelect(employeeDaysSql(), {toSql(dayStart(day)), toSql(dayEnd(day))}))
+        rows.append({Contact::table().map(row, QStringLiteral("c")),
+                     Attendance::table().mapOrNull(row, QStringLiteral("a"))});
+    return rows;
+}
+
+QCoro::Task<QList<EmployeeDay>> AttendanceRepository::employeeDays(QDate day) {
+    return m_db.run([day](Session& s) { return employeeDays(s, day); });
+}
+
 std::unique_ptr<Watch<QList<EmployeeDay>>> AttendanceRepository::watchEmployeeDays(QDate day) {
-    const SqlArgs args{toSql(dayStart(day)), toSql(dayEnd(day))};
     return m_db.watch<QList<EmployeeDay>>(
         {Attendance::table().actualTableName(), Contact::table().actualTableName()},
-        [args](Session& s) {
-            QList<EmployeeDay> rows;
-            for (const ResultRow& row : s.customSelect(employeeDaysSql(), args))
-                rows.append({Contact::table().map(row, QStringLiteral("c")),
-                             Attendance::table().mapOrNull(row, QStringLiteral("a"))});
-            return rows;
-        });
+        [day](Session& s) { return employeeDays(s, day); });
 }

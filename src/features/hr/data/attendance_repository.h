@@ -83,6 +83,8 @@ public:
     static QString dayListSql();
     // Every employee by name with the row of `day`.
     std::unique_ptr<Watch<QList<EmployeeDay>>> watchEmployeeDays(QDate day);
+    QCoro::Task<QList<EmployeeDay>> employeeDays(QDate day);
+    static QList<EmployeeDay> employeeDays(Session& session, QDate day);
     static QString employeeDaysSql();
 
     // Local midnight starting `day`, and the one starting the next calendar day.

@@ -2,19 +2,17 @@
 
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
-#include "features/hr/ui/hr_texts.h"
 
 #include <cmath>
 
 namespace salary_form {
 
-std::optional<QString> amountError(const QString& text, bool required) {
-    const HrTexts& texts = HrTexts::current();
+std::optional<FieldError> amountError(const QString& text, bool required) {
     if (text.trimmed().isEmpty())
-        return required ? std::optional(texts.fieldRequired) : std::nullopt;
+        return required ? std::optional(FieldError::required) : std::nullopt;
     const std::optional<double> value = parseUserNumber(text);
     if (!value || !std::isfinite(*value) || *value < 0 || *value > money::largestAmount)
-        return texts.invalidAmount;
+        return FieldError::invalidAmount;
     return std::nullopt;
 }
 
@@ -26,7 +24,7 @@ Check check(bool needsEmployee, const QString& employeeId, const QString& baseSa
             const QString& allowances, const QString& deductions, const QString& frequency) {
     Check result;
     if (needsEmployee && employeeId.isEmpty())
-        result.employee = HrTexts::current().fieldRequired;
+        result.employee = FieldError::required;
     result.baseSalary = amountError(baseSalary, true);
     result.allowances = amountError(allowances, false);
     result.deductions = amountError(deductions, false);
@@ -36,15 +34,6 @@ Check check(bool needsEmployee, const QString& employeeId, const QString& baseSa
                                    .deductions = amountOf(deductions),
                                    .paymentFrequency = frequency};
     return result;
-}
-
-QString frequencyLabel(const QString& frequency) {
-    const HrTexts& texts = HrTexts::current();
-    if (frequency == QLatin1String("weekly"))
-        return texts.weekly;
-    if (frequency == QLatin1String("biweekly"))
-        return texts.biweekly;
-    return texts.monthly;
 }
 
 } // namespace salary_form

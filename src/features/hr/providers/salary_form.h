@@ -11,24 +11,25 @@
 // parseUserNumber) as a number from 0 up to money::largestAmount.
 namespace salary_form {
 
-// The message under an amount's field, none when it passes.
-std::optional<QString> amountError(const QString& text, bool required);
+// Why a field is refused: left empty while required, or not a number from 0
+// up to the largest amount.
+enum class FieldError { required, invalidAmount };
+
+// What is wrong with an amount's text, none when it passes.
+std::optional<FieldError> amountError(const QString& text, bool required);
 // The amount a passing field holds.
 double amountOf(const QString& text);
 
 struct Check {
-    std::optional<QString> employee;
-    std::optional<QString> baseSalary;
-    std::optional<QString> allowances;
-    std::optional<QString> deductions;
+    std::optional<FieldError> employee;
+    std::optional<FieldError> baseSalary;
+    std::optional<FieldError> allowances;
+    std::optional<FieldError> deductions;
     // The terms to save when every field passes.
     std::optional<SalaryTerms> terms;
 };
 // `needsEmployee` for a new configuration, whose employee must be chosen.
 Check check(bool needsEmployee, const QString& employeeId, const QString& baseSalary,
             const QString& allowances, const QString& deductions, const QString& frequency);
-
-// The label of a stored frequency: one not offered reads "Monthly".
-QString frequencyLabel(const QString& frequency);
 
 } // namespace salary_form

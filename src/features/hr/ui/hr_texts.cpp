@@ -2,6 +2,14 @@
 
 #include "core/l10n/language_texts.h"
 
+QString HrTexts::frequencyLabel(const QString& frequency) const {
+    if (frequency == QLatin1String("weekly"))
+        return weekly;
+    if (frequency == QLatin1String("biweekly"))
+        return biweekly;
+    return monthly;
+}
+
 const HrTexts& HrTexts::english() {
     static const HrTexts texts{
         .hrTitle = "HR & Payroll",

@@ -106,6 +106,9 @@ struct HrTexts {
     QString attendanceSummary;
     QString dailyRate;
 
+    // The label of a stored payment frequency: one not offered reads "Monthly".
+    QString frequencyLabel(const QString& frequency) const;
+
     static const HrTexts& english();
     static const HrTexts& arabic();
     static const HrTexts& current();

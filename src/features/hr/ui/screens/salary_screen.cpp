@@ -95,7 +95,7 @@ SalaryFormDialog::SalaryFormDialog(SalaryRepository& salaries, ContactRepository
     m_frequency = new QComboBox(this);
     m_frequency->setObjectName(QStringLiteral("salaryFrequency"));
     for (const QString& value : SalaryRepository::frequencies)
-        m_frequency->addItem(salary_form::frequencyLabel(value), value);
+        m_frequency->addItem(HrTexts::current().frequencyLabel(value), value);
     // A stored frequency not offered stays as it is until another is chosen.
     const QString stored =
         m_existing ? m_existing->salary.paymentFrequency : QStringLiteral("monthly");
@@ -134,13 +134,21 @@ void SalaryFormDialog::save() {
     const salary_form::Check check =
         salary_form::check(!m_existing, employeeId, m_base->text(), m_allowances->text(),
                            m_deductions->text(), m_frequency->currentData().toString());
+    const auto message =
+        [](std::optional<salary_form::FieldError> error) -> std::optional<QString> {
+        if (!error)
+            return std::nullopt;
+        const HrTexts& texts = HrTexts::current();
+        return *error == salary_form::FieldError::required ? texts.fieldRequired
+                                                           : texts.invalidAmount;
+    };
     if (m_employeeError) {
-        m_employeeError->setText(check.employee.value_or(QString()));
+        m_employeeError->setText(message(check.employee).value_or(QString()));
         m_employeeError->setVisible(check.employee.has_value());
     }
-    m_base->setError(check.baseSalary);
-    m_allowances->setError(check.allowances);
-    m_deductions->setError(check.deductions);
+    m_base->setError(message(check.baseSalary));
+    m_allowances->setError(message(check.allowances));
+    m_deductions->setError(message(check.deductions));
     if (!check.terms)
         return;
     setSaving(true);

@@ -77,7 +77,7 @@ void SalaryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                          row.employeeName, look::font(TextRole::label),
                          look::color(look::Tone::normal));
     tile::drawElidedText(painter, at({textLeft, y + salaryAvatar / 2, textWidth, salaryAvatar / 2}),
-                         start, salary_form::frequencyLabel(salary.paymentFrequency),
+                         start, HrTexts::current().frequencyLabel(salary.paymentFrequency),
                          look::font(TextRole::caption), look::color(look::Tone::muted));
     status_pill::paint(*painter, at({left + inner - endWidth, y, pill.width(), salaryAvatar}),
                        badge, status_pill::Size::small);
