@@ -12,6 +12,8 @@
 #include "features/hr/data/attendance_repository.h"
 #include "features/hr/data/payroll_repository.h"
 #include "features/hr/data/salary_repository.h"
+#include "features/hr/providers/attendance_rules.h"
+#include "features/hr/providers/salary_form.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
@@ -228,6 +230,50 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(std::exception, f.mark(amal, day, AttendanceStatus::absent));
         QVERIFY(f.queued().isEmpty());
+    }
+
+    // Check-out hours from the stored check-in, as the screen computes them.
+    void hoursFromTheCheckIn_data() {
+        QTest::addColumn<std::optional<QString>>("checkIn");
+        QTest::addColumn<QTime>("out");
+        QTest::addColumn<double>("hours");
+        QTest::newRow("a day's shift")
+            << std::optional<QString>("09:15") << QTime(17, 40) << 8 + 25 / 60.0;
+        QTest::newRow("past midnight counts 0")
+            << std::optional<QString>("22:00") << QTime(1, 0) << 0.0;
+        QTest::newRow("no check-in") << std::optional<QString>() << QTime(17, 0) << 0.0;
+        QTest::newRow("three parts") << std::optional<QString>("09:00:00") << QTime(17, 0) << 0.0;
+        QTest::newRow("letters count 0") << std::optional<QString>("ab:30") << QTime(8, 0) << 7.5;
+    }
+    void hoursFromTheCheckIn() {
+        QFETCH(std::optional<QString>, checkIn);
+        QFETCH(QTime, out);
+        QFETCH(double, hours);
+        QVERIFY(qAbs(attendance_rules::hoursBetween(checkIn, out) - hours) < 1e-9);
+    }
+
+    void monthStepsAndFormChecks() {
+        QCOMPARE(attendance_rules::stepMonth(QDate(2025, 1, 20), -1), QDate(2024, 12, 1));
+        QCOMPARE(attendance_rules::stepMonth(QDate(2025, 12, 31), 1), QDate(2026, 1, 1));
+        // A status over a checked-out day keeps both times and their hours.
+        Attendance stored;
+        stored.status = QStringLiteral("present");
+        stored.checkIn = QStringLiteral("09:00");
+        stored.checkOut = QStringLiteral("17:00");
+        stored.hoursWorked = 8;
+        const AttendanceEntry late = attendance_rules::statusEntry(
+            "c1", QDate(2026, 1, 5), AttendanceStatus::late, stored, QTime(18, 0));
+        QCOMPARE(late.checkIn, stored.checkIn);
+        QCOMPARE(late.hoursWorked, 8.0);
+        using salary_form::FieldError;
+        QCOMPARE(salary_form::amountError("", true), std::optional(FieldError::required));
+        QCOMPARE(salary_form::amountError("", false), std::optional<FieldError>());
+        QCOMPARE(salary_form::amountError("-5", false), std::optional(FieldError::invalidAmount));
+        QCOMPARE(salary_form::amountError("1e13", true), std::optional(FieldError::invalidAmount));
+        QCOMPARE(salary_form::amountError("١٥٠٠", true), std::optional<FieldError>());
+        const salary_form::Check check = salary_form::check(true, "", "100", "", "", "monthly");
+        QCOMPARE(check.employee, std::optional(FieldError::required));
+        QVERIFY(!check.terms);
     }
 
     void salaryCreateUpdateAndRefusals() {

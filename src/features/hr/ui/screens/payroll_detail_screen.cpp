@@ -148,8 +148,11 @@ QWidget* PayrollDetailScreen::buildHeader() {
     names->setSpacing(2);
     m_period = dataLabel(QString(), band, TextRole::heading);
     m_period->setObjectName(QStringLiteral("payrollPeriod"));
+    // The Arabic month name stands where an English row begins too.
+    alignToReadingStart(m_period);
     m_reference = dataLabel(QString(), band, TextRole::caption, look::Tone::muted);
     m_reference->setObjectName(QStringLiteral("payrollReference"));
+    alignToReadingStart(m_reference);
     names->addWidget(m_period);
     names->addWidget(m_reference);
     top->addLayout(names, 1);

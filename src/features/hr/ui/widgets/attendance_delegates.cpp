@@ -111,7 +111,8 @@ QSize AttendanceDayDelegate::sizeHint(const QStyleOptionViewItem& option,
     int bottom = 0;
     for (const QRect& chip : parts.chips)
         bottom = std::max(bottom, chip.bottom());
-    return {width, bottom + 1 + dayPadding + gap};
+    // As wide as the view gives it: a narrower hint never scrolls sideways.
+    return {320, bottom + 1 + dayPadding + gap};
 }
 
 void AttendanceDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -184,11 +185,10 @@ bool AttendanceDayDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
     return false;
 }
 
-QSize AttendanceMonthDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                        const QModelIndex&) const {
+QSize AttendanceMonthDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     const int height = dayPadding + dayAvatar + 10 + 1 + 10 + attendanceLine(TextRole::figure) +
                        attendanceLine(TextRole::fine) + 16 + dayPadding;
-    return {option.rect.width(), height + gap};
+    return {320, height + gap};
 }
 
 void AttendanceMonthDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -41,12 +41,11 @@ bool PayrollItemDelegate::offersPayment(const QModelIndex& index) const {
     return m_run && payroll_rules::offersItemPayment(*m_run, itemRowAt(index).item);
 }
 
-QSize PayrollItemDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const {
+QSize PayrollItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     int height = itemPadding + avatarSize + 10 + 1 + 10 + detailHeight() + itemPadding;
     if (offersPayment(index))
         height += buttonHeight + 10;
-    return {option.rect.width(), height + gap};
+    return {320, height + gap};
 }
 
 QRect PayrollItemDelegate::payRect(const QRect& rect, Qt::LayoutDirection direction) {

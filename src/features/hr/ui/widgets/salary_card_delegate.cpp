@@ -28,10 +28,10 @@ int salaryLine(TextRole role) {
 
 } // namespace
 
-QSize SalaryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize SalaryCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     const int height = salaryPadding + salaryAvatar + 10 + 1 + 10 + salaryLine(TextRole::fine) + 2 +
                        salaryLine(TextRole::label) + salaryPadding;
-    return {option.rect.width(), height + gap};
+    return {320, height + gap};
 }
 
 QRect SalaryCardDelegate::menuRect(const QRect& rect, Qt::LayoutDirection direction) {
