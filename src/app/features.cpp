@@ -8,6 +8,7 @@
 #include "features/contacts/ui/widgets/contact_picker_sheet.h"
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/finance/ui/finance_feature.h"
+#include "features/hr/ui/hr_feature.h"
 #include "features/more/ui/more_feature.h"
 #include "features/onboarding/ui/onboarding_feature.h"
 #include "features/orders/ui/orders_feature.h"
@@ -69,6 +70,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<StockFeature>(features, core, products);
     add<StockTakeFeature>(features, core, catalogue);
     add<PurchasingFeature>(features, core, products, catalogue, contacts, accounting);
+    add<HrFeature>(features, core, contacts);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

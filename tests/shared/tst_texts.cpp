@@ -10,6 +10,7 @@
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/finance/ui/finance_texts.h"
+#include "features/hr/ui/hr_texts.h"
 #include "features/more/ui/more_texts.h"
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "features/orders/data/sale_take_back.h"
@@ -74,6 +75,7 @@ private slots:
         addRows<ProductDetailTexts>("product detail");
         addRows<AccountingTexts>("accounting");
         addRows<FinanceTexts>("finance");
+        addRows<HrTexts>("hr");
         addRows<PosTexts>("point of sale");
         addRows<ProductTexts>("products");
         addRows<ProductFormTexts>("product form");

@@ -371,6 +371,65 @@ private slots:
     }
 
     // Document actions reach the document their path or body names.
+    // A generated run gets an item per salary from the month's attendance;
+    // its approval names it under "/list", and a payment names one item or,
+    // with "/all", the whole run.
+    void payrollGeneratedApprovedAndPaidByItem() {
+        const SimReply generated = http->send("POST", "/hr/payroll/generate",
+                                              {{"local_id", "7d0c2a44-0000-4000-8000-00000000a001"},
+                                               {"reference", "PAY-2030-01"},
+                                               {"month", 1},
+                                               {"year", 2030}});
+        QCOMPARE(generated.status, 201);
+        const qint64 runId = generated.json().value("id").toInteger();
+        const auto readRun = [&]() {
+            for (const auto& value : http->get("/hr/payroll/list", {{"limit", "500"}})
+                                         .json()
+                                         .value("payrolls")
+                                         .toArray())
+                if (value.toObject().value("id").toInteger() == runId)
+                    return value.toObject();
+            return QJsonObject();
+        };
+        QJsonArray items = readRun().value("items").toArray();
+        QVERIFY(items.size() > 1);
+        double total = 0;
+        for (const auto& item : items) {
+            QCOMPARE(item.toObject().value("status").toString(), "pending");
+            // Nobody has attendance in 2030: the full net, nothing absent.
+            QCOMPARE(item.toObject().value("days_absent").toInt(), 0);
+            total += item.toObject().value("net_salary").toDouble();
+        }
+        QCOMPARE(readRun().value("total_amount").toDouble(), total);
+
+        const SimReply approved =
+            http->send("PUT", QStringLiteral("/hr/payroll/list/%1/approve").arg(runId),
+                       {{"id", QString::number(runId)}, {"status", "approved"}});
+        QCOMPARE(approved.status, 200);
+        QCOMPARE(readRun().value("status").toString(), "approved");
+
+        const qint64 first = items.first().toObject().value("id").toInteger();
+        const SimReply paid = http->send("PUT", QStringLiteral("/hr/payroll/pay/%1").arg(first),
+                                         {{"id", QString::number(first)}, {"status", "paid"}});
+        QCOMPARE(paid.status, 200);
+        QVERIFY(paid.json().contains("id"));
+        QJsonObject run = readRun();
+        QCOMPARE(run.value("status").toString(), "approved");
+        QCOMPARE(run.value("items").toArray().first().toObject().value("status").toString(),
+                 "paid");
+        QCOMPARE(run.value("items").toArray().last().toObject().value("status").toString(),
+                 "pending");
+
+        QCOMPARE(http->send("PUT", QStringLiteral("/hr/payroll/pay/%1/all").arg(runId),
+                            {{"id", QString::number(runId)}, {"status", "paid"}})
+                     .status,
+                 200);
+        run = readRun();
+        QCOMPARE(run.value("status").toString(), "paid");
+        for (const auto& item : run.value("items").toArray())
+            QCOMPARE(item.toObject().value("status").toString(), "paid");
+    }
+
     void documentWritesChangeTheirDocuments() {
         const QString since = marker();
         const QJsonObject voucher =

@@ -435,6 +435,77 @@ WriteAnswer notFound(const WriteTarget& target) {
     return {404, failure(QStringLiteral("No %1 with that id.").arg(target.kind))};
 }
 
+// A generated run's items: one per active salary, from the employee's
+// attendance of the run's month (present, late and half days worked; each
+// absent day takes a 30th of the base salary; a net below 0 is paid as 0),
+// and the run's total their sum. Items are numbered after the run.
+void fillPayroll(RecordStore& store, qint64 runId) {
+    const Record run = *store.find("payroll", runId);
+    const int month = run.data.value("month").toInt();
+    const int year = run.data.value("year").toInt();
+    QHash<qint64, QHash<QString, int>> days;
+    for (const Record& attendance : store.all("attendance")) {
+        const QDate date =
+            QDate::fromString(attendance.data.value("date").toString().left(10), Qt::ISODate);
+        const auto employee = wholeNumber(attendance.data.value("admin_id"));
+        if (employee && date.month() == month && date.year() == year)
+            ++days[*employee][attendance.data.value("status").toString()];
+    }
+    QJsonArray items;
+    qint64 totalCents = 0;
+    for (const Record& salary : store.all("employee_salary")) {
+        if (salary.data.value("status").toString() == QLatin1String("inactive") ||
+            salary.data.value("active") == QJsonValue(false))
+            continue;
+        const auto employee = wholeNumber(salary.data.value("admin_id"));
+        if (!employee)
+            continue;
+        const QHash<QString, int> counts = days.value(*employee);
+        const double base = number(salary.data.value("basic_salary"));
+        const int absent = counts.value("absent");
+        const double net = base + number(salary.data.value("allowances")) -
+                           number(salary.data.value("deductions")) - absent * (base / 30.0);
+        const qint64 cents = net > 0 ? std::llround(net * 100) : 0;
+        totalCents += cents;
+        items.append(QJsonObject{{"id", runId * 1000 + items.size() + 1},
+                                 {"admin_id", *employee},
+                                 {"basic_salary", base},
+                                 {"allowances", number(salary.data.value("allowances"))},
+                                 {"deductions", number(salary.data.value("deductions"))},
+                                 {"net_salary", double(cents) / 100},
+                                 {"days_worked", counts.value("present") + counts.value("late") +
+                                                     counts.value("half_day")},
+                                 {"days_absent", absent},
+                                 {"status", "pending"}});
+    }
+    store.update("payroll", runId, {{"items", items}, {"total_amount", double(totalCents) / 100}});
+}
+
+// Pays the item of a run with this id; the run is paid once none is pending.
+WriteAnswer payPayrollItem(RecordStore& store, const WriteTarget& target) {
+    if (!target.id)
+        return notFound(target);
+    for (const Record& run : store.all("payroll")) {
+        QJsonArray items = run.data.value("items").toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject item = items[i].toObject();
+            if (wholeNumber(item.value("id")) != target.id)
+                continue;
+            item.insert("status", "paid");
+            items[i] = item;
+            bool pending = false;
+            for (const QJsonValue& other : items)
+                pending = pending || other.toObject().value("status") != QJsonValue("paid");
+            QJsonObject changes{{"items", items}};
+            if (!pending)
+                changes.insert("status", "paid");
+            store.update("payroll", run.id, changes);
+            return {200, answer(false, *target.id, item, "Paid")};
+        }
+    }
+    return notFound(target);
+}
+
 WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
     const QString localId = body.value("local_id").toString();
     if (!localId.isEmpty()) {
@@ -448,6 +519,8 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
                     {"message", "The name field is required."},
                     {"errors", QJsonObject{{"name", QJsonArray{"The name field is required."}}}}}};
     const qint64 id = store.create(target.kind, data, localId);
+    if (target.kind == QLatin1String("payroll") && !data.contains("items"))
+        fillPayroll(store, id);
     if (target.kind == QLatin1String("order"))
         moveLineStock(store, data.value("order_details").toArray(), -1);
     // An invoice receives its order's goods.
@@ -506,6 +579,15 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
         target.kind == QLatin1String("stock_take") &&
         changes.value(statusKey).toString() == QLatin1String("completed") &&
         before->data.value(statusKey).toString() != QLatin1String("completed");
+    if (target.kind == QLatin1String("payroll") && target.status == QLatin1String("paid")) {
+        QJsonArray items;
+        for (const QJsonValue& value : before->data.value("items").toArray()) {
+            QJsonObject item = value.toObject();
+            item.insert("status", "paid");
+            items.append(item);
+        }
+        changes.insert("items", items);
+    }
     store.update(target.kind, *target.id, changes);
     if (completingStockTake)
         applyStockTakeCounts(store,
@@ -686,13 +768,24 @@ std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString&
             return target;
         }
         QString word;
+        bool wholeRun = false;
         for (const QString& segment : path.mid(prefix.size()).split('/', Qt::SkipEmptyParts)) {
             bool isNumber = false;
             const qint64 id = segment.toLongLong(&isNumber);
             if (isNumber)
                 target.id = id;
-            else if (word.isEmpty())
+            else if (segment == QLatin1String("all"))
+                wholeRun = true;
+            // "/hr/payroll/list/<id>/approve": the list names no action.
+            else if (word.isEmpty() &&
+                     (segment != QLatin1String("list") || target.kind != QLatin1String("payroll")))
                 word = segment;
+        }
+        // A payment of one item names the item; ".../all" pays the run.
+        if (target.kind == QLatin1String("payroll") && word == QLatin1String("pay") && !wholeRun) {
+            target.action = Action::payPayrollItem;
+            target.status = statusOfAction(word);
+            return target;
         }
         if (prefix == QLatin1String("/order/refund")) {
             target.action = Action::refund;
@@ -746,6 +839,8 @@ WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJso
         return countStock(store, target, body);
     case Action::refund:
         return refundOrder(store, target, body);
+    case Action::payPayrollItem:
+        return payPayrollItem(store, target);
     }
     return notFound(target);
 }

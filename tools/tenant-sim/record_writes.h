@@ -17,6 +17,8 @@ struct WriteTarget {
         stockCount,
         // A refund of the order named by "original_order_id".
         refund,
+        // One employee's item of a payroll run paid ("/hr/payroll/pay/<item id>").
+        payPayrollItem,
     };
     QString kind;
     Action action = Action::create;

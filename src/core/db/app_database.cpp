@@ -159,6 +159,14 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_attendances_server_id", "attendances", "server_id"},
         {"idx_customer_subscriptions_server_id", "customer_subscriptions", "server_id"},
         {"idx_subscription_invoices_server_id", "subscription_invoices", "server_id"},
+        // Attendance: an employee's day and month, and the day list of every
+        // employee.
+        {"idx_attendances_contact_date", "attendances", "contact_id, date"},
+        {"idx_attendances_date", "attendances", "date"},
+        // One salary configuration per employee, looked up on creation.
+        {"idx_employee_salaries_contact", "employee_salaries", "contact_id"},
+        // The payroll list, newest period first, and the one run of a period.
+        {"idx_payrolls_period", "payrolls", "year, month"},
     };
     return indexes;
 }

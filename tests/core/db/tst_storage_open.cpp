@@ -13,6 +13,8 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/finance/data/fixed_asset_repository.h"
+#include "features/hr/data/attendance_repository.h"
+#include "features/hr/data/payroll_repository.h"
 #include "features/products/data/product_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/purchasing/data/purchase_invoice_service.h"
@@ -298,6 +300,10 @@ private slots:
         QTest::newRow("voucher page") << "vouchers" << false;
         QTest::newRow("vouchers of a status") << "voucher status" << false;
         QTest::newRow("vouchers of a type") << "voucher type" << false;
+        QTest::newRow("attendance day list") << "employee days" << true;
+        QTest::newRow("attendance of a day") << "attendance day" << true;
+        QTest::newRow("payroll runs") << "payroll runs" << true;
+        QTest::newRow("a payroll run's items") << "payroll items" << true;
         QTest::newRow("vouchers of a type and status") << "voucher type status" << false;
         QTest::newRow("voucher window") << "voucher window" << false;
         QTest::newRow("voucher number search") << "voucher search" << true;
@@ -333,6 +339,8 @@ private slots:
         payables.defaultFor = QString("accounts_payable");
         await(db.insert(db.accounts(), payables));
         FixedAssetRepository assets(db, clock);
+        AttendanceRepository attendance(db, clock);
+        PayrollRepository payrolls(db, clock);
         await(db.insert(db.categories(), CategoriesCompanion::insert("c1", "Drinks")));
         auto product = ProductsCompanion::insert("p1", "Tea", 5.0);
         product.categoryId = QString("c1");
@@ -449,6 +457,14 @@ private slots:
             watch = assets.watchAll({}, AssetStatus::disposed, FixedAssetRepository::pageSize);
         else if (read == "fixed asset search")
             watch = assets.watchAll(QString("Van"), {}, FixedAssetRepository::pageSize);
+        else if (read == "employee days")
+            watch = attendance.watchEmployeeDays(QDate(2026, 3, 2));
+        else if (read == "attendance day")
+            watch = attendance.watchByDate(QDate(2026, 3, 2));
+        else if (read == "payroll runs")
+            watch = payrolls.watchAll();
+        else if (read == "payroll items")
+            watch = payrolls.watchItems("r1");
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

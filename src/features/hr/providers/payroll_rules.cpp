@@ -1,0 +1,62 @@
+#include "features/hr/providers/payroll_rules.h"
+
+#include "core/utils/money.h"
+
+#include <QLocale>
+
+namespace payroll_rules {
+
+QStringList monthNames() {
+    const QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
+    QStringList names;
+    for (int month = 1; month <= 12; ++month)
+        names << arabic.standaloneMonthName(month, QLocale::LongFormat);
+    return names;
+}
+
+QString periodText(int month, int year) {
+    if (month < 1 || month > 12)
+        return QString::number(year);
+    return monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year);
+}
+
+QList<int> yearChoices(int year) {
+    return {year - 2, year - 1, year, year + 1, year + 2};
+}
+
+DetailFigures detailFigures(const QList<PayrollItemWithEmployee>& items) {
+    DetailFigures figures;
+    qint64 units = 0;
+    for (const PayrollItemWithEmployee& row : items) {
+        units += money::toUnits(row.item.netSalary);
+        if (PayrollRepository::statusOf(row.item) == PayrollItemStatus::paid)
+            ++figures.paid;
+    }
+    figures.total = money::fromUnits(units);
+    figures.pending = qint64(items.size()) - figures.paid;
+    return figures;
+}
+
+bool offersApproval(const Payroll& run) {
+    return PayrollRepository::statusOf(run) == PayrollStatus::draft;
+}
+
+bool offersPayAll(const Payroll& run, const DetailFigures& figures) {
+    return PayrollRepository::statusOf(run) == PayrollStatus::approved && figures.pending > 0;
+}
+
+bool offersItemPayment(const Payroll& run, const PayrollItem& item) {
+    return PayrollRepository::statusOf(run) == PayrollStatus::approved &&
+           PayrollRepository::statusOf(item) == PayrollItemStatus::pending;
+}
+
+PayslipFigures payslipFigures(const PayrollItem& item) {
+    PayslipFigures figures;
+    figures.dailyRate = payroll_figures::dailyRate(item.baseSalary);
+    figures.absentDeduction = double(item.daysAbsent) * figures.dailyRate;
+    figures.earnings = item.baseSalary + item.allowances;
+    figures.deductions = item.deductions + figures.absentDeduction;
+    return figures;
+}
+
+} // namespace payroll_rules

@@ -1,0 +1,264 @@
+#include "features/hr/ui/screens/salary_screen.h"
+
+#include "core/data/action_outcome.h"
+#include "core/utils/bound_task.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/hr/providers/salary_form.h"
+#include "features/hr/ui/hr_texts.h"
+#include "features/hr/ui/widgets/salary_card_delegate.h"
+#include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_list_body.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
+#include "shared/widgets/typed_number_validator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+LTextField* salaryAmountField(const QString& label, const QString& name, const QString& icon,
+                              QWidget* parent) {
+    auto* field = new LTextField(label, parent);
+    field->setObjectName(name);
+    field->setPrefixIcon(icon);
+    field->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+} // namespace
+
+SalaryFormDialog::SalaryFormDialog(SalaryRepository& salaries, ContactRepository& contacts,
+                                   std::optional<SalaryWithEmployee> existing, QWidget* parent)
+    : QDialog(parent)
+    , m_salaries(salaries)
+    , m_existing(std::move(existing)) {
+    const HrTexts& texts = HrTexts::current();
+    setObjectName(QStringLiteral("salaryFormDialog"));
+    setWindowTitle(m_existing ? texts.editSalary : texts.addSalary);
+    setMinimumWidth(400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->addWidget(
+        dataLabel(m_existing ? texts.editSalary : texts.addSalary, this, TextRole::heading));
+    if (!m_existing) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(
+            dataLabel(texts.selectEmployee, this, TextRole::caption, look::Tone::muted));
+        m_employee = new QComboBox(this);
+        m_employee->setObjectName(QStringLiteral("salaryEmployee"));
+        m_employee->setPlaceholderText(texts.selectEmployee);
+        column->addWidget(m_employee);
+        m_employeeError = dataLabel(QString(), this, TextRole::caption, look::Tone::error);
+        m_employeeError->setVisible(false);
+        column->addWidget(m_employeeError);
+        layout->addLayout(column);
+        m_employees = contacts.watchEmployees();
+        connect(m_employees.get(), &WatchBase::changed, this, [this] {
+            const QString chosen = m_employee->currentData().toString();
+            m_employee->clear();
+            for (const Contact& employee : m_employees->value().value_or(QList<Contact>()))
+                m_employee->addItem(employee.name, employee.id);
+            const int at = m_employee->findData(chosen);
+            m_employee->setCurrentIndex(at);
+        });
+    }
+    m_base = salaryAmountField(texts.baseSalary, QStringLiteral("baseSalaryField"),
+                               QStringLiteral("payments"), this);
+    m_allowances = salaryAmountField(texts.allowances, QStringLiteral("allowancesField"),
+                                     QStringLiteral("add"), this);
+    m_deductions = salaryAmountField(texts.deductions, QStringLiteral("deductionsField"),
+                                     QStringLiteral("minus"), this);
+    const auto amountText = [](double amount) { return QString::number(amount, 'f', 2); };
+    m_base->setText(m_existing ? amountText(m_existing->salary.baseSalary) : QString());
+    m_allowances->setText(m_existing ? amountText(m_existing->salary.allowances)
+                                     : QStringLiteral("0"));
+    m_deductions->setText(m_existing ? amountText(m_existing->salary.deductions)
+                                     : QStringLiteral("0"));
+    layout->addWidget(m_base);
+    layout->addWidget(m_allowances);
+    layout->addWidget(m_deductions);
+
+    auto* frequencyColumn = new QVBoxLayout;
+    frequencyColumn->setSpacing(4);
+    frequencyColumn->addWidget(
+        dataLabel(texts.paymentFrequency, this, TextRole::caption, look::Tone::muted));
+    m_frequency = new QComboBox(this);
+    m_frequency->setObjectName(QStringLiteral("salaryFrequency"));
+    for (const QString& value : SalaryRepository::frequencies)
+        m_frequency->addItem(HrTexts::current().frequencyLabel(value), value);
+    // A stored frequency not offered stays as it is until another is chosen.
+    const QString stored =
+        m_existing ? m_existing->salary.paymentFrequency : QStringLiteral("monthly");
+    if (m_frequency->findData(stored) < 0)
+        m_frequency->addItem(stored, stored);
+    m_frequency->setCurrentIndex(m_frequency->findData(stored));
+    frequencyColumn->addWidget(m_frequency);
+    layout->addLayout(frequencyColumn);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new LButton(texts.cancel, LButtonVariant::text, this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_save = new LButton(texts.save, LButtonVariant::primary, this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &SalaryFormDialog::save);
+}
+
+SalaryFormDialog::~SalaryFormDialog() = default;
+
+void SalaryFormDialog::setSaving(bool saving) {
+    m_saving = saving;
+    m_save->setLoading(saving);
+    m_save->setActionEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+}
+
+void SalaryFormDialog::save() {
+    if (m_saving)
+        return;
+    const QString employeeId = m_employee ? m_employee->currentData().toString() : QString();
+    const salary_form::Check check =
+        salary_form::check(!m_existing, employeeId, m_base->text(), m_allowances->text(),
+                           m_deductions->text(), m_frequency->currentData().toString());
+    const auto message =
+        [](std::optional<salary_form::FieldError> error) -> std::optional<QString> {
+        if (!error)
+            return std::nullopt;
+        const HrTexts& texts = HrTexts::current();
+        return *error == salary_form::FieldError::required ? texts.fieldRequired
+                                                           : texts.invalidAmount;
+    };
+    if (m_employeeError) {
+        m_employeeError->setText(message(check.employee).value_or(QString()));
+        m_employeeError->setVisible(check.employee.has_value());
+    }
+    m_base->setError(message(check.baseSalary));
+    m_allowances->setError(message(check.allowances));
+    m_deductions->setError(message(check.deductions));
+    if (!check.terms)
+        return;
+    setSaving(true);
+    auto storing = m_existing ? m_salaries.update(m_existing->salary.id, *check.terms)
+                              : withoutResult(m_salaries.create(employeeId, *check.terms));
+    bindTask(this, runAction(std::move(storing)), [this](const ActionOutcome& outcome) {
+        setSaving(false);
+        const HrTexts& texts = HrTexts::current();
+        if (outcome.kind == ActionOutcome::Kind::done) {
+            MessageBar::show(parentWidget() ? parentWidget() : this, texts.salarySaved);
+            emit saved();
+            accept();
+            return;
+        }
+        const bool duplicate = outcome.kind == ActionOutcome::Kind::refused &&
+                               outcome.message == SalaryValidationException::alreadyExists;
+        MessageBar::show(this, duplicate ? texts.salaryExists : outcome.errorText);
+    });
+}
+
+SalaryScreen::SalaryScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("salaryScreen"));
+    const HrTexts& texts = HrTexts::current();
+    SalaryRepository& salaries = m_services.salaries;
+    m_model =
+        new SalaryListModel([&salaries] { return salaries.watchAll(); },
+                            [](const SalaryWithEmployee& row) { return row.salary.id; }, this);
+    auto* layout = new QVBoxLayout(this);
+    LButton* add = addScreenHeader(layout, this, texts.employeeSalaries, texts.addSalary,
+                                   QStringLiteral("addSalaryButton"));
+    connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    m_body = new LListBody({.icon = QStringLiteral("wallet"),
+                            .title = texts.noSalaries,
+                            .subtitle = {},
+                            .action = texts.addSalary,
+                            .onAction = [this] { openForm(std::nullopt); }},
+                           this);
+    m_body->emptyState()->setObjectName(QStringLiteral("salariesEmpty"));
+    m_view = m_body->view();
+    m_view->setObjectName(QStringLiteral("salaryList"));
+    m_view->setModel(m_model);
+    auto* delegate = new SalaryCardDelegate(m_view);
+    m_view->setItemDelegate(delegate);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setMouseTracking(true);
+    connect(delegate, &SalaryCardDelegate::editRequested, this, [this](int row) { openForm(row); });
+    connect(delegate, &SalaryCardDelegate::menuRequested, this, [this](int row, QPoint at) {
+        const HrTexts& texts = HrTexts::current();
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("salaryMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        connect(menu->addAction(texts.edit), &QAction::triggered, this,
+                [this, row] { openForm(row); });
+        connect(menu->addAction(texts.deleteAction), &QAction::triggered, this,
+                [this, row] { confirmDelete(row); });
+        menu->popup(at);
+    });
+    layout->addWidget(m_body, 1);
+    m_model->setOnStatus([this] { render(); });
+    render();
+}
+
+void SalaryScreen::render() {
+    m_body->render(m_model->status(),
+                   HrTexts::current().error + QStringLiteral(": ") + m_model->error());
+}
+
+SalaryFormDialog* SalaryScreen::openForm(std::optional<int> row) {
+    std::optional<SalaryWithEmployee> existing;
+    if (row) {
+        if (*row < 0 || *row >= m_model->rowCount())
+            return nullptr;
+        existing = m_model->rowAt(*row);
+    }
+    auto* dialog =
+        new SalaryFormDialog(m_services.salaries, m_services.contacts, std::move(existing), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+void SalaryScreen::confirmDelete(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const HrTexts& texts = HrTexts::current();
+    const QString id = m_model->rowAt(row).salary.id;
+    if (!LConfirmDialog::show(this, texts.deleteSalaryQuestion, texts.deleteAction,
+                              texts.deleteAction, true))
+        return;
+    remove(id);
+}
+
+void SalaryScreen::remove(const QString& id) {
+    bindTask(this, runAction(m_services.salaries.remove(id)), [this](const ActionOutcome& outcome) {
+        const HrTexts& texts = HrTexts::current();
+        switch (outcome.kind) {
+        case ActionOutcome::Kind::done:
+            MessageBar::show(this, texts.salaryDeleted);
+            break;
+        case ActionOutcome::Kind::beingSynced:
+            MessageBar::show(this, texts.salaryBeingSynced);
+            break;
+        case ActionOutcome::Kind::refused:
+        case ActionOutcome::Kind::failed:
+            MessageBar::show(this, outcome.errorText);
+            break;
+        }
+    });
+}
