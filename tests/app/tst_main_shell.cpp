@@ -163,8 +163,8 @@ private slots:
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell),
                  (QStringList{"/dashboard", "/orders", "/accounts", "/products", "/contacts",
-                              "/vouchers", "/purchase", "/stock-take", "/fixed-assets", "/partners",
-                              "/currency", "/tax", "/service-items", "/more"}));
+                              "/vouchers", "/purchase", "/reports", "/stock-take", "/fixed-assets",
+                              "/partners", "/currency", "/tax", "/service-items", "/more"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
