@@ -10,8 +10,10 @@ constexpr qint64 daySeconds = 24 * 60 * 60;
 
 // Per contact of the kind, the lines of its approved vouchers on the
 // account, summed by age (the bounds bound as ?2 to ?4: 30, 60 and 90 periods
-// back); the vouchers come by contact from their contact index, their lines
-// on the account from the lines' account index.
+// back). The read starts from the account's lines (their index holds the
+// amounts), then takes each line's voucher by id and its contact: CROSS JOIN
+// keeps that order, where the planner would otherwise walk every approved
+// voucher.
 QString agingSql(const QString& kindColumn) {
     return QStringLiteral(
                "SELECT c.name AS contact_name, "
@@ -24,10 +26,10 @@ QString agingSql(const QString& kindColumn) {
                "TOTAL(CASE WHEN v.voucher_date < ?4 THEN vi.debit - vi.credit END) "
                "AS bucket_90_plus, "
                "TOTAL(vi.debit - vi.credit) AS total_outstanding "
-               "FROM contacts c "
-               "JOIN vouchers v ON v.contact_id = c.id AND v.status = 'approved' "
-               "JOIN voucher_items vi ON vi.voucher_id = v.id AND vi.account_id = ?1 "
-               "WHERE c.%1 = 1 GROUP BY c.id "
+               "FROM voucher_items vi "
+               "CROSS JOIN vouchers v ON v.id = vi.voucher_id AND v.status = 'approved' "
+               "CROSS JOIN contacts c ON c.id = v.contact_id "
+               "WHERE vi.account_id = ?1 AND c.%1 = 1 GROUP BY c.id "
                "HAVING ABS(total_outstanding) > 0.01 ORDER BY ABS(total_outstanding) DESC")
         .arg(kindColumn);
 }

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -389,9 +390,16 @@ QWidget* BalanceSheetScreen::buildContent() {
         sign(QStringLiteral("+"));
         m_equationEquity = term(texts.equity, QStringLiteral("equationEquity"));
         card->addLayout(row);
+        m_equation = row;
         column->addWidget(equation);
     });
     return content;
+}
+
+void BalanceSheetScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_equation->setDirection(width() >= reportTabletWidth ? QBoxLayout::LeftToRight
+                                                          : QBoxLayout::TopToBottom);
 }
 
 void BalanceSheetScreen::render() {

@@ -7,6 +7,7 @@
 
 class Clock;
 class LButton;
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class ReportFrame;
@@ -84,6 +85,11 @@ public:
 
     ReportFrame* frame() const { return m_frame; }
 
+protected:
+    // The equation's terms stand side by side on a tablet, one under the
+    // other otherwise.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildContent();
     void render();
@@ -103,4 +109,5 @@ private:
     QLabel* m_equationAssets = nullptr;
     QLabel* m_equationLiabilities = nullptr;
     QLabel* m_equationEquity = nullptr;
+    QBoxLayout* m_equation = nullptr;
 };
