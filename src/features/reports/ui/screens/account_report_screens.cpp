@@ -99,6 +99,7 @@ Section addSection(QVBoxLayout* column, const QString& icon, Hue hue, const QStr
     Section section;
     section.table = new ReportTable({texts.accountCode, texts.accountName, texts.total}, card);
     section.table->horizontalHeader()->hide();
+    section.table->setStretchColumn(1);
     section.table->setObjectName(name + QStringLiteral("Lines"));
     layout->addWidget(section.table);
     section.empty = new QLabel(texts.noDataAvailable, card);
@@ -176,6 +177,7 @@ QWidget* TrialBalanceScreen::buildContent() {
         m_table = new ReportTable({texts.accountCode, texts.accountName, texts.debit, texts.credit},
                                   column->parentWidget());
         m_table->setObjectName(QStringLiteral("trialBalanceTable"));
+        m_table->setStretchColumn(1);
         column->addWidget(m_table);
     });
     return content;

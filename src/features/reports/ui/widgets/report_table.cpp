@@ -5,12 +5,16 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
 
-enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole };
+enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole, figureRole };
+
+// Room between two columns.
+constexpr int columnGap = 24;
 
 // Paints a cell in the theme in force: bold cells in the label's weight, a
 // hue's cells in its colour, shaded rows on the heading's ground.
@@ -34,6 +38,15 @@ protected:
             hue.isValid() ? look::color(Hue(hue.toInt())) : look::color(look::Tone::normal);
         option->palette.setColor(QPalette::Text, ink);
         option->backgroundBrush = Qt::NoBrush;
+        // A figure reads left to right in either language: a minus stays
+        // before its digits in a right-to-left row.
+        if (index.data(figureRole).toBool())
+            option->text = QChar(0x200E) + option->text;
+    }
+
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(columnGap, 8);
     }
 };
 
@@ -50,6 +63,7 @@ QList<QStandardItem*> reportItems(const QList<ReportCell>& cells, bool shaded) {
         if (cell.hue)
             item->setData(int(*cell.hue), hueRole);
         item->setData(shaded, shadedRole);
+        item->setData(cell.figure, figureRole);
         items.append(item);
     }
     return items;
@@ -99,16 +113,31 @@ int ReportTable::rowCountShown() const {
     return m_model->rowCount();
 }
 
+void ReportTable::setStretchColumn(int column) {
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+void ReportTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitHeight();
+}
+
 void ReportTable::fitHeight() {
     resizeColumnsToContents();
-    setFixedHeight(sizeHint().height());
+    resizeRowsToContents();
+    const int height = sizeHint().height();
+    if (height != this->height())
+        setFixedHeight(height);
 }
 
 QSize ReportTable::sizeHint() const {
-    int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
+    int height = 2 * frameWidth();
+    if (!horizontalHeader()->isHidden())
+        height += horizontalHeader()->sizeHint().height();
     for (int row = 0; row < m_model->rowCount(); ++row)
         height += rowHeight(row) > 0 ? rowHeight(row) : verticalHeader()->defaultSectionSize();
-    if (horizontalScrollBar()->isVisible())
+    // A table wider than its place scrolls sideways under its rows.
+    if (horizontalHeader()->length() > width() - 2 * frameWidth())
         height += horizontalScrollBar()->sizeHint().height();
     return {QTableView::sizeHint().width(), height};
 }

@@ -40,9 +40,14 @@ public:
     // Text of a cell, for tests.
     QString cellText(int row, int column) const;
     int rowCountShown() const;
+    // The column that takes the width left (the account's name).
+    void setStretchColumn(int column);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitHeight();
