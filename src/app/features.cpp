@@ -16,6 +16,7 @@
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/purchasing/ui/purchasing_feature.h"
+#include "features/reports/ui/reports_feature.h"
 #include "features/returns/ui/returns_feature.h"
 #include "features/scanner/ui/scanner_feature.h"
 #include "features/settings/ui/settings_feature.h"
@@ -71,6 +72,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<StockTakeFeature>(features, core, catalogue);
     add<PurchasingFeature>(features, core, products, catalogue, contacts, accounting);
     add<HrFeature>(features, core, contacts);
+    add<ReportsFeature>(features, core);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

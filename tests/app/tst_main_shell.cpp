@@ -163,7 +163,8 @@ private slots:
         MainShell* shell = openShell(administrator, "/dashboard", 900, false);
         QCOMPARE(sidebarRoutes(shell),
                  (QStringList{"/dashboard", "/orders", "/accounts", "/products", "/contacts",
-                              "/vouchers", "/purchase", "/stock-take", "/hr", "/fixed-assets",
+                              "/vouchers", "/purchase", "/reports", "/stock-take", "/hr",
+                              "/fixed-assets",
                               "/partners", "/currency", "/tax", "/service-items", "/more"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));

@@ -25,6 +25,7 @@
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/service_item_texts.h"
 #include "features/purchasing/ui/purchasing_texts.h"
+#include "features/reports/ui/report_texts.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/scanner/ui/scanner_texts.h"
 #include "features/splash/ui/splash_texts.h"
@@ -91,6 +92,7 @@ private slots:
         addRows<ServiceItemTexts>("service items");
         addRows<ScannerTexts>("scanner");
         addRows<PurchasingTexts>("purchasing");
+        addRows<ReportTexts>("reports");
     }
     void noTextIsEmpty() {
         QFETCH(QList<int>, empty);

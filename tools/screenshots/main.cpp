@@ -81,6 +81,8 @@
 #include "features/purchasing/providers/supplier_payment_draft.h"
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 #include "features/purchasing/ui/screens/supplier_payment_screen.h"
+#include "features/reports/providers/report_period.h"
+#include "features/reports/ui/reports_feature.h"
 #include "features/returns/data/return_repository.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "features/stock/ui/models/stock_list_model.h"
@@ -994,6 +996,45 @@ QCoro::Task<void> seedSupplierDues(AppContext& context) {
     co_await std::move(writing);
 }
 
+// Customers' sales on the receivable account and a payment, dated over 0 to
+// 120 days back, so the ageing report fills each of its columns.
+QCoro::Task<void> seedReceivables(AppContext& context) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto writing = context.database().transaction([now](Session& s) {
+        const struct {
+            const char* contact;
+            double debit, credit;
+            int daysAgo;
+        } postings[] = {
+            {"c-huda", 640, 0, 3},   {"c-huda", 1250, 0, 45},   {"c-huda", 0, 500, 12},
+            {"c-ahmad", 980, 0, 75}, {"c-ahmad", 2100, 0, 120}, {"c-ahmad", 415.5, 0, 20},
+        };
+        int n = 0;
+        for (const auto& p : postings) {
+            const QString id = QStringLiteral("v-ar-%1").arg(++n);
+            auto voucher = VouchersCompanion::insert(
+                id, QStringLiteral("RV-2026-%1").arg(n, 4, 10, QChar('0')), QStringLiteral("SV"),
+                now.addDays(-p.daysAgo));
+            voucher.status = QStringLiteral("approved");
+            voucher.contactId = QString::fromLatin1(p.contact);
+            voucher.totalAmount = p.debit + p.credit;
+            voucher.createdAt = now.addDays(-p.daysAgo);
+            s.insert(Voucher::table(), voucher);
+            auto receivable = VoucherItemsCompanion::insert(id + "-1", id, "a-113",
+                                                            QStringLiteral("Accounts Receivable"));
+            receivable.debit = p.debit;
+            receivable.credit = p.credit;
+            s.insert(VoucherItem::table(), receivable);
+            auto other = VoucherItemsCompanion::insert(
+                id + "-2", id, p.debit > 0 ? "a-41" : "a-111", QStringLiteral("Other"));
+            other.debit = p.credit;
+            other.credit = p.debit;
+            s.insert(VoucherItem::table(), other);
+        }
+    });
+    co_await std::move(writing);
+}
+
 // A few rows typed into the entry grid, one with a price it refuses.
 void fillEntryGrid(QuickProductEntryScreen& screen) {
     EntryGridModel& model = screen.model();
@@ -1783,6 +1824,30 @@ int main(int argc, char* argv[]) {
             shoot("tax");
             context.router().go("/partners");
             shoot("partners");
+        }
+        // The reports: the hub and each report over the seeded chart, vouchers
+        // and orders, the trial balance also over a period.
+        QCoro::waitFor(seedReceivables(context));
+        ReportsFeature& reports = featureOf<ReportsFeature>(features);
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            const auto shoot = shooter(root, folder, look, size);
+            context.router().go("/reports");
+            shoot("reports");
+            for (const char* report :
+                 {"trial-balance", "profit-loss", "balance-sheet", "aging", "daily-sales"}) {
+                context.router().push(QStringLiteral("/reports/") + QLatin1String(report));
+                settle(300);
+                shoot(QStringLiteral("report-") + QLatin1String(report));
+                context.router().pop();
+            }
+            const QDate today = QDate::currentDate();
+            reports.trialBalancePeriod().setRange({today.addDays(-30), today});
+            context.router().push("/reports/trial-balance");
+            settle(300);
+            shoot("report-trial-balance-period");
+            context.router().pop();
+            reports.trialBalancePeriod().clear();
         }
         // The product import with its result and errors, and a finished export.
         productsFeature.csvExport().setDocumentsFolder(data.filePath(QStringLiteral("documents")));

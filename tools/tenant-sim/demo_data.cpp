@@ -1288,6 +1288,28 @@ private:
                        {voucherLine("211", total, 0, text), voucherLine("1121", 0, total, text)},
                        "approved", m_receivedOrders.at(i).data.value("supplier_id").toInteger());
         }
+        // Sales on credit to customers and a payment of some of them, dated
+        // over the last four months, so every column of the receivables'
+        // ageing holds something.
+        const struct {
+            int daysAgo;
+            double amount;
+            bool payment;
+        } credit[] = {{3, 1850, false},    {18, 620.5, false}, {26, 400, true},  {44, 2300, false},
+                      {58, 975.25, false}, {73, 1420, false},  {88, 530, false}, {104, 3100, false},
+                      {120, 760, false},   {95, 1000, true}};
+        for (int i = 0; i < int(std::size(credit)); ++i) {
+            const auto& entry = credit[i];
+            const qint64 customer = m_customers.at(i % 5);
+            const QString text = entry.payment ? QStringLiteral("Customer payment")
+                                               : QStringLiteral("Sale on credit");
+            addVoucher(entry.payment ? "RV" : "JV", daysAgo(entry.daysAgo), text,
+                       entry.payment ? QJsonArray{voucherLine("1111", entry.amount, 0, text),
+                                                  voucherLine("113", 0, entry.amount, text)}
+                                     : QJsonArray{voucherLine("113", entry.amount, 0, text),
+                                                  voucherLine("41", 0, entry.amount, text)},
+                       "approved", customer);
+        }
         addVoucher(
             "JV", daysAgo(28), "Monthly rent",
             {voucherLine("53", 12000, 0, "Shop rent"), voucherLine("115", 0, 12000, "Shop rent")});

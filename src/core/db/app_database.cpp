@@ -122,6 +122,10 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_voucher_items_account_lines", "voucher_items",
          "account_id, voucher_id, debit, credit"},
         {"idx_vouchers_id_status_date", "vouchers", "id, status, voucher_date"},
+        // The reports' periods: the approved vouchers of a span of days, with
+        // their ids to find their lines (trial balance, profit and loss,
+        // balance sheet).
+        {"idx_vouchers_status_date", "vouchers", "status, voucher_date, id"},
         // A customer's orders and a supplier's purchase orders, newest first
         // (the contact's detail).
         {"idx_orders_customer", "orders", "customer_id, created_at"},

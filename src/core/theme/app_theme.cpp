@@ -62,6 +62,9 @@ const AppTheme::Roles AppTheme::lightRoles{
     .blue = {0xFF3B82F6, 0xFFDBEAFE, 0xFF1E40AF},
     .violet = {0xFF8B5CF6, 0xFFF3E8FF, 0xFF6B21A8},
     .slate = {0xFF64748B, 0xFFF3F4F6, 0xFF1F2937},
+    .teal = {0xFF14B8A6, 0xFFCCFBF1, 0xFF115E59},
+    .indigo = {0xFF6366F1, 0xFFE0E7FF, 0xFF3730A3},
+    .pink = {0xFFEC4899, 0xFFFCE7F3, 0xFF9D174D},
 };
 
 const AppTheme::Roles AppTheme::darkRoles{
@@ -86,6 +89,9 @@ const AppTheme::Roles AppTheme::darkRoles{
     .blue = {0xFF60A5FA, 0x4D1E3A5F, 0xFF60A5FA},
     .violet = {0xFFA78BFA, 0x4D581C87, 0xFFC084FC},
     .slate = {0xFF94A3B8, 0xFF374151, 0xFFD1D5DB},
+    .teal = {0xFF2DD4BF, 0x4D134E4A, 0xFF5EEAD4},
+    .indigo = {0xFF818CF8, 0x4D312E81, 0xFFA5B4FC},
+    .pink = {0xFFF472B6, 0x4D831843, 0xFFF9A8D4},
 };
 
 const AppTheme::Tint& AppTheme::Roles::tint(Hue hue) const {

@@ -61,6 +61,9 @@ struct AppTheme {
         Argb splashStart, splashMiddle, splashEnd, onSplash;
         // The hues of kinds and statuses.
         Tint green, red, amber, blue, violet, slate;
+        // Accents of their own where more things than the six hues are told
+        // apart (the reports' cards).
+        Tint teal, indigo, pink;
 
         const Tint& tint(Hue hue) const;
     };

@@ -10,9 +10,9 @@ enum class Brightness { light, dark };
 // The hues that kinds and statuses are told apart by (badges, tinted boxes,
 // amounts). Each theme gives every hue a solid colour, a pale tint and the
 // text drawn on that tint (AppTheme::Roles, ShellColors).
-enum class Hue { green, red, amber, blue, violet, slate };
+enum class Hue { green, red, amber, blue, violet, slate, teal, indigo, pink };
 
-// The member of a set of per-hue values (members green … slate) that `hue`
+// The member of a set of per-hue values (members green … pink) that `hue`
 // names.
 template <class PerHue> constexpr const auto& byHue(const PerHue& set, Hue hue) {
     switch (hue) {
@@ -26,6 +26,12 @@ template <class PerHue> constexpr const auto& byHue(const PerHue& set, Hue hue) 
         return set.blue;
     case Hue::violet:
         return set.violet;
+    case Hue::teal:
+        return set.teal;
+    case Hue::indigo:
+        return set.indigo;
+    case Hue::pink:
+        return set.pink;
     case Hue::slate:
         break;
     }

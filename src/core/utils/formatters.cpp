@@ -48,8 +48,13 @@ QString Formatters::dateTime(const QDateTime& value, Qt::LayoutDirection reading
            locale.toString(value, QStringLiteral("HH:mm"));
 }
 
-QString Formatters::amount(double amount, int decimals, const std::optional<QString>& symbol) {
-    // std::round rounds halves away from zero.
+namespace {
+
+// The amount rounded to `decimals` places, half away from zero (std::round),
+// its whole part grouped by `group`, a minus first when it is below zero after
+// rounding.
+QString roundedAmount(double amount, int decimals, const QString& symbol,
+                      QString (*group)(const QString&)) {
     const double scale = std::pow(10.0, decimals);
     const double scaled = std::round(std::abs(amount) * scale);
     QString digits = QString::number(scaled, 'f', 0);
@@ -57,10 +62,24 @@ QString Formatters::amount(double amount, int decimals, const std::optional<QStr
         digits.prepend(QLatin1Char('0'));
     const QString whole = digits.left(digits.size() - decimals);
     const QString fraction = digits.right(decimals);
-    QString text = symbol.value_or(QString()) + groupThousands(whole);
+    QString text = symbol + group(whole);
     if (decimals > 0)
         text += QLatin1Char('.') + fraction;
     return (amount < 0 && scaled != 0 ? QStringLiteral("-") : QString()) + text;
+}
+
+QString ungrouped(const QString& whole) {
+    return whole;
+}
+
+} // namespace
+
+QString Formatters::amount(double amount, int decimals, const std::optional<QString>& symbol) {
+    return roundedAmount(amount, decimals, symbol.value_or(QString()), groupThousands);
+}
+
+QString plainAmountText(double amount, int places) {
+    return roundedAmount(amount, places, QString(), ungrouped);
 }
 
 QString Formatters::compactAmount(const QString& prefix, double amount) {

@@ -25,3 +25,8 @@ public:
     // one decimal, or rounded to a whole number below a thousand.
     static QString compactAmount(const QString& prefix, double amount);
 };
+
+// An amount with exactly `places` decimals rounded half away from zero, as
+// Formatters::amount rounds, without grouping or symbol ("-1234.50"): the
+// form typed amounts are shown in, and the reports' figures.
+QString plainAmountText(double amount, int places = 2);

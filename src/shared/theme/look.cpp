@@ -167,6 +167,12 @@ QLatin1StringView hueName(Hue hue) {
         return QLatin1StringView("blue");
     case Hue::violet:
         return QLatin1StringView("violet");
+    case Hue::teal:
+        return QLatin1StringView("teal");
+    case Hue::indigo:
+        return QLatin1StringView("indigo");
+    case Hue::pink:
+        return QLatin1StringView("pink");
     case Hue::slate:
         break;
     }

@@ -52,6 +52,9 @@ ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles&
         .blue = tintOf(roles.blue),
         .violet = tintOf(roles.violet),
         .slate = tintOf(roles.slate),
+        .teal = tintOf(roles.teal),
+        .indigo = tintOf(roles.indigo),
+        .pink = tintOf(roles.pink),
     };
 }
 

@@ -54,6 +54,9 @@ struct ShellColors {
     Tint blue;
     Tint violet;
     Tint slate;
+    Tint teal;
+    Tint indigo;
+    Tint pink;
 
     const Tint& tint(Hue hue) const;
 

@@ -57,7 +57,8 @@ QString textRoleRules(const TypeScale& scale) {
 // the hue on its pale tint.
 QString hueRules(const ShellColors& c) {
     QString rules;
-    for (const Hue hue : {Hue::green, Hue::red, Hue::amber, Hue::blue, Hue::violet, Hue::slate}) {
+    for (const Hue hue : {Hue::green, Hue::red, Hue::amber, Hue::blue, Hue::violet, Hue::slate,
+                          Hue::teal, Hue::indigo, Hue::pink}) {
         const ShellColors::Tint& tint = c.tint(hue);
         const QString name = look::hueName(hue);
         rules += QStringLiteral("*[hue=\"%1\"] { color: %2; }\n"

@@ -164,6 +164,15 @@ const QHash<QString, QString>& outlines() {
         {"truck",
          R"(<path d="M2 6h12v10H2zM14 10h4l3 3v3h-7"/><circle cx="6" cy="18" r="2"/><circle cx="17" cy="18" r="2"/>)"},
         {"layers", R"(<path d="M12 3l9 5-9 5-9-5z"/><path d="M3 12.5l9 5 9-5M3 17l9 5 9-5"/>)"},
+        {"balance",
+         R"(<path d="M12 3v18M7 21h10M4 7h16"/><path d="M6 7l-3 7a3 3 0 0 0 6 0zM18 7l-3 7a3 3 0 0 0 6 0z"/>)"},
+        {"trend-up", R"(<path d="M3 17l6-6 4 4 8-8"/><path d="M15 7h6v6"/>)"},
+        {"trend-down", R"(<path d="M3 7l6 6 4-4 8 8"/><path d="M15 17h6v-6"/>)"},
+        {"clock", R"(<circle cx="12" cy="12" r="9"/><path d="M12 7v5l3 3"/>)"},
+        {"bar-chart", R"(<path d="M4 20h16M6 20v-7M11 20V6M16 20v-10"/>)"},
+        {"leaderboard", R"(<path d="M3 20h18M5 20v-6h4v6M10 20V8h4v12M15 20v-9h4v9"/>)"},
+        {"savings",
+         R"(<path d="M4 11a7 6 0 0 1 13-2h2v4l-2 1v3h-3v-2H9v2H6v-3a6 6 0 0 1-2-3z"/><circle cx="14" cy="10" r="0.5"/>)"},
     };
     return shapes;
 }

@@ -12,12 +12,13 @@
 
 const QDate DateRangeDialog::earliest{2020, 1, 1};
 
-DateRangeDialog::DateRangeDialog(const std::optional<DayRange>& current, QWidget* parent)
+DateRangeDialog::DateRangeDialog(const std::optional<DayRange>& current, QWidget* parent,
+                                 const QDate& givenToday)
     : QDialog(parent) {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
     setObjectName(QStringLiteral("dateRangeDialog"));
     setWindowTitle(texts.dateRange);
-    const QDate today = QDate::currentDate();
+    const QDate today = givenToday.isValid() ? givenToday : QDate::currentDate();
     const auto dateEdit = [this, today](const QString& name, const QDate& value) {
         auto* edit = new QDateEdit(this);
         edit->setObjectName(name);
@@ -54,9 +55,9 @@ DayRange DateRangeDialog::range() const {
     return {m_start->date(), m_end->date()};
 }
 
-std::optional<DayRange> DateRangeDialog::pick(QWidget* parent,
-                                              const std::optional<DayRange>& current) {
-    DateRangeDialog dialog(current, parent);
+std::optional<DayRange>
+DateRangeDialog::pick(QWidget* parent, const std::optional<DayRange>& current, const QDate& today) {
+    DateRangeDialog dialog(current, parent, today);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     qCDebug(lcUi) << "date range picked" << dialog.range().start << dialog.range().end;

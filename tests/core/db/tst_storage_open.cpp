@@ -21,6 +21,9 @@
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
+#include "features/reports/data/account_reports.h"
+#include "features/reports/data/aging_repository.h"
+#include "features/reports/data/daily_sales_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "support/db_test_support.h"
 #include "support/log_capture.h"
@@ -316,6 +319,12 @@ private slots:
         QTest::newRow("fixed assets") << "fixed assets" << false;
         QTest::newRow("fixed assets of a status") << "fixed assets of a status" << false;
         QTest::newRow("fixed asset search") << "fixed asset search" << false;
+        QTest::newRow("trial balance") << "trial balance" << true;
+        QTest::newRow("trial balance of a period") << "trial balance period" << true;
+        QTest::newRow("profit and loss of a period") << "profit loss" << true;
+        QTest::newRow("balance sheet as of a day") << "balance sheet" << true;
+        QTest::newRow("receivables ageing") << "aging" << true;
+        QTest::newRow("daily sales") << "daily sales" << true;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -465,6 +474,23 @@ private slots:
             watch = payrolls.watchAll();
         else if (read == "payroll items")
             watch = payrolls.watchItems("r1");
+        else if (read == "trial balance")
+            await(TrialBalanceRepository(db).getTrialBalance({}, {}));
+        else if (read == "trial balance period")
+            await(
+                TrialBalanceRepository(db).getTrialBalance(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        else if (read == "profit loss")
+            await(ProfitLossRepository(db).getProfitLoss(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        else if (read == "balance sheet")
+            await(BalanceSheetRepository(db).getBalanceSheet(QDate(2024, 3, 31)));
+        else if (read == "aging") {
+            auto receivables =
+                AccountsCompanion::insert("a3", "1200", "Receivables", "asset", "debit");
+            receivables.defaultFor = QString("accounts_receivable");
+            await(db.insert(db.accounts(), receivables));
+            await(AgingRepository(db).getAgingReport(AgingType::receivables, QDate(2024, 3, 31)));
+        } else if (read == "daily sales")
+            await(DailySalesRepository(db).getDailySales(QDate(2024, 3, 1), QDate(2024, 3, 31)));
         else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {

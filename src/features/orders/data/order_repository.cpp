@@ -4,6 +4,7 @@
 #include "core/data/stock_moves.h"
 #include "core/db/order_line_search.h"
 #include "core/utils/clock.h"
+#include "core/utils/day_range.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/orders/data/sale_take_back.h"
@@ -18,10 +19,6 @@ namespace {
 const QString orderEntity = QStringLiteral("order");
 const QString orderDetailsEndpoint = QStringLiteral("/order/details/");
 const QString refundCustomerPrefix = QStringLiteral("refund:");
-
-qint64 localMidnight(const QDate& day) {
-    return QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
-}
 
 // Newest first; orders made in the same second keep the order of the index on
 // the creation time, read backwards, so a page never sorts.
@@ -66,10 +63,10 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
     if (filter.status)
         clauses << QStringLiteral("order_status = %1").arg(bind(statusWire(*filter.status)));
     if (filter.start)
-        clauses << QStringLiteral("created_at >= %1").arg(bind(localMidnight(*filter.start)));
+        clauses << QStringLiteral("created_at >= %1").arg(bind(dayStartSeconds(*filter.start)));
     if (filter.end)
         clauses
-            << QStringLiteral("created_at < %1").arg(bind(localMidnight(filter.end->addDays(1))));
+            << QStringLiteral("created_at < %1").arg(bind(dayStartSeconds(filter.end->addDays(1))));
     // The list runs newest first: a window starts at its newest key.
     if (range.from)
         clauses << QStringLiteral("created_at <= %1").arg(bind(*range.from));
@@ -232,10 +229,10 @@ TodayOrderStats OrderRepository::todayStats(Session& s, const QDateTime& now) {
         return stats;
     };
     TodayOrderStats stats = figures(QStringLiteral("created_at >= ?1 AND created_at < ?2"),
-                                    {localMidnight(today), localMidnight(today.addDays(1))});
+                                    {dayStartSeconds(today), dayStartSeconds(today.addDays(1))});
     if (stats.orderCount == 0)
         stats = figures(QStringLiteral("created_at >= ?1"),
-                        {localMidnight(QDate(today.year(), today.month(), 1))});
+                        {dayStartSeconds(QDate(today.year(), today.month(), 1))});
     return stats;
 }
 

@@ -35,10 +35,6 @@ QString cartQuantityText(double quantity) {
     return QString::number(quantity, 'f', 2);
 }
 
-QString plainAmountText(double amount, int places) {
-    return QString::number(amount, 'f', places);
-}
-
 QString shortestRealText(double value) {
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;

@@ -28,7 +28,3 @@ QString cartQuantityText(double quantity);
 // A real in its shortest exact decimal form, with at least one decimal
 // ("12.0", "0.5", "2.7").
 QString shortestRealText(double value);
-
-// An amount with two decimals (or `places`) and no grouping ("1234.50"), as a
-// field that the shared number parser reads again is filled.
-QString plainAmountText(double amount, int places = 2);

@@ -1,5 +1,6 @@
 #include "features/purchasing/providers/po_line_draft.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/line_tax.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"

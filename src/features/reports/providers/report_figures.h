@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/utils/bound_task.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A report's figures as its screen shows them: computing, failed with a
+// message, or computed. The feature keeps one per report for the life of the
+// application: they are computed the first time the report is shown, then
+// only on a new period or selection (which shows the busy state in place of
+// the old figures) and on Refresh or Retry (which keep the figures shown
+// until the new ones replace them). Only the latest computation's outcome is
+// kept: one started earlier that ends later is dropped.
+class ReportFiguresBase : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    bool computing() const { return m_computing; }
+    bool computed() const { return m_started; }
+    // The last computation's failure; empty once one succeeds.
+    const QString& error() const { return m_error; }
+
+signals:
+    void changed();
+
+protected:
+    // Starts a computation; returns its number.
+    int begin() {
+        m_started = true;
+        m_computing = true;
+        emit changed();
+        return ++m_latest;
+    }
+    bool isLatest(int computation) const { return computation == m_latest; }
+    void fail(const QString& error) {
+        m_computing = false;
+        m_error = error;
+        emit changed();
+    }
+    void succeed() {
+        m_computing = false;
+        m_error.clear();
+        emit changed();
+    }
+
+private:
+    bool m_started = false;
+    bool m_computing = false;
+    QString m_error;
+    int m_latest = 0;
+};
+
+template <class T> class ReportFigures : public ReportFiguresBase {
+public:
+    using Compute = std::function<QCoro::Task<T>()>;
+
+    explicit ReportFigures(Compute compute, QObject* parent = nullptr)
+        : ReportFiguresBase(parent)
+        , m_compute(std::move(compute)) {}
+
+    // The last figures computed, kept through a failed or running refresh.
+    const std::optional<T>& data() const { return m_data; }
+
+    // Computes the figures the first time only.
+    void ensure() {
+        if (!computed())
+            recompute(false);
+    }
+    // Computes them again; `keepShown` keeps the figures shown meanwhile
+    // (Refresh, Retry), else they are dropped (a new period).
+    void recompute(bool keepShown) {
+        if (!keepShown)
+            m_data.reset();
+        const int computation = begin();
+        bindTask(
+            this, m_compute(),
+            [this, computation](T figures) {
+                if (!isLatest(computation))
+                    return;
+                m_data = std::move(figures);
+                succeed();
+            },
+            [this, computation](const QString& error) {
+                if (!isLatest(computation))
+                    return;
+                fail(error);
+            });
+    }
+
+private:
+    Compute m_compute;
+    std::optional<T> m_data;
+};

@@ -1,0 +1,147 @@
+#include "features/reports/ui/widgets/report_table.h"
+
+#include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole, figureRole };
+
+// Room between two columns.
+constexpr int columnGap = 24;
+
+// Paints a cell in the theme in force: bold cells in the label's weight, a
+// hue's cells in its colour, shaded rows on the heading's ground.
+class ReportCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.data(shadedRole).toBool())
+            painter->fillRect(option.rect, ShellColors::current().surface);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->font = look::font(index.data(boldRole).toBool() ? TextRole::label : TextRole::body);
+        const QVariant hue = index.data(hueRole);
+        const QColor ink =
+            hue.isValid() ? look::color(Hue(hue.toInt())) : look::color(look::Tone::normal);
+        option->palette.setColor(QPalette::Text, ink);
+        option->backgroundBrush = Qt::NoBrush;
+        // A figure reads left to right in either language: a minus stays
+        // before its digits in a right-to-left row.
+        if (index.data(figureRole).toBool())
+            option->text = QChar(0x200E) + option->text;
+    }
+
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(columnGap, 8);
+    }
+};
+
+} // namespace
+
+QList<QStandardItem*> reportItems(const QList<ReportCell>& cells, bool shaded) {
+    QList<QStandardItem*> items;
+    for (const ReportCell& cell : cells) {
+        auto* item = new QStandardItem(cell.text);
+        item->setEditable(false);
+        item->setTextAlignment((cell.figure ? Qt::AlignTrailing : Qt::AlignLeading) |
+                               Qt::AlignVCenter);
+        item->setData(cell.bold, boldRole);
+        if (cell.hue)
+            item->setData(int(*cell.hue), hueRole);
+        item->setData(shaded, shadedRole);
+        item->setData(cell.figure, figureRole);
+        items.append(item);
+    }
+    return items;
+}
+
+QStyledItemDelegate* makeReportCellDelegate(QObject* parent) {
+    return new ReportCellDelegate(parent);
+}
+
+ReportTable::ReportTable(const QStringList& headings, QWidget* parent)
+    : QTableView(parent)
+    , m_model(new QStandardItemModel(0, int(headings.size()), this)) {
+    m_model->setHorizontalHeaderLabels(headings);
+    setModel(m_model);
+    setItemDelegate(new ReportCellDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fitHeight();
+}
+
+void ReportTable::clearRows() {
+    m_model->removeRows(0, m_model->rowCount());
+    fitHeight();
+}
+
+void ReportTable::addRow(const QList<ReportCell>& cells, bool shaded) {
+    m_model->appendRow(reportItems(cells, shaded));
+    fitHeight();
+}
+
+QString ReportTable::cellText(int row, int column) const {
+    return m_model->index(row, column).data().toString();
+}
+
+int ReportTable::rowCountShown() const {
+    return m_model->rowCount();
+}
+
+void ReportTable::setStretchColumn(int column) {
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+void ReportTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitHeight();
+}
+
+void ReportTable::fitHeight() {
+    resizeColumnsToContents();
+    resizeRowsToContents();
+    const int height = sizeHint().height();
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+QSize ReportTable::sizeHint() const {
+    int height = 2 * frameWidth();
+    if (!horizontalHeader()->isHidden())
+        height += horizontalHeader()->sizeHint().height();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        height += rowHeight(row) > 0 ? rowHeight(row) : verticalHeader()->defaultSectionSize();
+    // A table wider than its place scrolls sideways under its rows.
+    if (horizontalHeader()->length() > width() - 2 * frameWidth())
+        height += horizontalScrollBar()->sizeHint().height();
+    return {QTableView::sizeHint().width(), height};
+}
+
+QSize ReportTable::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
