@@ -62,6 +62,7 @@ const AppTheme::Roles AppTheme::lightRoles{
     .blue = {0xFF3B82F6, 0xFFDBEAFE, 0xFF1E40AF},
     .violet = {0xFF8B5CF6, 0xFFF3E8FF, 0xFF6B21A8},
     .slate = {0xFF64748B, 0xFFF3F4F6, 0xFF1F2937},
+    .chartPink = 0xFFEC4899,
 };
 
 const AppTheme::Roles AppTheme::darkRoles{
@@ -86,6 +87,7 @@ const AppTheme::Roles AppTheme::darkRoles{
     .blue = {0xFF60A5FA, 0x4D1E3A5F, 0xFF60A5FA},
     .violet = {0xFFA78BFA, 0x4D581C87, 0xFFC084FC},
     .slate = {0xFF94A3B8, 0xFF374151, 0xFFD1D5DB},
+    .chartPink = 0xFFF472B6,
 };
 
 const AppTheme::Tint& AppTheme::Roles::tint(Hue hue) const {

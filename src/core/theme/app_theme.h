@@ -61,6 +61,8 @@ struct AppTheme {
         Argb splashStart, splashMiddle, splashEnd, onSplash;
         // The hues of kinds and statuses.
         Tint green, red, amber, blue, violet, slate;
+        // The fifth colour of a ranked chart, after blue, green, amber and violet.
+        Argb chartPink;
 
         const Tint& tint(Hue hue) const;
     };

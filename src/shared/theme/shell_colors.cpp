@@ -52,6 +52,7 @@ ShellColors fromPalette(const AppTheme::Palette& palette, const AppTheme::Roles&
         .blue = tintOf(roles.blue),
         .violet = tintOf(roles.violet),
         .slate = tintOf(roles.slate),
+        .chartPink = color(roles.chartPink),
     };
 }
 

@@ -54,6 +54,8 @@ struct ShellColors {
     Tint blue;
     Tint violet;
     Tint slate;
+    // The fifth colour of a ranked chart.
+    QColor chartPink;
 
     const Tint& tint(Hue hue) const;
 
