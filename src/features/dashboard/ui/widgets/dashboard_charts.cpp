@@ -26,7 +26,7 @@ QChart* bareChart() {
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
     chart->legend()->hide();
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setMargins(QMargins(0, 8, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     return chart;
@@ -113,8 +113,10 @@ void DashboardTrendChart::setData(const QList<QPointF>& spots, const QList<QPoin
     m_x->setRange(first, maxX);
     m_y->setRange(0.0, m_scale.top);
     QList<std::pair<double, QString>> xs;
+    // Only labelled places: a category is as wide as the room its label gets.
     for (int x = int(first); x <= maxX; ++x)
-        xs.append({double(x), xLabel(x)});
+        if (!xLabel(x).isEmpty())
+            xs.append({double(x), xLabel(x)});
     setCategories(m_x, xs);
     QList<std::pair<double, QString>> ys;
     for (const double value : dashboard_chart::gridValues(m_scale))

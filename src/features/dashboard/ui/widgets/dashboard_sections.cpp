@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +80,29 @@ QString routeOf(const QString& name) {
 
 } // namespace
 
+DashboardPages::DashboardPages(QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void DashboardPages::addWidget(QWidget* page) {
+    page->setParent(this);
+    layout()->addWidget(page);
+    page->setVisible(m_pages.isEmpty());
+    m_pages.append(page);
+}
+
+void DashboardPages::setCurrentIndex(int index) {
+    m_current = index;
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == index);
+}
+
+void DashboardPages::setCurrentWidget(QWidget* page) {
+    setCurrentIndex(int(m_pages.indexOf(page)));
+}
+
 // ---------------------------------------------------------------- stat grid
 
 DashboardStatGrid::DashboardStatGrid(DashboardFigures& figures, Router& router, QWidget* parent)
@@ -89,7 +111,7 @@ DashboardStatGrid::DashboardStatGrid(DashboardFigures& figures, Router& router, 
     , m_router(router) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_stack = new DashboardPages(this);
     layout->addWidget(m_stack);
     m_shimmer = new LLoadingShimmer(LShimmerType::grid, 4, 100.0, m_stack);
     m_shimmer->setObjectName("dashboardStatsShimmer");
@@ -136,6 +158,8 @@ DashboardStatGrid::Card DashboardStatGrid::makeCard(const char* name, const QStr
     top->addWidget(card.title, 1);
     card.icon = new QLabel(card.frame);
     look::setComponent(card.icon, look::Component::iconBadge);
+    card.icon->setFixedSize(24, 24);
+    card.icon->setAlignment(Qt::AlignCenter);
     look::setHue(card.icon, hue);
     look::setIconPixmap(card.icon, icon, hue, 14);
     top->addWidget(card.icon);
@@ -277,7 +301,7 @@ void DashboardTrendCard::buildHeader(QVBoxLayout* layout) {
 }
 
 void DashboardTrendCard::buildBody(QVBoxLayout* layout) {
-    m_body = new QStackedWidget(this);
+    m_body = new DashboardPages(this);
     m_body->setFixedHeight(200);
     m_loading = shimmer(5, m_body);
     m_failed = textLabel(m_body, TextRole::body, look::Tone::muted);
@@ -448,7 +472,7 @@ DashboardStatusCard::DashboardStatusCard(DashboardFigures& figures, QWidget* par
     m_layout = cardLayout(this, "dashboardStatus");
     m_title = textLabel(this, TextRole::subheading);
     m_layout->addWidget(m_title);
-    m_body = new QStackedWidget(this);
+    m_body = new DashboardPages(this);
     m_body->setFixedHeight(180);
     auto* loading = shimmer(4, m_body);
     m_failed = textLabel(m_body, TextRole::body, look::Tone::muted);
@@ -531,6 +555,7 @@ void DashboardStatusCard::render() {
         grid->addWidget(item, i / perRow, i % perRow, Qt::AlignCenter);
     }
     m_layout->addWidget(m_legend);
+    m_legend->show();
 }
 
 // ---------------------------------------------------------------- top products
@@ -576,7 +601,7 @@ DashboardTopProductsCard::DashboardTopProductsCard(DashboardFigures& figures, QW
     QVBoxLayout* layout = cardLayout(this, "dashboardTopProducts");
     m_title = textLabel(this, TextRole::subheading);
     layout->addWidget(m_title);
-    m_body = new QStackedWidget(this);
+    m_body = new DashboardPages(this);
     auto* faint = new DashboardFaintRows(m_body);
     faint->setObjectName("topProductsEmpty");
     faint->setMinimumHeight(140);
@@ -599,7 +624,6 @@ void DashboardTopProductsCard::render() {
     const QList<TopProductData> products = load.value.value_or(QList<TopProductData>());
     m_bars->setProducts(products);
     m_body->setCurrentIndex(products.isEmpty() ? 1 : 2);
-    m_body->setFixedHeight(products.isEmpty() ? 140 : m_bars->sizeHint().height());
 }
 
 // ---------------------------------------------------------------- quick actions
@@ -704,7 +728,7 @@ DashboardAlertCard::DashboardAlertCard(Kind kind, DashboardFigures& figures, con
     header->addWidget(m_count);
     layout->addLayout(header);
 
-    m_body = new QStackedWidget(this);
+    m_body = new DashboardPages(this);
     m_failed = textLabel(m_body, TextRole::body, look::Tone::muted);
     m_failed->setAlignment(Qt::AlignCenter);
     auto* empty = new QWidget(m_body);
@@ -791,6 +815,7 @@ void DashboardAlertCard::render() {
         column->addLayout(row);
     }
     m_rowsLayout->addWidget(m_rows);
+    m_rows->show();
 }
 
 // ---------------------------------------------------------------- recent orders
@@ -811,7 +836,7 @@ DashboardRecentOrders::DashboardRecentOrders(DashboardFigures& figures, Router& 
     connect(m_viewAll, &QPushButton::clicked, this,
             [this] { m_router.go(QStringLiteral("/orders")); });
 
-    m_body = new QStackedWidget(this);
+    m_body = new DashboardPages(this);
     auto* empty = new QWidget(m_body);
     empty->setObjectName("recentEmpty");
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -893,4 +918,5 @@ void DashboardRecentOrders::render() {
         column->addWidget(tile);
     }
     m_rowsLayout->addWidget(m_rows);
+    m_rows->show();
 }

@@ -18,11 +18,26 @@ class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class Router;
 class TapFrame;
+
+// One of a section's forms at a time (shimmer, failure, empty, content): the
+// others are hidden, so the section is as tall as the form it shows.
+class DashboardPages : public QWidget {
+public:
+    explicit DashboardPages(QWidget* parent = nullptr);
+    void addWidget(QWidget* page);
+    void setCurrentIndex(int index);
+    void setCurrentWidget(QWidget* page);
+    QWidget* widget(int index) const { return m_pages.value(index); }
+    QWidget* currentWidget() const { return m_pages.value(m_current); }
+
+private:
+    QList<QWidget*> m_pages;
+    int m_current = 0;
+};
 
 // The sections of the dashboard. Each draws what DashboardFigures holds for
 // it (a shimmer until its first value, its failure, its value), again on
@@ -58,7 +73,7 @@ private:
 
     DashboardFigures& m_figures;
     Router& m_router;
-    QStackedWidget* m_stack;
+    DashboardPages* m_stack;
     QWidget* m_shimmer;
     QWidget* m_cards;
     QGridLayout* m_grid;
@@ -88,7 +103,7 @@ private:
     QToolButton* m_previous;
     QToolButton* m_next;
     QLabel* m_period;
-    QStackedWidget* m_body;
+    DashboardPages* m_body;
     QWidget* m_loading;
     QLabel* m_failed;
     QWidget* m_empty;
@@ -113,7 +128,7 @@ public:
 private:
     DashboardFigures& m_figures;
     QLabel* m_title;
-    QStackedWidget* m_body;
+    DashboardPages* m_body;
     QLabel* m_failed;
     DashboardDonutChart* m_donut;
     QLabel* m_total;
@@ -132,7 +147,7 @@ public:
 private:
     DashboardFigures& m_figures;
     QLabel* m_title;
-    QStackedWidget* m_body;
+    DashboardPages* m_body;
     DashboardProductBars* m_bars;
 };
 
@@ -173,7 +188,7 @@ private:
     const Clock& m_clock;
     QLabel* m_title;
     QLabel* m_count;
-    QStackedWidget* m_body;
+    DashboardPages* m_body;
     QLabel* m_failed;
     QLabel* m_emptyText;
     QWidget* m_rows = nullptr;
@@ -193,7 +208,7 @@ private:
     Router& m_router;
     QLabel* m_title;
     QPushButton* m_viewAll;
-    QStackedWidget* m_body;
+    DashboardPages* m_body;
     QLabel* m_emptyText;
     QWidget* m_rows = nullptr;
     QVBoxLayout* m_rowsLayout;
