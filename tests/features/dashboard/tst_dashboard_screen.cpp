@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -108,6 +110,7 @@ private slots:
     void chartsShareARowFrom600_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
+        QTest::newRow("phone") << 400 << false;
         QTest::newRow("599") << 599 << false;
         QTest::newRow("600") << 600 << true;
     }
@@ -126,6 +129,8 @@ private slots:
         auto* sales = shop.find<QWidget>("dashboardSalesCard");
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
         QCOMPARE(sales->y() == customers->y(), wide);
+        // The column fits the width: nothing scrolls sideways.
+        QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 
     void cardsAndActionsFollowTheirRoutes() {

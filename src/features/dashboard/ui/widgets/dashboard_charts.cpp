@@ -33,6 +33,7 @@ QChart* bareChart() {
 }
 
 void bareView(QChartView* view) {
+    view->setMinimumSize(120, 120);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);

@@ -654,12 +654,13 @@ DashboardQuickActions::DashboardQuickActions(Router& router, QWidget* parent)
         auto* frame = new TapFrame(this);
         frame->setObjectName(spec.name);
         frame->setCursor(Qt::PointingHandCursor);
-        frame->setFixedWidth(84);
+        frame->setFixedWidth(68);
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 4, 0, 4);
         column->setSpacing(6);
         auto* icon = new QLabel(frame);
         look::setComponent(icon, look::Component::iconBadge);
+        icon->setFixedSize(44, 44);
         if (spec.hue) {
             look::setHue(icon, *spec.hue);
             look::setIconPixmap(icon, QString::fromLatin1(spec.icon), *spec.hue, 24);
@@ -715,6 +716,8 @@ DashboardAlertCard::DashboardAlertCard(Kind kind, DashboardFigures& figures, con
     auto* header = new QHBoxLayout;
     auto* icon = new QLabel(this);
     look::setComponent(icon, look::Component::iconBadge);
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
     look::setHue(icon, low ? Hue::amber : Hue::red);
     look::setIconPixmap(icon, low ? QStringLiteral("warning") : QStringLiteral("calendar"),
                         low ? Hue::amber : Hue::red, 20);
@@ -888,6 +891,8 @@ void DashboardRecentOrders::render() {
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(tile);
         look::setComponent(icon, look::Component::iconBadge);
+        icon->setFixedSize(36, 36);
+        icon->setAlignment(Qt::AlignCenter);
         look::setIconPixmap(icon, QStringLiteral("receipt"), look::Tone::primary, 18);
         row->addWidget(icon);
         auto* middle = new QVBoxLayout;
