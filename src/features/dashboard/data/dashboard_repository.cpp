@@ -176,20 +176,34 @@ QList<TopProductData> DashboardRepository::topSellingProducts(Session& s, const 
     // Grouped over the window's lines first; only the five kept look up
     // their product. CAST drops a quantity's fraction towards zero.
     const QList<ResultRow> rows = s.customSelect(
-        QStringLiteral(
-            "SELECT t.product_id, t.quantity, t.revenue, p.id AS known, p.name, p.name_ar FROM ("
-            "SELECT i.product_id, SUM(CAST(i.quantity AS INTEGER)) AS quantity, "
-            "TOTAL(i.price * i.quantity + i.tax - i.discount) AS revenue "
-            "FROM orders o JOIN order_items i ON i.order_id = o.id WHERE o.created_at >= ?1 "
-            "GROUP BY i.product_id ORDER BY revenue DESC, i.product_id LIMIT ?2) t "
-            "LEFT JOIN products p ON p.id = t.product_id ORDER BY t.revenue DESC, t.product_id"),
+        QStringLiteral("SELECT i.product_id, SUM(CAST(i.quantity AS INTEGER)) AS quantity, "
+                       "TOTAL(i.price * i.quantity + i.tax - i.discount) AS revenue "
+                       "FROM orders o JOIN order_items i ON i.order_id = o.id "
+                       "WHERE o.created_at >= ?1 GROUP BY i.product_id "
+                       "ORDER BY revenue DESC, i.product_id LIMIT ?2"),
         {windowStart(now), qint64(topProductCount)});
+    SqlArgs ids;
+    QStringList marks;
+    for (const ResultRow& row : rows) {
+        ids << row.text(QStringLiteral("product_id"));
+        marks << QStringLiteral("?%1").arg(ids.size());
+    }
+    QHash<QString, std::pair<QString, std::optional<QString>>> names;
+    if (!ids.isEmpty())
+        for (const ResultRow& row : s.customSelect(
+                 QStringLiteral("SELECT id, name, name_ar FROM products WHERE id IN (%1)")
+                     .arg(marks.join(QStringLiteral(", "))),
+                 ids))
+            names.insert(
+                row.text(QStringLiteral("id")),
+                {row.text(QStringLiteral("name")), row.textOrNull(QStringLiteral("name_ar"))});
     QList<TopProductData> top;
     for (const ResultRow& row : rows) {
-        const bool known = row.textOrNull(QStringLiteral("known")).has_value();
-        top.append({.name = known ? row.text(QStringLiteral("name"))
-                                  : row.text(QStringLiteral("product_id")),
-                    .nameAr = known ? row.textOrNull(QStringLiteral("name_ar")) : std::nullopt,
+        const QString id = row.text(QStringLiteral("product_id"));
+        const auto name = names.find(id);
+        const bool known = name != names.end();
+        top.append({.name = known ? name->first : id,
+                    .nameAr = known ? name->second : std::nullopt,
                     .quantity = int(row.integer(QStringLiteral("quantity"))),
                     .revenue = row.real(QStringLiteral("revenue"))});
     }
@@ -218,7 +232,7 @@ QList<Product> DashboardRepository::expiringProducts(Session& s, const QDateTime
     return s.select(Product::table(), {.where = QStringLiteral(
                                            "active = 1 AND expiry_date > ?1 AND expiry_date <= ?2"),
                                        .args = {secs(now), secs(now) + windowSeconds},
-                                       .orderBy = QStringLiteral("expiry_date, name, id"),
+                                       .orderBy = QStringLiteral("expiry_date, rowid"),
                                        .limit = listLimit});
 }
 
