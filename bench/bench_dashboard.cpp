@@ -117,6 +117,8 @@ void BM_Dashboard_Repository(benchmark::State& state) {
     const QDateTime today = DashboardRepository::dayStart(benchNow);
     const QDateTime monday = today.addDays(1 - today.date().dayOfWeek());
     const auto read = Read(state.range(0));
+    // Opening the file is not part of a read.
+    await(repository.getRecentOrders());
     qsizetype rows = 0;
     for (auto _ : state) {
         switch (read) {
