@@ -43,7 +43,6 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<SplashFeature>(features, core, options.splashMinimumTime);
     add<OnboardingFeature>(features, core);
     add<AuthFeature>(features, core);
-    add<DashboardFeature>(features, core);
     auto& printing = add<PrintingFeature>(features, core);
     add<MoreFeature>(features, core, printing);
     auto& contacts = add<ContactsFeature>(features, core);
@@ -67,6 +66,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<FinanceFeature>(features, core);
     add<PosFeature>(features, core, products, contacts, accounting, printing);
     auto& orders = add<OrdersFeature>(features, core, printing);
+    add<DashboardFeature>(features, core, orders);
     add<ReturnsFeature>(features, core, orders, contacts, products);
     add<StockFeature>(features, core, products);
     add<StockTakeFeature>(features, core, catalogue);

@@ -240,13 +240,11 @@ private slots:
         emit db.tablesChanged({"sync_queue"});
         const QString unreadable = StorageTexts::english().syncStateUnreadable;
         QTRY_COMPARE(row->text(), unreadable);
-        QCOMPARE(labelText(root.currentPage(), "dashboardSync"), unreadable);
 
         awaitTask(db.run([](Session&) {}));
         QVERIFY(RawSqlite(path).exec("ALTER TABLE sync_queue_aside RENAME TO sync_queue"));
         emit db.tablesChanged({"sync_queue"});
         QTRY_COMPARE(row->text(), "Sync Complete");
-        QCOMPARE(labelText(root.currentPage(), "dashboardSync"), "Sync Complete");
     }
 };
 

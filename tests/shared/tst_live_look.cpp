@@ -5,10 +5,16 @@
 // the texts of the same page opened in the new language.
 
 #include "app/lumora_app.h"
+#include "core/db/tables/orders_table.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/router/route_table.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/theme/typography.h"
+#include "core/utils/clock.h"
+#include "features/dashboard/providers/dashboard_figures.h"
+#include "features/dashboard/ui/dashboard_feature.h"
+#include "features/dashboard/ui/widgets/dashboard_charts.h"
+#include "features/orders/ui/orders_feature.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/pos_screen.h"
 #include "shared/theme/look.h"
@@ -21,6 +27,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -334,6 +342,45 @@ private slots:
         fixture->ctx().locale().setLocale(QStringLiteral("ar"));
         QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
         checkLook(dark, light, true);
+    }
+
+    // The dashboard's charts are painted by Qt Charts from the theme's
+    // colours: a switch restyles the drawn trend and donut in place.
+    void dashboardChartsFollowTheTheme() {
+        const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
+        fixture = std::make_unique<AppFixture>();
+        fixture->addFeatures({.splashMinimumTime = std::chrono::hours(1)});
+        fixture->feature<OrdersFeature>().clock().setSource([now] { return now; });
+        fixture->signIn(administrator);
+        for (const auto& [id, status] :
+             {std::pair{"o-1", "completed"}, std::pair{"o-2", "pending"}}) {
+            auto order = OrdersCompanion::insert(QString::fromLatin1(id), 40);
+            order.orderStatus = QString::fromLatin1(status);
+            order.createdAt = now.addSecs(-3600);
+            awaitTask(fixture->ctx().database().insert(fixture->ctx().database().orders(), order));
+        }
+        fixture->ctx().themeMode().setMode(ThemeMode::light);
+        root = std::make_unique<LumoraApp>(fixture->ctx());
+        root->resize(1100, 760);
+        root->show();
+        fixture->router().go(QStringLiteral("/dashboard"));
+        DashboardFigures& figures = fixture->feature<DashboardFeature>().figures();
+        QTRY_VERIFY(figures.hourly().value && figures.statuses().value);
+        auto* trend = root->findChild<DashboardTrendChart*>(QStringLiteral("trendChart"));
+        auto* donut = root->findChild<DashboardDonutChart*>(QStringLiteral("statusDonut"));
+        QTRY_VERIFY(trend->isVisible() && donut->isVisible());
+        const auto sliceColors = [donut] {
+            QList<QColor> colors;
+            for (QPieSlice* slice : donut->series()->slices())
+                colors << slice->brush().color();
+            return colors;
+        };
+        for (const ShellColors& colors : {ShellColors::darkColors(), ShellColors::light()}) {
+            fixture->ctx().themeMode().setMode(colors.dark ? ThemeMode::dark : ThemeMode::light);
+            QTRY_COMPARE(trend->lineColor(), colors.primary);
+            QCOMPARE(trend->gridColor().rgb(), colors.textSecondary.rgb());
+            QCOMPARE(sliceColors(), (QList<QColor>{colors.green.solid, colors.amber.solid}));
+        }
     }
 };
 

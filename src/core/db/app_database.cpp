@@ -137,6 +137,10 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The order list newest first, read backwards along the index (rows of
         // one second in rowid order), and today's and the month's figures.
         {"idx_orders_created", "orders", "created_at"},
+        // The dashboard's expiry alert: active products expiring in a window,
+        // soonest first; and its count of customers, read from the index.
+        {"idx_products_active_expiry", "products", "active, expiry_date"},
+        {"idx_contacts_customer", "contacts", "is_customer"},
         // The list under a status chip: that status's orders, newest first; its
         // leading column also serves the pending orders the shell counts.
         {"idx_orders_status_created", "orders", "order_status, created_at"},

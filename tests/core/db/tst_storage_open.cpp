@@ -12,6 +12,7 @@
 #include "features/accounting/data/voucher_repository.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
+#include "features/dashboard/data/dashboard_repository.h"
 #include "features/finance/data/fixed_asset_repository.h"
 #include "features/hr/data/attendance_repository.h"
 #include "features/hr/data/payroll_repository.h"
@@ -325,6 +326,16 @@ private slots:
         QTest::newRow("balance sheet as of a day") << "balance sheet" << true;
         QTest::newRow("receivables ageing") << "aging" << true;
         QTest::newRow("daily sales") << "daily sales" << true;
+        // The dashboard's reads: sums grouped by day, hour or status sort.
+        QTest::newRow("dashboard figures") << "dashboard figures" << true;
+        QTest::newRow("dashboard week") << "dashboard week" << true;
+        QTest::newRow("dashboard hours") << "dashboard hours" << false;
+        QTest::newRow("dashboard top products") << "dashboard top products" << true;
+        QTest::newRow("dashboard statuses") << "dashboard statuses" << true;
+        QTest::newRow("dashboard expiring") << "dashboard expiring" << false;
+        // The stock list's low-stock order: equal quantities by name.
+        QTest::newRow("dashboard low stock") << "dashboard low stock" << true;
+        QTest::newRow("dashboard recent orders") << "dashboard recent orders" << false;
     }
     void listQueriesNeverScanTheirTables() {
         QFETCH(QString, read);
@@ -491,7 +502,27 @@ private slots:
             await(AgingRepository(db).getAgingReport(AgingType::receivables, QDate(2024, 3, 31)));
         } else if (read == "daily sales")
             await(DailySalesRepository(db).getDailySales(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-        else
+        else if (read.startsWith("dashboard")) {
+            const QDateTime at(QDate(2026, 3, 10), QTime(15, 0));
+            await(db.run([read, at](Session& s) {
+                if (read == "dashboard figures")
+                    DashboardRepository::statsWithTrend(s, at);
+                else if (read == "dashboard week")
+                    DashboardRepository::weeklyRevenue(s, at);
+                else if (read == "dashboard hours")
+                    DashboardRepository::hourlyRevenue(s, at);
+                else if (read == "dashboard top products")
+                    DashboardRepository::topSellingProducts(s, at);
+                else if (read == "dashboard statuses")
+                    DashboardRepository::orderStatusDistribution(s, at);
+                else if (read == "dashboard expiring")
+                    DashboardRepository::expiringProducts(s, at);
+                else if (read == "dashboard low stock")
+                    DashboardRepository::lowStockProducts(s);
+                else
+                    DashboardRepository::recentOrders(s);
+            }));
+        } else
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {
             QSignalSpy changed(watch.get(), &WatchBase::changed);

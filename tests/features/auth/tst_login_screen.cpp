@@ -201,7 +201,6 @@ private slots:
         QCOMPARE(fixture->ctx().auth().state().token, "T1");
         QCOMPARE(fixture->ctx().auth().state().tenantDomain, api->tenantDomain());
         QTRY_COMPARE(root->shell()->findChild<QLabel*>("sidebarUserName")->text(), "Sara K");
-        QCOMPARE(root->shell()->findChild<QLabel*>("dashboardTenant")->text(), api->tenantDomain());
         const JsonObject body = api->server.requestsTo(loginPath).first().json().toObject();
         QCOMPARE(body.value("email").toString(), "sara@example.com");
     }

@@ -1,20 +1,27 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 
-#include "features/dashboard/ui/interim_dashboard_screen.h"
+#include "features/dashboard/data/dashboard_repository.h"
+#include "features/dashboard/providers/dashboard_figures.h"
+#include "features/dashboard/ui/screens/dashboard_screen.h"
+#include "features/orders/ui/orders_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-DashboardFeature::DashboardFeature(AppContext& core)
-    : m_core(core) {}
+DashboardFeature::DashboardFeature(AppContext& core, OrdersFeature& orders)
+    : m_core(core)
+    , m_orders(orders)
+    , m_repository(std::make_unique<DashboardRepository>(core.database(), orders.clock()))
+    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {}
+
+DashboardFeature::~DashboardFeature() = default;
+
+DashboardScreen* DashboardFeature::makeDashboardScreen() {
+    return new DashboardScreen({.figures = *m_figures,
+                                .router = m_core.router(),
+                                .clock = m_orders.clock(),
+                                .startFullSync = [this] { m_core.startFullSync(); }});
+}
 
 void DashboardFeature::registerScreens(Router& router) {
-    router.registerScreen("dashboard", [this](const RouteMatch&) {
-        auto* screen = new InterimDashboardScreen(m_core.profile(), m_core.auth());
-        const auto show = [this, screen](int count) {
-            screen->setPendingSyncCount(count, m_core.pendingSyncCountUnreadable());
-        };
-        show(m_core.pendingSyncCount());
-        QObject::connect(&m_core, &AppContext::pendingSyncCountChanged, screen, show);
-        return screen;
-    });
+    router.registerScreen("dashboard", [this](const RouteMatch&) { return makeDashboardScreen(); });
 }

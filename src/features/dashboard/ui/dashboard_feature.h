@@ -2,16 +2,32 @@
 
 #include "shared/app/feature.h"
 
-class AppContext;
+#include <memory>
 
-// The "dashboard" route; until the dashboard with its statistics exists, an
-// interim page with the user, the tenant and the sync state.
+class AppContext;
+class DashboardFigures;
+class DashboardRepository;
+class DashboardScreen;
+class OrdersFeature;
+
+// The dashboard: its repository over the local database, the figures it
+// holds for the application's life (read at the orders' clock, so screens
+// and tests share one "now"), and the screen of the "dashboard" route.
 class DashboardFeature : public Feature {
 public:
-    explicit DashboardFeature(AppContext& core);
+    DashboardFeature(AppContext& core, OrdersFeature& orders);
+    ~DashboardFeature() override;
 
     void registerScreens(Router& router) override;
 
+    DashboardRepository& repository() const { return *m_repository; }
+    DashboardFigures& figures() const { return *m_figures; }
+
+    DashboardScreen* makeDashboardScreen();
+
 private:
     AppContext& m_core;
+    OrdersFeature& m_orders;
+    std::unique_ptr<DashboardRepository> m_repository;
+    std::unique_ptr<DashboardFigures> m_figures;
 };

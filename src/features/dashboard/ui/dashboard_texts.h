@@ -1,13 +1,67 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
-// The English and Arabic texts of the interim dashboard page.
+// The English and Arabic texts of the dashboard.
 struct DashboardTexts {
-    QString signedInUser;
-    QString tenant;
-    QString syncState;
-    QString comingSoon;
+    QString title;
+    QString refresh;
+    // The statistics grid.
+    QString todaySales;
+    QString todayOrders;
+    QString totalProducts;
+    QString totalCustomers;
+    // The quick actions.
+    QString quickActions;
+    QString newSale;
+    QString quickReceipt;
+    QString quickPayment;
+    QString newVoucher;
+    // The sales trend.
+    QString salesTrend;
+    QString vsYesterday;
+    QString vsLastPeriod;
+    QString day;
+    QString week;
+    QString today;
+    QString yesterday;
+    QString previous;
+    QString next;
+    QString noSalesData;
+    // "%1": the amount.
+    QString total;
+    // The week chart's days, Monday first.
+    QString monday;
+    QString tuesday;
+    QString wednesday;
+    QString thursday;
+    QString friday;
+    QString saturday;
+    QString sunday;
+    // The order status and top products charts.
+    QString orderStatus;
+    QString orders;
+    QString noData;
+    QString completed;
+    QString delivered;
+    QString pending;
+    QString cancelled;
+    QString processing;
+    // "%1": a status's number of orders.
+    QString legendCount;
+    QString topProducts;
+    CountedText sold;
+    // The alerts.
+    QString lowStockAlert;
+    CountedText lowStockCount;
+    QString expiryAlert;
+    CountedText expiringCount;
+    // The recent orders.
+    QString recentOrders;
+    QString viewAll;
+    QString noRecentOrders;
 
     static const DashboardTexts& english();
     static const DashboardTexts& arabic();

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class Clock;
+class DashboardAlertCard;
+class DashboardFigures;
+class DashboardQuickActions;
+class DashboardRecentOrders;
+class DashboardStatGrid;
+class DashboardStatusCard;
+class DashboardTopProductsCard;
+class DashboardTrendCard;
+class QBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class Router;
+enum class DashboardSection;
+
+// The home of the navigation shell: the statistics grid, the sales trend, the
+// order status and top products (side by side from 600 wide, stacked below),
+// the quick actions, the stock alerts and the recent orders, in one scrolling
+// column. The refresh starts a full sync without waiting for it and computes
+// every figure again on the local database as it stands.
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    // From this window width the two charts share a row and the grid has four columns.
+    static constexpr int wideWidth = 600;
+
+    struct Services {
+        DashboardFigures& figures;
+        Router& router;
+        // The moment "today" is read from.
+        const Clock& clock;
+        // Starts a full sync (its own guards skip one already running).
+        std::function<void()> startFullSync;
+    };
+
+    explicit DashboardScreen(Services services, QWidget* parent = nullptr);
+
+    // Starts a full sync and recomputes every figure; the sections keep what
+    // they show until the new figures arrive.
+    void refresh();
+    bool wide() const { return m_wide; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render(DashboardSection section);
+    void renderAll();
+    void fitWidth();
+
+    Services m_services;
+    bool m_wide = true;
+    QLabel* m_title;
+    QToolButton* m_refresh;
+    QVBoxLayout* m_column = nullptr;
+    QBoxLayout* m_charts = nullptr;
+    DashboardStatGrid* m_grid = nullptr;
+    DashboardTrendCard* m_trend = nullptr;
+    DashboardStatusCard* m_status = nullptr;
+    DashboardTopProductsCard* m_top = nullptr;
+    DashboardQuickActions* m_actions = nullptr;
+    DashboardAlertCard* m_lowStock = nullptr;
+    DashboardAlertCard* m_expiry = nullptr;
+    DashboardRecentOrders* m_recent = nullptr;
+};

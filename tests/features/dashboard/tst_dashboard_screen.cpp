@@ -1,0 +1,294 @@
+// The dashboard screen offscreen, built through its feature over a real
+// database: the layout either side of 600 pixels, cards and quick actions
+// shown only where their route has a screen and leading there, the refresh
+// (one full sync, figures read again), what the sections show of a small
+// shop, and a language switch while open.
+
+#include "core/utils/clock.h"
+#include "core/utils/formatters.h"
+#include "features/dashboard/data/dashboard_repository.h"
+#include "features/dashboard/providers/dashboard_figures.h"
+#include "features/dashboard/ui/dashboard_feature.h"
+#include "features/dashboard/ui/dashboard_texts.h"
+#include "features/dashboard/ui/screens/dashboard_screen.h"
+#include "features/dashboard/ui/widgets/dashboard_charts.h"
+#include "features/dashboard/ui/widgets/dashboard_painted.h"
+#include "features/orders/ui/orders_feature.h"
+#include "features/products/ui/product_texts.h"
+#include "shared/router/router.h"
+#include "shared/widgets/status_pill.h"
+#include "support/app_fixture.h"
+#include "support/test_main.h"
+
+#include "../orders/order_records.h"
+
+#include <QLabel>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <ctime>
+
+using namespace order_records;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 10), QTime(15, 0));
+
+struct Shop {
+    AppFixture fixture;
+    int syncs = 0;
+    Router router;
+    std::unique_ptr<DashboardScreen> screen;
+
+    Shop() {
+        fixture.addFeatures();
+        fixture.feature<OrdersFeature>().clock().setSource([] { return now; });
+    }
+    AppDatabase& db() { return fixture.ctx().database(); }
+    DashboardFigures& figures() { return fixture.feature<DashboardFeature>().figures(); }
+
+    // The screen over a router of its own, where only `routes` have screens.
+    DashboardScreen* open(const QStringList& routes, int width = 1000) {
+        for (const QString& route : routes)
+            router.registerScreen(route, [](const RouteMatch&) { return new QWidget; });
+        router.go(QStringLiteral("/dashboard"));
+        screen = std::make_unique<DashboardScreen>(
+            DashboardScreen::Services{.figures = figures(),
+                                      .router = router,
+                                      .clock = fixture.feature<OrdersFeature>().clock(),
+                                      .startFullSync = [this] { ++syncs; }});
+        screen->resize(width, 900);
+        screen->show();
+        waitLoaded();
+        return screen.get();
+    }
+    void waitLoaded() {
+        QTRY_VERIFY(figures().stats().value && figures().recentOrders().value &&
+                    figures().expiring().value && figures().lowStock().value &&
+                    figures().statuses().value && figures().topProducts().value &&
+                    figures().hourly().value && figures().previousHourly().value);
+    }
+    template <class W> W* find(const QString& name) { return screen->findChild<W*>(name); }
+    bool shown(const QString& name) {
+        auto* widget = find<QWidget>(name);
+        return widget && widget->isVisibleTo(screen.get());
+    }
+    void product(const QString& id, double quantity, std::optional<QDateTime> expiry = {}) {
+        auto row = ProductsCompanion::insert(id, "Product " + id, 5);
+        row.quantity = quantity;
+        row.expiryDate = expiry;
+        await(db().insert(db().products(), row));
+    }
+};
+
+QStringList texts(QWidget* root, const QString& name) {
+    QStringList list;
+    for (QLabel* label : root->findChildren<QLabel*>(name))
+        if (label->isVisibleTo(root))
+            list << label->text();
+    return list;
+}
+
+const QStringList everyRoute{"orders",   "products",      "contacts",     "pos",
+                             "vouchers", "quick-receipt", "quick-payment"};
+
+} // namespace
+
+class TestDashboardScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "Asia/Riyadh");
+        tzset();
+    }
+
+    void chartsShareARowFrom600_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("phone") << 400 << false;
+        QTest::newRow("599") << 599 << false;
+        QTest::newRow("600") << 600 << true;
+    }
+    void chartsShareARowFrom600() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Shop shop;
+        DashboardScreen* screen = shop.open(everyRoute, width);
+        QTRY_COMPARE(screen->wide(), wide);
+        auto* status = shop.find<QWidget>("dashboardStatus");
+        auto* top = shop.find<QWidget>("dashboardTopProducts");
+        QTRY_VERIFY(status->width() > 0);
+        QCOMPARE(status->y() == top->y(), wide);
+        QCOMPARE(top->y() > status->y(), !wide);
+        // Four statistic cards in a row, or two rows of two.
+        auto* sales = shop.find<QWidget>("dashboardSalesCard");
+        auto* customers = shop.find<QWidget>("dashboardCustomersCard");
+        QCOMPARE(sales->y() == customers->y(), wide);
+        // The column fits the width: nothing scrolls sideways.
+        QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    void cardsAndActionsFollowTheirRoutes() {
+        Shop shop;
+        shop.open({"orders", "pos", "quick-receipt"});
+        QVERIFY(shop.shown("dashboardSalesCard"));
+        QVERIFY(shop.shown("dashboardOrdersCard"));
+        QVERIFY(!shop.shown("dashboardProductsCard"));
+        QVERIFY(!shop.shown("dashboardCustomersCard"));
+        QVERIFY(shop.shown("quickNewSale"));
+        QVERIFY(shop.shown("quickReceipt"));
+        QVERIFY(!shop.shown("quickPayment"));
+        QVERIFY(!shop.shown("quickVoucher"));
+
+        Shop bare;
+        bare.open({});
+        QVERIFY(!bare.shown("dashboardQuickActions"));
+        QVERIFY(!bare.shown("dashboardSalesCard"));
+        QVERIFY(!bare.shown("recentViewAll"));
+    }
+
+    void tapsLeadToTheirScreens_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("stack");
+        QTest::newRow("sales card") << "dashboardSalesCard" << QStringList{"/orders"};
+        QTest::newRow("products card") << "dashboardProductsCard" << QStringList{"/products"};
+        QTest::newRow("customers card") << "dashboardCustomersCard" << QStringList{"/contacts"};
+        QTest::newRow("new sale") << "quickNewSale" << QStringList{"/pos"};
+        QTest::newRow("quick receipt")
+            << "quickReceipt" << QStringList{"/dashboard", "/vouchers/quick-receipt"};
+        QTest::newRow("quick payment")
+            << "quickPayment" << QStringList{"/dashboard", "/vouchers/quick-payment"};
+        QTest::newRow("new voucher") << "quickVoucher" << QStringList{"/vouchers"};
+    }
+    void tapsLeadToTheirScreens() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, stack);
+        Shop shop;
+        shop.open(everyRoute);
+        QTest::mouseClick(shop.find<QWidget>(target), Qt::LeftButton);
+        QCOMPARE(shop.router.stack(), stack);
+    }
+
+    // In the application every quick action has its screen.
+    void theApplicationOffersEveryAction() {
+        Shop shop;
+        std::unique_ptr<QWidget> screen(
+            shop.fixture.feature<DashboardFeature>().makeDashboardScreen());
+        screen->resize(900, 900);
+        screen->show();
+        QTRY_VERIFY(shop.figures().stats().value && shop.figures().recentOrders().value);
+        for (const char* name : {"quickNewSale", "quickReceipt", "quickPayment", "quickVoucher",
+                                 "dashboardCustomersCard", "recentViewAll"})
+            QVERIFY2(screen->findChild<QWidget*>(name)->isVisibleTo(screen.get()), name);
+    }
+
+    void refreshSyncsOnceAndReadsAgain() {
+        Shop shop;
+        shop.open(everyRoute);
+        QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "0");
+        order(shop.db(), {.id = "today-1", .amount = 1234.5, .createdAt = now.addSecs(-600)});
+        // Nothing follows the database until the refresh.
+        QTest::qWait(50);
+        QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "0");
+        shop.find<QToolButton>("dashboardRefresh")->click();
+        QCOMPARE(shop.syncs, 1);
+        // The figures stay shown while they are read again.
+        QVERIFY(!shop.shown("dashboardStatsShimmer"));
+        QTRY_COMPARE(texts(shop.screen.get(), "statValue").at(1), "1");
+        QTRY_COMPARE(texts(shop.screen.get(), "recentAmount"), QStringList{"1,234.50"});
+        QCOMPARE(texts(shop.screen.get(), "recentNumber"), QStringList{"#today-1"});
+    }
+
+    void sectionsShowASmallShop() {
+        Shop shop;
+        shop.product("low", 3);
+        shop.product("lower", 3.5);
+        shop.product("soon", 20, now.addSecs(5 * 3600));
+        shop.product("later", 20, now.addSecs(8 * 86400));
+        const QString longId = "3c9e7a10-aaaa-4000-8000-0000000d7e1a";
+        order(shop.db(),
+              {.id = longId, .amount = 50, .status = "Delivered", .createdAt = now.addSecs(-3600)},
+              {{.productId = "low", .quantity = 2, .price = 25}});
+        order(shop.db(),
+              {.id = "b", .amount = 20, .status = "confirmed", .createdAt = now.addSecs(-7200)},
+              {{.productId = "soon", .quantity = 1, .price = 20}});
+        order(shop.db(),
+              {.id = "c", .amount = 10, .status = "pending", .createdAt = now.addSecs(-86400)});
+        DashboardScreen* screen = shop.open(everyRoute);
+        const ProductTexts& products = ProductTexts::english();
+        QTRY_COMPARE(texts(screen, "alertRowBadge"),
+                     (QStringList{"3.0", "3.5", products.expired, products.daysLeft(8)}));
+        QCOMPARE(texts(screen, "alertCount"),
+                 (QStringList{"2 items low on stock", "2 expiring soon"}));
+        QTRY_COMPARE(texts(screen, "recentNumber"), (QStringList{"#3c9e7a10", "#b", "#c"}));
+        QList<Hue> hues;
+        for (StatusPill* pill : screen->findChildren<StatusPill*>("recentStatus"))
+            hues << pill->look().hue;
+        QCOMPARE(hues, (QList<Hue>{Hue::green, Hue::slate, Hue::amber}));
+        // Sales card: today's 70 against yesterday's 10.
+        QCOMPARE(texts(screen, "statValue").at(0).endsWith("70.00"), true);
+        QVERIFY(shop.shown("statChange"));
+        QCOMPARE(shop.find<DashboardDonutChart>("statusDonut")->series()->count(), 3);
+        QCOMPARE(texts(screen, "statusTotal"), QStringList{"3"});
+        QCOMPARE(shop.find<DashboardProductBars>("topProductBars")->products().size(), 2);
+        // The day chart: today's two sales drawn, yesterday's as the dashed line.
+        auto* chart = shop.find<DashboardTrendChart>("trendChart");
+        QVERIFY(chart->isVisibleTo(screen));
+        QCOMPARE(chart->scale().top, 50 * 1.25);
+        QCOMPARE(chart->xLabels().first(), "12am");
+        QVERIFY(!chart->previousCurve().isEmpty());
+        QCOMPARE(texts(screen, "trendPeriod"), QStringList{"Today"});
+        QVERIFY(!shop.find<QToolButton>("trendNext")->isEnabled());
+        shop.find<QToolButton>("trendPrevious")->click();
+        QTRY_COMPARE(texts(screen, "trendPeriod"), QStringList{"Yesterday"});
+        QVERIFY(shop.find<QToolButton>("trendNext")->isEnabled());
+        shop.find<QToolButton>("trendPrevious")->click();
+        QTRY_COMPARE(texts(screen, "trendPeriod"), QStringList{Formatters::date(now.addDays(-2))});
+        shop.find<QPushButton>("trendWeek")->click();
+        QTRY_COMPARE(texts(screen, "trendPeriod"), QStringList{"9/3 - 15/3"});
+        QCOMPARE(texts(screen, "trendSubtitle"), QStringList{"vs last period"});
+        QTRY_VERIFY(shop.find<DashboardTrendChart>("trendChart")->xLabels().contains("Tue"));
+    }
+
+    void emptyShopShowsItsEmptyStates() {
+        Shop shop;
+        DashboardScreen* screen = shop.open(everyRoute);
+        QVERIFY(shop.shown("recentEmpty"));
+        QVERIFY(shop.shown("alertEmpty"));
+        QVERIFY(texts(screen, "alertCount").isEmpty());
+        QVERIFY(shop.shown("trendEmpty"));
+        QVERIFY(!shop.shown("trendTotal"));
+        QVERIFY(shop.shown("topProductsEmpty"));
+        QCOMPARE(texts(screen, "statusTotal"), QStringList{"0"});
+        QVERIFY(!shop.shown("statChange"));
+        QVERIFY(!shop.shown("statSparkline"));
+    }
+
+    void followsALanguageSwitch() {
+        Shop shop;
+        shop.product("low", 2);
+        DashboardScreen* screen = shop.open(everyRoute);
+        QLocale::setDefault(QLocale(QLocale::Arabic));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(screen, &change);
+        const DashboardTexts& arabic = DashboardTexts::arabic();
+        QVERIFY(visibleTexts(screen).contains(arabic.title));
+        QVERIFY(visibleTexts(screen).contains(arabic.salesTrend));
+        QVERIFY(visibleTexts(screen).contains(arabic.today));
+        QCOMPARE(texts(screen, "alertCount"), QStringList{arabic.lowStockCount(1)});
+        QVERIFY(visibleTexts(screen).contains(arabic.newSale));
+        QLocale::setDefault(QLocale(QLocale::English));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QApplication::sendEvent(screen, &change);
+        QVERIFY(visibleTexts(screen).contains(DashboardTexts::english().title));
+    }
+};
+
+LUMORA_TEST_MAIN(TestDashboardScreen)
+#include "tst_dashboard_screen.moc"
