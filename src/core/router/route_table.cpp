@@ -87,6 +87,7 @@ QList<RouteDefinition> buildTable() {
         {"users", "/users"},
         {"settings", "/settings"},
         {"sync-log", "/settings/sync-log"},
+        {"print-settings", "/settings/print"},
         {"categories", "/categories"},
         {"category-add", "/categories/add"},
         {"category-edit", "/categories/edit/:id"},

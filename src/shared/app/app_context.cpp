@@ -136,6 +136,7 @@ void AppContext::rebuildInboundSync() {
     service->onProfile = [this](const JsonObject& profile) {
         runDetached(m_profile->setFromApiResponse(profile),
                     "CurrentUserProfileNotifier.setFromApiResponse", lcAuth);
+        emit profileHandedOver();
     };
     service->onPullLog = [this](const QString& kind, int count,
                                 const std::optional<QString>& error) {
