@@ -129,18 +129,18 @@ private slots:
 
     void roleFiltersTheSidebar() {
         MainShell* shell = openShell(dashboardAndOrders, "/dashboard", 900);
-        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/service-items"}));
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders"}));
         QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
         QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
-        // The bottom bar's Accounts item follows the role as the sidebar
-        // does; its other items show whatever the role.
+        // The bottom bar's items and the point-of-sale button follow the
+        // role as the sidebar does.
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav1"));
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
-        QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
+        QVERIFY(!findVisible<QPushButton>(shell, "floatingPosButton"));
         awaitTask(fixture->ctx().profile().setFromApiResponse(
             parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
                 .toObject()));
@@ -152,8 +152,7 @@ private slots:
         awaitTask(fixture->ctx().profile().setFromApiResponse(
             parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
                 .toObject()));
-        QCOMPARE(sidebarRoutes(shell),
-                 (QStringList{"/dashboard", "/accounts", "/tax", "/service-items"}));
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/accounts", "/tax"}));
     }
 
     void entriesWithoutScreensStayHidden() {
@@ -198,7 +197,8 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(bool, everyRoute);
         QFETCH(bool, offered);
-        MainShell* shell = openShell(profile, "/dashboard", 900, everyRoute);
+        // Every role may open the More screen, whatever its modules.
+        MainShell* shell = openShell(profile, "/more", 900, everyRoute);
         QCOMPARE(sidebarRoutes(shell).contains("/more"), offered);
         if (!offered)
             return;
@@ -330,8 +330,8 @@ private slots:
         QTest::newRow("administrator") << administrator << all;
         QTest::newRow("returns without purchase")
             << R"({"id":3,"role_id":4,"role":{"modules":["returns"]}})"
-            << QStringList{"/returns/sales", "/returns/purchase", "/service-items"};
-        QTest::newRow("nothing") << R"({"id":3,"role_id":4})" << QStringList{"/service-items"};
+            << QStringList{"/returns/sales", "/returns/purchase"};
+        QTest::newRow("nothing") << R"({"id":3,"role_id":4})" << QStringList{};
     }
     void moreScreenShowsPermittedModules() {
         QFETCH(QString, profile);
