@@ -23,6 +23,7 @@
 #include "features/splash/ui/splash_feature.h"
 #include "features/stock/ui/stock_feature.h"
 #include "features/stock_take/ui/stock_take_feature.h"
+#include "features/users/ui/users_feature.h"
 #include "shared/app/app_context.h"
 
 namespace {
@@ -44,11 +45,11 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<OnboardingFeature>(features, core);
     add<AuthFeature>(features, core);
     auto& printing = add<PrintingFeature>(features, core);
-    add<MoreFeature>(features, core, printing);
+    add<MoreFeature>(features, core);
     auto& contacts = add<ContactsFeature>(features, core);
     auto& catalogue = add<CatalogueFeature>(features, core);
     auto& products = add<ProductsFeature>(features, core, contacts, catalogue);
-    add<SettingsFeature>(features, core);
+    add<SettingsFeature>(features, core, printing, products);
     add<ScannerFeature>(features, core);
     ContactsFeature& contactArea = contacts;
     auto& accounting = add<AccountingFeature>(
@@ -73,6 +74,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<PurchasingFeature>(features, core, products, catalogue, contacts, accounting);
     add<HrFeature>(features, core, contacts);
     add<ReportsFeature>(features, core);
+    add<UsersFeature>(features, core);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

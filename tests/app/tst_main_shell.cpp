@@ -6,7 +6,6 @@
 #include "features/more/ui/more_screen.h"
 #include "features/more/ui/more_texts.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
-#include "features/settings/ui/settings_feature.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
@@ -130,18 +129,18 @@ private slots:
 
     void roleFiltersTheSidebar() {
         MainShell* shell = openShell(dashboardAndOrders, "/dashboard", 900);
-        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders", "/service-items"}));
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/orders"}));
         QVERIFY(!findVisible<LButton>(shell, "sidebarPosButton"));
         QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
-        // The bottom bar's Accounts item follows the role as the sidebar
-        // does; its other items show whatever the role.
+        // The bottom bar's items and the point-of-sale button follow the
+        // role as the sidebar does.
         root->resize(500, 700);
         QTRY_VERIFY(!shell->isWideLayout());
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav0"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav1"));
         QVERIFY(!findVisible<BottomNavItem>(shell, "bottomNav2"));
         QVERIFY(findVisible<BottomNavItem>(shell, "bottomNav3"));
-        QVERIFY(findVisible<QPushButton>(shell, "floatingPosButton"));
+        QVERIFY(!findVisible<QPushButton>(shell, "floatingPosButton"));
         awaitTask(fixture->ctx().profile().setFromApiResponse(
             parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
                 .toObject()));
@@ -153,8 +152,7 @@ private slots:
         awaitTask(fixture->ctx().profile().setFromApiResponse(
             parseJson(R"({"id":2,"role_id":5,"role":{"modules":["dashboard","account"]}})")
                 .toObject()));
-        QCOMPARE(sidebarRoutes(shell),
-                 (QStringList{"/dashboard", "/accounts", "/tax", "/service-items"}));
+        QCOMPARE(sidebarRoutes(shell), (QStringList{"/dashboard", "/accounts", "/tax"}));
     }
 
     void entriesWithoutScreensStayHidden() {
@@ -164,8 +162,8 @@ private slots:
         QCOMPARE(sidebarRoutes(shell),
                  (QStringList{"/dashboard", "/orders", "/accounts", "/products", "/contacts",
                               "/vouchers", "/purchase", "/reports", "/stock-take", "/hr",
-                              "/fixed-assets",
-                              "/partners", "/currency", "/tax", "/service-items", "/more"}));
+                              "/fixed-assets", "/partners", "/currency", "/tax", "/users",
+                              "/service-items", "/settings", "/more"}));
         // The point of sale has its screen: its buttons show.
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         root->resize(500, 700);
@@ -187,9 +185,10 @@ private slots:
         QTest::newRow("only the sidebar's modules") << dashboardAndOrders << true << false;
         QTest::newRow("returns, listed only on the More screen")
             << R"({"id":3,"role_id":4,"role":{"modules":["returns"]}})" << false << true;
-        QTest::newRow("settings without their screen")
+        // The features build the settings screen, which the sidebar offers itself.
+        QTest::newRow("settings built by the features")
             << R"({"id":3,"role_id":4,"role":{"modules":["dashboard","setting"]}})" << false
-            << true;
+            << false;
         QTest::newRow("settings with their screen")
             << R"({"id":3,"role_id":4,"role":{"modules":["dashboard","setting"]}})" << true
             << false;
@@ -198,7 +197,8 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(bool, everyRoute);
         QFETCH(bool, offered);
-        MainShell* shell = openShell(profile, "/dashboard", 900, everyRoute);
+        // Every role may open the More screen, whatever its modules.
+        MainShell* shell = openShell(profile, "/more", 900, everyRoute);
         QCOMPARE(sidebarRoutes(shell).contains("/more"), offered);
         if (!offered)
             return;
@@ -330,8 +330,8 @@ private slots:
         QTest::newRow("administrator") << administrator << all;
         QTest::newRow("returns without purchase")
             << R"({"id":3,"role_id":4,"role":{"modules":["returns"]}})"
-            << QStringList{"/returns/sales", "/returns/purchase", "/service-items"};
-        QTest::newRow("nothing") << R"({"id":3,"role_id":4})" << QStringList{"/service-items"};
+            << QStringList{"/returns/sales", "/returns/purchase"};
+        QTest::newRow("nothing") << R"({"id":3,"role_id":4})" << QStringList{};
     }
     void moreScreenShowsPermittedModules() {
         QFETCH(QString, profile);
@@ -341,29 +341,32 @@ private slots:
         QVERIFY(findVisible<LButton>(shell, "moreLogout"));
     }
 
-    // Until the settings screen exists, the More screen leads to the sync log.
-    void moreScreenLeadsToTheSyncLog_data() {
+    // The sync log is reached through the settings screen, which the More
+    // screen offers to the roles that may open the settings.
+    void settingsScreenLeadsToTheSyncLog_data() {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<bool>("offered");
         QTest::newRow("administrator") << administrator << true;
         QTest::newRow("without settings") << dashboardAndOrders << false;
     }
-    void moreScreenLeadsToTheSyncLog() {
+    void settingsScreenLeadsToTheSyncLog() {
         QFETCH(QString, profile);
         QFETCH(bool, offered);
-        MainShell* shell = openShell(profile, "/dashboard", 500, false);
-        SettingsFeature settings(fixture->ctx());
-        settings.registerScreens(fixture->router());
-        fixture->router().go("/more");
-        auto* entry = findVisible<QWidget>(shell->currentChild(), "syncLogEntry");
+        MainShell* shell = openShell(profile, "/more", 500, false);
+        auto* entry = findVisible<QWidget>(shell->currentChild(), "moduleTile:/settings");
         QCOMPARE(entry != nullptr, offered);
+        QVERIFY(!findVisible<QWidget>(shell->currentChild(), "syncLogEntry"));
+        QVERIFY(!findVisible<QWidget>(shell->currentChild(), "printSettingsEntry"));
         if (!offered)
             return;
         QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(fixture->router().currentLocation(), "/settings");
+        QTest::mouseClick(findVisible<QWidget>(shell->currentChild(), "syncLogRow"),
+                          Qt::LeftButton);
         QCOMPARE(fixture->router().currentLocation(), "/settings/sync-log");
         QVERIFY(qobject_cast<SyncLogScreen*>(shell->currentChild()));
         findVisible<QToolButton>(shell->currentChild(), "backButton")->click();
-        QCOMPARE(fixture->router().currentLocation(), "/more");
+        QCOMPARE(fixture->router().currentLocation(), "/settings");
     }
 
     // The More screen rebuilds its tiles on the switch, while the switch is

@@ -157,14 +157,19 @@ private slots:
             clickOn(QStringLiteral("moduleTile:") + route);
             reach(route);
         }
-        // The sync log, pushed from the More screen, and back.
-        clickOn(moreGate);
-        clickOn(QStringLiteral("syncLogEntry"));
-        QCOMPARE(router().stack().size(), 2);
-        reached.insert(routeNameAt(router().currentPath()));
-        QCOMPARE(visibleBackControls(root.get()).size(), 1);
-        QTest::mouseClick(visibleBackControls(root.get()).first(), Qt::LeftButton);
-        checkShown(QStringLiteral("/more"));
+        // The sync log and the print settings, pushed from the settings
+        // screen, and back.
+        for (const char* row : {"syncLogRow", "printSettingsRow"}) {
+            clickOn(moreGate);
+            clickOn(QStringLiteral("moduleTile:/settings"));
+            reach(QStringLiteral("/settings"));
+            clickOn(QLatin1String(row));
+            QCOMPARE(router().stack().size(), 2);
+            reached.insert(routeNameAt(router().currentPath()));
+            QCOMPARE(visibleBackControls(root.get()).size(), 1);
+            QTest::mouseClick(visibleBackControls(root.get()).first(), Qt::LeftButton);
+            checkShown(QStringLiteral("/settings"));
+        }
 
         // Each other screen over the module whose path it continues.
         for (const RouteDefinition& route : routeTable()) {

@@ -28,9 +28,11 @@
 #include "features/reports/ui/report_texts.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/scanner/ui/scanner_texts.h"
+#include "features/settings/ui/settings_texts.h"
 #include "features/splash/ui/splash_texts.h"
 #include "features/stock/ui/stock_texts.h"
 #include "features/stock_take/ui/stock_take_texts.h"
+#include "features/users/ui/users_texts.h"
 #include "support/test_main.h"
 
 #include <QTest>
@@ -91,6 +93,8 @@ private slots:
         addRows<ProductCsvTexts>("product import and export");
         addRows<ServiceItemTexts>("service items");
         addRows<ScannerTexts>("scanner");
+        addRows<SettingsTexts>("settings");
+        addRows<UsersTexts>("users");
         addRows<PurchasingTexts>("purchasing");
         addRows<ReportTexts>("reports");
     }

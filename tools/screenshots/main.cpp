@@ -93,6 +93,9 @@
 #include "features/stock_take/ui/models/opening_inventory_model.h"
 #include "features/stock_take/ui/screens/opening_inventory_screen.h"
 #include "features/stock_take/ui/stock_take_feature.h"
+#include "features/users/data/user_repository.h"
+#include "features/users/ui/screens/users_screen.h"
+#include "features/users/ui/users_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
@@ -145,6 +148,30 @@ QCoro::Task<void> signIn(AppContext& context) {
         parseJson(R"({"id":1,"f_name":"Sara","l_name":"Haddad","email":"sara@demo.test",
                       "role_id":1})")
             .toObject());
+}
+
+// Two roles as a pull stores them: the system's administrator and a cashier.
+QCoro::Task<void> seedRoles(AppContext& context) {
+    auto writing = context.database().transaction([](Session& s) {
+        if (s.count(AdminRole::table()) > 0)
+            return;
+        const QDateTime now = QDateTime::currentDateTime();
+        auto admin = AdminRolesCompanion::insert("role-admin", "Administrator");
+        admin.serverId = QStringLiteral("1");
+        admin.modules = encodeRoleModules(
+            QList<ModulePermission>(allModulePermissions().begin(), allModulePermissions().end()));
+        admin.isSystem = true;
+        admin.synced = true;
+        admin.createdAt = now;
+        s.insert(AdminRole::table(), admin);
+        auto cashier = AdminRolesCompanion::insert("role-cashier", "Cashier");
+        cashier.serverId = QStringLiteral("2");
+        cashier.modules = encodeRoleModules({ModulePermission::pos, ModulePermission::order});
+        cashier.synced = true;
+        cashier.createdAt = now;
+        s.insert(AdminRole::table(), cashier);
+    });
+    co_await std::move(writing);
 }
 
 // A few failed and waiting changes and some sync events for the sync log.
@@ -1372,7 +1399,8 @@ int main(int argc, char* argv[]) {
             save(root, QStringLiteral("%1/shell-%2-%3.png").arg(folder, look.name, size.name));
         }
         {
-            // The print settings, filled in, in their own window.
+            // The settings screen, then the print settings, filled in, as a
+            // page over it.
             auto& printing = featureOf<PrintingFeature>(features);
             printing.settings().saveTexts({.header = "Al Noor Market\nKing Fahd Road, Riyadh",
                                            .footer = "Thank you for shopping with us",
@@ -1380,21 +1408,55 @@ int main(int argc, char* argv[]) {
                                            .taxRegNumber = "300123456700003"});
             printing.settings().setLogo(demoLogo());
             printing.settings().setPrinterType(PrinterType::usb);
-            PrintSettingsScreen* window = printing.openSettingsWindow(&root);
             for (const Size& size : sizes) {
-                window->resize(size.size.width() < 600 ? size.size : QSize(640, 1400));
+                root.resize(size.size);
+                context.router().go("/settings");
                 settle(150);
-                save(*window, QStringLiteral("%1/print-settings-%2-%3.png")
-                                  .arg(folder, look.name, size.name));
+                save(root,
+                     QStringLiteral("%1/settings-%2-%3.png").arg(folder, look.name, size.name));
+                context.router().push("/settings/print");
+                settle(150);
+                save(root, QStringLiteral("%1/print-settings-%2-%3.png")
+                               .arg(folder, look.name, size.name));
             }
-            window->close();
-            settle(50);
+        }
+        {
+            // The users and roles: two roles pulled (one the system's), one
+            // added here, and three users.
+            auto& users = featureOf<UsersFeature>(features).repository();
+            if (users.state().users.isEmpty()) {
+                QCoro::waitFor(seedRoles(context));
+                QCoro::waitFor(users.reloadRoles());
+                const QString manager = QCoro::waitFor(users.addRole(
+                    "Store manager", {ModulePermission::dashboard, ModulePermission::order,
+                                      ModulePermission::report}));
+                const QList<UserRole> roles = users.state().roles;
+                users.addUser("Sara Al-Harbi", "sara@alnoor.test", roles.first().id,
+                              QString("0501234567"));
+                users.addUser("Omar Khalid", "omar@alnoor.test", manager, std::nullopt);
+                const QString fahd =
+                    users.addUser("Fahd Nasser", "fahd@alnoor.test", roles.at(1).id, std::nullopt);
+                users.toggleUserActive(fahd);
+            }
+            for (const Size& size : sizes) {
+                root.resize(size.size);
+                context.router().go("/users");
+                settle(150);
+                auto* screen = root.findChild<UsersScreen*>();
+                for (const auto& [tab, name] : {std::pair{UsersScreen::Tab::users, "users"},
+                                                std::pair{UsersScreen::Tab::roles, "roles"}}) {
+                    screen->showTab(tab);
+                    settle(150);
+                    save(root, QStringLiteral("%1/users-%2-%3-%4.png")
+                                   .arg(folder, QLatin1String(name), look.name, size.name));
+                }
+            }
         }
         QCoro::waitFor(seedSyncLog(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
-            // Pushed from the More screen, as its entry does: with its way back.
-            context.router().go("/more");
+            // Pushed from the settings screen, as its row does: with its way back.
+            context.router().go("/settings");
             context.router().push("/settings/sync-log");
             settle(150);
             auto* log = root.findChild<SyncLogScreen*>();

@@ -87,6 +87,7 @@ QList<RouteDefinition> buildTable() {
         {"users", "/users"},
         {"settings", "/settings"},
         {"sync-log", "/settings/sync-log"},
+        {"print-settings", "/settings/print"},
         {"categories", "/categories"},
         {"category-add", "/categories/add"},
         {"category-edit", "/categories/edit/:id"},
@@ -181,4 +182,61 @@ QString locationFor(const QString& name, const QHash<QString, QString>& params,
     if (!query.isEmpty())
         location += u'?' + query.toString(QUrl::FullyEncoded);
     return location;
+}
+
+std::optional<ModulePermission> routeModule(const QString& routeName) {
+    using M = ModulePermission;
+    // By exact name first, then by the first matching prefix of the name.
+    static const QHash<QString, M> exact{
+        {"dashboard", M::dashboard},
+        {"pos", M::pos},
+        {"orders", M::order},
+        {"order-details", M::order},
+        {"refund", M::order},
+        {"tax", M::account},
+        {"stock", M::stock},
+        {"opening-inventory", M::stockTake},
+        {"fixed-assets", M::asset},
+        {"partners", M::partner},
+        {"currency", M::currency},
+        {"users", M::employeeRole},
+        {"settings", M::setting},
+        {"sync-log", M::setting},
+        {"print-settings", M::setting},
+        {"brands", M::brand},
+        {"units", M::unit},
+        {"reports", M::report},
+        {"trial-balance", M::report},
+        {"profit-loss", M::report},
+        {"balance-sheet", M::report},
+        {"aging-report", M::report},
+        {"daily-sales", M::report},
+        {"inventory-report", M::report},
+        {"sales-performance", M::report},
+        {"purchased-goods", M::report},
+        {"sold-goods", M::report},
+        {"journal-entry", M::voucher},
+        {"quick-receipt", M::voucher},
+        {"quick-payment", M::voucher},
+    };
+    static const QList<std::pair<QString, M>> prefixes{
+        {"account", M::account},
+        {"product", M::product},
+        {"service-item", M::product},
+        {"contact", M::contact},
+        {"voucher", M::voucher},
+        {"purchase-return", M::returns},
+        {"sales-return", M::returns},
+        {"purchase", M::purchase},
+        {"supplier", M::purchase},
+        {"stock-take", M::stockTake},
+        {"hr", M::hr},
+        {"categor", M::category},
+    };
+    if (const auto found = exact.constFind(routeName); found != exact.constEnd())
+        return *found;
+    for (const auto& [prefix, module] : prefixes)
+        if (routeName.startsWith(prefix))
+            return module;
+    return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/auth/module_permission.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -47,3 +49,8 @@ std::optional<RouteMatch> matchLocation(const QString& location, QVariant extra 
 // name is unknown or a parameter is missing.
 QString locationFor(const QString& name, const QHash<QString, QString>& params = {},
                     const QUrlQuery& query = {});
+
+// The module a role needs to open the route; none for the routes every
+// signed-in user may open (the frame's own pages, the More screen, the
+// scanner).
+std::optional<ModulePermission> routeModule(const QString& routeName);

@@ -89,6 +89,14 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
     , m_router(std::make_unique<Router>())
     , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
+    // A role opens only the screens of its modules, once its profile is held.
+    m_router->setAccessCheck([this](const RouteDefinition& route) {
+        const std::optional<ModulePermission> module = routeModule(route.name);
+        const CurrentUserProfile& profile = m_profile->state();
+        if (!module || (!profile.serverId && !profile.roleId))
+            return true;
+        return profile.hasPermission(*module);
+    });
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::rebuildInboundSync);
@@ -136,6 +144,7 @@ void AppContext::rebuildInboundSync() {
     service->onProfile = [this](const JsonObject& profile) {
         runDetached(m_profile->setFromApiResponse(profile),
                     "CurrentUserProfileNotifier.setFromApiResponse", lcAuth);
+        emit profileHandedOver();
     };
     service->onPullLog = [this](const QString& kind, int count,
                                 const std::optional<QString>& error) {

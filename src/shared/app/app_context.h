@@ -118,6 +118,9 @@ signals:
     // A non-empty currency list the inbound sync pulled, before it is written;
     // the owner of the currencies replaces its list with it.
     void currenciesPulled(const JsonArray& currencies);
+    // A full sync's first step has handed over the signed-in user's profile
+    // (never a poll); the owners of what it refreshes read it again.
+    void profileHandedOver();
 
 private:
     void rebuildInboundSync();

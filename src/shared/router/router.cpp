@@ -16,12 +16,24 @@ void Router::registerScreen(const QString& routeName, ScreenFactory factory) {
     m_factories.insert(routeName, std::move(factory));
 }
 
+void Router::setAccessCheck(std::function<bool(const RouteDefinition&)> allowed) {
+    m_allowed = std::move(allowed);
+}
+
+bool Router::allows(const RouteMatch& match) const {
+    return !m_allowed || !match.route || m_allowed(*match.route);
+}
+
 bool Router::hasScreen(const QString& location) const {
     const auto match = matchLocation(location);
-    return match && m_factories.contains(match->name());
+    return match && m_factories.contains(match->name()) && allows(*match);
 }
 
 QWidget* Router::buildScreen(const RouteMatch& match) const {
+    if (!allows(match)) {
+        qCInfo(lcUi).noquote() << "Router: the signed-in role may not open" << match.name();
+        return nullptr;
+    }
     const auto factory = m_factories.constFind(match.name());
     return factory == m_factories.constEnd() ? nullptr : (*factory)(match);
 }

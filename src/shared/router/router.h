@@ -24,6 +24,10 @@ public:
     explicit Router(QObject* parent = nullptr);
 
     void registerScreen(const QString& routeName, ScreenFactory factory);
+    // Whether the signed-in user may open a route; a route refused has no
+    // screen (menus and links hide it, and going there shows the not-found
+    // page). Every route is open until one is set.
+    void setAccessCheck(std::function<bool(const RouteDefinition&)> allowed);
     bool hasScreen(const QString& location) const;
     // The screen for a match; null when its route has no factory.
     QWidget* buildScreen(const RouteMatch& match) const;
@@ -50,7 +54,10 @@ signals:
     void popped();
 
 private:
+    bool allows(const RouteMatch& match) const;
+
     QHash<QString, ScreenFactory> m_factories;
+    std::function<bool(const RouteDefinition&)> m_allowed;
     QList<QString> m_stack;
     QList<QVariant> m_extras;
 };

@@ -173,6 +173,15 @@ const QHash<QString, QString>& outlines() {
         {"leaderboard", R"(<path d="M3 20h18M5 20v-6h4v6M10 20V8h4v12M15 20v-9h4v9"/>)"},
         {"savings",
          R"(<path d="M4 11a7 6 0 0 1 13-2h2v4l-2 1v3h-3v-2H9v2H6v-3a6 6 0 0 1-2-3z"/><circle cx="14" cy="10" r="0.5"/>)"},
+        {"shield", R"(<path d="M12 3l8 3v6c0 4.5-3.4 8-8 9-4.6-1-8-4.5-8-9V6z"/>)"},
+        {"light-mode",
+         R"(<circle cx="12" cy="12" r="4"/><path d="M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"/>)"},
+        {"dark-mode", R"(<path d="M20 14.5A8 8 0 0 1 9.5 4 8 8 0 1 0 20 14.5z"/>)"},
+        {"auto-mode",
+         R"(<circle cx="12" cy="12" r="9"/><path d="M12 3v18"/><path d="M12 7a5 5 0 0 1 0 10"/>)"},
+        {"info", R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v6M12 7.5h.01"/>)"},
+        {"tune",
+         R"(<path d="M4 6h10M18 6h2M4 12h4M12 12h8M4 18h12M20 18h0"/><circle cx="16" cy="6" r="2"/><circle cx="10" cy="12" r="2"/><circle cx="18" cy="18" r="2"/>)"},
     };
     return shapes;
 }

@@ -7,7 +7,7 @@ class TestRouteTable : public QObject {
     Q_OBJECT
 private slots:
     void tableHoldsEveryRouteOnce() {
-        QCOMPARE(routeTable().size(), 6 + 84);
+        QCOMPARE(routeTable().size(), 6 + 85);
         QSet<QString> names;
         for (const RouteDefinition& route : routeTable())
             names.insert(route.name);
@@ -36,6 +36,8 @@ private slots:
                                            << "purchase-order-detail" << QStringList{"id=p1"};
         QTest::newRow("sales return create") << "/returns/sales/create"
                                              << "sales-return-create" << QStringList{};
+        QTest::newRow("print settings over the settings") << "/settings/print"
+                                                          << "print-settings" << QStringList{};
         QTest::newRow("account edit") << "/accounts/edit/a-7"
                                       << "account-edit" << QStringList{"id=a-7"};
         QTest::newRow("payslip keeps both")

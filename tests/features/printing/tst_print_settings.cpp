@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -62,10 +63,10 @@ class TestPrintSettings : public QObject {
     std::unique_ptr<AppFixture> fixture;
     std::unique_ptr<LumoraApp> root;
 
-    // Signs in, opens the More screen and its print settings card; the
-    // window that opens.
-    PrintSettingsScreen* openFromMore(const QString& language,
-                                      const std::function<void(QSettings&)>& prepare = {}) {
+    // Signs in, opens the settings screen and its print settings row; the
+    // page that opens over it.
+    PrintSettingsScreen* openFromSettings(const QString& language,
+                                          const std::function<void(QSettings&)>& prepare = {}) {
         fixture = std::make_unique<AppFixture>(language);
         if (prepare) {
             QSettings settings(fixture->folder.filePath("settings.ini"), QSettings::IniFormat);
@@ -76,16 +77,17 @@ class TestPrintSettings : public QObject {
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(900, 700);
         root->show();
-        fixture->router().go("/more");
-        auto* entry = findVisible<QWidget>(root.get(), "printSettingsEntry");
+        fixture->router().go("/settings");
+        auto* entry = findVisible<QWidget>(root.get(), "printSettingsRow");
         if (!entry)
             return nullptr;
         QTest::mouseClick(entry, Qt::LeftButton);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* screen = qobject_cast<PrintSettingsScreen*>(window);
-                screen && screen->isVisible())
+        return shownPrintSettings();
+    }
+    PrintSettingsScreen* shownPrintSettings() const {
+        for (auto* screen : root->findChildren<PrintSettingsScreen*>())
+            if (screen->isVisible())
                 return screen;
-        }
         return nullptr;
     }
     QVariant fixtureStored(const QString& key) {
@@ -264,7 +266,7 @@ private slots:
     // The screen opens with the stored texts, so a Save without edits keeps
     // them; typed texts are stored trimmed, and only on Save.
     void screenSavesTheTypedTextsTrimmed() {
-        PrintSettingsScreen* screen = openFromMore("en", [](QSettings& s) {
+        PrintSettingsScreen* screen = openFromSettings("en", [](QSettings& s) {
             s.setValue("print_receipt_header", "Corner Shop");
             s.setValue("print_receipt_footer", "Come again");
         });
@@ -286,7 +288,7 @@ private slots:
     }
 
     void screenStoresSwitchesAtOnce() {
-        PrintSettingsScreen* screen = openFromMore("en");
+        PrintSettingsScreen* screen = openFromSettings("en");
         QVERIFY(screen);
         QTest::mouseClick(screen->findChild<QCheckBox*>("autoPrint"), Qt::LeftButton);
         QCOMPARE(fixtureStored("auto_print_after_sale").toBool(), true);
@@ -318,7 +320,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, image);
         QFETCH(QString, message);
-        PrintSettingsScreen* screen = openFromMore(language);
+        PrintSettingsScreen* screen = openFromSettings(language);
         QVERIFY(screen);
         QVERIFY(!findVisible<LButton>(screen, "removeLogo"));
         const QByteArray bytes = image ? pngBytes() : QByteArray("name,price\ntea,12\n");
@@ -338,12 +340,15 @@ private slots:
     // Another language redraws every caption and keeps what was typed; the
     // symbol and tax number stay left to right.
     void languageSwitchRedrawsTheScreen() {
-        PrintSettingsScreen* screen = openFromMore("en");
+        PrintSettingsScreen* screen = openFromSettings("en");
         QVERIFY(screen);
         screen->findChild<QPlainTextEdit*>("receiptHeader")->setPlainText("Draft header");
         fixture->ctx().locale().setLocale("ar");
-        QTRY_COMPARE(screen->findChild<QLabel*>("printSettingsTitle")->text(),
-                     PrintTexts::arabic().printSettings);
+        // The page is built again over the settings, with what was typed.
+        QTRY_VERIFY(shownPrintSettings() &&
+                    shownPrintSettings()->findChild<QLabel*>("printSettingsTitle")->text() ==
+                        PrintTexts::arabic().printSettings);
+        screen = shownPrintSettings();
         QVERIFY(visibleTexts(screen).contains(PrintTexts::arabic().alwaysEnglish));
         QCOMPARE(screen->findChild<QPlainTextEdit*>("receiptHeader")->toPlainText(),
                  "Draft header");
@@ -353,13 +358,18 @@ private slots:
         QVERIFY(!fixtureStored("print_receipt_header").isValid());
     }
 
-    void cardOpensOneWindow() {
-        PrintSettingsScreen* screen = openFromMore("en");
+    void rowOpensThePageOverTheSettings() {
+        PrintSettingsScreen* screen = openFromSettings("en");
         QVERIFY(screen);
-        QVERIFY(screen->isWindow());
-        QCOMPARE(screen->windowTitle(), PrintTexts::english().printSettings);
-        QTest::mouseClick(findVisible<QWidget>(root.get(), "printSettingsEntry"), Qt::LeftButton);
+        QVERIFY(!screen->isWindow());
+        QCOMPARE(fixture->router().currentLocation(), "/settings/print");
+        QCOMPARE(fixture->router().stack().size(), 2);
+        QCOMPARE(screen->findChild<QLabel*>("printSettingsTitle")->text(),
+                 PrintTexts::english().printSettings);
         QCOMPARE(root->findChildren<PrintSettingsScreen*>().size(), 1);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &escape);
+        QCOMPARE(fixture->router().currentLocation(), "/settings");
     }
 };
 

@@ -1,13 +1,11 @@
 #include "features/more/ui/more_feature.h"
 
 #include "features/more/ui/more_screen.h"
-#include "features/printing/ui/printing_feature.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
-MoreFeature::MoreFeature(AppContext& core, PrintingFeature& printing)
-    : m_core(core)
-    , m_printing(printing) {}
+MoreFeature::MoreFeature(AppContext& core)
+    : m_core(core) {}
 
 void MoreFeature::registerScreens(Router& router) {
     router.registerScreen("more", [this](const RouteMatch&) {
@@ -16,7 +14,6 @@ void MoreFeature::registerScreens(Router& router) {
             .profile = core.profile(),
             .router = core.router(),
             .signOutToLogin = [&core] { core.signOutToLogin(); },
-            .openPrintSettings = [this](QWidget* from) { m_printing.openSettingsWindow(from); },
         });
     });
 }

@@ -2,9 +2,7 @@
 
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/l10n/shell_screen_texts.h"
-#include "core/l10n/sync_log_texts.h"
 #include "features/more/ui/more_texts.h"
-#include "features/printing/ui/printing_texts.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -114,30 +112,6 @@ void MoreScreen::rebuild() {
             entries[index].icon, entries[index].labelIn(texts),
             [this, route] { m_services.router.go(route); }, m_grid);
         card->setObjectName(QStringLiteral("moduleTile:") + route);
-        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
-        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
-    }
-    // Interim: the sync log's home is the settings screen; until that exists
-    // the More screen leads to it, for the users who may open the settings.
-    const QString syncLog = QStringLiteral("/settings/sync-log");
-    if (m_services.router.hasScreen(syncLog) &&
-        m_services.profile.state().hasPermission(ModulePermission::setting)) {
-        const int index = int(entries.size());
-        auto* card = new ModuleCard(
-            QStringLiteral("sync"), SyncLogTexts::current().syncLog,
-            [this, syncLog] { m_services.router.push(syncLog); }, m_grid);
-        card->setObjectName("syncLogEntry");
-        card->setFixedHeight(std::min(tileWidth, maxTileWidth));
-        m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
-    }
-    // Interim as well: the print settings open in a window of their own.
-    if (m_services.openPrintSettings &&
-        m_services.profile.state().hasPermission(ModulePermission::setting)) {
-        const int index = m_gridLayout->count();
-        auto* card = new ModuleCard(
-            QStringLiteral("print"), PrintTexts::current().printSettings,
-            [this] { m_services.openPrintSettings(this); }, m_grid);
-        card->setObjectName("printSettingsEntry");
         card->setFixedHeight(std::min(tileWidth, maxTileWidth));
         m_gridLayout->addWidget(card, index / m_columns, index % m_columns);
     }

@@ -25,9 +25,6 @@ public:
         Router& router;
         // Clears the sign-in and opens the login screen.
         std::function<void()> signOutToLogin;
-        // Opens the print settings (over the screen's window); none hides
-        // their card.
-        std::function<void(QWidget*)> openPrintSettings = {};
     };
 
     explicit MoreScreen(Services services, QWidget* parent = nullptr);

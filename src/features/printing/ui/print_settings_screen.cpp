@@ -166,10 +166,28 @@ void PrintSettingsScreen::build() {
     layout()->addWidget(m_content);
     connect(m_save, &QPushButton::clicked, this, &PrintSettingsScreen::saveTexts);
     const PrintSettings& state = m_services.store.state();
-    m_header->setPlainText(state.header);
-    m_footer->setPlainText(state.footer);
-    m_currency->setText(state.currencySymbol);
-    m_taxReg->setText(state.taxRegNumber);
+    const ReceiptTextsInput shown = m_services.draft && *m_services.draft
+                                        ? **m_services.draft
+                                        : ReceiptTextsInput{.header = state.header,
+                                                            .footer = state.footer,
+                                                            .currencySymbol = state.currencySymbol,
+                                                            .taxRegNumber = state.taxRegNumber};
+    m_header->setPlainText(shown.header);
+    m_footer->setPlainText(shown.footer);
+    m_currency->setText(shown.currencySymbol);
+    m_taxReg->setText(shown.taxRegNumber);
+    if (m_services.draft) {
+        const auto keepDraft = [this] {
+            *m_services.draft = ReceiptTextsInput{.header = m_header->toPlainText(),
+                                                  .footer = m_footer->toPlainText(),
+                                                  .currencySymbol = m_currency->text(),
+                                                  .taxRegNumber = m_taxReg->text()};
+        };
+        connect(m_header, &QPlainTextEdit::textChanged, this, keepDraft);
+        connect(m_footer, &QPlainTextEdit::textChanged, this, keepDraft);
+        connect(m_currency, &LTextField::edited, this, keepDraft);
+        connect(m_taxReg, &LTextField::edited, this, keepDraft);
+    }
     refresh();
 }
 
@@ -393,6 +411,8 @@ void PrintSettingsScreen::saveTexts() {
         .currencySymbol = m_currency->text(),
         .taxRegNumber = m_taxReg->text(),
     });
+    if (m_services.draft)
+        m_services.draft->reset();
     MessageBar::show(this, PrintTexts::current().settingsSaved);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <array>
 
 class LButton;
@@ -24,6 +26,9 @@ class PrintSettingsScreen : public QWidget {
 public:
     struct Services {
         PrintSettingsStore& store;
+        // The texts typed and not saved yet, kept by the owner so that a
+        // page built again (in another language) shows them; none when absent.
+        std::optional<ReceiptTextsInput>* draft = nullptr;
     };
 
     explicit PrintSettingsScreen(Services services, QWidget* parent = nullptr);

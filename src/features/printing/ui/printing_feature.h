@@ -1,10 +1,10 @@
 #pragma once
 
+#include "features/printing/providers/print_settings_store.h"
 #include "shared/app/feature.h"
 
-#include <QPointer>
-
 #include <memory>
+#include <optional>
 
 class AppContext;
 class PrintService;
@@ -13,8 +13,8 @@ class PrintSettingsStore;
 class QWidget;
 
 // Printing: the printer and receipt settings, the print services and the
-// print settings screen. The screen has no route: the settings screen is its
-// home; until that exists the More screen opens it in a window of its own.
+// print settings screen, which the settings feature shows as a page over the
+// settings screen.
 class PrintingFeature : public Feature {
 public:
     explicit PrintingFeature(AppContext& core);
@@ -26,12 +26,10 @@ public:
     PrintService& printService() const { return *m_printService; }
 
     PrintSettingsScreen* makePrintSettingsScreen(QWidget* parent = nullptr);
-    // Opens the print settings screen in a window over `from`'s window, or
-    // raises the one already open.
-    PrintSettingsScreen* openSettingsWindow(QWidget* from);
 
 private:
     std::unique_ptr<PrintSettingsStore> m_settings;
     std::unique_ptr<PrintService> m_printService;
-    QPointer<PrintSettingsScreen> m_window;
+    // The receipt texts typed on the print settings page and not saved yet.
+    std::optional<ReceiptTextsInput> m_textsDraft;
 };

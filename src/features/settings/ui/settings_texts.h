@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/l10n/counted_text.h"
+
+#include <QString>
+
+// The English and Arabic texts of the settings screen.
+struct SettingsTexts {
+    QString title;
+    QString account;
+    QString tenantDomain;
+    QString email;
+    QString none;
+    QString hidden;
+    QString logout;
+    QString logoutQuestion;
+    QString cancel;
+    QString language;
+    QString selectLanguage;
+    QString englishName;
+    QString arabicName;
+    QString theme;
+    QString themeSystem;
+    QString themeLight;
+    QString themeDark;
+    QString sync;
+    QString lastSync;
+    QString neverSynced;
+    QString syncNow;
+    // "%1 %2": "Syncing..." and the phase.
+    QString syncing;
+    QString pendingSync;
+    CountedText pendingCount;
+    QString retry;
+    QString clear;
+    QString clearQuestion;
+    CountedText resetCount;
+    CountedText clearedCount;
+    QString autoSync;
+    QString autoSyncNote;
+    QString autoSyncNoteOn;
+    // "Last Sync: %1".
+    QString lastSyncAt;
+    QString syncLog;
+    QString stockSettings;
+    QString lowStockThreshold;
+    QString lowStockNote;
+    QString decrease;
+    QString increase;
+    QString printerStatus;
+    QString notConnected;
+    QString about;
+    QString productName;
+    // "Version %1  •  Build %2".
+    QString versionLine;
+    QString support;
+    QString visitWebsite;
+    QString privacyPolicy;
+    QString termsOfService;
+
+    static const SettingsTexts& english();
+    static const SettingsTexts& arabic();
+    // The texts of the language in force (the default QLocale's).
+    static const SettingsTexts& current();
+};

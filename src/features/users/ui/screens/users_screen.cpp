@@ -1,0 +1,401 @@
+#include "features/users/ui/screens/users_screen.h"
+
+#include "core/utils/bound_task.h"
+#include "features/catalogue/providers/search_text.h"
+#include "features/catalogue/ui/widgets/catalogue_list_model.h"
+#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "features/users/ui/users_texts.h"
+#include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
+#include "shared/widgets/l_bottom_sheet.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
+#include "shared/widgets/screen_title.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* usersLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A sheet's frame: its title over a scrolling column of its fields.
+QVBoxLayout* sheetColumn(LBottomSheet* sheet, const QString& title) {
+    auto* heading = usersLabel(title, sheet->panel());
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    look::setTextRole(heading, TextRole::heading);
+    sheet->contentLayout()->addWidget(heading);
+    auto* scroll = new QScrollArea(sheet->panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    scroll->setWidget(body);
+    sheet->contentLayout()->addWidget(scroll, 1);
+    return column;
+}
+
+LTextField* sheetField(QVBoxLayout* column, const QString& name, const QString& label,
+                       const QString& icon) {
+    auto* field = new LTextField(label, column->parentWidget());
+    field->setObjectName(name);
+    if (!icon.isEmpty())
+        field->setPrefixIcon(icon);
+    column->addWidget(field);
+    return field;
+}
+
+LButton* sheetSave(LBottomSheet* sheet) {
+    auto* save = new LButton(UsersTexts::current().save, LButtonVariant::primary, sheet->panel());
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setIconName(QStringLiteral("check"));
+    save->setFullWidth(true);
+    sheet->contentLayout()->addWidget(save);
+    return save;
+}
+
+// Logs a role change that failed: the sheet has closed and nothing waits.
+template <class T> void runRoleChange(QObject* owner, QCoro::Task<T> task) {
+    bindTask(owner, std::move(task), [](auto&&...) {});
+}
+
+} // namespace
+
+UsersScreen::UsersScreen(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("usersScreen"));
+    const UsersTexts& texts = UsersTexts::current();
+    auto* layout = new QVBoxLayout(this);
+    LButton* add =
+        addScreenHeader(layout, this, texts.title, texts.add, QStringLiteral("addButton"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_tab == Tab::users)
+            openUserSheet(std::nullopt);
+        else
+            openRoleSheet(std::nullopt);
+    });
+    buildTabs(layout);
+
+    m_usersPane =
+        new CatalogueListPane({.emptyIcon = QStringLiteral("people"), .emptyTitle = texts.noUsers},
+                              &services.search, m_pages);
+    m_usersPane->setObjectName(QStringLiteral("userList"));
+    m_pages->addWidget(m_usersPane);
+    connect(m_usersPane, &CatalogueListPane::partClicked, this, [this](int row) {
+        if (row >= 0 && row < m_listedUsers.size())
+            actionsFor(m_listedUsers.at(row))->popup(QCursor::pos());
+    });
+
+    m_rolesPane = new CatalogueListPane(
+        {.emptyIcon = QStringLiteral("shield"), .emptyTitle = texts.noRoles}, nullptr, m_pages);
+    m_rolesPane->setObjectName(QStringLiteral("roleList"));
+    m_pages->addWidget(m_rolesPane);
+    connect(m_rolesPane, &CatalogueListPane::partClicked, this,
+            [this](int row, CatalogueRowDelegate::Part part) {
+                const QList<UserRole>& roles = m_services.repository.state().roles;
+                if (row < 0 || row >= roles.size())
+                    return;
+                if (part == CatalogueRowDelegate::Part::remove)
+                    confirmDeleteRole(roles.at(row));
+                else
+                    openRoleSheet(roles.at(row));
+            });
+
+    connect(&services.repository, &UserRepository::changed, this, &UsersScreen::present);
+    connect(&services.search, &SearchText::changed, this, &UsersScreen::present);
+    showTab(Tab::users);
+    present();
+}
+
+void UsersScreen::buildTabs(QVBoxLayout* layout) {
+    const UsersTexts& texts = UsersTexts::current();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_usersTab = new QPushButton(texts.usersTab, this);
+    m_usersTab->setObjectName(QStringLiteral("usersTab"));
+    m_rolesTab = new QPushButton(texts.rolesTab, this);
+    m_rolesTab->setObjectName(QStringLiteral("rolesTab"));
+    for (QPushButton* tab : {m_usersTab, m_rolesTab}) {
+        tab->setCheckable(true);
+        look::setComponent(tab, look::Component::tab);
+        row->addWidget(tab, 1);
+    }
+    connect(m_usersTab, &QPushButton::clicked, this, [this] { showTab(Tab::users); });
+    connect(m_rolesTab, &QPushButton::clicked, this, [this] { showTab(Tab::roles); });
+    layout->addLayout(row);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages, 1);
+}
+
+void UsersScreen::showTab(Tab tab) {
+    m_tab = tab;
+    m_usersTab->setChecked(tab == Tab::users);
+    m_rolesTab->setChecked(tab == Tab::roles);
+    m_pages->setCurrentWidget(tab == Tab::users ? m_usersPane : m_rolesPane);
+}
+
+void UsersScreen::present() {
+    const UsersTexts& texts = UsersTexts::current();
+    const UserRepository& repository = m_services.repository;
+    m_listedUsers = filterUsers(repository.state().users, m_services.search.text());
+    QList<CatalogueRow> users;
+    for (const AppUser& user : m_listedUsers)
+        users.append(
+            {.id = user.id,
+             .title = user.name,
+             .subtitle = user.email + QStringLiteral(" · ") + repository.roleName(user.roleId),
+             .chip = user.isActive ? QString() : texts.disabled,
+             .icon = QStringLiteral("person"),
+             .editable = false,
+             .deletable = false});
+    m_usersPane->model()->setRows(users);
+
+    const QHash<QString, int> counts = userCountByRole(repository.state().users);
+    QList<CatalogueRow> roles;
+    for (const UserRole& role : repository.state().roles) {
+        const int holders = counts.value(role.id);
+        roles.append({.id = role.id,
+                      .title = role.name,
+                      .subtitle = texts.roleCounts.arg(
+                          texts.userCount(holders), texts.permissionCount(role.permissions.size())),
+                      .chip = role.isSystem ? texts.system : QString(),
+                      .icon = QStringLiteral("shield"),
+                      .editable = false,
+                      .deletable = !role.isSystem && holders == 0});
+    }
+    m_rolesPane->model()->setRows(roles);
+}
+
+QMenu* UsersScreen::actionsFor(const AppUser& user) {
+    const UsersTexts& texts = UsersTexts::current();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("userActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(texts.edit);
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QAction::triggered, this, [this, user] { openUserSheet(user); });
+    QAction* toggle = menu->addAction(user.isActive ? texts.disable : texts.enable);
+    toggle->setObjectName(QStringLiteral("toggle"));
+    const QString id = user.id;
+    connect(toggle, &QAction::triggered, this,
+            [this, id] { m_services.repository.toggleUserActive(id); });
+    QAction* remove = menu->addAction(texts.deleteTitle);
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(remove, &QAction::triggered, this, [this, user] { confirmDeleteUser(user); });
+    return menu;
+}
+
+void UsersScreen::confirmDeleteUser(const AppUser& user) {
+    const UsersTexts& texts = UsersTexts::current();
+    if (LConfirmDialog::show(this, texts.deleteUserQuestion, texts.deleteTitle, {}, true))
+        m_services.repository.removeUser(user.id);
+}
+
+void UsersScreen::confirmDeleteRole(const UserRole& role) {
+    const UsersTexts& texts = UsersTexts::current();
+    if (LConfirmDialog::show(this, texts.deleteRoleQuestion, texts.deleteTitle, {}, true))
+        runRoleChange(this, m_services.repository.removeRole(role.id));
+}
+
+LBottomSheet* UsersScreen::openUserSheet(const std::optional<AppUser>& user) {
+    const UsersTexts& texts = UsersTexts::current();
+    auto* sheet = new LBottomSheet(this, {.initial = 0.85, .smallest = 0.5, .largest = 0.95});
+    sheet->setObjectName(QStringLiteral("userSheet"));
+    QVBoxLayout* column = sheetColumn(sheet, user ? texts.editUser : texts.addUser);
+    LTextField* name =
+        sheetField(column, QStringLiteral("nameField"), texts.fullName, QStringLiteral("person"));
+    name->setValidator([](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return UsersTexts::current().required;
+        return std::nullopt;
+    });
+    LTextField* email =
+        sheetField(column, QStringLiteral("emailField"), texts.email, QStringLiteral("email"));
+    email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    email->setValidator([](const QString& text) -> std::optional<QString> {
+        const UsersTexts& t = UsersTexts::current();
+        if (text.trimmed().isEmpty())
+            return t.required;
+        if (!text.contains(QLatin1Char('@')))
+            return t.invalidEmail;
+        return std::nullopt;
+    });
+    LTextField* phone =
+        sheetField(column, QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"));
+    phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+    auto* roleLabel = usersLabel(texts.role, sheet->panel());
+    look::setTextRole(roleLabel, TextRole::label);
+    column->addWidget(roleLabel);
+    auto* role = new QComboBox(sheet->panel());
+    role->setObjectName(QStringLiteral("roleField"));
+    for (const UserRole& r : m_services.repository.state().roles)
+        role->addItem(r.name, r.id);
+    const QString chosen =
+        user ? user->roleId : (role->count() > 0 ? role->itemData(0).toString() : QString());
+    role->setCurrentIndex(role->findData(chosen));
+    column->addWidget(role);
+    auto* roleError = usersLabel(QString(), sheet->panel());
+    roleError->setObjectName(QStringLiteral("roleError"));
+    look::setText(roleError, TextRole::caption, look::Tone::error);
+    roleError->hide();
+    column->addWidget(roleError);
+
+    LTextField* password = nullptr;
+    if (!user) {
+        // Checked, then dropped: a user has no password here.
+        password = sheetField(column, QStringLiteral("passwordField"), texts.password,
+                              QStringLiteral("lock"));
+        password->setObscureText(true);
+        password->setValidator([](const QString& text) -> std::optional<QString> {
+            if (text.size() < 6)
+                return UsersTexts::current().shortPassword;
+            return std::nullopt;
+        });
+    }
+    column->addStretch();
+    LButton* save = sheetSave(sheet);
+    connect(save, &QPushButton::clicked, sheet,
+            [this, sheet, user, name, email, phone, role, roleError, password] {
+                bool valid = name->validate();
+                valid = email->validate() && valid;
+                const bool hasRole = role->currentIndex() >= 0;
+                roleError->setText(UsersTexts::current().required);
+                roleError->setVisible(!hasRole);
+                valid = hasRole && valid;
+                if (password)
+                    valid = password->validate() && valid;
+                if (!valid)
+                    return;
+                const QString phoneText = phone->text().trimmed();
+                const std::optional<QString> phoneValue =
+                    phoneText.isEmpty() ? std::nullopt : std::optional(phoneText);
+                const QString roleId = role->currentData().toString();
+                if (user)
+                    m_services.repository.updateUser(user->id, name->text().trimmed(),
+                                                     email->text().trimmed(), phoneValue, roleId);
+                else
+                    m_services.repository.addUser(name->text().trimmed(), email->text().trimmed(),
+                                                  roleId, phoneValue);
+                sheet->dismiss();
+            });
+    if (user) {
+        name->setText(user->name);
+        email->setText(user->email);
+        phone->setText(user->phone.value_or(QString()));
+    }
+    sheet->open();
+    name->lineEdit()->setFocus();
+    return sheet;
+}
+
+LBottomSheet* UsersScreen::openRoleSheet(const std::optional<UserRole>& role) {
+    const UsersTexts& texts = UsersTexts::current();
+    const bool locked = role && role->isSystem;
+    auto* sheet = new LBottomSheet(this, {.initial = 0.8, .smallest = 0.5, .largest = 0.95});
+    sheet->setObjectName(QStringLiteral("roleSheet"));
+    QVBoxLayout* column = sheetColumn(sheet, role ? texts.editRole : texts.addRole);
+    LTextField* name = sheetField(column, QStringLiteral("roleNameField"), texts.roleName,
+                                  QStringLiteral("shield"));
+    name->setValidator([](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return UsersTexts::current().required;
+        return std::nullopt;
+    });
+    name->setEnabled(!locked);
+    if (role)
+        name->setText(role->name);
+
+    auto* heading = usersLabel(texts.permissions, sheet->panel());
+    look::setTextRole(heading, TextRole::subheading);
+    column->addWidget(heading);
+    // The working set: ticks append, unticks remove, so the order is the one chosen.
+    auto working = std::make_shared<QList<ModulePermission>>(role ? role->permissions
+                                                                  : QList<ModulePermission>{});
+    QList<QCheckBox*> boxes;
+    if (locked) {
+        auto* note = usersLabel(texts.systemRoleNote, sheet->panel());
+        note->setObjectName(QStringLiteral("systemRoleNote"));
+        look::setTone(note, look::Tone::error);
+        column->addWidget(note);
+    }
+    auto* bulk = new QHBoxLayout;
+    auto* selectAll = new LButton(texts.selectAll, LButtonVariant::text, sheet->panel());
+    selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    auto* clearAll = new LButton(texts.clearAll, LButtonVariant::text, sheet->panel());
+    clearAll->setObjectName(QStringLiteral("clearAllButton"));
+    bulk->addWidget(selectAll);
+    bulk->addWidget(clearAll);
+    bulk->addStretch();
+    column->addLayout(bulk);
+    selectAll->setVisible(!locked);
+    clearAll->setVisible(!locked);
+
+    for (ModulePermission module : allModulePermissions()) {
+        auto* box = new QCheckBox(texts.permissionLabel(module), sheet->panel());
+        box->setObjectName(QStringLiteral("permission:") + modulePermissionName(module));
+        look::setIcon(box, permissionIcon(module), look::Tone::primary);
+        box->setChecked(working->contains(module));
+        box->setEnabled(!locked);
+        connect(box, &QCheckBox::toggled, sheet, [working, module](bool on) {
+            if (on && !working->contains(module))
+                working->append(module);
+            else if (!on)
+                working->removeAll(module);
+        });
+        column->addWidget(box);
+        boxes.append(box);
+    }
+    connect(selectAll, &QPushButton::clicked, sheet, [working, boxes] {
+        for (QCheckBox* box : boxes)
+            box->setChecked(true);
+        *working =
+            QList<ModulePermission>(allModulePermissions().begin(), allModulePermissions().end());
+    });
+    connect(clearAll, &QPushButton::clicked, sheet, [working, boxes] {
+        for (QCheckBox* box : boxes)
+            box->setChecked(false);
+        working->clear();
+    });
+    column->addStretch();
+    if (!locked) {
+        LButton* save = sheetSave(sheet);
+        connect(save, &QPushButton::clicked, sheet, [this, sheet, role, name, working] {
+            if (!name->validate())
+                return;
+            if (working->isEmpty()) {
+                MessageBar::show(sheet, UsersTexts::current().selectOnePermission);
+                return;
+            }
+            if (role)
+                runRoleChange(this, m_services.repository.updateRole(
+                                        role->id, name->text().trimmed(), *working));
+            else
+                runRoleChange(this,
+                              m_services.repository.addRole(name->text().trimmed(), *working));
+            sheet->dismiss();
+        });
+    }
+    sheet->open();
+    if (!locked)
+        name->lineEdit()->setFocus();
+    return sheet;
+}
