@@ -15,6 +15,7 @@
 #include "features/printing/ui/printing_feature.h"
 #include "features/products/ui/products_feature.h"
 #include "features/purchasing/ui/purchasing_feature.h"
+#include "features/reports/server/ui/server_reports_feature.h"
 #include "features/returns/ui/returns_feature.h"
 #include "features/scanner/ui/scanner_feature.h"
 #include "features/settings/ui/settings_feature.h"
@@ -69,6 +70,7 @@ std::vector<std::unique_ptr<Feature>> makeFeatures(AppContext& core, FeatureOpti
     add<StockFeature>(features, core, products);
     add<StockTakeFeature>(features, core, catalogue);
     add<PurchasingFeature>(features, core, products, catalogue, contacts, accounting);
+    add<ServerReportsFeature>(features, core);
     for (const auto& feature : features)
         feature->registerScreens(core.router());
     return features;

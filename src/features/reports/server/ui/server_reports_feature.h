@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/reports/server/ui/server_report_screen.h"
+#include "shared/app/feature.h"
+
+#include <memory>
+
+class AppContext;
+
+// Registers the four server report routes ("inventory-report",
+// "sales-performance", "sold-goods", "purchased-goods") over `services`.
+void registerServerReports(Router& router, ServerReportServices services);
+
+// The server reports: their repository on the tenant client of the current
+// sign-in, and their states, kept for the life of the application.
+class ServerReportsFeature : public Feature {
+public:
+    explicit ServerReportsFeature(AppContext& core);
+    ~ServerReportsFeature() override;
+
+    void registerScreens(Router& router) override;
+
+    ServerReportServices services() const;
+
+private:
+    AppContext& m_core;
+    std::unique_ptr<ServerReportRepository> m_repository;
+    std::unique_ptr<InventoryReportLoad> m_inventory;
+    std::unique_ptr<SalesPerformanceLoad> m_performance;
+    std::unique_ptr<SoldGoodsLoad> m_sold;
+    std::unique_ptr<PurchasedGoodsLoad> m_purchased;
+};
