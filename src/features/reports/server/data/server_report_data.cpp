@@ -49,11 +49,11 @@ std::optional<QString> optionalText(const JsonValue& value) {
 }
 
 // A strict number: a JSON number, or `missing` for null; anything else is refused.
-double strictNumber(const JsonValue& value, const QString& key, double missing) {
+double strictNumber(const JsonValue& value, const char* key, double missing) {
     if (value.isNull())
         return missing;
     if (!value.isNumber() || !std::isfinite(value.toDouble()))
-        refuse(QStringLiteral("%1 is not a number").arg(key));
+        refuse(QStringLiteral("%1 is not a number").arg(QLatin1String(key)));
     return value.toDouble();
 }
 
@@ -61,7 +61,7 @@ qint64 cut(double value) {
     return qint64(std::trunc(value));
 }
 
-qint64 strictWhole(const JsonValue& value, const QString& key, qint64 missing) {
+qint64 strictWhole(const JsonValue& value, const char* key, qint64 missing) {
     if (value.isNull())
         return missing;
     if (value.isInteger())
