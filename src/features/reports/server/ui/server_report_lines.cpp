@@ -64,8 +64,11 @@ void ServerReportLineDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const auto visual = [&](const QRect& logical) {
         return QStyle::visualRect(direction, whole, logical);
     };
-    const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    const Qt::Alignment end = direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+    // Absolute sides: the rectangles are mirrored already.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment end =
+        Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_MouseOver) {

@@ -283,7 +283,10 @@ void ServerReportScreen::renderPeriod() {
                             : m_kind == Kind::sold      ? m_services.sold.period()
                                                         : m_services.purchased.period();
     const auto day = [&](const QDate& date) {
-        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : texts.noBound;
+        // Isolated left to right, so a date keeps its order in an Arabic line.
+        return date.isValid()
+                   ? QChar(0x2066) + date.toString(QStringLiteral("yyyy-MM-dd")) + QChar(0x2069)
+                   : texts.noBound;
     };
     m_period->setText(texts.from + QStringLiteral(": ") + day(period.start) + QStringLiteral("  ") +
                       texts.to + QStringLiteral(": ") + day(period.end));
