@@ -1007,6 +1007,73 @@ private slots:
         QVERIFY(isNull(priceOf(serverIdOf(ids.at(2)))));
         other.close();
     }
+
+    // The four reports come from the store; a pending order's line and a
+    // draft invoice's line can be corrected, and the next report shows it.
+    void reportsAndLineCorrections() {
+        const QJsonObject inventory = http->get("/report/inventory").json();
+        const qint64 products =
+            inventory.value("summary").toObject().value("total_products").toInteger();
+        QVERIFY(products > 0);
+        QCOMPARE(inventory.value("data").toArray().size(), products);
+        for (const auto& value :
+             http->get("/report/inventory", {{"status", "low"}}).json().value("data").toArray()) {
+            const QJsonObject product = value.toObject();
+            QVERIFY(product.value("quantity").toInteger() > 0);
+            QVERIFY(product.value("quantity").toInteger() <=
+                    product.value("effective_threshold").toInteger());
+        }
+        const QJsonArray best =
+            http->get("/report/sales-performance",
+                      {{"from", "2000-01-01"}, {"to", "2100-01-01"}, {"sort", "desc"}})
+                .json()
+                .value("data")
+                .toArray();
+        QVERIFY(best.size() > 1);
+        QVERIFY(best.first().toObject().value("total_revenue").toDouble() >=
+                best.last().toObject().value("total_revenue").toDouble());
+
+        QJsonObject pending;
+        for (const auto& value : http->get("/report/sold-goods").json().value("data").toArray())
+            if (value.toObject().value("order_status") == "pending")
+                pending = value.toObject();
+        QVERIFY(!pending.isEmpty());
+        const QString soldLine =
+            "/report/sold-goods/" + QString::number(pending.value("id").toInteger()) + "/line";
+        QCOMPARE(http->send("PATCH", soldLine, {{"quantity", 7.5}}).status, 200);
+        QCOMPARE(http->send("PATCH", soldLine, {{"quantity", 0.0}}).status, 422);
+        bool corrected = false;
+        for (const auto& value : http->get("/report/sold-goods").json().value("data").toArray())
+            if (value.toObject().value("id") == pending.value("id"))
+                corrected = value.toObject().value("quantity").toDouble() == 7.5;
+        QVERIFY(corrected);
+
+        QJsonObject draft;
+        QJsonObject approved;
+        for (const auto& value :
+             http->get("/report/purchased-goods").json().value("data").toArray()) {
+            const QJsonObject line = value.toObject();
+            QVERIFY(line.value("purchase_order_id").toInteger() > 0);
+            (line.value("invoice_status") == "draft" ? draft : approved) = line;
+        }
+        QVERIFY(!draft.isEmpty());
+        QVERIFY(!approved.isEmpty());
+        const auto purchasedLine = [](const QJsonObject& line) {
+            return "/report/purchased-goods/" + QString::number(line.value("id").toInteger()) +
+                   "/line";
+        };
+        QCOMPARE(
+            http->send("PATCH", purchasedLine(approved), {{"quantity", 1.0}, {"unit_price", 1.0}})
+                .status,
+            422);
+        QCOMPARE(http->send("PATCH", purchasedLine(draft), {{"quantity", 4.0}, {"unit_price", 2.5}})
+                     .status,
+                 200);
+        for (const auto& value :
+             http->get("/report/purchased-goods").json().value("data").toArray())
+            if (value.toObject().value("id") == draft.value("id"))
+                QCOMPARE(value.toObject().value("unit_price").toDouble(), 2.5);
+    }
 };
 
 LUMORA_TEST_MAIN(TestTenantSimSync)

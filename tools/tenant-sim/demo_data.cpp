@@ -356,6 +356,7 @@ public:
         seedStockTakes();
         seedReturns();
         seedVouchers();
+        seedDraftPurchaseInvoice();
     }
 
 private:
@@ -1129,6 +1130,24 @@ private:
                                  {"amount", 2500.0},
                                  {"payment_method", "cash"},
                                  {"payment_date", dateText(daysAgo(6))}});
+    }
+
+    // An invoice still being entered for the draft purchase order, the one
+    // whose lines the purchased goods report lets the shop correct. Seeded
+    // last, so the records before it keep their ids.
+    void seedDraftPurchaseInvoice() {
+        for (const Record& order : m_records.all(QStringLiteral("purchase_order"))) {
+            if (order.data.value("status").toString() != QLatin1String("draft"))
+                continue;
+            add("purchase_invoice",
+                {{"invoice_number", QStringLiteral("PI-DRAFT-%1").arg(order.id)},
+                 {"purchase_order_id", order.id},
+                 {"supplier_id", order.data.value("supplier_id")},
+                 {"invoice_date", dateText(m_today.addDays(-1))},
+                 {"total_amount", order.data.value("total")},
+                 {"status", "draft"}});
+            return;
+        }
     }
 
     void seedStockTakes() {

@@ -3,6 +3,7 @@
 #include "api_support.h"
 #include "list_routes.h"
 #include "record_store.h"
+#include "report_routes.h"
 #include "statement_routes.h"
 #include "sync_routes.h"
 #include "tenant_store.h"
@@ -125,6 +126,8 @@ ApiAnswer recordCall(const QHttpServerRequest& raw, TenantStore& store, RecordSt
         if (auto answer = answerStatement(request, records))
             return *answer;
         if (auto answer = answerAccountStatement(request, records))
+            return *answer;
+        if (auto answer = answerReport(request, records))
             return *answer;
         if (auto answer = answerSync(request, records))
             return *answer;

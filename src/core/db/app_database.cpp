@@ -164,6 +164,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // Records the pulls and deletions find one by one by server id.
         {"idx_orders_server_id", "orders", "server_id"},
         {"idx_products_server_id", "products", "server_id"},
+        // A purchase order a server report names, found by its server id.
+        {"idx_purchase_orders_server_id", "purchase_orders", "server_id"},
         {"idx_attendances_server_id", "attendances", "server_id"},
         {"idx_customer_subscriptions_server_id", "customer_subscriptions", "server_id"},
         {"idx_subscription_invoices_server_id", "subscription_invoices", "server_id"},

@@ -59,6 +59,8 @@ struct AppTheme {
         // The shade laid over a window behind a sheet.
         Argb scrim;
         Argb splashStart, splashMiddle, splashEnd, onSplash;
+        // The first three places of a ranking.
+        Argb gold, silver, bronze;
         // The hues of kinds and statuses.
         Tint green, red, amber, blue, violet, slate;
         // Accents of their own where more things than the six hues are told

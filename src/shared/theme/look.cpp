@@ -89,6 +89,20 @@ QColor color(Hue hue) {
     return ShellColors::current().tint(hue).solid;
 }
 
+QColor rankColor(int rank) {
+    const ShellColors& colors = ShellColors::current();
+    switch (rank) {
+    case 1:
+        return colors.gold;
+    case 2:
+        return colors.silver;
+    case 3:
+        return colors.bronze;
+    default:
+        return {};
+    }
+}
+
 QColor color(CardInk ink) {
     QColor faded = ShellColors::current().textPrimary;
     faded.setAlphaF(ink == CardInk::party ? 0.55 : 0.45);

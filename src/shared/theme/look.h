@@ -93,6 +93,9 @@ const TypeScale& typeScale();
 // The colour of a tone or hue in the theme in force, for what is painted.
 QColor color(Tone tone);
 QColor color(Hue hue);
+// The colour of the first three places of a ranking (gold, silver, bronze);
+// an invalid colour for any other place.
+QColor rankColor(int rank);
 
 // The fainter inks of a painted card's lines below its title: the party's
 // name and icon, and the date. Named once here so that painters never set an

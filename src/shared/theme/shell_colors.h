@@ -41,6 +41,10 @@ struct ShellColors {
     QColor splashMiddle;
     QColor splashEnd;
     QColor onSplash;
+    // The first three places of a ranking.
+    QColor gold;
+    QColor silver;
+    QColor bronze;
     // The hues of kinds and statuses: the solid colour, its pale tint and the
     // text drawn on that tint.
     struct Tint {

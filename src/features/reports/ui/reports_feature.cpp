@@ -19,7 +19,8 @@ ReportsFeature::ReportsFeature(AppContext& core)
     , m_dailySalesRepository(m_db)
     , m_trialBalancePeriod(std::make_unique<ReportPeriod>())
     , m_profitLossPeriod(std::make_unique<ReportPeriod>())
-    , m_balanceSheetDate(std::make_unique<ReportPeriod>()) {
+    , m_balanceSheetDate(std::make_unique<ReportPeriod>())
+    , m_serverReports(std::make_unique<ServerReports>(core, m_clock->today())) {
     m_trialBalance = std::make_unique<ReportFigures<TrialBalanceData>>([this] {
         const DateRangeFilter& period = m_trialBalancePeriod->filter();
         return m_trialBalanceRepository.getTrialBalance(period.startDate, period.endDate);
@@ -84,4 +85,5 @@ void ReportsFeature::registerScreens(Router& router) {
     router.registerScreen(QStringLiteral("daily-sales"), [this](const RouteMatch&) {
         return new DailySalesScreen({dailySalesPeriod(), *m_dailySales, *m_clock});
     });
+    registerServerReports(router, m_serverReports->services());
 }

@@ -4,6 +4,7 @@
 #include "features/reports/data/aging_repository.h"
 #include "features/reports/data/daily_sales_repository.h"
 #include "features/reports/providers/report_figures.h"
+#include "features/reports/server/ui/server_reports_feature.h"
 #include "shared/app/feature.h"
 
 #include <memory>
@@ -18,8 +19,7 @@ class Router;
 // periods and choices they keep for the life of the application, their
 // figures (computed on first showing, a new period, Refresh and Retry), the
 // clock "today" is read from, and the screens of the hub and the reports.
-// Reports read from the server join here with their own periods, made with
-// salesReportDefault like the daily sales'.
+// The reports read from the server are kept here too (`ServerReports`).
 class ReportsFeature : public Feature {
 public:
     explicit ReportsFeature(AppContext& core);
@@ -45,6 +45,9 @@ public:
     ReportFigures<BalanceSheetData>& balanceSheet() const { return *m_balanceSheet; }
     ReportFigures<AgingReportData>& aging() const { return *m_aging; }
     ReportFigures<DailySalesData>& dailySales() const { return *m_dailySales; }
+    // The reports read from the server, their periods starting as the month
+    // to the day the feature is made.
+    ServerReports& serverReports() const { return *m_serverReports; }
 
 private:
     AppDatabase& m_db;
@@ -64,4 +67,5 @@ private:
     std::unique_ptr<ReportFigures<BalanceSheetData>> m_balanceSheet;
     std::unique_ptr<ReportFigures<AgingReportData>> m_aging;
     std::unique_ptr<ReportFigures<DailySalesData>> m_dailySales;
+    std::unique_ptr<ServerReports> m_serverReports;
 };

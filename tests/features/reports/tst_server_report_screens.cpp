@@ -1,0 +1,205 @@
+#include "features/reports/server/ui/server_report_screen.h"
+#include "features/reports/ui/reports_feature.h"
+#include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
+#include "shared/widgets/load_state_stack.h"
+#include "support/api_test_environment.h"
+#include "support/app_fixture.h"
+#include "support/test_main.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString apiRoot = QStringLiteral("/api/v1");
+
+// The application's features signed in to the fake tenant server.
+struct Fixture {
+    ApiTestEnvironment env;
+    std::unique_ptr<AppFixture> app;
+
+    explicit Fixture(const QString& language = "en") {
+        app = std::make_unique<AppFixture>(language, nullptr, env.environment);
+        awaitTask(app->ctx().auth().setAuth(env.tenantDomain(), "T1"));
+        app->addFeatures();
+    }
+    void serve(const QString& report, const QByteArray& body,
+               std::chrono::milliseconds delay = 0ms) {
+        env.server.on("GET", apiRoot + "/report/" + report,
+                      FakeResponse::text(200, body, "application/json").after(delay));
+    }
+    std::unique_ptr<ServerReportScreen> screen;
+
+    // The route's screen as the feature builds it, shown in a window.
+    ServerReportScreen* open(const QString& route) {
+        static const QHash<QString, ServerReportScreen::Kind> kinds{
+            {"inventory-report", ServerReportScreen::Kind::inventory},
+            {"sales-performance", ServerReportScreen::Kind::performance},
+            {"sold-goods", ServerReportScreen::Kind::sold},
+            {"purchased-goods", ServerReportScreen::Kind::purchased}};
+        if (!app->router().hasScreen("/reports/" + QString(route).replace("-report", "")))
+            return nullptr;
+        screen = std::make_unique<ServerReportScreen>(
+            kinds.value(route), app->feature<ReportsFeature>().serverReports().services());
+        screen->resize(700, 600);
+        screen->show();
+        return screen.get();
+    }
+};
+
+QStringList figures(QWidget* screen) {
+    QStringList texts;
+    for (QLabel* label : screen->findChildren<QLabel*>("summaryFigure"))
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestServerReportScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachReportShowsBusyUntilItsAnswerIsRead_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("summary");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("inventory")
+            << "inventory-report"
+            << "inventory" << QByteArray(R"({"data":[{"name":"Tea","quantity":3,"variants":[]},
+                            {"name":"Rice","has_variants":true,"variants":[{"name":"5 kg"}]}],
+                            "summary":{"in_stock":1,"low_stock":1}})")
+            << QStringList{"2", "1", "1", "0"} << 3;
+        QTest::newRow("sales performance")
+            << "sales-performance"
+            << "sales-performance"
+            << QByteArray(R"({"data":[{"name":"Tea","total_qty":3,"transaction_count":2,
+                            "total_revenue":30}],"summary":{"grand_total_revenue":30,
+                            "grand_total_qty":3,"grand_transaction_count":2}})")
+            << QStringList{"30.00", "3", "2"} << 1;
+        QTest::newRow("sold goods") << "sold-goods"
+                                    << "sold-goods" << QByteArray(R"({"data":[{"id":1},{"id":2}]})")
+                                    << QStringList{"2", "0.00", "0.00"} << 2;
+        QTest::newRow("purchased goods, nothing")
+            << "purchased-goods"
+            << "purchased-goods" << QByteArray("{}") << QStringList{"0", "0.00", "0.00"} << 0;
+    }
+    void eachReportShowsBusyUntilItsAnswerIsRead() {
+        QFETCH(QString, route);
+        QFETCH(QString, report);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, summary);
+        QFETCH(int, lines);
+        Fixture f;
+        f.serve(report, body, 300ms);
+        ServerReportScreen* screen = f.open(route);
+        QVERIFY(screen);
+        auto* states = screen->findChild<LoadStateStack*>("reportStates");
+        QCOMPARE(states->face(), LoadStateStack::Face::busy);
+        QTRY_VERIFY(states->face() != LoadStateStack::Face::busy);
+        QCOMPARE(states->face(),
+                 lines == 0 ? LoadStateStack::Face::empty : LoadStateStack::Face::content);
+        QCOMPARE(figures(screen), summary);
+        QCOMPARE(screen->findChild<QListView*>("reportLines")->model()->rowCount(), lines);
+    }
+
+    void aMalformedAnswerShowsTheErrorAndRetryLoadsAgain() {
+        Fixture f;
+        f.serve("sold-goods", R"({"data":[{"quantity":"2"}]})");
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* states = screen->findChild<LoadStateStack*>("reportStates");
+        QTRY_COMPARE(states->face(), LoadStateStack::Face::error);
+        f.serve("sold-goods", R"({"data":[{"quantity":2}]})");
+        screen->findChild<LButton*>("refreshButton")->click();
+        QTRY_COMPARE(states->face(), LoadStateStack::Face::content);
+    }
+
+    void aChipReloadsWithItsFilter() {
+        Fixture f;
+        f.serve("inventory", "{}");
+        ServerReportScreen* screen = f.open("inventory-report");
+        auto* states = screen->findChild<LoadStateStack*>("reportStates");
+        QTRY_COMPARE(states->face(), LoadStateStack::Face::empty);
+        auto* chips = screen->findChild<LChipRow*>("statusChips");
+        emit chips->chipTapped("low");
+        QCOMPARE(states->face(), LoadStateStack::Face::busy);
+        QTRY_COMPARE(states->face(), LoadStateStack::Face::empty);
+        const auto requests = f.env.server.requestsTo(apiRoot + "/report/inventory");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last().query.queryItemValue("status"), QString("low"));
+    }
+
+    void aCorrectionIsCheckedSentAndReloadsTheReport_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("zero") << "0" << FakeResponse::json(200, JsonObject{}) << false << false;
+        QTest::newRow("letters") << "abc" << FakeResponse::json(200, JsonObject{}) << false
+                                 << false;
+        QTest::newRow("empty") << "" << FakeResponse::json(200, JsonObject{}) << false << false;
+        QTest::newRow("confirmed")
+            << "1.5" << FakeResponse::json(200, JsonObject{}) << true << true;
+        QTest::newRow("refused") << "2" << FakeResponse::json(422, JsonObject{}) << true << false;
+        QTest::newRow("server error")
+            << "2" << FakeResponse::json(500, JsonObject{}) << true << false;
+        QTest::newRow("an HTML page")
+            << "2" << FakeResponse::text(200, "<html></html>", "text/html") << true << false;
+    }
+    void aCorrectionIsCheckedSentAndReloadsTheReport() {
+        QFETCH(QString, typed);
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, sent);
+        QFETCH(bool, closes);
+        Fixture f;
+        f.serve("sold-goods", R"({"data":[{"id":"9","product_name":"Tea","quantity":2,
+                                           "order_status":"pending"}]})");
+        f.env.server.on("PATCH", apiRoot + "/report/sold-goods/9/line", answer);
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        emit view->clicked(view->model()->index(0, 0));
+        QWidget* window = screen->window();
+        LButton* edit = nullptr;
+        QTRY_VERIFY((edit = window->findChild<LButton*>("editLineAction")));
+        edit->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("lineCorrectionDialog")));
+        auto* field = dialog->findChild<QLineEdit*>("quantityField");
+        QCOMPARE(field->text(), QString("2.0"));
+        field->setText(typed);
+        dialog->findChild<LButton*>("saveButton")->click();
+        const auto patches = [&] {
+            return f.env.server.requestsTo(apiRoot + "/report/sold-goods/9/line").size();
+        };
+        if (!sent) {
+            QVERIFY(dialog->findChild<QLabel*>("quantityError")->isVisible());
+            QCOMPARE(patches(), 0);
+            return;
+        }
+        QTRY_COMPARE(patches(), 1);
+        if (closes) {
+            QCOMPARE(f.env.server.requestsTo(apiRoot + "/report/sold-goods/9/line").first().body,
+                     QByteArray(R"({"quantity":1.5})"));
+            QTRY_COMPARE(f.env.server.requestsTo(apiRoot + "/report/sold-goods").size(), 2);
+            QTRY_VERIFY(!screen->findChild<QDialog*>("lineCorrectionDialog"));
+        } else {
+            QPointer<QDialog> open(dialog);
+            auto* error = dialog->findChild<QLabel*>("dialogError");
+            QTRY_VERIFY(error->isVisible());
+            QVERIFY(error->text().startsWith("Error: "));
+            QVERIFY(open);
+            QCOMPARE(f.env.server.requestsTo(apiRoot + "/report/sold-goods").size(), 1);
+        }
+    }
+};
+
+LUMORA_TEST_MAIN(TestServerReportScreens)
+#include "tst_server_report_screens.moc"
