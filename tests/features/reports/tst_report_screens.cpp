@@ -88,8 +88,7 @@ class TestReportScreens : public QObject {
 private slots:
     void initTestCase() { pinTimeZone(); }
 
-    // Five reports are built; the four read from the server stay hidden
-    // until theirs are.
+    // Every report's card, in the hub's order, three to a row from 600 px.
     void hubColumns_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
@@ -107,7 +106,9 @@ private slots:
             names << card->objectName();
         QCOMPARE(names,
                  (QStringList{"report-trial-balance", "report-profit-loss", "report-balance-sheet",
-                              "report-aging-report", "report-daily-sales"}));
+                              "report-aging-report", "report-daily-sales",
+                              "report-inventory-report", "report-sales-performance",
+                              "report-purchased-goods", "report-sold-goods"}));
         QCOMPARE(hub->cards()[0]->y(), hub->cards()[columns - 1]->y());
         QVERIFY(hub->cards()[columns]->y() > hub->cards()[0]->y());
     }
@@ -116,8 +117,11 @@ private slots:
         Fixture f;
         f.app.router().go("/reports");
         auto hub = f.shown(new ReportsScreen(f.app.router()));
-        const QStringList paths{"/reports/trial-balance", "/reports/profit-loss",
-                                "/reports/balance-sheet", "/reports/aging", "/reports/daily-sales"};
+        const QStringList paths{"/reports/trial-balance",     "/reports/profit-loss",
+                                "/reports/balance-sheet",     "/reports/aging",
+                                "/reports/daily-sales",       "/reports/inventory",
+                                "/reports/sales-performance", "/reports/purchased-goods",
+                                "/reports/sold-goods"};
         for (int index = 0; index < paths.size(); ++index) {
             emit hub->cards()[index]->tapped();
             QCOMPARE(f.app.router().currentPath(), paths[index]);
