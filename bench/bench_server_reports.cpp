@@ -39,8 +39,15 @@ QByteArray soldGoodsBody(int lines) {
     return body;
 }
 
+// The body, made once; on first use the heap is also grown once to a whole
+// answer's size, so that no side's first round pays for the page faults of
+// memory the process has not touched yet.
 const QByteArray& body() {
-    static const QByteArray text = soldGoodsBody(100000);
+    static const QByteArray text = [] {
+        QByteArray made = soldGoodsBody(100000);
+        benchmark::DoNotOptimize(server_report::readSoldGoods(parseJson(made)));
+        return made;
+    }();
     return text;
 }
 
@@ -52,7 +59,7 @@ void BM_SoldGoodsReport(benchmark::State& state) {
         benchmark::DoNotOptimize(report.items.size());
     }
 }
-BENCHMARK(BM_SoldGoodsReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoldGoodsReport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The order-keeping parser alone.
 void BM_SoldGoodsParseOnly(benchmark::State& state) {
@@ -60,7 +67,7 @@ void BM_SoldGoodsParseOnly(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(parseJson(text));
 }
-BENCHMARK(BM_SoldGoodsParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoldGoodsParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The baseline: the same body through QJsonDocument, each line's members read.
 void BM_SoldGoodsQJsonDocument(benchmark::State& state) {
@@ -77,7 +84,7 @@ void BM_SoldGoodsQJsonDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(quantity);
     }
 }
-BENCHMARK(BM_SoldGoodsQJsonDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoldGoodsQJsonDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

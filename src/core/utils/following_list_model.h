@@ -38,6 +38,7 @@ protected:
             }
             void insert(int at, const QList<T>& rows) {
                 model.beginInsertRows({}, at, at + int(rows.size()) - 1);
+                model.m_rows.reserve(model.m_rows.size() + rows.size());
                 for (qsizetype i = 0; i < rows.size(); ++i)
                     model.m_rows.insert(at + i, rows[i]);
                 model.endInsertRows();

@@ -4,8 +4,10 @@
 #include "shared/theme/shell_colors.h"
 
 #include <QApplication>
+
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 
@@ -16,14 +18,36 @@ constexpr int barHeight = 5;
 
 } // namespace
 
-void ServerReportLineModel::setRows(const QList<ServerReportRow>& rows) {
+void ServerReportLineModel::setRows(QList<ServerReportRow> rows) {
     // Rows are matched by place: a report's lines have no lasting identity
-    // across periods and filters.
-    int place = 0;
-    QList<ServerReportRow> keyed = rows;
-    for (ServerReportRow& row : keyed)
-        row.key = QString::number(place++) + QLatin1Char('/') + row.key;
-    followRows(keyed, [](const ServerReportRow& row) { return row.key; });
+    // across periods and filters, so the rows both lists hold change in
+    // place and the longer list's tail is inserted or removed. An answer of
+    // 100,000 lines is taken without matching each line by a key.
+    const qsizetype kept = std::min(m_rows.size(), rows.size());
+    if (rows.size() < m_rows.size()) {
+        beginRemoveRows({}, int(kept), int(m_rows.size()) - 1);
+        m_rows.resize(kept);
+        endRemoveRows();
+    }
+    qsizetype firstChanged = -1;
+    qsizetype lastChanged = -1;
+    for (qsizetype i = 0; i < kept; ++i) {
+        if (m_rows[i] == rows[i])
+            continue;
+        m_rows[i] = std::move(rows[i]);
+        if (firstChanged < 0)
+            firstChanged = i;
+        lastChanged = i;
+    }
+    if (firstChanged >= 0)
+        emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
+    if (rows.size() > kept) {
+        beginInsertRows({}, int(kept), int(rows.size()) - 1);
+        m_rows.reserve(rows.size());
+        for (qsizetype i = kept; i < rows.size(); ++i)
+            m_rows.append(std::move(rows[i]));
+        endInsertRows();
+    }
 }
 
 QVariant ServerReportLineModel::data(const QModelIndex& index, int role) const {

@@ -34,7 +34,7 @@ class ServerReportLineModel : public FollowingListModel<ServerReportRow> {
 public:
     using FollowingListModel::FollowingListModel;
 
-    void setRows(const QList<ServerReportRow>& rows);
+    void setRows(QList<ServerReportRow> rows);
     const ServerReportRow& row(int index) const { return m_rows.at(index); }
     QVariant data(const QModelIndex& index, int role) const override;
 };

@@ -82,7 +82,7 @@ QList<ServerReportRow> inventoryRows(const InventoryReportData& report) {
         }
         row.figures = {QString::number(item.quantity) + QLatin1Char(' ') +
                        item.unit.value_or(QString())};
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -90,6 +90,7 @@ QList<ServerReportRow> inventoryRows(const InventoryReportData& report) {
 QList<ServerReportRow> performanceRows(const SalesPerformanceData& report) {
     const ServerReportTexts& texts = ServerReportTexts::current();
     QList<ServerReportRow> rows;
+    rows.reserve(report.items.size());
     int rank = 0;
     for (const SalesPerformanceItem& item : report.items) {
         ServerReportRow row;
@@ -101,7 +102,7 @@ QList<ServerReportRow> performanceRows(const SalesPerformanceData& report) {
                                                 texts.orderCount(item.transactionCount))};
         row.figures = {money(item.totalRevenue)};
         row.figureIsMoney = true;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -109,6 +110,7 @@ QList<ServerReportRow> performanceRows(const SalesPerformanceData& report) {
 QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
     const ServerReportTexts& texts = ServerReportTexts::current();
     QList<ServerReportRow> rows;
+    rows.reserve(report.items.size());
     for (const SoldGoodsItem& item : report.items) {
         ServerReportRow row;
         row.key = item.id;
@@ -119,7 +121,7 @@ QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
         row.figures = {QStringLiteral("× ") + shortDecimal(item.quantity), money(item.price)};
         row.badge = item.isPending() ? texts.pending : texts.completed;
         row.badgeHue = item.isPending() ? Hue::amber : Hue::green;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -127,6 +129,7 @@ QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
 QList<ServerReportRow> purchasedRows(const PurchasedGoodsData& report) {
     const ServerReportTexts& texts = ServerReportTexts::current();
     QList<ServerReportRow> rows;
+    rows.reserve(report.items.size());
     for (const PurchasedGoodsItem& item : report.items) {
         ServerReportRow row;
         row.key = item.id;
@@ -138,7 +141,7 @@ QList<ServerReportRow> purchasedRows(const PurchasedGoodsData& report) {
         row.figures = {QStringLiteral("× ") + shortDecimal(item.quantity), money(item.unitPrice)};
         row.badge = item.isDraft() ? texts.draft : texts.approved;
         row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }
@@ -382,8 +385,9 @@ void ServerReportScreen::render() {
         break;
     }
     }
-    m_lines->setRows(rows);
-    m_states->showContent(rows.isEmpty());
+    const bool empty = rows.isEmpty();
+    m_lines->setRows(std::move(rows));
+    m_states->showContent(empty);
 }
 
 void ServerReportScreen::reload(bool keepShown) {
