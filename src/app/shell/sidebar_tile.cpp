@@ -64,6 +64,8 @@ void SidebarTile::paintEvent(QPaintEvent*) {
     const QRect textBox =
         rtl ? QRect(12, 0, iconX - 24, height())
             : QRect(iconX + iconSize + 12, 0, width() - iconX - iconSize - 24, height());
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // The painter takes the tile's direction: a leading alignment stands
+    // beside the icon in either reading direction.
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading,
                      painter.fontMetrics().elidedText(m_label, Qt::ElideRight, textBox.width()));
 }
