@@ -7,6 +7,7 @@
 // sum of the postings before it, then its 50). Times are wall-clock (the
 // repository works on the database worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/utils/time_zone.h"
 #include "features/accounting/data/account_statement_repository.h"
@@ -262,11 +263,4 @@ BENCHMARK(BM_AccountStatement_FirstPageRawSqlite)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AccountStatement_PageHalfway)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AccountStatement_PageHalfwayRawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -6,6 +6,7 @@
 // starts them. Times are wall-clock (the repository works on the database
 // worker, one thread hop per read).
 
+#include "bench_main.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -309,11 +310,4 @@ void reads(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Dashboard_Repository)->Apply(reads);
 BENCHMARK(BM_Dashboard_RawSqlite)->Apply(reads);
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

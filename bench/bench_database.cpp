@@ -7,6 +7,7 @@
 // read among them), by the product repository and by hand. Times are
 // wall-clock (the typed layer works on its worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
@@ -228,11 +229,4 @@ BENCHMARK(BM_InsertProducts_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_SearchPage_Typed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPage_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -4,6 +4,7 @@
 // statements running the same two reads in the same run. Times are
 // wall-clock (the repository works on the database worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/db/database.h"
 #include "core/utils/time_zone.h"
@@ -116,11 +117,4 @@ void BM_FixedAssets_FirstScreen_RawSqlite(benchmark::State& state) {
 BENCHMARK(BM_FixedAssets_FirstScreen_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FixedAssets_FirstScreen_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -5,6 +5,7 @@
 // figures. Times are wall-clock (the repository
 // works on the database worker).
 
+#include "bench_main.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "features/orders/data/order_repository.h"
@@ -253,11 +254,4 @@ BENCHMARK(BM_FirstPage_RawLinesFirst)
 BENCHMARK(BM_TodayStats_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TodayStats_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

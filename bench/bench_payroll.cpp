@@ -7,6 +7,7 @@
 // on the same file. Times are wall-clock (the repositories work on the
 // database worker). Goal: at most 2x raw.
 
+#include "bench_main.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "features/hr/data/attendance_repository.h"
@@ -288,11 +289,4 @@ BENCHMARK(BM_Generate_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_DayList_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DayList_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

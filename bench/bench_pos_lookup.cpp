@@ -7,6 +7,7 @@
 // the fixed cost of that trip, and the lookup run synchronously on the
 // worker's session shows the typed layer's own cost.
 
+#include "bench_main.h"
 #include "core/utils/time_zone.h"
 #include "features/products/data/product_lookup.h"
 #include "raw_sqlite_rows.h"
@@ -168,11 +169,4 @@ BENCHMARK(BM_EmptyWorkerCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FindByCode_RawSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FindByCode_RawSqliteWithoutIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -12,6 +12,7 @@
 // peak resident memory.
 // Times are wall-clock (the application's work runs on the database worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/utils/csv.h"
 #include "core/utils/number_parser.h"
@@ -441,11 +442,4 @@ BENCHMARK(BM_Import_App)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_Import_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Import_MillionShortRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -6,6 +6,7 @@
 // database worker; BM_EmptyRun is the cost of that hand-off alone). The reads
 // find the lines through the line tables' product_id indexes.
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/utils/money.h"
 #include "core/utils/time_zone.h"
@@ -231,11 +232,4 @@ BENCHMARK(BM_History_RawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -6,6 +6,7 @@
 // raw runs release a savepoint per row too. Times are wall-clock (the writes run on the
 // database worker).
 
+#include "bench_main.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "features/products/providers/product_grids.h"
@@ -260,11 +261,4 @@ BENCHMARK(BM_SaveAll_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_SaveChanges_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveChanges_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

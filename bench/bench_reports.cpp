@@ -8,6 +8,7 @@
 // (1,000,000 order lines) over 400 days with 5,000 approved sales returns.
 // Times are wall-clock (the repository works on the database worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/utils/time_zone.h"
 #include "features/reports/data/account_reports.h"
@@ -284,11 +285,4 @@ BENCHMARK(BM_DailySalesMonth_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_DailySalesYear_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DailySalesYear_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

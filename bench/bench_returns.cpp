@@ -6,6 +6,7 @@
 // search few products hold, through the trigram index, and one too short for
 // it). Times are wall-clock (the repositories work on the database worker).
 
+#include "bench_main.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
@@ -277,11 +278,4 @@ BENCHMARK(BM_ProductPicker_RawSqlite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

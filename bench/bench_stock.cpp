@@ -6,6 +6,7 @@
 // against the same updates and queue inserts in raw SQL. Times are wall-clock
 // (the repositories work on the database worker).
 
+#include "bench_main.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "features/products/data/product_repository.h"
@@ -259,11 +260,4 @@ BENCHMARK(BM_Summary_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveOpening_Repository)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveOpening_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

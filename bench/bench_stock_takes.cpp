@@ -6,6 +6,7 @@
 // the same run. Times are wall-clock (the repository works on the database
 // worker).
 
+#include "bench_main.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
 #include "features/stock_take/data/stock_take_repository.h"
@@ -312,11 +313,4 @@ BENCHMARK(BM_CreateFull_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_ReadLines_Repository)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadLines_RawSqlite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

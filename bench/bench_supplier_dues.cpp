@@ -8,6 +8,7 @@
 // its first 100 vouchers. Times are wall-clock (the
 // repositories work on the database worker).
 
+#include "bench_main.h"
 #include "core/db/app_database.h"
 #include "core/db/database.h"
 #include "core/utils/time_zone.h"
@@ -239,11 +240,4 @@ BENCHMARK(BM_InvoiceList_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_PaymentList_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PaymentList_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()

@@ -4,6 +4,7 @@
 // together, and a page searched by number through the trigram index. Times
 // are wall-clock (the repository works on the database worker).
 
+#include "bench_main.h"
 #include "core/utils/time_zone.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "raw_search.h"
@@ -196,11 +197,4 @@ void BM_FirstPage_RawSqlite(benchmark::State& state) {
 BENCHMARK(BM_FirstPage_Repository)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPage_RawSqlite)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMORA_BENCH_MAIN()
