@@ -87,6 +87,12 @@ QList<qint64> idsOf(const QList<SyncQueueData>& rows) {
     return ids;
 }
 
+// A creation sent with POST, whose answer carries the record's server id.
+bool isPostedCreation(const SyncQueueData& row) {
+    return row.method.toUpper() == QLatin1String("POST") &&
+           row.operation == QLatin1String("create");
+}
+
 JsonObject batchFailureEntry(const SyncQueueData& row, const QString& reason) {
     return JsonObject{{"entity_type", row.entityType},
                       {"local_entity_id", row.entityId},
@@ -151,6 +157,13 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
     } catch (...) {
         error = std::current_exception();
     }
+    try {
+        auto applied = finishApplying();
+        co_await std::move(applied);
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
     if (alive()) {
         try {
             auto saving = save();
@@ -168,12 +181,44 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
 }
 
 QCoro::Task<void> PushPass::sendAll(QList<SyncQueueData> rows, Route route) {
-    for (const auto& row : rows) {
-        auto sending = sendRow(row, route);
-        const Next next = co_await std::move(sending);
-        if (next == Next::stopSending || !alive())
-            co_return;
+    // The next row's trip to the database, started while a request is out.
+    std::optional<QCoro::Task<Prepared>> ahead;
+    std::exception_ptr error;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        try {
+            std::optional<QCoro::Task<Prepared>> reading = std::exchange(ahead, std::nullopt);
+            if (!reading)
+                reading.emplace(prepare(rows[i]));
+            Prepared prepared = co_await std::move(*reading);
+            if (!alive())
+                break;
+            const SyncQueueData* next = i + 1 < rows.size() ? &rows[i + 1] : nullptr;
+            auto sending = sendPrepared(rows[i], route, std::move(prepared), next, ahead);
+            if (co_await std::move(sending) == Next::stopSending || !alive())
+                break;
+        } catch (...) {
+            error = std::current_exception();
+            break;
+        }
     }
+    // A trip started ahead is always awaited: it writes outcomes and notes
+    // their rows as settled.
+    if (ahead) {
+        try {
+            auto reading = std::move(*ahead);
+            ahead.reset();
+            co_await std::move(reading);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool PushPass::mayStoreServerId(const SyncQueueData& row) {
+    return isPostedCreation(row) || push_effects::isVoucherReversal(row.entityType, row.endpoint);
 }
 
 QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
@@ -258,13 +303,11 @@ HttpRequest PushPass::requestFor(const SyncQueueData& row, const ResolvedChange&
     return request;
 }
 
-QCoro::Task<PushPass::Next> PushPass::sendRow(SyncQueueData row, Route route) {
+QCoro::Task<PushPass::Next> PushPass::sendPrepared(const SyncQueueData& row, Route route,
+                                                   Prepared prepared, const SyncQueueData* next,
+                                                   std::optional<QCoro::Task<Prepared>>& ahead) {
     QElapsedTimer started;
     started.start();
-    auto preparing = prepare(row);
-    const Prepared prepared = co_await std::move(preparing);
-    if (!alive())
-        co_return Next::stopSending;
     if (!prepared.change) {
         auto settling = settleUnsendable(row, prepared);
         co_await std::move(settling);
@@ -277,6 +320,11 @@ QCoro::Task<PushPass::Next> PushPass::sendRow(SyncQueueData row, Route route) {
         // Only the endpoint's own answer confirms a write.
         auto sending = request.method == "GET" ? m_services.client->send(std::move(request))
                                                : sendWrite(m_services.client, std::move(request));
+        // While the request is out, the database writes the outcomes kept so
+        // far and reads the next change, unless this answer may store a
+        // server id that the next change's translation reads.
+        if (next && !mayStoreServerId(row))
+            ahead.emplace(prepare(*next));
         HttpResponse answer = co_await std::move(sending);
         response.emplace(std::move(answer));
     } catch (const HttpFailure& error) {
@@ -298,8 +346,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     if (route == Route::single && lcSync().isDebugEnabled())
         log("SyncEngine: push OK " + tag(row) + " " + QString::number(response.statusCode));
     const JsonValue body = bodyJson(response);
-    const bool storesId =
-        row.method.toUpper() == QLatin1String("POST") && row.operation == QLatin1String("create");
+    const bool storesId = isPostedCreation(row);
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
@@ -483,6 +530,7 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
     if (!alive())
         co_return;
     QList<BatchOperation> operations;
+    operations.reserve(rows.size());
     QList<SyncQueueData> unsendable;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SyncQueueData& row = rows[i];
@@ -490,12 +538,11 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
             unsendable.append(row);
             continue;
         }
-        JsonValue operation(JsonObject{{"entity_type", row.entityType},
-                                       {"operation", row.operation},
-                                       {"data", changes[i]->payload},
-                                       {"local_id", row.entityId}});
-        const qsizetype bytes = operation.serialize().size();
-        operations.append(BatchOperation{row, std::move(operation), bytes});
+        const JsonValue operation(JsonObject{{"entity_type", row.entityType},
+                                             {"operation", row.operation},
+                                             {"data", changes[i]->payload},
+                                             {"local_id", row.entityId}});
+        operations.append(BatchOperation{row, operation.serialize()});
     }
     for (const SyncQueueData& row : unsendable) {
         auto settling =
@@ -514,55 +561,68 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
         QList<BatchOperation> chunk;
         qsizetype bytes = batchBodyOverhead;
         for (; next < operations.size() && chunk.size() < bounds.rows; ++next) {
-            const BatchOperation& operation = operations[next];
-            if (operation.bytes + batchBodyOverhead > bounds.bytes) {
-                alone.append(operation.row);
+            BatchOperation& operation = operations[next];
+            const qsizetype size = operation.json.size();
+            if (size + batchBodyOverhead > bounds.bytes) {
+                alone.append(std::move(operation.row));
                 continue;
             }
-            if (bytes + operation.bytes + 1 > bounds.bytes)
+            if (bytes + size + 1 > bounds.bytes)
                 break;
-            bytes += operation.bytes + 1;
-            chunk.append(operation);
+            bytes += size + 1;
+            chunk.append(std::move(operation));
         }
         if (chunk.isEmpty())
             continue;
-        auto sending = sendBatch(chunk);
+        auto sending = sendBatch(std::move(chunk));
         const Next after = co_await std::move(sending);
         if (after == Next::stopSending || !alive() || !m_services.batchEnabled)
             co_return; // the rows not sent return to "pending" with every unsettled row
     }
-    for (const SyncQueueData& row : alone) {
-        auto sending = sendRow(row, Route::single);
-        if (co_await std::move(sending) == Next::stopSending || !alive())
-            co_return;
+    auto applied = finishApplying();
+    co_await std::move(applied);
+    if (!alone.isEmpty()) {
+        auto sending = sendAll(alone, Route::single);
+        co_await std::move(sending);
     }
 }
 
 QCoro::Task<PushPass::Next> PushPass::sendBatch(QList<BatchOperation> operations) {
-    JsonArray body;
+    // {"operations":[…]} written around the operations' own JSON text.
+    QByteArray body;
+    qsizetype bytes = batchBodyOverhead + operations.size() - 1;
+    for (const BatchOperation& operation : operations)
+        bytes += operation.json.size();
+    body.reserve(bytes);
+    body.append(R"({"operations":[)");
     QList<SyncQueueData> sent;
-    qsizetype bytes = batchBodyOverhead;
-    for (const BatchOperation& operation : operations) {
+    sent.reserve(operations.size());
+    for (BatchOperation& operation : operations) {
+        if (!sent.isEmpty())
+            body.append(',');
         body.append(operation.json);
-        sent.append(operation.row);
-        bytes += operation.bytes + 1;
+        sent.append(std::move(operation.row));
     }
+    body.append("]}");
     std::optional<HttpResponse> response;
     std::optional<HttpFailure> failure;
     try {
-        auto sending = sendWrite(
-            m_services.client,
-            HttpRequest::post(batchEndpoint, JsonValue(JsonObject{{"operations", body}})));
+        HttpRequest request = HttpRequest::post(batchEndpoint);
+        request.body = std::move(body);
+        auto sending = sendWrite(m_services.client, std::move(request));
         HttpResponse answer = co_await std::move(sending);
         response.emplace(std::move(answer));
     } catch (const HttpFailure& error) {
         failure = error;
     }
+    // The previous batch's outcomes were written while this one was out.
+    auto applied = finishApplying();
+    co_await std::move(applied);
     if (!alive())
         co_return Next::stopSending;
     if (!failure) {
-        auto applying = applyBatchResults(sent, *response);
-        co_await std::move(applying);
+        // Written while the next batch is out.
+        m_applying.emplace(applyBatchResults(std::move(sent), std::move(*response)));
         co_return Next::carryOn;
     }
     const int status = failure->statusCode();
@@ -620,8 +680,15 @@ void PushPass::appendBatchFailures(const QList<SyncQueueData>& rows, const QStri
         m_entries.append(batchFailureEntry(row, reason));
 }
 
-QCoro::Task<void> PushPass::applyBatchResults(const QList<SyncQueueData>& sent,
-                                              const HttpResponse& response) {
+QCoro::Task<void> PushPass::finishApplying() {
+    if (!m_applying)
+        co_return;
+    auto applying = std::move(*m_applying);
+    m_applying.reset();
+    co_await std::move(applying);
+}
+
+QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpResponse response) {
     const JsonArray results = bodyJson(response)["results"].toArray();
     QList<JsonObject> entries;
     auto applying = writeOutcomes(m_services.db, [sent, results, &entries](Session& s) {

@@ -63,17 +63,23 @@ private:
     };
 
     QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);
-    // One operation of a batch: its row, its JSON and that JSON's size.
+    // One operation of a batch: its row and its JSON text.
     struct BatchOperation {
         SyncQueueData row;
-        JsonValue json;
-        qsizetype bytes = 0;
+        QByteArray json;
     };
 
     QCoro::Task<void> pushBatch(QList<SyncQueueData> rows);
     QCoro::Task<Next> sendBatch(QList<BatchOperation> operations);
     void appendBatchFailures(const QList<SyncQueueData>& rows, const QString& reason);
-    QCoro::Task<Next> sendRow(SyncQueueData row, Route route);
+    // Sends a prepared row and applies its answer; while the request is out,
+    // starts `next`'s preparation in `ahead` when its translation cannot
+    // depend on this answer.
+    QCoro::Task<Next> sendPrepared(const SyncQueueData& row, Route route, Prepared prepared,
+                                   const SyncQueueData* next,
+                                   std::optional<QCoro::Task<Prepared>>& ahead);
+    // A successful answer to this change may store a server id.
+    static bool mayStoreServerId(const SyncQueueData& row);
     QCoro::Task<Prepared> prepare(const SyncQueueData& row);
     QCoro::Task<void> settleUnsendable(const SyncQueueData& row, const Prepared& prepared);
     QCoro::Task<void> onSuccess(const SyncQueueData& row, Route route, const HttpResponse& response,
@@ -82,8 +88,10 @@ private:
                                 const QElapsedTimer& started);
     QCoro::Task<void> onConflict(const SyncQueueData& row, const HttpFailure& failure,
                                  const QElapsedTimer& started);
-    QCoro::Task<void> applyBatchResults(const QList<SyncQueueData>& sent,
-                                        const HttpResponse& response);
+    QCoro::Task<void> applyBatchResults(QList<SyncQueueData> sent, HttpResponse response);
+    // Waits for the outcomes of the last answered batch, written while the
+    // next request is out; every path of the pass ends through it.
+    QCoro::Task<void> finishApplying();
     QCoro::Task<void> settle(qint64 id, QString status, std::optional<QString> error,
                              int addedRetries = 0);
     QCoro::Task<void> settleLater(qint64 id, QString status, std::optional<QString> error,
@@ -96,11 +104,12 @@ private:
     // server id, or not JSON) are written together, a few hundred per
     // transaction, instead of one disk sync each: `defer` keeps one (saving
     // the group once full), `save` writes the group kept so far. The group
-    // is also written by `prepare`, in the trip that reads the next change,
-    // so a successful answer's outcome is stored before another request goes
-    // out and a stopped program sends no accepted change again. Rows of an
-    // unsaved group stay claimed, and the next start hands them back to the
-    // push.
+    // is also written by `prepare`, in the trip that reads the next change:
+    // a successful answer's outcome is stored before the next request goes
+    // out, or while it is out when that change was read ahead, so a stopped
+    // program sends at most the last answered change again, under its key.
+    // Rows of an unsaved group stay claimed, and the next start hands them
+    // back to the push.
     QCoro::Task<void> defer(qint64 id, std::function<void(Session&)> write);
     QCoro::Task<void> save();
     QCoro::Task<void> returnUnsettledToPending();
@@ -115,4 +124,5 @@ private:
     QList<std::function<void(Session&)>> m_unsaved;
     QList<qint64> m_unsavedIds;
     QList<JsonObject> m_entries;
+    std::optional<QCoro::Task<void>> m_applying;
 };

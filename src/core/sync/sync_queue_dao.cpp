@@ -173,8 +173,11 @@ QCoro::Task<qint64> SyncQueueDao::countSendable() {
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::claimPending() {
     return m_db.transaction([](Session& s) {
         const QList<SyncQueueData> rows = sendable(s);
-        for (const auto& row : rows)
-            setStatus(s, row.id, statusInProgress);
+        // The same rows, marked in one statement inside the same transaction.
+        s.customUpdate(QStringLiteral("UPDATE sync_queue SET status = ?, error_message = NULL "
+                                      "WHERE ") +
+                           sendableWhere,
+                       {statusInProgress}, {queueTable().actualTableName()});
         return rows;
     });
 }

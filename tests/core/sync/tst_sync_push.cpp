@@ -295,6 +295,46 @@ private slots:
         QCOMPARE(writes(ctx.api.server).front().json()["contact_id"].toInteger(), 42);
     }
 
+    // Sent one by one, the next change is read while a request is out, but
+    // never past a creation whose answer stores the server id it names.
+    void singleSendsReadAheadOnlyPastAnswersThatStoreNoId() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QStringList ids = await(ctx.db->run([](Session& s) {
+            return QStringList{contact(s, "7"), brand(s, "8"), contact(s)};
+        }));
+        const QString known = ids[0], brandId = ids[1], created = ids[2];
+        await(ctx.queue->enqueue(change("contact", known, "update", {{"id", known}, {"name", "K"}},
+                                        "/contacts/update", "PUT")));
+        await(ctx.queue->enqueue(
+            change("brand", brandId, "update", {{"id", brandId}}, "/brand/update", "PUT")));
+        await(ctx.queue->enqueue(
+            change("contact", created, "create", {{"local_id", created}}, "/contacts")));
+        await(ctx.queue->enqueue(
+            change("sales_return", "ret", "create", {{"contact_id", created}}, "/sales-returns")));
+        await(ctx.queue->enqueue(
+            change("order", "ord", "create", {{"contact_id", known}}, "/orders")));
+
+        await(ctx.engine().pushPending());
+
+        const auto sent = writes(ctx.api.server);
+        QCOMPARE(sent.size(), 5);
+        const QStringList paths = {"/contacts/update", "/brand/update", "/contacts",
+                                   "/sales-returns", "/orders"};
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            QCOMPARE(sent[i].path, api + paths[i]);
+        QCOMPARE(sent[0].json()["id"].toInteger(), 7);
+        QCOMPARE(sent[1].json()["id"].toInteger(), 8);
+        // The return was read after the customer's answer stored its id.
+        const QString storedId = await(ctx.db->run(
+            [=](Session& s) { return columnText(s, Contact::table(), "server_id", created); }));
+        QVERIFY(!storedId.isEmpty());
+        QCOMPARE(sent[3].json()["contact_id"].toInteger(), storedId.toLongLong());
+        QCOMPARE(sent[4].json()["contact_id"].toInteger(), 7);
+        for (const auto& row : await(ctx.queue->getAll()))
+            QCOMPARE(row.status, QString("completed"));
+    }
+
     void translatedPathSegmentReachesTheServerAsOneSegment() {
         SyncTestContext ctx;
         ctx.signIn();
