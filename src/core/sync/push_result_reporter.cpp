@@ -35,6 +35,7 @@ void PushResultReporter::report(const QList<JsonObject>& entries) {
     addToActivityLog(entries);
     try {
         JsonArray list;
+        list.reserve(entries.size());
         for (const auto& entry : entries)
             list.append(JsonValue(entry));
         const std::shared_ptr<HttpClient> client = m_client();
@@ -51,6 +52,8 @@ void PushResultReporter::report(const QList<JsonObject>& entries) {
 void PushResultReporter::addToActivityLog(const QList<JsonObject>& entries) {
     try {
         QList<SyncLogEntry> logged;
+        logged.reserve(entries.size());
+        const QDateTime now = QDateTime::currentDateTime();
         for (const auto& entry : entries) {
             SyncLogEntry log;
             log.entityType = textOf(entry.value("entity_type")).value_or(QStringLiteral("unknown"));
@@ -59,7 +62,7 @@ void PushResultReporter::addToActivityLog(const QList<JsonObject>& entries) {
             log.status = entry.value("status").toString() == QLatin1String("success")
                              ? QStringLiteral("completed")
                              : QStringLiteral("failed");
-            log.timestamp = QDateTime::currentDateTime();
+            log.timestamp = now;
             log.errorMessage = textOf(entry.value("error_message"));
             log.localEntityId = textOf(entry.value("local_entity_id"));
             logged.append(log);
