@@ -23,5 +23,10 @@ DashboardScreen* DashboardFeature::makeDashboardScreen() {
 }
 
 void DashboardFeature::registerScreens(Router& router) {
-    router.registerScreen("dashboard", [this](const RouteMatch&) { return makeDashboardScreen(); });
+    router.registerScreen("dashboard", [this](const RouteMatch&) {
+        // The figures are read on the database's thread while the screen is
+        // made and laid out, rather than once it is shown.
+        m_figures->start();
+        return makeDashboardScreen();
+    });
 }
