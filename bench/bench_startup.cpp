@@ -21,6 +21,8 @@
 //
 // Run pinned, with repetitions for the spread:
 //   taskset -c 2-7 build/bench/bench_startup --benchmark_repetitions=10
+// LUMORA_BENCH_STARTUP_HOME keeps the home folder (and its shop, written
+// once) between runs; LUMORA_BENCH_PROGRAM times another build of the program.
 
 #include "bench_main.h"
 #include "core/auth/auth_notifier.h"
@@ -209,8 +211,13 @@ void BM_Startup_Program(benchmark::State& state) {
         skip(state, shop.error());
         return;
     }
+    // LUMORA_BENCH_PROGRAM times another build of the program over the same
+    // shop (one made before a change, say).
     const QString program =
-        QFileInfo(QCoreApplication::applicationDirPath() + "/../src/lumora").absoluteFilePath();
+        qEnvironmentVariableIsSet("LUMORA_BENCH_PROGRAM")
+            ? qEnvironmentVariable("LUMORA_BENCH_PROGRAM")
+            : QFileInfo(QCoreApplication::applicationDirPath() + "/../src/lumora")
+                  .absoluteFilePath();
     if (!QFileInfo(program).isExecutable()) {
         state.SkipWithError("the application is not built in this tree");
         return;
