@@ -127,7 +127,9 @@ inline QList<RawQuery> dashboardRawQueries(DashboardRead read, const QDateTime& 
     switch (read) {
     case stats:
         return {
-            {"SELECT COUNT(*) FROM products WHERE active = 1", {}},
+            {"SELECT (SELECT COUNT(*) FROM products) - (SELECT COUNT(*) FROM products WHERE "
+             "active = 0)",
+             {}},
             {"SELECT COUNT(*) FROM contacts WHERE is_customer = 1", {}},
             {"SELECT COUNT(*), TOTAL(order_amount) FROM orders WHERE created_at >= ?1", {today}},
             {"SELECT TOTAL(total_amount) FROM sales_returns WHERE status = 'approved' AND "
