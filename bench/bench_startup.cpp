@@ -73,9 +73,16 @@ public:
         Preferences preferences(path() + "/config/lumora/lumora.conf");
         preferences.setText(Preferences::localeKey, QStringLiteral("en"));
         KeychainSecureStore store;
-        await(store.write(AuthNotifier::tokenKey, QStringLiteral("bench-token")));
-        // A closed port on loopback: the sync fails at once.
-        await(store.write(AuthNotifier::tenantDomainKey, QStringLiteral("127.0.0.1:9")));
+        try {
+            await(store.write(AuthNotifier::tokenKey, QStringLiteral("bench-token")));
+            // A closed port on loopback: the sync fails at once.
+            await(store.write(AuthNotifier::tenantDomainKey, QStringLiteral("127.0.0.1:9")));
+        } catch (const SecureStoreError& error) {
+            // A kept home whose keyring another password locked, say; the
+            // daemons still end with the bench.
+            m_error = QStringLiteral("the keyring refused the sign-in: ") + error.what();
+            return;
+        }
         if (store.usesSessionMemory()) {
             m_error = "the keyring did not take the sign-in";
             return;
