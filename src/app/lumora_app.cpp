@@ -259,9 +259,12 @@ void LumoraApp::applyLanguage() {
 }
 
 void LumoraApp::onLanguageChanged() {
-    const bool wasArabic = m_readingArabic;
+    // The saved language read at start is the one the window was drawn in:
+    // nothing to apply again.
+    if (m_context.isArabic() == m_readingArabic)
+        return;
     applyLanguage();
-    if (m_context.isArabic() == wasArabic || m_rebuildQueued)
+    if (m_rebuildQueued)
         return;
     // The change may come from a control of an open page: the pages are built
     // again once its events are done.

@@ -4,7 +4,9 @@
 #include "core/platform/notification_service.h"
 #include "core/platform/push_messaging.h"
 #include "core/utils/time_zone.h"
+#include "features/dashboard/ui/screens/dashboard_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/router/router.h"
 #include "shared/theme/app_fonts.h"
 
 #include <QApplication>
@@ -12,10 +14,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -40,35 +45,118 @@ qint64 msSinceProcessStart() {
     return nowMs - startTicks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
-// Reports the time to the first painted frame of the window, from the start
-// of the process and from the start of main(), and whether the database file
-// was there before, then ends the program.
-class FirstPaintProbe : public QObject {
+// Times the start, from the start of the process and from the start of
+// main(): the first painted frame (the splash screen), then, once the splash
+// screen has gone on, the first frame that shows the dashboard's figures read
+// from the file and the first that shows every one of them. A start that goes
+// elsewhere (no language chosen, no saved sign-in, a file that cannot be
+// opened) says where, with no figure for a screen it never showed. Then it
+// ends the program.
+class StartupProbe : public QObject {
 public:
-    FirstPaintProbe(const QElapsedTimer& clock, bool newFile)
+    StartupProbe(const QElapsedTimer& clock, bool newFile, LumoraApp& root, AppContext& context)
         : m_clock(clock)
-        , m_newFile(newFile) {}
+        , m_newFile(newFile)
+        , m_root(root) {
+        qApp->installEventFilter(this);
+        connect(&context.router(), &Router::wentTo, this, &StartupProbe::onWentTo);
+        connect(&context.database(), &Database::openFailed, this, [this] {
+            finish(QStringLiteral("the data file could not be opened: no data screen"));
+        });
+        // A start that shows nothing for this long is reported as such.
+        QTimer::singleShot(std::chrono::seconds(60), this,
+                           [this] { finish(QStringLiteral("no data screen within 60 s"), 1); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            // The paint event is still being handled; report once it is done.
-            QTimer::singleShot(0, this, [this] {
-                QTextStream(stdout)
-                    << "startup to first paint: " << msSinceProcessStart()
-                    << " ms from process start, " << m_clock.elapsed() << " ms from main(), "
-                    << (m_newFile ? "new" : "existing") << " database file\n";
-                QCoreApplication::quit();
-            });
+        if (event->type() == QEvent::Paint && !m_done && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_root) {
+            // The frame is still being painted: read the clocks once it is done.
+            if (!m_firstPaint)
+                QTimer::singleShot(0, this, [this] { m_firstPaint = now(); });
+            if (m_dashboard && m_dashboard->showsFigures() && !m_firstFigures)
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_firstFigures)
+                        m_firstFigures = now();
+                });
+            if (m_dashboard && m_dashboard->showsEveryFigure() && !m_everyFigure)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_everyFigure)
+                        return;
+                    m_everyFigure = now();
+                    finish({});
+                });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    struct Moment {
+        qint64 fromProcess;
+        qint64 fromMain;
+        // The system's monotonic clock, which a launcher can read too.
+        qint64 monotonic;
+    };
+
+    Moment now() const {
+        timespec monotonic{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        return {msSinceProcessStart(), m_clock.elapsed(),
+                qint64(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1'000'000};
+    }
+
+    void onWentTo(const QString& location) {
+        if (m_dashboard || m_done)
+            return;
+        m_dashboard = m_root.findChild<DashboardScreen*>();
+        if (m_dashboard)
+            return;
+        QString why;
+        if (location == QLatin1String("/login"))
+            why = QStringLiteral(" (no saved sign-in)");
+        else if (location == QLatin1String("/language-picker"))
+            why = QStringLiteral(" (no language chosen yet)");
+        finish(QStringLiteral("the start went to %1%2, not to the dashboard: no data screen")
+                   .arg(location, why));
+    }
+
+    static QString line(const char* what, const Moment& moment) {
+        return QStringLiteral("startup to %1: %2 ms from process start, %3 ms from main() (at %4 "
+                              "ms on the monotonic clock)")
+            .arg(QLatin1String(what))
+            .arg(moment.fromProcess)
+            .arg(moment.fromMain)
+            .arg(moment.monotonic);
+    }
+
+    void finish(const QString& instead, int exitCode = 0) {
+        if (m_done)
+            return;
+        m_done = true;
+        QTextStream out(stdout);
+        const Moment first = m_firstPaint.value_or(now());
+        out << line("first paint", first) << ", " << (m_newFile ? "new" : "existing")
+            << " database file\n";
+        if (m_firstFigures)
+            out << line("the dashboard's first figures", *m_firstFigures) << "\n";
+        if (m_everyFigure)
+            out << line("the dashboard with every figure", *m_everyFigure)
+                << " (the splash screen's minimum time left out)\n";
+        if (!instead.isEmpty())
+            out << instead << "\n";
+        out.flush();
+        QCoreApplication::exit(exitCode);
+    }
+
     const QElapsedTimer& m_clock;
     bool m_newFile;
-    bool m_reported = false;
+    LumoraApp& m_root;
+    QPointer<DashboardScreen> m_dashboard;
+    std::optional<Moment> m_firstPaint;
+    std::optional<Moment> m_firstFigures;
+    std::optional<Moment> m_everyFigure;
+    bool m_done = false;
 };
 
 // The servers given on the command line apply to this run only: they are
@@ -95,7 +183,9 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({"measure-startup", "Print the time to the first painted screen and exit."});
+    parser.addOption({"measure-startup",
+                      "Print the times to the first painted screen and to the dashboard's "
+                      "figures (the splash screen's minimum time left out), and exit."});
     parser.addOption(
         {"service-domain", "Host (and port) of the central server, for this run.", "host"});
     parser.addOption(
@@ -107,12 +197,17 @@ int main(int argc, char* argv[]) {
     AppContext context(runOptions(parser));
     initializeFirebase();
     NotificationService::instance().initialize();
-    const auto features = makeFeatures(context);
+    const bool measuring = parser.isSet("measure-startup");
+    FeatureOptions featureOptions;
+    // The timing measures the start's own work, not the splash screen's wait.
+    if (measuring)
+        featureOptions.splashMinimumTime = std::chrono::milliseconds(0);
+    const auto features = makeFeatures(context, featureOptions);
 
     LumoraApp root(context);
-    FirstPaintProbe probe(clock, newFile);
-    if (parser.isSet("measure-startup"))
-        root.installEventFilter(&probe);
+    std::unique_ptr<StartupProbe> probe;
+    if (measuring)
+        probe = std::make_unique<StartupProbe>(clock, newFile, root, context);
     root.resize(1100, 720);
     root.show();
     return app.exec();

@@ -133,7 +133,12 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
 AppContext::~AppContext() = default;
 
 bool AppContext::isArabic() const {
-    if (const auto& chosen = m_locale->state())
+    std::optional<QString> chosen = m_locale->state();
+    // Until the notifier has read the saved choice, the choice as saved: the
+    // first frame is then drawn in the language it keeps, not the system's.
+    if (!chosen && !m_locale->isLoaded())
+        chosen = m_preferences->text(Preferences::localeKey);
+    if (chosen)
         return *chosen != QLatin1String("en");
     return QLocale::system().language() != QLocale::English;
 }

@@ -95,8 +95,8 @@ public:
     // count above is then not to be shown as "nothing waiting".
     bool pendingSyncCountUnreadable() const;
 
-    // The chosen language, else the system's when it is Arabic or English,
-    // else Arabic.
+    // The chosen language (the saved one while the notifier is still reading
+    // it), else the system's when it is Arabic or English, else Arabic.
     bool isArabic() const;
     // The host (with port) of the central server and the parent domain of
     // tenants typed as a bare name.

@@ -112,8 +112,12 @@ QCoro::Task<QList<Order>> DashboardRepository::getRecentOrders() {
 DashboardStats DashboardRepository::stats(Session& s, const QDateTime& now) {
     const qint64 today = secs(dayStart(now));
     DashboardStats stats;
+    // Every product less the inactive ones ("active" holds only 0 or 1): a
+    // table's whole count only walks its pages, several times quicker than
+    // reading the active ones' entries one by one, which are nearly all.
     stats.totalProducts = int(
-        sqlToInteger(s.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE active = 1"))));
+        sqlToInteger(s.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM products) - "
+                                             "(SELECT COUNT(*) FROM products WHERE active = 0)"))));
     stats.totalCustomers = int(sqlToInteger(
         s.scalar(QStringLiteral("SELECT COUNT(*) FROM contacts WHERE is_customer = 1"))));
     // No upper bound: an order dated ahead (a clock set wrong) counts today.

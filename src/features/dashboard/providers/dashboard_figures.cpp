@@ -4,6 +4,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 
+#include <algorithm>
+
 DashboardFigures::DashboardFigures(DashboardRepository& repository, const Clock& clock,
                                    QObject* parent)
     : QObject(parent)
@@ -51,6 +53,15 @@ void DashboardFigures::refresh() {
     load(DashboardSection::statuses, m_statuses, m_repository.getOrderStatusDistribution());
     load(DashboardSection::topProducts, m_topProducts, m_repository.getTopSellingProducts());
     load(DashboardSection::expiring, m_expiring, m_repository.getExpiringProducts());
+}
+
+int DashboardFigures::settledSections() const {
+    const std::array<bool, dashboardSectionCount> loading{
+        m_stats.loading(),       m_hourly.loading(),         m_previousHourly.loading(),
+        m_weekly.loading(),      m_previousWeekly.loading(), m_topProducts.loading(),
+        m_statuses.loading(),    m_expiring.loading(),       m_lowStock.loading(),
+        m_recentOrders.loading()};
+    return int(std::count(loading.begin(), loading.end(), false));
 }
 
 void DashboardFigures::loadDays() {

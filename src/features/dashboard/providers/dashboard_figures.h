@@ -54,6 +54,9 @@ public:
     // Computes every section again, the chart on its chosen day and week.
     void refresh();
     bool started() const { return m_started; }
+    // How many sections hold their figures or their failure (all of them:
+    // dashboardSectionCount).
+    int settledSections() const;
 
     const DashboardLoad<DashboardStatsWithTrend>& stats() const { return m_stats; }
     const DashboardLoad<QList<HourlyRevenue>>& hourly() const { return m_hourly; }

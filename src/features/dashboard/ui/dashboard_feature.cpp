@@ -1,5 +1,6 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 
+#include "core/auth/auth_notifier.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/screens/dashboard_screen.h"
@@ -11,7 +12,16 @@ DashboardFeature::DashboardFeature(AppContext& core, OrdersFeature& orders)
     : m_core(core)
     , m_orders(orders)
     , m_repository(std::make_unique<DashboardRepository>(core.database(), orders.clock()))
-    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {}
+    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {
+    // A saved sign-in opens the dashboard once the splash screen has shown its
+    // minimum time: the figures are read meanwhile, so that the dashboard
+    // comes with them.
+    QObject::connect(&core.auth(), &AuthNotifier::changed, m_figures.get(), [this] {
+        const AuthState& auth = m_core.auth().state();
+        if (!auth.isLoading && auth.isAuthenticated())
+            m_figures->start();
+    });
+}
 
 DashboardFeature::~DashboardFeature() = default;
 
@@ -23,5 +33,10 @@ DashboardScreen* DashboardFeature::makeDashboardScreen() {
 }
 
 void DashboardFeature::registerScreens(Router& router) {
-    router.registerScreen("dashboard", [this](const RouteMatch&) { return makeDashboardScreen(); });
+    router.registerScreen("dashboard", [this](const RouteMatch&) {
+        // The figures are read on the database's thread while the screen is
+        // made and laid out, rather than once it is shown.
+        m_figures->start();
+        return makeDashboardScreen();
+    });
 }

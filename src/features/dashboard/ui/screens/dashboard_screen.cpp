@@ -117,6 +117,7 @@ void DashboardScreen::renderAll() {
     m_lowStock->render();
     m_expiry->render();
     m_recent->render();
+    noteShown();
 }
 
 void DashboardScreen::render(DashboardSection section) {
@@ -145,5 +146,19 @@ void DashboardScreen::render(DashboardSection section) {
     case DashboardSection::recentOrders:
         m_recent->render();
         break;
+    }
+    noteShown();
+}
+
+void DashboardScreen::noteShown() {
+    const DashboardFigures& figures = m_services.figures;
+    const int settled = figures.settledSections();
+    if (!m_showsFigures && settled > 0) {
+        m_showsFigures = true;
+        emit firstFiguresShown();
+    }
+    if (!m_showsEveryFigure && settled == dashboardSectionCount) {
+        m_showsEveryFigure = true;
+        emit everyFigureShown();
     }
 }

@@ -46,6 +46,16 @@ public:
     // they show until the new figures arrive.
     void refresh();
     bool wide() const { return m_wide; }
+    // True once the screen has drawn a section's figures from the file; once
+    // it has drawn every section (figures or failure).
+    bool showsFigures() const { return m_showsFigures; }
+    bool showsEveryFigure() const { return m_showsEveryFigure; }
+
+signals:
+    // Each told once per screen, as the sections taking their first figures
+    // are drawn (the start-up timing waits for them).
+    void firstFiguresShown();
+    void everyFigureShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,9 +66,12 @@ private:
     void render(DashboardSection section);
     void renderAll();
     void fitWidth();
+    void noteShown();
 
     Services m_services;
     bool m_wide = true;
+    bool m_showsFigures = false;
+    bool m_showsEveryFigure = false;
     QLabel* m_title;
     QToolButton* m_refresh;
     QVBoxLayout* m_column = nullptr;
