@@ -22,7 +22,6 @@
 
 #include "../orders/order_records.h"
 
-#include <QCoroTimer>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
@@ -94,16 +93,6 @@ QStringList texts(QWidget* root, const QString& name) {
     return list;
 }
 
-// Answers on a later turn of the event loop, as the system keyring does:
-// the features are made before the saved sign-in is read.
-class KeyringLikeStore : public MemorySecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        co_return co_await MemorySecureStore::read(key);
-    }
-};
-
 const QStringList everyRoute{"orders",   "products",      "contacts",     "pos",
                              "vouchers", "quick-receipt", "quick-payment"};
 
@@ -116,39 +105,6 @@ private slots:
     void initTestCase() {
         qputenv("TZ", "Asia/Riyadh");
         tzset();
-    }
-
-    // A saved sign-in leads to the dashboard once the splash screen has shown
-    // its minimum time: the figures are read meanwhile, before any screen is
-    // made. A start without one reads nothing.
-    void aSavedSignInReadsTheFiguresDuringTheSplash_data() {
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("saved sign-in") << true;
-        QTest::newRow("signed out") << false;
-    }
-
-    void aSavedSignInReadsTheFiguresDuringTheSplash() {
-        QFETCH(bool, signedIn);
-        QTemporaryDir folder;
-        auto store = std::make_unique<KeyringLikeStore>();
-        if (signedIn) {
-            awaitTask(store->write(AuthNotifier::tokenKey, QStringLiteral("token-1")));
-            awaitTask(store->write(AuthNotifier::tenantDomainKey, QStringLiteral("127.0.0.1:9")));
-        }
-        AppContextOptions options;
-        options.settingsFile = folder.filePath("settings.ini");
-        options.databasePath = folder.filePath("lumora_pos.db");
-        options.secureStore = std::move(store);
-        AppContext context(std::move(options));
-        const auto features = makeFeatures(context);
-        DashboardFigures& figures = featureOf<DashboardFeature>(features).figures();
-        QVERIFY(context.auth().state().isLoading);
-        QTRY_VERIFY(!context.auth().state().isLoading);
-        QCOMPARE(figures.started(), signedIn);
-        if (signedIn)
-            QTRY_COMPARE(figures.settledSections(), dashboardSectionCount);
-        QVERIFY(!figures.stats().failed);
-        QCOMPARE(context.router().currentLocation(), QString("/"));
     }
 
     void chartsShareARowFrom600_data() {

@@ -1,6 +1,5 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 
-#include "core/auth/auth_notifier.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/screens/dashboard_screen.h"
@@ -12,16 +11,7 @@ DashboardFeature::DashboardFeature(AppContext& core, OrdersFeature& orders)
     : m_core(core)
     , m_orders(orders)
     , m_repository(std::make_unique<DashboardRepository>(core.database(), orders.clock()))
-    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {
-    // A saved sign-in opens the dashboard once the splash screen has shown its
-    // minimum time: the figures are read meanwhile, so that the dashboard
-    // comes with them.
-    QObject::connect(&core.auth(), &AuthNotifier::changed, m_figures.get(), [this] {
-        const AuthState& auth = m_core.auth().state();
-        if (!auth.isLoading && auth.isAuthenticated())
-            m_figures->start();
-    });
-}
+    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {}
 
 DashboardFeature::~DashboardFeature() = default;
 
