@@ -335,7 +335,7 @@ void LumoraApp::followSystemTheme() {
 }
 
 void LumoraApp::applyTheme() {
-    const ThemeMode mode = m_context.themeMode().state();
+    const ThemeMode mode = m_context.themeMode().shownMode();
     const bool dark =
         mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemPaletteIsDark);
     applyShellTheme(*qApp, dark ? ShellColors::darkColors() : ShellColors::light());

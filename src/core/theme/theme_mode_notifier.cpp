@@ -22,21 +22,32 @@ ThemeModeNotifier::ThemeModeNotifier(Preferences& preferences, QObject* parent)
     QTimer::singleShot(0, this, &ThemeModeNotifier::load);
 }
 
+std::optional<ThemeMode> ThemeModeNotifier::saved() const {
+    const std::optional<QString> name = m_preferences.text(Preferences::themeModeKey);
+    if (!name)
+        return std::nullopt;
+    for (const ThemeMode candidate : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+        if (themeModeName(candidate) == *name)
+            return candidate;
+    }
+    return ThemeMode::system;
+}
+
+ThemeMode ThemeModeNotifier::shownMode() const {
+    if (m_chosen || m_loaded)
+        return m_mode;
+    return saved().value_or(m_mode);
+}
+
 void ThemeModeNotifier::load() {
+    m_loaded = true;
     // A choice made before the saved one was read wins.
     if (m_chosen)
         return;
-    const std::optional<QString> saved = m_preferences.text(Preferences::themeModeKey);
-    if (!saved)
+    const std::optional<ThemeMode> mode = saved();
+    if (!mode)
         return;
-    ThemeMode mode = ThemeMode::system;
-    for (const ThemeMode candidate : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
-        if (themeModeName(candidate) == *saved) {
-            mode = candidate;
-            break;
-        }
-    }
-    m_mode = mode;
+    m_mode = *mode;
     emit changed(m_mode);
 }
 

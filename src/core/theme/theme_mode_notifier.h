@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class Preferences;
 
 enum class ThemeMode { system, light, dark };
@@ -17,6 +19,10 @@ public:
     explicit ThemeModeNotifier(Preferences& preferences, QObject* parent = nullptr);
 
     ThemeMode state() const { return m_mode; }
+    // The mode to draw now: until the saved choice is read from the event
+    // loop, the choice as saved, so that the first frame is not drawn in
+    // another mode and then again.
+    ThemeMode shownMode() const;
     // Publishes at once, then stores the mode's name.
     void setMode(ThemeMode mode);
 
@@ -25,8 +31,10 @@ signals:
 
 private:
     void load();
+    std::optional<ThemeMode> saved() const;
 
     Preferences& m_preferences;
     ThemeMode m_mode = ThemeMode::system;
     bool m_chosen = false;
+    bool m_loaded = false;
 };

@@ -43,7 +43,11 @@ private slots:
         Preferences(file).setText(Preferences::themeModeKey, stored);
         Preferences preferences(file);
         ThemeModeNotifier theme(preferences);
+        // The first frame, drawn before the event loop reads the choice,
+        // already shows it.
+        QCOMPARE(theme.shownMode(), mode);
         QTRY_COMPARE(theme.state(), mode);
+        QCOMPARE(theme.shownMode(), mode);
     }
 
     void setModeAndSetLocaleWriteThrough() {
