@@ -141,8 +141,8 @@ void BM_FirstPage_Raw(benchmark::State& state) {
 // The searched texts, by the benchmarks' argument: a name the trigram index
 // narrows to a few products; one and two characters and a word held by an
 // eighth of the products, which it cannot narrow; a text no product holds.
-const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"), QStringLiteral("te"),
-                           QStringLiteral("Tea"), QStringLiteral("zzz")};
+const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"),   QStringLiteral("te"),
+                           QStringLiteral("Tea"),      QStringLiteral("zzz"), QStringLiteral("zz")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     b->DenseRange(0, int(searches.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -192,14 +192,71 @@ void BM_Search_Raw(benchmark::State& state) {
                                     "LIKE ?1) AND rowid IN (SELECT value FROM json_each(?2))"),
                      "+" + RawPage::kOrder);
     RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
+    RawOrderedSearch ordered(narrowed.db);
     const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     for (auto _ : state) {
         const std::optional<QString> rowids = candidates.of(typed);
         const QList<Product> rows =
-            rowids ? narrowed.read({pattern, *rowids}) : plain.read({pattern});
+            rowids ? narrowed.read({pattern, *rowids}) : ordered.read(typed);
         state.counters["rows"] = double(rows.size());
         benchmark::DoNotOptimize(rows);
     }
+}
+
+// A search typed with a category chip on: the chip is chosen untimed, then
+// the text typed until its first page is loaded.
+void BM_SearchInCategory_Grid(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    Grid grid;
+    auto list = makePosProductList(grid.repository, grid.filter, grid.db);
+    until([&] { return grid.loaded(*list); });
+    grid.filter.setSelectedCategory(categoryId(3));
+    reloaded(*list);
+    bool searched = false;
+    for (auto _ : state) {
+        if (searched) {
+            state.PauseTiming();
+            grid.filter.setSearchQuery(QString());
+            reloaded(*list);
+            state.ResumeTiming();
+        }
+        grid.filter.setSearchQuery(typed);
+        searched = true;
+        if (!reloaded(*list)) {
+            state.SkipWithError("search not loaded");
+            break;
+        }
+        state.counters["rows"] = double(list->state().products.size());
+    }
+}
+
+const QString inCategory = QStringLiteral(" AND category_id IN (?2)");
+
+void BM_SearchInCategory_Raw(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
+                                    "LIKE ?1) AND category_id IN (?2) AND rowid IN (SELECT value "
+                                    "FROM json_each(?3))"),
+                     "+" + RawPage::kOrder);
+    RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
+    RawOrderedSearch ordered(narrowed.db, inCategory, 1);
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+    const QString chip = categoryId(3);
+    for (auto _ : state) {
+        const std::optional<QString> rowids = candidates.of(typed);
+        const QList<Product> rows = rowids ? narrowed.read({pattern, chip, *rowids})
+                                           : ordered.read(typed, {chip}, QStringList{chip});
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_SearchInCategory_RawLike(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    RawPage raw(searchedWhere + inCategory);
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read({pattern, categoryId(3)}));
 }
 
 void BM_Search_RawLike(benchmark::State& state) {
@@ -253,6 +310,9 @@ BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_Search_Raw)->Apply(searchArgs);
 BENCHMARK(BM_Search_RawLike)->Apply(searchArgs);
+BENCHMARK(BM_SearchInCategory_Grid)->Apply(searchArgs)->Iterations(20);
+BENCHMARK(BM_SearchInCategory_Raw)->Apply(searchArgs);
+BENCHMARK(BM_SearchInCategory_RawLike)->Apply(searchArgs);
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();

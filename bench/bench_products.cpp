@@ -81,6 +81,14 @@ ProductPageQuery pageCase(int which) {
         return {.search = QString("12")};
     case 5:
         return {.offset = 2000};
+    case 6:
+        return {.search = QString("t")};
+    case 7:
+        return {.search = QString("te")};
+    case 8:
+        return {.search = QString("Tea")};
+    case 9:
+        return {.search = QString("zz")};
     default:
         return {};
     }
@@ -140,21 +148,72 @@ void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
         preparePage(db, query.search ? searchedWhere : QStringLiteral("active = 1"), order, indexed,
                     query.offset);
     sqlite3_stmt* narrowed = preparePage(db, narrowedWhere, "+" + order, indexed, query.offset);
-    RawCandidates candidates(db, AppDatabase::productSearch().name);
     std::optional<QString> pattern;
     if (query.search)
         pattern = "%" + *query.search + "%";
     qsizetype rows = 0;
-    for (auto _ : state) {
-        const std::optional<QString> rowids =
-            narrowing && query.search ? candidates.of(*query.search) : std::nullopt;
-        const QList<Product> page = readPage(rowids ? narrowed : plain, pattern, rowids);
-        rows = page.size();
-        benchmark::DoNotOptimize(page);
+    {
+        RawCandidates candidates(db, AppDatabase::productSearch().name);
+        RawOrderedSearch ordered(db);
+        for (auto _ : state) {
+            const std::optional<QString> rowids =
+                narrowing && query.search ? candidates.of(*query.search) : std::nullopt;
+            const QList<Product> page = narrowing && query.search && !rowids
+                                            ? ordered.read(*query.search)
+                                            : readPage(rowids ? narrowed : plain, pattern, rowids);
+            rows = page.size();
+            benchmark::DoNotOptimize(page);
+        }
+        if (narrowing && query.search)
+            state.counters["search_mb"] = double(ordered.memoryBytes()) / (1 << 20);
     }
     state.counters["rows"] = double(rows);
     sqlite3_finalize(plain);
     sqlite3_finalize(narrowed);
+    sqlite3_close(db);
+}
+
+// The first search after a write that renames a product: the summaries of
+// the name order are read again before the page. The write is not timed.
+void BM_SearchAfterWrite_Repository(benchmark::State& state) {
+    AppDatabase db(catalogue());
+    SyncQueueDao queue(db);
+    ProductRepository repository(db, queue);
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        await(db.run([&](Session& s) {
+            s.customUpdate(QStringLiteral("UPDATE products SET name = ?1 WHERE rowid = 1"),
+                           {QStringLiteral("Renamed %1").arg(round++)},
+                           {QStringLiteral("products")});
+        }));
+        state.ResumeTiming();
+        auto page = await(repository.getPage(query));
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+void BM_SearchAfterWrite_Raw(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    int round = 0;
+    {
+        RawOrderedSearch ordered(db);
+        sqlite3_stmt* rename = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE products SET name = ?1 WHERE rowid = 1", -1, &rename,
+                           nullptr);
+        for (auto _ : state) {
+            state.PauseTiming();
+            bindText(rename, 1, QStringLiteral("Renamed %1").arg(round++));
+            sqlite3_step(rename);
+            sqlite3_reset(rename);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(ordered.read(*query.search));
+        }
+        sqlite3_finalize(rename);
+    }
     sqlite3_close(db);
 }
 
@@ -207,19 +266,39 @@ void BM_Scroll50Pages(benchmark::State& state) {
 } // namespace
 
 void pageCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 5; ++which)
+    for (int which = 0; which <= 9; ++which)
         b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_Page_Repository)->Apply(pageCases);
 BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
-BENCHMARK(BM_Page_RawLike)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Page_RawLike)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(0)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SearchAfterWrite_Repository)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_SearchAfterWrite_Raw)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_Scroll50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
