@@ -6,9 +6,14 @@
 // schema and indexes), with logging off on both sides:
 //   first page: the list made until its first page (20 products) is loaded;
 //   search: a search typed into the filter until its first page is loaded,
-//     for texts from narrow to everywhere and nowhere (the raw side asks the trigram index for the
-//     rows holding the text, then reads the page among them, as the repository does; RawLike is the
-//     plain LIKE scan the grid ran before the index);
+//     for texts from narrow to everywhere and nowhere, without and with a
+//     category chip (SearchInCategory). The repository finds the page through
+//     the ordered search (core/db/ordered_search.h); the raw side runs the same
+//     walk by reusing OrderedSearch over its own connection, and reads each
+//     chunk of candidates and the page with its own prepared statements of
+//     the same condition. RawTrigram is the search as it read before (the
+//     trigram index's candidates, then the page among them, or the plain scan);
+//     RawLike the plain LIKE scan the grid ran before the index;
 //   category: a category chip until its first page is loaded, both sides
 //     cycling through the same 20 categories (RawByName: the read through
 //     the (active, name) index that chips used before the category index).
@@ -187,18 +192,29 @@ const QString searchedWhere =
 
 void BM_Search_Raw(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
+    RawPage page(QStringLiteral("active = 1"));
+    RawOrderedSearch ordered(page.db);
+    for (auto _ : state) {
+        const QList<Product> rows = ordered.read(typed);
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The search as it read before the ordered search: the trigram index's
+// candidates, then the page among them, or the plain LIKE scan.
+void BM_Search_RawTrigram(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
     RawPage plain(searchedWhere);
     RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
                                     "LIKE ?1) AND rowid IN (SELECT value FROM json_each(?2))"),
                      "+" + RawPage::kOrder);
     RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
-    RawOrderedSearch ordered(narrowed.db);
     const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     for (auto _ : state) {
         const std::optional<QString> rowids = candidates.of(typed);
         const QList<Product> rows =
-            rowids ? narrowed.read({pattern, *rowids}) : ordered.read(typed);
-        state.counters["rows"] = double(rows.size());
+            rowids ? narrowed.read({pattern, *rowids}) : plain.read({pattern});
         benchmark::DoNotOptimize(rows);
     }
 }
@@ -234,18 +250,11 @@ const QString inCategory = QStringLiteral(" AND category_id IN (?2)");
 
 void BM_SearchInCategory_Raw(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
-    RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
-                                    "LIKE ?1) AND category_id IN (?2) AND rowid IN (SELECT value "
-                                    "FROM json_each(?3))"),
-                     "+" + RawPage::kOrder);
-    RawCandidates candidates(narrowed.db, AppDatabase::productSearch().name);
-    RawOrderedSearch ordered(narrowed.db, inCategory, 1);
-    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+    RawPage page(QStringLiteral("active = 1"));
+    RawOrderedSearch ordered(page.db, inCategory, 1);
     const QString chip = categoryId(3);
     for (auto _ : state) {
-        const std::optional<QString> rowids = candidates.of(typed);
-        const QList<Product> rows = rowids ? narrowed.read({pattern, chip, *rowids})
-                                           : ordered.read(typed, {chip}, QStringList{chip});
+        const QList<Product> rows = ordered.read(typed, {chip}, QStringList{chip});
         state.counters["rows"] = double(rows.size());
         benchmark::DoNotOptimize(rows);
     }
@@ -309,6 +318,7 @@ BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_Search_Raw)->Apply(searchArgs);
+BENCHMARK(BM_Search_RawTrigram)->Apply(searchArgs);
 BENCHMARK(BM_Search_RawLike)->Apply(searchArgs);
 BENCHMARK(BM_SearchInCategory_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_SearchInCategory_Raw)->Apply(searchArgs);

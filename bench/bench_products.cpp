@@ -1,17 +1,22 @@
 // The product repository's page reads against raw prepared SQLite statements
-// running the same statements in the same run, over 100,000 products
-// (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; a
-// searched page whose text few products hold (the trigram index names them,
-// the page is read among them), one no product holds and one that many hold
-// (past the narrowing limit: the plain scan in name order); a two-character
-// search (too short for the index: the plain scan); and a page 2,000 rows
-// deep. Each raw read runs the statements the repository runs, with the
-// same schema, ordering and indexes; the raw LIKE reads (BM_Page_RawLike)
-// are the plain scan the searches ran before the index, and the reads
-// without index (NOT INDEXED) show what the (active, name) index saves.
-// Then the product list's state scrolled through 50 pages, with the
-// process's resident memory. Times are wall-clock (the repository works on
-// the database worker).
+// doing the same work in the same run, over 100,000 products
+// (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; searched
+// pages in name order for a text few products hold ("Sugar 12"), none holds
+// ("zzq9", "zz"), many hold ("Sugar 1", "Tea", an eighth of the products,
+// sorted last), one and two characters ("t", "te", "12"); and a page 2,000
+// rows deep. The searches go through the ordered search (core/db/
+// ordered_search.h); the raw side (BM_Page_RawSqlite) runs the same walk, by
+// reusing OrderedSearch over its own connection, and reads each chunk of
+// candidates and then the page with its own prepared statements of the same
+// condition. BM_Page_RawTrigram is the search as it ran before (the trigram
+// index's candidates, then the page among them, or the plain scan past the
+// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order, and the
+// reads without index (NOT INDEXED) show what the (active, name) index saves.
+// BM_SearchAfterWrite is the first search for "t" after a rename (untimed):
+// the ordered search reads its rows again; search_mb is the memory its
+// arrays take. Then the product list's state scrolled through 50 pages, with
+// the process's resident memory. Times are wall-clock (the repository works
+// on the database worker).
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
@@ -137,9 +142,12 @@ QList<Product> readPage(sqlite3_stmt* st, const std::optional<QString>& pattern,
     return rows;
 }
 
-// `narrowing`: the searches go through the trigram index as the repository's
-// do; otherwise every search is the plain LIKE scan.
-void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
+// How the raw side finds a searched page: through the ordered search as the
+// repository does, through the trigram index's candidates as the repository
+// did before it, or by the plain LIKE scan.
+enum class RawSearch { ordered, trigram, like };
+
+void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     sqlite3* db = nullptr;
     sqlite3_open(catalogue().toUtf8().constData(), &db);
     const ProductPageQuery query = pageCase(int(state.range(0)));
@@ -156,15 +164,20 @@ void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
         RawCandidates candidates(db, AppDatabase::productSearch().name);
         RawOrderedSearch ordered(db);
         for (auto _ : state) {
-            const std::optional<QString> rowids =
-                narrowing && query.search ? candidates.of(*query.search) : std::nullopt;
-            const QList<Product> page = narrowing && query.search && !rowids
-                                            ? ordered.read(*query.search)
-                                            : readPage(rowids ? narrowed : plain, pattern, rowids);
+            QList<Product> page;
+            if (!query.search) {
+                page = readPage(plain, pattern, std::nullopt);
+            } else if (search == RawSearch::ordered) {
+                page = ordered.read(*query.search);
+            } else {
+                const std::optional<QString> rowids =
+                    search == RawSearch::trigram ? candidates.of(*query.search) : std::nullopt;
+                page = readPage(rowids ? narrowed : plain, pattern, rowids);
+            }
             rows = page.size();
             benchmark::DoNotOptimize(page);
         }
-        if (narrowing && query.search)
+        if (query.search && search == RawSearch::ordered)
             state.counters["search_mb"] = double(ordered.memoryBytes()) / (1 << 20);
     }
     state.counters["rows"] = double(rows);
@@ -218,15 +231,19 @@ void BM_SearchAfterWrite_Raw(benchmark::State& state) {
 }
 
 void BM_Page_RawSqlite(benchmark::State& state) {
-    rawPage(state, true, true);
+    rawPage(state, true, RawSearch::ordered);
+}
+
+void BM_Page_RawTrigram(benchmark::State& state) {
+    rawPage(state, true, RawSearch::trigram);
 }
 
 void BM_Page_RawLike(benchmark::State& state) {
-    rawPage(state, true, false);
+    rawPage(state, true, RawSearch::like);
 }
 
 void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
-    rawPage(state, false, true);
+    rawPage(state, false, RawSearch::ordered);
 }
 
 double residentMegabytes() {
@@ -273,6 +290,7 @@ void pageCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Page_Repository)->Apply(pageCases);
 BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
+BENCHMARK(BM_Page_RawTrigram)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Page_RawLike)
     ->Arg(1)
     ->Arg(2)

@@ -226,6 +226,12 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
         m_characters.push_back(masks.characters);
         m_pairs.push_back(masks.pairs);
     });
+    m_blockCharacters.assign((m_rowids.size() + blockRows - 1) / blockRows, 0);
+    m_blockPairs.assign(m_blockCharacters.size(), 0);
+    for (size_t i = 0; i < m_rowids.size(); ++i) {
+        m_blockCharacters[i / blockRows] |= m_characters[i];
+        m_blockPairs[i / blockRows] |= m_pairs[i];
+    }
     m_groups.assign(m_rowids.size(), 0);
     if (!spec.group.isEmpty())
         readGroups(session);
@@ -290,7 +296,9 @@ void OrderedSearch::readGroups(Session& session) {
 
 qsizetype OrderedSearch::memoryBytes() const {
     return qsizetype(m_rowids.capacity() * sizeof(qint64) +
-                     (m_characters.capacity() + m_pairs.capacity()) * sizeof(quint64) +
+                     (m_characters.capacity() + m_pairs.capacity() + m_blockCharacters.capacity() +
+                      m_blockPairs.capacity()) *
+                         sizeof(quint64) +
                      m_groups.capacity() * sizeof(quint32));
 }
 
@@ -336,6 +344,14 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     while (at < end && accepted.size() < needed) {
         QList<qint64> candidates;
         for (; at < end && candidates.size() < chunk; ++at) {
+            if (size_t(at) % blockRows == 0) {
+                const size_t block = size_t(at) / blockRows;
+                if ((m_blockCharacters[block] & wanted.characters) != wanted.characters ||
+                    (m_blockPairs[block] & wanted.pairs) != wanted.pairs) {
+                    at += qsizetype(blockRows) - 1;
+                    continue;
+                }
+            }
             if ((m_characters[size_t(at)] & wanted.characters) != wanted.characters ||
                 (m_pairs[size_t(at)] & wanted.pairs) != wanted.pairs)
                 continue;

@@ -101,6 +101,11 @@ private:
     // The masks apart, so that the walk reads the characters' alone.
     std::vector<quint64> m_characters;
     std::vector<quint64> m_pairs;
+    // The union of the masks of each block of `blockRows` rows: a block
+    // lacking a wanted bit is passed over whole.
+    static constexpr size_t blockRows = 64;
+    std::vector<quint64> m_blockCharacters;
+    std::vector<quint64> m_blockPairs;
     // Index into m_groupIds per row; 0 for none.
     std::vector<quint32> m_groups;
     // The groups' values (UTF-8) and their indexes, from 1.

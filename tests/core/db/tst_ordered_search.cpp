@@ -232,14 +232,15 @@ private slots:
         }
         QCOMPARE(check(), QString());
 
-        // Inside a transaction that wrote the table, the page holds its row;
-        // once it is rolled back, not.
+        // Inside a transaction that wrote the table, the page follows its
+        // write; once it is rolled back, the rows are as before.
         const auto inside = await(f.db.run([&](Session& s) {
             try {
                 s.transaction([&](Session& t) {
-                    ProductRepository::create(t, {.name = "A at inside", .sellingPrice = 1});
+                    t.customUpdate("UPDATE products SET active = 0 WHERE name = 'Tea 01'", {},
+                                   {"products"});
                     const QList<Product> page =
-                        ProductRepository::selectPage(t, {.search = QString("t")});
+                        ProductRepository::selectPage(t, {.search = QString("Tea 0")});
                     throw std::runtime_error(page.value(0).name.toStdString());
                 });
             } catch (const std::runtime_error& error) {
@@ -247,7 +248,9 @@ private slots:
             }
             return QString();
         }));
-        QCOMPARE(inside, QString("A at inside"));
+        QCOMPARE(inside, QString("Tea 02"));
+        QCOMPARE(await(f.products.getPage({.search = QString("Tea 0")})).value(0).name,
+                 QString("Tea 01"));
         QCOMPARE(check(), QString());
     }
 };
