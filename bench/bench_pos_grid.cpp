@@ -168,6 +168,12 @@ void BM_Search_Grid(benchmark::State& state) {
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
+    // The ordered search's rows read once before the timing, as a session's
+    // first search reads them (BM_SearchAfterWrite in bench_products times it).
+    grid.filter.setSearchQuery(typed);
+    reloaded(*list);
+    grid.filter.setSearchQuery(QString());
+    reloaded(*list);
     bool searched = false;
     for (auto _ : state) {
         // From the unsearched list each time.
@@ -194,6 +200,8 @@ void BM_Search_Raw(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
     RawPage page(QStringLiteral("active = 1"));
     RawOrderedSearch ordered(page.db);
+    // Its rows read before the timing, as the grid's are by the searches before.
+    ordered.memoryBytes();
     for (auto _ : state) {
         const QList<Product> rows = ordered.read(typed);
         state.counters["rows"] = double(rows.size());
@@ -226,7 +234,14 @@ void BM_SearchInCategory_Grid(benchmark::State& state) {
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
-    grid.filter.setSelectedCategory(categoryId(3));
+    // A chip holding some of the products named "Tea".
+    grid.filter.setSelectedCategory(categoryId(4));
+    reloaded(*list);
+    // The ordered search's rows read once before the timing, as a session's
+    // first search reads them (BM_SearchAfterWrite in bench_products times it).
+    grid.filter.setSearchQuery(typed);
+    reloaded(*list);
+    grid.filter.setSearchQuery(QString());
     reloaded(*list);
     bool searched = false;
     for (auto _ : state) {
@@ -252,7 +267,8 @@ void BM_SearchInCategory_Raw(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
     RawPage page(QStringLiteral("active = 1"));
     RawOrderedSearch ordered(page.db, inCategory, 1);
-    const QString chip = categoryId(3);
+    ordered.memoryBytes();
+    const QString chip = categoryId(4);
     for (auto _ : state) {
         const QList<Product> rows = ordered.read(typed, {chip}, QStringList{chip});
         state.counters["rows"] = double(rows.size());
@@ -265,7 +281,7 @@ void BM_SearchInCategory_RawLike(benchmark::State& state) {
     RawPage raw(searchedWhere + inCategory);
     const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
     for (auto _ : state)
-        benchmark::DoNotOptimize(raw.read({pattern, categoryId(3)}));
+        benchmark::DoNotOptimize(raw.read({pattern, categoryId(4)}));
 }
 
 void BM_Search_RawLike(benchmark::State& state) {

@@ -104,6 +104,9 @@ void BM_Page_Repository(benchmark::State& state) {
     SyncQueueDao queue(db);
     ProductRepository repository(db, queue);
     const ProductPageQuery query = pageCase(int(state.range(0)));
+    // A search's first page reads the ordered search's rows (timed apart in
+    // BM_SearchAfterWrite).
+    await(repository.getPage(query));
     qsizetype rows = 0;
     for (auto _ : state) {
         auto page = await(repository.getPage(query));
@@ -163,6 +166,10 @@ void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     {
         RawCandidates candidates(db, AppDatabase::productSearch().name);
         RawOrderedSearch ordered(db);
+        // Its rows read before the timing, as the repository's are by the
+        // searches before.
+        if (query.search && search == RawSearch::ordered)
+            ordered.memoryBytes();
         for (auto _ : state) {
             QList<Product> page;
             if (!query.search) {
