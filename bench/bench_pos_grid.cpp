@@ -6,9 +6,14 @@
 // schema and indexes), with logging off on both sides:
 //   first page: the list made until its first page (20 products) is loaded;
 //   search: a search typed into the filter until its first page is loaded,
-//     for texts from narrow to everywhere and nowhere (the raw side asks the trigram index for the
-//     rows holding the text, then reads the page among them, as the repository does; RawLike is the
-//     plain LIKE scan the grid ran before the index);
+//     for texts from narrow to everywhere and nowhere, without and with a
+//     category chip (SearchInCategory). The repository finds the page through
+//     the ordered search (core/db/ordered_search.h); the raw side runs the same
+//     walk by reusing OrderedSearch over its own connection, and reads each
+//     chunk of candidates and the page with its own prepared statements of
+//     the same condition. RawTrigram is the search as it read before (the
+//     trigram index's candidates, then the page among them, or the plain scan);
+//     RawLike the plain LIKE scan the grid ran before the index;
 //   category: a category chip until its first page is loaded, both sides
 //     cycling through the same 20 categories (RawByName: the read through
 //     the (active, name) index that chips used before the category index).
@@ -141,8 +146,8 @@ void BM_FirstPage_Raw(benchmark::State& state) {
 // The searched texts, by the benchmarks' argument: a name the trigram index
 // narrows to a few products; one and two characters and a word held by an
 // eighth of the products, which it cannot narrow; a text no product holds.
-const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"), QStringLiteral("te"),
-                           QStringLiteral("Tea"), QStringLiteral("zzz")};
+const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"),   QStringLiteral("te"),
+                           QStringLiteral("Tea"),      QStringLiteral("zzz"), QStringLiteral("zz")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     b->DenseRange(0, int(searches.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -163,6 +168,12 @@ void BM_Search_Grid(benchmark::State& state) {
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
+    // The ordered search's rows read once before the timing, as a session's
+    // first search reads them (BM_SearchAfterWrite in bench_products times it).
+    grid.filter.setSearchQuery(typed);
+    reloaded(*list);
+    grid.filter.setSearchQuery(QString());
+    reloaded(*list);
     bool searched = false;
     for (auto _ : state) {
         // From the unsearched list each time.
@@ -187,6 +198,21 @@ const QString searchedWhere =
 
 void BM_Search_Raw(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
+    RawPage page(QStringLiteral("active = 1"));
+    RawOrderedSearch ordered(page.db);
+    // Its rows read before the timing, as the grid's are by the searches before.
+    ordered.memoryBytes();
+    for (auto _ : state) {
+        const QList<Product> rows = ordered.read(typed);
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The search as it read before the ordered search: the trigram index's
+// candidates, then the page among them, or the plain LIKE scan.
+void BM_Search_RawTrigram(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
     RawPage plain(searchedWhere);
     RawPage narrowed(QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar "
                                     "LIKE ?1) AND rowid IN (SELECT value FROM json_each(?2))"),
@@ -197,9 +223,65 @@ void BM_Search_Raw(benchmark::State& state) {
         const std::optional<QString> rowids = candidates.of(typed);
         const QList<Product> rows =
             rowids ? narrowed.read({pattern, *rowids}) : plain.read({pattern});
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// A search typed with a category chip on: the chip is chosen untimed, then
+// the text typed until its first page is loaded.
+void BM_SearchInCategory_Grid(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    Grid grid;
+    auto list = makePosProductList(grid.repository, grid.filter, grid.db);
+    until([&] { return grid.loaded(*list); });
+    // A chip holding some of the products named "Tea".
+    grid.filter.setSelectedCategory(categoryId(4));
+    reloaded(*list);
+    // The ordered search's rows read once before the timing, as a session's
+    // first search reads them (BM_SearchAfterWrite in bench_products times it).
+    grid.filter.setSearchQuery(typed);
+    reloaded(*list);
+    grid.filter.setSearchQuery(QString());
+    reloaded(*list);
+    bool searched = false;
+    for (auto _ : state) {
+        if (searched) {
+            state.PauseTiming();
+            grid.filter.setSearchQuery(QString());
+            reloaded(*list);
+            state.ResumeTiming();
+        }
+        grid.filter.setSearchQuery(typed);
+        searched = true;
+        if (!reloaded(*list)) {
+            state.SkipWithError("search not loaded");
+            break;
+        }
+        state.counters["rows"] = double(list->state().products.size());
+    }
+}
+
+const QString inCategory = QStringLiteral(" AND category_id IN (?2)");
+
+void BM_SearchInCategory_Raw(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    RawPage page(QStringLiteral("active = 1"));
+    RawOrderedSearch ordered(page.db, inCategory, 1);
+    ordered.memoryBytes();
+    const QString chip = categoryId(4);
+    for (auto _ : state) {
+        const QList<Product> rows = ordered.read(typed, {chip}, QStringList{chip});
         state.counters["rows"] = double(rows.size());
         benchmark::DoNotOptimize(rows);
     }
+}
+
+void BM_SearchInCategory_RawLike(benchmark::State& state) {
+    const QString typed = searches[int(state.range(0))];
+    RawPage raw(searchedWhere + inCategory);
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.read({pattern, categoryId(4)}));
 }
 
 void BM_Search_RawLike(benchmark::State& state) {
@@ -252,7 +334,11 @@ BENCHMARK(BM_FirstPage_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_FirstPage_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_Search_Raw)->Apply(searchArgs);
+BENCHMARK(BM_Search_RawTrigram)->Apply(searchArgs);
 BENCHMARK(BM_Search_RawLike)->Apply(searchArgs);
+BENCHMARK(BM_SearchInCategory_Grid)->Apply(searchArgs)->Iterations(20);
+BENCHMARK(BM_SearchInCategory_Raw)->Apply(searchArgs);
+BENCHMARK(BM_SearchInCategory_RawLike)->Apply(searchArgs);
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,17 +1,22 @@
 // The product repository's page reads against raw prepared SQLite statements
-// running the same statements in the same run, over 100,000 products
-// (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; a
-// searched page whose text few products hold (the trigram index names them,
-// the page is read among them), one no product holds and one that many hold
-// (past the narrowing limit: the plain scan in name order); a two-character
-// search (too short for the index: the plain scan); and a page 2,000 rows
-// deep. Each raw read runs the statements the repository runs, with the
-// same schema, ordering and indexes; the raw LIKE reads (BM_Page_RawLike)
-// are the plain scan the searches ran before the index, and the reads
-// without index (NOT INDEXED) show what the (active, name) index saves.
-// Then the product list's state scrolled through 50 pages, with the
-// process's resident memory. Times are wall-clock (the repository works on
-// the database worker).
+// doing the same work in the same run, over 100,000 products
+// (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; searched
+// pages in name order for a text few products hold ("Sugar 12"), none holds
+// ("zzq9", "zz"), many hold ("Sugar 1", "Tea", an eighth of the products,
+// sorted last), one and two characters ("t", "te", "12"); and a page 2,000
+// rows deep. The searches go through the ordered search (core/db/
+// ordered_search.h); the raw side (BM_Page_RawSqlite) runs the same walk, by
+// reusing OrderedSearch over its own connection, and reads each chunk of
+// candidates and then the page with its own prepared statements of the same
+// condition. BM_Page_RawTrigram is the search as it ran before (the trigram
+// index's candidates, then the page among them, or the plain scan past the
+// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order, and the
+// reads without index (NOT INDEXED) show what the (active, name) index saves.
+// BM_SearchAfterWrite is the first search for "t" after a rename (untimed):
+// the ordered search reads its rows again; search_mb is the memory its
+// arrays take. Then the product list's state scrolled through 50 pages, with
+// the process's resident memory. Times are wall-clock (the repository works
+// on the database worker).
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/time_zone.h"
@@ -81,6 +86,14 @@ ProductPageQuery pageCase(int which) {
         return {.search = QString("12")};
     case 5:
         return {.offset = 2000};
+    case 6:
+        return {.search = QString("t")};
+    case 7:
+        return {.search = QString("te")};
+    case 8:
+        return {.search = QString("Tea")};
+    case 9:
+        return {.search = QString("zz")};
     default:
         return {};
     }
@@ -91,6 +104,9 @@ void BM_Page_Repository(benchmark::State& state) {
     SyncQueueDao queue(db);
     ProductRepository repository(db, queue);
     const ProductPageQuery query = pageCase(int(state.range(0)));
+    // A search's first page reads the ordered search's rows (timed apart in
+    // BM_SearchAfterWrite).
+    await(repository.getPage(query));
     qsizetype rows = 0;
     for (auto _ : state) {
         auto page = await(repository.getPage(query));
@@ -129,9 +145,12 @@ QList<Product> readPage(sqlite3_stmt* st, const std::optional<QString>& pattern,
     return rows;
 }
 
-// `narrowing`: the searches go through the trigram index as the repository's
-// do; otherwise every search is the plain LIKE scan.
-void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
+// How the raw side finds a searched page: through the ordered search as the
+// repository does, through the trigram index's candidates as the repository
+// did before it, or by the plain LIKE scan.
+enum class RawSearch { ordered, trigram, like };
+
+void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     sqlite3* db = nullptr;
     sqlite3_open(catalogue().toUtf8().constData(), &db);
     const ProductPageQuery query = pageCase(int(state.range(0)));
@@ -140,17 +159,33 @@ void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
         preparePage(db, query.search ? searchedWhere : QStringLiteral("active = 1"), order, indexed,
                     query.offset);
     sqlite3_stmt* narrowed = preparePage(db, narrowedWhere, "+" + order, indexed, query.offset);
-    RawCandidates candidates(db, AppDatabase::productSearch().name);
     std::optional<QString> pattern;
     if (query.search)
         pattern = "%" + *query.search + "%";
     qsizetype rows = 0;
-    for (auto _ : state) {
-        const std::optional<QString> rowids =
-            narrowing && query.search ? candidates.of(*query.search) : std::nullopt;
-        const QList<Product> page = readPage(rowids ? narrowed : plain, pattern, rowids);
-        rows = page.size();
-        benchmark::DoNotOptimize(page);
+    {
+        RawCandidates candidates(db, AppDatabase::productSearch().name);
+        RawOrderedSearch ordered(db);
+        // Its rows read before the timing, as the repository's are by the
+        // searches before.
+        if (query.search && search == RawSearch::ordered)
+            ordered.memoryBytes();
+        for (auto _ : state) {
+            QList<Product> page;
+            if (!query.search) {
+                page = readPage(plain, pattern, std::nullopt);
+            } else if (search == RawSearch::ordered) {
+                page = ordered.read(*query.search);
+            } else {
+                const std::optional<QString> rowids =
+                    search == RawSearch::trigram ? candidates.of(*query.search) : std::nullopt;
+                page = readPage(rowids ? narrowed : plain, pattern, rowids);
+            }
+            rows = page.size();
+            benchmark::DoNotOptimize(page);
+        }
+        if (query.search && search == RawSearch::ordered)
+            state.counters["search_mb"] = double(ordered.memoryBytes()) / (1 << 20);
     }
     state.counters["rows"] = double(rows);
     sqlite3_finalize(plain);
@@ -158,16 +193,64 @@ void rawPage(benchmark::State& state, bool indexed, bool narrowing) {
     sqlite3_close(db);
 }
 
+// The first search after a write that renames a product: the summaries of
+// the name order are read again before the page. The write is not timed.
+void BM_SearchAfterWrite_Repository(benchmark::State& state) {
+    AppDatabase db(catalogue());
+    SyncQueueDao queue(db);
+    ProductRepository repository(db, queue);
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        await(db.run([&](Session& s) {
+            s.customUpdate(QStringLiteral("UPDATE products SET name = ?1 WHERE rowid = 1"),
+                           {QStringLiteral("Renamed %1").arg(round++)},
+                           {QStringLiteral("products")});
+        }));
+        state.ResumeTiming();
+        auto page = await(repository.getPage(query));
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+void BM_SearchAfterWrite_Raw(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    const ProductPageQuery query = pageCase(int(state.range(0)));
+    int round = 0;
+    {
+        RawOrderedSearch ordered(db);
+        sqlite3_stmt* rename = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE products SET name = ?1 WHERE rowid = 1", -1, &rename,
+                           nullptr);
+        for (auto _ : state) {
+            state.PauseTiming();
+            bindText(rename, 1, QStringLiteral("Renamed %1").arg(round++));
+            sqlite3_step(rename);
+            sqlite3_reset(rename);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(ordered.read(*query.search));
+        }
+        sqlite3_finalize(rename);
+    }
+    sqlite3_close(db);
+}
+
 void BM_Page_RawSqlite(benchmark::State& state) {
-    rawPage(state, true, true);
+    rawPage(state, true, RawSearch::ordered);
+}
+
+void BM_Page_RawTrigram(benchmark::State& state) {
+    rawPage(state, true, RawSearch::trigram);
 }
 
 void BM_Page_RawLike(benchmark::State& state) {
-    rawPage(state, true, false);
+    rawPage(state, true, RawSearch::like);
 }
 
 void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
-    rawPage(state, false, true);
+    rawPage(state, false, RawSearch::ordered);
 }
 
 double residentMegabytes() {
@@ -207,19 +290,40 @@ void BM_Scroll50Pages(benchmark::State& state) {
 } // namespace
 
 void pageCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 5; ++which)
+    for (int which = 0; which <= 9; ++which)
         b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_Page_Repository)->Apply(pageCases);
 BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
-BENCHMARK(BM_Page_RawLike)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Page_RawTrigram)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Page_RawLike)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(0)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SearchAfterWrite_Repository)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_SearchAfterWrite_Raw)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_Scroll50Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 // rows the index names for the typed text (at most the narrowing limit),
 // then the page among them.
 
+#include "core/db/app_database.h"
 #include "core/db/text_search.h"
 #include "raw_sqlite_rows.h"
 
@@ -41,4 +42,74 @@ public:
 
 private:
     sqlite3_stmt* m_statement = nullptr;
+};
+
+// The ordered search of the product lists done by hand: the same walk over
+// the same summaries (OrderedSearch, here over the raw connection), each
+// chunk of candidates decided and the page then read by plain prepared
+// statements with the list's condition.
+class RawOrderedSearch {
+public:
+    // `more`: the page's further condition (" AND category_id IN (?2)"),
+    // whose `moreArguments` texts follow the pattern.
+    explicit RawOrderedSearch(sqlite3* db, const QString& more = {}, int moreArguments = 0)
+        : m_session(db)
+        , m_among(moreArguments + 2) {
+        const QString condition =
+            QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)") +
+            more + QStringLiteral(" AND rowid IN (SELECT value FROM json_each(?%1))").arg(m_among);
+        const QString chunk = QStringLiteral("SELECT rowid FROM products WHERE ") + condition;
+        const QString page = QStringLiteral("SELECT ") + Product::table().selectList() +
+                             QStringLiteral(" FROM products WHERE ") + condition +
+                             QStringLiteral(" ORDER BY +name ASC, code ASC, name_ar ASC, rowid "
+                                            "ASC LIMIT 20");
+        sqlite3_prepare_v2(db, chunk.toUtf8().constData(), -1, &m_chunk, nullptr);
+        sqlite3_prepare_v2(db, page.toUtf8().constData(), -1, &m_page, nullptr);
+    }
+    ~RawOrderedSearch() {
+        sqlite3_finalize(m_chunk);
+        sqlite3_finalize(m_page);
+    }
+    RawOrderedSearch(const RawOrderedSearch&) = delete;
+    RawOrderedSearch& operator=(const RawOrderedSearch&) = delete;
+
+    // The first page of `typed` in name order, within `groups` when given.
+    QList<Product> read(const QString& typed, const QStringList& more = {},
+                        const std::optional<QStringList>& groups = {}) {
+        OrderedSearch* search = OrderedSearch::of(m_session, AppDatabase::productOrder());
+        const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+        const auto bindAll = [&](sqlite3_stmt* st, const QString& rowids) {
+            bindText(st, 1, pattern);
+            for (int i = 0; i < more.size(); ++i)
+                bindText(st, i + 2, more[i]);
+            bindText(st, m_among, rowids);
+        };
+        const QList<qint64> rows =
+            search->page(m_session, {.typed = typed, .groups = groups, .count = 20},
+                         [&](const QList<qint64>& chunk) {
+                             bindAll(m_chunk, rowidArray(chunk));
+                             QSet<qint64> matched;
+                             while (sqlite3_step(m_chunk) == SQLITE_ROW)
+                                 matched.insert(sqlite3_column_int64(m_chunk, 0));
+                             sqlite3_reset(m_chunk);
+                             return matched;
+                         });
+        bindAll(m_page, rowidArray(rows));
+        QList<Product> page;
+        while (sqlite3_step(m_page) == SQLITE_ROW)
+            page.append(readProductRow(m_page));
+        sqlite3_reset(m_page);
+        return page;
+    }
+
+    // The bytes the summaries take.
+    qsizetype memoryBytes() {
+        return OrderedSearch::of(m_session, AppDatabase::productOrder())->memoryBytes();
+    }
+
+private:
+    Session m_session;
+    int m_among;
+    sqlite3_stmt* m_chunk = nullptr;
+    sqlite3_stmt* m_page = nullptr;
 };

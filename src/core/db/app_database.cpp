@@ -189,6 +189,19 @@ const TextSearchIndex& AppDatabase::productSearch() {
     return index;
 }
 
+const OrderedSearchSpec& AppDatabase::productOrder() {
+    static const OrderedSearchSpec spec{
+        .name = QStringLiteral("products_in_name_order"),
+        .table = QStringLiteral("products"),
+        .rows = QStringLiteral("active = 1"),
+        .order = {QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("name_ar")},
+        .texts = {QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("name_ar")},
+        .group = QStringLiteral("category_id"),
+        .watched = {QStringLiteral("active"), QStringLiteral("name"), QStringLiteral("code"),
+                    QStringLiteral("name_ar"), QStringLiteral("category_id")}};
+    return spec;
+}
+
 const TextSearchIndex& AppDatabase::productVariantSearch() {
     static const TextSearchIndex index{QStringLiteral("product_variants_search"),
                                        QStringLiteral("product_variants"),

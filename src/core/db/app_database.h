@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/db/ordered_search.h"
 #include "core/db/tables/accounts_table.h"
 #include "core/db/tables/admin_roles_table.h"
 #include "core/db/tables/brands_table.h"
@@ -56,6 +57,9 @@ public:
     static const TextSearchIndex& contactSearch();
     static const TextSearchIndex& voucherSearch();
     static QList<const TextSearchIndex*> allSearchIndexes();
+    // The active products in the lists' name order (name, code, Arabic name),
+    // for the searches in that order (core/db/ordered_search.h).
+    static const OrderedSearchSpec& productOrder();
 
     const ProductsTable& products() const { return Product::table(); }
     const ProductVariantsTable& productVariants() const { return ProductVariant::table(); }

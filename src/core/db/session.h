@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -138,6 +139,15 @@ public:
     QSet<QString> takeWrittenTables();
     void markWritten(const QString& table);
 
+    // An object kept with the connection while it is open, on its thread
+    // (a cache built from its tables), one per key, made on first use.
+    template <class T> T& attached(const QString& key) {
+        std::shared_ptr<void>& slot = m_attached[key];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     void setObserver(Observer observer) { m_observer = std::move(observer); }
     sqlite3* connection() const { return m_db; }
     // Whether a statement has met a damaged page or a file that is not a
@@ -201,4 +211,5 @@ private:
     int m_depth = 0;
     Observer m_observer;
     bool m_damaged = false;
+    QHash<QString, std::shared_ptr<void>> m_attached;
 };

@@ -267,8 +267,8 @@ private slots:
     }
     // Every list query, as it really runs, reads its rows through an index:
     // none walks a whole table (of products, contacts, orders, voucher lines
-    // or any other). A search the trigram index narrows reads the named rows by
-    // rowid; the pages that are not searched sort nothing.
+    // or any other). A searched page reads the rows the trigram index or the
+    // ordered search names by rowid; the pages that are not searched sort nothing.
     void listQueriesNeverScanTheirTables_data() {
         QTest::addColumn<QString>("read");
         QTest::addColumn<bool>("sorts");
@@ -276,7 +276,8 @@ private slots:
         QTest::newRow("category chip") << "category" << false;
         QTest::newRow("category with subcategories") << "categories" << true;
         QTest::newRow("product search page") << "search" << true;
-        QTest::newRow("product search, two letters") << "short search" << false;
+        // Found through the ordered search: the page's rows read by rowid and sorted.
+        QTest::newRow("product search, two letters") << "short search" << true;
         QTest::newRow("searched product watch") << "watch search" << true;
         QTest::newRow("point-of-sale count") << "pos count" << false;
         QTest::newRow("contact page") << "contacts" << false;

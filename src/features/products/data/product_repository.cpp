@@ -205,27 +205,33 @@ SortOrder sortOrderOf(const QString& sort) {
 // The search pattern is bound, never spliced; "%" and "_" typed by the user
 // keep their LIKE meaning. A search the trigram index narrows reads the rows
 // it names by rowid and sorts them: the unary "+" keeps the planner from
-// walking the (active, name) index instead.
+// walking the (active, name) index instead. A page in name order finds its
+// rows through the ordered search (core/db/ordered_search.h), each row decided
+// by the same condition, and then reads just those rows: a text the index
+// cannot narrow (too short, or held by too many rows) costs no scan, and one
+// it can costs no read of every row holding it.
 Query pageQuery(Session& session, const ProductPageQuery& page,
                 std::optional<qint64> limit = ProductRepository::pageSize,
                 const ProductKeyRange& range = {}) {
     QStringList clauses;
     SqlArgs args;
-    bool narrowed = false;
-    if (page.search && !page.search->isEmpty()) {
+    const SortOrder order = sortOrderOf(page.sort);
+    const bool searched = page.search && !page.search->isEmpty();
+    // A page (or a window up to a key) in name order: the ordered search.
+    const OrderedSearch* ordered =
+        searched && order.key == QLatin1String("name") && (limit || range.to)
+            ? OrderedSearch::of(session, AppDatabase::productOrder())
+            : nullptr;
+    std::optional<QString> narrowedTo;
+    if (searched) {
         const ListSearch search =
-            ListSearch::of(session, AppDatabase::productSearch(), *page.search);
-        narrowed = search.narrowed();
-        clauses << (narrowed ? QStringLiteral("+active = 1") : QStringLiteral("active = 1"));
+            ordered ? ListSearch::of(*page.search, std::nullopt)
+                    : ListSearch::of(session, AppDatabase::productSearch(), *page.search);
+        narrowedTo = search.rowids;
         clauses << QStringLiteral("(name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
         args << search.pattern;
-        if (narrowed) {
-            args << *search.rowids;
-            clauses << ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()));
-        }
-    } else {
-        clauses << QStringLiteral("active = 1");
     }
+    std::optional<QStringList> groups;
     if (page.categoryIds && !page.categoryIds->isEmpty()) {
         QStringList marks;
         for (const QString& id : *page.categoryIds) {
@@ -233,9 +239,11 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
             marks << QStringLiteral("?%1").arg(args.size());
         }
         clauses << QStringLiteral("category_id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+        groups = *page.categoryIds;
     } else if (page.categoryId) {
         args << *page.categoryId;
         clauses << QStringLiteral("category_id = ?%1").arg(args.size());
+        groups = QStringList{*page.categoryId};
     }
     if (page.maxQuantity) {
         args << *page.maxQuantity;
@@ -243,7 +251,6 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
     }
     if (page.stockedOnly)
         clauses << QStringLiteral("product_type <> 'service'");
-    const SortOrder order = sortOrderOf(page.sort);
     const auto bound = [&](const std::optional<SqlValue>& value, bool upper) {
         if (!value)
             return;
@@ -255,6 +262,43 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
     };
     bound(range.from, false);
     bound(range.to, true);
+
+    if (ordered) {
+        const QString condition = QStringLiteral("+active = 1 AND ") +
+                                  clauses.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ");
+        const QString among =
+            ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()) + 1);
+        const QString chunkSql =
+            QStringLiteral("SELECT rowid FROM products WHERE ") + condition + among;
+        const QList<qint64> rows =
+            ordered->page(session,
+                          {.typed = *page.search,
+                           .groups = groups,
+                           .from = range.from,
+                           .to = range.to,
+                           .skip = page.offset,
+                           .count = limit},
+                          [&](const QList<qint64>& chunk) {
+                              SqlArgs chunkArgs = args;
+                              chunkArgs << rowidArray(chunk);
+                              QSet<qint64> matched;
+                              for (const ResultRow& row : session.customSelect(chunkSql, chunkArgs))
+                                  matched.insert(row.integer(QStringLiteral("rowid")));
+                              return matched;
+                          });
+        args << rowidArray(rows);
+        // The rowid breaks ties as the (active, name) index does.
+        return Query{.where = condition + among,
+                     .args = args,
+                     .orderBy = QLatin1Char('+') + order.orderBy + QStringLiteral(", rowid ASC"),
+                     .limit = limit};
+    }
+    const bool narrowed = narrowedTo.has_value();
+    if (narrowed) {
+        args << *narrowedTo;
+        clauses << ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()));
+    }
+    clauses.prepend(narrowed ? QStringLiteral("+active = 1") : QStringLiteral("active = 1"));
     return Query{.where = clauses.join(QStringLiteral(" AND ")),
                  .args = args,
                  .orderBy = narrowed ? QLatin1Char('+') + order.orderBy : order.orderBy,

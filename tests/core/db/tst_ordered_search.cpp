@@ -1,0 +1,259 @@
+// The product lists' searches in name order through the ordered search
+// return exactly the rows, in the order, of the plain LIKE query read in that
+// order: ASCII letters in any case, Arabic and other letters as stored,
+// digits, "%" and "_" typed, nothing found, pages deep and by key, with a
+// category; and they follow every write to the products.
+
+#include "core/db/ordered_search.h"
+#include "core/sync/pull_support.h"
+#include "core/sync/sync_queue_dao.h"
+#include "features/products/data/product_repository.h"
+#include "support/catalogue_records.h"
+#include "support/db_test_support.h"
+#include "support/raw_sqlite.h"
+#include "support/test_main.h"
+
+using namespace catalogue_records;
+
+namespace {
+
+const QString plainSql = QStringLiteral(
+    "SELECT id FROM products WHERE active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE "
+    "?1)%1 ORDER BY name ASC, code ASC, name_ar ASC, rowid ASC");
+
+struct Fixture {
+    TempDatabaseFile file;
+    AppDatabase db{file.path()};
+    SyncQueueDao queue{db};
+    ProductRepository products{db, queue};
+    QString fruit = category(db, "Fruit");
+    QString drinks = category(db, "Drinks");
+
+    Fixture() {
+        // Inserted out of name order, so that rowid order is not name order.
+        for (int i = 29; i >= 0; --i)
+            product(db, {.name = QString("Tea %1").arg(i, 2, 10, QChar('0')),
+                         .code = QString("T-%1").arg(i),
+                         .categoryId = i % 3 == 0 ? drinks : fruit});
+        const QList<ProductRecord> records{
+            {.name = "tEa pot", .code = "POT_1", .nameAr = QString::fromUtf8("إبريق شاي")},
+            {.name = "TEA SET", .categoryId = drinks},
+            {.name = "Bread", .code = "B%5", .nameAr = QString::fromUtf8("خبز")},
+            {.name = "Apple juice 100%", .code = "AJ-100", .categoryId = fruit},
+            {.name = "Apple_b", .code = "A_B"},
+            {.name = "Ab", .code = "AXB"},
+            {.name = QString::fromUtf8("Café"), .code = "CF1"},
+            {.name = QString::fromUtf8("CAFÉ"), .code = "CF2"},
+            {.name = QString::fromUtf8("شاي أخضر"), .code = "G12", .categoryId = drinks},
+            {.name = "Ea sauce", .code = "21"},
+            // Two products alike in every sorted column: the rowid orders them.
+            {.name = "Twin", .code = "TW"},
+            {.name = "Twin", .code = "TW"},
+            {.name = "Tea gone", .code = "T-OLD", .active = false},
+            {.name = "Emoji 😀 box", .code = "E1"},
+        };
+        for (const ProductRecord& record : records)
+            product(db, record);
+    }
+
+    QStringList plain(const QString& typed, const std::optional<QStringList>& categories,
+                      const QString& more = {}, const SqlArgs& moreArgs = {}) {
+        SqlArgs args{"%" + typed + "%"};
+        QString condition;
+        if (categories) {
+            QStringList marks;
+            for (const QString& id : *categories) {
+                args << id;
+                marks << QString("?%1").arg(args.size());
+            }
+            condition = QString(" AND category_id IN (%1)").arg(marks.join(", "));
+        }
+        for (const SqlValue& arg : moreArgs) {
+            args << arg;
+            condition += more.arg(args.size());
+        }
+        QStringList ids;
+        for (const ResultRow& row : await(db.customSelect(plainSql.arg(condition), args)))
+            ids << row.text("id");
+        return ids;
+    }
+
+    static QStringList ids(const QList<Product>& rows) {
+        QStringList found;
+        for (const Product& p : rows)
+            found << p.id;
+        return found;
+    }
+
+    QString nameOf(const QString& id) { return await(products.getById(id))->name; }
+
+    // The rows the ordered search itself finds, each chunk decided by the
+    // plain LIKE, whatever path the repository takes for the text.
+    QStringList walked(const QString& typed, const std::optional<QStringList>& categories,
+                       qint64 skip) {
+        return await(db.run([&](Session& s) {
+            OrderedSearch* ordered = OrderedSearch::of(s, AppDatabase::productOrder());
+            const QList<qint64> rows = ordered->page(
+                s, {.typed = typed, .groups = categories, .skip = skip, .count = 20},
+                [&](const QList<qint64>& chunk) {
+                    QSet<qint64> matched;
+                    for (const ResultRow& row : s.customSelect(
+                             "SELECT rowid FROM products WHERE active = 1 AND (name LIKE ?1 OR "
+                             "code LIKE ?1 OR name_ar LIKE ?1) AND rowid IN (SELECT value FROM "
+                             "json_each(?2))",
+                             {"%" + typed + "%", rowidArray(chunk)}))
+                        matched.insert(row.integer("rowid"));
+                    return matched;
+                });
+            QStringList found;
+            for (const qint64 rowid : rows)
+                found << sqlToText(s.scalar("SELECT id FROM products WHERE rowid = ?1", {rowid}));
+            return found;
+        }));
+    }
+};
+
+} // namespace
+
+class TestOrderedSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pagesAreThoseOfThePlainLike_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inCategories");
+        QTest::newRow("one letter") << "t" << false;
+        QTest::newRow("one letter, other case, in categories") << "T" << true;
+        QTest::newRow("two letters, mixed case") << "tE" << false;
+        QTest::newRow("three letters") << "TEA" << false;
+        QTest::newRow("letters present, not adjacent") << "ae" << false;
+        QTest::newRow("pair across a space") << "a s" << false;
+        QTest::newRow("digits") << "1" << false;
+        QTest::newRow("two digits, in categories") << "12" << true;
+        QTest::newRow("percent typed") << "100%" << false;
+        QTest::newRow("percent alone") << "%" << false;
+        QTest::newRow("percent between letters") << "T%5" << false;
+        QTest::newRow("underscore typed") << "_b" << false;
+        QTest::newRow("underscore alone") << "_" << false;
+        QTest::newRow("only wildcards") << "%_%" << false;
+        QTest::newRow("accented, as stored") << QString::fromUtf8("é") << false;
+        QTest::newRow("accented, other case") << QString::fromUtf8("É") << false;
+        QTest::newRow("arabic") << QString::fromUtf8("شا") << false;
+        QTest::newRow("arabic, in categories") << QString::fromUtf8("ش") << true;
+        QTest::newRow("emoji") << QString::fromUtf8("😀") << false;
+        QTest::newRow("the inactive product's text") << "OLD" << false;
+        QTest::newRow("nothing matches") << "zq" << false;
+        QTest::newRow("nothing in the categories") << "Twin" << true;
+    }
+    void pagesAreThoseOfThePlainLike() {
+        QFETCH(QString, typed);
+        QFETCH(bool, inCategories);
+        Fixture f;
+        const std::optional<QStringList> categories =
+            inCategories ? std::optional(QStringList{f.fruit, f.drinks}) : std::nullopt;
+        const QStringList all = f.plain(typed, categories);
+        // Pages by offset, past the end included.
+        for (qint64 offset : {0, 20, 40}) {
+            const ProductPageQuery query{
+                .offset = offset, .search = typed, .categoryIds = categories};
+            const QStringList expected = all.mid(offset, 20);
+            QCOMPARE(Fixture::ids(await(f.products.getPage(query))), expected);
+            QCOMPARE(f.walked(typed, categories, offset), expected);
+        }
+        if (all.size() < 8)
+            return;
+        // By key, as a list reads its next page and a window around its rows.
+        const ProductPageQuery query{.search = typed, .categoryIds = categories};
+        const QString from = f.nameOf(all[3]);
+        const QString to = f.nameOf(all[7]);
+        QCOMPARE(Fixture::ids(await(f.products.getRows(query, {.from = from, .to = {}}, 20))),
+                 f.plain(typed, categories, " AND name >= ?%1", {from}).mid(0, 20));
+        QStringList window = f.plain(typed, categories, " AND name >= ?%1", {from});
+        window = QStringList(window.begin(),
+                             std::find_if(window.begin(), window.end(),
+                                          [&](const QString& id) { return f.nameOf(id) > to; }));
+        QCOMPARE(
+            Fixture::ids(await(f.products.getRows(query, {.from = from, .to = to}, std::nullopt))),
+            window);
+    }
+
+    // A one-letter search goes through the ordered search, which reads the
+    // rows again after every write that can change a page.
+    void pagesFollowEveryWrite() {
+        Fixture f;
+        StatementLog statements;
+        f.db.setStatementObserver(statements.observer());
+        // The first two pages of "t" and "a" and of "t" in a category, or
+        // the first difference from the plain LIKE.
+        const auto check = [&]() -> QString {
+            for (const QString& typed : {QString("t"), QString("a")})
+                for (const auto& categories :
+                     {std::optional<QStringList>(), std::optional(QStringList{f.fruit})})
+                    for (qint64 offset : {0, 20}) {
+                        const QStringList found = Fixture::ids(await(f.products.getPage(
+                            {.offset = offset, .search = typed, .categoryIds = categories})));
+                        if (found != f.plain(typed, categories).mid(offset, 20))
+                            return QString("%1 at %2").arg(typed).arg(offset);
+                    }
+            return {};
+        };
+        QCOMPARE(check(), QString());
+        QVERIFY(!statements.take().filter("json_each").isEmpty());
+
+        const QString added = await(
+            f.products.create({.name = "Aat first", .sellingPrice = 1, .categoryId = f.fruit}));
+        QCOMPARE(check(), QString());
+        await(f.products.update(added, {.sellingPrice = 1, .name = QString("Zt last")}));
+        QCOMPARE(check(), QString());
+        await(f.products.update(added, {.sellingPrice = 1, .categoryId = f.drinks}));
+        QCOMPARE(check(), QString());
+        await(f.products.remove(added));
+        QCOMPARE(check(), QString());
+        await(f.db.remove(f.db.products(), "name IN ('Tea 00', 'Tea 05')"));
+        QCOMPARE(check(), QString());
+
+        // A pull: many rows written in one transaction through the server-id map.
+        ServerIdMap map;
+        await(f.db.transaction([&](Session& s) {
+            for (int i = 0; i < 30; ++i) {
+                auto row = ProductsCompanion::insert(QString(), QString("At pulled %1").arg(i), 2);
+                row.active = i % 4 != 0;
+                row.categoryId = f.fruit;
+                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
+                                 QDateTime::currentDateTime());
+            }
+        }));
+        QCOMPARE(check(), QString());
+
+        // Another connection's write.
+        {
+            RawSqlite raw(f.file.path());
+            QVERIFY(raw.exec("UPDATE products SET name = 'A tea first' WHERE name = 'Tea 29'"));
+        }
+        QCOMPARE(check(), QString());
+
+        // Inside a transaction that wrote the table, the page follows its
+        // write; once it is rolled back, the rows are as before.
+        const auto inside = await(f.db.run([&](Session& s) {
+            try {
+                s.transaction([&](Session& t) {
+                    t.customUpdate("UPDATE products SET active = 0 WHERE name = 'Tea 01'", {},
+                                   {"products"});
+                    const QList<Product> page =
+                        ProductRepository::selectPage(t, {.search = QString("Tea 0")});
+                    throw std::runtime_error(page.value(0).name.toStdString());
+                });
+            } catch (const std::runtime_error& error) {
+                return QString::fromStdString(error.what());
+            }
+            return QString();
+        }));
+        QCOMPARE(inside, QString("Tea 02"));
+        QCOMPARE(await(f.products.getPage({.search = QString("Tea 0")})).value(0).name,
+                 QString("Tea 01"));
+        QCOMPARE(check(), QString());
+    }
+};
+
+LUMORA_TEST_GUILESS_MAIN(TestOrderedSearch)
+#include "tst_ordered_search.moc"
