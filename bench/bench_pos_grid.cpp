@@ -162,35 +162,41 @@ bool reloaded(ProductListNotifier& list) {
            });
 }
 
+// Times `typed` typed into the grid's search field from the unsearched list
+// until its first page is loaded. The ordered search's rows are read once
+// before the timing, as a session's first search reads them
+// (BM_SearchAfterWrite in bench_products times that).
+void timeSearch(benchmark::State& state, Grid& grid, ProductListNotifier& list,
+                const QString& typed) {
+    grid.filter.setSearchQuery(typed);
+    reloaded(list);
+    grid.filter.setSearchQuery(QString());
+    reloaded(list);
+    bool searched = false;
+    for (auto _ : state) {
+        if (searched) {
+            state.PauseTiming();
+            grid.filter.setSearchQuery(QString());
+            reloaded(list);
+            state.ResumeTiming();
+        }
+        grid.filter.setSearchQuery(typed);
+        searched = true;
+        if (!reloaded(list)) {
+            state.SkipWithError("search not loaded");
+            break;
+        }
+        state.counters["rows"] = double(list.state().products.size());
+    }
+}
+
 // Typed into the search field: the filter changes, the list reloads.
 void BM_Search_Grid(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
     Grid grid;
     auto list = makePosProductList(grid.repository, grid.filter, grid.db);
     until([&] { return grid.loaded(*list); });
-    // The ordered search's rows read once before the timing, as a session's
-    // first search reads them (BM_SearchAfterWrite in bench_products times it).
-    grid.filter.setSearchQuery(typed);
-    reloaded(*list);
-    grid.filter.setSearchQuery(QString());
-    reloaded(*list);
-    bool searched = false;
-    for (auto _ : state) {
-        // From the unsearched list each time.
-        if (searched) {
-            state.PauseTiming();
-            grid.filter.setSearchQuery(QString());
-            reloaded(*list);
-            state.ResumeTiming();
-        }
-        grid.filter.setSearchQuery(typed);
-        searched = true;
-        if (!reloaded(*list)) {
-            state.SkipWithError("search not loaded");
-            break;
-        }
-        state.counters["rows"] = double(list->state().products.size());
-    }
+    timeSearch(state, grid, *list, typed);
 }
 
 const QString searchedWhere =
@@ -237,28 +243,7 @@ void BM_SearchInCategory_Grid(benchmark::State& state) {
     // A chip holding some of the products named "Tea".
     grid.filter.setSelectedCategory(categoryId(4));
     reloaded(*list);
-    // The ordered search's rows read once before the timing, as a session's
-    // first search reads them (BM_SearchAfterWrite in bench_products times it).
-    grid.filter.setSearchQuery(typed);
-    reloaded(*list);
-    grid.filter.setSearchQuery(QString());
-    reloaded(*list);
-    bool searched = false;
-    for (auto _ : state) {
-        if (searched) {
-            state.PauseTiming();
-            grid.filter.setSearchQuery(QString());
-            reloaded(*list);
-            state.ResumeTiming();
-        }
-        grid.filter.setSearchQuery(typed);
-        searched = true;
-        if (!reloaded(*list)) {
-            state.SkipWithError("search not loaded");
-            break;
-        }
-        state.counters["rows"] = double(list->state().products.size());
-    }
+    timeSearch(state, grid, *list, typed);
 }
 
 const QString inCategory = QStringLiteral(" AND category_id IN (?2)");
