@@ -38,16 +38,7 @@ DateRangeDialog::DateRangeDialog(const std::optional<DayRange>& current, QWidget
     form->addRow(texts.startDate, m_start);
     form->addRow(texts.endDate, m_end);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new LButton(texts.confirm, LButtonVariant::primary, this);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* confirm = addDialogButtons(*this, *layout, texts.cancel, texts.confirm);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 

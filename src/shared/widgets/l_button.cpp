@@ -4,6 +4,8 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -171,4 +173,19 @@ void LButton::drawSpinner(QPainter& painter) const {
     const QRectF box(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
     painter.drawArc(box.adjusted(1, 1, -1, -1), -m_spinnerAngle * 16, 270 * 16);
     painter.restore();
+}
+
+LButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const QString& cancelText,
+                          const QString& confirmText, const QString& confirmName) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new LButton(cancelText, LButtonVariant::text, &dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto* confirm = new LButton(confirmText, LButtonVariant::primary, &dialog);
+    confirm->setObjectName(confirmName);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout.addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return confirm;
 }

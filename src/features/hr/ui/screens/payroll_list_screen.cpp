@@ -59,16 +59,7 @@ std::optional<std::pair<int, int>> askPayrollPeriod(QWidget* parent, QDate today
     fields->addLayout(monthColumn, 1);
     fields->addLayout(yearColumn, 1);
     layout->addLayout(fields);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new LButton(texts.generatePayroll, LButtonVariant::primary, &dialog);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* confirm = addDialogButtons(dialog, *layout, texts.cancel, texts.generatePayroll);
     QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -22,16 +22,7 @@ std::optional<QDate> AsOfDialog::pick(QWidget* parent, const QDate& current, con
     edit->setDateRange(DateRangeDialog::earliest, today);
     edit->setDate(current);
     layout->addWidget(edit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new LButton(texts.cancel, LButtonVariant::text, &dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new LButton(texts.asOfDate, LButtonVariant::primary, &dialog);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* confirm = addDialogButtons(dialog, *layout, texts.cancel, texts.asOfDate);
     QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
