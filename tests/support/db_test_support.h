@@ -8,6 +8,7 @@
 #include "support/await.h"
 
 #include <mutex>
+#include <source_location>
 
 // Records the SQL texts a database runs (on its worker thread).
 class StatementLog {
@@ -37,4 +38,13 @@ struct TempDatabaseFile {
 // Processes queued events until `predicate` holds or the time is up.
 template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
     return QTest::qWaitFor(predicate, timeoutMs);
+}
+
+// The same for a fixture's helper that returns a value, where QVERIFY cannot
+// be used: when the time is up, the test function that called it fails here.
+template <class Predicate>
+void waitOrFail(Predicate predicate, int timeoutMs = 5000,
+                std::source_location where = std::source_location::current()) {
+    if (!QTest::qWaitFor(predicate, timeoutMs))
+        QTest::qFail("the awaited condition never held", where.file_name(), int(where.line()));
 }

@@ -339,7 +339,9 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     const qsizetype begin = request.from ? positionOf(session, *request.from, false) : 0;
     const qsizetype end = request.to ? positionOf(session, *request.to, true) : size();
     QList<qint64> accepted;
-    qsizetype chunk = std::clamp<qint64>(needed * 2, 32, 4096);
+    // Twice what is still wanted, from 32 to 4096 rows (a window without a count
+    // wants every row: doubling that would overflow).
+    qsizetype chunk = needed >= 2048 ? 4096 : std::max<qint64>(32, needed * 2);
     qsizetype at = begin;
     while (at < end && accepted.size() < needed) {
         QList<qint64> candidates;

@@ -48,7 +48,7 @@ struct ChartFixture {
             app.router().buildScreen(*matchLocation("/accounts"))));
         screen->resize(700, 700);
         screen->show();
-        QTest::qWaitFor([&] { return screen->chart().status() == ListStatus::ready; });
+        waitOrFail([&] { return screen->chart().status() == ListStatus::ready; });
         return screen;
     }
     // The codes shown, each after two spaces a level.

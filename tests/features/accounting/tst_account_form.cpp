@@ -48,7 +48,7 @@ struct FormFixture {
         if (id && loaded.isEmpty())
             loaded.wait();
         // The parents offered have been read.
-        QTest::qWaitFor([&] {
+        waitOrFail([&] {
             return combo(*screen, "parentChoice")->itemText(0) !=
                    AccountingTexts::english().loading;
         });

@@ -59,7 +59,7 @@ struct FormFixture {
         std::unique_ptr<JournalEntryFormScreen> screen(accounting->makeJournalEntryScreen());
         screen->resize(700, 1000);
         screen->show();
-        QTest::qWaitFor([&] { return screen->defaultsLoaded(); }, 5000);
+        waitOrFail([&] { return screen->defaultsLoaded(); }, 5000);
         return screen;
     }
     static QStringList removable(JournalEntryFormScreen& form) {

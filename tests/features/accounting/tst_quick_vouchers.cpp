@@ -103,7 +103,7 @@ struct Shop {
             app->router().buildScreen(*matchLocation(location, extra))));
         screen->resize(600, 1000);
         screen->show();
-        QTest::qWaitFor([&] { return screen->defaultsLoaded(); }, 5000);
+        waitOrFail([&] { return screen->defaultsLoaded(); }, 5000);
         return screen;
     }
     double balance(const QString& account) {

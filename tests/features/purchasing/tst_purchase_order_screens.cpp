@@ -15,6 +15,7 @@
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "purchase_records.h"
@@ -56,7 +57,7 @@ struct ScreensFixture {
         std::unique_ptr<PurchaseOrderListScreen> screen(purchasing->makeListScreen());
         screen->resize(700, 700);
         screen->show();
-        QTest::qWaitFor([&] { return screen->model()->status() == ListStatus::ready; });
+        waitOrFail([&] { return screen->model()->status() == ListStatus::ready; });
         return screen;
     }
     std::unique_ptr<PurchaseOrderDetailScreen> detail(const QString& id) {

@@ -6,6 +6,7 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "returns_fixture.h"
@@ -53,7 +54,7 @@ struct Fixture : ReturnsFixture {
         std::unique_ptr<ReturnListScreen> screen(returns->makeListScreen(kind));
         screen->resize(800, 700);
         screen->show();
-        QTest::qWaitFor([&] { return screen->model().status() == ListStatus::ready; });
+        waitOrFail([&] { return screen->model().status() == ListStatus::ready; });
         return screen;
     }
     QString salesReturn(const QString& productId, double quantity, double price,

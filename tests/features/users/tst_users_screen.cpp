@@ -17,6 +17,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ class TestUsersScreen : public QObject {
         fixture->addFeatures();
         fixture->signIn(administrator);
         if (withRoles)
-            QTest::qWaitFor([this] { return repository().state().roles.size() == 2; }, 5000);
+            waitOrFail([this] { return repository().state().roles.size() == 2; }, 5000);
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(900, 760);
         root->show();

@@ -41,9 +41,9 @@ ServiceItemInput storedService(Session& session, ServiceItemInput item) {
 
 } // namespace
 
-ServiceItemRepository::ServiceItemRepository(AppDatabase& db, SyncQueueDao& queue)
-    : m_db(db)
-    , m_queue(queue) {}
+// Writes queue their changes through queueChange inside their own transaction.
+ServiceItemRepository::ServiceItemRepository(AppDatabase& db, SyncQueueDao&)
+    : m_db(db) {}
 
 QCoro::Task<std::optional<Product>> ServiceItemRepository::getById(QString id) {
     return m_db.run([id](Session& s) {

@@ -51,5 +51,4 @@ public:
 
 private:
     AppDatabase& m_db;
-    SyncQueueDao& m_queue;
 };

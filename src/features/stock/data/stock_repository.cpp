@@ -24,9 +24,9 @@ JsonValue productReference(Session& s, const QString& productId) {
 
 } // namespace
 
-StockRepository::StockRepository(AppDatabase& db, SyncQueueDao& queue)
-    : m_db(db)
-    , m_queue(queue) {}
+// Writes queue their changes through queueChange inside their own transaction.
+StockRepository::StockRepository(AppDatabase& db, SyncQueueDao&)
+    : m_db(db) {}
 
 ProductPageQuery StockRepository::stockQuery(const QString& search, StockSort sort) {
     ProductPageQuery query;

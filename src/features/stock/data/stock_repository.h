@@ -83,6 +83,4 @@ public:
 
 private:
     AppDatabase& m_db;
-    // The queue an adjustment feeds through queueChange inside its transaction.
-    SyncQueueDao& m_queue;
 };

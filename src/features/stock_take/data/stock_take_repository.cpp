@@ -255,9 +255,9 @@ int StockTakeWithItems::matchedItems() const {
     return matched;
 }
 
-StockTakeRepository::StockTakeRepository(AppDatabase& db, SyncQueueDao& queue)
-    : m_db(db)
-    , m_queue(queue) {}
+// Writes queue their changes through queueChange inside their own transaction.
+StockTakeRepository::StockTakeRepository(AppDatabase& db, SyncQueueDao&)
+    : m_db(db) {}
 
 QString StockTakeRepository::nextReference(Session& session) {
     static const QRegularExpression number(QStringLiteral("ST-([0-9]+)"));

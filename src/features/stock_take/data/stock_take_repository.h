@@ -157,6 +157,4 @@ public:
 
 private:
     AppDatabase& m_db;
-    // The queue the writes feed through queueChange inside their transaction.
-    SyncQueueDao& m_queue;
 };

@@ -313,7 +313,7 @@ void OrderListScreen::confirmReturn(int row) {
             m_services.returnItems.replaceAll(returnLinesFromOrder(lines));
             m_services.router.pushNamed(salesReturnCreateRoute);
         },
-        [this](const QString& error) {
+        [](const QString& error) {
             qCWarning(lcUi).noquote() << "OrderListScreen: order lines failed:" << error;
         });
 }

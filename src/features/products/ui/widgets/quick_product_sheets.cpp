@@ -48,7 +48,10 @@ QuickAddProductSheet::QuickAddProductSheet(ProductRepository& repository, QWidge
 }
 
 void QuickAddProductSheet::save() {
-    const bool valid = m_name->validate() & m_sellingPrice->validate();
+    // Both fields are checked, so that both show their errors at once.
+    const bool nameValid = m_name->validate();
+    const bool priceValid = m_sellingPrice->validate();
+    const bool valid = nameValid && priceValid;
     if (!valid || m_save->isLoading())
         return;
     m_save->setLoading(true);
