@@ -120,15 +120,23 @@ QStringList styleMismatches(QWidget* root, const ShellColors& colors, const Type
 // (one that is not also a text colour of this one).
 double otherGroundShare(QWidget* root, const ShellColors& colors, const ShellColors& other) {
     const QImage image = root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QList<QRgb> grounds;
+    // A plain array and loop: the test is built without optimisation, and this
+    // runs for every pixel of every screen.
+    QRgb grounds[4] = {};
+    int groundCount = 0;
     for (const QColor& ground : {other.background, other.surface, other.card, other.inputFill})
         if (ground != colors.textPrimary && ground != colors.textSecondary)
-            grounds.append(ground.rgba());
+            grounds[groundCount++] = ground.rgba();
     qint64 count = 0;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += grounds.contains(line[x]);
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < groundCount; ++i)
+                if (line[x] == grounds[i]) {
+                    ++count;
+                    break;
+                }
     }
     return double(count) / (image.width() * image.height());
 }
