@@ -176,13 +176,13 @@ void LButton::drawSpinner(QPainter& painter) const {
 }
 
 LButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const QString& cancelText,
-                          const QString& confirmText, const QString& confirmName) {
+                          const QString& confirmText) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new LButton(cancelText, LButtonVariant::text, &dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* confirm = new LButton(confirmText, LButtonVariant::primary, &dialog);
-    confirm->setObjectName(confirmName);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout.addLayout(buttons);

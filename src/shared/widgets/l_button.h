@@ -63,8 +63,7 @@ class QBoxLayout;
 class QDialog;
 
 // A dialog's closing row, trailing: a text "cancelButton" that rejects the
-// dialog, then the primary button (named `confirmName`), which is returned
-// for the caller to connect.
+// dialog, then the primary "confirmButton", which is returned for the caller
+// to connect.
 LButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const QString& cancelText,
-                          const QString& confirmText,
-                          const QString& confirmName = QStringLiteral("confirmButton"));
+                          const QString& confirmText);
