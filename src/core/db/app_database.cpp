@@ -238,14 +238,17 @@ QList<const TextSearchIndex*> AppDatabase::allSearchIndexes() {
 }
 
 SchemaStrategy AppDatabase::migration() {
-    QList<SchemaObject> required;
-    for (const TableInfo* table : allSchemaEntities())
-        required.append(
-            {SchemaObject::Kind::table, table->actualTableName(), table->createTableSql()});
-    for (const IndexDefinition& index : allIndexes())
-        required.append({SchemaObject::Kind::index, index.name, index.createSql()});
-    for (const TextSearchIndex* search : allSearchIndexes())
-        required.append(search->schemaObjects());
+    const auto required = [] {
+        QList<SchemaObject> objects;
+        for (const TableInfo* table : allSchemaEntities())
+            objects.append(
+                {SchemaObject::Kind::table, table->actualTableName(), table->createTableSql()});
+        for (const IndexDefinition& index : allIndexes())
+            objects.append({SchemaObject::Kind::index, index.name, index.createSql()});
+        for (const TextSearchIndex* search : allSearchIndexes())
+            objects.append(search->schemaObjects());
+        return objects;
+    };
     return SchemaStrategy{
         schemaVersion,
         [](Session& s) {

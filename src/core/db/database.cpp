@@ -255,7 +255,7 @@ private:
             m_onPreparing(progress);
     }
 
-    QList<const SchemaObject*> missingObjects(Session& session) const {
+    QList<const SchemaObject*> missingObjects(Session& session) {
         QSet<QString> present;
         const auto rows = session.customSelect(QStringLiteral(
             "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"));
@@ -263,7 +263,10 @@ private:
             present.insert(row.text(QStringLiteral("type")) + ' ' +
                            row.text(QStringLiteral("name")));
         QList<const SchemaObject*> missing;
-        for (const SchemaObject& object : m_options.schema.required) {
+        if (!m_required)
+            m_required =
+                m_options.schema.required ? m_options.schema.required() : QList<SchemaObject>();
+        for (const SchemaObject& object : *m_required) {
             const QString key = schemaKindName(object.kind) + QLatin1Char(' ') + object.name;
             if (!present.contains(key))
                 missing.append(&object);
@@ -272,6 +275,8 @@ private:
     }
 
     DatabaseOptions m_options;
+    // What the schema requires, made when the file is first opened.
+    std::optional<QList<SchemaObject>> m_required;
     OpenResult m_onOpenResult;
     Progress m_onPreparing;
     std::unique_ptr<SQLite::Database> m_connection;

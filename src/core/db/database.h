@@ -48,7 +48,10 @@ struct SchemaStrategy {
     int version = 1;
     std::function<void(Session&)> onCreate;
     std::function<void(Session&, int from, int to)> onUpgrade;
-    QList<SchemaObject> required;
+    // Called once, on the worker, when the file is opened: writing every
+    // object's statement takes a few milliseconds, which the program's start
+    // does not wait for.
+    std::function<QList<SchemaObject>()> required;
 };
 
 struct DatabaseOptions {

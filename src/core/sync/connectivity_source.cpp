@@ -113,10 +113,35 @@ void InterfacePollingSource::poll() {
     emit connectionsChanged(now);
 }
 
+DeferredConnectivitySource::DeferredConnectivitySource(Factory factory,
+                                                       std::chrono::milliseconds delay,
+                                                       QObject* parent)
+    : ConnectivitySource(parent)
+    , m_factory(std::move(factory)) {
+    QTimer::singleShot(delay, this, [this] { source(); });
+}
+
+QList<ConnectionKind> DeferredConnectivitySource::currentConnections() {
+    return source().currentConnections();
+}
+
+ConnectivitySource& DeferredConnectivitySource::source() {
+    if (!m_source) {
+        m_source = m_factory();
+        connect(m_source.get(), &ConnectivitySource::connectionsChanged, this,
+                &ConnectivitySource::connectionsChanged);
+    }
+    return *m_source;
+}
+
 std::unique_ptr<ConnectivitySource> makeSystemConnectivitySource() {
-    if (auto source = makeNetworkInformationSource())
-        return source;
-    qCDebug(lcSync)
-        << "ConnectivityMonitor: no network information backend, polling the interfaces";
-    return std::make_unique<InterfacePollingSource>();
+    return std::make_unique<DeferredConnectivitySource>(
+        []() -> std::unique_ptr<ConnectivitySource> {
+            if (auto source = makeNetworkInformationSource())
+                return source;
+            qCDebug(lcSync)
+                << "ConnectivityMonitor: no network information backend, polling the interfaces";
+            return std::make_unique<InterfacePollingSource>();
+        },
+        std::chrono::seconds(1));
 }

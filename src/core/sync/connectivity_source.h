@@ -49,5 +49,30 @@ private:
     QList<ConnectionKind> m_last;
 };
 
+// Makes its source on the first question asked of it, or once the delay has
+// passed, whichever comes first, and passes on that source's answers and
+// reports. Like every source, it reports changes only, those after the source
+// is made.
+class DeferredConnectivitySource : public ConnectivitySource {
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<ConnectivitySource>()>;
+
+    DeferredConnectivitySource(Factory factory, std::chrono::milliseconds delay,
+                               QObject* parent = nullptr);
+
+    QList<ConnectionKind> currentConnections() override;
+    bool isMade() const { return m_source != nullptr; }
+
+private:
+    ConnectivitySource& source();
+
+    Factory m_factory;
+    std::unique_ptr<ConnectivitySource> m_source;
+};
+
 // QNetworkInformation where a backend loads, otherwise interface polling.
+// Loading the backend (a plugin, and for some a system bus connection) takes
+// several milliseconds, so it waits for the first question or a second after
+// the call: the program's first frame does not wait for it.
 std::unique_ptr<ConnectivitySource> makeSystemConnectivitySource();

@@ -104,7 +104,7 @@ private slots:
         {
             // Every table and index is there, so only the version decides.
             RawSqlite raw(file.path());
-            for (const SchemaObject& object : schema.required)
+            for (const SchemaObject& object : schema.required())
                 QVERIFY(raw.exec(object.createSql));
             QVERIFY(raw.exec(QString("PRAGMA user_version = %1").arg(stored)));
         }

@@ -79,6 +79,42 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // The platform's watcher is made on the first question, or once the delay
+    // has passed, and only once; its reports pass through.
+    void deferredSourceMakesItsSourceWhenFirstNeeded_data() {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("asked first") << true;
+        QTest::newRow("delay passed") << false;
+    }
+    void deferredSourceMakesItsSourceWhenFirstNeeded() {
+        QFETCH(bool, asked);
+        int made = 0;
+        ScriptedSource* inner = nullptr;
+        DeferredConnectivitySource source(
+            [&] {
+                ++made;
+                auto owned = std::make_unique<ScriptedSource>();
+                owned->current = {ConnectionKind::ethernet};
+                inner = owned.get();
+                return owned;
+            },
+            std::chrono::milliseconds(asked ? 60'000 : 10));
+        QSignalSpy spy(&source, &ConnectivitySource::connectionsChanged);
+        QCOMPARE(made, 0);
+        if (asked)
+            QCOMPARE(source.currentConnections(), Kinds{ConnectionKind::ethernet});
+        else
+            QTRY_VERIFY(source.isMade());
+        QCOMPARE(made, 1);
+        QCOMPARE(spy.count(), 0);
+
+        inner->report({ConnectionKind::none});
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().value<Kinds>(), Kinds{ConnectionKind::none});
+        QCOMPARE(source.currentConnections(), Kinds{ConnectionKind::none});
+        QCOMPARE(made, 1);
+    }
+
     void interfaceListIsNoneAloneOrRealKinds() {
         const Kinds kinds = InterfacePollingSource::interfaceConnections();
         QVERIFY(!kinds.isEmpty());
