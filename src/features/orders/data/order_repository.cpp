@@ -404,7 +404,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
         // The tax of one unit, as the request carries it.
         line.tax = item.taxPerUnit;
         line.discount = 0.0;
-        line.purchasePrice = 0.0;
+        line.purchasePrice = item.purchasePrice;
         line.variantId = item.variantId;
         line.unitId = item.unitId;
         if (item.unitId)
