@@ -230,6 +230,10 @@ std::optional<QString> kindOfEntityType(const QString& entityType) {
     return std::nullopt;
 }
 
+bool isServiceProduct(const QJsonObject& product) {
+    return product.value("item_type").toString() == QLatin1String("service");
+}
+
 QJsonValue localizedName(const QJsonObject& data) {
     const QString arabic = data.value("name_ar").toString();
     if (arabic.isEmpty())

@@ -28,6 +28,10 @@ std::optional<QString> kindOfEntityType(const QString& entityType);
 // records as objects or ids, and the record's id, version and change time.
 QJsonObject wireForm(const Record& record);
 
+// Whether a product's fields are those of a service, which is sold without
+// stock: no sale, refund or return moves it and the stock report leaves it out.
+bool isServiceProduct(const QJsonObject& product);
+
 // A name field as the server sends it: {"en": name, "ar": name_ar} when there
 // is an Arabic name, else the plain name.
 QJsonValue localizedName(const QJsonObject& data);

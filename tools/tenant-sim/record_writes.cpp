@@ -230,9 +230,8 @@ double unitFactor(const RecordStore& store, const std::optional<Record>& product
     return anyFactor.value_or(1);
 }
 
-// A service is sold without stock: no sale, refund or return moves it.
 bool isService(const std::optional<Record>& product) {
-    return product && product->data.value("item_type").toString() == QLatin1String("service");
+    return product && isServiceProduct(product->data);
 }
 
 // A product with variants holds the sum of its active variants' stock.
@@ -423,6 +422,10 @@ QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObj
         shapeStockTake(data);
     if (creating && kind == QLatin1String("product_variant") && !data.contains("status"))
         data.insert("status", 1);
+    // An invoice sent without its date is dated the day it is received.
+    if (creating && kind == QLatin1String("purchase_invoice") &&
+        data.value("invoice_date").toString().isEmpty())
+        data.insert("invoice_date", QDate::currentDate().toString(Qt::ISODate));
     // A new return is a draft until its approval.
     if (creating &&
         (kind == QLatin1String("sales_return") || kind == QLatin1String("purchase_return")) &&

@@ -1,5 +1,6 @@
 #include "report_routes.h"
 
+#include "record_kinds.h"
 #include "record_store.h"
 
 #include <QDate>
@@ -18,6 +19,14 @@ constexpr int defaultThreshold = 10;
 
 double reportCents(double amount) {
     return std::round(amount * 100.0) / 100.0;
+}
+
+// What a sold line brought in: its quantity at its price, less the line's
+// discount, with its tax, as the order's own total counts it. A refund's line
+// has a negative quantity and tax, so it takes its amount back.
+double soldAmount(const QJsonObject& line) {
+    return line.value("quantity").toDouble() * line.value("base_price").toDouble() -
+           line.value("total_discount").toDouble() + line.value("total_tax").toDouble();
 }
 
 qint64 reportIdOf(const QJsonValue& value) {
@@ -66,6 +75,9 @@ ApiAnswer inventory(const ApiRequest& request, const RecordStore& records) {
     int inStock = 0, low = 0, out = 0, total = 0;
     for (const Record& product : records.all(QStringLiteral("product"))) {
         const QJsonObject& fields = product.data;
+        // A service keeps no stock: it is neither in, low nor out of it.
+        if (isServiceProduct(fields))
+            continue;
         const int quantity = int(std::trunc(fields.value("quantity").toDouble()));
         const int threshold = thresholdOf(fields, defaultThreshold);
         const QString status = statusOf(quantity, threshold);
@@ -114,7 +126,7 @@ ApiAnswer soldGoods(const ApiRequest& request, const RecordStore& records) {
             const double qty = line.value("quantity").toDouble();
             const double price = line.value("base_price").toDouble();
             quantity += qty;
-            revenue += qty * price;
+            revenue += soldAmount(line);
             data.append(QJsonObject{{"id", order.id * linesPerRecord + i + 1},
                                     {"product_id", line.value("product_id")},
                                     {"product_name", line.value("name")},
@@ -145,6 +157,7 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
         double quantity = 0;
         QSet<qint64> orders;
         double revenue = 0;
+        double discount = 0;
     };
     QList<Row> rows;
     QHash<qint64, qsizetype> placeOf;
@@ -158,12 +171,16 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
             const qint64 product = reportIdOf(line.value("product_id"));
             if (!placeOf.contains(product)) {
                 placeOf.insert(product, rows.size());
-                rows.append({line.value("product_id"), line.value("name").toString(), 0, {}, 0});
+                Row first;
+                first.productId = line.value("product_id");
+                first.name = line.value("name").toString();
+                rows.append(first);
             }
             Row& row = rows[placeOf.value(product)];
             row.quantity += line.value("quantity").toDouble();
             row.orders.insert(order.id);
-            row.revenue += line.value("quantity").toDouble() * line.value("base_price").toDouble();
+            row.revenue += soldAmount(line);
+            row.discount += line.value("total_discount").toDouble();
         }
     }
     const bool ascending = request.queryValue("sort").value_or(QString()) == "asc";
@@ -180,7 +197,7 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
                                 {"total_qty", row.quantity},
                                 {"transaction_count", row.orders.size()},
                                 {"total_revenue", reportCents(row.revenue)},
-                                {"total_discount", 0}});
+                                {"total_discount", reportCents(row.discount)}});
     }
     return ApiAnswer::json(
         QJsonObject{{"data", data},

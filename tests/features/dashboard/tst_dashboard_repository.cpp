@@ -125,15 +125,17 @@ private slots:
         QCOMPARE(trend.salesChange, change);
     }
 
-    // Today starts at local midnight; each day of the series is 24 hours
-    // from its own, start inside and end outside. Every status and sign
-    // counts; only approved returns are taken off.
+    // Today starts at local midnight and ends at the next; each day of the
+    // series is 24 hours from its own, start inside and end outside. Every
+    // status but "cancelled" counts, a refund's negative amount too; only
+    // approved returns are taken off.
     void todayAndTheWeekAtTheirEdges() {
         Fixture f;
         order(f.db, {.amount = 30, .createdAt = at(10, 0, 0, 0)});
         order(f.db, {.amount = 20, .status = "cancelled", .createdAt = at(10, 11)});
         order(f.db, {.amount = -5, .status = "refunded", .createdAt = at(10, 12)});
-        // Dated ahead by a clock set wrong: today's figures, no day of the series.
+        // Dated ahead by a clock set wrong: not today, as the order list and
+        // the daily sales report count the day.
         order(f.db, {.amount = 7, .createdAt = at(11, 1)});
         order(f.db, {.amount = 100, .createdAt = at(9, 23, 59, 59)});
         // Six days ago is the first day; seven days ago is outside.
@@ -147,12 +149,12 @@ private slots:
         f.salesReturn(4, at(9, 23, 59, 59));
 
         const DashboardStatsWithTrend trend = await(f.repository.getStatsWithTrend());
-        QCOMPARE(trend.stats.todayOrders, 4);
-        QCOMPARE(trend.stats.todaySales, 30.0 + 20 - 5 + 7 - 10);
-        QCOMPARE(trend.salesTrend, (QList<double>{11, 0, 0, -8, 0, 96, 35}));
-        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 3}));
-        QCOMPARE(trend.ordersChange, 200.0);
-        QCOMPARE(trend.salesChange, (35.0 - 96) / 96 * 100);
+        QCOMPARE(trend.stats.todayOrders, 2);
+        QCOMPARE(trend.stats.todaySales, 30.0 - 5 - 10);
+        QCOMPARE(trend.salesTrend, (QList<double>{11, 0, 0, -8, 0, 96, 15}));
+        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 2}));
+        QCOMPARE(trend.ordersChange, 100.0);
+        QCOMPARE(trend.salesChange, (15.0 - 96) / 96 * 100);
     }
 
     void todayCanBeNegative() {
@@ -194,6 +196,8 @@ private slots:
         order(f.db, {.amount = 4, .createdAt = at(10, 23, 59, 59)});
         order(f.db, {.amount = 9, .createdAt = at(11, 0, 0, 0)});
         order(f.db, {.amount = 6, .createdAt = at(10, 14, 5)});
+        // A cancelled order is no revenue of its hour.
+        order(f.db, {.amount = 20, .status = "cancelled", .createdAt = at(10, 15, 10)});
         // Dated this day, recorded at 14:20: it lowers hour 14.
         f.salesReturn(2, at(10, 8), "approved", at(10, 14, 20));
         // Dated another day: not in this one.

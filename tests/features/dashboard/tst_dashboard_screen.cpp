@@ -2,8 +2,10 @@
 // database: the layout either side of 600 pixels, cards and quick actions
 // shown only where their route has a screen and leading there, the refresh
 // (one full sync, figures read again), what the sections show of a small
-// shop, and a language switch while open.
+// shop, the day's sales as the order list and daily sales show them, and a
+// language switch while open.
 
+#include "core/router/route_table.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -14,7 +16,10 @@
 #include "features/dashboard/ui/widgets/dashboard_charts.h"
 #include "features/dashboard/ui/widgets/dashboard_painted.h"
 #include "features/orders/ui/orders_feature.h"
+#include "features/orders/ui/screens/order_list_screen.h"
 #include "features/products/ui/product_texts.h"
+#include "features/reports/ui/reports_feature.h"
+#include "features/reports/ui/screens/daily_sales_screen.h"
 #include "shared/router/router.h"
 #include "shared/widgets/status_pill.h"
 #include "support/app_fixture.h"
@@ -28,7 +33,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <ctime>
 
@@ -253,6 +260,52 @@ private slots:
         QTRY_COMPARE(texts(screen, "trendPeriod"), QStringList{"9/3 - 15/3"});
         QCOMPARE(texts(screen, "trendSubtitle"), QStringList{"vs last period"});
         QTRY_VERIFY(shop.find<DashboardTrendChart>("trendChart")->xLabels().contains("Tue"));
+    }
+
+    // One day's sales read the same on the order list's banner, the
+    // dashboard's card and the daily sales report's day: the orders that are
+    // not cancelled (a refund takes its amount back) less the day's approved
+    // returns, 100 + 55.09 − 12 − 13 = 130.09 over three orders.
+    void todaysSalesAreOneFigureOnEveryScreen() {
+        Shop shop;
+        shop.fixture.feature<ReportsFeature>().clock().setSource([] { return now; });
+        order(shop.db(), {.amount = 100, .createdAt = now.addSecs(-6 * 3600)});
+        order(shop.db(),
+              {.amount = 55.09, .status = "delivered", .createdAt = now.addSecs(-5 * 3600)});
+        order(shop.db(),
+              {.amount = 40, .status = "cancelled", .createdAt = now.addSecs(-4 * 3600)});
+        order(shop.db(),
+              {.amount = -12, .status = "refunded", .createdAt = now.addSecs(-3 * 3600)});
+        order(shop.db(), {.amount = 500, .createdAt = now.addDays(-1)});
+        const auto salesReturn = [&](const QString& id, double amount, const QString& status) {
+            auto row = SalesReturnsCompanion::insert(id, id, now.addSecs(-3600));
+            row.status = status;
+            row.totalAmount = amount;
+            await(shop.db().insert(shop.db().salesReturns(), row));
+        };
+        salesReturn("SR-1", 13, "approved");
+        salesReturn("SR-2", 5, "draft");
+
+        std::unique_ptr<OrderListScreen> list(
+            shop.fixture.feature<OrdersFeature>().makeOrderListScreen());
+        list->show();
+        QTRY_COMPARE(list->findChild<QLabel*>("orderCountValue")->text(), QStringLiteral("3"));
+        QCOMPARE(list->findChild<QLabel*>("totalRevenueValue")->text(), QStringLiteral("130.09"));
+
+        DashboardScreen* dashboard = shop.open(everyRoute);
+        QCOMPARE(texts(dashboard, "statValue").at(0),
+                 Formatters::amount(130.09, 2, Formatters::baseCurrencySymbol()));
+        QCOMPARE(texts(dashboard, "statValue").at(1), QStringLiteral("3"));
+
+        std::unique_ptr<QWidget> report(shop.fixture.router().buildScreen(
+            *matchLocation(QStringLiteral("/reports/daily-sales"))));
+        report->show();
+        auto* days = static_cast<DailySalesScreen*>(report.get())->days();
+        QTRY_VERIFY(days->model() && days->model()->rowCount() == 2);
+        const auto* model = static_cast<QStandardItemModel*>(days->model());
+        QCOMPARE(model->item(0, 1)->text(), QStringLiteral("130.09"));
+        QVERIFY2(model->item(0, 0)->text().endsWith(QStringLiteral("3 orders")),
+                 qPrintable(model->item(0, 0)->text()));
     }
 
     void emptyShopShowsItsEmptyStates() {

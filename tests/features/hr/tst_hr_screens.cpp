@@ -272,6 +272,35 @@ private slots:
         QCOMPARE(s.app.router().currentLocation(), "/hr/payslip/" + run + "/" + amal);
     }
 
+    // An item's card shows every part of its net, the absent days' deduction
+    // too, so that they add up to the net it shows: 6,500 + 1,625 − 150 and
+    // one day's 216.67 make 7,758.33.
+    void payrollCardShowsEveryPartOfTheNet() {
+        HrScreens s;
+        const QString amal = s.employee("Amal");
+        await(s.hr->salaries().create(amal,
+                                      {.baseSalary = 6500, .allowances = 1625, .deductions = 150}));
+        await(s.hr->attendance().record(
+            {.contactId = amal, .day = QDate(2026, 5, 4), .status = AttendanceStatus::absent}));
+        const QString run = await(s.hr->payrolls().generate(5, 2026));
+        auto detail = s.open<PayrollDetailScreen>("/hr/payroll/" + run);
+        QTRY_COMPARE(detail->items().rowCount(), 1);
+        const PayrollItem item = detail->items().rowAt(0).item;
+        QCOMPARE(Formatters::amount(item.netSalary), QStringLiteral("7,758.33"));
+        const HrTexts& texts = HrTexts::current();
+        const QList<PayrollItemDelegate::Part> parts = PayrollItemDelegate::partsOf(item);
+        QCOMPARE(parts, (QList<PayrollItemDelegate::Part>{{texts.baseSalary, "6,500.00"},
+                                                          {texts.allowances, "+1,625.00"},
+                                                          {texts.deductions, "-150.00"},
+                                                          {texts.absentDeduction, "-216.67"}}));
+        // The payslip's deductions are the card's two.
+        auto slip = s.open<PayslipScreen>("/hr/payslip/" + run + "/" + amal);
+        QSignalSpy loaded(slip.get(), &PayslipScreen::loaded);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(labelNamed(slip.get(), "deductionsValue")->text(), parts[2].amount);
+        QCOMPARE(labelNamed(slip.get(), "absentDeductionValue")->text(), parts[3].amount);
+    }
+
     void aMissingRunShowsNoData() {
         HrScreens s;
         auto detail = s.open<PayrollDetailScreen>("/hr/payroll/missing");

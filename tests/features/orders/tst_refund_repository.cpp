@@ -1,4 +1,7 @@
+#include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
+#include "features/orders/providers/order_detail_rules.h"
+#include "features/orders/providers/refund_rules.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/test_main.h"
@@ -140,6 +143,42 @@ private slots:
             await(f.db.run([now](Session& s) { return OrderRepository::todayStats(s, now); }));
         QCOMPARE(stats.orderCount, 2);
         QCOMPARE(stats.totalAmount, 0.0);
+    }
+
+    // A refund made from the sold line carries its cost, so its row's profit
+    // takes back what its units made: one of three sold at 7.25 that cost
+    // 5.50 is −1.75 on its card and its detail, not the whole −7.25; a sale
+    // at a loss gives its loss back.
+    void aRefundTakesBackTheProfitOfItsUnits_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<int>("refunded");
+        QTest::addColumn<double>("profit");
+        QTest::newRow("one of three") << 7.25 << 5.50 << 1 << -1.75;
+        QTest::newRow("all three") << 7.25 << 5.50 << 3 << -5.25;
+        QTest::newRow("sold at a loss") << 4.0 << 5.0 << 2 << 2.0;
+    }
+    void aRefundTakesBackTheProfitOfItsUnits() {
+        QFETCH(double, price);
+        QFETCH(double, cost);
+        QFETCH(int, refunded);
+        QFETCH(double, profit);
+        Fixture f;
+        const QString tea = f.product(0);
+        const QString sale = order(
+            f.db, {.amount = 3 * price},
+            {{.productId = tea, .quantity = 3, .price = price, .purchasePrice = cost, .tax = 0.9}});
+        const OrderItem sold = f.linesOf(sale).first();
+        const QString id = await(f.refunds.processRefund(sale, {refundItemOf(sold, refunded)},
+                                                         RefundReason::other, std::nullopt));
+        QCOMPARE(f.linesOf(id).first().purchasePrice, cost);
+        const Clock clock;
+        OrderRepository orders(f.db, clock);
+        for (const OrderListRow& row : await(orders.getRows({}, {}, std::nullopt)))
+            if (row.order.id == id)
+                QCOMPARE(row.figures.profit, profit);
+        QCOMPARE(orderBilling(f.orderRow(id), f.linesOf(id)).profit, profit);
+        QCOMPARE(orderLineProfit(f.linesOf(id).first()), profit);
     }
 
     // The tax is rounded to the base currency's digits, and the amount is the

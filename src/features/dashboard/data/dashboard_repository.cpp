@@ -1,5 +1,6 @@
 #include "features/dashboard/data/dashboard_repository.h"
 
+#include "core/data/sales_figures.h"
 #include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
 #include "features/products/data/product_repository.h"
@@ -18,8 +19,9 @@ qint64 secs(const QDateTime& moment) {
 }
 
 // The net sales and order counts of `days` consecutive 24-hour days from
-// `start`: two grouped reads, one over the orders and one over the approved
-// returns, each on its date index.
+// `start`, as every sales figure counts them (salesFigures): two grouped
+// reads, one over the orders and one over the approved returns, each on its
+// date index.
 struct DaySeries {
     QList<double> sales;
     QList<double> orders;
@@ -31,7 +33,9 @@ DaySeries daySeries(Session& s, qint64 start, int days) {
     for (const ResultRow& row :
          s.customSelect(QStringLiteral("SELECT (created_at - ?1) / ?3 AS d, COUNT(*) AS n, "
                                        "TOTAL(order_amount) AS total FROM orders "
-                                       "WHERE created_at >= ?1 AND created_at < ?2 GROUP BY d"),
+                                       "WHERE created_at >= ?1 AND created_at < ?2 AND %1 "
+                                       "GROUP BY d")
+                            .arg(salesFigures::countedOrders),
                         window)) {
         const qint64 d = row.integer(QStringLiteral("d"));
         series.sales[d] += row.real(QStringLiteral("total"));
@@ -39,18 +43,12 @@ DaySeries daySeries(Session& s, qint64 start, int days) {
     }
     for (const ResultRow& row : s.customSelect(
              QStringLiteral("SELECT (return_date - ?1) / ?3 AS d, TOTAL(total_amount) AS total "
-                            "FROM sales_returns WHERE status = 'approved' AND return_date >= ?1 "
-                            "AND return_date < ?2 GROUP BY d"),
+                            "FROM sales_returns WHERE %1 AND return_date >= ?1 "
+                            "AND return_date < ?2 GROUP BY d")
+                 .arg(salesFigures::takenOffReturns),
              window))
         series.sales[row.integer(QStringLiteral("d"))] -= row.real(QStringLiteral("total"));
     return series;
-}
-
-double approvedReturns(Session& s, qint64 from, qint64 to) {
-    return sqlToReal(s.scalar(QStringLiteral("SELECT TOTAL(total_amount) FROM sales_returns "
-                                             "WHERE status = 'approved' AND return_date >= ?1 "
-                                             "AND return_date < ?2"),
-                              {from, to}));
 }
 
 qint64 windowStart(const QDateTime& now) {
@@ -120,14 +118,10 @@ DashboardStats DashboardRepository::stats(Session& s, const QDateTime& now) {
                                              "(SELECT COUNT(*) FROM products WHERE active = 0)"))));
     stats.totalCustomers = int(sqlToInteger(
         s.scalar(QStringLiteral("SELECT COUNT(*) FROM contacts WHERE is_customer = 1"))));
-    // No upper bound: an order dated ahead (a clock set wrong) counts today.
-    const QList<ResultRow> rows = s.customSelect(
-        QStringLiteral("SELECT COUNT(*) AS n, TOTAL(order_amount) AS total FROM orders "
-                       "WHERE created_at >= ?1"),
-        {today});
-    stats.todayOrders = int(rows.first().integer(QStringLiteral("n")));
-    stats.todaySales =
-        rows.first().real(QStringLiteral("total")) - approvedReturns(s, today, today + day);
+    // The day the order list's banner and the daily sales report count too.
+    const salesFigures::SpanSales sales = salesFigures::spanSales(s, today, today + day);
+    stats.todayOrders = sales.orders;
+    stats.todaySales = sales.sales;
     return stats;
 }
 
@@ -160,15 +154,16 @@ QList<HourlyRevenue> DashboardRepository::hourlyRevenue(Session& s, const QDateT
         return QDateTime::fromSecsSinceEpoch(at).time().hour();
     };
     s.customSelectEach(QStringLiteral("SELECT created_at, order_amount FROM orders "
-                                      "WHERE created_at >= ?1 AND created_at < ?2"),
+                                      "WHERE created_at >= ?1 AND created_at < ?2 AND %1")
+                           .arg(salesFigures::countedOrders),
                        {start, start + day}, [&](const SqlValue* values) {
                            hours[localHour(sqlToInteger(values[0]))].revenue +=
                                sqlToReal(values[1]);
                        });
     // A return counts in the hour it was recorded, among those dated this day.
     s.customSelectEach(QStringLiteral("SELECT created_at, total_amount FROM sales_returns "
-                                      "WHERE status = 'approved' AND return_date >= ?1 "
-                                      "AND return_date < ?2"),
+                                      "WHERE %1 AND return_date >= ?1 AND return_date < ?2")
+                           .arg(salesFigures::takenOffReturns),
                        {start, start + day}, [&](const SqlValue* values) {
                            hours[localHour(sqlToInteger(values[0]))].revenue -=
                                sqlToReal(values[1]);

@@ -12,8 +12,9 @@
 
 class Clock;
 
-// Today's headline figures. Sales are the stored order amounts added up, less
-// the approved sales returns of the day; they may be negative.
+// Today's headline figures. Sales and orders are counted as every sales
+// figure counts them (salesFigures): the amounts of the orders that are not
+// cancelled less the approved sales returns of the day; they may be negative.
 struct DashboardStats {
     double todaySales = 0.0;
     int todayOrders = 0;
@@ -77,9 +78,11 @@ double dashboardChange(double previous, double last);
 // Every figure the dashboard shows, read from the local database alone (it
 // never writes). Each sum is computed by SQLite over the stored amounts. Days
 // are 24-hour windows from local midnights, the start inside, the end
-// outside; date-times are bound as Unix seconds. Orders count whatever their
-// status and source, a negative amount lowering the sums it enters; the
-// approved sales returns of a window are taken off its sales.
+// outside; date-times are bound as Unix seconds. The sales figures (today's,
+// the day series, the hours) count the orders that are not cancelled,
+// whatever their source, a negative amount lowering the sums it enters, and
+// take the approved sales returns of a window off its sales; the rankings,
+// status shares and recent orders read orders of every status.
 class DashboardRepository {
 public:
     static constexpr qint64 daySeconds = 86'400;

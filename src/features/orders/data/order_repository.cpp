@@ -1,6 +1,7 @@
 #include "features/orders/data/order_repository.h"
 
 #include "core/data/repository_support.h"
+#include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
 #include "core/db/order_line_search.h"
 #include "core/utils/clock.h"
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -215,25 +217,22 @@ QCoro::Task<TodayOrderStats> OrderRepository::getTodayStats() {
 
 TodayOrderStats OrderRepository::todayStats(Session& s, const QDateTime& now) {
     const QDate today = now.date();
-    const auto figures = [&s](const QString& where, const SqlArgs& args) {
-        const QList<ResultRow> rows = s.customSelect(
-            QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(order_amount), 0.0) AS total "
-                           "FROM orders WHERE ") +
-                where,
-            args);
+    const auto figures = [](const salesFigures::SpanSales& span) {
         TodayOrderStats stats;
-        stats.orderCount = int(rows.first().integer(QStringLiteral("n")));
-        stats.totalAmount = rows.first().real(QStringLiteral("total"));
+        stats.orderCount = span.orders;
+        stats.totalAmount = span.sales;
         if (stats.orderCount > 0)
             stats.averageAmount = stats.totalAmount / stats.orderCount;
         return stats;
     };
-    TodayOrderStats stats = figures(QStringLiteral("created_at >= ?1 AND created_at < ?2"),
-                                    {dayStartSeconds(today), dayStartSeconds(today.addDays(1))});
-    if (stats.orderCount == 0)
-        stats = figures(QStringLiteral("created_at >= ?1"),
-                        {dayStartSeconds(QDate(today.year(), today.month(), 1))});
-    return stats;
+    const TodayOrderStats stats = figures(
+        salesFigures::spanSales(s, dayStartSeconds(today), dayStartSeconds(today.addDays(1))));
+    if (stats.orderCount > 0)
+        return stats;
+    // No upper bound: an order dated ahead (a clock set wrong) counts in the month so far.
+    return figures(salesFigures::spanSales(s,
+                                           dayStartSeconds(QDate(today.year(), today.month(), 1)),
+                                           std::numeric_limits<qint64>::max()));
 }
 
 QCoro::Task<std::optional<Order>> OrderRepository::getById(QString id) {
@@ -404,7 +403,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
         // The tax of one unit, as the request carries it.
         line.tax = item.taxPerUnit;
         line.discount = 0.0;
-        line.purchasePrice = 0.0;
+        line.purchasePrice = item.purchasePrice;
         line.variantId = item.variantId;
         line.unitId = item.unitId;
         if (item.unitId)

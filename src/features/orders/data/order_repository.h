@@ -29,7 +29,9 @@ struct OrderFilter {
     bool operator==(const OrderFilter&) const = default;
 };
 
-// Today's orders, or the month's so far when none was made today.
+// Today's sales as every screen counts them (salesFigures): the orders that
+// are not cancelled, their amounts less the day's approved returns, and the
+// average over those orders; the month's so far when none was made today.
 struct TodayOrderStats {
     int orderCount = 0;
     double totalAmount = 0.0;
@@ -99,7 +101,8 @@ public:
     static QHash<QString, OrderCardFigures> cardFigures(Session& session, const QStringList& ids);
 
     // The orders made today (local days); none today: those since the first
-    // of this month. Refunds subtract and cancelled orders count.
+    // of this month. Refunds and approved returns subtract; cancelled orders
+    // do not count.
     QCoro::Task<TodayOrderStats> getTodayStats();
     static TodayOrderStats todayStats(Session& session, const QDateTime& now);
 

@@ -14,6 +14,9 @@ struct RefundItem {
     double unitPrice = 0.0;
     // The sold line's tax over its quantity (its tax is the whole line's).
     double taxPerUnit = 0.0;
+    // The sold line's cost per unit: the refund's line carries it, so that
+    // the refund takes back the profit its units made, not their whole price.
+    double purchasePrice = 0.0;
     // What the sold line was sold as: its variant, its unit and that unit's
     // base units (none: 1). The stock moves on the variant when there is one.
     std::optional<QString> variantId{};

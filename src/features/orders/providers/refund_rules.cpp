@@ -27,6 +27,7 @@ RefundItem refundItemOf(const OrderItem& line, int quantity) {
             .quantity = quantity,
             .unitPrice = line.price,
             .taxPerUnit = line.quantity > 0 ? line.tax / line.quantity : 0.0,
+            .purchasePrice = line.purchasePrice,
             .variantId = line.variantId,
             .unitId = line.unitId,
             .conversionFactor = line.conversionFactor};

@@ -1,5 +1,6 @@
 #include "features/reports/data/daily_sales_repository.h"
 
+#include "core/data/sales_figures.h"
 #include "core/db/app_database.h"
 #include "core/utils/day_range.h"
 #include "core/utils/log_categories.h"
@@ -13,11 +14,12 @@ QString localDay(const QString& column) {
     return QStringLiteral("date(%1, 'unixepoch', 'localtime')").arg(column);
 }
 
-// The counted orders of the days: created from the start of the first day to
-// before the start of the day after the last, read along the creation index.
+// The counted orders of the days (salesFigures): created from the start of
+// the first day to before the start of the day after the last, read along the
+// creation index.
 const QString countedOrders =
-    QStringLiteral("FROM orders WHERE created_at >= ?1 AND created_at < ?2 "
-                   "AND order_status != 'cancelled'");
+    QStringLiteral("FROM orders WHERE created_at >= ?1 AND created_at < ?2 AND ") +
+    salesFigures::countedOrders;
 
 struct ReturnAmounts {
     double amount = 0.0;
@@ -30,9 +32,9 @@ QHash<QString, ReturnAmounts> selectReturns(Session& session, const SqlArgs& bou
         const QString sql =
             QStringLiteral("SELECT %1 AS ret_date, TOTAL(total_amount) AS "
                            "return_amount, TOTAL(tax_amount) AS return_tax "
-                           "FROM sales_returns WHERE status = 'approved' AND "
+                           "FROM sales_returns WHERE %2 AND "
                            "return_date >= ?1 AND return_date < ?2 GROUP BY ret_date")
-                .arg(localDay(QStringLiteral("return_date")));
+                .arg(localDay(QStringLiteral("return_date")), salesFigures::takenOffReturns);
         for (const ResultRow& row : session.customSelect(sql, bounds))
             returns.insert(row.text("ret_date"),
                            {row.real("return_amount"), row.real("return_tax")});

@@ -37,6 +37,16 @@ QString initialOf(const QString& name) {
 
 } // namespace
 
+QList<PayrollItemDelegate::Part> PayrollItemDelegate::partsOf(const PayrollItem& item) {
+    const HrTexts& texts = HrTexts::current();
+    const payroll_rules::PayslipFigures figures = payroll_rules::payslipFigures(item);
+    return {
+        {texts.baseSalary, Formatters::amount(item.baseSalary)},
+        {texts.allowances, QStringLiteral("+") + Formatters::amount(item.allowances)},
+        {texts.deductions, QStringLiteral("-") + Formatters::amount(item.deductions)},
+        {texts.absentDeduction, QStringLiteral("-") + Formatters::amount(figures.absentDeduction)}};
+}
+
 bool PayrollItemDelegate::offersPayment(const QModelIndex& index) const {
     return m_run && payroll_rules::offersItemPayment(*m_run, itemRowAt(index).item);
 }
@@ -107,20 +117,17 @@ void PayrollItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawLine(at({left, y, inner, 1}).topLeft(), at({left, y, inner, 1}).topRight());
     y += 11;
 
-    const QStringList captions{texts.baseSalary, texts.allowances, texts.deductions};
-    const QStringList values{Formatters::amount(item.baseSalary),
-                             QStringLiteral("+") + Formatters::amount(item.allowances),
-                             QStringLiteral("-") + Formatters::amount(item.deductions)};
-    const int column = inner / 3;
-    for (int i = 0; i < 3; ++i) {
-        const int x = left + i * column;
+    const QList<Part> parts = partsOf(item);
+    const int column = inner / int(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const int x = left + int(i) * column;
         tile::drawElidedText(painter, at({x, y, column - 6, lineHeight(TextRole::fine)}), start,
-                             captions[i], look::font(TextRole::fine),
+                             parts[i].caption, look::font(TextRole::fine),
                              look::color(look::Tone::muted));
         tile::drawElidedText(
             painter,
             at({x, y + lineHeight(TextRole::fine) + 2, column - 6, lineHeight(TextRole::caption)}),
-            start, values[i], look::font(TextRole::caption), look::color(look::Tone::normal));
+            start, parts[i].amount, look::font(TextRole::caption), look::color(look::Tone::normal));
     }
 
     if (offersPayment(index)) {

@@ -7,8 +7,9 @@
 #include <optional>
 
 // Paints one item of a payroll run: the employee's initial, name and days,
-// the net with its status pill, the base salary, allowances and deductions,
-// and, while the item can be paid, its "Mark as Paid" button. A tap on the
+// the net with its status pill, the parts of the net (base salary,
+// allowances, deductions and the absent days' deduction), and, while the
+// item can be paid, its "Mark as Paid" button. A tap on the
 // button asks for the payment, anywhere else opens the payslip.
 class PayrollItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -26,6 +27,18 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+    // One part of the net under the divider: its caption and its amount
+    // with its sign.
+    struct Part {
+        QString caption;
+        QString amount;
+
+        bool operator==(const Part&) const = default;
+    };
+    // The parts of the item's net, in the order painted: every part its net
+    // is made of, the absent days' deduction too, as the payslip lists them.
+    static QList<Part> partsOf(const PayrollItem& item);
 
     // Where the payment button of a row in `rect` is, in view coordinates.
     static QRect payRect(const QRect& rect, Qt::LayoutDirection direction);

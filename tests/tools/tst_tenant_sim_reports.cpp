@@ -1,0 +1,214 @@
+// The tenant simulator's own reports over real HTTPS: sales counted at what
+// each line was sold for, services left out of the stock report, and an
+// invoice sent without its date counted on the day it arrived.
+
+#include "simulator_process.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+
+QString dayText(const QDate& day) {
+    return day.toString(Qt::ISODate);
+}
+
+// In whole hundredths, so that sums of prices compare exactly.
+qint64 cents(double amount) {
+    return std::llround(amount * 100);
+}
+
+} // namespace
+
+class TestTenantSimReports : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+
+    QJsonArray products() {
+        return http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray();
+    }
+
+    // Two goods held in stock, without variants.
+    QList<qint64> twoGoods() {
+        QList<qint64> goods;
+        for (const auto& value : products()) {
+            const QJsonObject product = value.toObject();
+            if (product.value("item_type").toString() != "service" &&
+                !product.value("has_variants").toBool() && goods.size() < 2)
+                goods << product.value("id").toInteger();
+        }
+        return goods;
+    }
+
+    qint64 sell(const QJsonArray& cart) {
+        const SimReply sale = http->send(
+            "POST", "/pos/place/order",
+            {{"paid_amount", 0}, {"payment_method", "cash"}, {"source", "pos"}, {"cart", cart}});
+        return sale.status == 201 ? sale.json().value("id").toInteger() : 0;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+    }
+
+    // A line brings in its quantity at its price less its discount, with its
+    // tax: the olive oil sold 4 at full price and 3 at 15 % off is 387.92,
+    // not 7 × 51.50 and tax. The period's revenue is then its orders' totals,
+    // the same figure the sold goods report gives.
+    void salesPerformanceCountsLinesAsSold() {
+        const QList<qint64> goods = twoGoods();
+        QCOMPARE(goods.size(), 2);
+        const auto line = [](qint64 product, double quantity, double price, double tax,
+                             double discount) {
+            return QJsonObject{
+                {"id", QString::number(product)}, {"quantity", quantity}, {"price", price},
+                {"purchase_price", 30},           {"tax", tax},           {"discount", discount}};
+        };
+        QVERIFY(sell({line(goods[0], 4, 51.50, 30.90, 0)}) > 0);
+        QVERIFY(sell({line(goods[0], 3, 51.50, 19.70, 23.18), line(goods[1], 1, 10, 1.50, 0)}) > 0);
+        // The demo shop's own orders are a week old and more.
+        const QDate today = QDate::currentDate();
+        const QList<QPair<QString, QString>> period{{"from", dayText(today.addDays(-1))},
+                                                    {"to", dayText(today.addDays(1))}};
+
+        QList<QPair<QString, QString>> best = period;
+        best.append(qMakePair(QStringLiteral("sort"), QStringLiteral("desc")));
+        const QJsonObject report = http->get("/report/sales-performance", best).json();
+        const QJsonArray rows = report.value("data").toArray();
+        QCOMPARE(rows.size(), 2);
+        const QJsonObject oil = rows.at(0).toObject();
+        QCOMPARE(oil.value("product_id").toInteger(), goods[0]);
+        QCOMPARE(cents(oil.value("total_revenue").toDouble()), 38792);
+        QCOMPARE(cents(oil.value("total_discount").toDouble()), 2318);
+        QCOMPARE(oil.value("total_qty").toDouble(), 7.0);
+        QCOMPARE(oil.value("transaction_count").toInteger(), 2);
+        QCOMPARE(cents(rows.at(1).toObject().value("total_revenue").toDouble()), 1150);
+
+        qint64 ordersTotal = 0;
+        for (const auto& value :
+             http->get("/order/list", {{"limit", "1000"}}).json().value("orders").toArray()) {
+            const QJsonObject order = value.toObject();
+            const QDate day =
+                QDate::fromString(order.value("order_date").toString().left(10), Qt::ISODate);
+            if (day >= today.addDays(-1) && order.value("order_status") != "cancelled")
+                ordersTotal += cents(order.value("order_total").toDouble());
+        }
+        const QJsonObject summary = report.value("summary").toObject();
+        QCOMPARE(ordersTotal, 39942);
+        QCOMPARE(cents(summary.value("grand_total_revenue").toDouble()), ordersTotal);
+        QCOMPARE(summary.value("grand_transaction_count").toInteger(), 2);
+        const QJsonObject sold = http->get("/report/sold-goods", period).json();
+        QCOMPARE(cents(sold.value("summary").toObject().value("total_revenue").toDouble()),
+                 ordersTotal);
+
+        QList<QPair<QString, QString>> least = period;
+        least.append(qMakePair(QStringLiteral("sort"), QStringLiteral("asc")));
+        QCOMPARE(http->get("/report/sales-performance", least)
+                     .json()
+                     .value("data")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("product_id")
+                     .toInteger(),
+                 goods[1]);
+    }
+
+    // A service keeps no stock: the report neither lists it under any status
+    // nor counts it, and its counts add up to the goods it lists.
+    void inventoryLeavesServicesOut() {
+        QSet<qint64> services;
+        qint64 goods = 0;
+        for (const auto& value : products()) {
+            if (value.toObject().value("item_type").toString() == "service")
+                services.insert(value.toObject().value("id").toInteger());
+            else
+                ++goods;
+        }
+        QCOMPARE(services.size(), 3);
+        const QJsonObject report = http->get("/report/inventory").json();
+        const QJsonObject summary = report.value("summary").toObject();
+        QCOMPARE(summary.value("total_products").toInteger(), goods);
+        QCOMPARE(report.value("data").toArray().size(), goods);
+        QCOMPARE(summary.value("in_stock").toInteger() + summary.value("low_stock").toInteger() +
+                     summary.value("out_of_stock").toInteger(),
+                 goods);
+        const QList<QPair<QString, const char*>> statuses{
+            {"ok", "in_stock"}, {"low", "low_stock"}, {"out", "out_of_stock"}};
+        for (const auto& [status, count] : statuses) {
+            const QJsonArray listed =
+                http->get("/report/inventory", {{"status", status}}).json().value("data").toArray();
+            QCOMPARE(listed.size(), summary.value(QLatin1String(count)).toInteger());
+            for (const auto& value : listed)
+                QVERIFY2(!services.contains(value.toObject().value("id").toInteger()),
+                         qPrintable(value.toObject().value("name").toString()));
+        }
+    }
+
+    // An invoice sent without its date (as the application sends one) is
+    // dated the day the server receives it and counts in that day's
+    // purchased goods; one sent with its date keeps it.
+    void anInvoiceIsDatedWhenReceived_data() {
+        QTest::addColumn<QJsonValue>("sentDate");
+        QTest::newRow("no date") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null date") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("empty date") << QJsonValue(QString());
+        QTest::newRow("its own date") << QJsonValue(QStringLiteral("2026-01-05"));
+    }
+    void anInvoiceIsDatedWhenReceived() {
+        QFETCH(QJsonValue, sentDate);
+        QJsonObject order;
+        for (const auto& value : http->get("/purchase/order/list", {{"limit", "100"}})
+                                     .json()
+                                     .value("purchase_orders")
+                                     .toArray())
+            if (!value.toObject().value("items").toArray().isEmpty())
+                order = value.toObject();
+        QVERIFY(!order.isEmpty());
+        QJsonObject body{{"purchase_order_id", order.value("id")},
+                         {"supplier_id", order.value("supplier_id")},
+                         {"status", "approved"},
+                         {"payment_method", "cash"}};
+        if (!sentDate.isUndefined())
+            body.insert("invoice_date", sentDate);
+        const QDate before = QDate::currentDate();
+        const SimReply invoice = http->send("POST", "/purchase/invoice/store", body);
+        const QDate after = QDate::currentDate();
+        QCOMPARE(invoice.status, 201);
+        const qint64 id = invoice.json().value("id").toInteger();
+
+        const QString date = sentDate.toString();
+        const QJsonArray all = http->get("/report/purchased-goods").json().value("data").toArray();
+        QString dated;
+        for (const auto& value : all)
+            if (value.toObject().value("invoice_id").toInteger() == id)
+                dated = value.toObject().value("date").toString();
+        if (date.isEmpty())
+            QVERIFY2(dated == dayText(before) || dated == dayText(after), qPrintable(dated));
+        else
+            QCOMPARE(dated, date);
+
+        qsizetype lines = 0;
+        for (const auto& value :
+             http->get("/report/purchased-goods", {{"from", dated}, {"to", dated}})
+                 .json()
+                 .value("data")
+                 .toArray())
+            if (value.toObject().value("invoice_id").toInteger() == id)
+                ++lines;
+        QCOMPARE(lines, order.value("items").toArray().size());
+    }
+};
+
+LUMORA_TEST_MAIN(TestTenantSimReports)
+#include "tst_tenant_sim_reports.moc"
