@@ -67,7 +67,7 @@ private slots:
         QVERIFY(m_keyring.waitForStarted());
         m_keyring.write("startup-timing-test-password");
         m_keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(secretsServiceOwned(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(secretsServiceOwned(), kTestWaitMs);
     }
 
     void cleanupTestCase() {

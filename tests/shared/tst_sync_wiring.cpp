@@ -130,7 +130,7 @@ private slots:
 
         // The full sync asks for the marker once at its end; the second
         // request is the first poll.
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() >= 2, kTestWaitMs);
         const QList<RecordedRequest> roles = requestsTo(rolesPath);
         QCOMPARE(roles.size(), 1);
         QCOMPARE(roles.first().header("Authorization"),
@@ -159,13 +159,13 @@ private slots:
         QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
         SyncEngine& engine = fixture->ctx().syncEngine();
         QTRY_VERIFY_WITH_TIMEOUT(engine.lastFullSyncAt().has_value() && !engine.isFullSyncing(),
-                                 10000);
+                                 kTestWaitMs);
         QCOMPARE(requestsTo(rolesPath).size(), 1);
         clock->advance(31s);
 
         QSignalSpy finished(&engine, &SyncEngine::fullSyncFinished);
         resume();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kTestWaitMs);
         QCOMPARE(requestsTo(rolesPath).size(), 2);
         // Back again within 30 s of that sync: the cooldown holds it.
         resume();
@@ -175,7 +175,7 @@ private slots:
         // Once the 30 s are over, the next return syncs again.
         clock->advance(31s);
         resume();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kTestWaitMs);
         QCOMPARE(requestsTo(rolesPath).size(), 3);
     }
 
@@ -199,7 +199,7 @@ private slots:
         // Signing in starts the full sync, which pushes the change.
         awaitTask(fixture->ctx().auth().setAuth(env->tenantDomain(), "T1"));
         fixture->ctx().startInitialSync();
-        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 1, kTestWaitMs);
         QTRY_COMPARE(syncRowText(), "Sync Complete");
         QCOMPARE(sync->applied().first().localId, teaId);
         QVERIFY(!visibleTexts(root->currentPage()).join('\n').contains("Pending Sync"));
@@ -210,7 +210,7 @@ private slots:
         coffee.name = "Coffee";
         await(ProductRepository(fixture->ctx().database(), fixture->ctx().syncQueue())
                   .create(coffee));
-        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sync->applied().size(), 2, kTestWaitMs);
         QTRY_COMPARE(syncRowText(), "Sync Complete");
         QCOMPARE(shown->first(), "Pending Sync: 1");
         QCOMPARE(shown->last(), "Sync Complete");

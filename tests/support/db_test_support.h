@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "support/await.h"
+#include "support/test_waits.h"
 
 #include <mutex>
 #include <source_location>
@@ -36,14 +37,26 @@ struct TempDatabaseFile {
 };
 
 // Processes queued events until `predicate` holds or the time is up.
-template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
+// Lets every database request made so far end and what it announces reach
+// this thread: the worker answers in order, so once a later read is answered
+// every earlier write is committed and its tables announced, and the code
+// that awaited an earlier answer has resumed. A test that checks that nothing
+// happened settles the database rather than waiting for a while.
+inline void settleDatabase(Database& db) {
+    for (int round = 0; round < 2; ++round) {
+        await(db.customSelect(QStringLiteral("SELECT 1")));
+        QCoreApplication::processEvents();
+    }
+}
+
+template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = kTestWaitMs) {
     return QTest::qWaitFor(predicate, timeoutMs);
 }
 
 // The same for a fixture's helper that returns a value, where QVERIFY cannot
 // be used: when the time is up, the test function that called it fails here.
 template <class Predicate>
-void waitOrFail(Predicate predicate, int timeoutMs = 5000,
+void waitOrFail(Predicate predicate, int timeoutMs = kTestWaitMs,
                 std::source_location where = std::source_location::current()) {
     if (!QTest::qWaitFor(predicate, timeoutMs))
         QTest::qFail("the awaited condition never held", where.file_name(), int(where.line()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_waits.h"
+
 #include <QTest>
 
 #include <exception>

@@ -57,7 +57,7 @@ private slots:
         root.show();
         fixture.router().go("/login");
         signIn(root.currentPage(), domain, "cashier@demo.test");
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", kTestWaitMs);
         QTRY_COMPARE(fixture.ctx().profile().state().name, "Omar Nasser");
         const CurrentUserProfile& profile = fixture.ctx().profile().state();
         QVERIFY(profile.hasPermission(ModulePermission::pos));
@@ -98,10 +98,10 @@ private slots:
         root.show();
         fixture.router().go("/login");
         signIn(root.currentPage(), domain, "admin@demo.test");
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.router().currentLocation(), "/dashboard", kTestWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.ctx().syncState().state().progress == 100 &&
                                      !fixture.ctx().syncState().state().isSyncing,
-                                 120000);
+                                 kTestWaitMs);
         QVERIFY(!fixture.ctx().syncState().state().error);
 
         fixture.router().go("/products");

@@ -221,7 +221,7 @@ private slots:
         };
         // The sale's request got no answer: its change goes to the push.
         await(db.transaction(queueSale));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
         const qint64 saleServer = sqlToText(orderColumn("server_id", sale)).toLongLong();
         QVERIFY(saleServer > 0);
         QCOMPARE(sqlToInteger(orderColumn("synced", first)), 1);
@@ -241,7 +241,7 @@ private slots:
         const QString second = await(
             refunds.processRefund(sale, {lastTea, shirts}, RefundReason::other, QString("box")));
         QCOMPARE(sqlToText(orderColumn("order_status", sale)), "refunded");
-        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
         QCOMPARE(serverStock("/product/list", "products", teaServer), 100.0);
         QCOMPARE(serverStock("/product-variant/list", "variants", redServer), 10.0);
         QCOMPARE(serverOrder(saleServer).value("order_status").toString(), "refunded");

@@ -183,7 +183,7 @@ private slots:
         AppDatabase db(file.path());
         auto watch = db.watchSelect(db.products(), Query{.orderBy = "id"});
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTestWaitMs));
         QCOMPARE(watch->value()->size(), 0);
         auto settle = [&] {
             // Let every queued notice and re-run arrive before counting.
@@ -240,7 +240,7 @@ private slots:
         auto watch = db.watchCustom("SELECT COUNT(*) AS n FROM products", {}, {"products"});
         QSignalSpy finished(watch.get(), &WatchBase::finished);
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTestWaitMs));
         QCOMPARE(watch->value()->front().integer("n"), 0);
         db.close();
         QCOMPARE(finished.size(), 1);

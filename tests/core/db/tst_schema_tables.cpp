@@ -82,7 +82,7 @@ public:
         AppDatabase db(file.path());
         auto watch = db.watchCustom(selectAll(), {}, {table.actualTableName()});
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTestWaitMs));
         QCOMPARE(watch->value()->size(), 0);
 
         const qint64 before = QDateTime::currentSecsSinceEpoch();

@@ -257,7 +257,7 @@ private slots:
             await(queue.removeUnsent("product", "p1"));
         if (watch) {
             QSignalSpy changed(watch.get(), &WatchBase::changed);
-            QVERIFY(changed.wait());
+            QVERIFY(changed.wait(kTestWaitMs));
         }
         const QStringList reads = statements.take();
         QVERIFY(!reads.isEmpty());
@@ -527,7 +527,7 @@ private slots:
             pending = std::make_unique<PendingOrdersCount>(db);
         if (watch) {
             QSignalSpy changed(watch.get(), &WatchBase::changed);
-            QVERIFY(changed.wait());
+            QVERIFY(changed.wait(kTestWaitMs));
         }
         QStringList ran;
         if (pending)

@@ -83,7 +83,7 @@ struct Fixture {
     QStringList watchedProducts(const QString& typed) {
         auto watch = products.watchAll(typed);
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        if (!changed.wait())
+        if (!changed.wait(kTestWaitMs))
             return {"no answer"};
         QStringList found;
         for (const Product& p : *watch->value())
@@ -98,7 +98,7 @@ struct Fixture {
     QStringList searchedContacts(const QString& typed) {
         auto watch = contacts.watchAll(typed);
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        if (!changed.wait())
+        if (!changed.wait(kTestWaitMs))
             return {"no answer"};
         QStringList found;
         for (const Contact& c : *watch->value())

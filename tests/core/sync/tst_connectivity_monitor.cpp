@@ -73,7 +73,7 @@ private slots:
         auto lister = [lists] { return lists->size() > 1 ? lists->takeFirst() : lists->first(); };
         InterfacePollingSource source(std::chrono::milliseconds(5), lister);
         QSignalSpy spy(&source, &ConnectivitySource::connectionsChanged);
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(kTestWaitMs));
         QCOMPARE(spy.first().first().value<Kinds>(), Kinds{ConnectionKind::none});
         QTest::qWait(30);
         QCOMPARE(spy.count(), 1);

@@ -367,7 +367,7 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     ctx.api.server.clearRequests();
     QSignalSpy polls(&engine, &SyncEngine::pollFinished);
     engine.startPeriodicSync();
-    QVERIFY(polls.wait(20000));
+    QVERIFY(polls.wait(kTestWaitMs));
     engine.stopPeriodicSync();
 
     QStringList pulled;

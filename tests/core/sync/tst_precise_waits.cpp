@@ -63,7 +63,7 @@ private slots:
         later.setSingleShot(true);
         QSignalSpy fired(&later, &QTimer::timeout);
         later.start(100ms);
-        QVERIFY(fired.wait());
+        QVERIFY(fired.wait(kTestWaitMs));
         QVERIFY(!ended);
 
         QObject living;

@@ -228,7 +228,7 @@ private slots:
             QSignalSpy finished(last.engine.get(), &SyncEngine::pushFinished);
             await(last.engine->pushPending());
             if (finished.isEmpty())
-                QVERIFY(finished.wait(20000));
+                QVERIFY(finished.wait(kTestWaitMs));
         }
         last.engine.reset();
         last.db.close();

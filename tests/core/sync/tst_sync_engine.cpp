@@ -245,7 +245,7 @@ private slots:
         ctx.sync.setLastChange("m1", JsonObject{}, "\"e1\"");
         QSignalSpy polls(&engine, &SyncEngine::pollFinished);
         engine.startPeriodicSync();
-        QVERIFY(polls.wait());
+        QVERIFY(polls.wait(kTestWaitMs));
         engine.stopPeriodicSync();
         QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
 
@@ -256,7 +256,7 @@ private slots:
         });
         QSignalSpy pushes(&engine, &SyncEngine::pushFinished);
         await(ctx.queue->enqueue(unitUpdate("u1")));
-        QVERIFY(pushes.wait());
+        QVERIFY(pushes.wait(kTestWaitMs));
         QCOMPARE(writeCount(ctx.api.server), 1);
 
         down = false;
@@ -267,7 +267,7 @@ private slots:
                 engine.notifyRateLimited();
         polls.clear();
         engine.startPeriodicSync();
-        QVERIFY(polls.wait());
+        QVERIFY(polls.wait(kTestWaitMs));
         engine.stopPeriodicSync();
         QCOMPARE(writeCount(ctx.api.server), writes);
         const QStringList status = await(ctx.db->run([](Session& s) {

@@ -22,7 +22,7 @@ private slots:
         LocaleNotifier locale(preferences);
         QSignalSpy loaded(&locale, &LocaleNotifier::loadedChanged);
         QVERIFY(!locale.isLoaded());
-        QVERIFY(loaded.wait(1000));
+        QVERIFY(loaded.wait(kTestWaitMs));
         QVERIFY(locale.isLoaded());
         QCOMPARE(locale.state(), std::nullopt);
         QCOMPARE(theme.state(), ThemeMode::system);

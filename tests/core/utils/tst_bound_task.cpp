@@ -84,7 +84,7 @@ private slots:
             owner.get(), valueAfter(gate, 1, false), [&](int) { called = true; },
             [&](const QString&) { called = true; });
         owner.reset();
-        QVERIFY(fired.wait());
+        QVERIFY(fired.wait(kTestWaitMs));
         // The continuation would have run in the same turn as the timeout.
         QCoreApplication::processEvents();
         QVERIFY(!called);

@@ -46,7 +46,7 @@ struct FormFixture {
         screen->resize(600, 1000);
         screen->show();
         if (id && loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         // The parents offered have been read.
         waitOrFail([&] {
             return combo(*screen, "parentChoice")->itemText(0) !=
@@ -278,7 +278,7 @@ private slots:
         QSignalSpy loaded(screen.get(), &AddEditAccountScreen::loaded);
         screen->show();
         QVERIFY(!screen->findChild<LButton*>("topSaveButton")->isEnabled());
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QVERIFY(screen->findChild<QWidget*>("accountMissing")->isVisible());
         f.field(*screen, "codeField")->setText("9");
         f.field(*screen, "nameField")->setText("Ghost");

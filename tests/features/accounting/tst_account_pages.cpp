@@ -45,7 +45,7 @@ struct PagesFixture {
         screen->resize(600, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
 };
@@ -132,7 +132,7 @@ private slots:
             id, {.code = "1110", .name = "Main cash", .type = "asset", .nature = "debit"}));
         QSignalSpy loaded(screen.get(), &AccountDetailScreen::loaded);
         f.app.router().pop();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(labelText(*screen, "detailTitle"), "Main cash");
     }
 
@@ -213,7 +213,7 @@ private slots:
         QSignalSpy loaded(&screen, &AccountStatementScreen::loaded);
         screen.resize(600, 900);
         screen.show();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(screen.lines()->rowCount(), rows);
         QCOMPARE(screen.states()->face(),
                  rows ? LoadStateStack::Face::content : LoadStateStack::Face::empty);
@@ -250,7 +250,7 @@ private slots:
         QSignalSpy loaded(&screen, &AccountStatementScreen::loaded);
         screen.resize(600, 900);
         screen.show();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         StatementListModel& lines = *screen.lines();
         QCOMPARE(lines.rowCount(), AccountStatementRepository::pageSize);
         QCOMPARE(labelText(screen, "closingBalance"), "195.00");
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(!lines.canFetchMore({}));
 
         range.setRange(StatementDateRange{QDate(2024, 3, 1), QDate(2024, 12, 31)});
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(lines.rowCount(), AccountStatementRepository::pageSize);
         QCOMPARE(lines.entries().first().balance, 1.5);
         QCOMPARE(lines.entries().first().date.date(), QDate(2024, 3, 1));

@@ -26,13 +26,21 @@ using namespace account_records;
 namespace {
 
 // Clicks the confirming or the cancelling button of the next modal dialog.
-void answerDialog(bool confirm) {
-    QTimer::singleShot(20, [confirm] {
+// Answers the next modal dialog once it is shown; the flag is set once its
+// button was clicked, by which time the code that asked has its answer.
+std::shared_ptr<bool> answerDialog(bool confirm, std::shared_ptr<bool> answered = {}) {
+    if (!answered)
+        answered = std::make_shared<bool>(false);
+    QTimer::singleShot(20, [confirm, answered] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return answerDialog(confirm);
+        if (!dialog) {
+            answerDialog(confirm, answered);
+            return;
+        }
         dialog->findChild<QPushButton*>(confirm ? "confirmButton" : "cancelButton")->click();
+        *answered = true;
     });
+    return answered;
 }
 
 struct FormFixture {
@@ -137,10 +145,9 @@ private slots:
         AccountSearchField* account = form->lineCards().at(0)->accountField();
         QCOMPARE(account->shownText(), QString("Main Cash"));
 
-        answerDialog(false);
+        const auto declined = answerDialog(false);
         QTest::mouseClick(account, Qt::LeftButton);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTest::qWait(50);
+        QTRY_VERIFY(*declined && !QApplication::activeModalWidget());
         QVERIFY(!form->expertConfirmed());
         QVERIFY(!form->window()->findChild<LBottomSheet*>());
 

@@ -308,7 +308,7 @@ private slots:
         clock.start();
         screen->findChild<LButton*>("saveButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBar::currentText(screen->window()),
-                                  QString("Voucher saved successfully"), 5000);
+                                  QString("Voucher saved successfully"), kTestWaitMs);
         QVERIFY(clock.elapsed() < 5000);
         const Voucher voucher = shop.stored().first();
         QVERIFY(!voucher.synced);
@@ -327,7 +327,7 @@ private slots:
         // hands the change to the push.
         *unanswered = false;
         QTRY_VERIFY_WITH_TIMEOUT(
-            await(SyncQueueDao(shop.db()).getAll()).first().status != "in_progress", 40000);
+            await(SyncQueueDao(shop.db()).getAll()).first().status != "in_progress", kTestWaitMs);
         awaitTask(shop.app->ctx().syncEngine().pushPending());
         QTRY_VERIFY(await(shop.vouchers().getById(voucher.id))->synced);
         QCOMPARE(shop.server->applied().size(), 1);

@@ -115,7 +115,7 @@ struct ScreensFixture {
         screen->resize(700, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
     static QStringList buttonNames(VoucherDetailScreen& screen) {
@@ -391,7 +391,7 @@ private slots:
         QSignalSpy loaded(screen.get(), &VoucherDetailScreen::loaded);
         answerDialog(true);
         screen->findChild<LButton*>("approveButton")->click();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(f.status(id), QString("approved"));
         QCOMPARE(f.balance(cash), 425.0);
         QCOMPARE(MessageBar::currentText(screen.get()), QString("Voucher approved successfully"));
@@ -399,7 +399,7 @@ private slots:
 
         answerDialog(true);
         screen->findChild<LButton*>("reverseButton")->click();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(f.status(id), QString("reversed"));
         QCOMPARE(MessageBar::currentText(screen.get()), QString("Voucher reversed successfully"));
         QVERIFY(ScreensFixture::buttonNames(*screen).isEmpty());

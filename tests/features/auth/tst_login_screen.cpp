@@ -89,7 +89,7 @@ private slots:
         // A sign-in starts a full sync that nobody awaits; the context must
         // outlive it.
         if (fixture)
-            QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, kTestWaitMs);
         root.reset();
         fixture.reset();
         api.reset();
@@ -216,7 +216,8 @@ private slots:
         pressSignIn();
         QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
         // The full sync pulls the roles first after the profile, with the new token.
-        QTRY_VERIFY_WITH_TIMEOUT(!api->server.requestsTo("/api/v1/role/list").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!api->server.requestsTo("/api/v1/role/list").isEmpty(),
+                                 kTestWaitMs);
         QCOMPARE(api->server.requestsTo("/api/v1/role/list").first().header("Authorization"),
                  QByteArray("Bearer T1"));
     }

@@ -212,7 +212,7 @@ private slots:
         type(sheet, "nameField", " Acme ");
         QSignalSpy closed(sheet, &QDialog::accepted);
         sheet->saveButton()->click();
-        QVERIFY(closed.wait());
+        QVERIFY(closed.wait(kTestWaitMs));
         QTRY_COMPARE(titles(pane), (QStringList{"Acme", "Zed"}));
 
         // A click on the row opens its sheet filled.
@@ -250,7 +250,7 @@ private slots:
         type(unitSheet, "nameField", "Box");
         QSignalSpy unitSaved(unitSheet, &QDialog::accepted);
         unitSheet->saveButton()->click();
-        QVERIFY(unitSaved.wait());
+        QVERIFY(unitSaved.wait(kTestWaitMs));
         QTRY_COMPARE(titles(screen->unitsPane()), (QStringList{"Box", "Piece"}));
 
         // A search on the units tab leaves the conversion choices whole.
@@ -271,7 +271,7 @@ private slots:
         type(sheet, "factorField", "12");
         QSignalSpy conversionSaved(sheet, &QDialog::accepted);
         sheet->saveButton()->click();
-        QVERIFY(conversionSaved.wait());
+        QVERIFY(conversionSaved.wait(kTestWaitMs));
         QCOMPARE(MessageBar::currentText(screen.get()), QString("Unit conversion saved"));
         QTRY_COMPARE(titles(screen->conversionsPane()), QStringList{"Piece  ->  Box"});
         QCOMPARE(screen->conversionsPane()->model()->rowAt(0).subtitle,

@@ -79,7 +79,8 @@ struct Fixture {
     // Opened with its contact read, so its tabs exist.
     std::unique_ptr<ContactDetailScreen> openLoaded(const QString& id) {
         auto screen = open(id);
-        if (!QTest::qWaitFor([&] { return screen->findChild<LoadStateStack*>("statementStates"); }))
+        if (!QTest::qWaitFor([&] { return screen->findChild<LoadStateStack*>("statementStates"); },
+                             kTestWaitMs))
             qWarning("the contact was not read in time");
         return screen;
     }

@@ -348,7 +348,7 @@ private slots:
         awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1"));
         app.ctx().syncEngine();
         app.ctx().startFullSync();
-        QTRY_COMPARE_WITH_TIMEOUT(finance.currencies().items().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(finance.currencies().items().size(), 2, kTestWaitMs);
         QCOMPARE(finance.currencies().items().first().code, QString("SAR"));
         QTRY_COMPARE(BaseCurrencySymbol::shared().text(), QString("SR"));
         QCOMPARE(price(productModel, ProductListModel::PriceTextRole), QString("SR12.50"));

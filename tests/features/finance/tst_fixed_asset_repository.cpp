@@ -212,7 +212,7 @@ private slots:
 
         QSignalSpy changed(all.get(), &WatchBase::changed);
         f.add("Anvil");
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTestWaitMs));
         QCOMPARE(names(*all->value()).first(), QString("Anvil"));
     }
 

@@ -183,7 +183,7 @@ private slots:
         form->allowances()->setText("");
         QSignalSpy savedSpy(form, &SalaryFormDialog::saved);
         form->save();
-        QVERIFY2(savedSpy.wait(5000), qPrintable(MessageBar::currentText(form)));
+        QVERIFY2(savedSpy.wait(kTestWaitMs), qPrintable(MessageBar::currentText(form)));
         QTRY_VERIFY(!form->isVisible());
         QTRY_COMPARE(screen->model().rowCount(), 1);
         const EmployeeSalary saved = screen->model().rowAt(0).salary;
@@ -305,7 +305,7 @@ private slots:
         HrScreens s;
         auto detail = s.open<PayrollDetailScreen>("/hr/payroll/missing");
         QSignalSpy loaded(detail.get(), &PayrollDetailScreen::loaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kTestWaitMs));
         QVERIFY(visibleTexts(detail.get()).contains(HrTexts::current().noData));
     }
 
@@ -327,7 +327,7 @@ private slots:
             {.contactId = amal, .day = QDate(2026, 3, 4), .status = AttendanceStatus::present}));
         auto slip = s.open<PayslipScreen>("/hr/payslip/" + run + "/" + amal);
         QSignalSpy loaded(slip.get(), &PayslipScreen::loaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kTestWaitMs));
         const QList<std::pair<QString, QString>> expected{{"baseSalaryValue", "3,000.00"},
                                                           {"allowancesValue", "+500.00"},
                                                           {"earningsTotal", "3,500.00"},
@@ -352,7 +352,7 @@ private slots:
         // An employee without an item in the run has no payslip.
         auto none = s.open<PayslipScreen>("/hr/payslip/" + run + "/" + badr);
         QSignalSpy noneLoaded(none.get(), &PayslipScreen::loaded);
-        QVERIFY(noneLoaded.wait(5000));
+        QVERIFY(noneLoaded.wait(kTestWaitMs));
         QVERIFY(visibleTexts(none.get()).contains(HrTexts::current().noData));
         QVERIFY(!labelNamed(none.get(), "netSalaryValue"));
     }

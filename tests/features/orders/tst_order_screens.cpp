@@ -77,7 +77,7 @@ struct Fixture {
         screen->resize(width, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
     // A stand-in screen for a route another feature provides.

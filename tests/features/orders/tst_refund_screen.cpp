@@ -60,9 +60,9 @@ struct Fixture {
         screen->resize(700, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         if (screen->findChild<QWidget*>("refundForm") && limits.isEmpty())
-            limits.wait();
+            limits.wait(kTestWaitMs);
         return screen;
     }
     QList<Order> refundsOf(const QString& id) {
@@ -292,7 +292,7 @@ private slots:
         QSignalSpy refunded(screen.get(), &RefundScreen::refunded);
         answerRefundDialog("confirmButton", &shown);
         processButton(*screen)->click();
-        QVERIFY(refunded.wait());
+        QVERIFY(refunded.wait(kTestWaitMs));
         QVERIFY(shown.contains("Are you sure you want to process this refund? This action cannot "
                                "be undone.\n\nRefund Amount: " +
                                Formatters::amount(22)));

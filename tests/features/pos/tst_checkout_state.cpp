@@ -116,7 +116,7 @@ private slots:
         auto& lookup = f.state.mainCashAccount();
         QSignalSpy settled(&lookup, &OnceLookupBase::settled);
         lookup.load();
-        QVERIFY(settled.wait());
+        QVERIFY(settled.wait(kTestWaitMs));
         QVERIFY(lookup.isLoaded());
         QCOMPARE(!lookup.error().isEmpty(), fails);
         if (fails) {

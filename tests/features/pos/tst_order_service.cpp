@@ -747,7 +747,7 @@ private slots:
         SyncEngine& engine = f.ctx.engine();
         QSignalSpy polls(&engine, &SyncEngine::pollFinished);
         engine.startPeriodicSync();
-        QVERIFY(polls.wait());
+        QVERIFY(polls.wait(kTestWaitMs));
         QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
 
         const AuthState up = f.ctx.auth;
@@ -759,7 +759,7 @@ private slots:
         pointAt("127.0.0.1:" + QString::number(closedPort()));
         QSignalSpy pushes(&engine, &SyncEngine::pushFinished);
         const QString id = f.place({tea()}, 23);
-        QVERIFY(pushes.wait());
+        QVERIFY(pushes.wait(kTestWaitMs));
         QCOMPARE(f.rows("SELECT synced FROM orders"), QStringList{"0"});
         QCOMPARE(f.rows("SELECT status FROM sync_queue WHERE entity_type = 'order'").size(), 1);
 

@@ -281,7 +281,7 @@ private slots:
         const auto till = shop.startTill("voucher", shop.api.tenantDomain(), 0);
         QVERIFY2(kill_runs::waitForLine(*till, "ready"), "the till did not start");
         const QString path = FakeSyncServer::apiPrefix + "/vouchers";
-        QTRY_COMPARE_WITH_TIMEOUT(shop.api.server.requestsTo(path).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shop.api.server.requestsTo(path).size(), 1, kTestWaitMs);
         kill_runs::killNow(*till);
         const QString key =
             QString::fromUtf8(shop.api.server.requestsTo(path).first().header("Idempotency-Key"));

@@ -343,9 +343,10 @@ private slots:
         PrintSettingsScreen* screen = openFromSettings("en");
         QVERIFY(screen);
         screen->findChild<QPlainTextEdit*>("receiptHeader")->setPlainText("Draft header");
+        const QPointer<PrintSettingsScreen> english = screen;
         fixture->ctx().locale().setLocale("ar");
         // The page is built again over the settings, with what was typed.
-        QTRY_VERIFY(shownPrintSettings() &&
+        QTRY_VERIFY(shownPrintSettings() && shownPrintSettings() != english &&
                     shownPrintSettings()->findChild<QLabel*>("printSettingsTitle")->text() ==
                         PrintTexts::arabic().printSettings);
         screen = shownPrintSettings();

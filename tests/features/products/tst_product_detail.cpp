@@ -132,7 +132,8 @@ struct Fixture {
     // Opened with its product read, so its body exists.
     std::unique_ptr<ProductDetailScreen> openLoaded(const QString& id, QSize size = {500, 900}) {
         auto screen = open(id, size);
-        if (!QTest::qWaitFor([&] { return screen->findChild<QTabWidget*>("activityTabs"); }))
+        if (!QTest::qWaitFor([&] { return screen->findChild<QTabWidget*>("activityTabs"); },
+                             kTestWaitMs))
             qWarning("the product was not read in time");
         return screen;
     }

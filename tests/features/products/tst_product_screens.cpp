@@ -135,13 +135,13 @@ struct Products {
 bool scrollToSecondPage(ProductListScreen& screen) {
     screen.resize(500, 500);
     screen.show();
-    if (!QTest::qWaitFor([&] { return screen.model().rowCount() == 20; }))
+    if (!QTest::qWaitFor([&] { return screen.model().rowCount() == 20; }, kTestWaitMs))
         return false;
     QScrollBar* bar = screen.view()->verticalScrollBar();
-    if (!QTest::qWaitFor([&] { return bar->maximum() > 0; }))
+    if (!QTest::qWaitFor([&] { return bar->maximum() > 0; }, kTestWaitMs))
         return false;
     bar->setValue(bar->maximum());
-    return QTest::qWaitFor([&] { return screen.model().rowCount() == 25; });
+    return QTest::qWaitFor([&] { return screen.model().rowCount() == 25; }, kTestWaitMs);
 }
 
 // Drags the row from its end towards its start, past a third of its width.

@@ -41,7 +41,7 @@ struct Fixture {
         auto watch = repository.watchAll(search);
         QSignalSpy spy(watch.get(), &WatchBase::changed);
         if (!watch->value())
-            spy.wait();
+            spy.wait(kTestWaitMs);
         QStringList names;
         for (const Product& p : *watch->value())
             names << p.name;

@@ -48,7 +48,8 @@ struct Fixture {
         shown->setParent(&window);
         shown->resize(700, 1000);
         shown->show();
-        if (!QTest::qWaitFor([&] { return shown->model()->status() == ListStatus::ready; }))
+        if (!QTest::qWaitFor([&] { return shown->model()->status() == ListStatus::ready; },
+                             kTestWaitMs))
             qWarning("the list is still loading");
         return shown;
     }
@@ -122,7 +123,8 @@ private slots:
         const auto open = [&]() -> InvoiceOrderPicker* {
             screen->pickOrder();
             InvoiceOrderPicker* picker = f.window.findChild<InvoiceOrderPicker*>();
-            if (!picker || !QTest::qWaitFor([picker] { return picker->model()->loaded(); }))
+            if (!picker ||
+                !QTest::qWaitFor([picker] { return picker->model()->loaded(); }, kTestWaitMs))
                 return nullptr;
             return picker;
         };

@@ -67,7 +67,7 @@ struct Fixture {
         shown->resize(700, 1400);
         shown->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return shown;
     }
     QString status(const QString& id) {

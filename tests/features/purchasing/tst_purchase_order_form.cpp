@@ -15,6 +15,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "purchase_records.h"
@@ -98,7 +99,7 @@ struct FormFixture {
         screen->resize(700, 900);
         screen->show();
         if (id)
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
     // The item sheet opened over the form, as the Add Item button opens it.
@@ -114,7 +115,7 @@ struct FormFixture {
         sheet.selectProduct(product);
         QTRY_VERIFY(sheet.product().has_value());
         if (product.multiUnitEnabled && units.isEmpty())
-            QVERIFY(units.wait());
+            QVERIFY(units.wait(kTestWaitMs));
     }
     static void type(LTextField* field, const QString& text) {
         field->lineEdit()->selectAll();
@@ -326,7 +327,8 @@ private slots:
         auto form = f.form();
         PoItemSheet* sheet = f.openSheet(*form);
         sheet->selectProduct(f.productRow(flagged));
-        QTest::qWait(50);
+        // Its variants are read: none is offered and nothing is chosen.
+        settleDatabase(f.db());
         QVERIFY(!sheet->product());
 
         sheet->selectProduct(f.productRow(shirt));
@@ -401,7 +403,7 @@ private slots:
         form->items().addItem({.productId = "p2", .quantity = 1, .unitPrice = 5});
         QSignalSpy saved(form.get(), &PurchaseOrderFormScreen::savedOrder);
         form->findChild<QPushButton*>("saveButton")->click();
-        QVERIFY(saved.wait());
+        QVERIFY(saved.wait(kTestWaitMs));
         QCOMPARE(MessageBar::currentText(form.get()), QString("Purchase order saved successfully"));
         QCOMPARE(f.app.router().stack(), QList<QString>{"/purchase-orders"});
         const auto orders = await(f.db().select(f.db().purchaseOrders()));
@@ -455,7 +457,7 @@ private slots:
 
         QSignalSpy saved(form.get(), &PurchaseOrderFormScreen::savedOrder);
         form->save();
-        QVERIFY(saved.wait());
+        QVERIFY(saved.wait(kTestWaitMs));
         const auto items = await(f.purchasing->repository().getItems(id));
         QCOMPARE(items.size(), 3);
         QSet<QString> variants;

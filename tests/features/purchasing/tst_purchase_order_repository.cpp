@@ -664,7 +664,7 @@ private slots:
         auto watch = f.repository.watchAll(search, statusFromWire<PurchaseOrderStatus>(status),
                                            PurchaseOrderRepository::pageSize);
         QSignalSpy changed(watch.get(), &WatchBase::changed);
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(kTestWaitMs));
         QStringList found;
         for (const auto& row : *watch->value()) {
             found << row.order.poNumber;

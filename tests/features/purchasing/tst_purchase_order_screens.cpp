@@ -66,7 +66,7 @@ struct ScreensFixture {
         screen->resize(700, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
     static QStringList numbers(PurchaseOrderListScreen& screen) {
@@ -349,7 +349,7 @@ private slots:
         QSignalSpy loaded(screen.get(), &PurchaseOrderDetailScreen::loaded);
         answerPurchaseDialog(true);
         screen->findChild<LButton*>("approveButton")->click();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(f.status(id), QString("approved"));
         QCOMPARE(MessageBar::currentText(screen.get()),
                  QString("Purchase order approved successfully"));
@@ -359,7 +359,7 @@ private slots:
 
         answerPurchaseDialog(true);
         screen->findChild<LButton*>("receiveButton")->click();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(f.status(id), QString("received"));
         QVERIFY(ScreensFixture::buttonNames(*screen).isEmpty());
     }

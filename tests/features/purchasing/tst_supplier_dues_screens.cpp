@@ -64,7 +64,7 @@ struct Fixture {
         screen->resize(700, 900);
         screen->show();
         // A screen still loading fails the checks that follow.
-        if (!QTest::qWaitFor([&] { return settled(screen.get()); }, 10000))
+        if (!QTest::qWaitFor([&] { return settled(screen.get()); }, kTestWaitMs))
             qWarning("the screen is still loading");
         return screen;
     }

@@ -250,7 +250,7 @@ private slots:
             auto watch = f.payments.watchPayments(contact);
             QSignalSpy changed(watch.get(), &WatchBase::changed);
             if (!watch->value())
-                changed.wait();
+                changed.wait(kTestWaitMs);
             QStringList ids;
             for (const Voucher& v : watch->value().value_or(QList<Voucher>()))
                 ids << v.id;

@@ -83,7 +83,7 @@ struct Fixture {
         shown->setParent(&window);
         shown->resize(700, 1100);
         shown->show();
-        loaded.wait();
+        loaded.wait(kTestWaitMs);
         return shown;
     }
     static void type(SupplierPaymentScreen* screen, const QString& text) {

@@ -47,7 +47,7 @@ struct Fixture : ReturnsFixture {
         screen->resize(800, 900);
         screen->show();
         if (loaded.isEmpty())
-            loaded.wait();
+            loaded.wait(kTestWaitMs);
         return screen;
     }
     std::unique_ptr<ReturnListScreen> list(ReturnKind kind) {

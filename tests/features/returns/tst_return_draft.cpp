@@ -24,7 +24,7 @@ Product pickedProduct(double sellingPrice, double purchasePrice, double taxRate)
 ActionOutcome submitted(ReturnDraft& draft, bool approve) {
     QSignalSpy ended(&draft, &ReturnDraft::submitted);
     draft.submit(approve);
-    if (ended.isEmpty() && !ended.wait(5000))
+    if (ended.isEmpty() && !ended.wait(kTestWaitMs))
         return {ActionOutcome::Kind::failed, QStringLiteral("no ending")};
     return ended.first().at(1).value<ActionOutcome>();
 }

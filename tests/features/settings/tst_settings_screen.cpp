@@ -197,7 +197,7 @@ private slots:
         QSignalSpy pushed(&fixture->ctx().syncEngine(), &SyncEngine::pushFinished);
         shown<LButton>("retryButton")->click();
         QTRY_COMPARE(MessageBar::currentText(screen()), texts.resetCount(3));
-        QTRY_VERIFY_WITH_TIMEOUT(pushed.count() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pushed.count() >= 1, kTestWaitMs);
         QTRY_COMPARE(sync->applied().size(), 3);
 
         // Clear, confirmed, removes every failed change, those given up included.
@@ -254,13 +254,13 @@ private slots:
         QVERIFY(shown("syncSpinner"));
         // While a sync runs the row starts none.
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(!fixture->ctx().syncEngine().isFullSyncing());
         QVERIFY(env->server.requestsTo(api + "/profile").isEmpty());
 
         state.setState({.isSyncing = false, .lastSyncAt = at});
         QVERIFY(!shown("syncSpinner"));
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!env->server.requestsTo(api + "/profile").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!env->server.requestsTo(api + "/profile").isEmpty(), kTestWaitMs);
     }
 
     void logoutConfirmedOpensTheLogin() {
@@ -326,9 +326,13 @@ private slots:
         fixture->router().go("/products");
         fixture->router().push("/settings");
         QTRY_VERIFY(screen());
+        const QPointer<SettingsScreen> english = screen();
         QTest::mouseClick(shown<QPushButton>("languageArabic"), Qt::LeftButton);
         QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
-        QTRY_VERIFY(screen() && visibleTexts(screen()).contains(SettingsTexts::arabic().title));
+        // The page is built again once the click's events are done: wait for
+        // the new one rather than reading the one about to go.
+        QTRY_VERIFY(screen() && screen() != english &&
+                    visibleTexts(screen()).contains(SettingsTexts::arabic().title));
         QVERIFY(shown<QPushButton>("languageArabic")->isChecked());
         QCOMPARE(screen()->layoutDirection(), Qt::RightToLeft);
         auto* title = screen()->findChild<QLabel*>("logoutRowTitle");

@@ -617,7 +617,7 @@ private slots:
             auto watch = f.takes.watchAll(status);
             QSignalSpy changed(watch.get(), &WatchBase::changed);
             if (!watch->value())
-                changed.wait();
+                changed.wait(kTestWaitMs);
             QStringList list;
             for (const StockTake& take : watch->value().value_or(QList<StockTake>{}))
                 list << take.reference;

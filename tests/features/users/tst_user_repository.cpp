@@ -67,7 +67,7 @@ struct StoreFixture {
     void open() {
         repository = std::make_unique<UserRepository>(db);
         QSignalSpy read(repository.get(), &UserRepository::changed);
-        QVERIFY(read.wait(5000));
+        QVERIFY(read.wait(kTestWaitMs));
     }
 };
 
@@ -295,7 +295,7 @@ private slots:
         sync.setLastChange("m2", JsonObject{{"roles", "2025-01-01T00:00:00Z"}}, "\"e2\"");
         QSignalSpy polled(&engine, &SyncEngine::pollFinished);
         engine.startPeriodicSync(30);
-        QTRY_VERIFY_WITH_TIMEOUT(polled.count() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(polled.count() >= 1, kTestWaitMs);
         engine.stopPeriodicSync();
         QCOMPARE(env.server.requestsTo(api + "/profile").size(), profiles);
         QVERIFY(!roleNames(repository).contains("Later"));

@@ -276,7 +276,7 @@ private slots:
         if (stored.isEmpty()) {
             QCOMPARE(MessageBar::currentText(sheet), UsersTexts::english().selectOnePermission);
             QVERIFY(!sheet->isClosing());
-            QTest::qWait(50);
+            settleDatabase(fixture->ctx().database());
             QCOMPARE(changed.count(), 0);
             return;
         }

@@ -139,8 +139,12 @@ CurrencyRepository::CurrencyRepository(AppDatabase* db, Preferences& preferences
 CurrencyRepository::~CurrencyRepository() = default;
 
 QCoro::Task<void> CurrencyRepository::loadFromDb() {
+    // The feature may be gone by the time the table is read.
+    const QPointer<CurrencyRepository> self(this);
     auto reading = m_db->select(Currency::table(), {.orderBy = QStringLiteral("rowid ASC")});
     const QList<Currency> rows = co_await std::move(reading);
+    if (!self)
+        co_return;
     if (rows.isEmpty()) {
         loadFromCache();
         co_return;
