@@ -4,6 +4,7 @@
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 
 #include "core/utils/log_categories.h"
@@ -144,7 +145,7 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
 
 // Returns false when an item of the payroll was skipped.
 bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
-                  const ServerIdMap& contacts) {
+                  const ServerIdMap& contacts, const LocalKnowledge& kept) {
     const QString id = serverId(item);
     const QDateTime now = QDateTime::currentDateTime();
     PayrollsCompanion c;
@@ -163,6 +164,10 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     setWhenGiven(c.totalAmount,
                  firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
     c.synced = true;
+    if (const auto found = payrolls.constFind(id); found != payrolls.constEnd()) {
+        if (kept.update(s, Payroll::table(), item, *found, c) > 0)
+            return writePayrollItems(s, item, *found, contacts);
+    }
     const QString localId =
         upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {
             if (!month)
@@ -254,9 +259,10 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
     auto write = commitUntilFailure(m_db, [&](Session& s) {
         ServerIdMap payrolls;
         fillServerIdMap(s, Payroll::table(), payrolls);
+        const LocalKnowledge kept(s, Payroll::table().actualTableName());
         for (const JsonValue& item : *list)
             allItemsWritten =
-                writePayroll(s, item, payrolls, m_maps.contactIdMap) && allItemsWritten;
+                writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) && allItemsWritten;
     });
     co_await write;
 

@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
@@ -151,7 +152,7 @@ void insertLines(Session& s, const JsonValue& item, const QString& orderId,
 // An order known here (by server id or adopted) gets the pulled header, its
 // lines and creation time stay; a new one is inserted with its lines.
 void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
-                const DataSyncService::IdMaps& maps) {
+                const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
     const QString serverId = orderServerId(item);
     OrdersCompanion c = headerValues(item, serverId, maps.contactIdMap);
     const QDateTime createdAt =
@@ -165,10 +166,13 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
              (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
         local.ids.insert(serverId, *localId);
 
-    if (localId && local.refunds.contains(*localId))
-        c.customerId = Value<QString>::absent();
-    if (localId && s.update(Order::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
-        return;
+    if (localId) {
+        OrdersCompanion update = c;
+        if (local.refunds.contains(*localId))
+            update.customerId = Value<QString>::absent();
+        if (kept.update(s, Order::table(), item, *localId, update) > 0)
+            return;
+    }
 
     const QString newId = newLocalId();
     c.id = newId;
@@ -220,8 +224,9 @@ QCoro::Task<void> DataSyncService::syncOrders() {
         .serverIdOf = orderServerId,
         .writePage =
             [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, Order::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeOrder(s, item, local, m_maps);
+                    writeOrder(s, item, local, m_maps, kept);
             },
     };
     const PagedResult paged = co_await runPagedPull(std::move(pull));

@@ -3,6 +3,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 
 #include "core/utils/log_categories.h"
@@ -63,13 +64,13 @@ void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& 
 }
 
 void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
-                        const DataSyncService::IdMaps& maps) {
+                        const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
     const QString serverId = PayloadReaders::serverId(item);
     PurchaseOrdersCompanion c = purchaseOrderValues(item, serverId, maps.contactIdMap);
-    const auto found = orders.constFind(serverId);
-    if (found != orders.constEnd() &&
-        s.update(PurchaseOrder::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
-        return;
+    if (const auto found = orders.constFind(serverId); found != orders.constEnd()) {
+        if (kept.update(s, PurchaseOrder::table(), item, *found, c) > 0)
+            return;
+    }
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString localId = newLocalId();
@@ -180,8 +181,9 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
             },
         .writePage =
             [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, PurchaseOrder::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writePurchaseOrder(s, item, orders, m_maps);
+                    writePurchaseOrder(s, item, orders, m_maps, kept);
             },
     };
     const PagedResult paged = co_await runPagedPull(std::move(pull));

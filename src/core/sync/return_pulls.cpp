@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 
@@ -72,10 +73,14 @@ void fillCommonHeader(Companion& c, const JsonValue& item, const QString& server
     c.synced = true;
 }
 
+// A line names its variant too, so that what a sale's returns take back
+// counts against the goods the sale sold.
 template <class Companion>
-void fillCommonLine(Companion& c, const JsonValue& line, const ServerIdMap& products) {
+void fillCommonLine(Companion& c, const JsonValue& line, const DataSyncService::IdMaps& maps) {
     c.id = newLocalId();
-    c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
+    c.productId = linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
+    const JsonValue variant = line[QStringLiteral("variant_id")];
+    c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
     c.productName = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")})
                         .value_or(QString());
     c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
@@ -104,35 +109,36 @@ PurchaseReturnsCompanion headerValues(Session&, PurchaseReturnKind, const JsonVa
 }
 
 void insertLine(Session& s, SalesReturnKind, const JsonValue& line, const QString& returnId,
-                const ServerIdMap& products) {
+                const DataSyncService::IdMaps& maps) {
     SalesReturnItemsCompanion c;
-    fillCommonLine(c, line, products);
+    fillCommonLine(c, line, maps);
     c.salesReturnId = returnId;
     c.purchasePrice = number(line, QStringLiteral("purchase_price")).value_or(0.0);
     s.insert(SalesReturnItem::table(), c);
 }
 
 void insertLine(Session& s, PurchaseReturnKind, const JsonValue& line, const QString& returnId,
-                const ServerIdMap& products) {
+                const DataSyncService::IdMaps& maps) {
     PurchaseReturnItemsCompanion c;
-    fillCommonLine(c, line, products);
+    fillCommonLine(c, line, maps);
     c.purchaseReturnId = returnId;
     s.insert(PurchaseReturnItem::table(), c);
 }
 
-// A known return gets the pulled header (its voucher, invoice link and lines
-// stay: lines are written only with a new return); a new one is inserted
-// with its lines.
+// A known return gets the pulled header but for what the device keeps
+// (localColumns: its voucher, invoice and sale links, its number...; lines
+// are written only with a new return); a new one is inserted with its lines.
 template <class Kind>
 void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
-                 const DataSyncService::IdMaps& maps) {
+                 const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
     const QString serverId = PayloadReaders::serverId(item);
     auto c = headerValues(s, Kind{}, item, serverId, maps.contactIdMap);
     const QDateTime now = QDateTime::currentDateTime();
     const auto& table = Kind::Header::table();
-    const auto found = returns.constFind(serverId);
-    if (found != returns.constEnd() && s.update(table, c, QStringLiteral("id = ?"), {*found}) > 0)
-        return;
+    if (const auto found = returns.constFind(serverId); found != returns.constEnd()) {
+        if (kept.update(s, table, item, *found, c) > 0)
+            return;
+    }
 
     const QString localId = newLocalId();
     c.id = localId;
@@ -144,7 +150,7 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
     s.insert(table, c);
     returns.insert(serverId, localId);
     for (const JsonValue& line : linesOf(item, {QStringLiteral("items"), Kind::linesKey}))
-        insertLine(s, Kind{}, line, localId, maps.productIdMap);
+        insertLine(s, Kind{}, line, localId, maps);
 }
 
 } // namespace
@@ -154,6 +160,7 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
     const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap returns = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+        fillWhenEmpty(s, ProductVariant::table(), m_maps.variantIdMap);
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
         ServerIdMap map;
         fillServerIdMap(s, Kind::Header::table(), map);
@@ -170,8 +177,9 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
         co_return;
 
     co_await m_db.transaction([&](Session& s) {
+        const LocalKnowledge kept(s, Kind::Header::table().actualTableName());
         for (const JsonValue& item : *list)
-            writeReturn<Kind>(s, item, returns, m_maps);
+            writeReturn<Kind>(s, item, returns, m_maps, kept);
     });
     m_timestamps.touch(timeKey);
     qCDebug(lcSync).noquote() << syncedLine(list->size(),

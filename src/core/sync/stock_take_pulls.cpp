@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 
@@ -117,7 +118,8 @@ void writeLine(Session& s, const QString& stockTakeId, const QString& stockTakeS
 }
 
 void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
-                    const DataSyncService::IdMaps& maps, const QDateTime& runTime) {
+                    const DataSyncService::IdMaps& maps, const QDateTime& runTime,
+                    const LocalKnowledge& kept) {
     const QString serverId = PayloadReaders::serverId(item);
     StockTakesCompanion c;
     c.serverId = serverId;
@@ -135,8 +137,7 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
 
     QString localId;
     const auto found = stockTakes.constFind(serverId);
-    if (found != stockTakes.constEnd() &&
-        s.update(StockTake::table(), c, QStringLiteral("id = ?"), {*found}) > 0) {
+    if (found != stockTakes.constEnd() && kept.update(s, StockTake::table(), item, *found, c) > 0) {
         localId = *found;
     } else {
         localId = newLocalId();
@@ -182,8 +183,9 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
 
     const QDateTime runTime = QDateTime::currentDateTime();
     co_await m_db.transaction([&](Session& s) {
+        const LocalKnowledge kept(s, StockTake::table().actualTableName());
         for (const JsonValue& item : *list)
-            writeStockTake(s, item, stockTakes, m_maps, runTime);
+            writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
     });
     m_timestamps.touch(timeKey);
     qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),

@@ -142,6 +142,24 @@ bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
                          {entityType, entityId, statusInProgress}) > 0;
 }
 
+QSet<QString> SyncQueueDao::entitiesWithChangesOut(Session& session,
+                                                   const QStringList& entityTypes) {
+    QSet<QString> ids;
+    if (entityTypes.isEmpty())
+        return ids;
+    QString where = QStringLiteral("(status = 'in_progress' OR (") + sendableWhere +
+                    QStringLiteral(")) AND entity_type IN (");
+    SqlArgs args;
+    for (const QString& type : entityTypes) {
+        where += args.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        args.append(type);
+    }
+    where += QLatin1Char(')');
+    for (const SyncQueueData& row : session.select(queueTable(), Query{where, args}))
+        ids.insert(row.entityId);
+    return ids;
+}
+
 QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
     return m_db.transaction([](Session& s) {
         SyncQueueCompanion pending;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,10 @@ public:
     // Whether a row of the record is being sent right now ("in_progress"),
     // inside the caller's transaction: such a row can no longer be withdrawn.
     static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
+
+    // The records of `entityTypes` with a change still out: waiting, being
+    // sent, or failed for a passing reason and to be sent again.
+    static QSet<QString> entitiesWithChangesOut(Session& session, const QStringList& entityTypes);
 
     // Rows a stopped program left claimed go back to "pending", uncounted.
     // A row whose direct request this process has out is left to that

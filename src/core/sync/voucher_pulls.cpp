@@ -3,6 +3,7 @@
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 
 #include <QDebug>
@@ -83,12 +84,13 @@ void insertLines(Session& s, const JsonValue& item, const QString& voucherId,
 }
 
 void writeVoucher(Session& s, const JsonValue& item, ServerIdMap& vouchers,
-                  const DataSyncService::IdMaps& maps, const QDateTime& now) {
+                  const DataSyncService::IdMaps& maps, const QDateTime& now,
+                  const LocalKnowledge& kept) {
     const QString id = serverId(item);
     VouchersCompanion c = voucherValues(item, id, maps.contactIdMap);
     if (const auto localId = vouchers.constFind(id); localId != vouchers.constEnd()) {
         // An update keeps the stored date when the item carries no usable one.
-        if (s.update(Voucher::table(), c, QStringLiteral("id = ?"), {*localId}) > 0)
+        if (kept.update(s, Voucher::table(), item, *localId, c) > 0)
             return;
     }
     const QString localId = newLocalId();
@@ -159,8 +161,9 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
         .total = [](const JsonValue& body) { return totalOf(body, pageObjectOf(body)); },
         .writePage =
             [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, Voucher::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeVoucher(s, item, vouchers, m_maps, now);
+                    writeVoucher(s, item, vouchers, m_maps, now, kept);
             },
     };
     auto paging = runPagedPull(std::move(pull));

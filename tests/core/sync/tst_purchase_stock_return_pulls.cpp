@@ -150,7 +150,8 @@ void TestPurchaseStockReturnPulls::knownPurchaseOrderKeepsItsLinesAndDates() {
     const auto orders = rowsOf(f.db, f.db.purchaseOrders());
     QCOMPARE(orders.size(), 1);
     QCOMPARE(orders[0].status, QString("received"));
-    QCOMPARE(orders[0].supplierId, QString(""));
+    // A supplier not known here leaves the one the order has.
+    QCOMPARE(orders[0].supplierId, QString("contact-3"));
     QCOMPARE(orders[0].date, localDate(2024, 2, 1));
     QCOMPARE(orders[0].expectedDate, localDate(2024, 3, 1));
     const auto lines = rowsOf(f.db, f.db.purchaseOrderItems());
@@ -584,7 +585,10 @@ void TestPurchaseStockReturnPulls::knownReturnsKeepTheirLocalLinksAndLines() {
     QCOMPARE(sales.size(), 1);
     QCOMPARE(sales[0].status, QString("approved"));
     QCOMPARE(sales[0].voucherId, QString("v-1"));
-    QVERIFY(!sales[0].reason && !sales[0].notes && !sales[0].contactId && !sales[0].orderId);
+    // What the answer no longer names stays: the customer and the sale.
+    QVERIFY(!sales[0].reason && !sales[0].notes);
+    QCOMPARE(sales[0].contactId, QString("contact-3"));
+    QCOMPARE(sales[0].orderId, QString("order-70"));
     QCOMPARE(sales[0].returnDate, localDate(2024, 2, 10));
     const auto salesLines = rowsOf(f.db, f.db.salesReturnItems());
     QCOMPARE(salesLines.size(), 1);
@@ -595,7 +599,8 @@ void TestPurchaseStockReturnPulls::knownReturnsKeepTheirLocalLinksAndLines() {
     QCOMPARE(purchases[0].status, QString("approved"));
     QCOMPARE(purchases[0].voucherId, QString("v-2"));
     QCOMPARE(purchases[0].purchaseInvoiceId, QString("i"));
-    QVERIFY(!purchases[0].reason && !purchases[0].contactId);
+    QVERIFY(!purchases[0].reason);
+    QCOMPARE(purchases[0].contactId, QString("contact-3"));
     QCOMPARE(rowsOf(f.db, f.db.purchaseReturnItems()).size(), 1);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/db/session.h"
+#include "core/utils/ordered_json.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What a pull keeps of a stored row: the columns the device knows better than
+// the server's answer, per kind, in one table every document pull reads. A
+// pulled update over a stored row never loses them; a new row is written as
+// pulled.
+
+enum class KeptWhen {
+    // The server holds no such column: a pulled update never writes it.
+    Always,
+    // The server's value when its answer carries one under `keys` (not null,
+    // and read into something other than null or the empty text); else the
+    // stored value, never the pull's default.
+    NotSent,
+    // The state a queued change carries: kept while a change of the row is
+    // still out, so that it never moves back before the server has answered.
+    ChangeOut,
+};
+
+struct LocalColumn {
+    // The table's SQL name.
+    QString kind;
+    QString column;
+    KeptWhen kept;
+    // NotSent: the keys the server sends the column under.
+    QStringList keys{};
+    // Why the device knows it better.
+    QString why{};
+};
+
+// Every kind's local columns.
+const QList<LocalColumn>& localColumns();
+
+// The local columns of one kind, read for the rows of one transaction:
+// which stored rows have a change out is read once, when it is made.
+class LocalKnowledge {
+public:
+    LocalKnowledge(Session& session, const QString& kind);
+
+    // Writes `values`, pulled in `item`, over the stored row `localId`, but
+    // for every column the device keeps; a row with a change out also stays
+    // unsynced. Returns the number of rows written (none when the row is gone).
+    template <class T>
+    int update(Session& session, const T& table, const JsonValue& item, const QString& localId,
+               const typename T::Companion& values) const {
+        table.validateIntegrity(values, false);
+        return updateColumns(session, table.actualTableName(), item, localId,
+                             table.toColumns(values));
+    }
+
+private:
+    int updateColumns(Session& session, const QString& tableName, const JsonValue& item,
+                      const QString& localId, const QList<QPair<QString, SqlValue>>& values) const;
+
+    QList<const LocalColumn*> m_columns;
+    QSet<QString> m_changesOut;
+};

@@ -1,0 +1,198 @@
+// A sync never undoes what was done here: a sale's returns still bound a
+// further return once pulled, and an invoiced purchase order stays received
+// while its change is out, so neither goods nor debts come in twice.
+
+#include "core/sync/sync_queue_dao.h"
+#include "core/utils/clock.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/returns/data/return_repository.h"
+#include "support/await.h"
+#include "support/sync_test_fixture.h"
+#include "support/test_main.h"
+
+#include <QTest>
+
+namespace {
+
+// Repositories over the fixture's file, offline: every change waits in the
+// queue, as on a till whose push has not run yet.
+struct Shop {
+    explicit Shop(SyncTestFixture& f)
+        : db(f.db) {}
+
+    AppDatabase& db;
+    Clock clock{[] { return QDateTime(QDate(2026, 3, 10), QTime(15, 0)); }};
+    ReturnRepository returns{db, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; },
+                             clock};
+    PurchaseOrderRepository orders{db, [] { return std::shared_ptr<HttpClient>(); },
+                                   [] { return false; }};
+    VoucherRepository vouchers{db, [] { return std::shared_ptr<HttpClient>(); },
+                               [] { return false; }};
+    PurchaseInvoiceService invoices{db, orders, vouchers};
+
+    double number(const QString& sql, const SqlArgs& args = {}) {
+        return sqlToReal(awaitTask(db.run([=](Session& s) { return s.scalar(sql, args); })));
+    }
+    QString text(const QString& sql, const SqlArgs& args = {}) {
+        return sqlToText(awaitTask(db.run([=](Session& s) { return s.scalar(sql, args); })));
+    }
+    void exec(const QString& sql, const QString& table) {
+        awaitTask(db.run([=](Session& s) { s.customUpdate(sql, {}, {table}); }));
+    }
+};
+
+// Customer "3", product "100" with its variant "200" (97 left), and the
+// sale "70" of one of that variant, all known to the server.
+void storeSale(Session& s) {
+    auto customer = ContactsCompanion::insert("customer", "Sam");
+    customer.serverId = QString("3");
+    customer.isCustomer = true;
+    s.insert(Contact::table(), customer);
+    auto product = ProductsCompanion::insert("tea", "Tea", 10.0);
+    product.serverId = QString("100");
+    product.quantity = 97.0;
+    s.insert(Product::table(), product);
+    auto variant = ProductVariantsCompanion::insert("tea-large", "tea", "Large");
+    variant.serverId = QString("200");
+    variant.quantity = 97.0;
+    s.insert(ProductVariant::table(), variant);
+    auto sale = OrdersCompanion::insert("sale", 10.0);
+    sale.serverId = QString("70");
+    sale.synced = true;
+    s.insert(Order::table(), sale);
+    auto line = OrderItemsCompanion::insert("sale-line", "sale", "tea", "Tea - Large", 1.0, 10.0);
+    line.variantId = QString("tea-large");
+    s.insert(OrderItem::table(), line);
+}
+
+QList<ReturnItemInput> oneBackOfTheSale() {
+    return {ReturnItemInput{.productId = "tea",
+                            .variantId = QString("tea-large"),
+                            .productName = "Tea - Large",
+                            .quantity = 1.0,
+                            .unitPrice = 10.0,
+                            .orderId = QString("sale")}};
+}
+
+QCoro::Task<QString> returnOneOfTheSale(Shop& shop) {
+    return shop.returns.createSalesReturn(QString("customer"), oneBackOfTheSale(), std::nullopt,
+                                          std::nullopt, QStringLiteral("cash"),
+                                          QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+}
+
+// What the push leaves once the server has taken every queued change.
+void answerEveryChange(Shop& shop) {
+    shop.exec("UPDATE sync_queue SET status = 'completed'", "sync_queue");
+}
+
+} // namespace
+
+class TestPullsOverLocalWork : public QObject {
+    Q_OBJECT
+private slots:
+    void aSaleReturnedOnceIsRefusedAfterASync_data();
+    void aSaleReturnedOnceIsRefusedAfterASync();
+    void anInvoicedOrderStaysReceivedAcrossAFullSync();
+};
+
+void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync_data() {
+    QTest::addColumn<bool>("madeHere");
+    QTest::addColumn<QByteArray>("served");
+    // The server's copy of a return made here names no sale.
+    QTest::newRow("returned here, then synced")
+        << true << QByteArray(R"({"sales_returns": [{"id": 1, "return_number": "SR-1",
+            "contact_id": 3, "status": "approved",
+            "items": [{"product_id": 100, "variant_id": 200, "quantity": 1}]}]})");
+    QTest::newRow("returned on another till")
+        << false << QByteArray(R"({"sales_returns": [{"id": 2, "order_id": 70,
+            "contact_id": 3, "status": "approved",
+            "items": [{"product_id": 100, "variant_id": 200, "quantity": 1}]}]})");
+}
+
+void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync() {
+    QFETCH(bool, madeHere);
+    QFETCH(QByteArray, served);
+
+    SyncTestFixture f;
+    Shop shop(f);
+    awaitTask(f.db.run(storeSale));
+    if (madeHere) {
+        const QString first = awaitTask(returnOneOfTheSale(shop));
+        awaitTask(shop.returns.approveSalesReturn(first));
+        QCOMPARE(shop.number("SELECT quantity FROM product_variants"), 98.0);
+        // The push's answers: the server's id, the changes taken.
+        awaitTask(f.db.run([first](Session& s) {
+            s.customUpdate("UPDATE sales_returns SET server_id = '1', synced = 1 WHERE id = ?",
+                           {first}, {"sales_returns"});
+        }));
+        answerEveryChange(shop);
+    }
+    f.serve("/sales-return/list", FakeResponse::json(200, parseJson(served)));
+    awaitTask(f.service->syncSalesReturns());
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM sales_returns WHERE order_id = 'sale'"), 1.0);
+
+    QVERIFY_THROWS_EXCEPTION(ReturnValidationException, awaitTask(returnOneOfTheSale(shop)));
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM sales_returns"), 1.0);
+    QCOMPARE(shop.number("SELECT quantity FROM product_variants"), madeHere ? 98.0 : 97.0);
+}
+
+void TestPullsOverLocalWork::anInvoicedOrderStaysReceivedAcrossAFullSync() {
+    SyncTestFixture f;
+    Shop shop(f);
+    awaitTask(f.db.run([](Session& s) {
+        for (const auto& [id, code, role, nature] :
+             {std::tuple{"inventory", "1400", "inventory", "debit"},
+              std::tuple{"payable", "2100", "accounts_payable", "credit"}}) {
+            auto account = AccountsCompanion::insert(id, code, id, "asset", nature);
+            account.defaultFor = QString(role);
+            s.insert(Account::table(), account);
+        }
+        auto supplier = ContactsCompanion::insert("supplier", "Nile Foods");
+        supplier.serverId = QString("3");
+        supplier.isSupplier = true;
+        s.insert(Contact::table(), supplier);
+        auto product = ProductsCompanion::insert("tea", "Tea", 10.0);
+        product.serverId = QString("100");
+        product.quantity = 5.0;
+        s.insert(Product::table(), product);
+        auto order = PurchaseOrdersCompanion::insert("order", "PO-2026-0007", "supplier",
+                                                     QDateTime(QDate(2026, 3, 7), QTime(10, 0)));
+        order.serverId = QString("60");
+        order.status = QString("approved");
+        order.synced = true;
+        s.insert(PurchaseOrder::table(), order);
+        s.insert(PurchaseOrderItem::table(),
+                 PurchaseOrderItemsCompanion::insert("order-line", "order", "tea", 4.0, 2.5, 10.0));
+    }));
+    awaitTask(shop.invoices.createFromPurchaseOrder(QStringLiteral("order"), 0.0));
+    QCOMPARE(shop.text("SELECT status FROM purchase_orders"), QString("received"));
+    QCOMPARE(shop.number("SELECT quantity FROM products"), 9.0);
+
+    // The server has not taken the receipt yet: its copy is still approved.
+    f.serve("/purchase/order/list", FakeResponse::json(200, parseJson(R"({"purchase_orders": [
+        {"id": 60, "po_number": "PO-2026-0007", "supplier_id": 3, "status": "approved",
+         "invoice_status": "no", "total": 10}]})")));
+    SyncStateHolder state;
+    awaitTask(f.service->syncAll(state));
+    QCOMPARE(f.requestsTo("/purchase/order/list").size(), 1);
+
+    QCOMPARE(shop.text("SELECT status FROM purchase_orders"), QString("received"));
+    QVERIFY_THROWS_EXCEPTION(PurchaseInvoiceException,
+                             awaitTask(shop.invoices.createFromPurchaseOrder("order", 0.0)));
+    QCOMPARE(shop.number("SELECT quantity FROM products"), 9.0);
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM vouchers"), 1.0);
+
+    // Once the server has answered, the next pull takes its state again.
+    answerEveryChange(shop);
+    f.serve("/purchase/order/list", FakeResponse::json(200, parseJson(R"({"purchase_orders": [
+        {"id": 60, "supplier_id": 3, "status": "received", "invoice_status": "yes"}]})")));
+    awaitTask(f.service->syncPurchaseOrders());
+    QCOMPARE(shop.text("SELECT status || '/' || invoice_status || '/' || synced "
+                       "FROM purchase_orders"),
+             QString("received/yes/1"));
+}
+
+LUMORA_TEST_MAIN(TestPullsOverLocalWork)
+#include "tst_pulls_over_local_work.moc"
