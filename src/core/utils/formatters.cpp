@@ -1,6 +1,7 @@
 #include "core/utils/formatters.h"
 
 #include "core/utils/base_currency_symbol.h"
+#include "core/utils/money.h"
 
 #include <QLocale>
 
@@ -50,13 +51,15 @@ QString Formatters::dateTime(const QDateTime& value, Qt::LayoutDirection reading
 
 namespace {
 
-// The amount rounded to `decimals` places, half away from zero (std::round),
-// its whole part grouped by `group`, a minus first when it is below zero after
-// rounding.
+// The amount rounded to `decimals` places, half away from zero as the money
+// helper rounds (2.675 gives 2.68), its whole part grouped by `group`, a minus
+// first when it is below zero after rounding (-0.001 gives 0.00). A value with no digits to show
+// (not finite, or not once scaled) shows as a dash.
 QString roundedAmount(double amount, int decimals, const QString& symbol,
                       QString (*group)(const QString&)) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::abs(amount) * scale);
+    const double scaled = money::scaledWhole(std::abs(amount), decimals);
+    if (!std::isfinite(scaled))
+        return symbol + QStringLiteral("—");
     QString digits = QString::number(scaled, 'f', 0);
     while (digits.size() <= decimals)
         digits.prepend(QLatin1Char('0'));
