@@ -82,7 +82,14 @@ QString Formatters::amount(double amount, int decimals, const std::optional<QStr
 }
 
 QString plainAmountText(double amount, int places) {
-    return roundedAmount(amount, places, QString(), ungrouped);
+    // The whole number of smallest units printed at once: a report writes
+    // this for every line. The nearest double to units / 10^places prints
+    // back as those units.
+    const double units = money::scaledWhole(std::abs(amount), places);
+    if (places < 0 || places > 9 || !(units < 9007199254740992.0))
+        return roundedAmount(amount, places, QString(), ungrouped);
+    const QString digits = QString::number(units / std::pow(10.0, places), 'f', places);
+    return amount < 0 && units != 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QString Formatters::compactAmount(const QString& prefix, double amount) {
