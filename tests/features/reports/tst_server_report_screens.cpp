@@ -26,6 +26,7 @@ struct Fixture {
     explicit Fixture(const QString& language = "en") {
         app = std::make_unique<AppFixture>(language, nullptr, env.environment);
         awaitTask(app->ctx().auth().setAuth(env.tenantDomain(), "T1"));
+        app->holdAdministratorProfile();
         app->addFeatures();
     }
     void serve(const QString& report, const QByteArray& body,
