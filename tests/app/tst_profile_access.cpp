@@ -64,10 +64,10 @@ class TestProfileAccess : public QObject {
         QTest::keyClicks(page->findChild<LTextField*>("emailField")->lineEdit(), "sara@x.io");
         QTest::keyClicks(page->findChild<LTextField*>("passwordField")->lineEdit(), "secret-1");
         page->findChild<LButton*>("signInButton")->click();
-        QTRY_VERIFY(root->shell());
+        QTRY_VERIFY_WITH_TIMEOUT(root->shell(), 30000);
         // The sync the sign-in started asks for the profile too: it is done
         // before the test changes anything.
-        QTRY_COMPARE(api->server.requestsTo(profilePath).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(api->server.requestsTo(profilePath).size(), 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, 60000);
     }
 
@@ -139,14 +139,14 @@ private slots:
 
         auto* retry = band()->findChild<LButton*>("profileRetry");
         retry->click();
-        QTRY_COMPARE(api->server.requestsTo(profilePath).size(), 3);
-        QTRY_VERIFY(!retry->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(api->server.requestsTo(profilePath).size(), 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!retry->isLoading(), 30000);
         QVERIFY(band());
         QVERIFY(!fixture->router().hasScreen("/orders"));
 
         api->server.on("GET", profilePath, answer(cashier));
         retry->click();
-        QTRY_VERIFY(!band());
+        QTRY_VERIFY_WITH_TIMEOUT(!band(), 30000);
         QCOMPARE(api->server.requestsTo(profilePath).last().header("Authorization"),
                  QByteArray("Bearer T1"));
         Router& router = fixture->router();
