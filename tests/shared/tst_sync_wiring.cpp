@@ -56,6 +56,9 @@ class TestSyncWiring : public QObject {
         env = std::make_unique<ApiTestEnvironment>();
         const QString domain = env->tenantDomain();
         const auto store = [saved, domain](MemorySecureStore& secrets) {
+            // The last user's cached profile, which opens the dashboard.
+            awaitTask(secrets.write(CurrentUserProfileNotifier::cacheKey,
+                                    R"({"server_id":1,"role_id":1,"permissions":[]})"));
             if (saved == Saved::nothing)
                 return;
             awaitTask(secrets.write(AuthNotifier::tokenKey, "saved-token"));

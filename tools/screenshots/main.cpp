@@ -1465,6 +1465,16 @@ int main(int argc, char* argv[]) {
                      QStringLiteral("%1/%2-%3-%4.png").arg(folder, screen, look.name, size.name));
             }
         }
+        // Signed in while the profile could not be read: the first page that
+        // needs no module, under the shell's band with its Retry.
+        QCoro::waitFor(context.auth().setAuth("127.0.0.1:8443", "demo-token"));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().goHome();
+            settle(150);
+            save(root,
+                 QStringLiteral("%1/shell-no-profile-%2-%3.png").arg(folder, look.name, size.name));
+        }
         QCoro::waitFor(signIn(context));
         for (const Size& size : sizes) {
             root.resize(size.size);

@@ -5,6 +5,7 @@
 #include "core/sync/connectivity_source.h"
 #include "core/utils/ordered_json.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -111,6 +112,9 @@ public:
     // the token and the tenant domain are cleared (not awaited) and the login
     // screen opens at once.
     void signOutToLogin();
+    // Asks the tenant server for the signed-in user's profile again and
+    // publishes it; a failure is logged and leaves the profile held.
+    QCoro::Task<void> reloadProfile();
 
 signals:
     // The number of queued changes waiting to be pushed.

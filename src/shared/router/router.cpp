@@ -20,6 +20,32 @@ void Router::setAccessCheck(std::function<bool(const RouteDefinition&)> allowed)
     m_allowed = std::move(allowed);
 }
 
+void Router::recheckAccess() {
+    qsizetype kept = 0;
+    while (kept < m_stack.size()) {
+        const auto match = matchLocation(m_stack[kept]);
+        if (match && !allows(*match))
+            break;
+        ++kept;
+    }
+    if (kept == 0) {
+        qCInfo(lcUi).noquote() << "Router: the signed-in role may not keep" << m_stack.first();
+        goHome();
+    } else {
+        while (m_stack.size() > kept)
+            pop();
+    }
+    emit accessChanged();
+}
+
+void Router::setHome(std::function<QString()> home) {
+    m_home = std::move(home);
+}
+
+QString Router::home() const {
+    return m_home ? m_home() : QStringLiteral("/dashboard");
+}
+
 bool Router::allows(const RouteMatch& match) const {
     return !m_allowed || !match.route || m_allowed(*match.route);
 }

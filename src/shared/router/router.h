@@ -28,6 +28,15 @@ public:
     // screen (menus and links hide it, and going there shows the not-found
     // page). Every route is open until one is set.
     void setAccessCheck(std::function<bool(const RouteDefinition&)> allowed);
+    // The access check may answer otherwise now (another profile): every open
+    // page it refuses is closed with the pages above it, the stack falling
+    // back to home() when none stays below; then accessChanged.
+    void recheckAccess();
+    // The first page the signed-in role may see, where a sign-in lands;
+    // "/dashboard" until one is set.
+    void setHome(std::function<QString()> home);
+    QString home() const;
+    void goHome() { go(home()); }
     bool hasScreen(const QString& location) const;
     // The screen for a match; null when its route has no factory.
     QWidget* buildScreen(const RouteMatch& match) const;
@@ -52,12 +61,16 @@ signals:
     void wentTo(const QString& location);
     void pushed(const QString& location);
     void popped();
+    // What the access check allows may have changed: menus and links that
+    // ask hasScreen() ask again.
+    void accessChanged();
 
 private:
     bool allows(const RouteMatch& match) const;
 
     QHash<QString, ScreenFactory> m_factories;
     std::function<bool(const RouteDefinition&)> m_allowed;
+    std::function<QString()> m_home;
     QList<QString> m_stack;
     QList<QVariant> m_extras;
 };

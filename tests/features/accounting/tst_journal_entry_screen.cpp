@@ -51,6 +51,7 @@ struct FormFixture {
     QString rent;
 
     FormFixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
         cash = seedAccount(

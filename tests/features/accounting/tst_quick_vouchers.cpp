@@ -80,6 +80,7 @@ struct Shop {
             language, nullptr, env->environment, [](AppContextOptions& options) {
                 options.connectivitySource = std::make_unique<ScriptedConnectivitySource>();
             });
+        app->holdAdministratorProfile();
         app->addFeatures();
         awaitTask(app->ctx().auth().setAuth(env->tenantDomain(), "token-1"));
         accounting = &app->feature<AccountingFeature>();

@@ -52,6 +52,7 @@ struct Shop {
     std::unique_ptr<DashboardScreen> screen;
 
     Shop() {
+        fixture.holdAdministratorProfile();
         fixture.addFeatures();
         fixture.feature<OrdersFeature>().clock().setSource([] { return now; });
     }

@@ -49,6 +49,7 @@ struct Fixture {
     OrdersFeature* orders = nullptr;
 
     Fixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         orders = &app.feature<OrdersFeature>();
         orders->clock().setSource([] { return at(10, 15); });

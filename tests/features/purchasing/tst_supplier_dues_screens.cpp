@@ -35,6 +35,7 @@ struct Fixture {
     QString payables;
 
     explicit Fixture(bool withPayables = true) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         payables = newRecordId();

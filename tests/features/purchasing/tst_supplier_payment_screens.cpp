@@ -37,6 +37,7 @@ struct Fixture {
 
     explicit Fixture(double owed = 100, double cashBalance = 1000, bool withPayables = true,
                      const QStringList& paying = {"main_cash", "bank"}) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         payable = account("2100", "Payables", "credit",

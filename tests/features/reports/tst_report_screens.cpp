@@ -42,6 +42,7 @@ struct Fixture {
     QDateTime now{QDate(2025, 4, 18), QTime(10, 0)};
 
     Fixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         reports = &app.feature<ReportsFeature>();
         reports->clock().setSource([this] { return now; });

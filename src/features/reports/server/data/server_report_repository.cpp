@@ -12,7 +12,10 @@ const QString performancePath = QStringLiteral("/report/sales-performance");
 const QString soldPath = QStringLiteral("/report/sold-goods");
 const QString purchasedPath = QStringLiteral("/report/purchased-goods");
 
+// A line without an identifier a path can carry is never sent.
 QString linePath(const QString& report, const QString& id) {
+    if (!Endpoints::isPathIdentifier(id))
+        throw std::invalid_argument("The line has no identifier to correct it by");
     return report + QLatin1Char('/') + Endpoints::pathSegment(id) + QStringLiteral("/line");
 }
 
@@ -41,7 +44,8 @@ QCoro::Task<JsonValue> ServerReportRepository::read(QString path,
     co_return std::move(*body);
 }
 
-QCoro::Task<void> ServerReportRepository::patch(QString path, JsonValue body) {
+QCoro::Task<void> ServerReportRepository::patchLine(QString report, QString id, JsonValue body) {
+    const QString path = linePath(report, id);
     const std::shared_ptr<HttpClient> http = client();
     auto sending = sendWrite(http, HttpRequest::patch(path, std::move(body)));
     co_await std::move(sending);
@@ -77,11 +81,11 @@ QCoro::Task<PurchasedGoodsData> ServerReportRepository::getPurchasedGoods(std::o
 }
 
 QCoro::Task<void> ServerReportRepository::editSoldLine(QString id, double quantity) {
-    return patch(linePath(soldPath, id), server_report::soldLineBody(quantity));
+    return patchLine(soldPath, std::move(id), server_report::soldLineBody(quantity));
 }
 
 QCoro::Task<void> ServerReportRepository::editPurchasedLine(QString id, double quantity,
                                                             double unitPrice) {
-    return patch(linePath(purchasedPath, id),
-                 server_report::purchasedLineBody(quantity, unitPrice));
+    return patchLine(purchasedPath, std::move(id),
+                     server_report::purchasedLineBody(quantity, unitPrice));
 }

@@ -36,7 +36,9 @@ public:
 
 private:
     QCoro::Task<JsonValue> read(QString path, QList<QPair<QString, QString>> query);
-    QCoro::Task<void> patch(QString path, JsonValue body);
+    // PATCH "<report>/<id>/line"; fails without sending for an identifier a
+    // path cannot carry.
+    QCoro::Task<void> patchLine(QString report, QString id, JsonValue body);
     std::shared_ptr<HttpClient> client() const;
 
     ClientSource m_client;

@@ -156,7 +156,7 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
     LBottomSheet* sheet = lineSheet(host, item.productName);
     addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"), texts.openOrder,
            texts.order + QStringLiteral(" #") + item.orderNumber, actions.openDocument);
-    if (item.isPending()) {
+    if (item.isCorrectable()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editQuantity,
                texts.currentQty.arg(shortDecimal(item.quantity)),
                [host, item, &repository, onCorrected] {
@@ -168,7 +168,7 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
                        onCorrected);
                    dialog->open();
                });
-    } else {
+    } else if (!item.isPending()) {
         addLockedRow(sheet, texts.orderLocked);
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),
@@ -185,7 +185,7 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
         addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"),
                texts.openInvoice, texts.invoice + QStringLiteral(" #") + item.invoiceNumber,
                actions.openDocument);
-    if (item.isDraft()) {
+    if (item.isCorrectable()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editLine,
                texts.qtyAndPrice.arg(shortDecimal(item.quantity), shortDecimal(item.unitPrice)),
                [host, item, &repository, onCorrected] {
@@ -197,7 +197,7 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
                        onCorrected);
                    dialog->open();
                });
-    } else {
+    } else if (!item.isDraft()) {
         addLockedRow(sheet, texts.invoiceLocked);
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),
