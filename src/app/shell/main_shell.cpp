@@ -8,6 +8,8 @@
 #include "core/l10n/common_texts.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/storage_texts.h"
+#include "core/l10n/sync_log_texts.h"
+#include "core/sync/sync_state.h"
 #include "core/utils/bound_task.h"
 #include "shared/app/app_context.h"
 #include "shared/layouts/module_menus.h"
@@ -107,6 +109,7 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     m_pendingSyncCount = m_context.pendingSyncCount();
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
+    connect(&m_context.syncState(), &SyncStateHolder::changed, this, &MainShell::refreshSyncRow);
     m_pendingOrdersCount = m_context.pendingOrders().count();
     connect(&m_context.pendingOrders(), &PendingOrdersCount::changed, this,
             &MainShell::setPendingOrdersCount);
@@ -355,9 +358,12 @@ void MainShell::refreshSyncRow() {
         look::setTone(m_syncText, look::Tone::error);
         return;
     }
-    m_syncText->setText(m_pendingSyncCount > 0 ? texts.pendingSyncCount.arg(m_pendingSyncCount)
-                                               : texts.syncComplete);
-    if (m_pendingSyncCount > 0) {
+    // A sync under way is told as such, whatever the queue holds meanwhile.
+    const bool syncing = m_context.syncState().state().isSyncing;
+    m_syncText->setText(syncing                  ? SyncLogTexts::current().syncing
+                        : m_pendingSyncCount > 0 ? texts.pendingSyncCount.arg(m_pendingSyncCount)
+                                                 : texts.syncComplete);
+    if (syncing || m_pendingSyncCount > 0) {
         look::setIconPixmap(m_syncIcon, QStringLiteral("sync"), look::Tone::primary, 16);
         look::clearHue(m_syncText);
         look::setTone(m_syncText, look::Tone::primary);

@@ -104,7 +104,7 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
             &Router::recheckAccess);
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
-            &AppContext::rebuildInboundSync);
+            &AppContext::followSignIn);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
     auto announced = std::make_shared<std::optional<int>>();
     // The watch re-runs on every write to the queue; only a new count is told.
@@ -135,7 +135,11 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
             });
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() {
+    // A run still waiting on the network ends there when its answer comes.
+    if (m_inboundSync)
+        m_inboundSync->cancel();
+}
 
 bool AppContext::isArabic() const {
     std::optional<QString> chosen = m_locale->state();
@@ -148,8 +152,23 @@ bool AppContext::isArabic() const {
     return QLocale::system().language() != QLocale::English;
 }
 
+void AppContext::followSignIn() {
+    const AuthState auth = m_auth->state();
+    const std::optional<QString> tenant =
+        auth.isAuthenticated() ? auth.tenantDomain : std::optional<QString>();
+    // A refreshed token keeps the tenant: the run under way goes on.
+    const bool ended = m_inboundTenant && tenant != m_inboundTenant;
+    if (ended)
+        m_inboundSync->cancel();
+    rebuildInboundSync();
+    if (ended && m_syncEngine)
+        m_syncEngine->reset();
+}
+
 void AppContext::rebuildInboundSync() {
-    auto service = std::make_unique<DataSyncService>(m_tenantClients->client(), *m_database,
+    const AuthState auth = m_auth->state();
+    m_inboundTenant = auth.isAuthenticated() ? auth.tenantDomain : std::optional<QString>();
+    auto service = std::make_shared<DataSyncService>(m_tenantClients->client(), *m_database,
                                                      *m_syncTimestamps);
     service->onProfile = [this](const JsonObject& profile) {
         runDetached(m_profile->setFromApiResponse(profile),
@@ -183,7 +202,7 @@ SyncEngine& AppContext::syncEngine() {
             return m_tenantClients->client();
         };
         services.authState = [this] { return m_auth->state(); };
-        services.inbound = [this]() -> InboundSync* { return m_inboundSync.get(); };
+        services.inbound = [this]() -> std::shared_ptr<InboundSync> { return m_inboundSync; };
         services.syncState = m_syncState.get();
         services.activity = m_syncActivity.get();
         services.timestamps = m_syncTimestamps.get();
@@ -203,6 +222,7 @@ bool AppContext::pendingSyncCountUnreadable() const {
 
 void AppContext::startInitialSync() {
     SyncEngine& engine = syncEngine();
+    engine.reset();
     runDetached(engine.fullSync(), "SyncEngine.fullSync", lcSync);
     engine.startPeriodicSync();
 }
