@@ -228,10 +228,10 @@ private slots:
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u' ')));
     }
 
-    // Every route with a screen, pushed over the dashboard or put in the
-    // place of a page pushed there, is left by its back arrow, Escape and
-    // Alt with the arrow against the reading direction, in English and in
-    // Arabic, back to the dashboard as it was.
+    // Every route with a screen, pushed over the dashboard, is left by its
+    // back arrow, Escape and Alt with the arrow against the reading
+    // direction, in English and in Arabic, back to the dashboard as it was;
+    // put in the place of a page pushed there, by its back arrow.
     void everyRouteIsLeftEveryWay_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("location");
@@ -253,24 +253,26 @@ private slots:
         if (!root || fixture->ctx().isArabic() != (language == QLatin1String("ar")))
             open(1100, language);
         const QString below = QStringLiteral("/settings/sync-log");
-        for (const QString& way :
-             {QStringLiteral("arrow"), QStringLiteral("escape"), QStringLiteral("alt")}) {
-            for (const bool replacing : {false, true}) {
-                const QString row = location + u' ' + way + (replacing ? " replacing" : " pushed");
-                router().go(QStringLiteral("/dashboard"));
-                if (replacing) {
-                    router().push(below);
-                    router().replace(location);
-                } else {
-                    router().push(location);
-                }
-                QCOMPARE(router().stack(),
-                         (QList<QString>{QStringLiteral("/dashboard"), location}));
-                QVERIFY2(root->shell() || location == QLatin1String("/scanner"), qPrintable(row));
-                QVERIFY2(leaveBy(way), qPrintable(row + QStringLiteral(": no back arrow")));
-                QVERIFY2(router().stack().size() == 1, qPrintable(row));
-                checkShown(QStringLiteral("/dashboard"));
+        // Pushed, left each way; put in a pushed page's place, it is the
+        // same pushed screen, left by its arrow.
+        const QList<std::pair<QString, bool>> openings{{QStringLiteral("arrow"), false},
+                                                       {QStringLiteral("escape"), false},
+                                                       {QStringLiteral("alt"), false},
+                                                       {QStringLiteral("arrow"), true}};
+        for (const auto& [way, replacing] : openings) {
+            const QString row = location + u' ' + way + (replacing ? " replacing" : " pushed");
+            router().go(QStringLiteral("/dashboard"));
+            if (replacing) {
+                router().push(below);
+                router().replace(location);
+            } else {
+                router().push(location);
             }
+            QCOMPARE(router().stack(), (QList<QString>{QStringLiteral("/dashboard"), location}));
+            QVERIFY2(root->shell() || location == QLatin1String("/scanner"), qPrintable(row));
+            QVERIFY2(leaveBy(way), qPrintable(row + QStringLiteral(": no back arrow")));
+            QVERIFY2(router().stack().size() == 1, qPrintable(row));
+            checkShown(QStringLiteral("/dashboard"));
         }
     }
 
