@@ -15,7 +15,9 @@ class QWidget;
 // has no screen yet, and menus hide entries that lead to one (hasScreen).
 //
 // go() replaces the whole stack with one location; push() puts a screen over
-// the current one and pop() removes it again.
+// the current one and pop() removes it again; replace() puts a screen in the
+// place of the top one, over the same screens, so that it leads back to what
+// the replaced one led back to (a form's page opened once it is saved).
 class Router : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +55,10 @@ public:
     void push(const QString& location, const QVariant& extra = {});
     void pushNamed(const QString& name, const QHash<QString, QString>& params = {},
                    const QUrlQuery& query = {}, const QVariant& extra = {});
+    // The top location swapped for this one; with only one on the stack, go().
+    void replace(const QString& location, const QVariant& extra = {});
+    void replaceNamed(const QString& name, const QHash<QString, QString>& params = {},
+                      const QUrlQuery& query = {}, const QVariant& extra = {});
     // Removes the top screen; does nothing with only one left.
     void pop();
 
@@ -60,6 +66,8 @@ signals:
     // The whole stack was replaced by this location.
     void wentTo(const QString& location);
     void pushed(const QString& location);
+    // The top location was swapped for this one; the ones below stay.
+    void replaced(const QString& location);
     void popped();
     // What the access check allows may have changed: menus and links that
     // ask hasScreen() ask again.

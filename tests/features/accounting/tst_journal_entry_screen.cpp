@@ -185,7 +185,9 @@ private slots:
         const Voucher voucher = await(f.db().select(f.db().vouchers())).first();
         QCOMPARE(voucher.status, QString("draft"));
         QCOMPARE(voucher.type, QString("JV"));
-        QTRY_COMPARE(f.app.router().stack(), QList<QString>{"/vouchers/" + voucher.id});
+        // The voucher's page takes the form's place, over the list.
+        QTRY_COMPARE(f.app.router().stack(),
+                     (QList<QString>{"/vouchers", "/vouchers/" + voucher.id}));
         QCOMPARE(MessageBar::currentText(form->window()), QString("Voucher saved successfully"));
     }
 };

@@ -160,6 +160,8 @@ const AccountingTexts& AccountingTexts::english() {
         .payToFor = QStringLiteral("Pay To / For"),
         .autoFilledNote =
             QStringLiteral("Auto-filled — only modify if you are a qualified accountant"),
+        .draftKept =
+            QStringLiteral("The voucher was kept as a draft; Save tries to approve it again."),
         .customerNone = QStringLiteral("Customer (None)"),
         .supplierNone = QStringLiteral("Supplier (None)"),
         .selectCustomer = QStringLiteral("Select Customer"),
@@ -350,6 +352,7 @@ const AccountingTexts& AccountingTexts::arabic() {
         .payFrom = QStringLiteral("الدفع من"),
         .payToFor = QStringLiteral("الدفع إلى / لأجل"),
         .autoFilledNote = QStringLiteral("حقل تلقائي — لا يُعدّل إلا من قبل محاسب مختص"),
+        .draftKept = QStringLiteral("حُفظ السند كمسودة؛ الحفظ يعيد محاولة اعتماده."),
         .customerNone = QStringLiteral("عميل (بدون)"),
         .supplierNone = QStringLiteral("مورد (بدون)"),
         .selectCustomer = QStringLiteral("اختر عميل"),

@@ -181,6 +181,8 @@ struct AccountingTexts {
     QString payFrom;
     QString payToFor;
     QString autoFilledNote;
+    // A quick voucher whose approval was refused stays stored as a draft.
+    QString draftKept;
     QString customerNone;
     QString supplierNone;
     QString selectCustomer;

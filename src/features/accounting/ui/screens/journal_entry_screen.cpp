@@ -494,8 +494,8 @@ void JournalEntryFormScreen::save() {
             }
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, journalMessageMs,
                              colors.green.solid);
-            m_services.router.goNamed(QStringLiteral("voucher-detail"),
-                                      {{QStringLiteral("id"), *outcome.voucherId}});
+            m_services.router.replaceNamed(QStringLiteral("voucher-detail"),
+                                           {{QStringLiteral("id"), *outcome.voucherId}});
         },
         [this](const QString& error) {
             m_saving = false;

@@ -113,6 +113,10 @@ QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind,
     body->addWidget(buildDate(content));
     body->addWidget(buildNarration(content));
     body->addWidget(buildAutoApprove(content));
+    // Shown while a refused approval's draft waits for the next save.
+    m_keptNote = new AdviceNote(AccountingTexts::current().draftKept, content);
+    m_keptNote->setObjectName(QStringLiteral("draftKeptNote"));
+    body->addWidget(m_keptNote);
     body->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
@@ -358,6 +362,7 @@ void QuickVoucherScreen::render() {
     m_amountError->setText(draft.amountError());
     m_amountError->setVisible(!draft.amountError().isEmpty());
     m_lockNote->setVisible(!draft.expertConfirmed());
+    m_keptNote->setVisible(draft.kept().has_value());
     m_counterpart->setSelection(
         draft.counterpart() ? std::optional(draft.counterpart()->id) : std::nullopt,
         draft.counterpart() ? std::optional(draft.counterpart()->name) : std::nullopt);
@@ -444,9 +449,11 @@ void QuickVoucherScreen::save() {
         return;
     m_draft->setSaving(true);
     bindTask(
-        this, saveQuickVoucherReported(m_services.database, m_services.vouchers, *input),
+        this,
+        saveQuickVoucherReported(m_services.database, m_services.vouchers, *input, m_draft->kept()),
         [this](const QuickSaveOutcome& outcome) {
             m_draft->setSaving(false);
+            m_draft->setKept(outcome.kept);
             const ShellColors& colors = ShellColors::current();
             if (!outcome.voucherId) {
                 MessageBar::show(this, outcome.message, savedMessageMs, colors.error);
@@ -457,7 +464,7 @@ void QuickVoucherScreen::save() {
             const QString id = *outcome.voucherId;
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, savedMessageMs,
                              colors.green.solid);
-            router.goNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), id}});
+            router.replaceNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), id}});
         },
         [this](const QString& error) {
             m_draft->setSaving(false);

@@ -88,6 +88,7 @@ private:
     LButton* m_save = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountError = nullptr;
+    AdviceNote* m_keptNote = nullptr;
     AdviceNote* m_lockNote = nullptr;
     AccountSearchField* m_counterpart = nullptr;
     LChipRow* m_sourceChips = nullptr;
