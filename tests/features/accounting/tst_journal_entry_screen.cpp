@@ -123,6 +123,42 @@ private slots:
         QCOMPARE(labelText(*form, "totalDebitValue"), QString("150.00"));
     }
 
+    // The amount fields take the base currency's digits, and the balance is
+    // told within half a unit of its last one: 1.235 against 1.234 is a
+    // thousandth apart with three digits.
+    void amountsInTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("difference");
+        QTest::addColumn<bool>("balanced");
+        QTest::newRow("two digits") << 2 << "1.23"
+                                    << "Balanced" << true;
+        QTest::newRow("three digits") << 3 << "1.235"
+                                      << "0.001" << false;
+    }
+    void amountsInTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, typed);
+        QFETCH(QString, difference);
+        QFETCH(bool, balanced);
+        FormFixture f;
+        auto base = CurrenciesCompanion::insert("base", "XB", "B");
+        base.isBase = true;
+        base.decimalPlaces = places;
+        await(f.db().insert(f.db().currencies(), base));
+        auto form = f.form();
+        QTRY_COMPARE(form->draft().moneyPlaces(), places);
+        QLineEdit* debit = FormFixture::field(*form, 0, "debitField");
+        QLineEdit* credit = FormFixture::field(*form, 1, "creditField");
+        // The digits past the currency's are not taken.
+        QTest::keyClicks(debit, "1.2359");
+        QCOMPARE(debit->text(), typed);
+        QTest::keyClicks(credit, "1.234");
+        QCOMPARE(labelText(*form, "differenceValue"), difference);
+        QCOMPARE(form->findChild<QLabel*>("differenceValue")->property("hue").toString(),
+                 QString(balanced ? "green" : "red"));
+    }
+
     // A receipt fills cash and receivables and locks them: a tap asks, a
     // cancel keeps the lock; proceeding unlocks every line until another
     // type is chosen.

@@ -263,6 +263,32 @@ private slots:
         QCOMPARE(MessageBar::currentText(screen->window()), QString("Voucher saved successfully"));
     }
 
+    // The amount field takes the base currency's digits once they are read.
+    void theAmountTakesTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("two digits") << 2 << "12.34" << 12.34;
+        QTest::newRow("three digits") << 3 << "12.345" << 12.345;
+    }
+    void theAmountTakesTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, shown);
+        QFETCH(double, amount);
+        Shop shop;
+        seedBooks(shop.db());
+        auto base = CurrenciesCompanion::insert("base", "XB", "B");
+        base.isBase = true;
+        base.decimalPlaces = places;
+        await(shop.db().insert(shop.db().currencies(), base));
+        auto screen = shop.open("/vouchers/quick-receipt");
+        QTRY_COMPARE(screen->moneyPlaces(), places);
+        auto* field = screen->findChild<QLineEdit*>("amountField");
+        QTest::keyClicks(field, "12.3456");
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(screen->draft().amount(), amount);
+    }
+
     // The contact picker lists only the kind's contacts; clearing the
     // contact empties it without opening the sheet.
     void theContactPickerListsTheKind() {
