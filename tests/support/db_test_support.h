@@ -35,6 +35,16 @@ struct TempDatabaseFile {
     QString path() const { return dir.filePath(QStringLiteral("lumora_pos.db")); }
 };
 
+// Marks a currency of `places` digits as the base one, whose digits money is
+// counted in.
+inline void setBaseCurrencyDigits(AppDatabase& db, int places) {
+    auto base = CurrenciesCompanion::insert(QStringLiteral("base"), QStringLiteral("XB"),
+                                            QStringLiteral("B"));
+    base.isBase = true;
+    base.decimalPlaces = places;
+    await(db.insert(db.currencies(), base));
+}
+
 // Processes queued events until `predicate` holds or the time is up.
 template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
     return QTest::qWaitFor(predicate, timeoutMs);

@@ -162,10 +162,7 @@ private slots:
         QFETCH(double, first);
         QFETCH(double, closing);
         Fixture f;
-        auto base = CurrenciesCompanion::insert("base", "XB", "B");
-        base.isBase = true;
-        base.decimalPlaces = places;
-        await(f.sync.db.insert(f.sync.db.currencies(), base));
+        setBaseCurrencyDigits(f.sync.db, places);
         const QString a = f.account();
         for (int n = 0; n < 200; ++n)
             f.voucher(a, at(3, 1, 9).addSecs(n), {{0.005, 0}});

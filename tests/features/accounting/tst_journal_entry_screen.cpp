@@ -13,6 +13,7 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -142,10 +143,7 @@ private slots:
         QFETCH(QString, difference);
         QFETCH(bool, balanced);
         FormFixture f;
-        auto base = CurrenciesCompanion::insert("base", "XB", "B");
-        base.isBase = true;
-        base.decimalPlaces = places;
-        await(f.db().insert(f.db().currencies(), base));
+        setBaseCurrencyDigits(f.db(), places);
         auto form = f.form();
         QTRY_COMPARE(form->draft().moneyPlaces(), places);
         QLineEdit* debit = FormFixture::field(*form, 0, "debitField");

@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
 #include "support/loopback_network.h"
 #include "support/sync_test_context.h"
@@ -277,10 +278,7 @@ private slots:
         QFETCH(double, amount);
         Shop shop;
         seedBooks(shop.db());
-        auto base = CurrenciesCompanion::insert("base", "XB", "B");
-        base.isBase = true;
-        base.decimalPlaces = places;
-        await(shop.db().insert(shop.db().currencies(), base));
+        setBaseCurrencyDigits(shop.db(), places);
         auto screen = shop.open("/vouchers/quick-receipt");
         QTRY_COMPARE(screen->moneyPlaces(), places);
         auto* field = screen->findChild<QLineEdit*>("amountField");

@@ -73,15 +73,6 @@ inline QString addVoucher(AppDatabase& db, const QString& account, double debit,
     return id;
 }
 
-// A base currency of `places` digits.
-inline void setBaseDigits(AppDatabase& db, int places) {
-    auto row = CurrenciesCompanion::insert(QStringLiteral("base"), QStringLiteral("XB"),
-                                           QStringLiteral("B"));
-    row.isBase = true;
-    row.decimalPlaces = places;
-    await(db.insert(db.currencies(), row));
-}
-
 inline QString addContact(AppDatabase& db, const QString& name, bool customer, bool supplier) {
     const QString id = QStringLiteral("contact-") + name;
     auto row = ContactsCompanion::insert(id, name);

@@ -227,7 +227,7 @@ private slots:
         QFETCH(double, shownCredit);
         TempDatabaseFile file;
         AppDatabase db(file.path());
-        setBaseDigits(db, places);
+        setBaseCurrencyDigits(db, places);
         addAccount(db, {.code = "12", .nature = "debit", .opening = debitSide});
         addAccount(
             db, {.code = "1100", .type = "liability", .nature = "credit", .opening = creditSide});
