@@ -8,7 +8,9 @@
 #include "core/sync/push_pass.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/preferences.h"
+#include "features/accounting/data/account_statement_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/reports/data/account_reports.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "simulator_process.h"
 #include "support/await.h"
@@ -953,6 +955,98 @@ private slots:
                 1);
         QVERIFY(tableCount(db, "SELECT COUNT(*) FROM fixed_assets") >= 1);
         QVERIFY(tableCount(db, "SELECT COUNT(*) FROM admin_roles") >= 2);
+        db.close();
+    }
+
+    // An approval posts a voucher's lines to its accounts' balances, on the
+    // side of each account's nature, and a reversal takes them back out.
+    void approvalsAndReversalsPostToTheAccounts() {
+        const auto accountId = [&](const char* code, const char* type, const char* nature) {
+            return http
+                ->send("POST", "/accounts",
+                       {{"code", code}, {"name", code}, {"type", type}, {"nature", nature}})
+                .json()
+                .value("id")
+                .toInteger();
+        };
+        const auto balanceOf = [&](qint64 id) {
+            for (const auto& value :
+                 http->get("/accounts", {{"limit", "500"}}).json().value("accounts").toArray())
+                if (value.toObject().value("id").toInteger() == id)
+                    return value.toObject().value("current_balance").toDouble();
+            return -1.0;
+        };
+        const qint64 till = accountId("1118", "asset", "debit");
+        const qint64 fees = accountId("4118", "revenue", "credit");
+        const SimReply draft = http->send("POST", "/vouchers",
+                                          {{"type", "RV"},
+                                           {"voucher_date", "2024-03-02"},
+                                           {"amount", 30.3},
+                                           {"account_id", till},
+                                           {"contra_account_id", fees}});
+        const QString id = QString::number(draft.json().value("id").toInteger());
+        // A draft moves nothing.
+        QCOMPARE(balanceOf(till), 0.0);
+        QCOMPARE(http->send("POST", "/vouchers/" + id + "/approve", {}).status, 200);
+        QCOMPARE(balanceOf(till), 30.3);
+        QCOMPARE(balanceOf(fees), 30.3);
+        // Approving again posts nothing more.
+        http->send("POST", "/vouchers/" + id + "/approve", {});
+        QCOMPARE(balanceOf(till), 30.3);
+        QCOMPARE(http->send("POST", "/vouchers/" + id + "/reverse", {}).status, 200);
+        QCOMPARE(balanceOf(till), 0.0);
+        QCOMPARE(balanceOf(fees), 0.0);
+        // The account's statement agrees with its balance and its sign.
+        const QJsonObject statement = http->get("/accounts/" + QString::number(fees) + "/statement")
+                                          .json()
+                                          .value("data")
+                                          .toObject();
+        QCOMPARE(
+            statement.value("entries").toArray().first().toObject().value("balance").toDouble(),
+            30.3);
+        QCOMPARE(statement.value("closing_balance").toDouble(), 0.0);
+    }
+
+    // The demo shop pulled into the application: its openings balance, every
+    // account's stored balance is its opening plus its counted lines, and the
+    // trial balance and the balance sheet read "Balanced"; Sales Revenue's
+    // page, statement and trial balance line show one figure.
+    void theDemoLedgerBalancesAfterAPull() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(db, preferences));
+        const TrialBalanceData trial =
+            awaitTask(TrialBalanceRepository(db).getTrialBalance({}, {}));
+        QVERIFY(trial.totalDebit > 100000);
+        QCOMPARE(trial.totalDebit, trial.totalCredit);
+        QVERIFY(trial.isBalanced);
+        QVERIFY(awaitTask(BalanceSheetRepository(db).getBalanceSheet({})).isBalanced);
+        // Each account's page shows its opening plus its counted lines.
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM accounts a WHERE a.is_parent = 0 AND "
+                                "ABS(a.current_balance - a.opening_balance - COALESCE((SELECT "
+                                "SUM(CASE WHEN a.nature = 'credit' THEN i.credit - i.debit ELSE "
+                                "i.debit - i.credit END) FROM voucher_items i JOIN vouchers v ON "
+                                "v.id = i.voucher_id WHERE i.account_id = a.id AND v.status IN "
+                                "('approved', 'posted', 'reversed')), 0)) > 0.005"),
+                 0);
+        const auto sales = awaitTask(db.run([](Session& s) {
+            return s.selectSingle(Account::table(),
+                                  {.where = QStringLiteral("default_for = 'sales_revenue'")});
+        }));
+        QVERIFY(sales && sales->currentBalance > 0);
+        AccountStatementRepository statements(db, nullptr);
+        const AccountStatementResult statement = awaitTask(statements.statement(sales->id));
+        QCOMPARE(statement.closingBalance, sales->currentBalance);
+        QVERIFY(statement.entries.last().balance > 0);
+        bool listed = false;
+        for (const TrialBalanceEntry& entry : trial.entries)
+            if (entry.accountCode == sales->code) {
+                listed = true;
+                QCOMPARE(entry.credit, sales->currentBalance);
+            }
+        QVERIFY(listed);
         db.close();
     }
 

@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
 #include "support/loopback_network.h"
 #include "support/sync_test_context.h"
@@ -367,6 +368,29 @@ private slots:
         QTRY_COMPARE(shop.app->router().stack(),
                      (QList<QString>{"/vouchers", "/vouchers/" + voucher.id}));
         QCOMPARE(MessageBar::currentText(screen->window()), QString("Voucher saved successfully"));
+    }
+
+    // The amount field takes the base currency's digits once they are read.
+    void theAmountTakesTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("two digits") << 2 << "12.34" << 12.34;
+        QTest::newRow("three digits") << 3 << "12.345" << 12.345;
+    }
+    void theAmountTakesTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, shown);
+        QFETCH(double, amount);
+        Shop shop;
+        seedBooks(shop.db());
+        setBaseCurrencyDigits(shop.db(), places);
+        auto screen = shop.open("/vouchers/quick-receipt");
+        QTRY_COMPARE(screen->moneyPlaces(), places);
+        auto* field = screen->findChild<QLineEdit*>("amountField");
+        QTest::keyClicks(field, "12.3456");
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(screen->draft().amount(), amount);
     }
 
     // The contact picker lists only the kind's contacts; clearing the

@@ -16,8 +16,6 @@ namespace {
 
 const QString entityType = QStringLiteral("voucher");
 const QString collection = QStringLiteral("/vouchers");
-// The difference of debits and credits a voucher may keep.
-constexpr double balanceTolerance = 0.01;
 // Below this a cash account counts as negative.
 constexpr double cashFloor = -0.001;
 
@@ -205,7 +203,7 @@ QString VoucherRepository::getNextVoucherNumber() {
     return QStringLiteral("DRAFT-") + newId().left(8).toUpper();
 }
 
-void VoucherRepository::validate(const QList<VoucherItemInput>& items) {
+void VoucherRepository::validate(const QList<VoucherItemInput>& items, int places) {
     if (items.isEmpty())
         throw VoucherValidationException(QStringLiteral("Voucher must have at least one item"));
     double debit = 0.0;
@@ -217,8 +215,7 @@ void VoucherRepository::validate(const QList<VoucherItemInput>& items) {
         debit += item.debit;
         credit += item.credit;
     }
-    const double difference = debit - credit;
-    if (difference != 0.0 && std::abs(difference) > balanceTolerance)
+    if (!money::agreeWithinHalfUnit(debit, credit, places))
         throw VoucherUnbalancedException(debit, credit);
     if (debit <= 0.0)
         throw VoucherValidationException(QStringLiteral("Voucher total amount must be > 0"));
@@ -228,7 +225,8 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
                                                QList<VoucherItemInput> items, QString type,
                                                QDateTime voucherDate,
                                                std::optional<QString> contactId) {
-    validate(items);
+    // Checked in the transaction, in the base currency's digits, before
+    // anything is written.
     const NewVoucher voucher{.description = std::move(description),
                              .items = std::move(items),
                              .type = std::move(type),
@@ -295,7 +293,7 @@ double debitTotal(Session& s, const NewVoucher& voucher) {
 } // namespace
 
 VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
-    validate(voucher.items);
+    validate(voucher.items, money::baseDecimalPlaces(s));
     const double total = debitTotal(s, voucher);
     const QString id = newId();
     auto row =
@@ -309,7 +307,7 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
 
 VoucherSend VoucherRepository::reviseDraftIn(Session& s, const QString& id,
                                              const NewVoucher& voucher, bool online) {
-    validate(voucher.items);
+    validate(voucher.items, money::baseDecimalPlaces(s));
     const auto held = voucherById(s, id);
     if (!held || statusOf(*held) != VoucherStatus::draft)
         return createIn(s, voucher, online);

@@ -52,7 +52,8 @@ public:
         : RefusedError("VoucherValidationException", message) {}
 };
 
-// The debits and credits of a new voucher differ by more than 0.01.
+// The debits and credits of a new voucher differ by more than half a unit of
+// the base currency's last digit.
 class VoucherUnbalancedException : public std::runtime_error {
 public:
     VoucherUnbalancedException(double totalDebit, double totalCredit);
@@ -189,8 +190,9 @@ public:
     // "DRAFT-" and eight upper-case characters of a fresh UUID.
     static QString getNextVoucherNumber();
     // Throws when the lines cannot make a voucher (amounts that are not
-    // finite numbers included).
-    static void validate(const QList<VoucherItemInput>& items);
+    // finite numbers included); debits and credits balance within half a
+    // unit of the last of `places` digits (the base currency's).
+    static void validate(const QList<VoucherItemInput>& items, int places);
 
 private:
     // Deletes a draft and its unsent changes, queueing the deletion when the

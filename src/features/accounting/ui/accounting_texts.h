@@ -129,6 +129,8 @@ struct AccountingTexts {
     QString closingBalance;
     QString totalDebit;
     QString totalCredit;
+    // A statement line whose amount cannot be read.
+    QString unreadableAmount;
 
     // The account picker.
     QString selectAccount;

@@ -1,9 +1,11 @@
 #include "features/accounting/ui/screens/quick_voucher_screen.h"
 
+#include "core/db/database.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
@@ -123,7 +125,22 @@ QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind,
     connect(m_draft, &QuickVoucherDraft::changed, this, &QuickVoucherScreen::render);
     render();
     m_amount->setFocus();
+    bindTask(
+        this, m_services.database.run([](Session& s) { return money::baseDecimalPlaces(s); }),
+        [this](int places) { setMoneyPlaces(places); },
+        [](const QString& error) {
+            qCWarning(lcUi) << "base currency digits unavailable:" << error;
+        });
     QTimer::singleShot(0, this, &QuickVoucherScreen::loadDefaults);
+}
+
+void QuickVoucherScreen::setMoneyPlaces(int places) {
+    if (places == m_moneyPlaces)
+        return;
+    m_moneyPlaces = places;
+    delete m_amount->validator();
+    m_amount->setValidator(unsignedNumberValidator(places > 0, m_amount, places));
+    m_amount->setPlaceholderText(Formatters::amount(0.0, places));
 }
 
 void QuickVoucherScreen::buildHeader(QVBoxLayout* layout) {
@@ -179,9 +196,9 @@ void QuickVoucherScreen::buildAmount(QVBoxLayout* body) {
     m_amount = new QLineEdit(owner);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAlignment(Qt::AlignCenter);
-    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    m_amount->setPlaceholderText(Formatters::amount(0.0, m_moneyPlaces));
     m_amount->setAccessibleName(texts.amount);
-    m_amount->setValidator(unsignedNumberValidator(true, m_amount, 2));
+    m_amount->setValidator(unsignedNumberValidator(m_moneyPlaces > 0, m_amount, m_moneyPlaces));
     look::setComponent(m_amount, look::Component::field);
     look::setTextRole(m_amount, TextRole::figureLarge);
     connect(m_amount, &QLineEdit::textChanged, m_draft, &QuickVoucherDraft::setAmountText);
