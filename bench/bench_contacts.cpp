@@ -234,7 +234,7 @@ void BM_Statement_RawSqlite(benchmark::State& state) {
                     "SELECT v.voucher_date, v.voucher_number, v.type, v.description, "
                     "i.description, i.debit, i.credit "
                     "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                    "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted') "
+                    "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') "
                     "ORDER BY v.voucher_date ASC",
                     busyContact);
 }
@@ -253,7 +253,7 @@ void BM_Balance_RawSqlite(benchmark::State& state) {
     sqlite3_open(ledger().toUtf8().constData(), &db);
     const char* sql = "SELECT i.debit, i.credit "
                       "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                      "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')";
+                      "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
         state.SkipWithError(sqlite3_errmsg(db));

@@ -143,7 +143,8 @@ void BM_SupplierDues_RawSqlite(benchmark::State& state) {
            "TOTAL(i.credit) AS credit, TOTAL(i.debit) AS debit "
            "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
            "LEFT JOIN contacts c ON c.id = v.contact_id "
-           "WHERE i.account_id = ?1 AND v.status = 'approved' AND v.contact_id IS NOT NULL "
+           "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') AND "
+           "v.contact_id IS NOT NULL "
            "GROUP BY v.contact_id ORDER BY TOTAL(i.credit) - TOTAL(i.debit) DESC",
            {payables});
 }
@@ -165,7 +166,8 @@ void BM_SupplierTransactions_RawSqlite(benchmark::State& state) {
            "SELECT v.id AS id, v.voucher_number AS number, v.type AS type, "
            "v.voucher_date AS date, i.debit AS debit, i.credit AS credit "
            "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-           "WHERE i.account_id = ?1 AND v.status = 'approved' AND v.contact_id = ?2 "
+           "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') AND "
+           "v.contact_id = ?2 "
            "ORDER BY v.voucher_date DESC, v.created_at DESC, i.rowid DESC",
            {payables, busySupplier});
 }
@@ -181,7 +183,8 @@ void BM_SupplierBalance_RawSqlite(benchmark::State& state) {
     runRaw(state,
            "SELECT TOTAL(i.credit) - TOTAL(i.debit) AS balance "
            "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-           "WHERE i.account_id = ?1 AND v.status = 'approved' AND v.contact_id = ?2",
+           "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed') AND "
+           "v.contact_id = ?2",
            {payables, busySupplier});
 }
 

@@ -207,7 +207,9 @@ void BM_Push(benchmark::State& state) {
         services.connectivity = ctx.connectivity.get();
         services.client = [timed] { return std::static_pointer_cast<HttpClient>(timed); };
         services.authState = [&ctx] { return ctx.auth; };
-        services.inbound = [&ctx] { return static_cast<InboundSync*>(&ctx.inbound); };
+        services.inbound = [&ctx] {
+            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &ctx.inbound);
+        };
         services.syncState = &ctx.syncState;
         services.activity = &ctx.activity;
         services.timestamps = ctx.timestamps.get();

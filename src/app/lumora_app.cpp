@@ -55,6 +55,11 @@ LumoraApp::LumoraApp(AppContext& context, QWidget* parent)
             m_extras.removeLast();
         showPopped();
     });
+    connect(&router, &Router::replaced, this, [this] {
+        if (!m_extras.isEmpty())
+            m_extras.last() = m_context.router().currentExtra();
+        showReplaced();
+    });
     connect(&context.locale(), &LocaleNotifier::changed, this, &LumoraApp::onLanguageChanged);
     connect(&context.themeMode(), &ThemeModeNotifier::changed, this, &LumoraApp::applyTheme);
     connect(&context.database(), &Database::openFailed, this, &LumoraApp::showStorageError);
@@ -196,12 +201,25 @@ bool LumoraApp::showPushedEntry(qsizetype index) {
 }
 
 void LumoraApp::showPopped() {
+    if (!dropTopPush())
+        showLocation();
+}
+
+void LumoraApp::showReplaced() {
+    // The new top stands where the old one stood, over the same screens.
+    if (dropTopPush())
+        showPushed();
+    else
+        showLocation();
+}
+
+bool LumoraApp::dropTopPush() {
     if (m_pushes.isEmpty() || showStorageError())
-        return showLocation();
+        return false;
     const PushKind kind = m_pushes.takeLast();
     if (kind == PushKind::inShell && m_shell && m_covers.isEmpty()) {
         m_shell->popChild();
-        return;
+        return true;
     }
     if (kind == PushKind::covering && !m_covers.isEmpty()) {
         QPointer<QWidget> top = m_covers.takeLast();
@@ -213,9 +231,9 @@ void LumoraApp::showPopped() {
         QWidget* below = m_covers.isEmpty() ? m_page.data() : m_covers.last().data();
         if (below)
             below->show();
-        return;
+        return true;
     }
-    showLocation();
+    return false;
 }
 
 void LumoraApp::cover(QWidget* screen) {

@@ -46,6 +46,11 @@ private:
     // when it could not be stacked and the whole location was shown instead.
     bool showPushedEntry(qsizetype index);
     void showPopped();
+    // The top screen swapped for the router's new top, over the same ones.
+    void showReplaced();
+    // Takes the top pushed screen away, uncovering the one below; false
+    // when there was none to take (the whole location is to be shown).
+    bool dropTopPush();
     // Builds every open page again from the router's stack (locations and
     // what was handed along), so that each reads its texts in the language
     // now in force; the replaced pages are deleted once the events in hand

@@ -1,7 +1,9 @@
 // Every screen is reached from the shell and left again: the menus lead to
 // each module at a wide and a narrow width, every pushed screen shows a back
 // arrow at its title's leading edge, and the arrow, Escape, Alt with the
-// arrow against the reading direction and the mouse's back button pop it.
+// arrow against the reading direction and the mouse's back button pop it,
+// whether it was pushed or put in the place of the screen on top (a form's
+// page opened once it is saved).
 
 #include "app/not_found_page.h"
 #include "app/shell/main_shell.h"
@@ -64,6 +66,8 @@ class TestNavigation : public QObject {
     std::unique_ptr<LumoraApp> root;
 
     void open(int width, const QString& language = QStringLiteral("en")) {
+        root.reset();
+        fixture.reset();
         fixture = std::make_unique<AppFixture>(language);
         fixture->addFeatures();
         fixture->signIn(administrator);
@@ -95,8 +99,35 @@ class TestNavigation : public QObject {
         QVERIFY2(visibleBackControls(root.get()).isEmpty(), qPrintable(path));
     }
 
+    // Leaves the top screen one way; false when that way is not offered.
+    bool leaveBy(const QString& way) {
+        if (way == QLatin1String("arrow")) {
+            const QList<QToolButton*> back = visibleBackControls(root.get());
+            if (back.size() != 1)
+                return false;
+            QTest::mouseClick(back.first(), Qt::LeftButton);
+            return true;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* target = focused && focused->window() == root.get() ? focused : root.get();
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(target, Qt::Key_Escape);
+        else
+            QTest::keyClick(
+                target, root->layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left,
+                Qt::AltModifier);
+        return true;
+    }
+
 private slots:
     void cleanup() {
+        // The rows of one table share a window (each starts from the dashboard).
+        if (QTest::currentTestFunction() == QLatin1String("everyRouteIsLeftEveryWay"))
+            return;
+        root.reset();
+        fixture.reset();
+    }
+    void cleanupTestCase() {
         root.reset();
         fixture.reset();
     }
@@ -195,6 +226,54 @@ private slots:
             if (!reached.contains(name))
                 missed.append(name);
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u' ')));
+    }
+
+    // Every route with a screen, pushed over the dashboard, is left by its
+    // back arrow, Escape and Alt with the arrow against the reading
+    // direction, in English and in Arabic, back to the dashboard as it was;
+    // put in the place of a page pushed there, by its back arrow.
+    void everyRouteIsLeftEveryWay_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("location");
+        AppFixture names;
+        names.addFeatures();
+        names.signIn(administrator);
+        const QStringList routes = shellRouteNames(names.router());
+        QVERIFY(routes.contains(QStringLiteral("voucher-detail")));
+        QVERIFY(routes.contains(QStringLiteral("stock-take-count")));
+        QVERIFY(routes.contains(QStringLiteral("stock-take-report")));
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QString& name : routes)
+                QTest::addRow("%s %s", qPrintable(name), qPrintable(language))
+                    << language << locationOf(*findRoute(name));
+    }
+    void everyRouteIsLeftEveryWay() {
+        QFETCH(QString, language);
+        QFETCH(QString, location);
+        if (!root || fixture->ctx().isArabic() != (language == QLatin1String("ar")))
+            open(1100, language);
+        const QString below = QStringLiteral("/settings/sync-log");
+        // Pushed, left each way; put in a pushed page's place, it is the
+        // same pushed screen, left by its arrow.
+        const QList<std::pair<QString, bool>> openings{{QStringLiteral("arrow"), false},
+                                                       {QStringLiteral("escape"), false},
+                                                       {QStringLiteral("alt"), false},
+                                                       {QStringLiteral("arrow"), true}};
+        for (const auto& [way, replacing] : openings) {
+            const QString row = location + u' ' + way + (replacing ? " replacing" : " pushed");
+            router().go(QStringLiteral("/dashboard"));
+            if (replacing) {
+                router().push(below);
+                router().replace(location);
+            } else {
+                router().push(location);
+            }
+            QCOMPARE(router().stack(), (QList<QString>{QStringLiteral("/dashboard"), location}));
+            QVERIFY2(root->shell() || location == QLatin1String("/scanner"), qPrintable(row));
+            QVERIFY2(leaveBy(way), qPrintable(row + QStringLiteral(": no back arrow")));
+            QVERIFY2(router().stack().size() == 1, qPrintable(row));
+            checkShown(QStringLiteral("/dashboard"));
+        }
     }
 
     // The arrow stands at the title's leading edge, pointing back in the

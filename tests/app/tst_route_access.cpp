@@ -56,6 +56,7 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("open");
         AppFixture probe;
+        probe.holdAdministratorProfile();
         probe.addFeatures();
         for (const RouteDefinition& route : routeTable()) {
             const QString location = locationOf(route);

@@ -6,6 +6,7 @@
 // daemon), as on a desktop.
 
 #include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/db/app_database.h"
 #include "core/utils/preferences.h"
@@ -109,9 +110,14 @@ private slots:
             awaitTask(store.write(AuthNotifier::tokenKey, QStringLiteral("token-1")));
             // A closed port on loopback: the sync the sign-in starts fails at once.
             awaitTask(store.write(AuthNotifier::tenantDomainKey, QStringLiteral("127.0.0.1:9")));
+            // The user's cached profile, which opens the dashboard.
+            awaitTask(
+                store.write(CurrentUserProfileNotifier::cacheKey,
+                            QStringLiteral(R"({"server_id":1,"role_id":1,"permissions":[]})")));
         } else {
             awaitTask(store.remove(AuthNotifier::tokenKey));
             awaitTask(store.remove(AuthNotifier::tenantDomainKey));
+            awaitTask(store.remove(CurrentUserProfileNotifier::cacheKey));
         }
         QVERIFY(!store.usesSessionMemory());
         if (fileExists) {

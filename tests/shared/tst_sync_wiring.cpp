@@ -1,7 +1,8 @@
 // How the application context wires the sync engine: which sign-ins start
-// it, what returning to the foreground does, and what the shell shows of the
-// queue. Real context, real screens, the fake server on loopback, and the
-// sync's clock compressed a hundredfold.
+// it, what returning to the foreground does, what a sign-out during a full
+// sync leaves, and what the shell shows of the queue and the sync. Real
+// context, real screens, the fake server on loopback, and the sync's clock
+// compressed a hundredfold.
 
 #include "core/sync/sync_clock.h"
 #include "core/sync/sync_engine.h"
@@ -9,6 +10,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
+#include "support/log_capture.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
@@ -51,11 +53,15 @@ class TestSyncWiring : public QObject {
     std::unique_ptr<AppFixture> fixture;
     std::unique_ptr<LumoraApp> root;
 
-    // The application started over the fake server, the splash shown.
-    void start(Saved saved) {
-        env = std::make_unique<ApiTestEnvironment>();
+    // The application started over the fake server, the splash shown;
+    // `timeScale` as the environment takes it.
+    void start(Saved saved, double timeScale = 1.0) {
+        env = std::make_unique<ApiTestEnvironment>(timeScale);
         const QString domain = env->tenantDomain();
         const auto store = [saved, domain](MemorySecureStore& secrets) {
+            // The last user's cached profile, which opens the dashboard.
+            awaitTask(secrets.write(CurrentUserProfileNotifier::cacheKey,
+                                    R"({"server_id":1,"role_id":1,"permissions":[]})"));
             if (saved == Saved::nothing)
                 return;
             awaitTask(secrets.write(AuthNotifier::tokenKey, "saved-token"));
@@ -144,6 +150,106 @@ private slots:
                  qPrintable(QString::number(clockSecondsBetween(markers[0], markers[1]))));
         // The poll found the marker it already knew: no second full sync.
         QCOMPARE(requestsTo(rolesPath).size(), 1);
+    }
+
+    // A phase of a full sync, by the request that opens it.
+    void signOutDuringAFullSyncThenSignIn_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("first push") << QByteArray("POST") << QString();
+        QTest::newRow("profile") << QByteArray("GET") << api + "/profile";
+        QTest::newRow("master_data") << QByteArray("GET") << rolesPath;
+        QTest::newRow("contacts_accounts") << QByteArray("GET") << api + "/category/list";
+        QTest::newRow("products") << QByteArray("GET") << api + "/product/list";
+        QTest::newRow("orders") << QByteArray("GET") << api + "/order/list";
+        QTest::newRow("grn") << QByteArray("GET") << api + "/purchase/grn/list";
+        QTest::newRow("returns") << QByteArray("GET") << api + "/sales-return/list";
+        QTest::newRow("change marker") << QByteArray("GET") << lastChangePath;
+    }
+    void signOutDuringAFullSyncThenSignIn() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        // The held request gets no answer until the client's time-out ends it.
+        start(Saved::nothing, firingTimeScale);
+        QTRY_COMPARE(fixture->router().currentLocation(), "/login");
+        AppContext& ctx = fixture->ctx();
+        auto holding = std::make_shared<bool>(true);
+        const auto held = [holding, method, path](const RecordedRequest& request) {
+            return *holding && request.method == method && (path.isEmpty() || request.path == path);
+        };
+        const auto heldCount = [this, method, path] {
+            int count = 0;
+            for (const RecordedRequest& request : env->server.requests())
+                count += request.method == method && (path.isEmpty() || request.path == path);
+            return count;
+        };
+        sync->setScript([held](const RecordedRequest& request) {
+            return held(request) ? FakeSyncServer::Outcome::refused(FakeResponse::stalled())
+                                 : FakeSyncServer::Outcome::stored();
+        });
+        sync->setReadHandler([held](const RecordedRequest& request) {
+            return held(request) ? FakeResponse::stalled()
+                                 : FakeResponse::json(404, JsonObject{{"message", "Not found"}});
+        });
+        env->server.on("GET", lastChangePath, [held](const RecordedRequest& request) {
+            return held(request) ? FakeResponse::stalled()
+                                 : FakeResponse::json(200, JsonObject{{"last_change", "m1"}});
+        });
+        // A change waiting, so that the full sync opens with a push.
+        NewProduct tea;
+        tea.name = "Tea";
+        await(ProductRepository(ctx.database(), ctx.syncQueue()).create(tea));
+        fixture->router().go("/dashboard");
+
+        awaitTask(ctx.auth().setAuth(env->tenantDomain(), "T1"));
+        ctx.startInitialSync();
+        QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 10000);
+        SyncEngine& engine = ctx.syncEngine();
+        QVERIFY(engine.isFullSyncing());
+        QVERIFY(ctx.syncState().state().isSyncing);
+        QCOMPARE(syncRowText(), "Syncing...");
+
+        // The first request of every group of pulls, as far as they came.
+        const auto pullCounts = [this] {
+            QList<int> counts;
+            for (const QString& pull :
+                 {api + "/profile", rolesPath, api + "/category/list", api + "/product/list",
+                  api + "/order/list", api + "/purchase/grn/list", api + "/sales-return/list"})
+                counts << requestsTo(pull).size();
+            return counts;
+        };
+        LogCapture log;
+        ctx.signOutToLogin();
+        const QList<int> atSignOut = pullCounts();
+        QTRY_VERIFY(!ctx.auth().state().isAuthenticated());
+        QVERIFY(!engine.isFullSyncing());
+        QVERIFY(!ctx.syncState().state().isSyncing);
+        QCOMPARE(ctx.syncState().state().progress, 0);
+        // The held request times out; the run left behind stops there.
+        QTRY_VERIFY_WITH_TIMEOUT(log.text().contains("left behind by a reset has stopped"), 15000);
+        // It pulled nothing more once it was left behind.
+        QCOMPARE(pullCounts(), atSignOut);
+
+        *holding = false;
+        QSignalSpy finished(&engine, &SyncEngine::fullSyncFinished);
+        awaitTask(ctx.auth().setAuth(env->tenantDomain(), "T1"));
+        ctx.startInitialSync();
+        fixture->router().go("/dashboard");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        const SyncState& state = ctx.syncState().state();
+        QVERIFY(!state.isSyncing);
+        QCOMPARE(state.progress, 100);
+        QVERIFY(state.lastSyncAt.has_value());
+        QVERIFY(syncRowText() != "Syncing...");
+        // The new run went through every group once.
+        QList<int> once = atSignOut;
+        for (int& count : once)
+            ++count;
+        QCOMPARE(pullCounts(), once);
+        // Polling goes on: the full sync's marker, then a poll.
+        const int markers = requestsTo(lastChangePath).size();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() > markers, 10000);
+        QCOMPARE(finished.size(), 1);
     }
 
     void tokenWithoutDomainStartsNothing() {

@@ -60,7 +60,8 @@ struct AppFixture {
     }
 
     void waitUntilLoaded() {
-        QTRY_VERIFY(!context->auth().state().isLoading && context->locale().isLoaded());
+        QTRY_VERIFY(!context->auth().state().isLoading && context->locale().isLoaded() &&
+                    context->profile().isLoaded());
     }
 
     // Builds the application's features and registers their screens.
@@ -69,6 +70,13 @@ struct AppFixture {
 
     AppContext& ctx() { return *context; }
     Router& router() { return context->router(); }
+
+    // The administrator role's profile, which opens every module: without a
+    // profile only the pages that need no module open.
+    void holdAdministratorProfile() {
+        awaitTask(
+            context->profile().setFromApiResponse(parseJson(R"({"id":1,"role_id":1})").toObject()));
+    }
 
     void signIn(const QString& profileJson) {
         awaitTask(context->auth().setAuth("127.0.0.1:8443", "token-1"));

@@ -36,6 +36,16 @@ struct TempDatabaseFile {
     QString path() const { return dir.filePath(QStringLiteral("lumora_pos.db")); }
 };
 
+// Marks a currency of `places` digits as the base one, whose digits money is
+// counted in.
+inline void setBaseCurrencyDigits(AppDatabase& db, int places) {
+    auto base = CurrenciesCompanion::insert(QStringLiteral("base"), QStringLiteral("XB"),
+                                            QStringLiteral("B"));
+    base.isBase = true;
+    base.decimalPlaces = places;
+    await(db.insert(db.currencies(), base));
+}
+
 // Processes queued events until `predicate` holds or the time is up.
 // Lets every database request made so far end and what it announces reach
 // this thread: the worker answers in order, so once a later read is answered

@@ -15,6 +15,7 @@ struct StockScreensFixture {
     StockTakeFeature* stockTake = nullptr;
 
     StockScreensFixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         stock = &app.feature<StockFeature>();
         stockTake = &app.feature<StockTakeFeature>();

@@ -61,7 +61,10 @@ SyncEngine& SyncTestContext::engine() {
         services.connectivity = connectivity.get();
         services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
         services.authState = [this] { return auth; };
-        services.inbound = [this] { return static_cast<InboundSync*>(&inbound); };
+        // Not owned: the context holds it.
+        services.inbound = [this] {
+            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+        };
         services.syncState = &syncState;
         services.activity = &activity;
         services.timestamps = timestamps.get();

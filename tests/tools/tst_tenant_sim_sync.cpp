@@ -5,17 +5,26 @@
 #include "core/api/tenant_http_client.h"
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/push_pass.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/preferences.h"
+#include "features/accounting/data/account_statement_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/reports/data/account_reports.h"
+#include "features/stock_take/data/stock_take_repository.h"
 #include "simulator_process.h"
 #include "support/await.h"
 #include "support/db_test_support.h"
+#include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -949,6 +958,98 @@ private slots:
         db.close();
     }
 
+    // An approval posts a voucher's lines to its accounts' balances, on the
+    // side of each account's nature, and a reversal takes them back out.
+    void approvalsAndReversalsPostToTheAccounts() {
+        const auto accountId = [&](const char* code, const char* type, const char* nature) {
+            return http
+                ->send("POST", "/accounts",
+                       {{"code", code}, {"name", code}, {"type", type}, {"nature", nature}})
+                .json()
+                .value("id")
+                .toInteger();
+        };
+        const auto balanceOf = [&](qint64 id) {
+            for (const auto& value :
+                 http->get("/accounts", {{"limit", "500"}}).json().value("accounts").toArray())
+                if (value.toObject().value("id").toInteger() == id)
+                    return value.toObject().value("current_balance").toDouble();
+            return -1.0;
+        };
+        const qint64 till = accountId("1118", "asset", "debit");
+        const qint64 fees = accountId("4118", "revenue", "credit");
+        const SimReply draft = http->send("POST", "/vouchers",
+                                          {{"type", "RV"},
+                                           {"voucher_date", "2024-03-02"},
+                                           {"amount", 30.3},
+                                           {"account_id", till},
+                                           {"contra_account_id", fees}});
+        const QString id = QString::number(draft.json().value("id").toInteger());
+        // A draft moves nothing.
+        QCOMPARE(balanceOf(till), 0.0);
+        QCOMPARE(http->send("POST", "/vouchers/" + id + "/approve", {}).status, 200);
+        QCOMPARE(balanceOf(till), 30.3);
+        QCOMPARE(balanceOf(fees), 30.3);
+        // Approving again posts nothing more.
+        http->send("POST", "/vouchers/" + id + "/approve", {});
+        QCOMPARE(balanceOf(till), 30.3);
+        QCOMPARE(http->send("POST", "/vouchers/" + id + "/reverse", {}).status, 200);
+        QCOMPARE(balanceOf(till), 0.0);
+        QCOMPARE(balanceOf(fees), 0.0);
+        // The account's statement agrees with its balance and its sign.
+        const QJsonObject statement = http->get("/accounts/" + QString::number(fees) + "/statement")
+                                          .json()
+                                          .value("data")
+                                          .toObject();
+        QCOMPARE(
+            statement.value("entries").toArray().first().toObject().value("balance").toDouble(),
+            30.3);
+        QCOMPARE(statement.value("closing_balance").toDouble(), 0.0);
+    }
+
+    // The demo shop pulled into the application: its openings balance, every
+    // account's stored balance is its opening plus its counted lines, and the
+    // trial balance and the balance sheet read "Balanced"; Sales Revenue's
+    // page, statement and trial balance line show one figure.
+    void theDemoLedgerBalancesAfterAPull() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(db, preferences));
+        const TrialBalanceData trial =
+            awaitTask(TrialBalanceRepository(db).getTrialBalance({}, {}));
+        QVERIFY(trial.totalDebit > 100000);
+        QCOMPARE(trial.totalDebit, trial.totalCredit);
+        QVERIFY(trial.isBalanced);
+        QVERIFY(awaitTask(BalanceSheetRepository(db).getBalanceSheet({})).isBalanced);
+        // Each account's page shows its opening plus its counted lines.
+        QCOMPARE(tableCount(db, "SELECT COUNT(*) FROM accounts a WHERE a.is_parent = 0 AND "
+                                "ABS(a.current_balance - a.opening_balance - COALESCE((SELECT "
+                                "SUM(CASE WHEN a.nature = 'credit' THEN i.credit - i.debit ELSE "
+                                "i.debit - i.credit END) FROM voucher_items i JOIN vouchers v ON "
+                                "v.id = i.voucher_id WHERE i.account_id = a.id AND v.status IN "
+                                "('approved', 'posted', 'reversed')), 0)) > 0.005"),
+                 0);
+        const auto sales = awaitTask(db.run([](Session& s) {
+            return s.selectSingle(Account::table(),
+                                  {.where = QStringLiteral("default_for = 'sales_revenue'")});
+        }));
+        QVERIFY(sales && sales->currentBalance > 0);
+        AccountStatementRepository statements(db, nullptr);
+        const AccountStatementResult statement = awaitTask(statements.statement(sales->id));
+        QCOMPARE(statement.closingBalance, sales->currentBalance);
+        QVERIFY(statement.entries.last().balance > 0);
+        bool listed = false;
+        for (const TrialBalanceEntry& entry : trial.entries)
+            if (entry.accountCode == sales->code) {
+                listed = true;
+                QCOMPARE(entry.credit, sales->currentBalance);
+            }
+        QVERIFY(listed);
+        db.close();
+    }
+
     // The application's queue pushed by its engine, then pulled into a second
     // installation: creates (in one batch), an update and a delete.
     void queuedChangesReachTheServerAndComeBack() {
@@ -1006,6 +1107,246 @@ private slots:
         QCOMPARE(sqlToReal(priceOf(serverIdOf(ids.at(1)))), 14.5);
         QVERIFY(isNull(priceOf(serverIdOf(ids.at(2)))));
         other.close();
+    }
+
+    // Every kind of creation the push may batch reaches the simulator once,
+    // whichever way it comes: in a batch, in the same batch again (its answer
+    // lost), then alone with its Idempotency-Key (after refused batches), and
+    // alone again under the same key.
+    void everyBatchableCreationIsAppliedOnce() {
+        const QJsonObject sale =
+            http->get("/order/list", {{"limit", "1"}}).json().value("orders")[0].toObject();
+        const QJsonObject sold = sale.value("order_details")[0].toObject();
+        const qint64 product = http->get("/product/list", {{"limit", "1"}})
+                                   .json()
+                                   .value("products")[0]
+                                   .toObject()
+                                   .value("id")
+                                   .toInteger();
+        const QJsonArray units = http->get("/unit/list").json().value("units").toArray();
+        QVERIFY(sale.value("id").toInteger() > 0 && product > 0 && units.size() >= 2);
+        const auto uuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+        struct Creation {
+            QString entityType;
+            QString endpoint;
+            QString method;
+            // As the application queues it: some kinds carry no local id.
+            QJsonObject payload;
+            // The kind the simulator keeps it under.
+            QString kind;
+        };
+        const QString refundId = uuid();
+        const QList<Creation> creations{
+            {"product",
+             "/product/store",
+             "POST",
+             {{"local_id", uuid()}, {"name", "Batch Tea"}, {"selling_price", 3}},
+             "product"},
+            {"product_variant",
+             "/product-variant/store",
+             "POST",
+             {{"local_id", uuid()}, {"product_id", product}, {"name", "Large"}},
+             "product_variant"},
+            {"category",
+             "/category/store",
+             "POST",
+             {{"local_id", uuid()}, {"name", "Teas"}},
+             "category"},
+            {"brand", "/brand/store", "POST", {{"local_id", uuid()}, {"name", "Oasis"}}, "brand"},
+            {"unit",
+             "/unit/store",
+             "POST",
+             {{"local_id", uuid()}, {"name", "Crate"}, {"short_name", "cr"}},
+             "unit"},
+            {"unit_conversion",
+             "/unit/conversions/store",
+             "POST",
+             {{"from_unit_id", units[0]["id"]},
+              {"to_unit_id", units[1]["id"]},
+              {"conversion_factor", 6}},
+             "unit_conversion"},
+            {"currency",
+             "/currency/store",
+             "POST",
+             {{"currency_code", "XBT"}, {"currency_symbol", "B"}, {"name", "Test"}},
+             "currency"},
+            {"contact",
+             "/contacts",
+             "POST",
+             {{"name_ar", "Noura"}, {"name_en", "Noura"}, {"is_customer", true}},
+             "contact"},
+            {"account",
+             "/accounts",
+             "POST",
+             {{"local_id", uuid()},
+              {"code", "1999"},
+              {"name", "Till Float"},
+              {"type", "asset"},
+              {"nature", "debit"}},
+             "account"},
+            {"fixed_asset",
+             "/asset/store",
+             "POST",
+             {{"local_id", uuid()}, {"name", "Scale"}, {"purchase_price", 400}},
+             "fixed_asset"},
+            {"stock_take",
+             "/stock-take/store",
+             "POST",
+             {{"local_id", uuid()}, {"reference", "ST-B1"}, {"status", "in_progress"}},
+             "stock_take"},
+            {"employee_salary",
+             "/hr/salary/store",
+             "POST",
+             {{"local_id", uuid()}, {"admin_id", 1}, {"basic_salary", 3000}},
+             "employee_salary"},
+            {"attendance",
+             "/hr/attendance/store",
+             "POST",
+             {{"local_id", uuid()}, {"admin_id", 1}, {"date", "2026-01-05"}, {"status", "present"}},
+             "attendance"},
+            {"payroll",
+             "/hr/payroll/generate",
+             "POST",
+             {{"local_id", uuid()}, {"reference", "PR-B1"}, {"month", 1}, {"year", 2026}},
+             "payroll"},
+            {"refund",
+             "/order/refund",
+             "POST",
+             {{"original_order_id", sale.value("id")},
+              {"refund_order_id", refundId},
+              {"items", QJsonArray{QJsonObject{{"product_id", sold.value("product_id")},
+                                               {"quantity", 1},
+                                               {"price", 1},
+                                               {"tax", 0}}}}},
+             "order"},
+            {"purchase_invoice",
+             "/purchase/invoice/store",
+             "POST",
+             {{"supplier_id", 1},
+              {"items", QJsonArray{QJsonObject{
+                            {"product_id", product}, {"quantity", 3}, {"unit_price", 5}}}},
+              {"status", "approved"},
+              {"payment_method", "cash"}},
+             "purchase_invoice"},
+        };
+
+        RawSqlite server(simulator.data.filePath("tenant.db"));
+        // The simulator may be writing (a pass's outcomes reach its sync log).
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        const qint64 before = server.scalar("SELECT MAX(id) FROM records").toLongLong();
+        QVERIFY2(before > 0, qPrintable(server.lastError()));
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        for (const Creation& creation : creations) {
+            const QString localId = creation.entityType == QLatin1String("unit_conversion")
+                                        ? QStringLiteral("9001")
+                                    : creation.entityType == QLatin1String("refund")
+                                        ? refundId
+                                        : creation.payload.value("local_id").toString(uuid());
+            const QString payload =
+                QString::fromUtf8(QJsonDocument(creation.payload).toJson(QJsonDocument::Compact));
+            awaitTask(device.db->run([creation, localId, payload](Session& s) {
+                SyncQueueDao::enqueue(s, QueuedChange{.entityType = creation.entityType,
+                                                      .entityId = localId,
+                                                      .operation = "create",
+                                                      .payload = payload,
+                                                      .endpoint = creation.endpoint,
+                                                      .method = creation.method});
+            }));
+        }
+        const auto unsettled = [&] {
+            return tableCount(*device.db,
+                              "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
+        };
+        // Pushed, then handed back to the push as a lost answer leaves them:
+        // first with attempts to spare (the batch again), then with the
+        // batch's attempts used up (alone), twice.
+        const QStringList resets{
+            QString(), "UPDATE sync_queue SET status = 'pending'",
+            QStringLiteral("UPDATE sync_queue SET status = 'pending', retry_count = %1")
+                .arg(PushPass::batchAttemptsBeforeAlone),
+            "UPDATE sync_queue SET status = 'pending'"};
+        for (const QString& reset : resets) {
+            if (!reset.isEmpty())
+                awaitTask(device.db->run(
+                    [reset](Session& s) { s.customUpdate(reset, {}, {"sync_queue"}); }));
+            awaitTask(device.engine().pushPending());
+            QTRY_COMPARE(unsettled(), 0);
+        }
+        for (const Creation& creation : creations) {
+            const QString applied =
+                server.scalar(QStringLiteral("SELECT COUNT(*) FROM records WHERE id > %1 AND "
+                                             "kind = '%2'")
+                                  .arg(before)
+                                  .arg(creation.kind));
+            QVERIFY2(applied == QLatin1String("1"),
+                     qPrintable(creation.entityType + " applied " + applied + " times"));
+        }
+    }
+
+    // A stock take counted a product made on this device; its creation,
+    // queued before the product reached the server, names the product by
+    // its local id. The server then deletes the product and a deletion pull
+    // removes it here: the next push fails the change at once, with the
+    // reason on its row, sends nothing, and the stock take stays readable.
+    void aChangeNamingARecordDeletedOnTheServerFailsAtOnce() {
+        const QString localId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const SimReply created = http->send(
+            "POST", "/product/store",
+            {{"local_id", localId}, {"name", "Quince Jam"}, {"selling_price", 4}, {"quantity", 7}});
+        QCOMPARE(created.status, 201);
+        const QString serverId = QString::number(created.json().value("id").toInteger());
+
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        auto product = ProductsCompanion::insert(localId, "Quince Jam", 4.0);
+        product.quantity = 7.0;
+        awaitTask(device.db->insert(device.db->products(), product));
+        StockTakeRepository stockTakes(*device.db, *device.queue);
+        const QString stockTake = awaitTask(stockTakes.create(
+            StockTakeInput{.date = QDateTime::currentDateTime(), .reference = "ST-GONE"}));
+        // The product's creation has answered since.
+        awaitTask(device.db->run([localId, serverId](Session& s) {
+            s.customUpdate("UPDATE products SET server_id = ? WHERE id = ?", {serverId, localId},
+                           {"products"});
+        }));
+
+        RawSqlite server(simulator.data.filePath("tenant.db"));
+        // The simulator may be writing (a pass's outcomes reach its sync log).
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        const QString before = server.scalar("SELECT COUNT(*) FROM records WHERE kind = "
+                                             "'stock_take'");
+        QCOMPARE(http->send("POST", "/product/delete", {{"id", serverId.toLongLong()}}).status,
+                 200);
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        DataSyncService pulls(tenantClient(), *device.db, SyncTimestamps(preferences));
+        awaitTask(pulls.syncDeletions());
+        QCOMPARE(tableCount(*device.db, "SELECT COUNT(*) FROM products"), 0);
+
+        awaitTask(device.engine().pushPending());
+        const QList<SyncQueueData> rows = awaitTask(device.queue->getAll());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().status, QString("failed"));
+        QCOMPARE(rows.first().retryCount, SyncQueueDao::maxRetries);
+        QCOMPARE(rows.first().errorMessage.value_or(QString()),
+                 "The product " + localId + " this change names was deleted on the server");
+        QCOMPARE(server.scalar("SELECT COUNT(*) FROM records WHERE kind = 'stock_take'"), before);
+        // The sync log's recent list shows it, with the reason.
+        QTRY_VERIFY(std::any_of(device.activity.entries().begin(), device.activity.entries().end(),
+                                [&](const SyncLogEntry& entry) {
+                                    return entry.status == QLatin1String("failed") &&
+                                           entry.localEntityId == stockTake &&
+                                           entry.errorMessage == rows.first().errorMessage;
+                                }));
+
+        const auto readable = awaitTask(stockTakes.getWithItems(stockTake));
+        QVERIFY(readable);
+        QCOMPARE(readable->stockTake.reference, QString("ST-GONE"));
+        QCOMPARE(readable->items.size(), 1);
+        QCOMPARE(readable->items.first().productName, QString("Quince Jam"));
     }
 
     // The four reports come from the store; a pending order's line and a

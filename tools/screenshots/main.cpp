@@ -1465,6 +1465,16 @@ int main(int argc, char* argv[]) {
                      QStringLiteral("%1/%2-%3-%4.png").arg(folder, screen, look.name, size.name));
             }
         }
+        // Signed in while the profile could not be read: the first page that
+        // needs no module, under the shell's band with its Retry.
+        QCoro::waitFor(context.auth().setAuth("127.0.0.1:8443", "demo-token"));
+        for (const Size& size : sizes) {
+            root.resize(size.size);
+            context.router().goHome();
+            settle(150);
+            save(root,
+                 QStringLiteral("%1/shell-no-profile-%2-%3.png").arg(folder, look.name, size.name));
+        }
         QCoro::waitFor(signIn(context));
         for (const Size& size : sizes) {
             root.resize(size.size);
@@ -1708,6 +1718,17 @@ int main(int argc, char* argv[]) {
             if (auto* amount = root.findChild<QLineEdit*>(QStringLiteral("amountField")))
                 amount->setText(QStringLiteral("250.00"));
             shoot("quick-receipt");
+            // A payment the cash cannot cover, refused: its draft is kept.
+            context.router().go("/vouchers");
+            context.router().pushNamed("quick-payment");
+            settle(200);
+            if (auto* amount = root.findChild<QLineEdit*>(QStringLiteral("amountField")))
+                amount->setText(QStringLiteral("999999"));
+            if (auto* approve = root.findChild<QCheckBox*>(QStringLiteral("autoApproveSwitch")))
+                approve->setChecked(true);
+            if (auto* save = root.findChild<LButton*>(QStringLiteral("saveButton")))
+                save->click();
+            shoot("quick-payment-kept");
             context.router().go("/vouchers");
             context.router().pushNamed("journal-entry");
             settle(200);
@@ -1758,17 +1779,26 @@ int main(int argc, char* argv[]) {
             settle(400);
             save(root, QStringLiteral("%1/sales-return-detail-%2-%3.png")
                            .arg(folder, look.name, size.name));
-            // The sales form as the order list's swipe opens it.
+            // The sales form as the order list's swipe opens it: a sale's
+            // lines as far as they are left to return, its customer and
+            // the refund method of its card payment.
             const QList<ReturnItemInput> lines{{.productId = "p-order-0",
                                                 .productName = "Arabic coffee 250g",
                                                 .quantity = 2,
                                                 .unitPrice = 32.5,
-                                                .tax = 9.75},
+                                                .tax = 9.75,
+                                                .unitTax = 4.875,
+                                                .most = 2},
                                                {.productId = "p-order-1",
                                                 .productName = "Dates box (Ajwa) 1kg",
                                                 .quantity = 1,
-                                                .unitPrice = 85}};
-            returnLines.replaceAll(lines);
+                                                .unitPrice = 85,
+                                                .unitTax = 0,
+                                                .most = 1}};
+            returnLines.loadSale({.lines = lines,
+                                  .customerId = QStringLiteral("c-shot"),
+                                  .customerName = QStringLiteral("Layla Hassan"),
+                                  .refundMethod = QStringLiteral("bank")});
             shoot("/returns/sales/create", "sales-return-form");
             context.router().go("/returns/purchase/create");
             settle(100);
@@ -1968,9 +1998,12 @@ int main(int argc, char* argv[]) {
             shoot("stock-take-list");
             context.router().push("/stock-take/new");
             shoot("stock-take-new");
-            context.router().go("/stock-take/" + takes.counting + "/count");
+            // Each over the list, as the creation and the list open them.
+            context.router().go("/stock-take");
+            context.router().push("/stock-take/" + takes.counting + "/count");
             shoot("stock-take-count");
-            context.router().go("/stock-take/" + takes.completed + "/report");
+            context.router().go("/stock-take");
+            context.router().push("/stock-take/" + takes.completed + "/report");
             shoot("stock-take-report");
         }
         // Human resources: the hub, attendance (the day and the month), the

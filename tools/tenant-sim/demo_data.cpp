@@ -1,6 +1,7 @@
 #include "demo_data.h"
 
 #include "record_store.h"
+#include "record_writes.h"
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -511,7 +512,7 @@ private:
 
         const qint64 equity = account("3", {"Equity", "حقوق الملكية"}, "equity", 0, group);
         account("31", {"Owner's Capital", "رأس المال"}, "equity", equity,
-                with(role("capital", "equity_capital"), {{"opening_balance", 350000}}));
+                with(role("capital", "equity_capital"), {{"opening_balance", 450000}}));
         account("32", {"Retained Earnings", "الأرباح المحتجزة"}, "equity", equity,
                 {{"opening_balance", 34000}});
 
@@ -1259,15 +1260,19 @@ private:
         double amount = 0;
         for (const auto& line : lines)
             amount += line.toObject().value("debit").toDouble();
-        add("voucher", {{"voucher_no", QStringLiteral("%1-%2").arg(type).arg(++m_voucherNumber, 5,
-                                                                             10, QLatin1Char('0'))},
-                        {"type", type},
-                        {"status", status},
-                        {"contact_id", contact ? QJsonValue(*contact) : QJsonValue()},
-                        {"description", description},
-                        {"amount", roundCents(amount)},
-                        {"voucher_date", dateText(date)},
-                        {"voucher_items", lines}});
+        const QJsonObject voucher{{"voucher_no", QStringLiteral("%1-%2").arg(type).arg(
+                                                     ++m_voucherNumber, 5, 10, QLatin1Char('0'))},
+                                  {"type", type},
+                                  {"status", status},
+                                  {"contact_id", contact ? QJsonValue(*contact) : QJsonValue()},
+                                  {"description", description},
+                                  {"amount", roundCents(amount)},
+                                  {"voucher_date", dateText(date)},
+                                  {"voucher_items", lines}};
+        add("voucher", voucher);
+        // An approved voucher stands in its accounts' balances, as on a server.
+        if (QLatin1String(status) == QLatin1String("approved"))
+            postVoucherToAccounts(m_records, voucher);
     }
 
     void seedVouchers() {

@@ -149,6 +149,29 @@ struct MoneyDigits {
     double value(double whole) const { return whole / scale; }
 };
 
+} // namespace
+
+void postVoucherToAccounts(RecordStore& store, const QJsonObject& voucher) {
+    const MoneyDigits money(store);
+    // Several lines on one account add up: each reads the balance afresh.
+    for (const auto& value : voucher.value("voucher_items").toArray()) {
+        const QJsonObject line = value.toObject();
+        const auto accountId = wholeNumber(line.value("account_id"));
+        const auto account = accountId ? store.find("account", *accountId) : std::nullopt;
+        if (!account)
+            continue;
+        const double debit = money.whole(number(line.value("debit")));
+        const double credit = money.whole(number(line.value("credit")));
+        const bool debitNature =
+            account->data.value("nature").toString() != QLatin1String("credit");
+        const double balance = money.whole(number(account->data.value("current_balance"))) +
+                               (debitNature ? debit - credit : credit - debit);
+        store.update("account", *accountId, {{"current_balance", money.value(balance)}});
+    }
+}
+
+namespace {
+
 // The kinds whose records need a name.
 bool needsName(const QString& kind) {
     static const QStringList kinds{"product",    "product_variant", "category", "brand",
@@ -509,6 +532,12 @@ WriteAnswer payPayrollItem(RecordStore& store, const WriteTarget& target) {
     return notFound(target);
 }
 
+// Whether a voucher of this status has its lines in its accounts' balances.
+bool postsToAccounts(const QJsonValue& status) {
+    return status.toString() == QLatin1String("approved") ||
+           status.toString() == QLatin1String("posted");
+}
+
 WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
     const QString localId = body.value("local_id").toString();
     if (!localId.isEmpty()) {
@@ -522,6 +551,8 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
                     {"message", "The name field is required."},
                     {"errors", QJsonObject{{"name", QJsonArray{"The name field is required."}}}}}};
     const qint64 id = store.create(target.kind, data, localId);
+    if (target.kind == QLatin1String("voucher") && postsToAccounts(data.value("status")))
+        postVoucherToAccounts(store, data);
     if (target.kind == QLatin1String("payroll") && !data.contains("items"))
         fillPayroll(store, id);
     if (target.kind == QLatin1String("order"))
@@ -540,7 +571,8 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
 }
 
 // The reversal of a voucher: an approved voucher of today with the lines'
-// sides swapped.
+// sides swapped, posted to the accounts' balances, which takes the original
+// back out of them.
 qint64 createReversal(RecordStore& store, const Record& source) {
     QJsonObject data = source.data;
     QJsonArray lines;
@@ -556,7 +588,9 @@ qint64 createReversal(RecordStore& store, const Record& source) {
     data.insert("description", "Reversal of " + wireForm(source).value("voucher_no").toString());
     data.insert("voucher_date", QDate::currentDate().toString(Qt::ISODate));
     data.remove("voucher_no");
-    return store.create("voucher", data);
+    const qint64 id = store.create("voucher", data);
+    postVoucherToAccounts(store, data);
+    return id;
 }
 
 WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
@@ -592,6 +626,10 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
         changes.insert("items", items);
     }
     store.update(target.kind, *target.id, changes);
+    // An approval posts the voucher's lines to its accounts' balances.
+    if (target.kind == QLatin1String("voucher") && !postsToAccounts(before->data.value("status")) &&
+        postsToAccounts(store.find(target.kind, *target.id)->data.value("status")))
+        postVoucherToAccounts(store, store.find(target.kind, *target.id)->data);
     if (completingStockTake)
         applyStockTakeCounts(store,
                              store.find(target.kind, *target.id)->data.value("items").toArray());

@@ -45,3 +45,8 @@ struct WriteAnswer {
 // seen for its kind is not applied again; it is answered with the record made
 // the first time.
 WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJsonObject& body);
+
+// Posts an approved voucher's lines to its accounts' current balances, as
+// the server does on an approval or a reversal: each line moves its account
+// on the side of the account's nature, in whole units of the base currency.
+void postVoucherToAccounts(RecordStore& store, const QJsonObject& voucher);

@@ -147,6 +147,10 @@ std::optional<ApiAnswer> answerAccountStatement(const ApiRequest& request,
             return std::any_of(lines.begin(), lines.end(), postsTo);
         },
         true);
+    // The balance rises on the side of the account's nature, as its current
+    // balance does.
+    const QJsonObject account = records.find(QStringLiteral("account"), *accountId)->data;
+    const double rising = account.value("nature").toString() == QLatin1String("credit") ? -1 : 1;
     QJsonArray entries;
     double balance = 0, debits = 0, credits = 0;
     for (const Record& voucher : vouchers) {
@@ -158,7 +162,7 @@ std::optional<ApiAnswer> answerAccountStatement(const ApiRequest& request,
             const double credit = cents(line.value("credit").toDouble());
             debits += debit;
             credits += credit;
-            balance += debit - credit;
+            balance += rising * (debit - credit);
             const QString text = line.value("description").toString();
             entries.append(
                 QJsonObject{{"date", voucher.data.value("voucher_date").toString()},
@@ -171,7 +175,6 @@ std::optional<ApiAnswer> answerAccountStatement(const ApiRequest& request,
                             {"balance", cents(balance)}});
         }
     }
-    const QJsonObject account = records.find(QStringLiteral("account"), *accountId)->data;
     return ApiAnswer::json(QJsonObject{
         {"data", QJsonObject{{"account", QJsonObject{{"name", account.value("name")},
                                                      {"code", account.value("code")},

@@ -71,16 +71,21 @@ ApiAnswer deletions(const ApiRequest& request, const RecordStore& records) {
 
 QJsonObject batchResult(RecordStore& records, const QJsonObject& operation) {
     const QString entityType = operation.value("entity_type").toString();
-    const auto kind = kindOfEntityType(entityType);
-    if (!kind)
-        return {{"success", false}, {"error", "Unknown entity type: " + entityType}};
     QJsonObject data = operation.value("data").toObject();
     const QString localId = operation.value("local_id").toString();
     if (!localId.isEmpty())
         data.insert("local_id", localId);
-    WriteTarget target;
-    target.kind = *kind;
-    const WriteAnswer answer = applyWrite(records, target, data);
+    // A refund is applied as "/order/refund" applies it, once per refund.
+    std::optional<WriteTarget> target;
+    if (entityType == QLatin1String("refund")) {
+        target = resolveWrite("POST", QStringLiteral("/order/refund"), data, records);
+    } else if (const auto kind = kindOfEntityType(entityType)) {
+        target.emplace();
+        target->kind = *kind;
+    }
+    if (!target)
+        return {{"success", false}, {"error", "Unknown entity type: " + entityType}};
+    const WriteAnswer answer = applyWrite(records, *target, data);
     if (!answer.isSuccess())
         return {{"success", false}, {"error", answer.body.value("message").toString()}};
     return {

@@ -2,10 +2,15 @@
 
 #include "app/shell/bottom_nav_item.h"
 #include "app/shell/sidebar_tile.h"
+#include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/data/pending_orders_count.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/shell_screen_texts.h"
 #include "core/l10n/storage_texts.h"
+#include "core/l10n/sync_log_texts.h"
+#include "core/sync/sync_state.h"
+#include "core/utils/bound_task.h"
 #include "shared/app/app_context.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
@@ -75,6 +80,8 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     root->addWidget(m_sidebarEdge);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
+    m_profileBand = buildProfileBand();
+    column->addWidget(m_profileBand);
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
     m_bottomBar = buildBottomBar();
@@ -91,6 +98,7 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
             [this] { m_context.router().go(QStringLiteral("/pos")); });
 
     connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MainShell::refresh);
+    connect(&m_context.auth(), &AuthNotifier::changed, this, &MainShell::refreshProfileBand);
     // Coming back to the foreground starts a full sync; the sync engine's
     // cool-down decides whether one really runs.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -101,6 +109,7 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     m_pendingSyncCount = m_context.pendingSyncCount();
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
+    connect(&m_context.syncState(), &SyncStateHolder::changed, this, &MainShell::refreshSyncRow);
     m_pendingOrdersCount = m_context.pendingOrders().count();
     connect(&m_context.pendingOrders(), &PendingOrdersCount::changed, this,
             &MainShell::setPendingOrdersCount);
@@ -175,6 +184,38 @@ QWidget* MainShell::buildSidebar() {
     connect(m_logoutTile, &QAbstractButton::clicked, this, &MainShell::confirmSignOut);
     layout->addWidget(m_logoutTile);
     return sidebar;
+}
+
+QWidget* MainShell::buildProfileBand() {
+    auto* band = new QWidget(this);
+    band->setObjectName("profileBand");
+    look::setComponent(band, look::Component::band);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 8);
+    m_profileText = new QLabel(band);
+    m_profileText->setObjectName("profileUnreadable");
+    m_profileText->setWordWrap(true);
+    look::setText(m_profileText, TextRole::body, look::Tone::error);
+    row->addWidget(m_profileText, 1);
+    m_profileRetry = new LButton(QString(), LButtonVariant::outlined, band);
+    m_profileRetry->setObjectName("profileRetry");
+    connect(m_profileRetry, &QPushButton::clicked, this, &MainShell::retryProfile);
+    row->addWidget(m_profileRetry);
+    band->hide();
+    return band;
+}
+
+void MainShell::refreshProfileBand() {
+    m_profileText->setText(ShellScreenTexts::current().profileUnreadable);
+    m_profileRetry->setLabel(CommonTexts::current().retry);
+    m_profileBand->setVisible(m_context.auth().state().isAuthenticated() &&
+                              !m_context.profile().state().isHeld());
+}
+
+void MainShell::retryProfile() {
+    // A failed read is logged and leaves the band as it is.
+    m_profileRetry->setLoading(true);
+    bindTask(this, m_context.reloadProfile(), [this] { m_profileRetry->setLoading(false); });
 }
 
 QWidget* MainShell::buildBottomBar() {
@@ -260,6 +301,7 @@ void MainShell::refresh() {
     rebuildSidebarItems();
     refreshSyncRow();
     refreshBottomBar();
+    refreshProfileBand();
     updateLayout();
 }
 
@@ -316,9 +358,12 @@ void MainShell::refreshSyncRow() {
         look::setTone(m_syncText, look::Tone::error);
         return;
     }
-    m_syncText->setText(m_pendingSyncCount > 0 ? texts.pendingSyncCount.arg(m_pendingSyncCount)
-                                               : texts.syncComplete);
-    if (m_pendingSyncCount > 0) {
+    // A sync under way is told as such, whatever the queue holds meanwhile.
+    const bool syncing = m_context.syncState().state().isSyncing;
+    m_syncText->setText(syncing                  ? SyncLogTexts::current().syncing
+                        : m_pendingSyncCount > 0 ? texts.pendingSyncCount.arg(m_pendingSyncCount)
+                                                 : texts.syncComplete);
+    if (syncing || m_pendingSyncCount > 0) {
         look::setIconPixmap(m_syncIcon, QStringLiteral("sync"), look::Tone::primary, 16);
         look::clearHue(m_syncText);
         look::setTone(m_syncText, look::Tone::primary);

@@ -55,6 +55,9 @@ protected:
 private:
     QWidget* buildSidebar();
     QWidget* buildBottomBar();
+    QWidget* buildProfileBand();
+    void refreshProfileBand();
+    void retryProfile();
     void rebuildSidebarItems();
     void refreshBottomBar();
     void refreshSyncRow();
@@ -84,6 +87,11 @@ private:
     QWidget* m_bottomBar = nullptr;
     QList<BottomNavItem*> m_navItems;
     QPushButton* m_floatingPos = nullptr;
+
+    // Signed in without a profile: says so and offers Retry.
+    QWidget* m_profileBand = nullptr;
+    QLabel* m_profileText = nullptr;
+    LButton* m_profileRetry = nullptr;
 
     QStackedWidget* m_content = nullptr;
 };

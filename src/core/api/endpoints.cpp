@@ -11,7 +11,11 @@ QString Endpoints::centralBase(const QString& serviceDomain) {
 }
 
 QString Endpoints::pathSegment(const QString& id) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, {}, "."));
+}
+
+bool Endpoints::isPathIdentifier(const QString& id) {
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..");
 }
 
 QString Endpoints::accountStatement(const QString& id) {

@@ -24,6 +24,13 @@ public:
     static QString salesReturnApprove(const QString& id);
     static QString salesReturnReverse(const QString& id);
 
-    // One path segment holding the text unchanged once decoded.
+    // One path segment holding the text unchanged once decoded: every
+    // character but letters, digits, "-", "_" and "~" is percent-encoded,
+    // the dots too.
     static QString pathSegment(const QString& id);
+    // Whether an identifier can name a record in a path. An empty one leaves
+    // an empty segment, and "." or ".." a dot segment however encoded (the
+    // address reads "%2E" as a dot), which steps to another path: callers
+    // send nothing for such an id.
+    static bool isPathIdentifier(const QString& id);
 };

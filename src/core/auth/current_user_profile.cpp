@@ -1,5 +1,9 @@
 #include "core/auth/current_user_profile.h"
 
+#include "core/utils/log_categories.h"
+
+#include <QDebug>
+
 namespace {
 
 [[noreturn]] void fail(const QString& message) {
@@ -34,7 +38,8 @@ QList<ModulePermission> permissionsFrom(const JsonArray& names) {
     return permissions;
 }
 
-// `role.modules` arrives as a list or as the JSON text of one.
+// `role.modules` arrives as a list or as the JSON text of one; a list that
+// cannot be read gives no module.
 JsonArray roleModules(const JsonValue& role) {
     if (role.isNull())
         return {};
@@ -49,12 +54,12 @@ JsonArray roleModules(const JsonValue& role) {
     try {
         decoded = parseJson(modules.toString().toUtf8());
     } catch (const JsonParseError& error) {
-        fail(QStringLiteral("'role.modules' is not JSON: %1").arg(QString::fromUtf8(error.what())));
-    }
-    if (decoded.isNull())
+        qCWarning(lcAuth) << "The profile's module list is not JSON, read as no module:"
+                          << error.what();
         return {};
-    if (!decoded.isArray())
-        fail(QStringLiteral("'role.modules' must hold a list"));
+    }
+    if (!decoded.isNull() && !decoded.isArray())
+        qCWarning(lcAuth) << "The profile's module list is not a list, read as no module";
     return decoded.toArray();
 }
 

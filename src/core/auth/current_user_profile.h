@@ -9,8 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-// A profile answer or cache entry whose fields have the wrong type or whose
-// module list is not JSON.
+// A profile answer or cache entry whose fields have the wrong type.
 class ProfileFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -30,7 +29,12 @@ struct CurrentUserProfile {
     // Role 1 is the administrator role and opens every module.
     static constexpr qint64 administratorRoleId = 1;
 
+    // Nothing but the modules of a held profile opens: the empty profile has
+    // none.
     bool hasPermission(ModulePermission module) const;
+    // A profile read from the server or its cache names the user or the role;
+    // the empty one (nothing read yet, or signed out) names neither.
+    bool isHeld() const { return serverId || roleId; }
     bool isAdministrator() const { return roleId == administratorRoleId; }
 
     // From the tenant server's profile answer; throws ProfileFormatError.

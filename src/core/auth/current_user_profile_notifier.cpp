@@ -24,8 +24,12 @@ QCoro::Task<void> CurrentUserProfileNotifier::loadCached() {
     const QPointer<CurrentUserProfileNotifier> self(this);
     try {
         const std::optional<QString> cached = co_await m_store.read(cacheKey);
-        if (!self || !cached)
+        if (!self)
             co_return;
+        if (!cached) {
+            markLoaded();
+            co_return;
+        }
         const JsonValue decoded = parseJson(cached->toUtf8());
         if (!decoded.isObject())
             throw ProfileFormatError("the cache is not a JSON object");
@@ -33,6 +37,7 @@ QCoro::Task<void> CurrentUserProfileNotifier::loadCached() {
         if (m_published) {
             qCDebug(lcAuth)
                 << "CurrentUserProfileNotifier: cached profile ignored, a newer one is held";
+            markLoaded();
             co_return;
         }
         publish(profile);
@@ -42,6 +47,8 @@ QCoro::Task<void> CurrentUserProfileNotifier::loadCached() {
     } catch (const std::exception& error) {
         qCDebug(lcAuth) << "CurrentUserProfileNotifier: cached profile unreadable:" << error.what();
     }
+    if (self)
+        markLoaded();
 }
 
 QCoro::Task<void> CurrentUserProfileNotifier::setFromApiResponse(JsonObject profile) {
@@ -74,4 +81,12 @@ void CurrentUserProfileNotifier::publish(CurrentUserProfile profile) {
     m_published = true;
     m_state = std::move(profile);
     emit changed(m_state);
+    markLoaded();
+}
+
+void CurrentUserProfileNotifier::markLoaded() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    emit loadedChanged();
 }

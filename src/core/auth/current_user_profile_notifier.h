@@ -18,6 +18,9 @@ public:
     explicit CurrentUserProfileNotifier(SecureStore& store, QObject* parent = nullptr);
 
     const CurrentUserProfile& state() const { return m_state; }
+    // True once the cache was read (or found missing or unreadable), or a
+    // profile was published before that.
+    bool isLoaded() const { return m_loaded; }
 
     // Publishes the server's profile, then caches it. Throws ProfileFormatError,
     // leaving the held profile, when the answer cannot be read.
@@ -27,14 +30,17 @@ public:
 
 signals:
     void changed(const CurrentUserProfile& profile);
+    void loadedChanged();
 
 private:
     QCoro::Task<void> loadCached();
     void publish(CurrentUserProfile profile);
+    void markLoaded();
 
     SecureStore& m_store;
     CurrentUserProfile m_state;
     // Set once anything was published, so that a late cache read does not
     // replace a newer profile.
     bool m_published = false;
+    bool m_loaded = false;
 };

@@ -1,6 +1,55 @@
 #include "core/data/repository_support.h"
 
+#include "core/l10n/language_texts.h"
 #include "core/sync/sync_queue_dao.h"
+
+const GoneRecordTexts& GoneRecordTexts::english() {
+    static const GoneRecordTexts texts{
+        .product = QStringLiteral("The product \"%1\" no longer exists; it was deleted on the "
+                                  "server"),
+        .supplier = QStringLiteral("The supplier \"%1\" no longer exists; it was deleted on the "
+                                   "server"),
+        .employee = QStringLiteral("The employee \"%1\" no longer exists; it was deleted on the "
+                                   "server"),
+    };
+    return texts;
+}
+
+const GoneRecordTexts& GoneRecordTexts::arabic() {
+    static const GoneRecordTexts texts{
+        .product = QStringLiteral("المنتج \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
+        .supplier = QStringLiteral("المورد \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
+        .employee = QStringLiteral("الموظف \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
+    };
+    return texts;
+}
+
+const GoneRecordTexts& GoneRecordTexts::current() {
+    return textsInForce<GoneRecordTexts>();
+}
+
+QString GoneRecordTexts::of(NamedRecord kind) const {
+    switch (kind) {
+    case NamedRecord::product:
+        return product;
+    case NamedRecord::supplier:
+        return supplier;
+    case NamedRecord::employee:
+        return employee;
+    }
+    return product;
+}
+
+bool hasRecord(Session& session, const QString& table, const QString& id) {
+    return sqlToInteger(session.scalar(
+               QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE id = ?").arg(table), {id})) > 0;
+}
+
+void requireRecord(Session& session, const QString& table, const QString& id, NamedRecord kind,
+                   const QString& label) {
+    if (!hasRecord(session, table, id))
+        throw GoneRecordError(GoneRecordTexts::current().of(kind).arg(label));
+}
 
 qint64 queueChange(Session& session, const QString& entityType, const QString& entityId,
                    const ChangeRoute& route, const JsonObject& payload,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/refusals.h"
 #include "core/db/session.h"
 #include "core/utils/ordered_json.h"
 
@@ -47,6 +48,40 @@ public:
     explicit NotFoundError(const QString& what)
         : std::runtime_error(what.toStdString()) {}
 };
+
+// The kinds of record a document may name that can disappear from this
+// device (the server deleted them and a deletion pull removed them here).
+enum class NamedRecord { product, supplier, employee };
+
+// The refusals of a document naming a record that is gone, in both
+// languages; %1 names the record.
+struct GoneRecordTexts {
+    QString product;
+    QString supplier;
+    QString employee;
+
+    static const GoneRecordTexts& english();
+    static const GoneRecordTexts& arabic();
+    static const GoneRecordTexts& current();
+    QString of(NamedRecord kind) const;
+};
+
+// A document names a record this device no longer holds: its change could
+// never be sent, so the document is refused. The message is in the language
+// in force when the write ran.
+class GoneRecordError : public RefusedError {
+public:
+    explicit GoneRecordError(const QString& message)
+        : RefusedError(message) {}
+};
+
+// Whether `table` holds a row `id`.
+bool hasRecord(Session& session, const QString& table, const QString& id);
+
+// Throws GoneRecordError naming `label` (the record's name, or its id when
+// none is known) when `table` holds no row `id`.
+void requireRecord(Session& session, const QString& table, const QString& id, NamedRecord kind,
+                   const QString& label);
 
 // How one kind of change reaches the tenant server.
 struct ChangeRoute {

@@ -40,6 +40,8 @@ struct ShellScreenTexts {
     QString pendingSyncCount;
     QString syncComplete;
     QString pressAgainToExit;
+    // Signed in without a profile: only the pages that need no module open.
+    QString profileUnreadable;
     // A pushed screen's way back to the one below it.
     QString back;
     // Shared components

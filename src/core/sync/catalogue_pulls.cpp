@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/utils/web_address.h"
 
 #include "core/utils/log_categories.h"
 
@@ -114,9 +115,16 @@ std::optional<QString> supplierLink(const JsonValue& item, const ServerIdMap& co
     return std::nullopt;
 }
 
+// The picture's web address, the full one first. Nothing else is kept: a
+// pulled file path (local, or a share on another host) or another scheme is
+// never stored, so no picture is read from where the server points.
 std::optional<QString> imageOf(const JsonValue& item) {
-    const auto full = str(item, QStringLiteral("image_fullpath"));
-    return full ? full : str(item, QStringLiteral("image"));
+    for (const QString& key : {QStringLiteral("image_fullpath"), QStringLiteral("image")}) {
+        const std::optional<QString> address = str(item, key);
+        if (address && isWebAddress(*address))
+            return address;
+    }
+    return std::nullopt;
 }
 
 QString productType(const JsonValue& item) {

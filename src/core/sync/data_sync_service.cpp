@@ -100,7 +100,14 @@ QCoro::Task<void> DataSyncService::pause(std::chrono::milliseconds duration) {
 }
 
 QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters query) {
+    const auto ended = [] {
+        return HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the sign-in ended"));
+    };
+    if (m_cancelled)
+        throw ended();
     const HttpResponse response = co_await m_client->get(path, query);
+    if (m_cancelled)
+        throw ended();
     co_return bodyOf(response);
 }
 
@@ -117,9 +124,13 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     co_await syncCurrentUserProfile();
 
     for (const PullGroup& group : groups()) {
+        if (m_cancelled)
+            co_return false;
         state.setState(
             {.isSyncing = true, .phase = group.info.phase, .progress = group.info.progress});
         if (!co_await runGroup(group, rateLimitCount)) {
+            if (m_cancelled)
+                co_return false;
             state.setState({.isSyncing = false,
                             .progress = 0,
                             .error = group.info.failureText,
@@ -131,6 +142,8 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     // The maps are read anew by the next run; a large catalogue's would
     // otherwise stay in memory between runs.
     co_await m_db.run([this](Session&) { clearMaps(); });
+    if (m_cancelled)
+        co_return false;
     state.setState(
         {.isSyncing = false, .progress = 100, .lastSyncAt = QDateTime::currentDateTime()});
     qCDebug(lcSync).noquote() << "DataSyncService: full sync complete";
@@ -141,6 +154,8 @@ QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLim
     enum class Outcome { completed, lostConnection, rateLimited, failed };
     const QString& name = group.info.logName;
     for (const PullEntry& entry : group.entries) {
+        if (m_cancelled)
+            co_return false;
         Outcome outcome = Outcome::completed;
         try {
             co_await withLog(entry.kind, entry.pull);
@@ -160,7 +175,7 @@ QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLim
                 << "DataSyncService: error in " + name + ": " + QString::fromUtf8(error.what());
         }
 
-        if (outcome == Outcome::lostConnection)
+        if (outcome == Outcome::lostConnection || m_cancelled)
             co_return false;
         if (outcome == Outcome::rateLimited) {
             ++rateLimitCount;
@@ -182,7 +197,7 @@ QCoro::Task<bool> DataSyncService::runGroup(const PullGroup& group, int& rateLim
 }
 
 void DataSyncService::notifyRateLimited() const {
-    if (!onRateLimited)
+    if (!onRateLimited || m_cancelled)
         return;
     try {
         onRateLimited();
@@ -203,7 +218,7 @@ QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
 
 // The receivers' own errors never reach the pulls.
 void DataSyncService::reportPull(const QString& kind, const std::optional<QString>& error) const {
-    if (!onPullLog)
+    if (!onPullLog || m_cancelled)
         return;
     try {
         onPullLog(kind, 0, error);
@@ -213,7 +228,7 @@ void DataSyncService::reportPull(const QString& kind, const std::optional<QStrin
 }
 
 void DataSyncService::handOverProfile(const JsonObject& profile) const {
-    if (!onProfile)
+    if (!onProfile || m_cancelled)
         return;
     try {
         onProfile(profile);
@@ -224,7 +239,7 @@ void DataSyncService::handOverProfile(const JsonObject& profile) const {
 }
 
 void DataSyncService::handOverCurrencies(const JsonArray& currencies) const {
-    if (!onCurrencies)
+    if (!onCurrencies || m_cancelled)
         return;
     try {
         onCurrencies(currencies);

@@ -61,6 +61,13 @@ public:
     // Replaces the real pauses (800 ms between pulls, the rate-limit waits).
     void setWait(Wait wait) { m_wait = std::move(wait); }
 
+    // The sign-in this service pulls for has ended: from now on no request
+    // leaves, an answer still on its way is dropped, and nothing more is
+    // published (sync state, profile, currencies, pull log, rate limits).
+    // The run under way ends at its next step, returning false.
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+
     // The full inbound sync: true when every group finished. Never throws.
     QCoro::Task<bool> syncAll(SyncStateHolder& state);
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
@@ -235,4 +242,5 @@ private:
     // Parent of the pauses' timers: destroyed with the service, it ends
     // every pause for good, so no pull resumes on a service that is gone.
     QObject m_lifetime;
+    bool m_cancelled = false;
 };

@@ -1,11 +1,25 @@
 #include "core/sync/payload_resolver.h"
 
 #include "core/api/endpoints.h"
+#include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
+
+QString GoneReference::reason() const {
+    // The kind as the queue names it ("product_variant" reads "product variant").
+    QString kind = table;
+    for (const auto& entry : entityTables())
+        if (entry.storesServerId && entry.table->actualTableName() == table) {
+            kind = entry.entityType;
+            break;
+        }
+    kind.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return QStringLiteral("The %1 %2 this change names was deleted on the server")
+        .arg(kind, localId);
+}
 
 namespace payload_resolver {
 
@@ -66,14 +80,30 @@ JsonValue translatedValue(const QString& serverId) {
     return isInteger ? JsonValue(number) : JsonValue(serverId);
 }
 
+// Where a record a change names stops its translation, to tell a record
+// still waiting for its server identifier from one no longer here.
+struct Untranslated {
+    const TableInfo* table = nullptr;
+    QString localId;
+};
+
+// The server identifier of a named record, or why there is none.
+std::optional<QString> serverIdOf(Session& session, const TableInfo& table, const QString& localId,
+                                  std::optional<Untranslated>& untranslated) {
+    const auto serverId = lookupServerId(session, table, localId);
+    if (!serverId)
+        untranslated = Untranslated{&table, localId};
+    return serverId;
+}
+
 // Translates one member in place; false when it names a record without a
 // server identifier.
 bool translateMember(Session& session, JsonObject& object, const QString& member,
-                     const TableInfo* table) {
+                     const TableInfo* table, std::optional<Untranslated>& untranslated) {
     const JsonValue value = object.value(member);
     if (!table || !looksLikeUuid(value))
         return true;
-    const auto serverId = lookupServerId(session, *table, value.toString());
+    const auto serverId = serverIdOf(session, *table, value.toString(), untranslated);
     if (!serverId)
         return false;
     object.insert(member, translatedValue(*serverId));
@@ -81,10 +111,10 @@ bool translateMember(Session& session, JsonObject& object, const QString& member
 }
 
 bool translateKeys(Session& session, JsonObject& object, const QList<ReferenceKey>& keys,
-                   const TableInfo* own) {
+                   const TableInfo* own, std::optional<Untranslated>& untranslated) {
     for (const auto& key : keys)
         if (!translateMember(session, object, QString::fromLatin1(key.member),
-                             key.table ? key.table : own))
+                             key.table ? key.table : own, untranslated))
             return false;
     return true;
 }
@@ -100,12 +130,13 @@ bool translatesOwnId(const QString& entityType, const QString& operation,
 }
 
 std::optional<JsonObject> translateObject(Session& session, const QString& entityType,
-                                          const QString& operation, JsonObject object) {
+                                          const QString& operation, JsonObject object,
+                                          std::optional<Untranslated>& untranslated) {
     const TableInfo* own = ownTable(entityType);
     if (translatesOwnId(entityType, operation, object) &&
-        !translateMember(session, object, QStringLiteral("id"), own))
+        !translateMember(session, object, QStringLiteral("id"), own, untranslated))
         return std::nullopt;
-    if (!translateKeys(session, object, topLevelKeys(), own))
+    if (!translateKeys(session, object, topLevelKeys(), own, untranslated))
         return std::nullopt;
     const JsonValue items = object.value(QStringLiteral("items"));
     if (items.isArray()) {
@@ -116,7 +147,7 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
                 continue;
             }
             JsonObject line = item.toObject();
-            if (!translateKeys(session, line, itemKeys(), own))
+            if (!translateKeys(session, line, itemKeys(), own, untranslated))
                 return std::nullopt;
             translated.append(JsonValue(std::move(line)));
         }
@@ -126,7 +157,8 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
 }
 
 std::optional<QString> translateEndpoint(Session& session, const QString& entityType,
-                                         const QString& endpoint) {
+                                         const QString& endpoint,
+                                         std::optional<Untranslated>& untranslated) {
     const TableInfo* own = ownTable(entityType);
     if (!own)
         return endpoint;
@@ -134,7 +166,7 @@ std::optional<QString> translateEndpoint(Session& session, const QString& entity
     for (QString& segment : segments) {
         if (!looksLikeUuid(segment))
             continue;
-        const auto serverId = lookupServerId(session, *own, segment);
+        const auto serverId = serverIdOf(session, *own, segment, untranslated);
         if (!serverId)
             return std::nullopt;
         // Whatever the server's id holds ("/", "?", "%"), it stays one segment.
@@ -173,15 +205,25 @@ std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
 
 std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,
                                         const QString& operation, const JsonValue& payload,
-                                        const QString& endpoint) {
-    const auto path = translateEndpoint(session, entityType, endpoint);
-    if (!path)
+                                        const QString& endpoint,
+                                        std::optional<GoneReference>* gone) {
+    std::optional<Untranslated> untranslated;
+    // The record that stopped the translation, when this device no longer
+    // holds it at all.
+    const auto held = [&]() -> std::optional<ResolvedChange> {
+        if (gone && untranslated &&
+            !hasRecord(session, untranslated->table->actualTableName(), untranslated->localId))
+            *gone = GoneReference{untranslated->table->actualTableName(), untranslated->localId};
         return std::nullopt;
+    };
+    const auto path = translateEndpoint(session, entityType, endpoint, untranslated);
+    if (!path)
+        return held();
     if (!payload.isObject())
         return ResolvedChange{payload, *path};
-    auto object = translateObject(session, entityType, operation, payload.toObject());
+    auto object = translateObject(session, entityType, operation, payload.toObject(), untranslated);
     if (!object)
-        return std::nullopt;
+        return held();
     return ResolvedChange{JsonValue(std::move(*object)), *path};
 }
 

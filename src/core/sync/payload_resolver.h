@@ -3,6 +3,15 @@
 #include "core/db/session.h"
 #include "core/utils/ordered_json.h"
 
+// A record a queued change names by its local id that this device no longer
+// holds: the server deleted it and a deletion pull removed it here.
+struct GoneReference {
+    QString table;
+    QString localId;
+    // "The product <id> this change names was deleted on the server".
+    QString reason() const;
+};
+
 // A queued change as it is to be sent: its body and its endpoint with every
 // local identifier replaced by the server's.
 struct ResolvedChange {
@@ -26,9 +35,12 @@ std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
 
 // The change ready to send, or none while a record it names has no server
 // identifier yet (the change is then held back). A payload that is not a JSON
-// object is sent as it is; the endpoint is translated all the same.
+// object is sent as it is; the endpoint is translated all the same. When the
+// record that stops the translation is not on this device at all, `gone`
+// (when given) names it: that change can never be sent.
 std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,
                                         const QString& operation, const JsonValue& payload,
-                                        const QString& endpoint);
+                                        const QString& endpoint,
+                                        std::optional<GoneReference>* gone = nullptr);
 
 } // namespace payload_resolver

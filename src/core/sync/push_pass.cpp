@@ -130,11 +130,23 @@ PushPass::PushPass(PushPassServices services, QList<SyncQueueData> rows)
     : m_services(std::move(services))
     , m_rows(std::move(rows)) {}
 
-bool PushPass::isBatchable(const SyncQueueData& row) {
+bool PushPass::isBatchableKind(const SyncQueueData& row) {
     static const QStringList sentAlone = {"order", "purchase_order", "voucher", "sales_return",
                                           "purchase_return"};
-    return row.operation == QLatin1String("create") && !sentAlone.contains(row.entityType) &&
-           row.retryCount < batchAttemptsBeforeAlone;
+    return row.operation == QLatin1String("create") && !sentAlone.contains(row.entityType);
+}
+
+bool PushPass::isBatchable(const SyncQueueData& row) {
+    return isBatchableKind(row) && row.retryCount < batchAttemptsBeforeAlone;
+}
+
+JsonValue PushPass::bodyOf(const SyncQueueData& row, const JsonValue& payload) {
+    if (!isBatchableKind(row) || !payload.isObject() ||
+        payload.toObject().contains(QStringLiteral("local_id")))
+        return payload;
+    JsonObject body = payload.toObject();
+    body.insert(QStringLiteral("local_id"), row.entityId);
+    return JsonValue(std::move(body));
 }
 
 QCoro::Task<QList<JsonObject>> PushPass::run() {
@@ -231,6 +243,7 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
     const QList<qint64> ids = std::exchange(m_unsavedIds, {});
     struct Read {
         std::optional<ResolvedChange> resolved;
+        std::optional<GoneReference> gone;
         std::exception_ptr error;
     };
     auto resolving = m_services.db.run([row, json = *payload, writes](Session& s) {
@@ -242,8 +255,8 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         // A failed read must not hide that the outcomes are written.
         Read read;
         try {
-            read.resolved =
-                payload_resolver::reResolve(s, row.entityType, row.operation, json, row.endpoint);
+            read.resolved = payload_resolver::reResolve(s, row.entityType, row.operation, json,
+                                                        row.endpoint, &read.gone);
         } catch (...) {
             read.error = std::current_exception();
         }
@@ -254,13 +267,28 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         m_settled.insert(id);
     if (read.error)
         std::rethrow_exception(read.error);
-    co_return Prepared{std::move(read.resolved), false};
+    co_return Prepared{std::move(read.resolved), false, std::move(read.gone)};
 }
 
 // A payload that is not JSON fails for good, so that later passes get past
-// it; a change naming records without server identifiers waits for them,
-// for 24 hours at most.
+// it, and so does a change naming a record the server deleted (it can never
+// be sent); a change naming records without server identifiers waits for
+// them, for 24 hours at most.
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
+    if (prepared.gone) {
+        const QString reason = prepared.gone->reason();
+        log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
+        auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+        co_await std::move(failing);
+        m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                    {"local_entity_id", row.entityId},
+                                    {"status", "failed"},
+                                    {"error_message", reason},
+                                    {"operation", row.operation},
+                                    {"endpoint", row.endpoint},
+                                    {"http_method", row.method}});
+        co_return;
+    }
     if (prepared.undecodable) {
         log("SyncEngine: PERMANENT fail " + tag(row) + " — payload is not valid JSON");
         auto failing = settleLater(row.id, statusFailed,
@@ -294,7 +322,7 @@ HttpRequest PushPass::requestFor(const SyncQueueData& row, const ResolvedChange&
     } else {
         const bool known =
             method == "PUT" || method == "DELETE" || (route == Route::single && method == "POST");
-        request = HttpRequest::post(change.endpoint, change.payload);
+        request = HttpRequest::post(change.endpoint, bodyOf(row, change.payload));
         if (known)
             request.method = method;
     }
@@ -518,35 +546,37 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
     for (const auto& row : rows)
         payloads.append(tryParseJson(row.payload.toUtf8()));
     auto resolving = m_services.db.run([rows, payloads](Session& s) {
-        QList<std::optional<ResolvedChange>> changes;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            changes.append(payloads[i] ? payload_resolver::reResolve(s, rows[i].entityType,
-                                                                     rows[i].operation,
-                                                                     *payloads[i], rows[i].endpoint)
-                                       : std::nullopt);
+        QList<Prepared> changes;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Prepared prepared{std::nullopt, !payloads[i]};
+            if (payloads[i])
+                prepared.change =
+                    payload_resolver::reResolve(s, rows[i].entityType, rows[i].operation,
+                                                *payloads[i], rows[i].endpoint, &prepared.gone);
+            changes.append(std::move(prepared));
+        }
         return changes;
     });
-    const QList<std::optional<ResolvedChange>> changes = co_await std::move(resolving);
+    const QList<Prepared> changes = co_await std::move(resolving);
     if (!alive())
         co_return;
     QList<BatchOperation> operations;
     operations.reserve(rows.size());
-    QList<SyncQueueData> unsendable;
+    QList<qsizetype> unsendable;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SyncQueueData& row = rows[i];
-        if (!changes[i]) {
-            unsendable.append(row);
+        if (!changes[i].change) {
+            unsendable.append(i);
             continue;
         }
         const JsonValue operation(JsonObject{{"entity_type", row.entityType},
                                              {"operation", row.operation},
-                                             {"data", changes[i]->payload},
+                                             {"data", bodyOf(row, changes[i].change->payload)},
                                              {"local_id", row.entityId}});
         operations.append(BatchOperation{row, operation.serialize()});
     }
-    for (const SyncQueueData& row : unsendable) {
-        auto settling =
-            settleUnsendable(row, Prepared{std::nullopt, !tryParseJson(row.payload.toUtf8())});
+    for (const qsizetype i : unsendable) {
+        auto settling = settleUnsendable(rows[i], changes[i]);
         co_await std::move(settling);
         if (!alive())
             co_return;

@@ -51,6 +51,13 @@ public:
     static constexpr qsizetype outcomesPerCommit = 250;
 
     static bool isBatchable(const SyncQueueData& row);
+    // A creation the push may send in a batch, whatever its attempts so far.
+    static bool isBatchableKind(const SyncQueueData& row);
+    // The body a change is sent with. A creation that may travel in a batch
+    // carries its record's local id in it (added when its payload has none),
+    // as its batch operation does: sent in a batch or alone, under its
+    // Idempotency-Key, the server knows it for the same change.
+    static JsonValue bodyOf(const SyncQueueData& row, const JsonValue& payload);
 
 private:
     enum class Route { single, besideBatch };
@@ -60,6 +67,8 @@ private:
     struct Prepared {
         std::optional<ResolvedChange> change;
         bool undecodable = false;
+        // A record the change names is no longer on this device.
+        std::optional<GoneReference> gone = std::nullopt;
     };
 
     QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);

@@ -52,6 +52,12 @@ SyncEngine::SyncEngine(Services services, QObject* parent)
     if (m_services.connectivity)
         connect(m_services.connectivity, &ConnectivityMonitor::connectivityChanged, this,
                 &SyncEngine::onConnectivityChanged);
+    if (m_services.syncState)
+        connect(m_services.syncState, &SyncStateHolder::changed, this,
+                [this](const SyncState& state) {
+                    if (!state.isSyncing && state.lastSyncAt)
+                        m_lastSyncAt = state.lastSyncAt;
+                });
 }
 
 SyncEngine::~SyncEngine() {
@@ -186,11 +192,13 @@ QCoro::Task<void> SyncEngine::fullSync() {
         co_return;
     }
     m_isFullSyncing = true;
+    const quint64 run = m_run;
     const QPointer<SyncEngine> self(this);
     std::exception_ptr error;
     if (signedIn()) {
+        publishSyncing();
         try {
-            auto steps = fullSyncSteps();
+            auto steps = fullSyncSteps(run);
             co_await std::move(steps);
         } catch (...) {
             error = std::current_exception();
@@ -198,32 +206,84 @@ QCoro::Task<void> SyncEngine::fullSync() {
     }
     if (!self)
         co_return;
+    if (run != m_run) {
+        log(QStringLiteral("SyncEngine: a full sync left behind by a reset has stopped"));
+        co_return;
+    }
     m_isFullSyncing = false;
     m_lastFullSyncAt = m_services.clock->now();
+    settleState();
     emit fullSyncFinished();
     if (error)
         std::rethrow_exception(error);
 }
 
-QCoro::Task<void> SyncEngine::fullSyncSteps() {
+QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
     const QPointer<SyncEngine> self(this);
+    const auto goesOn = [&self, this, run] { return self && run == m_run; };
     auto firstPush = pushPending();
     co_await std::move(firstPush);
-    if (!self)
+    if (!goesOn())
         co_return;
-    auto pull = pullFromServer();
+    // The pull's phases are shown as they come; its closing state only once
+    // the second push and the marker are done too, as the sync runs till then.
+    SyncStateHolder pulled;
+    std::optional<SyncState> closing;
+    connect(&pulled, &SyncStateHolder::changed, this,
+            [&closing, this, run](const SyncState& state) {
+                if (run != m_run)
+                    return;
+                if (state.isSyncing)
+                    m_services.syncState->setState(state);
+                else
+                    closing = state;
+            });
+    auto pull = pullInto(pulled);
     co_await std::move(pull);
-    if (!self)
+    if (!goesOn())
         co_return;
-    auto secondPush = pushPending();
-    co_await std::move(secondPush);
-    if (!self)
+    std::exception_ptr error;
+    try {
+        auto secondPush = pushPending();
+        co_await std::move(secondPush);
+        if (!goesOn())
+            co_return;
+        auto marker = readLastChange();
+        co_await std::move(marker);
+        if (!goesOn())
+            co_return;
+        clearRateLimit();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!goesOn())
         co_return;
-    auto marker = readLastChange();
-    co_await std::move(marker);
-    if (!self)
-        co_return;
+    if (closing)
+        m_services.syncState->setState(*closing);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void SyncEngine::publishSyncing() {
+    if (m_services.syncState)
+        m_services.syncState->setState({.isSyncing = true});
+}
+
+void SyncEngine::settleState() {
+    if (m_services.syncState && m_services.syncState->state().isSyncing)
+        m_services.syncState->setState({.lastSyncAt = m_lastSyncAt});
+}
+
+void SyncEngine::reset() {
+    ++m_run;
+    m_isFullSyncing = false;
+    m_isPulling = false;
+    m_lastFullSyncAt.reset();
+    m_lastChange.reset();
+    m_lastEtag.reset();
     clearRateLimit();
+    settleState();
+    log(QStringLiteral("SyncEngine: reset (the sign-in ended or changed)"));
 }
 
 QCoro::Task<void> SyncEngine::readLastChange() {
@@ -241,23 +301,29 @@ QCoro::Task<void> SyncEngine::readLastChange() {
 }
 
 QCoro::Task<void> SyncEngine::pullFromServer() {
+    return pullInto(*m_services.syncState);
+}
+
+QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
     if (m_isPulling)
         co_return;
     m_isPulling = true;
+    const quint64 run = m_run;
     const QPointer<SyncEngine> self(this);
     const AuthState auth = m_services.authState ? m_services.authState() : AuthState{};
     if (auth.isAuthenticated()) {
         try {
-            InboundSync* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            const std::shared_ptr<InboundSync> inbound =
+                m_services.inbound ? m_services.inbound() : nullptr;
             if (!inbound)
                 throw std::runtime_error("no inbound sync service");
-            auto pulling = inbound->syncAll(*m_services.syncState, *auth.tenantDomain);
+            auto pulling = inbound->syncAll(state, *auth.tenantDomain);
             co_await std::move(pulling);
         } catch (...) {
             log("SyncEngine.pullFromServer error: " + whatOf(std::current_exception()));
         }
     }
-    if (self)
+    if (self && run == m_run)
         m_isPulling = false;
 }
 
@@ -394,24 +460,27 @@ QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
     if (m_isFullSyncing)
         co_return;
     m_isFullSyncing = true;
+    const quint64 run = m_run;
     const QPointer<SyncEngine> self(this);
+    const auto goesOn = [&self, this, run] { return self && run == m_run; };
     std::exception_ptr error;
     if (signedIn()) {
         try {
             auto firstPush = pushPending();
             co_await std::move(firstPush);
-            if (!self)
+            if (!goesOn())
                 co_return;
-            InboundSync* inbound = m_services.inbound ? m_services.inbound() : nullptr;
+            const std::shared_ptr<InboundSync> inbound =
+                m_services.inbound ? m_services.inbound() : nullptr;
             if (!inbound)
                 throw std::runtime_error("no inbound sync service");
-            auto pulling = pullChanged(changes, inbound);
+            auto pulling = pullChanged(changes, inbound.get(), run);
             co_await std::move(pulling);
-            if (!self)
+            if (!goesOn())
                 co_return;
             auto secondPush = pushPending();
             co_await std::move(secondPush);
-            if (!self)
+            if (!goesOn())
                 co_return;
             SyncState done;
             done.progress = 100;
@@ -421,14 +490,15 @@ QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
             error = std::current_exception();
         }
     }
-    if (!self)
+    if (!goesOn())
         co_return;
     m_isFullSyncing = false;
+    settleState();
     if (error)
         std::rethrow_exception(error);
 }
 
-QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbound) {
+QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbound, quint64 run) {
     const QPointer<SyncEngine> self(this);
     for (const auto& [name, value] : changes) {
         if (value.isNull())
@@ -449,7 +519,7 @@ QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbou
             log("SyncEngine: targeted sync error for " + name + ": " +
                 whatOf(std::current_exception()));
         }
-        if (!self)
+        if (!self || run != m_run)
             co_return;
     }
     try {

@@ -41,7 +41,8 @@ public:
         ConnectivityMonitor* connectivity = nullptr;
         std::function<std::shared_ptr<HttpClient>()> client;
         std::function<AuthState()> authState;
-        std::function<InboundSync*()> inbound;
+        // Shared: a run keeps the service it started with until it ends.
+        std::function<std::shared_ptr<InboundSync>()> inbound;
         SyncStateHolder* syncState = nullptr;
         SyncActivityNotifier* activity = nullptr;
         SyncTimestamps* timestamps = nullptr;
@@ -63,6 +64,14 @@ public:
     QCoro::Task<void> pullFromServer();
     // The server answered 429: pause for 10, 20, 40, then 60 seconds.
     void notifyRateLimited();
+
+    // The sign-in ended or changed: the full or targeted sync under way and
+    // its pull are left behind (when their awaited steps come back they stop
+    // without touching the engine or the sync state), the shown state says
+    // no sync runs, and the cooldown, the rate-limit pause and the server's
+    // change marker of that sign-in are forgotten, so the next full sync
+    // starts at once. A push pass under way ends on its own.
+    void reset();
 
     // Change polling: the first poll one interval (clamped to 30..300 s) later.
     void startPeriodicSync(int initialInterval = defaultPollInterval);
@@ -100,7 +109,15 @@ private:
     bool signedIn() const;
 
     QCoro::Task<void> runPushPass();
-    QCoro::Task<void> fullSyncSteps();
+    // The pull, its progress told to `state`.
+    QCoro::Task<void> pullInto(SyncStateHolder& state);
+    // `run` is the reset count the steps belong to; they stop once it moved.
+    QCoro::Task<void> fullSyncSteps(quint64 run);
+    // Says a full sync runs, from its first push on.
+    void publishSyncing();
+    // A run that ended without the pull's closing state (the push failed,
+    // signed out) shows as not syncing again.
+    void settleState();
     QCoro::Task<void> readLastChange();
     void scheduleNextPoll();
     QCoro::Task<void> pollTick();
@@ -110,7 +127,8 @@ private:
     // be reached, the delayed push long gone), none when none wait.
     QCoro::Task<void> pushWaiting();
     QCoro::Task<void> targetedSync(JsonObject changes);
-    QCoro::Task<void> pullChanged(JsonObject changes, InboundSync* inbound);
+    // `inbound` lives while the caller's run does.
+    QCoro::Task<void> pullChanged(JsonObject changes, InboundSync* inbound, quint64 run);
 
     Services m_services;
     bool m_isPushing = false;
@@ -128,4 +146,8 @@ private:
     bool m_batchEnabled = true;
     BatchBounds m_batchBounds;
     bool m_recoveredInterrupted = false;
+    // Counts resets; a run that began under an earlier count is left behind.
+    quint64 m_run = 0;
+    // The end of the last run the sync state told, kept for a reset.
+    std::optional<QDateTime> m_lastSyncAt;
 };

@@ -35,8 +35,12 @@ AmountOutOfRange::AmountOutOfRange(double value)
     : std::range_error(amountOutOfRangeText(value))
     , amount(value) {}
 
+bool inRange(double amount) {
+    return std::fabs(amount) <= largestAmount;
+}
+
 void requireInRange(double amount) {
-    if (!(std::fabs(amount) <= largestAmount))
+    if (!inRange(amount))
         throw AmountOutOfRange(amount);
 }
 
@@ -63,6 +67,15 @@ double fromUnits(qint64 units) {
     return double(units) / scaleOf(decimals);
 }
 
+qint64 toUnits(double amount, int places) {
+    requireInRange(amount);
+    return qint64(scaledWhole(amount, std::clamp(places, 0, 9)));
+}
+
+double fromUnits(qint64 units, int places) {
+    return double(units) / scaleOf(std::clamp(places, 0, 9));
+}
+
 double rounded(double amount) {
     return roundedTo(amount, decimals);
 }
@@ -71,6 +84,15 @@ double roundedTo(double amount, int places) {
     requireInRange(amount);
     places = std::clamp(places, 0, 9);
     return scaledWhole(amount, places) / scaleOf(places);
+}
+
+bool agreeWithinHalfUnit(double a, double b, int places) {
+    const double scale = scaleOf(std::clamp(places, 0, 9));
+    const double scaledA = a * scale;
+    const double scaledB = b * scale;
+    const double slack = 8 * std::numeric_limits<double>::epsilon() *
+                         std::max({1.0, std::fabs(scaledA), std::fabs(scaledB)});
+    return std::fabs(scaledA - scaledB) <= 0.5 + slack;
 }
 
 int baseDecimalPlaces(Session& session) {

@@ -40,6 +40,12 @@ double scaledWhole(double value, int places);
 qint64 toUnits(double amount);
 // Smallest units back to an amount.
 double fromUnits(qint64 units);
+// The same at `places` digits (0 to 9): whole units of a currency of that
+// many digits, and back.
+qint64 toUnits(double amount, int places);
+double fromUnits(qint64 units, int places);
+// Whether the amount is one the helper keeps: finite and within largestAmount.
+bool inRange(double amount);
 // The amount rounded to `decimals` digits (half away from zero). Throws
 // AmountOutOfRange beyond largestAmount.
 double rounded(double amount);
@@ -47,6 +53,12 @@ double rounded(double amount);
 // The amount rounded half away from zero to `places` digits (0 to 9). Throws
 // AmountOutOfRange beyond largestAmount.
 double roundedTo(double amount, int places);
+// Whether two sums agree to half a unit of the last of `places` digits (0 to
+// 9), both ends included: 100 and 99.995 at two digits do, 1.235 and 1.234 at
+// three do not. The amounts' own rounding (a few units in the last place of
+// the larger) is allowed on top. A sum that is not a number never agrees.
+bool agreeWithinHalfUnit(double a, double b, int places);
+
 // The digits of the base currency (the currencies row marked base), inside
 // the caller's session; `decimals` without a base currency.
 int baseDecimalPlaces(Session& session);

@@ -1,6 +1,8 @@
 #include "shared/app/app_context.h"
 
+#include "core/api/endpoints.h"
 #include "core/api/tenant_client_provider.h"
+#include "core/api/tenant_http_client.h"
 #include "core/auth/auth_notifier.h"
 #include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/keychain_secure_store.h"
@@ -20,6 +22,7 @@
 #include "core/utils/device_info.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
+#include "shared/layouts/module_menus.h"
 #include "shared/router/router.h"
 #include "shared/widgets/network_image_loader.h"
 
@@ -89,17 +92,19 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
     , m_router(std::make_unique<Router>())
     , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
-    // A role opens only the screens of its modules, once its profile is held.
+    // A role opens only the screens of its modules; without a profile only
+    // the routes that need no module open.
     m_router->setAccessCheck([this](const RouteDefinition& route) {
         const std::optional<ModulePermission> module = routeModule(route.name);
-        const CurrentUserProfile& profile = m_profile->state();
-        if (!module || (!profile.serverId && !profile.roleId))
-            return true;
-        return profile.hasPermission(*module);
+        return !module || m_profile->state().hasPermission(*module);
     });
+    m_router->setHome([this] { return homeLocation(m_profile->state(), *m_router); });
+    // No page outlives the role that opened it.
+    connect(m_profile.get(), &CurrentUserProfileNotifier::changed, m_router.get(),
+            &Router::recheckAccess);
     rebuildInboundSync();
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
-            &AppContext::rebuildInboundSync);
+            &AppContext::followSignIn);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
     auto announced = std::make_shared<std::optional<int>>();
     // The watch re-runs on every write to the queue; only a new count is told.
@@ -130,7 +135,11 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
             });
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() {
+    // A run still waiting on the network ends there when its answer comes.
+    if (m_inboundSync)
+        m_inboundSync->cancel();
+}
 
 bool AppContext::isArabic() const {
     std::optional<QString> chosen = m_locale->state();
@@ -143,8 +152,23 @@ bool AppContext::isArabic() const {
     return QLocale::system().language() != QLocale::English;
 }
 
+void AppContext::followSignIn() {
+    const AuthState auth = m_auth->state();
+    const std::optional<QString> tenant =
+        auth.isAuthenticated() ? auth.tenantDomain : std::optional<QString>();
+    // A refreshed token keeps the tenant: the run under way goes on.
+    const bool ended = m_inboundTenant && tenant != m_inboundTenant;
+    if (ended)
+        m_inboundSync->cancel();
+    rebuildInboundSync();
+    if (ended && m_syncEngine)
+        m_syncEngine->reset();
+}
+
 void AppContext::rebuildInboundSync() {
-    auto service = std::make_unique<DataSyncService>(m_tenantClients->client(), *m_database,
+    const AuthState auth = m_auth->state();
+    m_inboundTenant = auth.isAuthenticated() ? auth.tenantDomain : std::optional<QString>();
+    auto service = std::make_shared<DataSyncService>(m_tenantClients->client(), *m_database,
                                                      *m_syncTimestamps);
     service->onProfile = [this](const JsonObject& profile) {
         runDetached(m_profile->setFromApiResponse(profile),
@@ -178,7 +202,7 @@ SyncEngine& AppContext::syncEngine() {
             return m_tenantClients->client();
         };
         services.authState = [this] { return m_auth->state(); };
-        services.inbound = [this]() -> InboundSync* { return m_inboundSync.get(); };
+        services.inbound = [this]() -> std::shared_ptr<InboundSync> { return m_inboundSync; };
         services.syncState = m_syncState.get();
         services.activity = m_syncActivity.get();
         services.timestamps = m_syncTimestamps.get();
@@ -198,6 +222,7 @@ bool AppContext::pendingSyncCountUnreadable() const {
 
 void AppContext::startInitialSync() {
     SyncEngine& engine = syncEngine();
+    engine.reset();
     runDetached(engine.fullSync(), "SyncEngine.fullSync", lcSync);
     engine.startPeriodicSync();
 }
@@ -209,7 +234,24 @@ void AppContext::startFullSync() {
 }
 
 void AppContext::signOutToLogin() {
+    // The login screen first, so that clearing the profile closes no page.
+    m_router->go(QStringLiteral("/login"));
     runDetached(m_profile->clear(), "CurrentUserProfileNotifier.clear", lcAuth);
     runDetached(m_auth->logout(), "AuthNotifier.logout", lcAuth);
-    m_router->go(QStringLiteral("/login"));
+}
+
+QCoro::Task<void> AppContext::reloadProfile() {
+    const std::shared_ptr<HttpClient> client = m_tenantClients->client();
+    if (!client)
+        co_return;
+    try {
+        auto asking = client->get(Endpoints::profile);
+        const HttpResponse answer = co_await std::move(asking);
+        if (!answer.isJsonObject())
+            throw std::runtime_error("the profile answer is not a JSON object");
+        auto setting = m_profile->setFromApiResponse(answer.json->toObject());
+        co_await std::move(setting);
+    } catch (const std::exception& error) {
+        qCWarning(lcAuth) << "The profile could not be read again:" << error.what();
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/sync/connectivity_source.h"
 #include "core/utils/ordered_json.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -102,8 +103,8 @@ public:
     // tenants typed as a bare name.
     QString serviceDomain() const { return m_apiEnvironment.serviceDomain; }
 
-    // After a sign-in (saved or new): one full sync, not awaited, and change
-    // polling with its default interval.
+    // After a sign-in (saved or new): one full sync, not awaited, whatever
+    // ran before it, and change polling with its default interval.
     void startInitialSync();
     // The application came back to the foreground.
     void startFullSync();
@@ -111,6 +112,9 @@ public:
     // the token and the tenant domain are cleared (not awaited) and the login
     // screen opens at once.
     void signOutToLogin();
+    // Asks the tenant server for the signed-in user's profile again and
+    // publishes it; a failure is logged and leaves the profile held.
+    QCoro::Task<void> reloadProfile();
 
 signals:
     // The number of queued changes waiting to be pushed.
@@ -123,6 +127,10 @@ signals:
     void profileHandedOver();
 
 private:
+    // A new tenant client (the sign-in state changed): a new inbound sync
+    // over it. When the sign-in ended or moved to another tenant, the old
+    // service's run is cancelled and the sync engine reset.
+    void followSignIn();
     void rebuildInboundSync();
 
     std::unique_ptr<Preferences> m_preferences;
@@ -143,8 +151,11 @@ private:
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
     std::shared_ptr<SyncClock> m_syncClock;
-    // Rebuilt with every new tenant client, as its pulls go through it.
-    std::unique_ptr<DataSyncService> m_inboundSync;
+    // Rebuilt with every new tenant client, as its pulls go through it;
+    // shared with a run under way, which keeps its own until it ends.
+    std::shared_ptr<DataSyncService> m_inboundSync;
+    // The tenant the inbound sync pulls from; none while signed out.
+    std::optional<QString> m_inboundTenant;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<Watch<qint64>> m_pendingSyncCount;
     std::unique_ptr<Router> m_router;

@@ -95,6 +95,15 @@ QList<ModuleMenuEntry> visibleEntries(const QList<ModuleMenuEntry>& entries,
     return result;
 }
 
+QString homeLocation(const CurrentUserProfile& profile, const Router& router) {
+    for (const QString& location : {QStringLiteral("/dashboard"), QStringLiteral("/pos")}) {
+        if (router.hasScreen(location))
+            return location;
+    }
+    const QList<ModuleMenuEntry> entries = visibleEntries(sidebarItems(), profile, router);
+    return entries.isEmpty() ? moreScreenEntry().route : entries.first().route;
+}
+
 int currentNavIndex(const QString& path) {
     if (path.startsWith(QLatin1String("/orders")))
         return 1;

@@ -44,6 +44,12 @@ QList<ModuleMenuEntry> permittedEntries(const QList<ModuleMenuEntry>& entries,
 QList<ModuleMenuEntry> visibleEntries(const QList<ModuleMenuEntry>& entries,
                                       const CurrentUserProfile& profile, const Router& router);
 
+// The first page the user's role may see, where a sign-in lands and where the
+// open pages fall back to when the role loses theirs: the dashboard, else the
+// point of sale, else the sidebar's first entry, else the More screen (which
+// needs no module).
+QString homeLocation(const CurrentUserProfile& profile, const Router& router);
+
 // The bottom bar's item for a path: 1 orders, 2 accounts, 3 more (every
 // module reached through the More screen), 0 home for anything else.
 int currentNavIndex(const QString& path);

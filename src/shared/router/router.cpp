@@ -20,6 +20,32 @@ void Router::setAccessCheck(std::function<bool(const RouteDefinition&)> allowed)
     m_allowed = std::move(allowed);
 }
 
+void Router::recheckAccess() {
+    qsizetype kept = 0;
+    while (kept < m_stack.size()) {
+        const auto match = matchLocation(m_stack[kept]);
+        if (match && !allows(*match))
+            break;
+        ++kept;
+    }
+    if (kept == 0) {
+        qCInfo(lcUi).noquote() << "Router: the signed-in role may not keep" << m_stack.first();
+        goHome();
+    } else {
+        while (m_stack.size() > kept)
+            pop();
+    }
+    emit accessChanged();
+}
+
+void Router::setHome(std::function<QString()> home) {
+    m_home = std::move(home);
+}
+
+QString Router::home() const {
+    return m_home ? m_home() : QStringLiteral("/dashboard");
+}
+
 bool Router::allows(const RouteMatch& match) const {
     return !m_allowed || !match.route || m_allowed(*match.route);
 }
@@ -54,14 +80,24 @@ void Router::go(const QString& location, const QVariant& extra) {
     emit wentTo(location);
 }
 
+namespace {
+
+// The named route's location, or empty (and a warning logged) when it has none.
+QString namedLocation(const QString& name, const QHash<QString, QString>& params,
+                      const QUrlQuery& query) {
+    const QString location = locationFor(name, params, query);
+    if (location.isEmpty())
+        qCWarning(lcUi).noquote() << "Router: cannot build a location for" << name;
+    return location;
+}
+
+} // namespace
+
 void Router::goNamed(const QString& name, const QHash<QString, QString>& params,
                      const QUrlQuery& query, const QVariant& extra) {
-    const QString location = locationFor(name, params, query);
-    if (location.isEmpty()) {
-        qCWarning(lcUi).noquote() << "Router: cannot build a location for" << name;
-        return;
-    }
-    go(location, extra);
+    const QString location = namedLocation(name, params, query);
+    if (!location.isEmpty())
+        go(location, extra);
 }
 
 void Router::push(const QString& location, const QVariant& extra) {
@@ -75,6 +111,21 @@ void Router::pushNamed(const QString& name, const QHash<QString, QString>& param
     const QString location = locationFor(name, params, query);
     if (!location.isEmpty())
         push(location, extra);
+}
+
+void Router::replace(const QString& location, const QVariant& extra) {
+    if (m_stack.size() <= 1)
+        return go(location, extra);
+    m_stack.last() = location;
+    m_extras.last() = extra;
+    emit replaced(location);
+}
+
+void Router::replaceNamed(const QString& name, const QHash<QString, QString>& params,
+                          const QUrlQuery& query, const QVariant& extra) {
+    const QString location = namedLocation(name, params, query);
+    if (!location.isEmpty())
+        replace(location, extra);
 }
 
 void Router::pop() {

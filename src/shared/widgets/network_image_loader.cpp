@@ -1,9 +1,9 @@
 #include "shared/widgets/network_image_loader.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/web_address.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -36,15 +36,6 @@ QImage decodePicture(const QByteArray& bytes, int maxSide) {
     return readPicture(reader, maxSide);
 }
 
-// Runs on a worker thread: a picture file of at most `maxBytes`.
-QImage readPictureFile(const QString& path, int maxSide, qint64 maxBytes) {
-    const QFileInfo file(path);
-    if (!file.isFile() || file.size() > maxBytes)
-        return QImage();
-    QImageReader reader(path);
-    return readPicture(reader, maxSide);
-}
-
 // An address as the debug log shows it: without user information or query,
 // which may carry credentials.
 QString forLog(const QString& address) {
@@ -72,10 +63,7 @@ NetworkImageLoader::~NetworkImageLoader() {
 }
 
 bool NetworkImageLoader::isWebAddress(const QString& address) {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return ::isWebAddress(address);
 }
 
 std::optional<QImage> NetworkImageLoader::cached(const QString& address) const {
@@ -87,19 +75,9 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& address) const {
 void NetworkImageLoader::load(const QString& address) {
     if (m_cache.contains(address) || m_inFlight.contains(address))
         return;
-    if (!isWebAddress(address)) {
-        if (address.isEmpty() || QUrl(address).scheme().size() > 1) {
-            // Neither a web address nor a file path (a one-letter scheme is a
-            // drive letter).
-            emit failed(address);
-            return;
-        }
-        m_inFlight.insert(address);
-        watch(address, QtConcurrent::run(readPictureFile, address, m_limits.maxSide,
-                                         m_limits.maxDownloadBytes));
-        return;
-    }
-    if (!m_environment.network) {
+    // A file path (local or on another host) or any other scheme is never
+    // opened: the placeholder stays.
+    if (!isWebAddress(address) || !m_environment.network) {
         emit failed(address);
         return;
     }

@@ -11,10 +11,10 @@
 
 #include <optional>
 
-// Pictures from web addresses (http and https), fetched through the
-// application's network access and decoded on a worker thread, and picture
-// files read and decoded on a worker thread, so that the user-interface
-// thread never waits for either. The pictures decoded last
+// Pictures from web addresses (http and https) only, fetched through the
+// application's network access and decoded on a worker thread, so that the
+// user-interface thread never waits. A file path or any other address is
+// never opened. The pictures decoded last
 // stay in a small memory cache: rows scrolled back into view or drawn again
 // show them at once, and one address is fetched once while it is on its way.
 // No credentials are sent with these requests.
@@ -27,7 +27,7 @@ public:
         qsizetype cacheBytes = 8 * 1024 * 1024;
         // Pictures are decoded at most this many pixels wide and high.
         int maxSide = 256;
-        // Larger answers and files are abandoned.
+        // Larger answers are abandoned.
         qint64 maxDownloadBytes = 10 * 1024 * 1024;
         // For the whole transfer; scaled like the API clients' time-outs.
         std::chrono::milliseconds timeout = std::chrono::seconds(30);
@@ -42,9 +42,9 @@ public:
 
     // The picture, when it is in the cache.
     std::optional<QImage> cached(const QString& address) const;
-    // Starts fetching (or reading, for a file path) unless the picture is
-    // cached or already on its way; `loaded` or `failed` follows. Addresses
-    // of other schemes fail at once.
+    // Starts fetching unless the picture is cached or already on its way;
+    // `loaded` or `failed` follows. Any address but a web address fails at
+    // once.
     void load(const QString& address);
 
 signals:

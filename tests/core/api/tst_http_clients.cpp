@@ -300,14 +300,40 @@ private slots:
         QVERIFY(!failure.response());
     }
 
+    // Whatever an identifier that names a record holds, it reaches the server
+    // as one segment of the path the client built.
+    void identifiersTravelAsOneSegment_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("slashes, dots and a query") << "a/../b?x";
+        QTest::newRow("dots inside") << "1.5";
+        QTest::newRow("three dots") << "...";
+        QTest::newRow("percent") << "%2E%2E";
+    }
     void identifiersTravelAsOneSegment() {
+        QFETCH(QString, id);
+        ApiTestEnvironment api;
+        SignedInClient signedIn(api);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure,
+                                 awaitTask(signedIn.client->get(Endpoints::contactStatement(id))));
+        const RecordedRequest sent = api.server.requests().last();
+        QCOMPARE(sent.path, "/api/v1/contacts/" + id + "/statement");
+        QVERIFY(sent.encodedPath.startsWith("/api/v1/contacts/"));
+        QCOMPARE(sent.encodedPath.count('/'), 5);
+        QVERIFY(sent.query.isEmpty());
+    }
+
+    // The address reads "%2E" as a dot, so a segment "." or ".." steps to
+    // another path however it is encoded: such an id names no record.
+    void onlyAnIdentifierThatNamesARecordGoesInAPath() {
         ApiTestEnvironment api;
         SignedInClient signedIn(api);
         QVERIFY_THROWS_EXCEPTION(
-            HttpFailure, awaitTask(signedIn.client->get(Endpoints::contactStatement("a/../b?x"))));
-        QCOMPARE(api.server.requests().last().encodedPath,
-                 QByteArray("/api/v1/contacts/a%2F..%2Fb%3Fx/statement"));
-        QVERIFY(api.server.requests().last().query.isEmpty());
+            HttpFailure, awaitTask(signedIn.client->get(Endpoints::contactStatement(".."))));
+        QCOMPARE(api.server.requests().last().path, "/api/v1/statement");
+        for (const QString id : {"", ".", ".."})
+            QVERIFY2(!Endpoints::isPathIdentifier(id), qPrintable(id));
+        for (const QString id : {"0", "a", "...", ".a", "a.", "a/.."})
+            QVERIFY2(Endpoints::isPathIdentifier(id), qPrintable(id));
     }
 
     void queryValuesArriveAsStored() {
@@ -329,7 +355,7 @@ private slots:
                  QString("https://shop.example.com/api/v1"));
         QCOMPARE(Endpoints::accountStatement("42"), QString("/accounts/42/statement"));
         QCOMPARE(Endpoints::contactStatement("a/../b?x#y"),
-                 QString("/contacts/a%2F..%2Fb%3Fx%23y/statement"));
+                 QString("/contacts/a%2F%2E%2E%2Fb%3Fx%23y/statement"));
         QCOMPARE(Endpoints::salesReturnReverse("7 8"), QString("/sales-returns/7%208/reverse"));
         QCOMPARE(Endpoints::purchaseReturnApprove("9"), QString("/purchase-returns/9/approve"));
     }

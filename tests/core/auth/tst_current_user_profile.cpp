@@ -59,6 +59,11 @@ private slots:
         QTest::newRow("text null") << QByteArray(R"({"role":{"modules":"null"}})") << Modules{};
         QTest::newRow("no role") << QByteArray(R"({"id":3})") << Modules{};
         QTest::newRow("modules a number") << QByteArray(R"({"role":{"modules":4}})") << Modules{};
+        // A module list that cannot be read opens nothing.
+        QTest::newRow("modules text not JSON")
+            << QByteArray(R"({"role_id":5,"role":{"modules":"pos,order"}})") << Modules{};
+        QTest::newRow("modules text of object")
+            << QByteArray(R"({"role_id":5,"role":{"modules":"{\u0022pos\u0022:1}"}})") << Modules{};
     }
     void readsModulesFromTheProfileAnswer() {
         QFETCH(QByteArray, answer);
@@ -73,8 +78,6 @@ private slots:
         QTest::newRow("role_id as real") << QByteArray(R"({"role_id":1.5})");
         QTest::newRow("email as number") << QByteArray(R"({"email":7})");
         QTest::newRow("role as list") << QByteArray(R"({"role":[]})");
-        QTest::newRow("modules text not JSON") << QByteArray(R"({"role":{"modules":"pos,order"}})");
-        QTest::newRow("modules text of object") << QByteArray(R"({"role":{"modules":"{}"}})");
     }
     void refusesMistypedAnswers() {
         QFETCH(QByteArray, answer);
@@ -89,6 +92,7 @@ private slots:
             object(R"({"role_id":5,"role":{"modules":["pos"]}})"));
         for (const ModulePermission module : allModulePermissions()) {
             QVERIFY(admin.hasPermission(module));
+            QVERIFY(!CurrentUserProfile{}.hasPermission(module));
             QCOMPARE(clerk.hasPermission(module), module == ModulePermission::pos);
         }
     }

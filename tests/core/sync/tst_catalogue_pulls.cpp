@@ -59,6 +59,8 @@ private slots:
     void pageThatIsNotAnObjectLeavesThePullIncomplete();
     void failedPageKeepsTheProductsAlreadyReceived();
     void productColumnsAndLinks();
+    void onlyWebPictureAddressesAreStored_data();
+    void onlyWebPictureAddressesAreStored();
     void updatesClearLinksAndKeepTheLocalUnit();
     void theServersUnitIsTakenWhereNoneIsSet();
     void stockOfProductsInUnsyncedOrdersIsProtected();
@@ -268,6 +270,47 @@ void TestCataloguePulls::productColumnsAndLinks() {
     QCOMPARE(products[2].categoryId, QString("cat9"));
     // The failing item still counts as pulled.
     QVERIFY(f.preferences.text("sync_ts_products"));
+}
+
+void TestCataloguePulls::onlyWebPictureAddressesAreStored_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<std::optional<QString>>("stored");
+    const std::optional<QString> none;
+    QTest::newRow("https") << QByteArray(R"("image_fullpath":"https://cdn.test/p/1.png")")
+                           << std::optional<QString>("https://cdn.test/p/1.png");
+    QTest::newRow("http, from image") << QByteArray(R"("image":"http://cdn.test/p/1.png")")
+                                      << std::optional<QString>("http://cdn.test/p/1.png");
+    QTest::newRow("full path a file, image a web address")
+        << QByteArray(R"("image_fullpath":"/home/u/p.png","image":"https://cdn.test/2.png")")
+        << std::optional<QString>("https://cdn.test/2.png");
+    QTest::newRow("local path") << QByteArray(R"("image_fullpath":"/home/u/.ssh/id_rsa")") << none;
+    QTest::newRow("network share")
+        << QByteArray(R"("image_fullpath":"\\\\host\\share\\p.png")") << none;
+    QTest::newRow("drive path") << QByteArray(R"("image":"C:\\Users\\u\\p.png")") << none;
+    QTest::newRow("file url") << QByteArray(R"("image":"file:///etc/passwd")") << none;
+    QTest::newRow("file url to a share")
+        << QByteArray(R"("image":"file://host/share/p.png")") << none;
+    QTest::newRow("relative") << QByteArray(R"("image":"a.png")") << none;
+    QTest::newRow("other scheme") << QByteArray(R"("image":"ftp://cdn.test/p.png")") << none;
+}
+
+// A product pulled again with an address that is not a web address loses
+// the one it had.
+void TestCataloguePulls::onlyWebPictureAddressesAreStored() {
+    QFETCH(QByteArray, picture);
+    QFETCH(std::optional<QString>, stored);
+    SyncTestFixture f;
+    f.serveSequence(
+        "/product/list",
+        {listAnswer("products",
+                    parseArray(R"([{"id":1,"name":"Tea","image":"https://cdn.test/old.png"}])")),
+         listAnswer("products",
+                    parseArray(QByteArray(R"([{"id":1,"name":"Tea",)") + picture + "}]"))});
+    awaitTask(f.service->syncProducts());
+    QCOMPARE(rowsOf(f.db, f.db.products()).front().image,
+             std::optional<QString>("https://cdn.test/old.png"));
+    awaitTask(f.service->syncProducts());
+    QCOMPARE(rowsOf(f.db, f.db.products()).front().image, stored);
 }
 
 void TestCataloguePulls::updatesClearLinksAndKeepTheLocalUnit() {

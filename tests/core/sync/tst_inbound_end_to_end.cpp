@@ -344,7 +344,9 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     services.connectivity = ctx.connectivity.get();
     services.client = [&ctx] { return std::static_pointer_cast<HttpClient>(ctx.client); };
     services.authState = [&ctx] { return ctx.auth; };
-    services.inbound = [&inbound] { return static_cast<InboundSync*>(&inbound); };
+    services.inbound = [&inbound] {
+        return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+    };
     services.syncState = &ctx.syncState;
     services.activity = &ctx.activity;
     services.timestamps = ctx.timestamps.get();

@@ -59,7 +59,9 @@ struct Pusher {
         services.connectivity = &connectivity;
         services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
         services.authState = [auth] { return auth; };
-        services.inbound = [this] { return static_cast<InboundSync*>(&inbound); };
+        services.inbound = [this] {
+            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+        };
         services.syncState = &state;
         services.activity = &activity;
         services.timestamps = &timestamps;

@@ -91,6 +91,37 @@ private slots:
         QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", newId()}}));
     }
 
+    // A change held back by a record this device no longer holds names it as
+    // gone (it can never be sent); one waiting for a server id does not.
+    void goneReferencesAreNamed() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QString unsynced = await(db.run([](Session& s) { return contact(s); }));
+        const QString missing = newId();
+        const auto goneOf = [&](const QString& type, const QString& op, const JsonObject& payload,
+                                const QString& endpoint) {
+            return await(db.run([=](Session& s) {
+                std::optional<GoneReference> gone;
+                const auto change = resolver::reResolve(s, type, op, payload, endpoint, &gone);
+                return change ? std::optional<GoneReference>() : gone;
+            }));
+        };
+        const auto gone =
+            goneOf("stock_take", "create",
+                   JsonObject{{"items", JsonArray{JsonObject{{"product_id", missing}}}}},
+                   "/stock-take/store");
+        QVERIFY(gone);
+        QCOMPARE(gone->table, QString("products"));
+        QCOMPARE(gone->localId, missing);
+        QCOMPARE(gone->reason(),
+                 "The product " + missing + " this change names was deleted on the server");
+        QCOMPARE(goneOf("brand", "update", JsonObject{{"name", "x"}}, "/brand/update/" + missing)
+                     .value_or(GoneReference{})
+                     .table,
+                 QString("brands"));
+        QVERIFY(!goneOf("voucher", "create", JsonObject{{"contact_id", unsynced}}, "/vouchers"));
+    }
+
     void ownIdAndPathSegments() {
         TempDatabaseFile file;
         AppDatabase db(file.path());

@@ -438,13 +438,14 @@ private slots:
         SyncTestContext ctx;
         ctx.signIn();
         const QStringList ids = await(ctx.db->run([](Session& s) {
-            return QStringList{brand(s), brand(s), brand(s), contact(s), product(s, "9")};
+            return QStringList{brand(s), brand(s), brand(s), contact(s), product(s, "9"), brand(s)};
         }));
-        const QString b1 = ids[0], b2 = ids[1], b3 = ids[2], customer = ids[3], prod = ids[4];
+        const QString b1 = ids[0], b2 = ids[1], b3 = ids[2], customer = ids[3], prod = ids[4],
+                      unsent = ids[5];
         await(ctx.queue->enqueue(brandCreate(b1)));
-        // Held back: names a customer created in the same batch? No: one never sent.
+        // Held back: names a brand never sent (so without a server id).
         await(ctx.queue->enqueue(change(
-            "brand", b2, "create", {{"local_id", b2}, {"parent_id", newId()}}, "/brand/store")));
+            "brand", b2, "create", {{"local_id", b2}, {"parent_id", unsent}}, "/brand/store")));
         await(ctx.queue->enqueue(brandCreate(b3)));
         await(ctx.queue->enqueue(
             change("contact", customer, "create", {{"local_id", customer}}, "/contacts")));

@@ -38,6 +38,7 @@ struct ChartFixture {
 
     explicit ChartFixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
     }

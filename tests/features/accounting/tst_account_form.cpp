@@ -29,6 +29,7 @@ struct FormFixture {
 
     FormFixture()
         : app("en") {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
         // The form closes onto the page it was opened from.

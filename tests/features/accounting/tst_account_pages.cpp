@@ -32,6 +32,7 @@ struct PagesFixture {
 
     explicit PagesFixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
     }

@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 #include "features/accounting/data/account_statement_repository.h"
+#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/ui/widgets/statement_entry_card.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -22,9 +24,11 @@ struct Fixture {
     std::shared_ptr<HttpClient> client = sync.client;
     AccountStatementRepository repository{sync.db, [this] { return client; }};
 
-    QString account(const std::optional<QString>& serverId = {}) {
+    // A cash account, or with `credit` a sales revenue account.
+    QString account(const std::optional<QString>& serverId = {}, bool credit = false) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        auto row = AccountsCompanion::insert(id, "4100", "Sales", "revenue", "credit");
+        auto row = credit ? AccountsCompanion::insert(id, "4100", "Sales", "revenue", "credit")
+                          : AccountsCompanion::insert(id, "1100", "Cash", "asset", "debit");
         row.serverId = serverId;
         await(sync.db.insert(sync.db.accounts(), row));
         return id;
@@ -123,18 +127,83 @@ private slots:
     }
 
     // A reversed voucher counts with its reversal: the statement closes
-    // where the account's balance stands.
+    // where the account's balance stands. A credit-nature account's balance
+    // rises with credits, as its stored balance does, and the closing
+    // balance is its last running balance, sign and all.
     void aReversedVoucherCountsWithItsReversal() {
         Fixture f;
-        const QString a = f.account();
+        const QString a = f.account({}, true);
         f.voucher(a, at(3, 1, 9), {{0, 70}}, "reversed");
         f.voucher(a, at(3, 2, 9), {{70, 0}}, "approved");
         f.voucher(a, at(3, 3, 9), {{0, 0.1}}, "approved");
         f.voucher(a, at(3, 3, 10), {{0, 0.2}}, "approved");
         const auto entries = await(f.repository.getStatementLocal(a));
-        // A revenue account with credits only runs negative: debits less credits.
-        QCOMPARE(Fixture::balances(entries), (QList<double>{-70, 0, -0.1, -0.3}));
-        QCOMPARE(entries.last().balance, -0.3);
+        QCOMPARE(Fixture::balances(entries), (QList<double>{70, 0, 0.1, 0.3}));
+        const AccountStatementResult result = await(f.repository.statement(a));
+        QCOMPARE(Fixture::balances(result.entries), Fixture::balances(entries));
+        QCOMPARE(result.closingBalance, 0.3);
+        QCOMPARE(result.totalCredit, 70.3);
+        QCOMPARE(result.totalDebit, 70.0);
+    }
+
+    // Running balances and sums add whole units of the base currency: 200
+    // postings of 0.005 and one of 1.235 close at 2.235 with three digits,
+    // and at 3.24 with two (each 0.005 a cent, half away from zero); paged
+    // or whole, the statement reads the same.
+    void statementsAddWholeUnitsOfTheBaseCurrency_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("closing");
+        QTest::newRow("two digits") << 2 << 0.01 << 3.24;
+        QTest::newRow("three digits") << 3 << 0.005 << 2.235;
+    }
+    void statementsAddWholeUnitsOfTheBaseCurrency() {
+        QFETCH(int, places);
+        QFETCH(double, first);
+        QFETCH(double, closing);
+        Fixture f;
+        setBaseCurrencyDigits(f.sync.db, places);
+        const QString a = f.account();
+        for (int n = 0; n < 200; ++n)
+            f.voucher(a, at(3, 1, 9).addSecs(n), {{0.005, 0}});
+        f.voucher(a, at(3, 2, 9), {{1.235, 0}});
+        const auto whole = await(f.repository.getStatementLocal(a));
+        QCOMPARE(whole.size(), 201);
+        QCOMPARE(whole.first().balance, first);
+        QCOMPARE(whole.last().balance, closing);
+        const AccountStatementResult result = await(f.repository.statement(a));
+        QCOMPARE(result.closingBalance, closing);
+        QCOMPARE(result.totalDebit, closing);
+        QList<StatementEntry> paged = result.entries;
+        std::optional<StatementCursor> next = result.next;
+        while (next) {
+            const StatementPage page = await(f.repository.statementPage(a, std::nullopt, *next));
+            paged += page.entries;
+            next = page.next;
+        }
+        QCOMPARE(paged, whole);
+    }
+
+    // A pulled line beyond the largest amount kept is listed as unreadable
+    // and moves nothing; the rest of the statement stands, whole or paged.
+    void anUnreadableLineLeavesTheRestStanding() {
+        Fixture f;
+        const QString a = f.account();
+        f.voucher(a, at(3, 1, 9), {{100, 0}});
+        f.voucher(a, at(3, 2, 9), {{1e15, 0}});
+        f.voucher(a, at(3, 3, 9), {{0, 40}});
+        const auto entries = await(f.repository.getStatementLocal(a));
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(Fixture::balances(entries), (QList<double>{100, 100, 60}));
+        QCOMPARE(entries[1].readable, false);
+        QVERIFY(entries[0].readable && entries[2].readable);
+        const AccountStatementResult result = await(f.repository.statement(a));
+        QCOMPARE(result.entries, entries);
+        QCOMPARE(result.closingBalance, 60.0);
+        QCOMPARE(result.totalDebit, 100.0);
+        QCOMPARE(StatementEntryCard::lookOf(entries[1]).amount,
+                 AccountingTexts::current().unreadableAmount);
+        QVERIFY(!AccountingTexts::current().unreadableAmount.isEmpty());
     }
 
     void periodsTakeWholeDays_data() {

@@ -45,29 +45,50 @@ private slots:
         QVERIFY(!totals.isBalanced);
     }
 
-    // The threshold: under 0.01 apart and something debited; every line
-    // counts, with an account or not.
+    // The threshold: within half a unit of the base currency's last digit
+    // and something debited; every line counts, with an account or not.
     void totalsAndTheBalance_data() {
+        QTest::addColumn<int>("places");
         QTest::addColumn<double>("debit");
         QTest::addColumn<double>("credit");
         QTest::addColumn<bool>("balanced");
-        QTest::newRow("equal") << 100.0 << 100.0 << true;
-        QTest::newRow("half a cent apart") << 100.0 << 99.995 << true;
-        QTest::newRow("0.004 apart") << 100.004 << 100.0 << true;
-        QTest::newRow("a cent apart") << 100.0 << 99.99 << false;
-        QTest::newRow("0.01 over") << 100.01 << 100.0 << false;
-        QTest::newRow("nothing debited") << 0.0 << 0.0 << false;
+        QTest::newRow("equal") << 2 << 100.0 << 100.0 << true;
+        QTest::newRow("half a cent apart") << 2 << 100.0 << 99.995 << true;
+        QTest::newRow("0.004 apart") << 2 << 100.004 << 100.0 << true;
+        QTest::newRow("0.006 apart") << 2 << 100.006 << 100.0 << false;
+        QTest::newRow("a cent apart") << 2 << 100.0 << 99.99 << false;
+        QTest::newRow("0.01 over") << 2 << 100.01 << 100.0 << false;
+        QTest::newRow("nothing debited") << 2 << 0.0 << 0.0 << false;
+        QTest::newRow("three digits, a thousandth apart") << 3 << 1.235 << 1.234 << false;
+        QTest::newRow("three digits, half a thousandth apart") << 3 << 1.2345 << 1.234 << true;
+        QTest::newRow("three digits, equal") << 3 << 1.235 << 1.235 << true;
+        QTest::newRow("no digits, half a unit apart") << 0 << 100.0 << 99.5 << true;
+        QTest::newRow("no digits, a unit apart") << 0 << 100.0 << 99.0 << false;
     }
     void totalsAndTheBalance() {
+        QFETCH(int, places);
         QFETCH(double, debit);
         QFETCH(double, credit);
         QFETCH(bool, balanced);
         const JournalEntryTotals totals =
-            journalEntryTotals({line("a", debit, 0), line("", 0, credit)});
+            journalEntryTotals({line("a", debit, 0), line("", 0, credit)}, places);
         QCOMPARE(totals.totalDebit, debit);
         QCOMPARE(totals.totalCredit, credit);
         QVERIFY(std::abs(totals.difference - std::abs(debit - credit)) < 1e-12);
         QCOMPARE(totals.isBalanced, balanced);
+        // The repository holds the same line as the form.
+        const QList<VoucherItemInput> items{
+            {.accountId = "a", .accountName = "A", .debit = debit},
+            {.accountId = "b", .accountName = "B", .credit = credit}};
+        bool refused = false;
+        try {
+            VoucherRepository::validate(items, places);
+        } catch (const VoucherUnbalancedException&) {
+            refused = true;
+        } catch (const VoucherValidationException&) {
+            refused = debit > 0;
+        }
+        QCOMPARE(refused, !balanced && debit > 0);
     }
 
     void validLinesNeedAnAccountAndAnAmount_data() {

@@ -13,6 +13,7 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -51,6 +52,7 @@ struct FormFixture {
     QString rent;
 
     FormFixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
         cash = seedAccount(
@@ -131,6 +133,39 @@ private slots:
         QCOMPARE(labelText(*form, "totalDebitValue"), QString("150.00"));
     }
 
+    // The amount fields take the base currency's digits, and the balance is
+    // told within half a unit of its last one: 1.235 against 1.234 is a
+    // thousandth apart with three digits.
+    void amountsInTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("difference");
+        QTest::addColumn<bool>("balanced");
+        QTest::newRow("two digits") << 2 << "1.23"
+                                    << "Balanced" << true;
+        QTest::newRow("three digits") << 3 << "1.235"
+                                      << "0.001" << false;
+    }
+    void amountsInTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, typed);
+        QFETCH(QString, difference);
+        QFETCH(bool, balanced);
+        FormFixture f;
+        setBaseCurrencyDigits(f.db(), places);
+        auto form = f.form();
+        QTRY_COMPARE(form->draft().moneyPlaces(), places);
+        QLineEdit* debit = FormFixture::field(*form, 0, "debitField");
+        QLineEdit* credit = FormFixture::field(*form, 1, "creditField");
+        // The digits past the currency's are not taken.
+        QTest::keyClicks(debit, "1.2359");
+        QCOMPARE(debit->text(), typed);
+        QTest::keyClicks(credit, "1.234");
+        QCOMPARE(labelText(*form, "differenceValue"), difference);
+        QCOMPARE(form->findChild<QLabel*>("differenceValue")->property("hue").toString(),
+                 QString(balanced ? "green" : "red"));
+    }
+
     // A receipt fills cash and receivables and locks them: a tap asks, a
     // cancel keeps the lock; proceeding unlocks every line until another
     // type is chosen.
@@ -184,7 +219,9 @@ private slots:
         const Voucher voucher = await(f.db().select(f.db().vouchers())).first();
         QCOMPARE(voucher.status, QString("draft"));
         QCOMPARE(voucher.type, QString("JV"));
-        QTRY_COMPARE(f.app.router().stack(), QList<QString>{"/vouchers/" + voucher.id});
+        // The voucher's page takes the form's place, over the list.
+        QTRY_COMPARE(f.app.router().stack(),
+                     (QList<QString>{"/vouchers", "/vouchers/" + voucher.id}));
         QCOMPARE(MessageBar::currentText(form->window()), QString("Voucher saved successfully"));
     }
 };

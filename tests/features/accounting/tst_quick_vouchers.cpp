@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
 #include "support/loopback_network.h"
 #include "support/sync_test_context.h"
@@ -23,6 +24,7 @@
 
 #include "account_records.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -74,12 +76,16 @@ struct Shop {
     std::unique_ptr<FakeSyncServer> server = std::make_unique<FakeSyncServer>(env->server);
     std::unique_ptr<AppFixture> app;
     AccountingFeature* accounting = nullptr;
+    ScriptedConnectivitySource* connectivity = nullptr;
 
     explicit Shop(const QString& language = "en") {
         app = std::make_unique<AppFixture>(
-            language, nullptr, env->environment, [](AppContextOptions& options) {
-                options.connectivitySource = std::make_unique<ScriptedConnectivitySource>();
+            language, nullptr, env->environment, [this](AppContextOptions& options) {
+                auto source = std::make_unique<ScriptedConnectivitySource>();
+                connectivity = source.get();
+                options.connectivitySource = std::move(source);
             });
+        app->holdAdministratorProfile();
         app->addFeatures();
         awaitTask(app->ctx().auth().setAuth(env->tenantDomain(), "token-1"));
         accounting = &app->feature<AccountingFeature>();
@@ -112,6 +118,18 @@ struct Shop {
         })));
     }
     QList<Voucher> stored() { return await(db().select(db().vouchers())); }
+    // The queued creations of vouchers.
+    QList<SyncQueueData> creations() {
+        QList<SyncQueueData> queued = await(SyncQueueDao(db()).getAll());
+        queued.removeIf([](const SyncQueueData& row) {
+            return row.entityType != "voucher" || row.operation != "create";
+        });
+        return queued;
+    }
+    void goOffline() {
+        connectivity->goOffline();
+        QTRY_VERIFY(!vouchers().isOnline());
+    }
 };
 
 QuickVoucherInput input(QuickVoucherKind kind, double amount, bool approve = false) {
@@ -196,8 +214,7 @@ private slots:
     }
 
     // Approved at once, a receipt moves both balances; a payment that would
-    // take cash below zero leaves one draft per save and every balance as
-    // it was.
+    // take cash below zero leaves its draft and every balance as it was.
     void approvalAtOnceAndTheCashFloor() {
         Shop shop;
         const Books books = seedBooks(shop.db(), 50);
@@ -212,18 +229,106 @@ private slots:
         QuickVoucherInput payment = input(QuickVoucherKind::payment, 180, true);
         payment.sourceAccountId = books.cash;
         payment.counterpartAccountId = books.payable;
+        const QuickSaveOutcome outcome =
+            await(saveQuickVoucherReported(shop.db(), shop.vouchers(), payment));
+        QVERIFY(!outcome.voucherId);
+        QCOMPARE(outcome.message, QString("Cash account balance cannot go negative"));
+        QVERIFY(outcome.kept);
+        QCOMPARE(outcome.kept->input, payment);
+        const auto kept = await(shop.vouchers().getById(outcome.kept->voucherId));
+        QCOMPARE(kept->status, QString("draft"));
+        QCOMPARE(kept->totalAmount, 180.0);
+        QCOMPARE(shop.balance(books.cash), 150.0);
+        QCOMPARE(shop.balance(books.payable), 0.0);
+    }
+
+    // Saved again after its approval was refused, a payment uses the draft
+    // it kept, never a second one: with the same values it is approved
+    // again (refused again, one draft and one queued creation stay); with a
+    // lower amount the same draft takes it, its queued creation is replaced
+    // by one of the new values, and it is approved. Offline, so that the
+    // queue holds what a save wrote.
+    void aRefusedApprovalIsTriedAgainOnTheKeptDraft_data() {
+        QTest::addColumn<double>("retried");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("the same amount") << 180.0 << false;
+        QTest::newRow("a lower amount") << 40.0 << true;
+    }
+    void aRefusedApprovalIsTriedAgainOnTheKeptDraft() {
+        QFETCH(double, retried);
+        QFETCH(bool, approved);
+        Shop shop;
+        shop.goOffline();
+        const Books books = seedBooks(shop.db(), 150);
+        QuickVoucherInput payment = input(QuickVoucherKind::payment, 180, true);
+        payment.sourceAccountId = books.cash;
+        payment.counterpartAccountId = books.payable;
+        std::optional<KeptQuickDraft> kept;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             const QuickSaveOutcome outcome =
-                await(saveQuickVoucherReported(shop.db(), shop.vouchers(), payment));
+                await(saveQuickVoucherReported(shop.db(), shop.vouchers(), payment, kept));
             QVERIFY(!outcome.voucherId);
             QCOMPARE(outcome.message, QString("Cash account balance cannot go negative"));
-            QList<Voucher> drafts = shop.stored();
-            drafts.removeIf([](const Voucher& v) { return v.status != "draft"; });
-            QCOMPARE(drafts.size(), attempt);
-            QCOMPARE(drafts.first().totalAmount, 180.0);
-            QCOMPARE(shop.balance(books.cash), 150.0);
-            QCOMPARE(shop.balance(books.payable), 0.0);
+            QVERIFY(outcome.kept);
+            if (kept)
+                QCOMPARE(outcome.kept->voucherId, kept->voucherId);
+            kept = outcome.kept;
+            QCOMPARE(shop.stored().size(), 1);
+            QCOMPARE(shop.creations().size(), 1);
         }
+        const QString number = shop.stored().first().voucherNumber;
+
+        payment.amount = retried;
+        const QuickSaveOutcome outcome =
+            await(saveQuickVoucherReported(shop.db(), shop.vouchers(), payment, kept));
+        QCOMPARE(outcome.voucherId.has_value(), approved);
+        QCOMPARE(outcome.kept.has_value(), !approved);
+        const QList<Voucher> stored = shop.stored();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().id, kept->voucherId);
+        QCOMPARE(stored.first().voucherNumber, number);
+        QCOMPARE(stored.first().status, QString(approved ? "approved" : "draft"));
+        QCOMPARE(stored.first().totalAmount, retried);
+        const QList<VoucherItem> lines = await(shop.vouchers().getVoucherItems(kept->voucherId));
+        QCOMPARE(lines.size(), 2);
+        for (const VoucherItem& line : lines)
+            QCOMPARE(line.debit + line.credit, retried);
+        QCOMPARE(shop.balance(books.cash), approved ? 150.0 - retried : 150.0);
+        // The payable, of credit nature, goes down by what is paid to it.
+        QCOMPARE(shop.balance(books.payable), approved ? -retried : 0.0);
+        const QList<SyncQueueData> creations = shop.creations();
+        QCOMPARE(creations.size(), 1);
+        QCOMPARE(creations.first().entityId, kept->voucherId);
+        QCOMPARE(parseJson(creations.first().payload.toUtf8())["amount"].toDouble(), retried);
+    }
+
+    // The quick payment of the day: 999,999 from Main Cash, approved at
+    // once, refused twice; the form says the draft was kept, and one draft
+    // and one queued creation are stored.
+    void theFormKeepsOneDraftOfARefusedPayment() {
+        Shop shop;
+        shop.goOffline();
+        seedBooks(shop.db(), 500);
+        auto screen = shop.open("/vouchers/quick-payment");
+        auto* note = screen->findChild<QWidget*>("draftKeptNote");
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        QTest::keyClicks(screen->findChild<QLineEdit*>("amountField"), "999999");
+        screen->findChild<QCheckBox*>("autoApproveSwitch")->setChecked(true);
+        auto* save = screen->findChild<LButton*>("saveButton");
+        for (int press = 1; press <= 2; ++press) {
+            save->click();
+            QVERIFY(save->isLoading());
+            QTRY_VERIFY(!save->isLoading());
+            QCOMPARE(MessageBar::currentText(screen.get()),
+                     QString("Cash account balance cannot go negative"));
+            QVERIFY(note->isVisible());
+            QCOMPARE(shop.stored().size(), 1);
+            QCOMPARE(shop.stored().first().totalAmount, 999999.0);
+            QCOMPARE(shop.stored().first().status, QString("draft"));
+            QCOMPARE(shop.creations().size(), 1);
+        }
+        QCOMPARE(shop.app->router().currentPath(), QString("/vouchers/quick-payment"));
     }
 
     // Opened from a contact's page, the screen starts with that contact and
@@ -259,8 +364,33 @@ private slots:
         QCOMPARE(voucher.contactId, std::optional(contact));
         QCOMPARE(voucher.type, QString(supplier ? "PV" : "RV"));
         QCOMPARE(voucher.status, QString("draft"));
-        QTRY_COMPARE(shop.app->router().stack(), QList<QString>{"/vouchers/" + voucher.id});
+        // The voucher's page takes the form's place, over the list.
+        QTRY_COMPARE(shop.app->router().stack(),
+                     (QList<QString>{"/vouchers", "/vouchers/" + voucher.id}));
         QCOMPARE(MessageBar::currentText(screen->window()), QString("Voucher saved successfully"));
+    }
+
+    // The amount field takes the base currency's digits once they are read.
+    void theAmountTakesTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("two digits") << 2 << "12.34" << 12.34;
+        QTest::newRow("three digits") << 3 << "12.345" << 12.345;
+    }
+    void theAmountTakesTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, shown);
+        QFETCH(double, amount);
+        Shop shop;
+        seedBooks(shop.db());
+        setBaseCurrencyDigits(shop.db(), places);
+        auto screen = shop.open("/vouchers/quick-receipt");
+        QTRY_COMPARE(screen->moneyPlaces(), places);
+        auto* field = screen->findChild<QLineEdit*>("amountField");
+        QTest::keyClicks(field, "12.3456");
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(screen->draft().amount(), amount);
     }
 
     // The contact picker lists only the kind's contacts; clearing the

@@ -59,6 +59,7 @@ struct ScreensFixture {
 
     explicit ScreensFixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         accounting = &app.feature<AccountingFeature>();
     }

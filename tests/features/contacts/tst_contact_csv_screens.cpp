@@ -34,6 +34,7 @@ struct Fixture {
 
     explicit Fixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         contacts = &app.feature<ContactsFeature>();
         contacts->exporter().setFolder(files.filePath("documents"));

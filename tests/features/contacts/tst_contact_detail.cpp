@@ -106,6 +106,7 @@ StatementEntry line(double debit, double credit, double balance, const QString& 
             debit,
             credit,
             balance,
+            true,
             type,
             effect,
             amount};
@@ -166,7 +167,11 @@ private slots:
         QCOMPARE(pushed.value(0).value(0).toString(), "/contacts/edit/" + id);
     }
 
+    // The figure is read in whole units of the base currency: a sum that
+    // rounds to no unit is 0 (the stored balance then stands), a cent made of
+    // sums is a cent.
     void balanceWording_data() {
+        QTest::addColumn<int>("places");
         QTest::addColumn<double>("summary");
         QTest::addColumn<double>("stored");
         QTest::addColumn<bool>("supplier");
@@ -175,18 +180,27 @@ private slots:
         QTest::addColumn<int>("tone");
         using W = ContactBalanceLook::Wording;
         using T = ContactBalanceLook::Tone;
-        QTest::newRow("settled") << 0.0 << 0.0 << false << 0.0 << int(W::settled)
+        QTest::newRow("settled") << 2 << 0.0 << 0.0 << false << 0.0 << int(W::settled)
                                  << int(T::neutral);
         QTest::newRow("zero falls back")
-            << 0.0 << 40.0 << false << 40.0 << int(W::customerOwesYou) << int(T::good);
+            << 2 << 0.0 << 40.0 << false << 40.0 << int(W::customerOwesYou) << int(T::good);
         QTest::newRow("summary wins")
-            << -150.5 << 40.0 << false << 150.5 << int(W::youOweCustomer) << int(T::bad);
+            << 2 << -150.5 << 40.0 << false << 150.5 << int(W::youOweCustomer) << int(T::bad);
         QTest::newRow("supplier owed")
-            << 20.0 << 0.0 << true << 20.0 << int(W::youOweSupplier) << int(T::bad);
+            << 2 << 20.0 << 0.0 << true << 20.0 << int(W::youOweSupplier) << int(T::bad);
         QTest::newRow("supplier owes")
-            << -20.0 << 0.0 << true << 20.0 << int(W::supplierOwesYou) << int(T::good);
+            << 2 << -20.0 << 0.0 << true << 20.0 << int(W::supplierOwesYou) << int(T::good);
+        QTest::newRow("a cent made of sums")
+            << 2 << 0.30 - 0.29 << 0.0 << false << 0.01 << int(W::customerOwesYou) << int(T::good);
+        QTest::newRow("settled to the unit, summed in doubles")
+            << 2 << 0.1 + 0.2 - 0.3 << 0.0 << false << 0.0 << int(W::settled) << int(T::neutral);
+        QTest::newRow("no unit at two digits: the stored balance")
+            << 2 << 0.004 << -7.5 << true << 7.5 << int(W::supplierOwesYou) << int(T::good);
+        QTest::newRow("a thousandth at three digits") << 3 << 1.235 - 1.234 << 0.0 << false << 0.001
+                                                      << int(W::customerOwesYou) << int(T::good);
     }
     void balanceWording() {
+        QFETCH(int, places);
         QFETCH(double, summary);
         QFETCH(double, stored);
         QFETCH(bool, supplier);
@@ -197,7 +211,7 @@ private slots:
         contact.balance = stored;
         contact.isCustomer = true;
         contact.isSupplier = supplier;
-        const ContactBalanceLook look = contactBalanceLook(summary, contact);
+        const ContactBalanceLook look = contactBalanceLook(summary, contact, places);
         QCOMPARE(look.figure, figure);
         QCOMPARE(int(look.wording), wording);
         QCOMPARE(int(look.tone), tone);

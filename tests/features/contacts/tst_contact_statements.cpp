@@ -75,12 +75,14 @@ private slots:
         f.voucher(c, at(2, 9), {{100, 0, "cash"}, {0, 100}}, "approved", "RV", "Receipt 1");
         f.voucher(c, at(3, 9), {{0.1, 0}, {0.2, 0}, {0, 0.3}}, "posted", "JV");
         f.voucher(c, at(4, 9), {{500, 0}}, "draft");
+        // A reversed voucher counts with its reversal, as in the accounts.
         f.voucher(c, at(4, 9), {{70, 0}}, "reversed");
+        f.voucher(c, at(5, 9), {{0, 70}}, "approved");
         f.voucher(f.contact(), at(4, 9), {{9, 0}});
 
         const auto entries = await(f.repository.getStatement(c));
-        QCOMPARE(entries.size(), 5);
-        QCOMPARE(f.balances(entries), (QList<double>{100, 0, 0.1, 0.3, 0}));
+        QCOMPARE(entries.size(), 7);
+        QCOMPARE(f.balances(entries), (QList<double>{100, 0, 0.1, 0.3, 0, 70, 0}));
         // Summed in cents: a settled account is exactly 0.
         QCOMPARE(entries.last().balance, 0.0);
         QCOMPARE(entries[0].description, QString("cash"));
@@ -124,13 +126,23 @@ private slots:
         QCOMPARE(entries.first().balance, debits.first());
     }
 
-    void balanceCountsApprovedAndPostedOnly() {
+    // The balance counts what stands in the accounts: approved and posted
+    // lines, a reversed voucher with its reversal, never a draft; a line that
+    // cannot be read is left out and the balance still stands.
+    void balanceCountsWhatStandsInTheAccounts() {
         Fixture f;
         const QString c = f.contact();
         f.voucher(c, at(1, 9), {{250.25, 0}});
         f.voucher(c, at(1, 9), {{0, 100.1}}, "posted");
         f.voucher(c, at(1, 9), {{999, 0}}, "draft");
+        f.voucher(c, at(1, 9), {{40, 0}}, "reversed");
+        f.voucher(c, at(2, 9), {{0, 40}}, "approved");
+        f.voucher(c, at(2, 9), {{1e15, 0}}, "approved");
         QCOMPARE(await(f.repository.getBalance(c)).balance, 150.15);
+        const auto entries = await(f.repository.getStatement(c));
+        QCOMPARE(entries.size(), 5);
+        QCOMPARE(entries.last().readable, false);
+        QCOMPARE(entries.last().balance, 150.15);
     }
 
     void serverAnswersAreRead_data() {

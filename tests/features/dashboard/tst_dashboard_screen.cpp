@@ -1,11 +1,13 @@
 // The dashboard screen offscreen, built through its feature over a real
 // database: the layout either side of 600 pixels, cards and quick actions
 // shown only where their route has a screen and leading there, the refresh
-// (one full sync, figures read again), what the sections show of a small
-// shop, the day's sales as the order list and daily sales show them, and a
-// language switch while open.
+// (one full sync, figures read again), the figures following committed
+// writes and a sync from the fake server on loopback, what the sections show
+// of a small shop, the day's sales as the order list and daily sales show
+// them, and a language switch while open.
 
 #include "core/router/route_table.h"
+#include "core/sync/sync_clock.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -22,7 +24,10 @@
 #include "features/reports/ui/screens/daily_sales_screen.h"
 #include "shared/router/router.h"
 #include "shared/widgets/status_pill.h"
+#include "support/api_test_environment.h"
 #include "support/app_fixture.h"
+#include "support/catalogue_records.h"
+#include "support/fake_sync_server.h"
 #include "support/test_main.h"
 
 #include "../orders/order_records.h"
@@ -51,7 +56,11 @@ struct Shop {
     Router router;
     std::unique_ptr<DashboardScreen> screen;
 
-    Shop() {
+    // `api` and `configure` as the fixture takes them.
+    explicit Shop(std::optional<ApiEnvironment> api = std::nullopt,
+                  std::function<void(AppContextOptions&)> configure = {})
+        : fixture("en", {}, std::move(api), std::move(configure)) {
+        fixture.holdAdministratorProfile();
         fixture.addFeatures();
         fixture.feature<OrdersFeature>().clock().setSource([] { return now; });
     }
@@ -197,18 +206,99 @@ private slots:
     void refreshSyncsOnceAndReadsAgain() {
         Shop shop;
         shop.open(everyRoute);
-        QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "0");
-        order(shop.db(), {.id = "today-1", .amount = 1234.5, .createdAt = now.addSecs(-600)});
-        // Nothing follows the database until the refresh.
-        QTest::qWait(50);
-        QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "0");
+        int readings = 0;
+        QObject::connect(&shop.figures(), &DashboardFigures::changed, shop.screen.get(),
+                         [&readings] { ++readings; });
         shop.find<QToolButton>("dashboardRefresh")->click();
         QCOMPARE(shop.syncs, 1);
         // The figures stay shown while they are read again.
         QVERIFY(!shop.shown("dashboardStatsShimmer"));
-        QTRY_COMPARE(texts(shop.screen.get(), "statValue").at(1), "1");
-        QTRY_COMPARE(texts(shop.screen.get(), "recentAmount"), QStringList{"1,234.50"});
-        QCOMPARE(texts(shop.screen.get(), "recentNumber"), QStringList{"#today-1"});
+        QTRY_COMPARE(readings, dashboardSectionCount);
+    }
+
+    void figuresFollowCommittedWrites() {
+        Shop shop;
+        shop.open(everyRoute);
+        int readings = 0;
+        int statsReadings = 0;
+        QObject::connect(&shop.figures(), &DashboardFigures::changed, shop.screen.get(),
+                         [&](DashboardSection section) {
+                             ++readings;
+                             statsReadings += section == DashboardSection::stats;
+                         });
+        // Until two empty calls in a row pass without a figure landing: a
+        // reading waiting or running then would have landed before them.
+        const auto settle = [&] {
+            int before = -1;
+            while (before != readings) {
+                before = readings;
+                await(shop.db().run([](Session&) {}));
+                await(shop.db().run([](Session&) {}));
+            }
+        };
+        const auto sales = [](double amount) {
+            return Formatters::amount(amount, 2, Formatters::baseCurrencySymbol());
+        };
+        QCOMPARE(texts(shop.screen.get(), "statValue").at(0), sales(0));
+
+        // A sale: its order and its line, without the refresh.
+        order(shop.db(), {.id = "today-1", .amount = 1234.5, .createdAt = now.addSecs(-600)},
+              {{.productId = "p-1", .quantity = 2, .price = 617.25}});
+        QTRY_COMPARE(texts(shop.screen.get(), "statValue").at(0), sales(1234.5));
+        QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "1");
+        QTRY_COMPARE(texts(shop.screen.get(), "recentNumber"), QStringList{"#today-1"});
+        QCOMPARE(shop.syncs, 0);
+        settle();
+
+        // Five sales committed one after another, all on their way before the
+        // first is announced: the figures are read once, with all five.
+        statsReadings = 0;
+        std::vector<QCoro::Task<qint64>> burst;
+        for (int i = 0; i < 5; ++i)
+            burst.push_back(shop.db().insert(shop.db().orders(), [i] {
+                auto row = OrdersCompanion::insert(QStringLiteral("burst-%1").arg(i), 10);
+                row.createdAt = now.addSecs(-60);
+                return row;
+            }()));
+        for (auto& write : burst)
+            await(std::move(write));
+        QTRY_COMPARE(texts(shop.screen.get(), "statValue").at(1), "6");
+        settle();
+        QCOMPARE(statsReadings, 1);
+        QCOMPARE(texts(shop.screen.get(), "statValue").at(0), sales(1284.5));
+
+        // A write to a table the figures do not read changes nothing.
+        readings = 0;
+        catalogue_records::brand(shop.db(), "Acme");
+        settle();
+        QCOMPARE(readings, 0);
+    }
+
+    void countsFollowASync() {
+        ApiTestEnvironment env;
+        FakeSyncServer server(env.server);
+        const QString api = FakeSyncServer::apiPrefix;
+        server.setReadHandler([api](const RecordedRequest& request) {
+            if (request.path == api + "/product/list")
+                return FakeResponse::json(200, parseJson(R"({"products": [
+                    {"id": 100, "name": "Green tea", "selling_price": 9.5, "quantity": 20},
+                    {"id": 101, "name": "Black tea", "selling_price": 8, "quantity": 10}]})"));
+            if (request.path == api + "/contacts")
+                return FakeResponse::json(200, parseJson(R"({"contacts": [
+                    {"id": 3, "name": "Sam", "type": "customer"}]})"));
+            return FakeResponse::json(404, JsonObject{{"message", "Not found"}});
+        });
+        Shop shop(env.environment, [](AppContextOptions& options) {
+            options.syncClock = std::make_shared<SyncClock>(0.01);
+        });
+        shop.open(everyRoute);
+        QCOMPARE(texts(shop.screen.get(), "statValue").mid(2), (QStringList{"0", "0"}));
+
+        awaitTask(shop.fixture.ctx().auth().setAuth(env.tenantDomain(), "T1"));
+        shop.fixture.ctx().startInitialSync();
+        QTRY_COMPARE_WITH_TIMEOUT(texts(shop.screen.get(), "statValue").mid(2),
+                                  (QStringList{"2", "1"}), 15000);
+        QCOMPARE(shop.syncs, 0);
     }
 
     void sectionsShowASmallShop() {

@@ -52,6 +52,7 @@ struct Fixture {
 
     explicit Fixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         finance = &app.feature<FinanceFeature>();
         QTRY_VERIFY(finance->currencies().loaded());
@@ -323,6 +324,7 @@ private slots:
         AppFixture app("en", {}, api.environment, [](AppContextOptions& options) {
             options.syncClock = std::make_shared<SyncClock>(0.001);
         });
+        app.holdAdministratorProfile();
         app.addFeatures();
         FinanceFeature& finance = app.feature<FinanceFeature>();
         AppDatabase& db = app.ctx().database();

@@ -217,6 +217,42 @@ private slots:
         QVERIFY(f.queued().isEmpty());
     }
 
+    // An employee the server deleted (a deletion pull removed the contact)
+    // can never be named to it: the attendance is refused in the language in
+    // force, naming the employee, and nothing is stored or queued.
+    void attendanceForAGoneEmployeeIsRefused_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << QLocale::English
+                                 << QStringLiteral("The employee \"%1\" no longer exists; it was "
+                                                   "deleted on the server");
+        QTest::newRow("Arabic") << QLocale::Arabic
+                                << QStringLiteral(
+                                       "الموظف \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم");
+    }
+    void attendanceForAGoneEmployeeIsRefused() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language));
+        HrFixture f;
+        const QString gone = f.employee("Amal", QStringLiteral("31"));
+        await(f.db.run([gone](Session& s) {
+            s.customUpdate(QStringLiteral("DELETE FROM contacts WHERE id = ?"), {gone},
+                           {"contacts"});
+        }));
+        QString message;
+        try {
+            f.mark(gone, QDate(2026, 6, 3), AttendanceStatus::present);
+        } catch (const GoneRecordError& error) {
+            message = error.message();
+        }
+        QLocale::setDefault(before);
+        QCOMPARE(message, text.arg(gone));
+        QCOMPARE(f.rowCount(Attendance::table()), 0);
+        QVERIFY(f.queued().isEmpty());
+    }
+
     void twoServerRowsInADayRefuseTheWrite() {
         HrFixture f;
         const QString amal = f.employee("Amal");

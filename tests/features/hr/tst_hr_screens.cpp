@@ -56,6 +56,7 @@ struct HrScreens {
     QDateTime now{QDate(2026, 6, 15), QTime(10, 0)};
 
     HrScreens() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         hr = &app.feature<HrFeature>();
         hr->clock().setSource([this] { return now; });

@@ -2,6 +2,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
+#include "features/orders/data/sale_take_back.h"
 #include "features/orders/providers/order_detail_rules.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "support/db_test_support.h"
@@ -365,11 +366,28 @@ private slots:
         refunded.quantity = -1;
         const QList<ReturnItemInput> lines = returnLinesFromOrder({box, piece, refunded});
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 2, 1, 0, 0,
-                                            std::nullopt}));
+        // Each keeps the tax its units were sold with.
+        QCOMPARE(lines[0], (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 2, 1, 3, 0,
+                                            std::nullopt, 0.125}));
         QCOMPARE(lines[0].quantity * lines[0].unitPrice, box.quantity * box.price);
-        QCOMPARE(lines[1],
-                 (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 24, 12, 0, 0, std::nullopt}));
+        QCOMPARE(lines[1], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 24, 12, 3, 0,
+                                            std::nullopt, 2.0}));
+
+        // What is left of each of the goods, given to its lines in order: a
+        // line offers it, at its tax, as the most it may take; a line with
+        // nothing left is left out.
+        OrderItem second = box;
+        second.quantity = 1;
+        const QList<ReturnItemInput> left = returnLinesFromOrder(
+            {box, second, piece},
+            QHash<QString, double>{{saleTakeBack::goodsKey("tuna", QStringLiteral("spicy")), 30},
+                                   {saleTakeBack::goodsKey("tuna", std::nullopt), 0}});
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left[0].quantity, 24.0);
+        QCOMPARE(left[0].most, std::optional(24.0));
+        QCOMPARE(left[1].quantity, 6.0);
+        QCOMPARE(left[1].most, std::optional(6.0));
+        QCOMPARE(left[1].tax, 1.5); // 6 of 12 units sold with 3
     }
 };
 

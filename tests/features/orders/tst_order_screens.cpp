@@ -49,6 +49,7 @@ struct Fixture {
     OrdersFeature* orders = nullptr;
 
     Fixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         orders = &app.feature<OrdersFeature>();
         orders->clock().setSource([] { return at(10, 15); });
@@ -206,8 +207,9 @@ private slots:
         QCOMPARE(pushed.first().first().toString(), QStringLiteral("/returns/sales/create"));
         const QList<ReturnItemInput> lines = f.orders->returnItems().items();
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0],
-                 (ReturnItemInput{"tuna", std::nullopt, "Tuna", 12, 2, 1, 0, 0, QString("o-1")}));
+        // The line keeps the tax it was sold with, and offers what is left.
+        QCOMPARE(lines[0], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 12, 2, 1, 2, 0,
+                                            QString("o-1"), 2.0 / 12, 12.0}));
         QCOMPARE(lines[1].quantity, 2.0);
         QCOMPARE(Fixture::ids(*screen), QStringList{"o-1"});
     }

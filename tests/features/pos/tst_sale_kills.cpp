@@ -313,7 +313,9 @@ private slots:
         services.connectivity = &connectivity;
         services.client = [client] { return std::static_pointer_cast<HttpClient>(client); };
         services.authState = [auth] { return auth; };
-        services.inbound = [&inbound] { return static_cast<InboundSync*>(&inbound); };
+        services.inbound = [&inbound] {
+            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+        };
         services.syncState = &state;
         services.activity = &activity;
         services.timestamps = &timestamps;

@@ -75,6 +75,7 @@ class TestProductGridScreens : public QObject {
 private slots:
     void init() {
         fixture = std::make_unique<AppFixture>();
+        fixture->holdAdministratorProfile();
         fixture->addFeatures();
     }
     void cleanup() { fixture.reset(); }

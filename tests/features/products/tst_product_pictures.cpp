@@ -1,6 +1,6 @@
 // Product pictures from web addresses, served over loopback TLS by the fake
-// server, and from picture files, shown by the product list on the offscreen
-// platform.
+// server and shown by the product list on the offscreen platform; any other
+// address, a real picture file's included, shows the placeholder.
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/preferences.h"
@@ -20,7 +20,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -206,36 +205,29 @@ private slots:
         QCOMPARE(images.cached(address("/images/big.png"))->size(), QSize(128, 64));
     }
 
-    // Picture files are read and decoded on a worker thread like web
-    // pictures: the tile shows the placeholder until the picture is there.
-    void localPictureFilesLoadInTheBackground() {
+    // An address that is not a web address is never opened, even when it
+    // names a real picture file: the tile keeps the placeholder.
+    void aFileAddressShowsThePlaceholder_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("path") << "";
+        QTest::newRow("file url") << "file://";
+    }
+    void aFileAddressShowsThePlaceholder() {
+        QFETCH(QString, prefix);
         QTemporaryDir dir;
         const QString path = dir.filePath("tea.png");
         QImage red(60, 60, QImage::Format_RGB32);
         red.fill(Qt::red);
         QVERIFY(red.save(path));
-        QFile big(dir.filePath("big.png"));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        big.write(QByteArray(2048, 'x'));
-        big.close();
-
-        NetworkImageLoader::Limits limits;
-        limits.maxDownloadBytes = 1024;
-        NetworkImageLoader images(env->environment, limits);
-        ProductRows rows(&images);
-        const QModelIndex row = rows.add(path);
-        QVERIFY(showsPlaceholder(row));
-        QTRY_VERIFY(!showsPlaceholder(row));
-        QCOMPARE(row.data(ProductListModel::PictureRole).value<QImage>().pixelColor(30, 30),
-                 QColor(Qt::red));
-
+        NetworkImageLoader images(env->environment);
         QSignalSpy failed(&images, &NetworkImageLoader::failed);
-        for (const QString& other : {dir.filePath("big.png"), dir.filePath("missing.png")}) {
-            const QModelIndex placeholder = rows.add(other);
-            QVERIFY(showsPlaceholder(placeholder)); // asks for the picture
-            QTRY_VERIFY(failed.size() > 0 && failed.last().at(0).toString() == other);
-            QVERIFY(showsPlaceholder(placeholder));
-        }
+        ProductRows rows(&images);
+        const QModelIndex row = rows.add(prefix + path);
+        QVERIFY(showsPlaceholder(row)); // asks for the picture
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(), prefix + path);
+        QVERIFY(showsPlaceholder(row));
+        QVERIFY(!images.cached(prefix + path));
     }
 
     void onlyWebAddressesAreFetched_data() {
@@ -245,6 +237,9 @@ private slots:
         QTest::newRow("http") << "http://shop.example.com/p/1.png" << true;
         QTest::newRow("local path") << "/home/user/p.png" << false;
         QTest::newRow("file url") << "file:///home/user/p.png" << false;
+        QTest::newRow("network share") << "\\\\host\\share\\p.png" << false;
+        QTest::newRow("file url to a share") << "file://host/share/p.png" << false;
+        QTest::newRow("drive path") << "C:\\Users\\u\\p.png" << false;
         QTest::newRow("no host") << "https:///p.png" << false;
         QTest::newRow("other scheme") << "ftp://shop.example.com/p.png" << false;
         QTest::newRow("empty") << "" << false;

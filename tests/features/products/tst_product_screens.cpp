@@ -343,6 +343,7 @@ private slots:
         for (int i = 0; i < 25; ++i)
             ids << product(fixture.ctx().database(),
                            {.name = QString("P%1").arg(i, 2, 10, QChar('0'))});
+        fixture.holdAdministratorProfile();
         fixture.addFeatures();
         Router& router = fixture.router();
         router.go("/products");
@@ -462,6 +463,7 @@ private slots:
     void addButtonsOpenTheForm() {
         QFETCH(QString, button);
         AppFixture fixture;
+        fixture.holdAdministratorProfile();
         fixture.addFeatures();
         fixture.router().go("/products");
         auto& feature = fixture.feature<ProductsFeature>();

@@ -21,6 +21,7 @@ struct Fixture {
     QWidget window;
 
     Fixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         window.resize(700, 1000);

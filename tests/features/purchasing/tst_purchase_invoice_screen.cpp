@@ -33,6 +33,7 @@ struct Fixture {
 
     explicit Fixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
     }

@@ -322,6 +322,42 @@ private slots:
                     .isEmpty());
     }
 
+    // A supplier or product the server deleted (a deletion pull removed it)
+    // can never be named to it: the invoice is refused, naming it, and
+    // nothing is written.
+    void refusesAGoneRecord_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("product") << "products"
+                                 << "The product \"%1\" no longer exists; it was deleted on the "
+                                    "server";
+        QTest::newRow("supplier") << "contacts"
+                                  << "The supplier \"%1\" no longer exists; it was deleted on "
+                                     "the server";
+    }
+    void refusesAGoneRecord() {
+        QFETCH(QString, table);
+        QFETCH(QString, message);
+        Fixture f;
+        f.chart();
+        const QString orderId = f.order("approved", {{.quantity = 2, .price = 10}}, QString("9"));
+        const QString gone =
+            table == "products"
+                ? f.productId
+                : f.text("SELECT supplier_id FROM purchase_orders WHERE id = ?", {orderId});
+        await(f.ctx.db->run([=](Session& s) {
+            s.customUpdate(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(table), {gone},
+                           {table});
+        }));
+        const QString before = f.state();
+        const QLocale language;
+        QLocale::setDefault(QLocale(QLocale::English));
+        const QString refused = f.refusal(orderId);
+        QLocale::setDefault(language);
+        QCOMPARE(refused, message.arg(gone));
+        QCOMPARE(f.state(), before);
+    }
+
     // Offline everything is queued, each change under its own key; the
     // invoice names every record by its server id, else its local id, and
     // carries the paid amount only when one was paid.

@@ -43,6 +43,7 @@ struct FormFixture {
     QWidget window;
 
     FormFixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         units.piece = unit("Piece");

@@ -45,6 +45,7 @@ struct ScreensFixture {
 
     explicit ScreensFixture(const QString& language = "en")
         : app(language) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
     }

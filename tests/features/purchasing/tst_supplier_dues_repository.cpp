@@ -86,8 +86,9 @@ class TestSupplierDuesRepository : public QObject {
     Q_OBJECT
 
 private slots:
-    // Only approved vouchers naming a contact count, and only their lines on
-    // the payables account; the largest balance comes first.
+    // Only vouchers that stand in the accounts and name a contact count (a
+    // reversed one with its reversal, which nets it to nothing), and only
+    // their lines on the payables account; the largest balance comes first.
     void sumsTheDues_data() {
         QTest::addColumn<QList<Posting>>("postings");
         QTest::addColumn<QString>("dues");
@@ -98,12 +99,16 @@ private slots:
             << QList<Posting>{{.contact = "a", .credit = 1150},
                               {.contact = "a", .status = "draft", .debit = 400}}
             << "Nile Foods 1150/0=1150";
-        QTest::newRow("reversed, other accounts and no contact do not count")
+        QTest::newRow("reversed with its reversal, other accounts and no contact net nothing")
             << QList<Posting>{{.contact = "a", .credit = 100},
                               {.contact = "a", .status = "reversed", .credit = 50},
+                              {.contact = "a", .debit = 50},
                               {.contact = "a", .account = "other", .credit = 70},
                               {.contact = "", .credit = 30}}
-            << "Nile Foods 100/0=100";
+            << "Nile Foods 150/50=100";
+        QTest::newRow("posted counts")
+            << QList<Posting>{{.contact = "a", .status = "posted", .credit = 80}}
+            << "Nile Foods 80/0=80";
         QTest::newRow("largest first, zero kept, any contact")
             << QList<Posting>{{.contact = "b", .debit = 50},
                               {.contact = "customer", .credit = 20, .debit = 20},

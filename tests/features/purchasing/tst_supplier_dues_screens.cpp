@@ -35,6 +35,7 @@ struct Fixture {
     QString payables;
 
     explicit Fixture(bool withPayables = true) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         payables = newRecordId();
@@ -100,19 +101,64 @@ class TestSupplierDuesScreens : public QObject {
     Q_OBJECT
 
 private slots:
-    // A balance within a cent of zero is settled; beyond it, owed or overpaid.
+    // Balances come in whole units of the base currency: any unit either
+    // way is owed or overpaid, none is settled.
     void readsTheStanding_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<int>("standing");
-        QTest::newRow("0.01") << 0.01 << int(supplier_dues::Standing::settled);
-        QTest::newRow("0.011") << 0.011 << int(supplier_dues::Standing::owes);
-        QTest::newRow("-0.01") << -0.01 << int(supplier_dues::Standing::settled);
-        QTest::newRow("-0.011") << -0.011 << int(supplier_dues::Standing::overpaid);
+        QTest::newRow("0.01") << 0.01 << int(supplier_dues::Standing::owes);
+        QTest::newRow("0") << 0.0 << int(supplier_dues::Standing::settled);
+        QTest::newRow("-0") << -0.0 << int(supplier_dues::Standing::settled);
+        QTest::newRow("-0.01") << -0.01 << int(supplier_dues::Standing::overpaid);
     }
     void readsTheStanding() {
         QFETCH(double, balance);
         QFETCH(int, standing);
         QCOMPARE(int(supplier_dues::standingOf(balance)), standing);
+    }
+
+    // A cent made of sums reads as an exact cent does, on the list and on the
+    // supplier's page; a supplier paid to the unit is settled.
+    void aCentMadeOfSumsIsACent_data() {
+        QTest::addColumn<QList<Posting>>("postings");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("0.30 less 0.29")
+            << QList<Posting>{{.supplier = "a", .credit = 0.30},
+                              {.supplier = "a", .debit = 0.29, .type = "PV", .day = 2}}
+            << "0.01"
+            << "Owes"
+            << "1 supplier with dues";
+        QTest::newRow("an exact 0.01")
+            << QList<Posting>{{.supplier = "a", .credit = 0.01}} << "0.01"
+            << "Owes"
+            << "1 supplier with dues";
+        QTest::newRow("paid to the cent")
+            << QList<Posting>{{.supplier = "a", .credit = 0.1},
+                              {.supplier = "a", .credit = 0.2, .day = 2},
+                              {.supplier = "a", .debit = 0.3, .type = "PV", .day = 3}}
+            << "0.00"
+            << "Settled"
+            << "0 suppliers with dues";
+    }
+    void aCentMadeOfSumsIsACent() {
+        QFETCH(QList<Posting>, postings);
+        QFETCH(QString, balance);
+        QFETCH(QString, badge);
+        QFETCH(QString, count);
+        Fixture f;
+        for (const Posting& p : postings)
+            f.post(p);
+        auto list = f.shown(f.purchasing->makeDuesScreen());
+        QCOMPARE(Fixture::text(list.get(), "owingCount"), count);
+        QCOMPARE(Fixture::hueOf(list.get(), "duesSummary"),
+                 QString(badge == "Owes" ? "red" : "green"));
+        auto page = f.shown(f.purchasing->makeDueDetailScreen(f.ids["a"], "Nile Foods"));
+        QCOMPARE(Fixture::text(page.get(), "balanceBadge"), badge);
+        QCOMPARE(Fixture::text(page.get(), "balanceValue"), balance);
+        QCOMPARE(Fixture::hueOf(page.get(), "balanceHeader"),
+                 QString(badge == "Owes" ? "red" : "green"));
     }
 
     // The summary adds the balances with their signs, counts only those

@@ -37,6 +37,7 @@ struct Fixture {
 
     explicit Fixture(double owed = 100, double cashBalance = 1000, bool withPayables = true,
                      const QStringList& paying = {"main_cash", "bank"}) {
+        app.holdAdministratorProfile();
         app.addFeatures();
         purchasing = &app.feature<PurchasingFeature>();
         payable = account("2100", "Payables", "credit",
@@ -235,9 +236,10 @@ private slots:
         screen->draft().setApproveAtOnce(approve);
         Fixture::type(screen.get(), "40");
         screen->findChild<LButton*>("savePaymentButton")->click();
-        // The saved payment's voucher page takes the place of the screens.
-        QTRY_COMPARE(f.app.router().stack().size(), 1);
-        QVERIFY(f.app.router().stack().first().startsWith("/vouchers/"));
+        // The saved payment's voucher page takes the form's place, over the list.
+        QTRY_VERIFY(f.app.router().currentLocation().startsWith("/vouchers/"));
+        QCOMPARE(f.app.router().stack().size(), 2);
+        QCOMPARE(f.app.router().stack().first(), QString("/supplier-payments"));
         QCOMPARE(MessageBar::currentText(&f.window),
                  QString("Supplier payment saved successfully"));
         QCOMPARE(f.paymentStatus(), status);

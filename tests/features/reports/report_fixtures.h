@@ -23,7 +23,9 @@ struct AccountSeed {
     QString code;
     QString type = QStringLiteral("asset");
     QString nature = QStringLiteral("debit");
+    // The stored (current) balance and the opening balance.
     double balance = 0.0;
+    double opening = 0.0;
     bool active = true;
     bool isParent = false;
     std::optional<QString> role{};
@@ -35,6 +37,7 @@ inline QString addAccount(AppDatabase& db, const AccountSeed& a) {
     auto row = AccountsCompanion::insert(id, a.code, QStringLiteral("Account ") + a.code, a.type,
                                          a.nature);
     row.currentBalance = a.balance;
+    row.openingBalance = a.opening;
     row.active = a.active;
     row.isParent = a.isParent;
     row.defaultFor = a.role;

@@ -50,10 +50,12 @@ private slots:
     void initTestCase() { pinTimeZone(); }
 
     // One account and, when it has one, one voucher line; the account's
-    // line in the trial balance over 5 to 20 March (or every date).
+    // line in the trial balance over 5 to 20 March (or every date): its
+    // opening balance plus its counted lines, whether or not it has any.
     void trialBalanceLines_data() {
         QTest::addColumn<QString>("nature");
-        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<double>("stored");
         QTest::addColumn<bool>("leaf");
         QTest::addColumn<double>("debit");
         QTest::addColumn<double>("credit");
@@ -66,48 +68,57 @@ private slots:
         const QDateTime mid = at(QDate(2025, 3, 10), 12);
         const QString approved = "approved";
         QTest::newRow("debit nature, more debits")
-            << "debit" << 0.0 << true << 100.0 << 40.0 << approved << mid << false << true << 60.0
-            << 0.0;
+            << "debit" << 0.0 << 0.0 << true << 100.0 << 40.0 << approved << mid << false << true
+            << 60.0 << 0.0;
         QTest::newRow("debit nature, more credits moves to credit")
-            << "debit" << 0.0 << true << 40.0 << 100.0 << approved << mid << false << true << 0.0
-            << 60.0;
+            << "debit" << 0.0 << 0.0 << true << 40.0 << 100.0 << approved << mid << false << true
+            << 0.0 << 60.0;
         QTest::newRow("credit nature, even lines listed empty")
-            << "credit" << 0.0 << true << 100.0 << 100.0 << approved << mid << false << true << 0.0
-            << 0.0;
+            << "credit" << 0.0 << 0.0 << true << 100.0 << 100.0 << approved << mid << false << true
+            << 0.0 << 0.0;
         QTest::newRow("credit nature, more debits moves to debit")
-            << "credit" << 0.0 << true << 70.0 << 20.0 << approved << mid << false << true << 50.0
-            << 0.0;
-        QTest::newRow("no lines, balance of a twentieth of a cent not listed")
-            << "debit" << 0.0005 << true << 0.0 << 0.0 << QString() << mid << false << false << 0.0
-            << 0.0;
-        QTest::newRow("no lines, negative balance shown as credit")
-            << "debit" << -0.002 << true << 0.0 << 0.0 << QString() << mid << false << true << 0.0
-            << 0.002;
-        QTest::newRow("draft lines only: the stored balance")
-            << "debit" << 75.0 << true << 500.0 << 0.0 << "draft" << mid << false << true << 75.0
-            << 0.0;
-        QTest::newRow("reversed voucher: the stored balance")
-            << "credit" << 30.0 << true << 0.0 << 500.0 << "reversed" << mid << false << true << 0.0
-            << 30.0;
+            << "credit" << 0.0 << 0.0 << true << 70.0 << 20.0 << approved << mid << false << true
+            << 50.0 << 0.0;
+        QTest::newRow("opening and lines add up")
+            << "debit" << 250.0 << 0.0 << true << 100.0 << 40.0 << approved << mid << false << true
+            << 310.0 << 0.0;
+        QTest::newRow("credit nature, opening on the credit side")
+            << "credit" << 500.0 << 0.0 << true << 0.0 << 120.0 << approved << mid << false << true
+            << 0.0 << 620.0;
+        QTest::newRow("posted lines count") << "debit" << 0.0 << 0.0 << true << 80.0 << 0.0
+                                            << "posted" << mid << false << true << 80.0 << 0.0;
+        QTest::newRow("no lines, opening of a twentieth of a cent not listed")
+            << "debit" << 0.0005 << 0.0 << true << 0.0 << 0.0 << QString() << mid << false << false
+            << 0.0 << 0.0;
+        QTest::newRow("no lines, negative opening shown as credit")
+            << "debit" << -0.02 << 0.0 << true << 0.0 << 0.0 << QString() << mid << false << true
+            << 0.0 << 0.02;
+        QTest::newRow("stored balance alone not listed")
+            << "debit" << 0.0 << 75.0 << true << 0.0 << 0.0 << QString() << mid << false << false
+            << 0.0 << 0.0;
+        QTest::newRow("draft lines only: the opening balance")
+            << "debit" << 75.0 << 9.0 << true << 500.0 << 0.0 << "draft" << mid << false << true
+            << 75.0 << 0.0;
         QTest::newRow("parent account never listed")
-            << "debit" << 50.0 << false << 100.0 << 0.0 << approved << mid << false << false << 0.0
-            << 0.0;
+            << "debit" << 50.0 << 0.0 << false << 100.0 << 0.0 << approved << mid << false << false
+            << 0.0 << 0.0;
         QTest::newRow("first day at midnight counts")
-            << "debit" << 9.0 << true << 100.0 << 0.0 << approved << at(periodStart, 0) << true
-            << true << 100.0 << 0.0;
-        QTest::newRow("day before the period: the stored balance")
-            << "debit" << 9.0 << true << 100.0 << 0.0 << approved
+            << "debit" << 9.0 << 0.0 << true << 100.0 << 0.0 << approved << at(periodStart, 0)
+            << true << true << 109.0 << 0.0;
+        QTest::newRow("day before the period: the opening balance")
+            << "debit" << 9.0 << 0.0 << true << 100.0 << 0.0 << approved
             << at(periodStart.addDays(-1), 23, 59, 59) << true << true << 9.0 << 0.0;
         QTest::newRow("afternoon of the last day counts")
-            << "debit" << 9.0 << true << 100.0 << 0.0 << approved << at(periodEnd, 15) << true
-            << true << 100.0 << 0.0;
-        QTest::newRow("midnight after the last day: the stored balance")
-            << "debit" << 9.0 << true << 100.0 << 0.0 << approved << at(periodEnd.addDays(1), 0)
-            << true << true << 9.0 << 0.0;
+            << "debit" << 9.0 << 0.0 << true << 100.0 << 0.0 << approved << at(periodEnd, 15)
+            << true << true << 109.0 << 0.0;
+        QTest::newRow("midnight after the last day: the opening balance")
+            << "debit" << 9.0 << 0.0 << true << 100.0 << 0.0 << approved
+            << at(periodEnd.addDays(1), 0) << true << true << 9.0 << 0.0;
     }
     void trialBalanceLines() {
         QFETCH(QString, nature);
-        QFETCH(double, balance);
+        QFETCH(double, opening);
+        QFETCH(double, stored);
         QFETCH(bool, leaf);
         QFETCH(double, debit);
         QFETCH(double, credit);
@@ -119,9 +130,12 @@ private slots:
         QFETCH(double, shownCredit);
         TempDatabaseFile file;
         AppDatabase db(file.path());
-        const QString account = addAccount(
-            db, {.code = "1100", .nature = nature, .balance = balance, .isParent = !leaf});
-        addAccount(db, {.code = "9000", .balance = 0.0, .active = false});
+        const QString account = addAccount(db, {.code = "1100",
+                                                .nature = nature,
+                                                .balance = stored,
+                                                .opening = opening,
+                                                .isParent = !leaf});
+        addAccount(db, {.code = "9000", .opening = 40.0, .active = false});
         if (!status.isEmpty())
             addVoucher(db, account, debit, credit, date, status);
         TrialBalanceRepository repository(db);
@@ -138,28 +152,90 @@ private slots:
         QCOMPARE(data.totalCredit, shownCredit);
     }
 
-    // Accounts by code as text; the totals agree within less than 0.01.
+    // A voucher approved then reversed: the original (now "reversed") and its
+    // reversal count together and net to nothing in every account report, so
+    // only the openings and the voucher that stands are left.
+    void reversedVoucherNetsWithItsReversal() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QDate today(2025, 6, 15);
+        const QString cash = addAccount(db, {.code = "1100", .opening = 500.0});
+        const QString rent = addAccount(db, {.code = "1150", .opening = 0.0});
+        const QString receivable =
+            addAccount(db, {.code = "1200", .role = QString("accounts_receivable")});
+        const QString capital = addAccount(
+            db, {.code = "3100", .type = "equity", .nature = "credit", .opening = 500.0});
+        const QString sales =
+            addAccount(db, {.code = "4100", .type = "revenue", .nature = "credit"});
+        const QString customer = addContact(db, "Huda", true, false);
+        // Prepaid rent of 100 paid in cash, then reversed.
+        addVoucher(db, rent, 100.0, 0.0, at(today, 9), "reversed", std::nullopt, cash);
+        addVoucher(db, rent, 0.0, 100.0, at(today, 10), "approved", std::nullopt, cash);
+        // A sale on credit reversed, and one that stands.
+        addVoucher(db, receivable, 70.0, 0.0, at(today.addDays(-40), 9), "reversed", customer,
+                   sales);
+        addVoucher(db, receivable, 0.0, 70.0, at(today, 11), "approved", customer, sales);
+        addVoucher(db, receivable, 30.0, 0.0, at(today, 12), "approved", customer, sales);
+
+        const TrialBalanceData trial = await(TrialBalanceRepository(db).getTrialBalance({}, {}));
+        QVERIFY(trial.isBalanced);
+        QCOMPARE(trial.totalDebit, 530.0);
+        QStringList lines;
+        for (const TrialBalanceEntry& entry : trial.entries)
+            lines << QString("%1 %2/%3").arg(entry.accountCode).arg(entry.debit).arg(entry.credit);
+        QCOMPARE(lines,
+                 (QStringList{"1100 500/0", "1150 0/0", "1200 30/0", "3100 0/500", "4100 0/30"}));
+
+        const BalanceSheetData sheet = await(BalanceSheetRepository(db).getBalanceSheet({}));
+        QVERIFY(sheet.isBalanced);
+        QCOMPARE(sheet.totalAssets, 530.0);
+        QCOMPARE(sheet.netIncome, 30.0);
+
+        const ProfitLossData income = await(ProfitLossRepository(db).getProfitLoss({}, {}));
+        QCOMPARE(income.totalRevenue, 30.0);
+
+        const AgingReportData ageing =
+            await(AgingRepository(db).getAgingReport(AgingType::receivables, today));
+        QCOMPARE(ageing.entries.size(), 1);
+        // The reversal of 40 days ago's sale is today's credit: both in their
+        // own columns, the row adding up to what is owed.
+        QCOMPARE(ageing.entries[0], (AgingEntry{"Huda", -40.0, 70.0, 0.0, 0.0, 30.0}));
+    }
+
+    // "Balanced" compares the totals in whole units of the base currency:
+    // sides that show the same figure balance, sides a unit apart do not.
     void trialBalanceTotals_data() {
+        QTest::addColumn<int>("places");
         QTest::addColumn<double>("debitSide");
         QTest::addColumn<double>("creditSide");
         QTest::addColumn<bool>("balanced");
-        QTest::newRow("apart by 0.009") << 100.0 << 99.991 << true;
-        QTest::newRow("apart by 0.02") << 100.0 << 99.98 << false;
-        QTest::newRow("equal") << 250.0 << 250.0 << true;
+        QTest::addColumn<double>("shownCredit");
+        QTest::newRow("two digits, apart by less than half a cent")
+            << 2 << 100.0 << 99.996 << true << 100.0;
+        QTest::newRow("two digits, a cent apart") << 2 << 100.0 << 99.99 << false << 99.99;
+        QTest::newRow("two digits, a cent made of sums apart")
+            << 2 << 0.30 << 0.29 << false << 0.29;
+        QTest::newRow("two digits, equal") << 2 << 250.0 << 250.0 << true << 250.0;
+        QTest::newRow("three digits, a thousandth apart") << 3 << 1.235 << 1.234 << false << 1.234;
+        QTest::newRow("three digits, equal") << 3 << 1.235 << 1.235 << true << 1.235;
     }
     void trialBalanceTotals() {
+        QFETCH(int, places);
         QFETCH(double, debitSide);
         QFETCH(double, creditSide);
         QFETCH(bool, balanced);
+        QFETCH(double, shownCredit);
         TempDatabaseFile file;
         AppDatabase db(file.path());
-        addAccount(db, {.code = "12", .nature = "debit", .balance = debitSide});
+        setBaseCurrencyDigits(db, places);
+        addAccount(db, {.code = "12", .nature = "debit", .opening = debitSide});
         addAccount(
-            db, {.code = "1100", .type = "liability", .nature = "credit", .balance = creditSide});
+            db, {.code = "1100", .type = "liability", .nature = "credit", .opening = creditSide});
         const TrialBalanceData data = await(TrialBalanceRepository(db).getTrialBalance({}, {}));
         QCOMPARE(data.entries.size(), 2);
         QCOMPARE(data.entries[0].accountCode, QString("1100"));
         QCOMPARE(data.entries[1].accountCode, QString("12"));
+        QCOMPARE(data.totalCredit, shownCredit);
         QCOMPARE(data.isBalanced, balanced);
     }
 
@@ -240,7 +316,7 @@ private slots:
         TempDatabaseFile file;
         AppDatabase db(file.path());
         const QString cash = addAccount(db, {.code = "1100", .type = "asset"});
-        addAccount(db, {.code = "2100", .type = "liability", .nature = "credit", .balance = -30.0});
+        addAccount(db, {.code = "2100", .type = "liability", .nature = "credit", .opening = 30.0});
         const QString capital =
             addAccount(db, {.code = "3100", .type = "equity", .nature = "credit"});
         const QString sales =
@@ -267,25 +343,30 @@ private slots:
         const BalanceSheetData earlier =
             await(BalanceSheetRepository(db).getBalanceSheet(asOf.addDays(-3)));
         QCOMPARE(earlier.netIncome, 500.0);
-        // Capital's voucher is later, and it has no stored balance.
+        // Capital's voucher is later, and it has no opening balance.
         QVERIFY(earlier.equity.isEmpty());
         QCOMPARE(earlier.totalEquity, 500.0);
     }
 
+    // Assets against liabilities and equity in whole units of the base
+    // currency; the opening balances stand whether or not lines follow.
     void balanceSheetBalance_data() {
         QTest::addColumn<double>("equity");
         QTest::addColumn<bool>("balanced");
-        QTest::newRow("apart by 0.005") << 599.995 << true;
-        QTest::newRow("apart by 0.02") << 599.98 << false;
+        QTest::newRow("apart by less than half a cent") << 599.996 << true;
+        QTest::newRow("apart by a cent") << 599.99 << false;
     }
     void balanceSheetBalance() {
         QFETCH(double, equity);
         QFETCH(bool, balanced);
         TempDatabaseFile file;
         AppDatabase db(file.path());
-        addAccount(db, {.code = "1100", .type = "asset", .balance = 1000.0});
-        addAccount(db, {.code = "2100", .type = "liability", .nature = "credit", .balance = 400.0});
-        addAccount(db, {.code = "3100", .type = "equity", .nature = "credit", .balance = equity});
+        const QString cash = addAccount(db, {.code = "1100", .type = "asset", .opening = 1000.0});
+        addAccount(db, {.code = "2100", .type = "liability", .nature = "credit", .opening = 400.0});
+        addAccount(db, {.code = "3100", .type = "equity", .nature = "credit", .opening = equity});
+        const QString sales =
+            addAccount(db, {.code = "4100", .type = "revenue", .nature = "credit"});
+        addVoucher(db, cash, 25.0, 0.0, at(QDate(2025, 3, 10), 9), "approved", std::nullopt, sales);
         const BalanceSheetData data = await(BalanceSheetRepository(db).getBalanceSheet({}));
         QCOMPARE(data.isBalanced, balanced);
     }
@@ -364,17 +445,22 @@ private slots:
         // Omar owes 200 as a customer and is owed 300 as a supplier.
         addVoucher(db, receivable, 200.0, 0.0, at(today.addDays(-45), 10), "approved", omar);
         addVoucher(db, payable, 0.0, 300.0, at(today.addDays(-70), 10), "approved", omar);
-        // Sami is in credit; Lina owes a cent.
+        // Sami is in credit; Lina owes a cent, made of sums (0.30 less 0.29).
         addVoucher(db, receivable, 0.0, 25.0, at(today, 8), "approved", inCredit);
-        addVoucher(db, receivable, 0.01, 0.0, at(today, 8), "approved", tiny);
+        addVoucher(db, receivable, 0.30, 0.0, at(today, 8), "approved", tiny);
+        addVoucher(db, receivable, 0.0, 0.29, at(today, 8), "approved", tiny);
         AgingRepository repository(db);
         const AgingReportData customers =
             await(repository.getAgingReport(AgingType::receivables, today));
-        QCOMPARE(customers.entries.size(), 2);
+        // A cent owed is a unit of the base currency: listed.
+        QCOMPARE(customers.entries.size(), 3);
         QCOMPARE(customers.entries[0], (AgingEntry{"Omar", 0.0, 200.0, 0.0, 0.0, 200.0}));
         QCOMPARE(customers.entries[1], (AgingEntry{"Huda", -40.0, 0.0, 0.0, 100.0, 60.0}));
-        QCOMPARE(customers.totalCurrent, -40.0);
-        QCOMPARE(customers.grandTotal, 260.0);
+        QCOMPARE(customers.entries[2], (AgingEntry{"Lina", 0.01, 0.0, 0.0, 0.0, 0.01}));
+        QCOMPARE(customers.totalCurrent, -39.99);
+        QCOMPARE(customers.total31To60, 200.0);
+        QCOMPARE(customers.total90Plus, 100.0);
+        QCOMPARE(customers.grandTotal, 260.01);
         const AgingReportData suppliers =
             await(repository.getAgingReport(AgingType::payables, today));
         QCOMPARE(suppliers.type, AgingType::payables);

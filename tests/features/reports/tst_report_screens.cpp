@@ -14,6 +14,7 @@
 #include "features/reports/ui/widgets/report_frame.h"
 #include "features/reports/ui/widgets/report_table.h"
 #include "report_fixtures.h"
+#include "shared/theme/look.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
@@ -42,6 +43,7 @@ struct Fixture {
     QDateTime now{QDate(2025, 4, 18), QTime(10, 0)};
 
     Fixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         reports = &app.feature<ReportsFeature>();
         reports->clock().setSource([this] { return now; });
@@ -135,7 +137,7 @@ private slots:
     void trialBalanceFigures() {
         Fixture f;
         const QString cash = addAccount(f.db(), {.code = "1100"});
-        addAccount(f.db(), {.code = "3100", .type = "equity", .nature = "credit", .balance = 40.0});
+        addAccount(f.db(), {.code = "3100", .type = "equity", .nature = "credit", .opening = 40.0});
         addVoucher(f.db(), cash, 60.0, 0.0, QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         auto screen = f.shown(new TrialBalanceScreen(
             {f.reports->trialBalancePeriod(), f.reports->trialBalance(), f.reports->clock()}));
@@ -259,11 +261,18 @@ private slots:
         auto* agingScreen = static_cast<AgingReportScreen*>(screen.get());
         QTRY_COMPARE(faceOf(screen.get()), Face::content);
         ReportTable* table = agingScreen->table();
+        // A credit shows in its bucket as a negative amount in the report's
+        // own colour: the row's cells add up to its total, the column's to
+        // its own.
         QCOMPARE(table->cellText(0, 0), QString("Huda"));
-        QCOMPARE(table->cellText(0, 1), QString("-"));
+        QCOMPARE(table->cellText(0, 1), QString("-40.00"));
+        QCOMPARE(table->cellColor(0, 1), look::color(look::Tone::normal));
+        QCOMPARE(table->cellText(0, 2), QString("-"));
         QCOMPARE(table->cellText(0, 4), QString("100.00"));
+        QCOMPARE(table->cellColor(0, 4), look::color(Hue::red));
         QCOMPARE(table->cellText(0, 5), QString("60.00"));
         QCOMPARE(table->cellText(1, 1), QString("-40.00"));
+        QCOMPARE(table->cellText(1, 5), QString("60.00"));
         QCOMPARE(screen->findChild<QLabel*>("contactCount")->text(), QString("1"));
         findVisible<QPushButton>(screen.get(), "payablesSegment")->click();
         QCOMPARE(faceOf(screen.get()), Face::busy);

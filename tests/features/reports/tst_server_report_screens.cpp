@@ -30,6 +30,7 @@ struct Fixture {
     explicit Fixture(const QString& language = "en") {
         app = std::make_unique<AppFixture>(language, nullptr, env.environment);
         awaitTask(app->ctx().auth().setAuth(env.tenantDomain(), "T1"));
+        app->holdAdministratorProfile();
         app->addFeatures();
     }
     void serve(const QString& report, const QByteArray& body,
@@ -246,6 +247,73 @@ private slots:
         auto* states = screen->findChild<LoadStateStack*>("reportStates");
         QTRY_COMPARE(states->face(), LoadStateStack::Face::error);
         QVERIFY(visibleTexts(screen).join('\n').contains(ServerReportTexts::current().tooLarge));
+    }
+
+    // A line is corrected by its id as one path segment: a line whose id
+    // cannot name it there is not offered for correction.
+    void aCorrectionNeedsAnIdThatNamesTheLine_data() {
+        QTest::addColumn<QString>("report");
+        // The line's "id" member as the answer has it, and the id read.
+        QTest::addColumn<QString>("idMember");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("offered");
+        const auto member = [](const QString& id) { return "\"id\":\"" + id + "\","; };
+        for (const QString report : {"sold-goods", "purchased-goods"}) {
+            for (const QString id : {"", ".", ".."})
+                QTest::addRow("%s, id '%s'", qPrintable(report), qPrintable(id))
+                    << report << member(id) << id << false;
+            QTest::addRow("%s, no id", qPrintable(report)) << report << ""
+                                                           << "" << false;
+            QTest::addRow("%s, id with slashes and dots", qPrintable(report))
+                << report << member("../a/..") << "../a/.." << true;
+        }
+    }
+    void aCorrectionNeedsAnIdThatNamesTheLine() {
+        QFETCH(QString, report);
+        QFETCH(QString, idMember);
+        QFETCH(QString, id);
+        QFETCH(bool, offered);
+        const QString status = report == "sold-goods" ? "\"order_status\":\"pending\""
+                                                      : "\"invoice_status\":\"draft\"";
+        Fixture f;
+        f.serve(report, QString("{\"data\":[{%1\"product_name\":\"Tea\",\"quantity\":2,"
+                                "\"unit_price\":3,%2}]}")
+                            .arg(idMember, status)
+                            .toUtf8());
+        f.env.server.setFallback(
+            [](const RecordedRequest&) { return FakeResponse::json(200, JsonObject{}); });
+        ServerReportScreen* screen = f.open(report);
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        emit view->clicked(view->model()->index(0, 0));
+        QWidget* window = screen->window();
+        QTRY_VERIFY(window->findChild<LButton*>("editProductAction"));
+        auto* edit = window->findChild<LButton*>("editLineAction");
+        QCOMPARE(edit != nullptr, offered);
+        // Nor is it said to be locked: its order or invoice is open.
+        QVERIFY(!visibleTexts(window).contains(ServerReportTexts::english().orderLocked));
+        QVERIFY(!visibleTexts(window).contains(ServerReportTexts::english().invoiceLocked));
+        if (!offered)
+            return;
+        edit->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("lineCorrectionDialog")));
+        dialog->findChild<LButton*>("saveButton")->click();
+        const auto patches = [&] {
+            QList<RecordedRequest> sent;
+            for (const RecordedRequest& request : f.env.server.requests())
+                if (request.method == "PATCH")
+                    sent.append(request);
+            return sent;
+        };
+        QTRY_COMPARE(patches().size(), 1);
+        // The whole id is one segment: none of its slashes reaches the path.
+        const QByteArray prefix = (apiRoot + "/report/" + report + "/").toUtf8();
+        const QByteArray path = patches().first().encodedPath;
+        QVERIFY2(path.startsWith(prefix) && path.endsWith("/line"), path.constData());
+        const QByteArray segment = path.mid(prefix.size(), path.size() - prefix.size() - 5);
+        QVERIFY2(!segment.contains('/'), path.constData());
+        QCOMPARE(QUrl::fromPercentEncoding(segment), id);
     }
 
     void aCorrectionIsCheckedSentAndReloadsTheReport_data() {

@@ -17,6 +17,7 @@ struct ReturnsFixture {
     OrdersFeature* orders = nullptr;
 
     ReturnsFixture() {
+        app.holdAdministratorProfile();
         app.addFeatures();
         returns = &app.feature<ReturnsFeature>();
         orders = &app.feature<OrdersFeature>();

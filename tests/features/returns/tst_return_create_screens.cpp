@@ -1,4 +1,6 @@
 #include "core/l10n/common_texts.h"
+#include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/orders/data/order_repository.h"
 #include "features/orders/ui/screens/order_list_screen.h"
 #include "features/returns/providers/return_draft.h"
@@ -184,6 +186,109 @@ private slots:
         auto* screen = f.open(ReturnKind::sales);
         QTRY_COMPARE(Fixture::lineCards(screen), 3);
         QCOMPARE(textOf(screen, "returnTotal"), QStringLiteral("39.00"));
+    }
+
+    // A sale loaded into the form, from its "Load from Order" or from the
+    // order list's menu: its line offers what is left after a refund, with
+    // the tax each unit was sold with, and may be lowered (not raised past
+    // what is left); the sale's customer and refund method come along; the
+    // saved return gives back what was paid.
+    void aLoadedSaleOffersWhatIsLeftToReturn_data() {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<double>("refunded");
+        QTest::addColumn<double>("setTo"); // 0: kept as loaded
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("Load from Order: 4 sold, 1 refunded, 2 returned")
+            << false << 4.0 << 1.0 << 2.0 << "14.96";
+        QTest::newRow("the order's menu: 4 sold, 1 refunded, 2 returned")
+            << true << 4.0 << 1.0 << 2.0 << "14.96";
+        QTest::newRow("the order's menu: a sale charged 7.48")
+            << true << 1.0 << 0.0 << 0.0 << "7.48";
+    }
+    void aLoadedSaleOffersWhatIsLeftToReturn() {
+        QFETCH(bool, fromTheList);
+        QFETCH(double, sold);
+        QFETCH(double, refunded);
+        QFETCH(double, setTo);
+        QFETCH(QString, returned);
+        Fixture f;
+        const QString huda = f.contact("Huda", true, false);
+        const QString chickpeas = f.product("Chickpeas", 6.5, 10, {}, 15);
+        const LineRecord line{.productId = chickpeas,
+                              .productName = "Chickpeas",
+                              .quantity = sold,
+                              .price = 6.5,
+                              .tax = 0.98 * sold};
+        order(f.db(),
+              {.id = "o-1",
+               .amount = 7.48 * sold,
+               .customerId = huda,
+               .paymentMethod = "card",
+               .totalTax = 0.98 * sold},
+              {line});
+        if (refunded > 0)
+            refund(f.db(), "o-1", {{.productId = chickpeas, .quantity = refunded, .tax = 0.98}});
+
+        CreateReturnScreen* screen = nullptr;
+        if (fromTheList) {
+            std::unique_ptr<OrderListScreen> list(f.orders->makeOrderListScreen());
+            list->resize(800, 700);
+            list->show();
+            QTRY_VERIFY(list->findChild<QListView*>("orderList")->model()->rowCount() > 0);
+            QSignalSpy pushed(&f.app.router(), &Router::pushed);
+            answerNextDialog("confirmButton");
+            list->confirmReturn(list->findChild<QListView*>("orderList")->model()->rowCount() - 1);
+            QTRY_COMPARE(pushed.size(), 1);
+            screen = f.open(ReturnKind::sales);
+        } else {
+            screen = f.open(ReturnKind::sales);
+            screen->findChild<LButton*>("loadFromOrderButton")->click();
+            QTRY_VERIFY(screen->openPicker());
+            QTRY_COMPARE(screen->openPicker()->rowCount(), 1);
+            screen->openPicker()->pick(0);
+        }
+        const double left = sold - refunded;
+        QTRY_COMPARE(Fixture::lineCards(screen), 1);
+        QCOMPARE(f.lines().items().first().quantity, left);
+        QCOMPARE(f.lines().items().first().tax, money::rounded(0.98 * left));
+        QCOMPARE(textOf(screen, "returnTotal"), Formatters::amount(7.48 * left));
+        QTRY_COMPARE(screen->findChild<QPushButton*>("partyField")->text(), QString("Huda"));
+        QVERIFY(screen->findChild<QPushButton*>("bankSegment")->isChecked());
+        QVERIFY(!screen->findChild<QPushButton*>("cashSegment")->isChecked());
+
+        if (setTo > 0) {
+            DocumentLinesView* view = Fixture::linesView(screen);
+            view->doItemsLayout();
+            const QRect row = view->visualRect(view->model()->index(0, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.topLeft() + QPoint(20, 10));
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = Fixture::quantityDialog(screen)));
+            auto* quantity = dialog->findChild<LTextField*>("quantityField");
+            QCOMPARE(ReturnDraft::positiveNumber(quantity->text()), std::optional(left));
+            QVERIFY(!dialog->findChild<LTextField*>("priceField")->isVisible());
+            quantity->setText(QString::number(left + 1));
+            dialog->findChild<LButton*>("addButton")->click();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(quantity->error(),
+                     std::optional(QString("Cannot return more than was sold: %1 of Chickpeas "
+                                           "left to return")
+                                       .arg(left)));
+            quantity->setText(QString::number(setTo));
+            dialog->findChild<LButton*>("addButton")->click();
+            QTRY_COMPARE(f.lines().items().first().quantity, setTo);
+            QCOMPARE(f.lines().items().first().tax, money::rounded(0.98 * setTo));
+        }
+        QCOMPARE(textOf(screen, "returnTotal"), returned);
+        screen->findChild<LButton*>("saveButton")->click();
+        QTRY_COMPARE(f.count("sales_returns"), 1);
+        const SalesReturn stored = await(f.db().select(f.db().salesReturns())).first();
+        QCOMPARE(stored.orderId, std::optional<QString>("o-1"));
+        QCOMPARE(stored.contactId, std::optional(huda));
+        QCOMPARE(stored.refundMethod, QString("bank"));
+        QCOMPARE(Formatters::amount(stored.totalAmount), returned);
+        const double kept = setTo > 0 ? setTo : left;
+        QCOMPARE(stored.taxAmount, money::rounded(0.98 * kept));
     }
 
     void theProductPickerReadsPagesAndSearches() {

@@ -8,11 +8,17 @@
 
 namespace {
 
-std::function<void(MemorySecureStore&)> savedSignIn(bool withDomain) {
-    return [withDomain](MemorySecureStore& store) {
+// `profile`: the cached profile's modules, none cached when empty.
+std::function<void(MemorySecureStore&)> savedSignIn(bool withDomain,
+                                                    const QString& permissions = {}) {
+    return [withDomain, permissions](MemorySecureStore& store) {
         awaitTask(store.write(AuthNotifier::tokenKey, "saved-token"));
         if (withDomain)
             awaitTask(store.write(AuthNotifier::tenantDomainKey, "shop.example.com"));
+        if (!permissions.isEmpty())
+            awaitTask(
+                store.write(CurrentUserProfileNotifier::cacheKey,
+                            R"({"server_id":2,"role_id":2,"permissions":)" + permissions + "}"));
     };
 }
 
@@ -41,24 +47,34 @@ private slots:
     void splashDecides_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("saved");
+        QTest::addColumn<QString>("permissions");
         QTest::addColumn<QString>("destination");
         // saved: 0 nothing, 1 token only, 2 token and tenant domain.
-        QTest::newRow("no language, signed in") << "" << 2 << "/language-picker";
-        QTest::newRow("no token") << "en" << 0 << "/login";
-        QTest::newRow("token without domain") << "ar" << 1 << "/login";
-        QTest::newRow("token and domain") << "en" << 2 << "/dashboard";
+        const QString cashier = R"(["dashboard","pos","order"])";
+        QTest::newRow("no language, signed in") << "" << 2 << cashier << "/language-picker";
+        QTest::newRow("no token") << "en" << 0 << ""
+                                  << "/login";
+        QTest::newRow("token without domain") << "ar" << 1 << cashier << "/login";
+        // A saved sign-in opens the first page its cached role may see.
+        QTest::newRow("token and domain") << "en" << 2 << cashier << "/dashboard";
+        QTest::newRow("till-only role") << "en" << 2 << R"(["pos"])"
+                                        << "/pos";
+        QTest::newRow("no cached profile") << "en" << 2 << ""
+                                           << "/more";
     }
     void splashDecides() {
         QFETCH(QString, language);
         QFETCH(int, saved);
+        QFETCH(QString, permissions);
         QFETCH(QString, destination);
-        start(language,
-              saved == 0 ? std::function<void(MemorySecureStore&)>() : savedSignIn(saved == 2));
+        start(language, saved == 0 ? std::function<void(MemorySecureStore&)>()
+                                   : savedSignIn(saved == 2, permissions));
         QCOMPARE(fixture->router().currentLocation(), "/");
         QVERIFY(qobject_cast<SplashScreen*>(root->currentPage()));
         QTRY_COMPARE(fixture->router().currentLocation(), destination);
-        // The dashboard route is inside the shell; the others are not.
-        QCOMPARE(root->shell() != nullptr, destination == "/dashboard");
+        // A signed-in user's page is inside the shell; the others are not.
+        QCOMPARE(root->shell() != nullptr,
+                 !(QStringList{"/login", "/language-picker"}.contains(destination)));
     }
 
     void splashWaitsForItsMinimumTime() {

@@ -273,7 +273,10 @@ private slots:
         QCOMPARE(create->scopeValue(), std::optional(b + "," + a));
         findVisible<QPlainTextEdit>(create.get(), "notesField")->setPlainText("   ");
         findVisible<LButton>(create.get(), "startCountButton")->click();
-        QTRY_COMPARE(router.stack().size(), 1);
+        // The count takes the creation's place over the list.
+        QTRY_VERIFY(router.currentLocation().endsWith("/count"));
+        QCOMPARE(router.stack().size(), 2);
+        QCOMPARE(router.stack().first(), QString("/stock-take"));
         const QString location = router.currentLocation();
         QVERIFY(location.startsWith("/stock-take/") && location.endsWith("/count"));
         const QString id = location.section('/', 2, 2);

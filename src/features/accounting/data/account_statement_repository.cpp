@@ -6,6 +6,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/statement_json.h"
+#include "features/accounting/data/voucher_status.h"
 
 using namespace statement_json;
 
@@ -15,13 +16,23 @@ namespace {
 // from an index that holds what the sums and the order need.
 const QString postingsFrom =
     QStringLiteral("FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-                   "WHERE i.account_id = ?1 AND v.status IN ('approved', 'posted', 'reversed')");
+                   "WHERE i.account_id = ?1 AND v.status IN (") +
+    countedVoucherStatuses + QStringLiteral(")");
 
 const QString statementSql =
     QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
                    "v.description AS voucher_description, i.description AS line_description, "
                    "i.debit AS debit, i.credit AS credit ") +
     postingsFrom;
+
+// The account's statement counts in the base currency's digits, its balance
+// rising on the side of the account's nature, as its stored balance does.
+StatementCounting countingOf(Session& session, const QString& accountId) {
+    const SqlValue nature =
+        session.scalar(QStringLiteral("SELECT nature FROM accounts WHERE id = ?1"), {accountId});
+    return StatementCounting::inBase(session, !isNull(nature) &&
+                                                  sqlToText(nature) == QLatin1String("credit"));
+}
 
 StatementEntry serverEntry(const JsonValue& line) {
     StatementEntry entry = statementLine(line);
@@ -40,24 +51,29 @@ QList<StatementEntry> AccountStatementRepository::selectStatement(Session& sessi
                                                                   const QString& accountId,
                                                                   const std::optional<QDate>& from,
                                                                   const std::optional<QDate>& to) {
-    return selectStatementLines(session, statementSql, {accountId}, from, to);
+    return selectStatementLines(session, statementSql, {accountId}, from, to,
+                                countingOf(session, accountId));
 }
 
 std::optional<AccountStatementResult>
 AccountStatementRepository::selectFirstPage(Session& session, const QString& accountId,
                                             const std::optional<QDate>& from,
                                             const std::optional<QDate>& to) {
-    const StatementSums sums = selectStatementSums(session, postingsFrom, {accountId}, from, to);
+    const StatementCounting counting = countingOf(session, accountId);
+    const StatementSums sums =
+        selectStatementSums(session, postingsFrom, {accountId}, from, to, counting);
     if (sums.lines == 0)
         return std::nullopt;
-    StatementPage page =
-        selectStatementPage(session, postingsFrom, {accountId}, from, to, std::nullopt, pageSize);
+    StatementPage page = selectStatementPage(session, postingsFrom, {accountId}, from, to, counting,
+                                             std::nullopt, pageSize);
     AccountStatementResult result;
     result.entries = std::move(page.entries);
     result.next = page.next;
-    result.totalDebit = money::fromUnits(sums.debit);
-    result.totalCredit = money::fromUnits(sums.credit);
-    result.closingBalance = money::fromUnits(sums.balance());
+    result.totalDebit = money::fromUnits(sums.debit, counting.places);
+    result.totalCredit = money::fromUnits(sums.credit, counting.places);
+    // The last running balance of the whole statement.
+    result.closingBalance =
+        money::fromUnits(counting.movement(sums.debit, sums.credit), counting.places);
     return result;
 }
 
@@ -65,7 +81,8 @@ StatementPage AccountStatementRepository::selectPage(Session& session, const QSt
                                                      const std::optional<QDate>& from,
                                                      const std::optional<QDate>& to,
                                                      const StatementCursor& after) {
-    return selectStatementPage(session, postingsFrom, {accountId}, from, to, after, pageSize);
+    return selectStatementPage(session, postingsFrom, {accountId}, from, to,
+                               countingOf(session, accountId), after, pageSize);
 }
 
 AccountStatementResult AccountStatementRepository::parseStatementAnswer(const JsonValue& body) {

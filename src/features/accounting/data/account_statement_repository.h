@@ -42,8 +42,11 @@ public:
     // The account's lines on approved, posted and reversed vouchers (a
     // reversed voucher and its reversal both count, so the closing balance
     // agrees with the account), by voucher date, within the days of `from` to
-    // `to` when given; the running balance is debits less credits from 0,
-    // whatever the account's nature, summed in whole smallest units.
+    // `to` when given; the running balance starts from 0 and rises on the
+    // side of the account's nature (debits less credits, or credits less
+    // debits for a credit-nature account), as its stored balance does, summed
+    // in whole units of the base currency. A line that cannot be read is
+    // listed as such and moves nothing.
     QCoro::Task<QList<StatementEntry>> getStatementLocal(QString accountId,
                                                          std::optional<QDate> from = {},
                                                          std::optional<QDate> to = {});
@@ -71,8 +74,9 @@ public:
                                                  const std::optional<QDate>& from,
                                                  const std::optional<QDate>& to);
     // The local statement's totals and first page (opening 0, as the
-    // running balance starts from 0), or none when the period holds no
-    // posting; for the benchmark too.
+    // running balance starts from 0; the closing balance is the last running
+    // balance), or none when the period holds no posting; for the benchmark
+    // too.
     static std::optional<AccountStatementResult> selectFirstPage(Session& session,
                                                                  const QString& accountId,
                                                                  const std::optional<QDate>& from,

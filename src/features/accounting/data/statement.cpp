@@ -3,6 +3,9 @@
 #include "core/data/repository_support.h"
 #include "core/utils/money.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The lines' order: by voucher date, the lines of one moment as they were
@@ -34,21 +37,31 @@ void addCursor(QString& sql, SqlArgs& args, const StatementCursor& cursor,
                .arg(args.size());
 }
 
-// The amount in `column` as money::toUnits gives it, in SQL: scaled to whole
-// units, moved a few units in the last place toward the typed decimal (4 ×
-// the double's epsilon, 2^-50, of the scaled amount, at least of 1), then
-// rounded half away from zero. Summing these in the statement keeps its sums
-// to the units the running balance adds line by line.
-QString wholeUnits(const QString& column) {
-    static_assert(money::decimals == 2);
-    return QStringLiteral("CAST(ROUND(%1 * 100.0 + (CASE WHEN %1 < 0 THEN -1.0 ELSE 1.0 END) * "
-                          "MAX(1.0, ABS(%1 * 100.0)) / 1125899906842624.0) AS INTEGER)")
-        .arg(column);
+// A line both of whose amounts the money helper keeps, in SQL.
+QString readableLine() {
+    return QStringLiteral("(ABS(i.debit) <= %1 AND ABS(i.credit) <= %1)")
+        .arg(QString::number(money::largestAmount, 'f', 1));
+}
+
+// The amount in `column` as money::toUnits gives it at `places` digits, in
+// SQL: scaled to whole units, moved a few units in the last place toward the
+// typed decimal (4 × the double's epsilon, 2^-50, of the scaled amount, at
+// least of 1), then rounded half away from zero; 0 on a line that cannot be
+// read. Summing these in the statement keeps its sums to the units the
+// running balance adds line by line.
+QString wholeUnits(const QString& column, int places) {
+    const QString scale = QString::number(std::pow(10.0, places), 'f', 1);
+    return QStringLiteral(
+               "(CASE WHEN %3 THEN CAST(ROUND(%1 * %2 + (CASE WHEN %1 < 0 THEN -1.0 "
+               "ELSE 1.0 END) * MAX(1.0, ABS(%1 * %2)) / 1125899906842624.0) AS INTEGER) "
+               "ELSE 0 END)")
+        .arg(column, scale, readableLine());
 }
 
 // The line of a row of selectStatementLines's columns, the running balance
-// moved on by it.
-StatementEntry entryOf(const QList<SqlValue>& v, qint64& running) {
+// moved on by it unless its amounts cannot be read.
+StatementEntry entryOf(const QList<SqlValue>& v, qint64& running,
+                       const StatementCounting& counting) {
     StatementEntry entry;
     entry.date = sqlToDateTime(v[0]);
     entry.voucherNumber = sqlToText(v[1]);
@@ -58,16 +71,26 @@ StatementEntry entryOf(const QList<SqlValue>& v, qint64& running) {
         entry.description = sqlToText(v[3]);
     entry.debit = sqlToReal(v[5]);
     entry.credit = sqlToReal(v[6]);
-    running += money::toUnits(entry.debit) - money::toUnits(entry.credit);
-    entry.balance = money::fromUnits(running);
+    entry.readable = money::inRange(entry.debit) && money::inRange(entry.credit);
+    if (entry.readable)
+        running += counting.movement(money::toUnits(entry.debit, counting.places),
+                                     money::toUnits(entry.credit, counting.places));
+    entry.balance = money::fromUnits(running, counting.places);
     return entry;
 }
 
 } // namespace
 
+StatementCounting StatementCounting::inBase(Session& session, bool creditsRaise) {
+    // Up to six digits: the units of the largest amount kept, 10^18, still
+    // fit a 64-bit sum.
+    return {std::clamp(money::baseDecimalPlaces(session), 0, 6), creditsRaise};
+}
+
 QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArgs args,
                                            const std::optional<QDate>& from,
-                                           const std::optional<QDate>& to) {
+                                           const std::optional<QDate>& to,
+                                           const StatementCounting& counting) {
     addRange(sql, args, from, to);
     sql += lineOrder;
 
@@ -75,18 +98,19 @@ QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArg
     qint64 running = 0;
     // Columns by position, in the order the declaration gives.
     for (const ResultRow& row : session.customSelect(sql, args))
-        entries.append(entryOf(row.values(), running));
+        entries.append(entryOf(row.values(), running, counting));
     return entries;
 }
 
 StatementSums selectStatementSums(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const StatementCounting& counting,
                                   const std::optional<StatementCursor>& through) {
-    QString sql =
-        QStringLiteral("SELECT COUNT(*) AS lines, COALESCE(SUM(%1), 0) AS debit, "
-                       "COALESCE(SUM(%2), 0) AS credit ")
-            .arg(wholeUnits(QStringLiteral("i.debit")), wholeUnits(QStringLiteral("i.credit"))) +
-        linesFrom;
+    QString sql = QStringLiteral("SELECT COUNT(*) AS lines, COALESCE(SUM(%1), 0) AS debit, "
+                                 "COALESCE(SUM(%2), 0) AS credit ")
+                      .arg(wholeUnits(QStringLiteral("i.debit"), counting.places),
+                           wholeUnits(QStringLiteral("i.credit"), counting.places)) +
+                  linesFrom;
     addRange(sql, args, from, to);
     if (through)
         addCursor(sql, args, *through, QLatin1StringView("<="));
@@ -96,9 +120,14 @@ StatementSums selectStatementSums(Session& session, const QString& linesFrom, Sq
 
 StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const StatementCounting& counting,
                                   const std::optional<StatementCursor>& after, int limit) {
-    qint64 running =
-        after ? selectStatementSums(session, linesFrom, args, from, to, after).balance() : 0;
+    qint64 running = 0;
+    if (after) {
+        const StatementSums before =
+            selectStatementSums(session, linesFrom, args, from, to, counting, after);
+        running = counting.movement(before.debit, before.credit);
+    }
     // The page's lines are chosen on the indexes alone (the date and status
     // of every line's voucher), then only they are read whole; one more than
     // the page tells whether lines follow it.
@@ -123,7 +152,7 @@ StatementPage selectStatementPage(Session& session, const QString& linesFrom, Sq
             page.next = StatementCursor{last.date, sqlToInteger(rows[limit - 1].values()[7])};
             break;
         }
-        page.entries.append(entryOf(row.values(), running));
+        page.entries.append(entryOf(row.values(), running, counting));
     }
     return page;
 }

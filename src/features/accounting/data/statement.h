@@ -23,6 +23,10 @@ struct StatementEntry {
     double credit = 0.0;
     // The running balance after this line.
     double balance = 0.0;
+    // False for a stored line whose amounts cannot be read (beyond the
+    // largest amount kept): shown as such, left out of the balance and the
+    // sums, the rest of the statement standing.
+    bool readable = true;
     QString voucherType;
     // Set only on lines of the server's contact statement: "invoice",
     // "payment" or the empty text, and the line's amount.
@@ -60,12 +64,30 @@ struct StatementPage {
     bool operator==(const StatementPage&) const = default;
 };
 
-// The sums of a statement's lines, in whole smallest units.
+// How a local statement counts: in whole units of the base currency (its
+// digits, `places`), its balance rising with debits, or with credits for an
+// account of credit nature.
+struct StatementCounting {
+    int places = 2;
+    bool creditsRaise = false;
+
+    // The base currency's digits read in the caller's session.
+    static StatementCounting inBase(Session& session, bool creditsRaise = false);
+    // The balance a line moves, in whole units.
+    qint64 movement(qint64 debit, qint64 credit) const {
+        return creditsRaise ? credit - debit : debit - credit;
+    }
+    bool operator==(const StatementCounting&) const = default;
+};
+
+// The sums of a statement's readable lines, in whole units of its counting;
+// `lines` counts every line.
 struct StatementSums {
     qint64 lines = 0;
     qint64 debit = 0;
     qint64 credit = 0;
 
+    // Debits less credits.
     qint64 balance() const { return debit - credit; }
     bool operator==(const StatementSums&) const = default;
 };
@@ -73,10 +95,11 @@ struct StatementSums {
 // The statement lines `sql` selects (voucher date, number, type, voucher
 // description, line description, debit, credit; its WHERE clause last, on
 // vouchers as "v") within the days of `from` to `to`, by voucher date, with a
-// running balance from 0 summed in whole smallest units.
+// running balance from 0 summed in whole units of `counting`.
 QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArgs args,
                                            const std::optional<QDate>& from,
-                                           const std::optional<QDate>& to);
+                                           const std::optional<QDate>& to,
+                                           const StatementCounting& counting);
 
 // Paged reads of the lines `linesFrom` names: its FROM and WHERE clauses, with
 // vouchers as "v" and their lines as "i", bound to `args`; within the days of
@@ -86,9 +109,11 @@ QList<StatementEntry> selectStatementLines(Session& session, QString sql, SqlArg
 // `through`.
 StatementSums selectStatementSums(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const StatementCounting& counting,
                                   const std::optional<StatementCursor>& through = {});
 // At most `limit` of those lines after `after` (from the first when none),
 // the running balance carried on from the sum of the lines before them.
 StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                  const StatementCounting& counting,
                                   const std::optional<StatementCursor>& after, int limit);

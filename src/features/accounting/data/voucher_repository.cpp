@@ -16,8 +16,6 @@ namespace {
 
 const QString entityType = QStringLiteral("voucher");
 const QString collection = QStringLiteral("/vouchers");
-// The difference of debits and credits a voucher may keep.
-constexpr double balanceTolerance = 0.01;
 // Below this a cash account counts as negative.
 constexpr double cashFloor = -0.001;
 
@@ -205,7 +203,7 @@ QString VoucherRepository::getNextVoucherNumber() {
     return QStringLiteral("DRAFT-") + newId().left(8).toUpper();
 }
 
-void VoucherRepository::validate(const QList<VoucherItemInput>& items) {
+void VoucherRepository::validate(const QList<VoucherItemInput>& items, int places) {
     if (items.isEmpty())
         throw VoucherValidationException(QStringLiteral("Voucher must have at least one item"));
     double debit = 0.0;
@@ -217,8 +215,7 @@ void VoucherRepository::validate(const QList<VoucherItemInput>& items) {
         debit += item.debit;
         credit += item.credit;
     }
-    const double difference = debit - credit;
-    if (difference != 0.0 && std::abs(difference) > balanceTolerance)
+    if (!money::agreeWithinHalfUnit(debit, credit, places))
         throw VoucherUnbalancedException(debit, credit);
     if (debit <= 0.0)
         throw VoucherValidationException(QStringLiteral("Voucher total amount must be > 0"));
@@ -228,7 +225,8 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
                                                QList<VoucherItemInput> items, QString type,
                                                QDateTime voucherDate,
                                                std::optional<QString> contactId) {
-    validate(items);
+    // Checked in the transaction, in the base currency's digits, before
+    // anything is written.
     const NewVoucher voucher{.description = std::move(description),
                              .items = std::move(items),
                              .type = std::move(type),
@@ -250,23 +248,11 @@ VoucherRepository::writeThenSend(std::function<VoucherSend(Session&)> write) {
     co_return change;
 }
 
-VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
-    validate(voucher.items);
-    double totalDebit = 0.0;
-    for (const auto& item : voucher.items)
-        totalDebit += item.debit;
-    const double total = money::roundedToBase(s, totalDebit);
-    const QString id = newId();
-    const QString key = newId();
-    auto row =
-        VouchersCompanion::insert(id, getNextVoucherNumber(), voucher.type, voucher.voucherDate);
-    row.status = statusWire(VoucherStatus::draft);
-    row.contactId = voucher.contactId;
-    row.description = voucher.description;
-    row.totalAmount = total;
-    row.synced = false;
-    row.createdAt = QDateTime::currentDateTime();
-    s.insert(Voucher::table(), row);
+namespace {
+
+// The lines of a draft and its queued creation, over a row already written.
+VoucherSend writeLinesAndCreation(Session& s, const QString& id, const NewVoucher& voucher,
+                                  double total, bool online) {
     for (const auto& item : voucher.items) {
         auto line = VoucherItemsCompanion::insert(newId(), id, item.accountId, item.accountName);
         line.debit = money::roundedToBase(s, item.debit);
@@ -279,6 +265,7 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
         createPayload(s, voucher.type, voucher.voucherDate, voucher.description, voucher.contactId,
                       voucher.items, total);
     const bool send = built.sendable && online;
+    const QString key = newId();
     const qint64 queueId = queueChange(s, entityType, id, createRoute, built.payload, key, send);
     HttpRequest request = HttpRequest::post(collection, JsonValue(built.payload));
     request.setHeader("Idempotency-Key", key.toUtf8());
@@ -286,6 +273,60 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
                        .action = QStringLiteral("create"),
                        .direct = {queueId, request},
                        .send = send};
+}
+
+// The values a draft's row takes from a new voucher.
+void fillDraftValues(VouchersCompanion& row, const NewVoucher& voucher, double total) {
+    row.contactId = voucher.contactId;
+    row.description = voucher.description;
+    row.totalAmount = total;
+    row.synced = false;
+}
+
+double debitTotal(Session& s, const NewVoucher& voucher) {
+    double totalDebit = 0.0;
+    for (const auto& item : voucher.items)
+        totalDebit += item.debit;
+    return money::roundedToBase(s, totalDebit);
+}
+
+} // namespace
+
+VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
+    validate(voucher.items, money::baseDecimalPlaces(s));
+    const double total = debitTotal(s, voucher);
+    const QString id = newId();
+    auto row =
+        VouchersCompanion::insert(id, getNextVoucherNumber(), voucher.type, voucher.voucherDate);
+    row.status = statusWire(VoucherStatus::draft);
+    fillDraftValues(row, voucher, total);
+    row.createdAt = QDateTime::currentDateTime();
+    s.insert(Voucher::table(), row);
+    return writeLinesAndCreation(s, id, voucher, total, online);
+}
+
+VoucherSend VoucherRepository::reviseDraftIn(Session& s, const QString& id,
+                                             const NewVoucher& voucher, bool online) {
+    validate(voucher.items, money::baseDecimalPlaces(s));
+    const auto held = voucherById(s, id);
+    if (!held || statusOf(*held) != VoucherStatus::draft)
+        return createIn(s, voucher, online);
+    if (!held->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
+        throw VoucherBeingSyncedError();
+    if (held->serverId) {
+        removeDraftIn(s, *held);
+        return createIn(s, voucher, online);
+    }
+    // Not yet sent: the draft's creation is queued again with the new values.
+    SyncQueueDao::removeUnsent(s, entityType, id);
+    s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {id});
+    const double total = debitTotal(s, voucher);
+    VouchersCompanion row;
+    row.type = voucher.type;
+    row.voucherDate = voucher.voucherDate;
+    fillDraftValues(row, voucher, total);
+    s.update(Voucher::table(), row, QStringLiteral("id = ?"), {id});
+    return writeLinesAndCreation(s, id, voucher, total, online);
 }
 
 VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool online) {
@@ -400,6 +441,21 @@ QCoro::Task<void> VoucherRepository::send(VoucherSend change) {
         log("VoucherRepo: " + change.action + " SUCCESS");
 }
 
+void VoucherRepository::removeDraftIn(Session& s, const Voucher& voucher) {
+    const QString& id = voucher.id;
+    s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {id});
+    s.remove(Voucher::table(), QStringLiteral("id = ?"), {id});
+    // Its creation not sent yet would bring it back.
+    SyncQueueDao::removeUnsent(s, entityType, id);
+    if (!voucher.serverId)
+        return;
+    const ChangeRoute route{.operation = QStringLiteral("delete"),
+                            .endpoint = collection + QLatin1Char('/') +
+                                        Endpoints::pathSegment(*voucher.serverId),
+                            .method = QStringLiteral("DELETE")};
+    queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher.serverId}});
+}
+
 QCoro::Task<void> VoucherRepository::deleteVoucher(QString id) {
     return m_db.transaction([id](Session& s) {
         const auto voucher = voucherById(s, id);
@@ -410,17 +466,7 @@ QCoro::Task<void> VoucherRepository::deleteVoucher(QString id) {
         // Its creation is out, directly or through the push.
         if (!voucher->serverId && SyncQueueDao::hasInFlight(s, entityType, id))
             throw VoucherBeingSyncedError();
-        s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {id});
-        s.remove(Voucher::table(), QStringLiteral("id = ?"), {id});
-        // Its creation not sent yet would bring it back.
-        SyncQueueDao::removeUnsent(s, entityType, id);
-        if (!voucher->serverId)
-            return;
-        const ChangeRoute route{.operation = QStringLiteral("delete"),
-                                .endpoint = collection + QLatin1Char('/') +
-                                            Endpoints::pathSegment(*voucher->serverId),
-                                .method = QStringLiteral("DELETE")};
-        queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher->serverId}});
+        removeDraftIn(s, *voucher);
     });
 }
 

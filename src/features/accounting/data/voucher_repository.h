@@ -52,7 +52,8 @@ public:
         : RefusedError("VoucherValidationException", message) {}
 };
 
-// The debits and credits of a new voucher differ by more than 0.01.
+// The debits and credits of a new voucher differ by more than half a unit of
+// the base currency's last digit.
 class VoucherUnbalancedException : public std::runtime_error {
 public:
     VoucherUnbalancedException(double totalDebit, double totalCredit);
@@ -135,6 +136,17 @@ public:
     // pass the result to send() once it has committed. Throws as create()
     // does, before writing anything.
     static VoucherSend createIn(Session& session, const NewVoucher& voucher, bool online);
+    // A draft stored again with new values, inside the caller's transaction
+    // (a save tried again after its approval was refused); pass the result
+    // to send() once it has committed. While the server has not had the
+    // draft, it keeps its id and number, its lines are written afresh and
+    // its unsent creation is queued again with the new values. The server
+    // holds no change of a voucher: once it has the draft, that draft is
+    // deleted as deleteVoucher deletes it and a new one created, as it is
+    // when the draft is gone or no longer a draft. Throws as createIn does,
+    // and VoucherBeingSyncedError while its creation is being sent.
+    static VoucherSend reviseDraftIn(Session& session, const QString& id, const NewVoucher& voucher,
+                                     bool online);
     // Approves a draft: its lines move their accounts' balances by nature.
     // Throws VoucherValidationException, or CashNegativeBalanceException with
     // nothing changed.
@@ -178,10 +190,14 @@ public:
     // "DRAFT-" and eight upper-case characters of a fresh UUID.
     static QString getNextVoucherNumber();
     // Throws when the lines cannot make a voucher (amounts that are not
-    // finite numbers included).
-    static void validate(const QList<VoucherItemInput>& items);
+    // finite numbers included); debits and credits balance within half a
+    // unit of the last of `places` digits (the base currency's).
+    static void validate(const QList<VoucherItemInput>& items, int places);
 
 private:
+    // Deletes a draft and its unsent changes, queueing the deletion when the
+    // server holds it.
+    static void removeDraftIn(Session& session, const Voucher& voucher);
     // Runs `write` as one transaction, then sends the change it queued.
     QCoro::Task<VoucherSend> writeThenSend(std::function<VoucherSend(Session&)> write);
 

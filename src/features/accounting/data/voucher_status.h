@@ -7,6 +7,12 @@
 // reversed. The server may send others ("posted"), which stay as they come.
 enum class VoucherStatus { draft, approved, reversed };
 
+// The statuses whose lines stand in the accounts, as an SQL list: approved
+// and posted vouchers, and reversed ones, whose reversal (itself approved)
+// takes their lines back, so the two net to nothing. Account balances,
+// statements, dues and the reports count the same lines.
+inline constexpr QLatin1StringView countedVoucherStatuses("'approved', 'posted', 'reversed'");
+
 template <> struct StatusTable<VoucherStatus> {
     using Texts = AccountingTexts;
     using Row = StatusRow<VoucherStatus, Texts>;

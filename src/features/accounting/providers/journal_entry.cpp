@@ -1,14 +1,12 @@
 #include "features/accounting/providers/journal_entry.h"
 
 #include "core/l10n/reading_name.h"
+#include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
 
 #include <cmath>
 
 namespace {
-
-// Totals closer than this balance on the form.
-constexpr double entryBalanceTolerance = 0.01;
 
 QList<JournalEntryLine> twoEmptyLines() {
     return {JournalEntryLine{}, JournalEntryLine{}};
@@ -16,14 +14,15 @@ QList<JournalEntryLine> twoEmptyLines() {
 
 } // namespace
 
-JournalEntryTotals journalEntryTotals(const QList<JournalEntryLine>& lines) {
+JournalEntryTotals journalEntryTotals(const QList<JournalEntryLine>& lines, int places) {
     JournalEntryTotals totals;
     for (const JournalEntryLine& line : lines) {
         totals.totalDebit += line.debit;
         totals.totalCredit += line.credit;
     }
     totals.difference = std::abs(totals.totalDebit - totals.totalCredit);
-    totals.isBalanced = totals.difference < entryBalanceTolerance && totals.totalDebit > 0;
+    totals.isBalanced = money::agreeWithinHalfUnit(totals.totalDebit, totals.totalCredit, places) &&
+                        totals.totalDebit > 0;
     return totals;
 }
 
@@ -55,6 +54,14 @@ void JournalEntryDraft::setLines(QList<JournalEntryLine> lines) {
 void JournalEntryDraft::chooseType(VoucherType type) {
     m_type = type;
     setLines(twoEmptyLines());
+}
+
+void JournalEntryDraft::setMoneyPlaces(int places) {
+    if (places == m_moneyPlaces)
+        return;
+    m_moneyPlaces = places;
+    emit linesChanged();
+    emit changed();
 }
 
 void JournalEntryDraft::setDate(const QDateTime& date) {

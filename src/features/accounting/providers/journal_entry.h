@@ -28,11 +28,13 @@ struct JournalEntryTotals {
     double totalCredit = 0.0;
     // Never negative.
     double difference = 0.0;
-    // The difference under 0.01 and something debited.
+    // The totals agree within half a unit of the last of the currency's
+    // digits, and something is debited.
     bool isBalanced = false;
 };
 
-JournalEntryTotals journalEntryTotals(const QList<JournalEntryLine>& lines);
+// The totals of the lines in a currency of `places` digits.
+JournalEntryTotals journalEntryTotals(const QList<JournalEntryLine>& lines, int places);
 
 // The default-account roles a type fills its first two lines with: a receipt
 // cash then receivables, a payment payables then cash, a contra cash then
@@ -52,7 +54,11 @@ public:
     const QDateTime& date() const { return m_date; }
     const QString& narration() const { return m_narration; }
     const QList<JournalEntryLine>& lines() const { return m_lines; }
-    JournalEntryTotals totals() const { return journalEntryTotals(m_lines); }
+    // The base currency's digits, which amounts are typed and balanced in
+    // (two until set).
+    int moneyPlaces() const { return m_moneyPlaces; }
+    void setMoneyPlaces(int places);
+    JournalEntryTotals totals() const { return journalEntryTotals(m_lines, m_moneyPlaces); }
 
     // Sets the type and starts the lines afresh (also for the same type).
     void chooseType(VoucherType type);
@@ -86,5 +92,6 @@ private:
     VoucherType m_type = VoucherType::journal;
     QDateTime m_date;
     QString m_narration;
+    int m_moneyPlaces = 2;
     QList<JournalEntryLine> m_lines;
 };

@@ -31,46 +31,89 @@ QList<VoucherItemInput> quickVoucherLines(const QuickVoucherInput& input) {
     return {debited, credited};
 }
 
-QCoro::Task<QString> saveQuickVoucher(AppDatabase& db, VoucherRepository& vouchers,
-                                      QuickVoucherInput input) {
+namespace {
+
+NewVoucher quickVoucherOf(const QuickVoucherInput& input) {
+    return {.description = input.description,
+            .items = quickVoucherLines(input),
+            .type = quickVoucherType(input.kind),
+            .voucherDate = input.date,
+            .contactId = input.contactId};
+}
+
+// Stores the input as a new draft, or in the kept one when its values
+// differ; returns the draft's id. The direct send is left running (the push
+// sends what it does not), so this ends once the draft is stored.
+QCoro::Task<QString> storeQuickDraft(AppDatabase& db, VoucherRepository& vouchers,
+                                     QuickVoucherInput input, std::optional<KeptQuickDraft> kept) {
     if (!(input.amount > 0))
         throw VoucherValidationException(QStringLiteral("Amount must be greater than 0"));
-    const NewVoucher voucher{.description = input.description,
-                             .items = quickVoucherLines(input),
-                             .type = quickVoucherType(input.kind),
-                             .voucherDate = input.date,
-                             .contactId = input.contactId};
+    QuickVoucherInput asKept = input;
+    if (kept)
+        asKept.autoApprove = kept->input.autoApprove;
+    if (kept && kept->input == asKept) {
+        auto reading = vouchers.getById(kept->voucherId);
+        const std::optional<Voucher> held = co_await std::move(reading);
+        if (held && VoucherRepository::statusOf(*held) == VoucherStatus::draft)
+            co_return kept->voucherId;
+    }
+    const NewVoucher voucher = quickVoucherOf(input);
     const bool online = vouchers.isOnline();
-    auto creating = db.transaction(
-        [voucher, online](Session& s) { return VoucherRepository::createIn(s, voucher, online); });
-    const VoucherSend created = co_await std::move(creating);
+    auto storing = db.transaction([voucher, online, kept](Session& s) {
+        return kept ? VoucherRepository::reviseDraftIn(s, kept->voucherId, voucher, online)
+                    : VoucherRepository::createIn(s, voucher, online);
+    });
+    const VoucherSend stored = co_await std::move(storing);
     // Dropped, the sends run on to their end; what they do not deliver the
     // push sends under the same key.
-    auto sendingCreation = vouchers.send(created);
+    auto sendingCreation = vouchers.send(stored);
+    co_return stored.voucherId;
+}
+
+QCoro::Task<void> approveQuickDraft(AppDatabase& db, VoucherRepository& vouchers, QString id) {
+    const bool online = vouchers.isOnline();
+    auto approving = db.transaction(
+        [id, online](Session& s) { return VoucherRepository::approveIn(s, id, online); });
+    const VoucherSend approved = co_await std::move(approving);
+    auto sendingApproval = vouchers.send(approved);
+}
+
+} // namespace
+
+QCoro::Task<QString> saveQuickVoucher(AppDatabase& db, VoucherRepository& vouchers,
+                                      QuickVoucherInput input) {
+    auto storing = storeQuickDraft(db, vouchers, input, std::nullopt);
+    const QString id = co_await std::move(storing);
     if (input.autoApprove) {
-        auto approving = db.transaction([id = created.voucherId, online](Session& s) {
-            return VoucherRepository::approveIn(s, id, online);
-        });
-        const VoucherSend approved = co_await std::move(approving);
-        auto sendingApproval = vouchers.send(approved);
+        auto approving = approveQuickDraft(db, vouchers, id);
+        co_await std::move(approving);
     }
-    co_return created.voucherId;
+    co_return id;
 }
 
 QCoro::Task<QuickSaveOutcome> saveQuickVoucherReported(AppDatabase& db, VoucherRepository& vouchers,
-                                                       QuickVoucherInput input) {
+                                                       QuickVoucherInput input,
+                                                       std::optional<KeptQuickDraft> kept) {
     const AccountingTexts& texts = AccountingTexts::current();
+    std::optional<KeptQuickDraft> stored = kept;
     try {
-        auto saving = saveQuickVoucher(db, vouchers, std::move(input));
-        const QString id = co_await std::move(saving);
+        auto storing = storeQuickDraft(db, vouchers, input, kept);
+        const QString id = co_await std::move(storing);
+        stored = KeptQuickDraft{id, input};
+        if (input.autoApprove) {
+            auto approving = approveQuickDraft(db, vouchers, id);
+            co_await std::move(approving);
+        }
         co_return QuickSaveOutcome{.voucherId = id};
     } catch (const CashNegativeBalanceException&) {
-        co_return QuickSaveOutcome{.message = texts.cashNegativeBalance};
+        co_return QuickSaveOutcome{.message = texts.cashNegativeBalance, .kept = stored};
+    } catch (const VoucherBeingSyncedError&) {
+        co_return QuickSaveOutcome{.message = texts.voucherBeingSynced, .kept = stored};
     } catch (const RefusedError& refusal) {
-        co_return QuickSaveOutcome{.message = refusal.message()};
+        co_return QuickSaveOutcome{.message = refusal.message(), .kept = stored};
     } catch (const std::exception& error) {
-        co_return QuickSaveOutcome{.message =
-                                       texts.failedToSave.arg(QString::fromUtf8(error.what()))};
+        co_return QuickSaveOutcome{
+            .message = texts.failedToSave.arg(QString::fromUtf8(error.what())), .kept = stored};
     }
 }
 
@@ -150,6 +193,11 @@ void QuickVoucherDraft::setSaving(bool saving) {
     if (saving == m_saving)
         return;
     m_saving = saving;
+    emit changed();
+}
+
+void QuickVoucherDraft::setKept(const std::optional<KeptQuickDraft>& kept) {
+    m_kept = kept;
     emit changed();
 }
 

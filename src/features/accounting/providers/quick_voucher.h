@@ -21,6 +21,8 @@ struct QuickVoucherInput {
     std::optional<QString> contactId{};
     QDateTime date{};
     bool autoApprove = false;
+
+    bool operator==(const QuickVoucherInput&) const = default;
 };
 
 // The voucher's code ("RV" or "PV") and the default role of its counterpart.
@@ -41,18 +43,32 @@ QList<VoucherItemInput> quickVoucherLines(const QuickVoucherInput& input);
 QCoro::Task<QString> saveQuickVoucher(AppDatabase& db, VoucherRepository& vouchers,
                                       QuickVoucherInput input);
 
+// The draft a save stored whose approval was then refused, and the values it
+// holds.
+struct KeptQuickDraft {
+    QString voucherId;
+    QuickVoucherInput input;
+};
+
 // A save as the screens report it: the new voucher's id, or the message of
-// its failure in the reading language.
+// its failure in the reading language, and the draft kept when it was the
+// approval that failed.
 struct QuickSaveOutcome {
     std::optional<QString> voucherId{};
     QString message{};
+    std::optional<KeptQuickDraft> kept{};
 };
 
 // saveQuickVoucher, its failures turned into their messages: the cash floor's,
 // a refusal's message alone (in English, as the repository words it), and
-// for anything else "Failed to save voucher: " and the error's text.
+// for anything else "Failed to save voucher: " and the error's text. Given the
+// draft an earlier save kept, it stores no other voucher: the kept draft takes
+// the input's values (VoucherRepository::reviseDraftIn) when they differ from
+// the ones it holds, and its approval is tried again when asked. An approval
+// refused again keeps the same draft.
 QCoro::Task<QuickSaveOutcome> saveQuickVoucherReported(AppDatabase& db, VoucherRepository& vouchers,
-                                                       QuickVoucherInput input);
+                                                       QuickVoucherInput input,
+                                                       std::optional<KeptQuickDraft> kept = {});
 
 // The form of a quick receipt or payment: the amount as typed, the accounts,
 // the contact, the date, the narration and the switches, with what saving
@@ -107,6 +123,9 @@ public:
     std::optional<QuickVoucherInput> input();
     // Marks a save running or ended (the Save button follows it).
     void setSaving(bool saving);
+    // The draft a refused approval left, which the next save uses again.
+    const std::optional<KeptQuickDraft>& kept() const { return m_kept; }
+    void setKept(const std::optional<KeptQuickDraft>& kept);
 
 signals:
     void changed();
@@ -124,4 +143,5 @@ private:
     bool m_saving = false;
     QString m_amountError;
     bool m_expertConfirmed = false;
+    std::optional<KeptQuickDraft> m_kept;
 };

@@ -110,6 +110,7 @@ const AccountingTexts& AccountingTexts::english() {
         .closingBalance = QStringLiteral("Closing Balance"),
         .totalDebit = QStringLiteral("Total Debit"),
         .totalCredit = QStringLiteral("Total Credit"),
+        .unreadableAmount = QStringLiteral("Amount cannot be read"),
         .selectAccount = QStringLiteral("Select Account"),
         .searchAccounts = QStringLiteral("Search accounts..."),
         .leafOnlyNote = QStringLiteral("Only leaf accounts can receive transactions"),
@@ -160,6 +161,8 @@ const AccountingTexts& AccountingTexts::english() {
         .payToFor = QStringLiteral("Pay To / For"),
         .autoFilledNote =
             QStringLiteral("Auto-filled — only modify if you are a qualified accountant"),
+        .draftKept =
+            QStringLiteral("The voucher was kept as a draft; Save tries to approve it again."),
         .customerNone = QStringLiteral("Customer (None)"),
         .supplierNone = QStringLiteral("Supplier (None)"),
         .selectCustomer = QStringLiteral("Select Customer"),
@@ -301,6 +304,7 @@ const AccountingTexts& AccountingTexts::arabic() {
         .closingBalance = QStringLiteral("الرصيد الختامي"),
         .totalDebit = QStringLiteral("إجمالي المدين"),
         .totalCredit = QStringLiteral("إجمالي الدائن"),
+        .unreadableAmount = QStringLiteral("تعذرت قراءة المبلغ"),
         .selectAccount = QStringLiteral("اختر حساب"),
         .searchAccounts = QStringLiteral("بحث في الحسابات..."),
         .leafOnlyNote = QStringLiteral("فقط الحسابات الفرعية يمكنها استقبال القيود"),
@@ -350,6 +354,7 @@ const AccountingTexts& AccountingTexts::arabic() {
         .payFrom = QStringLiteral("الدفع من"),
         .payToFor = QStringLiteral("الدفع إلى / لأجل"),
         .autoFilledNote = QStringLiteral("حقل تلقائي — لا يُعدّل إلا من قبل محاسب مختص"),
+        .draftKept = QStringLiteral("حُفظ السند كمسودة؛ الحفظ يعيد محاولة اعتماده."),
         .customerNone = QStringLiteral("عميل (بدون)"),
         .supplierNone = QStringLiteral("مورد (بدون)"),
         .selectCustomer = QStringLiteral("اختر عميل"),

@@ -129,6 +129,8 @@ struct AccountingTexts {
     QString closingBalance;
     QString totalDebit;
     QString totalCredit;
+    // A statement line whose amount cannot be read.
+    QString unreadableAmount;
 
     // The account picker.
     QString selectAccount;
@@ -181,6 +183,8 @@ struct AccountingTexts {
     QString payFrom;
     QString payToFor;
     QString autoFilledNote;
+    // A quick voucher whose approval was refused stays stored as a draft.
+    QString draftKept;
     QString customerNone;
     QString supplierNone;
     QString selectCustomer;

@@ -268,7 +268,7 @@ void LoginScreen::handleLogin() {
              [this](const LoginResult& result) {
                  if (result.isSuccess) {
                      m_services.startInitialSync();
-                     m_services.router.goNamed(QStringLiteral("dashboard"));
+                     m_services.router.goHome();
                      return;
                  }
                  if (result.errorMessage)

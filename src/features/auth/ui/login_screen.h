@@ -17,7 +17,8 @@ class QLabel;
 class QVBoxLayout;
 
 // Signs the installation in to a business: tenant domain, email or user
-// name and password; on success the sync starts and the dashboard opens.
+// name and password; on success the sync starts and the first page the role
+// may see opens.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
         Router& router;
         // The parent domain of tenants typed as a bare name.
         QString serviceDomain;
-        // After a successful sign-in, before the dashboard opens.
+        // After a successful sign-in, before the first page opens.
         std::function<void()> startInitialSync;
     };
 

@@ -1,6 +1,7 @@
 #include "features/contacts/data/contact_statement_repository.h"
 
 #include "features/accounting/data/statement_json.h"
+#include "features/accounting/data/voucher_status.h"
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
@@ -13,17 +14,12 @@ using namespace statement_json;
 
 namespace {
 
-const QString statementSql =
-    QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
-                   "v.description AS voucher_description, i.description AS line_description, "
-                   "i.debit AS debit, i.credit AS credit "
-                   "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                   "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
-
-const QString balanceSql =
-    QStringLiteral("SELECT i.debit AS debit, i.credit AS credit "
-                   "FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                   "WHERE v.contact_id = ?1 AND v.status IN ('approved', 'posted')");
+// The contact's lines: those of its vouchers that stand in the accounts.
+QString linesFrom() {
+    return QStringLiteral("FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                          "WHERE v.contact_id = ?1 AND v.status IN (") +
+           countedVoucherStatuses + QLatin1Char(')');
+}
 
 StatementEntry serverEntry(const JsonValue& line) {
     StatementEntry entry = statementLine(line);
@@ -44,16 +40,23 @@ QList<StatementEntry> ContactStatementRepository::selectStatement(Session& sessi
                                                                   const QString& contactId,
                                                                   const std::optional<QDate>& from,
                                                                   const std::optional<QDate>& to) {
-    return selectStatementLines(session, statementSql, {contactId}, from, to);
+    const QString sql =
+        QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
+                       "v.description AS voucher_description, i.description AS line_description, "
+                       "i.debit AS debit, i.credit AS credit ") +
+        linesFrom();
+    return selectStatementLines(session, sql, {contactId}, from, to,
+                                StatementCounting::inBase(session));
 }
 
 ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session,
                                                                 const QString& contactId) {
-    qint64 units = 0;
-    for (const ResultRow& row : session.customSelect(balanceSql, {contactId}))
-        units +=
-            money::toUnits(sqlToReal(row.values()[0])) - money::toUnits(sqlToReal(row.values()[1]));
-    return ContactBalanceSummary{money::fromUnits(units)};
+    const StatementCounting counting = StatementCounting::inBase(session);
+    const StatementSums sums =
+        selectStatementSums(session, linesFrom(), {contactId}, {}, {}, counting);
+    return ContactBalanceSummary{
+        money::fromUnits(counting.movement(sums.debit, sums.credit), counting.places),
+        counting.places};
 }
 
 ContactStatementResult ContactStatementRepository::parseStatementAnswer(const JsonValue& body) {
@@ -80,6 +83,10 @@ ContactStatementRepository::getStatement(QString contactId, std::optional<QDate>
 
 QCoro::Task<ContactBalanceSummary> ContactStatementRepository::getBalance(QString contactId) {
     return m_db.run([contactId](Session& s) { return selectBalance(s, contactId); });
+}
+
+QCoro::Task<int> ContactStatementRepository::moneyPlaces() {
+    return m_db.run([](Session& s) { return money::baseDecimalPlaces(s); });
 }
 
 QCoro::Task<QString> ContactStatementRepository::resolveContactServerId(QString contactId) {

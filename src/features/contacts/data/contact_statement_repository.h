@@ -15,9 +15,11 @@
 
 class HttpClient;
 
-// A contact's balance: debits minus credits.
+// A contact's balance: debits minus credits, and the digits of the currency
+// it is counted in (the base currency's for a local balance).
 struct ContactBalanceSummary {
     double balance = 0.0;
+    int places = 2;
 };
 
 // The server's statement of a contact.
@@ -40,18 +42,23 @@ public:
 
     ContactStatementRepository(AppDatabase& db, ClientSource client);
 
-    // The lines of the contact's approved and posted vouchers, by voucher date,
-    // within the days of `from` to `to` when given, with a running balance
-    // from 0 summed in whole smallest units.
+    // The lines of the contact's vouchers that stand in the accounts
+    // (approved and posted ones, and a reversed one with its reversal), by
+    // voucher date, within the days of `from` to `to` when given, with a
+    // running balance from 0 summed in whole units of the base currency; a
+    // line that cannot be read is listed as such and moves nothing.
     QCoro::Task<QList<StatementEntry>>
     getStatement(QString contactId, std::optional<QDate> from = {}, std::optional<QDate> to = {});
-    // Debits minus credits of the same lines, every date.
+    // Debits minus credits of the same lines, every date, in whole units of
+    // the base currency.
     QCoro::Task<ContactBalanceSummary> getBalance(QString contactId);
     // GET "/contacts/<server id, else local id>/statement"; every failure of
     // the request or of the answer's shape reaches the caller.
     QCoro::Task<ContactStatementResult> getStatementFromApi(QString contactId,
                                                             std::optional<QDate> from = {},
                                                             std::optional<QDate> to = {});
+    // The base currency's digits.
+    QCoro::Task<int> moneyPlaces();
     // The contact's server id, or the given id when it has none.
     QCoro::Task<QString> resolveContactServerId(QString contactId);
     // The contact's sales orders, newest first.

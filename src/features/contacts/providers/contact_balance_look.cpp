@@ -1,15 +1,22 @@
 #include "features/contacts/providers/contact_balance_look.h"
 
+#include "core/utils/money.h"
+
+#include <algorithm>
 #include <cmath>
 
-ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact) {
+ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact, int places) {
     using Wording = ContactBalanceLook::Wording;
     using Tone = ContactBalanceLook::Tone;
-    const double figure = summaryBalance == 0.0 ? contact.balance : summaryBalance;
-    if (figure == 0.0)
+    places = std::clamp(places, 0, 9);
+    // Whole units kept in a double: a figure beyond the money bound is still shown.
+    double units = money::scaledWhole(summaryBalance, places);
+    if (units == 0.0)
+        units = money::scaledWhole(contact.balance, places);
+    if (units == 0.0)
         return {0.0, Wording::settled, Tone::neutral, false};
-    const double shown = std::abs(figure);
-    if (figure > 0)
+    const double shown = std::abs(units) / std::pow(10.0, places);
+    if (units > 0)
         return contact.isSupplier
                    ? ContactBalanceLook{shown, Wording::youOweSupplier, Tone::bad, false}
                    : ContactBalanceLook{shown, Wording::customerOwesYou, Tone::good, true};

@@ -24,5 +24,7 @@ struct ContactBalanceLook {
 };
 
 // The summary's balance, or the contact's stored balance when the summary is
-// exactly 0; the supplier flag alone decides the wording of a non-zero figure.
-ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact);
+// 0; the supplier flag alone decides the wording of a non-zero figure. Both
+// are taken in whole units of a currency of `places` digits, so a figure is
+// settled exactly when it rounds to no unit, however it was summed.
+ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact, int places);

@@ -18,7 +18,9 @@ QCoro::Task<ContactBalanceSummary> loadContactBalance(ContactStatementRepository
     try {
         auto request = repository.getStatementFromApi(contactId);
         const ContactStatementResult result = co_await std::move(request);
-        fromServer = ContactBalanceSummary{result.closingBalance};
+        auto reading = repository.moneyPlaces();
+        const int places = co_await std::move(reading);
+        fromServer = ContactBalanceSummary{result.closingBalance, places};
     } catch (const std::exception& error) {
         qCDebug(lcApi) << "contact balance from the local vouchers:" << messageOf(error);
     }

@@ -10,6 +10,12 @@
 
 #include <cmath>
 
+QSet<QString> DashboardRepository::tablesRead() {
+    return {Order::table().actualTableName(),          OrderItem::table().actualTableName(),
+            SalesReturn::table().actualTableName(),    Product::table().actualTableName(),
+            ProductVariant::table().actualTableName(), Contact::table().actualTableName()};
+}
+
 namespace {
 
 constexpr qint64 day = DashboardRepository::daySeconds;

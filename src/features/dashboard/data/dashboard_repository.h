@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -95,6 +96,10 @@ public:
     static constexpr int recentOrderCount = 5;
 
     DashboardRepository(AppDatabase& db, const Clock& clock);
+
+    AppDatabase& database() const { return m_db; }
+    // The tables the figures are read from.
+    static QSet<QString> tablesRead();
 
     QCoro::Task<DashboardStats> getStats();
     QCoro::Task<DashboardStatsWithTrend> getStatsWithTrend();

@@ -10,29 +10,70 @@ DashboardFigures::DashboardFigures(DashboardRepository& repository, const Clock&
                                    QObject* parent)
     : QObject(parent)
     , m_repository(repository)
-    , m_clock(clock) {}
+    , m_clock(clock) {
+    connect(&repository.database(), &Database::tablesChanged, this,
+            &DashboardFigures::followTables);
+}
+
+void DashboardFigures::followTables(const QSet<QString>& tables) {
+    static const QSet<QString> read = DashboardRepository::tablesRead();
+    if (tables.intersects(read))
+        noteChange();
+}
+
+void DashboardFigures::noteChange() {
+    if (!m_started || m_changeWaits)
+        return;
+    if (m_changeReading) {
+        m_changedAgain = true;
+        return;
+    }
+    // An empty call queued behind the writes already on their way: their
+    // announcements all arrive before it ends, and fold into this reading.
+    m_changeWaits = true;
+    const auto read = [this] {
+        m_changeWaits = false;
+        m_changeReading = true;
+        refresh();
+    };
+    bindTask(this, m_repository.database().run([](Session&) {}), read,
+             [read](const QString&) { read(); });
+}
+
+void DashboardFigures::loadSettled() {
+    if (--m_loading > 0 || !m_changeReading)
+        return;
+    m_changeReading = false;
+    if (m_changedAgain) {
+        m_changedAgain = false;
+        noteChange();
+    }
+}
 
 template <class T>
 void DashboardFigures::load(DashboardSection section, DashboardLoad<T>& slot, QCoro::Task<T> task) {
     // Only the newest computation of a section lands; an older one still
     // running when a refresh or a new day started it again is dropped.
     const int generation = ++m_generations[size_t(section)];
+    ++m_loading;
     bindTask(
         this, std::move(task),
         [this, section, &slot, generation](T value) {
-            if (generation != m_generations[size_t(section)])
-                return;
-            slot.value = std::move(value);
-            slot.failed = false;
-            emit changed(section);
+            if (generation == m_generations[size_t(section)]) {
+                slot.value = std::move(value);
+                slot.failed = false;
+                emit changed(section);
+            }
+            loadSettled();
         },
         [this, section, &slot, generation](const QString& error) {
-            if (generation != m_generations[size_t(section)])
-                return;
-            qCWarning(lcDb).noquote() << "A dashboard figure could not be read:" << error;
-            slot.value.reset();
-            slot.failed = true;
-            emit changed(section);
+            if (generation == m_generations[size_t(section)]) {
+                qCWarning(lcDb).noquote() << "A dashboard figure could not be read:" << error;
+                slot.value.reset();
+                slot.failed = true;
+                emit changed(section);
+            }
+            loadSettled();
         });
 }
 

@@ -37,12 +37,18 @@ template <class T> struct DashboardLoad {
 enum class ChartPeriod { day = 0, week = 1 };
 
 // The dashboard's figures, held for the application's life: computed when the
-// dashboard is first shown, again on its refresh (keeping what is shown until
-// the new figures arrive) and, for the sales trend, when its day or week
-// changes (the chosen period's figures then load afresh; the previous
-// period's stay until theirs arrive). Each section fails on its own. The
-// chart's choices (period, day, week) are taken from the clock when first read
-// and kept, past midnight too.
+// dashboard is first shown, again on its refresh and after every change of
+// the data they come from (keeping what is shown until the new figures
+// arrive) and, for the sales trend, when its day or week changes (the chosen
+// period's figures then load afresh; the previous period's stay until theirs
+// arrive). Each section fails on its own. The chart's choices (period, day,
+// week) are taken from the clock when first read and kept, past midnight too.
+//
+// Changes are followed as the lists follow the database: every committed
+// write to a table the figures read (and every sync that ended) leads to one
+// reading of every figure. Writes announced together, and those already on
+// their way to the database when the first of them is announced, give one
+// reading; writes announced while it runs give one more after it.
 class DashboardFigures : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +59,9 @@ public:
     void start();
     // Computes every section again, the chart on its chosen day and week.
     void refresh();
+    // The data changed: once the figures have been computed, every section
+    // is computed again, coalesced as above.
+    void noteChange();
     bool started() const { return m_started; }
     // How many sections hold their figures or their failure (all of them:
     // dashboardSectionCount).
@@ -91,10 +100,19 @@ private:
     void load(DashboardSection section, DashboardLoad<T>& slot, QCoro::Task<T> task);
     void loadDays();
     void loadWeeks();
+    void loadSettled();
+    void followTables(const QSet<QString>& tables);
 
     DashboardRepository& m_repository;
     const Clock& m_clock;
     bool m_started = false;
+    // Loads on their way, of whatever section.
+    int m_loading = 0;
+    // A reading for a change waits behind the writes queued before it; one
+    // runs; another change came while one ran.
+    bool m_changeWaits = false;
+    bool m_changeReading = false;
+    bool m_changedAgain = false;
     std::array<int, dashboardSectionCount> m_generations{};
     ChartPeriod m_period = ChartPeriod::day;
     std::optional<QDateTime> m_day;

@@ -1,5 +1,6 @@
 #include "features/dashboard/ui/dashboard_feature.h"
 
+#include "core/sync/sync_state.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/screens/dashboard_screen.h"
@@ -11,7 +12,14 @@ DashboardFeature::DashboardFeature(AppContext& core, OrdersFeature& orders)
     : m_core(core)
     , m_orders(orders)
     , m_repository(std::make_unique<DashboardRepository>(core.database(), orders.clock()))
-    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {}
+    , m_figures(std::make_unique<DashboardFigures>(*m_repository, orders.clock())) {
+    // A sync that ended brings the figures up to date, whatever it wrote.
+    QObject::connect(&core.syncState(), &SyncStateHolder::changed, m_figures.get(),
+                     [figures = m_figures.get()](const SyncState& state) {
+                         if (!state.isSyncing && state.progress == 100)
+                             figures->noteChange();
+                     });
+}
 
 DashboardFeature::~DashboardFeature() = default;
 

@@ -85,6 +85,9 @@ QString AttendanceRepository::record(Session& s, const AttendanceEntry& entry,
         throw std::invalid_argument("a check-in or check-out time must be HH:mm");
     if (!std::isfinite(entry.hoursWorked) || entry.hoursWorked < 0 || entry.hoursWorked > 24)
         throw std::invalid_argument("hours worked must be between 0 and 24");
+    // An employee the server deleted can never be named to it.
+    requireRecord(s, QStringLiteral("contacts"), entry.contactId, NamedRecord::employee,
+                  entry.contactId);
     const QDateTime start = dayStart(entry.day);
     const QDateTime end = dayEnd(entry.day);
     // More than one row in the day (from the server) fails here, writing nothing.

@@ -261,19 +261,30 @@ QCoro::Task<std::optional<OrderWithItems>> OrderRepository::getOrderWithItems(QS
     });
 }
 
+std::optional<OrderRepository::Customer> OrderRepository::customerOf(Session& s,
+                                                                     const QString& customerId) {
+    if (customerId.isEmpty())
+        return std::nullopt;
+    for (const QString& column : {QStringLiteral("id"), QStringLiteral("server_id")}) {
+        const QList<ResultRow> rows = s.customSelect(
+            QStringLiteral("SELECT id, name FROM contacts WHERE %1 = ? LIMIT 1").arg(column),
+            {customerId});
+        if (!rows.isEmpty())
+            return Customer{rows.first().text(QStringLiteral("id")),
+                            rows.first().text(QStringLiteral("name"))};
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> OrderRepository::getCustomerName(QString customerId) {
     return m_db.run([customerId](Session& s) -> std::optional<QString> {
-        if (customerId.isEmpty())
-            return std::nullopt;
-        for (const QString& column : {QStringLiteral("id"), QStringLiteral("server_id")}) {
-            const SqlValue name = s.scalar(
-                QStringLiteral("SELECT name FROM contacts WHERE %1 = ? LIMIT 1").arg(column),
-                {customerId});
-            if (!isNull(name))
-                return sqlToText(name);
-        }
-        return std::nullopt;
+        const auto customer = customerOf(s, customerId);
+        return customer ? std::optional(customer->name) : std::nullopt;
     });
+}
+
+QCoro::Task<std::optional<SaleForReturn>> OrderRepository::saleForReturn(QString orderId) {
+    return m_db.run([orderId](Session& s) { return saleForReturnIn(s, orderId); });
 }
 
 QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {

@@ -5,6 +5,7 @@
 #include "core/utils/row_key_range.h"
 #include "features/orders/data/order_status.h"
 #include "features/orders/data/refund_item.h"
+#include "features/orders/data/sale_for_return.h"
 
 #include <QDate>
 #include <QHash>
@@ -115,6 +116,15 @@ public:
     // The customer's name by local id, else by server id (pulled orders carry
     // the server's); none when no contact has either.
     QCoro::Task<std::optional<QString>> getCustomerName(QString customerId);
+    // The contact an order's customer names, as getCustomerName finds it.
+    struct Customer {
+        QString id;
+        QString name;
+    };
+    static std::optional<Customer> customerOf(Session& session, const QString& customerId);
+    // The sale as a sales return loads it (saleForReturnIn); none when no
+    // order has that id.
+    QCoro::Task<std::optional<SaleForReturn>> saleForReturn(QString orderId);
 
     // Sets the status, marks the order not synced and queues the change for
     // the tenant server, in one transaction. Throws NotFoundError, writing and

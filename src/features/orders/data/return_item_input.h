@@ -21,6 +21,11 @@ struct ReturnItemInput {
     // hand. A return loaded from a sale belongs to it, and takes back no more
     // of its goods than it sold.
     std::optional<QString> orderId = {};
+    // A line loaded from a sale: the tax each base unit was sold with (its
+    // tax follows its quantity), and the most it may take back (what was
+    // left of its goods when it was loaded).
+    std::optional<double> unitTax = {};
+    std::optional<double> most = {};
 
     bool operator==(const ReturnItemInput&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "features/orders/providers/return_items_notifier.h"
 
+#include "core/utils/money.h"
+
 void ReturnItemsNotifier::addItem(const ReturnItemInput& line) {
     m_items.append(line);
     emit changed();
@@ -12,13 +14,32 @@ void ReturnItemsNotifier::removeItem(int index) {
     emit changed();
 }
 
+void ReturnItemsNotifier::setQuantity(int index, double quantity) {
+    if (index < 0 || index >= m_items.size())
+        return;
+    ReturnItemInput& line = m_items[index];
+    line.quantity = quantity;
+    if (line.unitTax)
+        line.tax = money::rounded(quantity * *line.unitTax);
+    emit changed();
+}
+
 void ReturnItemsNotifier::clear() {
     m_items.clear();
+    m_sale.reset();
     emit changed();
 }
 
 void ReturnItemsNotifier::replaceAll(const QList<ReturnItemInput>& lines) {
     m_items = lines;
+    m_sale.reset();
+    emit changed();
+}
+
+void ReturnItemsNotifier::loadSale(const SaleForReturn& sale) {
+    m_items = sale.lines;
+    m_sale = sale;
+    m_sale->lines.clear();
     emit changed();
 }
 
@@ -31,25 +52,4 @@ void ReturnItemsNotifier::release() {
         --m_holders;
     if (m_holders == 0)
         clear();
-}
-
-QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines) {
-    QList<ReturnItemInput> items;
-    for (const OrderItem& line : lines) {
-        if (line.quantity <= 0)
-            continue;
-        const double factor =
-            line.conversionFactor && *line.conversionFactor > 0 ? *line.conversionFactor : 1.0;
-        items.append(
-            {.productId = line.productId,
-             .variantId = line.variantId,
-             .productName = line.productName,
-             .quantity = line.quantity * factor,
-             .unitPrice = line.price / factor,
-             .purchasePrice = line.purchasePrice / factor,
-             .tax = 0.0,
-             .discount = 0.0,
-             .orderId = line.orderId.isEmpty() ? std::nullopt : std::optional(line.orderId)});
-    }
-    return items;
 }

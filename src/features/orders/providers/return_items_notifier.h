@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/db/tables/orders_table.h"
-#include "features/orders/data/return_item_input.h"
+#include "features/orders/data/sale_for_return.h"
 
 #include <QList>
 #include <QObject>
 
 // The lines of the return being entered. The order list fills it just before
-// it opens the sales return form, which starts from these lines; the last
-// create screen open on them empties it when it closes.
+// it opens the sales return form, which starts from these lines (and the
+// sale's customer and refund method); the last create screen open on them
+// empties it when it closes.
 class ReturnItemsNotifier : public QObject {
     Q_OBJECT
 
@@ -22,8 +23,17 @@ public:
     // Drops the line at `index`; an index outside the lines changes nothing.
     void removeItem(int index);
     void clear();
+    // The line at `index` takes `quantity`, a loaded line's tax following
+    // it; an index outside the lines changes nothing.
+    void setQuantity(int index, double quantity);
     // The lines at once (one change announced).
     void replaceAll(const QList<ReturnItemInput>& lines);
+    // A sale's lines, with its customer and refund method for the form that
+    // opens on them (one change announced).
+    void loadSale(const SaleForReturn& sale);
+    // The sale the lines were loaded from, without its lines; none once
+    // lines are set otherwise.
+    const std::optional<SaleForReturn>& loadedSale() const { return m_sale; }
     // A create screen opens on the lines and closes again. The last one to
     // close empties them, so that the next one opened from a list starts
     // empty, while a form built again beside the one it replaces (in another
@@ -36,12 +46,6 @@ signals:
 
 private:
     QList<ReturnItemInput> m_items;
+    std::optional<SaleForReturn> m_sale;
     int m_holders = 0;
 };
-
-// One return line per sold line of an order, keeping its product, variant,
-// name, price and cost, with tax and discount 0. A line sold in a larger unit
-// enters in base units: its quantity times the unit's factor at its prices
-// divided by the factor, the same totals. Each names the order it came
-// from. Negative lines (a refund's) are left out.
-QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines);

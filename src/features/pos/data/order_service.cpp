@@ -393,7 +393,7 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
     // The repository refuses a voucher it cannot balance (part of the sale
     // unpaid and no receivable account): the sale stands without it.
     try {
-        VoucherRepository::validate(voucher.items);
+        VoucherRepository::validate(voucher.items, money::baseDecimalPlaces(s));
     } catch (const std::exception& error) {
         log("voucher creation failed (non-fatal): " + QString::fromUtf8(error.what()));
         return notCreated(rest > 0 && !accounts.receivable

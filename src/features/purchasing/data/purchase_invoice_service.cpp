@@ -143,6 +143,12 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
                 order.status);
         const QList<PurchaseOrderItem> lines = invoicedLines(s, orderId);
         const PurchaseInvoiceSummary summary = invoiceSummary(s, orderId);
+        // A supplier or product the server deleted can never be named to it.
+        requireRecord(s, QStringLiteral("contacts"), order.supplierId, NamedRecord::supplier,
+                      order.supplierId);
+        for (const PurchaseOrderItem& line : lines)
+            requireRecord(s, QStringLiteral("products"), line.productId, NamedRecord::product,
+                          line.productId);
 
         const auto inventory = AccountRepository::selectDefault(s, AccountRepository::inventory);
         if (!inventory)

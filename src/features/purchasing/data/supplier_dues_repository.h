@@ -14,8 +14,11 @@ class Session;
 template <class T> class Watch;
 
 // What the business owes one contact on the payables account: the credits
-// (purchase invoices) less the debits (payments) of its approved vouchers.
-// Above 0 the business owes the contact; below 0 the contact owes it.
+// (purchase invoices) less the debits (payments) of its vouchers that stand
+// in the accounts, in whole units of the base currency (each sum rounded to
+// its digits, the balance their difference), so a balance is exactly 0 when
+// settled to the unit. Above 0 the business owes the contact; below 0 the
+// contact owes it.
 struct SupplierDueSummary {
     QString contactId{};
     // The contact's name, or its id when the contact is gone.
@@ -23,11 +26,13 @@ struct SupplierDueSummary {
     double totalCredit = 0.0;
     double totalDebit = 0.0;
     double balance = 0.0;
+    // The base currency's digits the figures are in.
+    int places = 2;
 
     bool operator==(const SupplierDueSummary&) const = default;
 };
 
-// One payables line of a contact's approved voucher.
+// One payables line of a contact's counted voucher.
 struct SupplierTransaction {
     QString voucherId{};
     QString voucherNumber{};
@@ -50,15 +55,18 @@ struct SupplierStatement {
     bool operator==(const SupplierStatement&) const = default;
 };
 
-// The balance after each of `newestFirst`: summed from the oldest line up,
-// credits adding and debits taking away, in the order given reversed (lines
-// of one date keep the order they were read in).
-QList<double> runningBalances(const QList<SupplierTransaction>& newestFirst);
+// The balance after each of `newestFirst`: summed from the oldest line up in
+// whole units of a currency of `places` digits, credits adding and debits
+// taking away, in the order given reversed (lines of one date keep the order
+// they were read in).
+QList<double> runningBalances(const QList<SupplierTransaction>& newestFirst, int places);
 
 // Reads what each supplier is owed from the accounting records alone: the
-// lines of approved vouchers that name a contact and post to the active
-// default payables account. Without that account every answer is empty (or
-// 0); a draft or reversed voucher never counts. The sums are made by SQLite.
+// lines of the vouchers that stand in the accounts (approved and posted ones,
+// and a reversed one with its reversal, which nets it to nothing) that name a
+// contact and post to the active default payables account. Without that
+// account every answer is empty (or 0); a draft never counts. The sums are
+// made by SQLite; balances are in whole units of the base currency.
 class SupplierDuesRepository {
 public:
     explicit SupplierDuesRepository(AppDatabase& db);
@@ -71,7 +79,7 @@ public:
     QCoro::Task<QList<SupplierTransaction>> getSupplierTransactions(QString contactId);
     static QList<SupplierTransaction> supplierTransactions(Session& session,
                                                            const QString& contactId);
-    // The contact's credits less its debits.
+    // The contact's credits less its debits, in whole units of the base currency.
     QCoro::Task<double> getSupplierBalance(QString contactId);
     static double supplierBalance(Session& session, const QString& contactId);
 

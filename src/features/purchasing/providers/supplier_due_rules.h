@@ -2,44 +2,55 @@
 
 #include "features/purchasing/data/supplier_dues_repository.h"
 
+#include "core/utils/money.h"
+
 #include <QList>
 
-// How the dues screens read a balance. Amounts within a cent of zero are
-// settled; the sign is shown by colour and badge, never by a minus.
+#include <cmath>
+
+// How the dues screens read a balance. The repository's balances are in
+// whole units of the base currency, so a balance is settled exactly when it
+// is 0 and one unit either way counts (0.30 invoiced against 0.29 paid owes
+// 0.01, as an invoice of 0.01 does); the sign is shown by colour and badge,
+// never by a minus.
 namespace supplier_dues {
 
 enum class Standing { owes, overpaid, settled };
 
-// A supplier's standing on the dues list: owed above 0.01, overpaid below
-// -0.01, settled between.
+// A supplier's standing on the dues list: owed above 0, overpaid below,
+// settled at 0.
 inline Standing standingOf(double balance) {
-    if (balance > 0.01)
+    if (balance > 0)
         return Standing::owes;
-    if (balance < -0.01)
+    if (balance < 0)
         return Standing::overpaid;
     return Standing::settled;
 }
 
-// Whether a balance or running balance shows as owing on a supplier's page:
-// above 0.01 only.
+// Whether a balance or running balance shows as owing: above 0 only.
 inline bool owing(double balance) {
-    return balance > 0.01;
+    return balance > 0;
 }
 
 struct Totals {
     // The balances summed with their signs: an overpayment reduces it.
     double total = 0.0;
-    // How many suppliers are owed more than 0.01.
+    // How many suppliers are owed anything.
     int owingCount = 0;
 };
 
+// The sum is made in whole units of each balance's currency digits, so it is
+// 0 exactly when the balances cancel.
 inline Totals totalsOf(const QList<SupplierDueSummary>& dues) {
     Totals totals;
+    double units = 0.0;
+    const int places = dues.isEmpty() ? money::decimals : dues.first().places;
     for (const SupplierDueSummary& due : dues) {
-        totals.total += due.balance;
+        units += money::scaledWhole(due.balance, places);
         if (owing(due.balance))
             ++totals.owingCount;
     }
+    totals.total = units / std::pow(10.0, places);
     return totals;
 }
 

@@ -11,12 +11,16 @@
 class AppDatabase;
 class Session;
 
-// The three reports read from the chart of accounts and its approved
-// vouchers: the trial balance, profit and loss, and the balance sheet. Each
-// is one grouped query summed by the database; an account whose lines do not
-// count (none approved in the period) shows its stored balance instead.
-// Periods are whole local days: a "to" or "as of" day counts up to the
-// midnight that ends it.
+// The three reports read from the chart of accounts and the vouchers that
+// stand in the accounts (approved and posted ones, and a reversed voucher
+// with its reversal, which nets it to nothing): the trial balance, profit and
+// loss, and the balance sheet. Each is one grouped query summed by the
+// database. In the trial balance and the balance sheet an account's figure
+// is its opening balance plus its counted lines, whether or not it has any;
+// in profit and loss an account without counted lines in the period shows
+// its stored balance instead. Figures are in whole units of the base
+// currency, and the totals their exact sums. Periods are whole local days: a
+// "to" or "as of" day counts up to the midnight that ends it.
 
 struct TrialBalanceEntry {
     QString accountCode;
@@ -34,7 +38,7 @@ struct TrialBalanceData {
     QList<TrialBalanceEntry> entries;
     double totalDebit = 0.0;
     double totalCredit = 0.0;
-    // The two totals differ by less than 0.01.
+    // The two totals are the same in whole units of the base currency.
     bool isBalanced = true;
 };
 
@@ -69,12 +73,9 @@ struct BalanceSheetData {
     double totalEquity = 0.0;
     // Revenue less expenses, carried into equity.
     double netIncome = 0.0;
-    // Assets differ from liabilities plus equity by less than 0.01.
+    // Assets are liabilities plus equity, in whole units of the base currency.
     bool isBalanced = true;
 };
-
-// Figures are told apart from rounding noise by this much.
-inline constexpr double reportBalanceTolerance = 0.01;
 
 class TrialBalanceRepository {
 public:

@@ -46,8 +46,24 @@ void ReturnDraft::open() {
         startAfresh();
         if (m_kind == ReturnKind::purchase)
             m_lines.clear();
+        else if (const std::optional<SaleForReturn>& sale = m_lines.loadedSale())
+            takeSaleHeader(*sale);
     }
     m_lines.hold();
+}
+
+void ReturnDraft::loadSale(const SaleForReturn& sale) {
+    m_lines.loadSale(sale);
+    takeSaleHeader(sale);
+}
+
+void ReturnDraft::takeSaleHeader(const SaleForReturn& sale) {
+    if (sale.customerId)
+        m_partyId = sale.customerId;
+    if (sale.customerName)
+        m_partyName = sale.customerName;
+    m_refundMethod = sale.refundMethod;
+    emit changed();
 }
 
 void ReturnDraft::close() {

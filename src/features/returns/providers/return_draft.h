@@ -2,6 +2,7 @@
 
 #include "core/data/action_outcome.h"
 #include "core/db/tables/products_table.h"
+#include "features/orders/data/sale_for_return.h"
 #include "features/returns/data/return_repository.h"
 
 #include <QDateTime>
@@ -30,7 +31,8 @@ public:
 
     // A form opens on the draft and closes again. The first to open starts
     // afresh, dated now; a purchase return also starts without lines, while
-    // a sales return starts from the lines the order list placed.
+    // a sales return starts from the lines the order list placed, with the
+    // customer and refund method of the sale they came from.
     void open();
     void close();
 
@@ -57,6 +59,9 @@ public:
     // shows it already).
     void setReason(const QString& typed);
     void setNotes(const QString& typed);
+    // A sale's lines in place of the lines, its customer (when it names one)
+    // and its refund method.
+    void loadSale(const SaleForReturn& sale);
 
     // Stores the return, and approves it when `approve`; a press while a save
     // runs is ignored. `submitted` tells how it ended.
@@ -82,6 +87,7 @@ signals:
 
 private:
     void startAfresh();
+    void takeSaleHeader(const SaleForReturn& sale);
     QCoro::Task<void> store(bool approve);
 
     ReturnKind m_kind;

@@ -18,6 +18,7 @@ SplashScreen* SplashFeature::makeScreen(std::chrono::milliseconds minimumTime) c
         {
             .auth = core.auth(),
             .locale = core.locale(),
+            .profile = core.profile(),
             .router = core.router(),
             .startInitialSync = [&core] { core.startInitialSync(); },
         },

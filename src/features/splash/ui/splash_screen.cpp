@@ -1,6 +1,7 @@
 #include "features/splash/ui/splash_screen.h"
 
 #include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/theme/locale_notifier.h"
 #include "features/splash/ui/splash_texts.h"
 #include "shared/router/router.h"
@@ -52,6 +53,8 @@ SplashScreen::SplashScreen(Services services, std::chrono::milliseconds minimumT
     connect(&m_services.auth, &AuthNotifier::changed, this, &SplashScreen::tryNavigate);
     connect(&m_services.locale, &LocaleNotifier::changed, this, &SplashScreen::tryNavigate);
     connect(&m_services.locale, &LocaleNotifier::loadedChanged, this, &SplashScreen::tryNavigate);
+    connect(&m_services.profile, &CurrentUserProfileNotifier::loadedChanged, this,
+            &SplashScreen::tryNavigate);
 }
 
 void SplashScreen::tryNavigate() {
@@ -59,7 +62,7 @@ void SplashScreen::tryNavigate() {
         return;
     const AuthState& auth = m_services.auth.state();
     const LocaleNotifier& locale = m_services.locale;
-    if (auth.isLoading || !locale.isLoaded())
+    if (auth.isLoading || !locale.isLoaded() || !m_services.profile.isLoaded())
         return;
     m_navigated = true;
     Router& router = m_services.router;
@@ -69,7 +72,7 @@ void SplashScreen::tryNavigate() {
     }
     if (auth.isAuthenticated()) {
         m_services.startInitialSync();
-        router.goNamed(QStringLiteral("dashboard"));
+        router.goHome();
         return;
     }
     router.goNamed(QStringLiteral("login"));

@@ -8,13 +8,14 @@
 #include <functional>
 
 class AuthNotifier;
+class CurrentUserProfileNotifier;
 class LocaleNotifier;
 class Router;
 
 // The first screen of every start: an animated logo for at least the
-// minimum time, while the saved sign-in and language are read; then, once,
-// the language picker (no language yet), the dashboard (a saved sign-in,
-// after starting the sync) or the login screen.
+// minimum time, while the saved sign-in, profile and language are read; then,
+// once, the language picker (no language yet), the first page the role may
+// see (a saved sign-in, after starting the sync) or the login screen.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +25,10 @@ public:
     struct Services {
         AuthNotifier& auth;
         LocaleNotifier& locale;
+        // Read before the first page, so that it opens by the cached role.
+        const CurrentUserProfileNotifier& profile;
         Router& router;
-        // Before the dashboard opens for a saved sign-in.
+        // Before the first page opens for a saved sign-in.
         std::function<void()> startInitialSync;
     };
 

@@ -52,14 +52,14 @@ double typedAmount(const QString& text) {
     return typed && std::isfinite(*typed) && *typed <= money::largestAmount ? *typed : 0.0;
 }
 
-// An amount as its field shows it: empty for 0, else the number with at
-// least one decimal.
-QString amountText(double amount) {
+// An amount as its field shows it: empty for 0, else the number in the
+// currency's `places` digits with at least one decimal.
+QString amountText(double amount, int places) {
     if (!(amount > 0))
         return {};
-    const QString text = QString::number(amount, 'f', 2);
+    const QString text = QString::number(amount, 'f', places);
     QString trimmed = text;
-    while (trimmed.endsWith(u'0') && !trimmed.endsWith(QStringLiteral(".0")))
+    while (places > 0 && trimmed.endsWith(u'0') && !trimmed.endsWith(QStringLiteral(".0")))
         trimmed.chop(1);
     return trimmed;
 }
@@ -68,7 +68,6 @@ QLineEdit* amountField(const QString& name, const QString& placeholder, QWidget*
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
-    field->setValidator(unsignedNumberValidator(true, field, 2));
     return field;
 }
 
@@ -178,10 +177,19 @@ void JournalLineCard::showLine(const JournalEntryLine& line, bool canRemove, boo
     m_locked = locked;
     m_remove->setVisible(canRemove);
     m_account->setSelection(line.accountId, line.accountName);
+    const int places = m_draft.moneyPlaces();
+    if (places != m_places) {
+        // The fields take as many decimals as the base currency has.
+        m_places = places;
+        for (QLineEdit* field : {m_debit, m_credit}) {
+            delete field->validator();
+            field->setValidator(unsignedNumberValidator(places > 0, field, places));
+        }
+    }
     if (typedAmount(m_debit->text()) != line.debit)
-        m_debit->setText(amountText(line.debit));
+        m_debit->setText(amountText(line.debit, places));
     if (typedAmount(m_credit->text()) != line.credit)
-        m_credit->setText(amountText(line.credit));
+        m_credit->setText(amountText(line.credit, places));
     if (m_description->text() != line.description.value_or(QString()))
         m_description->setText(line.description.value_or(QString()));
     // No active cost centre: no field at all.
@@ -246,6 +254,12 @@ JournalEntryFormScreen::JournalEntryFormScreen(Services services, QWidget* paren
     });
     renderLines();
     render();
+    bindTask(
+        this, m_services.database.run([](Session& s) { return money::baseDecimalPlaces(s); }),
+        [this](int places) { m_draft->setMoneyPlaces(places); },
+        [](const QString& error) {
+            qCWarning(lcUi) << "base currency digits unavailable:" << error;
+        });
     QTimer::singleShot(0, this, &JournalEntryFormScreen::applyDefaults);
 }
 
@@ -406,10 +420,11 @@ void JournalEntryFormScreen::render() {
     const JournalEntryTotals totals = m_draft->totals();
     m_save->setActionEnabled(totals.isBalanced && !m_saving);
     m_save->setLoading(m_saving);
-    m_totalDebit->setText(Formatters::amount(totals.totalDebit));
-    m_totalCredit->setText(Formatters::amount(totals.totalCredit));
+    const int places = m_draft->moneyPlaces();
+    m_totalDebit->setText(Formatters::amount(totals.totalDebit, places));
+    m_totalCredit->setText(Formatters::amount(totals.totalCredit, places));
     m_difference->setText(totals.isBalanced ? texts.balanced
-                                            : Formatters::amount(totals.difference));
+                                            : Formatters::amount(totals.difference, places));
     look::setHue(m_difference, totals.isBalanced ? Hue::green : Hue::red);
     m_lockNote->setVisible(m_draft->type() != VoucherType::journal && !m_expertConfirmed);
     m_dateBox->setText(Formatters::date(m_draft->date()));
@@ -494,8 +509,8 @@ void JournalEntryFormScreen::save() {
             }
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, journalMessageMs,
                              colors.green.solid);
-            m_services.router.goNamed(QStringLiteral("voucher-detail"),
-                                      {{QStringLiteral("id"), *outcome.voucherId}});
+            m_services.router.replaceNamed(QStringLiteral("voucher-detail"),
+                                           {{QStringLiteral("id"), *outcome.voucherId}});
         },
         [this](const QString& error) {
             m_saving = false;

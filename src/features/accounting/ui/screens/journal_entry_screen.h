@@ -48,6 +48,8 @@ private:
 
     JournalEntryDraft& m_draft;
     int m_index;
+    // The digits the amount fields take; none until the first line is shown.
+    int m_places = -1;
     bool m_locked = false;
     QLabel* m_number = nullptr;
     QPushButton* m_remove = nullptr;

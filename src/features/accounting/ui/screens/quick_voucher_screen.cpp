@@ -1,9 +1,11 @@
 #include "features/accounting/ui/screens/quick_voucher_screen.h"
 
+#include "core/db/database.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
@@ -113,13 +115,32 @@ QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind,
     body->addWidget(buildDate(content));
     body->addWidget(buildNarration(content));
     body->addWidget(buildAutoApprove(content));
+    // Shown while a refused approval's draft waits for the next save.
+    m_keptNote = new AdviceNote(AccountingTexts::current().draftKept, content);
+    m_keptNote->setObjectName(QStringLiteral("draftKeptNote"));
+    body->addWidget(m_keptNote);
     body->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     connect(m_draft, &QuickVoucherDraft::changed, this, &QuickVoucherScreen::render);
     render();
     m_amount->setFocus();
+    bindTask(
+        this, m_services.database.run([](Session& s) { return money::baseDecimalPlaces(s); }),
+        [this](int places) { setMoneyPlaces(places); },
+        [](const QString& error) {
+            qCWarning(lcUi) << "base currency digits unavailable:" << error;
+        });
     QTimer::singleShot(0, this, &QuickVoucherScreen::loadDefaults);
+}
+
+void QuickVoucherScreen::setMoneyPlaces(int places) {
+    if (places == m_moneyPlaces)
+        return;
+    m_moneyPlaces = places;
+    delete m_amount->validator();
+    m_amount->setValidator(unsignedNumberValidator(places > 0, m_amount, places));
+    m_amount->setPlaceholderText(Formatters::amount(0.0, places));
 }
 
 void QuickVoucherScreen::buildHeader(QVBoxLayout* layout) {
@@ -175,9 +196,9 @@ void QuickVoucherScreen::buildAmount(QVBoxLayout* body) {
     m_amount = new QLineEdit(owner);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setAlignment(Qt::AlignCenter);
-    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    m_amount->setPlaceholderText(Formatters::amount(0.0, m_moneyPlaces));
     m_amount->setAccessibleName(texts.amount);
-    m_amount->setValidator(unsignedNumberValidator(true, m_amount, 2));
+    m_amount->setValidator(unsignedNumberValidator(m_moneyPlaces > 0, m_amount, m_moneyPlaces));
     look::setComponent(m_amount, look::Component::field);
     look::setTextRole(m_amount, TextRole::figureLarge);
     connect(m_amount, &QLineEdit::textChanged, m_draft, &QuickVoucherDraft::setAmountText);
@@ -358,6 +379,7 @@ void QuickVoucherScreen::render() {
     m_amountError->setText(draft.amountError());
     m_amountError->setVisible(!draft.amountError().isEmpty());
     m_lockNote->setVisible(!draft.expertConfirmed());
+    m_keptNote->setVisible(draft.kept().has_value());
     m_counterpart->setSelection(
         draft.counterpart() ? std::optional(draft.counterpart()->id) : std::nullopt,
         draft.counterpart() ? std::optional(draft.counterpart()->name) : std::nullopt);
@@ -444,9 +466,11 @@ void QuickVoucherScreen::save() {
         return;
     m_draft->setSaving(true);
     bindTask(
-        this, saveQuickVoucherReported(m_services.database, m_services.vouchers, *input),
+        this,
+        saveQuickVoucherReported(m_services.database, m_services.vouchers, *input, m_draft->kept()),
         [this](const QuickSaveOutcome& outcome) {
             m_draft->setSaving(false);
+            m_draft->setKept(outcome.kept);
             const ShellColors& colors = ShellColors::current();
             if (!outcome.voucherId) {
                 MessageBar::show(this, outcome.message, savedMessageMs, colors.error);
@@ -457,7 +481,7 @@ void QuickVoucherScreen::save() {
             const QString id = *outcome.voucherId;
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, savedMessageMs,
                              colors.green.solid);
-            router.goNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), id}});
+            router.replaceNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), id}});
         },
         [this](const QString& error) {
             m_draft->setSaving(false);

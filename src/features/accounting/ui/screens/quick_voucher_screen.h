@@ -54,6 +54,9 @@ public:
                        QWidget* parent = nullptr);
 
     QuickVoucherDraft& draft() const { return *m_draft; }
+    // The digits the amount field takes: the base currency's once read, two
+    // until then.
+    int moneyPlaces() const { return m_moneyPlaces; }
     // The defaults were read (each found or not).
     bool defaultsLoaded() const { return m_pendingDefaults == 0; }
     void save();
@@ -70,6 +73,7 @@ private:
     void buildHeader(QVBoxLayout* layout);
     void buildTypeHeader(QVBoxLayout* body);
     void buildAmount(QVBoxLayout* body);
+    void setMoneyPlaces(int places);
     QWidget* buildCounterpart(QWidget* owner);
     QWidget* buildSource(QWidget* owner);
     QWidget* buildContact(QWidget* owner);
@@ -83,11 +87,13 @@ private:
 
     Services m_services;
     QuickVoucherDraft* m_draft = nullptr;
+    int m_moneyPlaces = 2;
     int m_pendingDefaults = 1;
     QList<Account> m_sources;
     LButton* m_save = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountError = nullptr;
+    AdviceNote* m_keptNote = nullptr;
     AdviceNote* m_lockNote = nullptr;
     AccountSearchField* m_counterpart = nullptr;
     LChipRow* m_sourceChips = nullptr;

@@ -50,7 +50,9 @@ StatementEntryCard::Look StatementEntryCard::lookOf(const StatementEntry& entry)
     shown.debit = entry.effect == QStringLiteral("invoice") || entry.debit > 0;
     const double amount =
         entry.effectAmount ? *entry.effectAmount : (shown.debit ? entry.debit : entry.credit);
-    shown.amount = Formatters::amount(amount);
+    // A stored line beyond the largest amount kept says so; the balance
+    // beside it is the one before it, which it left as it was.
+    shown.amount = entry.readable ? Formatters::amount(amount) : texts.unreadableAmount;
     shown.balance = Formatters::amount(std::abs(entry.balance));
     shown.badge = entry.voucherType.toUpper();
     shown.title = entry.voucherType;

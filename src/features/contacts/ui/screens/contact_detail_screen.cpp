@@ -284,7 +284,8 @@ void ContactDetailScreen::loadBalance() {
     bindTask(
         this, loadContactBalance(m_services.statements, m_id),
         [this, section](const ContactBalanceSummary& summary) {
-            const ContactBalanceLook shown = contactBalanceLook(summary.balance, *m_contact);
+            const ContactBalanceLook shown =
+                contactBalanceLook(summary.balance, *m_contact, summary.places);
             const Hue hue = toneHue(shown.tone);
             auto* box = new QFrame(section);
             box->setObjectName(QStringLiteral("balanceBox"));

@@ -3,6 +3,7 @@
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/dashboard/ui/widgets/dashboard_sections.h"
+#include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/scroll_column.h"
@@ -66,6 +67,8 @@ DashboardScreen::DashboardScreen(Services services, QWidget* parent)
     });
     connect(&figures, &DashboardFigures::changed, this, &DashboardScreen::render);
     connect(&figures, &DashboardFigures::selectionChanged, m_trend, &DashboardTrendCard::render);
+    // The cards, quick actions and links lead only where the role may go.
+    connect(&m_services.router, &Router::accessChanged, this, &DashboardScreen::renderAll);
     renderAll();
 }
 

@@ -308,9 +308,11 @@ void OrderListScreen::confirmReturn(int row) {
     if (!LConfirmDialog::show(this, message, texts.salesReturns, texts.confirm))
         return;
     bindTask(
-        this, m_services.repository.getOrderItems(order.id),
-        [this](const QList<OrderItem>& lines) {
-            m_services.returnItems.replaceAll(returnLinesFromOrder(lines));
+        this, m_services.repository.saleForReturn(order.id),
+        [this](const std::optional<SaleForReturn>& sale) {
+            if (!sale)
+                return;
+            m_services.returnItems.loadSale(*sale);
             m_services.router.pushNamed(salesReturnCreateRoute);
         },
         [](const QString& error) {

@@ -94,8 +94,8 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
                    [this] {
                        const QString id = *m_savedId;
                        if (m_services.router.hasScreen(QStringLiteral("/vouchers/") + id))
-                           m_services.router.goNamed(QStringLiteral("voucher-detail"),
-                                                     {{QStringLiteral("id"), id}});
+                           m_services.router.replaceNamed(QStringLiteral("voucher-detail"),
+                                                          {{QStringLiteral("id"), id}});
                        else
                            m_services.router.pop();
                    }});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/endpoints.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/stock_units.h"
 
@@ -104,8 +105,9 @@ struct SoldGoodsItem {
     // As InventoryVariantItem::unreadable.
     QString unreadable{};
 
-    // Only a line of a pending order can be corrected.
     bool isPending() const { return orderStatus == QLatin1String("pending"); }
+    // Only a line of a pending order with an identifier a path can carry.
+    bool isCorrectable() const { return isPending() && Endpoints::isPathIdentifier(id); }
 };
 
 struct SoldGoodsData {
@@ -131,8 +133,9 @@ struct PurchasedGoodsItem {
     // As InventoryVariantItem::unreadable.
     QString unreadable{};
 
-    // Only a line of a draft invoice can be corrected.
     bool isDraft() const { return invoiceStatus == QLatin1String("draft"); }
+    // Only a line of a draft invoice with an identifier a path can carry.
+    bool isCorrectable() const { return isDraft() && Endpoints::isPathIdentifier(id); }
 };
 
 struct PurchasedGoodsData {

@@ -22,7 +22,10 @@ const QString performancePath = QStringLiteral("/report/sales-performance");
 const QString soldPath = QStringLiteral("/report/sold-goods");
 const QString purchasedPath = QStringLiteral("/report/purchased-goods");
 
+// A line without an identifier a path can carry is never sent.
 QString linePath(const QString& report, const QString& id) {
+    if (!Endpoints::isPathIdentifier(id))
+        throw std::invalid_argument("The line has no identifier to correct it by");
     return report + QLatin1Char('/') + Endpoints::pathSegment(id) + QStringLiteral("/line");
 }
 
@@ -79,7 +82,8 @@ QCoro::Task<Data> ServerReportRepository::read(QString path, QList<QPair<QString
     co_return std::get<Data>(std::move(outcome));
 }
 
-QCoro::Task<void> ServerReportRepository::patch(QString path, JsonValue body) {
+QCoro::Task<void> ServerReportRepository::patchLine(QString report, QString id, JsonValue body) {
+    const QString path = linePath(report, id);
     const std::shared_ptr<HttpClient> http = client();
     auto sending = sendWrite(http, HttpRequest::patch(path, std::move(body)));
     co_await std::move(sending);
@@ -116,7 +120,7 @@ QCoro::Task<PurchasedGoodsData> ServerReportRepository::getPurchasedGoods(std::o
 QCoro::Task<void> ServerReportRepository::editSoldLine(QString id, double quantity) {
     const ServerReportTexts& texts = ServerReportTexts::current();
     figure_bounds::quantity(quantity, texts.quantity);
-    auto sending = patch(linePath(soldPath, id), server_report::soldLineBody(quantity));
+    auto sending = patchLine(soldPath, std::move(id), server_report::soldLineBody(quantity));
     co_await std::move(sending);
 }
 
@@ -125,7 +129,7 @@ QCoro::Task<void> ServerReportRepository::editPurchasedLine(QString id, double q
     const ServerReportTexts& texts = ServerReportTexts::current();
     figure_bounds::quantity(quantity, texts.quantity);
     figure_bounds::amount(unitPrice, texts.unitPrice);
-    auto sending =
-        patch(linePath(purchasedPath, id), server_report::purchasedLineBody(quantity, unitPrice));
+    auto sending = patchLine(purchasedPath, std::move(id),
+                             server_report::purchasedLineBody(quantity, unitPrice));
     co_await std::move(sending);
 }

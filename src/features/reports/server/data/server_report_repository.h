@@ -44,7 +44,9 @@ private:
     template <class Data>
     QCoro::Task<Data> read(QString path, QList<QPair<QString, QString>> query,
                            Data (*reader)(const JsonValue&));
-    QCoro::Task<void> patch(QString path, JsonValue body);
+    // PATCH "<report>/<id>/line"; fails without sending for an identifier a
+    // path cannot carry.
+    QCoro::Task<void> patchLine(QString report, QString id, JsonValue body);
     std::shared_ptr<HttpClient> client() const;
 
     ClientSource m_client;

@@ -180,7 +180,7 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
     LBottomSheet* sheet = lineSheet(host, item.productName);
     addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"), texts.openOrder,
            texts.order + QStringLiteral(" #") + item.orderNumber, actions.openDocument);
-    if (item.isPending() && item.unreadable.isEmpty()) {
+    if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editQuantity,
                texts.currentQty.arg(shortDecimal(item.quantity)),
                [host, item, &repository, onCorrected] {
@@ -192,7 +192,7 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
                        onCorrected);
                    dialog->open();
                });
-    } else {
+    } else if (!item.unreadable.isEmpty() || !item.isPending()) {
         addLockedRow(sheet, lockedText(item.unreadable, texts.orderLocked));
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),
@@ -209,7 +209,7 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
         addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"),
                texts.openInvoice, texts.invoice + QStringLiteral(" #") + item.invoiceNumber,
                actions.openDocument);
-    if (item.isDraft() && item.unreadable.isEmpty()) {
+    if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editLine,
                texts.qtyAndPrice.arg(shortDecimal(item.quantity), shortDecimal(item.unitPrice)),
                [host, item, &repository, onCorrected] {
@@ -221,7 +221,7 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
                        onCorrected);
                    dialog->open();
                });
-    } else {
+    } else if (!item.unreadable.isEmpty() || !item.isDraft()) {
         addLockedRow(sheet, lockedText(item.unreadable, texts.invoiceLocked));
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),

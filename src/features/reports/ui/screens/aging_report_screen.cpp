@@ -17,14 +17,18 @@
 
 namespace {
 
-// An amount of an age column: "-" when nothing is owed, else two decimals,
-// red when `danger` (over 90 days), amber above `warnAbove` when one is given.
+// An amount of an age column: "-" when the bucket holds nothing, else two
+// decimals; a credit is shown as its negative amount in the report's own
+// colour, an amount owed red when `danger` (over 90 days), amber above
+// `warnAbove` when one is given. The cells of a row add up to its total.
 ReportCell amountCell(double amount, bool danger = false,
                       std::optional<double> warnAbove = std::nullopt) {
-    if (amount <= 0)
+    if (amount == 0)
         return {QStringLiteral("-"), true};
     std::optional<Hue> hue;
-    if (danger)
+    if (amount < 0)
+        hue = std::nullopt;
+    else if (danger)
         hue = Hue::red;
     else if (warnAbove && amount > *warnAbove)
         hue = Hue::amber;

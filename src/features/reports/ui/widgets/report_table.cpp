@@ -16,6 +16,12 @@ enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole, figureRole };
 // Room between two columns.
 constexpr int columnGap = 24;
 
+// A cell's text colour: its hue's, else the theme's normal text.
+QColor inkOf(const QModelIndex& index) {
+    const QVariant hue = index.data(hueRole);
+    return hue.isValid() ? look::color(Hue(hue.toInt())) : look::color(look::Tone::normal);
+}
+
 // Paints a cell in the theme in force: bold cells in the label's weight, a
 // hue's cells in its colour, shaded rows on the heading's ground.
 class ReportCellDelegate : public QStyledItemDelegate {
@@ -33,9 +39,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->font = look::font(index.data(boldRole).toBool() ? TextRole::label : TextRole::body);
-        const QVariant hue = index.data(hueRole);
-        const QColor ink =
-            hue.isValid() ? look::color(Hue(hue.toInt())) : look::color(look::Tone::normal);
+        const QColor ink = inkOf(index);
         option->palette.setColor(QPalette::Text, ink);
         option->backgroundBrush = Qt::NoBrush;
         // A figure reads left to right in either language: a minus stays
@@ -103,6 +107,10 @@ void ReportTable::clearRows() {
 void ReportTable::addRow(const QList<ReportCell>& cells, bool shaded) {
     m_model->appendRow(reportItems(cells, shaded));
     fitHeight();
+}
+
+QColor ReportTable::cellColor(int row, int column) const {
+    return inkOf(m_model->index(row, column));
 }
 
 QString ReportTable::cellText(int row, int column) const {

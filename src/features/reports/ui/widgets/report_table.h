@@ -39,6 +39,8 @@ public:
     void addRow(const QList<ReportCell>& cells, bool shaded = false);
     // Text of a cell, for tests.
     QString cellText(int row, int column) const;
+    // The colour a cell's text is painted in, for tests.
+    QColor cellColor(int row, int column) const;
     int rowCountShown() const;
     // The column that takes the width left (the account's name).
     void setStretchColumn(int column);

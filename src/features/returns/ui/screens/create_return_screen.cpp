@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A picker's list of completed orders is at most this long.
@@ -224,8 +226,17 @@ void CreateReturnScreen::buildLines(QVBoxLayout* column) {
     m_lineView->setObjectName(QStringLiteral("returnLines"));
     auto* lineDelegate = new RemovableLineDelegate;
     m_lineView->setLineDelegate(lineDelegate);
-    connect(lineDelegate, &RemovableLineDelegate::removeRequested, this,
-            [this](int row) { m_services.draft.lines().removeItem(row); });
+    connect(lineDelegate, &RemovableLineDelegate::removeRequested, this, [this](int row) {
+        m_lineRemoved = true;
+        m_services.draft.lines().removeItem(row);
+    });
+    // A line loaded from a sale takes another quantity, up to what is left.
+    // The view reports the click on a remove button as a click on its line
+    // too, after the removal.
+    connect(m_lineView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!std::exchange(m_lineRemoved, false))
+            changeQuantity(index.row());
+    });
     column->addWidget(m_lineView);
 
     auto* totalCard = new QFrame(this);
@@ -270,6 +281,9 @@ void CreateReturnScreen::renderHeader() {
              : (draft.kind() == ReturnKind::sales ? texts.selectCustomer : texts.selectSupplier));
     look::setTone(m_partyField, name ? look::Tone::normal : look::Tone::muted);
     m_dateField->setText(Formatters::date(draft.returnDate()));
+    if (m_refundGroup)
+        for (QAbstractButton* segment : m_refundGroup->buttons())
+            segment->setChecked(segment->objectName() == draft.refundMethod() + "Segment");
     m_save->setLoading(draft.isSaving());
     m_save->setEnabled(draft.canSave());
     m_approve->setEnabled(draft.canSave());
@@ -434,23 +448,31 @@ void CreateReturnScreen::loadFromOrder() {
 
 void CreateReturnScreen::chooseOrder(const Order& order) {
     bindTask(
-        this, m_services.orders.getOrderItems(order.id),
-        [this, order](const QList<OrderItem>& lines) {
-            m_services.draft.lines().replaceAll(returnLinesFromOrder(lines));
-            if (!order.customerId)
-                return;
-            bindTask(
-                this, m_services.contacts.getById(*order.customerId),
-                [this](const std::optional<Contact>& contact) {
-                    if (contact)
-                        m_services.draft.setParty(contact->id, contact->name);
-                },
-                [](const QString&) {});
+        this, m_services.orders.saleForReturn(order.id),
+        [this](const std::optional<SaleForReturn>& sale) {
+            if (sale)
+                m_services.draft.loadSale(*sale);
         },
         [this](const QString& error) {
             qCWarning(lcUi).noquote() << "CreateReturnScreen: order lines failed:" << error;
             MessageBar::show(this, error);
         });
+}
+
+void CreateReturnScreen::changeQuantity(int row) {
+    const QList<ReturnItemInput>& items = m_services.draft.lines().items();
+    if (row < 0 || row >= items.size() || !items[row].most)
+        return;
+    const ReturnItemInput line = items[row];
+    showReturnQuantityDialog(
+        this, line.productName, line.unitPrice,
+        [this, row, line](double quantity, double) {
+            ReturnItemsNotifier& lines = m_services.draft.lines();
+            // The lines may have changed under the dialog.
+            if (row < lines.items().size() && lines.items()[row] == line)
+                lines.setQuantity(row, quantity);
+        },
+        ReturnQuantityEdit{.quantity = line.quantity, .most = *line.most});
 }
 
 void CreateReturnScreen::save() {

@@ -71,6 +71,8 @@ private:
     void pickDate();
     void loadProducts(const QString& search, qint64 offset);
     void chooseOrder(const Order& order);
+    // The quantity dialog over the line at `row`, when it was loaded from a sale.
+    void changeQuantity(int row);
     void settle(bool approved, const ActionOutcome& outcome);
 
     Services m_services;
@@ -96,4 +98,7 @@ private:
     QLabel* m_total;
     LButton* m_save;
     LButton* m_approve;
+    // A line's remove button was pressed: the click on its line that follows
+    // opens nothing.
+    bool m_lineRemoved = false;
 };

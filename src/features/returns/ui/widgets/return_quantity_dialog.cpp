@@ -1,6 +1,7 @@
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 
 #include "core/l10n/common_texts.h"
+#include "features/orders/data/sale_take_back.h"
 #include "features/returns/providers/return_draft.h"
 #include "features/returns/ui/return_texts.h"
 #include "shared/theme/look.h"
@@ -37,7 +38,8 @@ std::optional<double> positiveIn(LTextField* field) {
 } // namespace
 
 void showReturnQuantityDialog(QWidget* parent, const QString& productName, double price,
-                              std::function<void(double, double)> onAdd) {
+                              std::function<void(double, double)> onAdd,
+                              std::optional<ReturnQuantityEdit> edit) {
     const ReturnTexts& texts = ReturnTexts::current();
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("returnQuantityDialog"));
@@ -53,17 +55,18 @@ void showReturnQuantityDialog(QWidget* parent, const QString& productName, doubl
     heading->setWordWrap(true);
     look::setTextRole(heading, TextRole::heading);
     layout->addWidget(heading);
-    auto* quantity =
-        returnNumberField(dialog, QStringLiteral("quantityField"), texts.quantity, "1");
+    auto* quantity = returnNumberField(dialog, QStringLiteral("quantityField"), texts.quantity,
+                                       edit ? QString::number(edit->quantity, 'g', 12) : "1");
     auto* priceField = returnNumberField(dialog, QStringLiteral("priceField"), texts.price,
                                          QString::number(price, 'f', 2));
     layout->addWidget(quantity);
     layout->addWidget(priceField);
+    priceField->setVisible(!edit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new LButton(texts.cancel, LButtonVariant::text, dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* add = new LButton(texts.add, LButtonVariant::primary, dialog);
+    auto* add = new LButton(edit ? texts.save : texts.add, LButtonVariant::primary, dialog);
     add->setObjectName(QStringLiteral("addButton"));
     buttons->addWidget(cancel);
     buttons->addWidget(add);
@@ -72,9 +75,13 @@ void showReturnQuantityDialog(QWidget* parent, const QString& productName, doubl
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(add, &QPushButton::clicked, dialog, [=] {
         const auto q = positiveIn(quantity);
-        const auto p = positiveIn(priceField);
+        const auto p = edit ? std::optional(price) : positiveIn(priceField);
         if (!q || !p)
             return;
+        if (edit && *q > edit->most + 1e-9) {
+            quantity->setError(saleTakeBack::refusalText({productName, edit->most}));
+            return;
+        }
         dialog->accept();
         onAdd(*q, *p);
     });

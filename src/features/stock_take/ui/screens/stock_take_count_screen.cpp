@@ -79,33 +79,33 @@ void StockTakeCountScreen::buildRunner() {
     Router& router = m_services.router;
     const QString id = m_id;
     m_runner = new ActionRunner(
-        this,
-        {.router = router,
-         // A refusal shows its text form alone, as any other failure its text.
-         .failureTexts =
-             [] {
-                 return ActionFailureTexts{StockTakeTexts::current().beingSynced,
-                                           QStringLiteral("%1"),
-                                           StockTakeValidationException::textFormLine()};
-             },
-         .setBusy =
-             [this](bool busy) {
-                 if (m_completeButton)
-                     m_completeButton->setLoading(busy);
-             },
-         // Read again, a completed stock take is its report.
-         .reload =
-             [&router, id] {
-                 router.goNamed(QStringLiteral("stock-take-report"), {{QStringLiteral("id"), id}});
-             },
-         // Reached from the creation, nothing lies below: the list then.
-         .leave =
-             [&router] {
-                 if (router.stack().size() > 1)
-                     router.pop();
-                 else
-                     router.goNamed(QStringLiteral("stock-take"));
-             }});
+        this, {.router = router,
+               // A refusal shows its text form alone, as any other failure its text.
+               .failureTexts =
+                   [] {
+                       return ActionFailureTexts{StockTakeTexts::current().beingSynced,
+                                                 QStringLiteral("%1"),
+                                                 StockTakeValidationException::textFormLine()};
+                   },
+               .setBusy =
+                   [this](bool busy) {
+                       if (m_completeButton)
+                           m_completeButton->setLoading(busy);
+                   },
+               // Read again, a completed stock take is its report.
+               .reload =
+                   [&router, id] {
+                       router.replaceNamed(QStringLiteral("stock-take-report"),
+                                           {{QStringLiteral("id"), id}});
+                   },
+               // Reached from the creation, nothing lies below: the list then.
+               .leave =
+                   [&router] {
+                       if (router.stack().size() > 1)
+                           router.pop();
+                       else
+                           router.goNamed(QStringLiteral("stock-take"));
+                   }});
 }
 
 bool StockTakeCountScreen::isBusy() const {

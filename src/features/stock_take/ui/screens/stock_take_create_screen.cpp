@@ -303,8 +303,8 @@ void StockTakeCreateScreen::createStockTake() {
             render();
             MessageBar::show(this, StockTakeTexts::current().created, 4000,
                              ShellColors::current().success);
-            m_services.router.goNamed(QStringLiteral("stock-take-count"),
-                                      {{QStringLiteral("id"), id}});
+            m_services.router.replaceNamed(QStringLiteral("stock-take-count"),
+                                           {{QStringLiteral("id"), id}});
         },
         [this](const QString& error) {
             m_saving = false;

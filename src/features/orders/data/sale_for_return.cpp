@@ -1,0 +1,76 @@
+#include "features/orders/data/sale_for_return.h"
+
+#include "core/db/session.h"
+#include "core/utils/money.h"
+#include "features/orders/data/order_repository.h"
+#include "features/orders/data/sale_take_back.h"
+
+#include <algorithm>
+
+namespace {
+
+// Less than this is nothing left (a hair of rounding).
+constexpr double unitHair = 1e-9;
+
+} // namespace
+
+QString refundMethodForPayment(const QString& paymentMethod) {
+    if (paymentMethod == QLatin1String("card") || paymentMethod == QLatin1String("bank_transfer") ||
+        paymentMethod == QLatin1String("bank"))
+        return QStringLiteral("bank");
+    if (paymentMethod == QLatin1String("credit"))
+        return QStringLiteral("receivable");
+    return QStringLiteral("cash");
+}
+
+QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
+                                            const std::optional<QHash<QString, double>>& left) {
+    QHash<QString, double> pools = left.value_or(QHash<QString, double>());
+    QList<ReturnItemInput> items;
+    for (const OrderItem& line : lines) {
+        if (line.quantity <= 0)
+            continue;
+        const double factor =
+            line.conversionFactor && *line.conversionFactor > 0 ? *line.conversionFactor : 1.0;
+        const double sold = line.quantity * factor;
+        double units = sold;
+        if (left) {
+            double& pool = pools[saleTakeBack::goodsKey(line.productId, line.variantId)];
+            units = std::clamp(pool, 0.0, sold);
+            pool -= units;
+            if (units < unitHair)
+                continue;
+        }
+        const double unitTax = line.tax / sold;
+        items.append(
+            {.productId = line.productId,
+             .variantId = line.variantId,
+             .productName = line.productName,
+             .quantity = units,
+             .unitPrice = line.price / factor,
+             .purchasePrice = line.purchasePrice / factor,
+             .tax = money::rounded(units * unitTax),
+             .discount = 0.0,
+             .orderId = line.orderId.isEmpty() ? std::nullopt : std::optional(line.orderId),
+             .unitTax = unitTax,
+             .most = left ? std::optional(units) : std::nullopt});
+    }
+    return items;
+}
+
+std::optional<SaleForReturn> saleForReturnIn(Session& s, const QString& orderId) {
+    const auto order =
+        s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {orderId}});
+    if (!order)
+        return std::nullopt;
+    SaleForReturn sale{.lines = returnLinesFromOrder(OrderRepository::itemsOf(s, orderId),
+                                                     saleTakeBack::leftOf(s, orderId)),
+                       .refundMethod = refundMethodForPayment(order->paymentMethod)};
+    if (order->customerId) {
+        if (const auto customer = OrderRepository::customerOf(s, *order->customerId)) {
+            sale.customerId = customer->id;
+            sale.customerName = customer->name;
+        }
+    }
+    return sale;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/db/tables/orders_table.h"
+#include "features/orders/data/return_item_input.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Session;
+
+// A sale loaded into a sales return: its lines as far as they are left to
+// return, who it was sold to and the refund method its payment gives.
+struct SaleForReturn {
+    QList<ReturnItemInput> lines;
+    // The customer's local id and name; none for a sale without one, or one
+    // whose contact is not stored.
+    std::optional<QString> customerId;
+    std::optional<QString> customerName;
+    QString refundMethod;
+};
+
+// The refund method that gives back a payment: "cash" for cash, "bank" for
+// a card or a bank transfer, "receivable" for a sale on credit; "cash" for
+// a method it does not know.
+QString refundMethodForPayment(const QString& paymentMethod);
+
+// One return line per sold line of an order, keeping its product, variant,
+// name, price and cost. A line sold in a larger unit enters in base units:
+// its quantity times the unit's factor at its prices divided by the factor,
+// the same totals. Each carries the tax per base unit it was sold with and
+// its tax for its quantity, and names the order it came from. With `left`
+// (what is left to return of each of the sale's goods, saleTakeBack::leftOf)
+// a line offers only what is left of its goods, given to the lines in order,
+// and a line with nothing left is left out; without it, every sold unit.
+// Negative lines (a refund's) are left out.
+QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
+                                            const std::optional<QHash<QString, double>>& left = {});
+
+// The sale `orderId` as a return loads it, inside the caller's session; none
+// when no order has that id.
+std::optional<SaleForReturn> saleForReturnIn(Session& session, const QString& orderId);
