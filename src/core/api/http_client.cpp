@@ -15,6 +15,8 @@ namespace {
 // Which time-out ended a request, if one did.
 struct TimeoutWatch {
     std::optional<HttpFailureKind> expired;
+    // The body went beyond the request's limit and its reading was stopped.
+    bool tooLarge = false;
     bool connecting = false;
     QTimer connectTimer;
     QTimer receiveTimer;
@@ -133,18 +135,41 @@ bool declaresJson(const QByteArray& contentType) {
     return mime == "application/json" || mime.endsWith("+json");
 }
 
-HttpResponse readResponse(QNetworkReply* reply, bool decodesContent) {
+// Stops reading an answer as soon as its announced or received size is
+// beyond `limit`.
+void watchBodyLimit(QNetworkReply* reply, TimeoutWatch& watch, qint64 limit) {
+    if (limit <= 0)
+        return;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &watch, limit](qint64 received, qint64 total) {
+                         if (watch.tooLarge || (received <= limit && total <= limit))
+                             return;
+                         watch.tooLarge = true;
+                         reply->abort();
+                     });
+}
+
+[[noreturn]] void refuseTooLarge(qint64 limit) {
+    throw HttpFailure(HttpFailureKind::tooLarge,
+                      QStringLiteral("answer beyond %1 bytes").arg(limit));
+}
+
+HttpResponse readResponse(QNetworkReply* reply, bool decodesContent, const HttpRequest& request) {
     HttpResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
+    if (request.bodyLimit > 0 && response.body.size() > request.bodyLimit)
+        refuseTooLarge(request.bodyLimit);
     if (decodesContent) {
         const auto decoded = decodeContent(response.body, response.header("Content-Encoding"));
         if (!decoded)
             throw HttpFailure(HttpFailureKind::other, QStringLiteral("damaged compressed answer"));
         response.body = *decoded;
+        if (request.bodyLimit > 0 && response.body.size() > request.bodyLimit)
+            refuseTooLarge(request.bodyLimit);
     }
-    if (declaresJson(response.header("Content-Type")))
+    if (request.parsesJson && declaresJson(response.header("Content-Type")))
         response.json = tryParseJson(response.body);
     return response;
 }
@@ -172,12 +197,15 @@ QCoro::Task<HttpResponse> HttpClient::perform(ApiEnvironment environment, HttpCl
         networkRequestValue, request.method, request.body.value_or(QByteArray()));
     TimeoutWatch watch;
     watchTimeouts(reply, watch, environment, options);
+    watchBodyLimit(reply, watch, request.bodyLimit);
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     watch.connectTimer.stop();
     watch.receiveTimer.stop();
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
 
+    if (watch.tooLarge)
+        refuseTooLarge(request.bodyLimit);
     if (watch.expired)
         throw HttpFailure(*watch.expired, httpFailureKindName(*watch.expired));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -186,7 +214,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(ApiEnvironment environment, HttpCl
             throw HttpFailure::closedBeforeAnswer(reply->errorString());
         throw HttpFailure(transportFailureKind(reply->error()), reply->errorString());
     }
-    HttpResponse response = readResponse(reply, decodesContent);
+    HttpResponse response = readResponse(reply, decodesContent, request);
     if (response.statusCode < 200 || response.statusCode > 299) {
         const QString message = QStringLiteral("status %1").arg(response.statusCode);
         throw HttpFailure(HttpFailureKind::badResponse, message, std::move(response));

@@ -24,6 +24,8 @@ QString httpFailureKindName(HttpFailureKind kind) {
         return QStringLiteral("bad answer");
     case HttpFailureKind::unexpectedAnswer:
         return QStringLiteral("unexpected answer");
+    case HttpFailureKind::tooLarge:
+        return QStringLiteral("answer too large");
     case HttpFailureKind::cancelled:
         return QStringLiteral("cancelled");
     case HttpFailureKind::other:

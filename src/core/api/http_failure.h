@@ -20,6 +20,9 @@ enum class HttpFailureKind {
     // The server answered 200 to 299, but not with what the endpoint answers
     // (see confirmsWrite).
     unexpectedAnswer,
+    // The answer's body, as received or once decoded, is beyond the
+    // request's bodyLimit; it was not read further.
+    tooLarge,
     cancelled,
     other,
 };

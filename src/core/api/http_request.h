@@ -23,6 +23,13 @@ struct HttpRequest {
     HttpHeaders headers;
     // Values that travel with the request and are never sent.
     QVariantMap extra;
+    // The largest body, in bytes, the answer may have as received and once
+    // decoded; a larger one fails with HttpFailureKind::tooLarge, its reading
+    // stopped as soon as the size is known. 0 reads any size.
+    qint64 bodyLimit = 0;
+    // Whether a JSON answer is parsed into HttpResponse::json on the calling
+    // thread; a caller that parses elsewhere turns it off.
+    bool parsesJson = true;
 
     static HttpRequest get(QString path, QList<QPair<QString, QString>> query = {});
     static HttpRequest post(QString path, std::optional<JsonValue> json = {});

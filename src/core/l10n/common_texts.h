@@ -8,6 +8,11 @@ struct CommonTexts {
     QString enterValidNumber;
     // The refusal of a required field left blank.
     QString fieldRequired;
+    // A figure a writer refuses, "%1" its field's name: not a number or
+    // beyond the bound kept, below zero, not above zero.
+    QString figureOutOfRange;
+    QString figureNegative;
+    QString figureNotAboveZero;
     // The button that runs a failed read again.
     QString retry;
 

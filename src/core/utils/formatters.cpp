@@ -1,6 +1,7 @@
 #include "core/utils/formatters.h"
 
 #include "core/utils/base_currency_symbol.h"
+#include "core/utils/money.h"
 
 #include <QLocale>
 
@@ -50,13 +51,15 @@ QString Formatters::dateTime(const QDateTime& value, Qt::LayoutDirection reading
 
 namespace {
 
-// The amount rounded to `decimals` places, half away from zero (std::round),
-// its whole part grouped by `group`, a minus first when it is below zero after
-// rounding.
+// The amount rounded to `decimals` places, half away from zero as the money
+// helper rounds (2.675 gives 2.68), its whole part grouped by `group`, a minus
+// first when it is below zero after rounding (-0.001 gives 0.00). A value with no digits to show
+// (not finite, or not once scaled) shows as a dash.
 QString roundedAmount(double amount, int decimals, const QString& symbol,
                       QString (*group)(const QString&)) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::abs(amount) * scale);
+    const double scaled = money::scaledWhole(std::abs(amount), decimals);
+    if (!std::isfinite(scaled))
+        return symbol + QStringLiteral("—");
     QString digits = QString::number(scaled, 'f', 0);
     while (digits.size() <= decimals)
         digits.prepend(QLatin1Char('0'));
@@ -79,7 +82,14 @@ QString Formatters::amount(double amount, int decimals, const std::optional<QStr
 }
 
 QString plainAmountText(double amount, int places) {
-    return roundedAmount(amount, places, QString(), ungrouped);
+    // The whole number of smallest units printed at once: a report writes
+    // this for every line. The nearest double to units / 10^places prints
+    // back as those units.
+    const double units = money::scaledWhole(std::abs(amount), places);
+    if (places < 0 || places > 9 || !(units < 9007199254740992.0))
+        return roundedAmount(amount, places, QString(), ungrouped);
+    const QString digits = QString::number(units / std::pow(10.0, places), 'f', places);
+    return amount < 0 && units != 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QString Formatters::compactAmount(const QString& prefix, double amount) {

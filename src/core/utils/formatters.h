@@ -18,7 +18,8 @@ public:
     static QString dateTime(const QDateTime& value);
     static QString dateTime(const QDateTime& value, Qt::LayoutDirection reading);
     // US English style: thousands commas, exactly `decimals` digits rounded
-    // half away from zero, the symbol right before the digits, minus first.
+    // half away from zero, the symbol right before the digits, minus first;
+    // a value too large to hold its digits, or not a number, shows a dash.
     static QString amount(double amount, int decimals = 2,
                           const std::optional<QString>& symbol = std::nullopt);
     // The prefix, then the amount in millions ("M") or thousands ("K") with

@@ -1,5 +1,7 @@
 #include "core/utils/stock_units.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace stockUnits {
@@ -53,6 +55,13 @@ double mostOf(double available, double factor) {
     while (most > 0 && !covers(available, most * factor))
         most = rounded(most - 1.0 / thousandthsPerUnit);
     return std::max(most, 0.0);
+}
+
+QString text(double quantity) {
+    QString written = QString::number(quantity, 'f', QLocale::FloatingPointShortest);
+    if (std::isfinite(quantity) && !written.contains(u'.'))
+        written += QStringLiteral(".0");
+    return written;
 }
 
 QString sqlThousandths(const QString& column) {

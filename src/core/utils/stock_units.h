@@ -43,6 +43,10 @@ bool covers(double available, double required);
 // `available` covers; 0 when none.
 double mostOf(double available, double factor);
 
+// A quantity as the screens write it: its shortest decimal form, never in
+// exponent form, with at least one decimal ("100000.0", "2.5", "0.0001").
+QString text(double quantity);
+
 // SQL for a column in whole thousandths, counted as thousandths() counts.
 QString sqlThousandths(const QString& column);
 // SQL for a quantity given in whole thousandths.

@@ -13,3 +13,14 @@ double fieldNumber(LTextField* field, double fallback) {
         field->setError(std::nullopt);
     return number.value_or(fallback);
 }
+
+double boundedFieldNumber(LTextField* field, double fallback, double bound,
+                          figure_bounds::Sign sign, const QString& name) {
+    const double number = fieldNumber(field, fallback);
+    if (field->error() || field->text().trimmed().isEmpty())
+        return number;
+    const QString refusal = figure_bounds::refusalOf(number, bound, sign, name);
+    if (!refusal.isEmpty())
+        field->setError(refusal);
+    return number;
+}

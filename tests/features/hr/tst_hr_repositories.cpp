@@ -611,6 +611,94 @@ private slots:
         QCOMPARE(f.queued().last().endpoint, QStringLiteral("/hr/payroll/pay/") + june + "/all");
     }
 
+    // Only a pending item of an approved run is paid: a draft run, a run the
+    // server cancelled, one of an unknown status or a paid item is refused,
+    // and nothing is written or queued.
+    void paymentsTakeOnlyPendingItemsOfApprovedRuns_data() {
+        QTest::addColumn<QString>("runStatus");
+        QTest::addColumn<QString>("itemStatus");
+        QTest::addColumn<bool>("pays");
+        QTest::newRow("approved, pending") << "approved"
+                                           << "pending" << true;
+        QTest::newRow("draft") << "draft"
+                               << "pending" << false;
+        QTest::newRow("pulled cancelled") << "cancelled"
+                                          << "pending" << false;
+        QTest::newRow("another letter case") << "Approved"
+                                             << "pending" << false;
+        QTest::newRow("paid run") << "paid"
+                                  << "pending" << false;
+        QTest::newRow("item paid already") << "approved"
+                                           << "paid" << false;
+        QTest::newRow("item of an unknown status") << "approved"
+                                                   << "on_hold" << false;
+    }
+    void paymentsTakeOnlyPendingItemsOfApprovedRuns() {
+        QFETCH(QString, runStatus);
+        QFETCH(QString, itemStatus);
+        QFETCH(bool, pays);
+        HrFixture f;
+        const QString amal = f.employee("Amal");
+        const QString badr = f.employee("Badr");
+        await(f.salaries.create(amal, {.baseSalary = 1000}));
+        await(f.salaries.create(badr, {.baseSalary = 2000}));
+        const QString run = await(f.payrolls.generate(5, 2026));
+        const QString item = await(f.payrolls.getItem(run, amal))->id;
+        await(f.db.run([&](Session& s) {
+            PayrollsCompanion pulled;
+            pulled.status = runStatus;
+            s.update(Payroll::table(), pulled, QStringLiteral("id = ?"), {run});
+            PayrollItemsCompanion pulledItem;
+            pulledItem.status = itemStatus;
+            s.update(PayrollItem::table(), pulledItem, QStringLiteral("id = ?"), {item});
+        }));
+        const qint64 queued = f.queued().size();
+        const auto refused = [&](QCoro::Task<void> payment) {
+            try {
+                await(std::move(payment));
+                return false;
+            } catch (const PayrollValidationException& refusal) {
+                return refusal.message() == PayrollValidationException::onlyApprovedPaid;
+            }
+        };
+        QCOMPARE(!refused(f.payrolls.markItemPaid(item)), pays);
+        QCOMPARE(f.queued().size(), queued + (pays ? 1 : 0));
+        QCOMPARE(f.items(run).first().status, pays ? QStringLiteral("paid") : itemStatus);
+        QCOMPARE(await(f.payrolls.getById(run))->status, runStatus);
+        if (pays) {
+            // Paid once, the item is not paid again.
+            QVERIFY(refused(f.payrolls.markItemPaid(item)));
+            QCOMPARE(f.queued().size(), queued + 1);
+        } else if (runStatus != QLatin1String("approved")) {
+            QVERIFY(refused(f.payrolls.markAllPaid(run)));
+            QCOMPARE(f.queued().size(), queued);
+            QCOMPARE(await(f.payrolls.getById(run))->status, runStatus);
+            QCOMPARE(f.items(run).first().status, itemStatus);
+            QCOMPARE(f.items(run).last().status, QStringLiteral("pending"));
+        }
+    }
+
+    // Paying a whole run pays its pending items and leaves an item of a
+    // status the application does not know as it is.
+    void payingAllTakesOnlyThePendingItems() {
+        HrFixture f;
+        const QString amal = f.employee("Amal");
+        const QString badr = f.employee("Badr");
+        await(f.salaries.create(amal, {.baseSalary = 1000}));
+        await(f.salaries.create(badr, {.baseSalary = 2000}));
+        const QString run = await(f.payrolls.generate(5, 2026));
+        await(f.payrolls.approve(run));
+        const QString held = await(f.payrolls.getItem(run, badr))->id;
+        await(f.db.run([&](Session& s) {
+            PayrollItemsCompanion pulled;
+            pulled.status = QStringLiteral("on_hold");
+            s.update(PayrollItem::table(), pulled, QStringLiteral("id = ?"), {held});
+        }));
+        await(f.payrolls.markAllPaid(run));
+        QCOMPARE(await(f.payrolls.getItem(run, amal))->status, QStringLiteral("paid"));
+        QCOMPARE(await(f.payrolls.getItem(run, badr))->status, QStringLiteral("on_hold"));
+    }
+
     // The approval and a payment wait for their records' server ids, then
     // reach the server under them and are confirmed.
     void approvalAndPaymentReachTheServerAfterTheCreate() {

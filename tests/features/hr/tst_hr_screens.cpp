@@ -18,10 +18,12 @@
 #include "features/hr/ui/screens/payslip_screen.h"
 #include "features/hr/ui/screens/salary_screen.h"
 #include "features/hr/ui/widgets/attendance_delegates.h"
+#include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -300,6 +302,29 @@ private slots:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(labelNamed(slip.get(), "deductionsValue")->text(), parts[2].amount);
         QCOMPARE(labelNamed(slip.get(), "absentDeductionValue")->text(), parts[3].amount);
+    }
+
+    // A run or an item of a status the application does not know (a pulled
+    // "cancelled") shows that text, never another status, and offers no action.
+    void anUnknownStatusShowsAsItsOwnText() {
+        HrScreens s;
+        const QString amal = s.employee("Amal");
+        await(s.hr->salaries().create(amal, {.baseSalary = 1000}));
+        const QString run = await(s.hr->payrolls().generate(6, 2026));
+        await(s.db().run([run](Session& session) {
+            PayrollsCompanion pulled;
+            pulled.status = QStringLiteral("cancelled");
+            session.update(Payroll::table(), pulled, QStringLiteral("id = ?"), {run});
+        }));
+        auto detail = s.open<PayrollDetailScreen>("/hr/payroll/" + run);
+        QTRY_VERIFY(detail->run().has_value() && detail->items().rowCount() == 1);
+        auto* pill = detail->findChild<StatusPill*>("payrollStatus");
+        QTRY_COMPARE(pill->look().label, QStringLiteral("cancelled"));
+        QVERIFY(!detail->actionButton()->isVisible());
+        auto list = s.open<PayrollListScreen>("/hr/payroll");
+        QTRY_COMPARE(list->model().rowCount(), 1);
+        QCOMPARE(PayrollCardDelegate::contentOf(list->model().rowAt(0)).status.label,
+                 QStringLiteral("cancelled"));
     }
 
     void aMissingRunShowsNoData() {

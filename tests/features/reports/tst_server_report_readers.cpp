@@ -1,5 +1,6 @@
 #include "features/reports/server/data/server_report_repository.h"
 #include "features/reports/server/providers/server_report_loads.h"
+#include "features/reports/server/ui/server_report_texts.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
@@ -145,6 +146,137 @@ private slots:
             QCOMPARE(report.items.first().quantity, firstQuantity);
     }
 
+    // A number the server sends beyond its bound (or beyond 64 bits, which
+    // no integer can hold) is never cast: its line reads as unreadable under
+    // the number's key, its figures 0, and the lines around it read whole.
+    void aNumberBeyondItsBoundMakesItsLineUnreadable_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("sold quantity 1e19")
+            << "sold" << QByteArray(R"({"quantity":1e19})") << "quantity";
+        QTest::newRow("sold quantity -1e20")
+            << "sold" << QByteArray(R"({"quantity":-1e20})") << "quantity";
+        QTest::newRow("sold price beyond a trillion")
+            << "sold" << QByteArray(R"({"quantity":1,"price":1000000000000.5})") << "price";
+        QTest::newRow("sold quantity at the bound")
+            << "sold" << QByteArray(R"({"quantity":1000000000})") << "";
+        QTest::newRow("inventory quantity 1e20")
+            << "inventory" << QByteArray(R"({"quantity":1e20})") << "quantity";
+        QTest::newRow("inventory integer beyond 2^63")
+            << "inventory" << QByteArray(R"({"quantity":10000000000000000000})") << "quantity";
+        QTest::newRow("inventory threshold")
+            << "inventory" << QByteArray(R"({"quantity":5,"effective_threshold":-1e19})")
+            << "effective_threshold";
+        QTest::newRow("purchased quantity as a text")
+            << "purchased" << QByteArray(R"({"quantity":"1e19"})") << "quantity";
+        QTest::newRow("purchased price 1e308")
+            << "purchased" << QByteArray(R"({"quantity":1,"unit_price":1e308})") << "unit_price";
+        QTest::newRow("performance units")
+            << "performance" << QByteArray(R"({"total_qty":1e19})") << "total_qty";
+        QTest::newRow("performance count as a text")
+            << "performance" << QByteArray(R"({"transaction_count":"1e20"})")
+            << "transaction_count";
+        QTest::newRow("performance revenue")
+            << "performance" << QByteArray(R"({"total_revenue":2e12})") << "total_revenue";
+    }
+    void aNumberBeyondItsBoundMakesItsLineUnreadable() {
+        QFETCH(QString, report);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, key);
+        const JsonValue body =
+            parseJson("{\"data\":[{\"quantity\":3}," + line + ",{\"quantity\":4}]}");
+        QStringList unreadable;
+        if (report == "sold") {
+            const SoldGoodsData read = server_report::readSoldGoods(body);
+            for (const SoldGoodsItem& item : read.items)
+                unreadable << item.unreadable;
+            if (!key.isEmpty())
+                QCOMPARE(read.items.at(1).quantity * read.items.at(1).price, 0.0);
+        } else if (report == "inventory") {
+            const InventoryReportData read = server_report::readInventory(body);
+            for (const InventoryItem& item : read.items)
+                unreadable << item.unreadable;
+            if (key == "quantity")
+                QCOMPARE(read.items.at(1).quantity, qint64(0));
+        } else if (report == "purchased") {
+            const PurchasedGoodsData read = server_report::readPurchasedGoods(body);
+            for (const PurchasedGoodsItem& item : read.items)
+                unreadable << item.unreadable;
+        } else {
+            const SalesPerformanceData read = server_report::readSalesPerformance(body);
+            for (const SalesPerformanceItem& item : read.items)
+                unreadable << item.unreadable;
+        }
+        QCOMPARE(unreadable, (QStringList{"", key, ""}));
+    }
+
+    void aSummaryNumberBeyondItsBoundFailsTheReport_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QByteArray>("summary");
+        QTest::newRow("sold total quantity") << "sold" << QByteArray(R"({"total_qty":1e19})");
+        QTest::newRow("sold line count") << "sold" << QByteArray(R"({"total_items":1e20})");
+        QTest::newRow("inventory total")
+            << "inventory" << QByteArray(R"({"total_products":10000000000000000000})");
+        QTest::newRow("purchased value") << "purchased" << QByteArray(R"({"total_value":"5e12"})");
+        QTest::newRow("performance revenue")
+            << "performance" << QByteArray(R"({"grand_total_revenue":1e300})");
+    }
+    void aSummaryNumberBeyondItsBoundFailsTheReport() {
+        QFETCH(QString, report);
+        QFETCH(QByteArray, summary);
+        const JsonValue body = parseJson("{\"data\":[],\"summary\":" + summary + "}");
+        const auto read = [&] {
+            if (report == "sold")
+                server_report::readSoldGoods(body);
+            else if (report == "inventory")
+                server_report::readInventory(body);
+            else if (report == "purchased")
+                server_report::readPurchasedGoods(body);
+            else
+                server_report::readSalesPerformance(body);
+        };
+        try {
+            read();
+            QFAIL("a summary beyond its bound was read");
+        } catch (const ServerReportFormatError& error) {
+            QVERIFY2(QString(error.what()).contains("out of range"), error.what());
+        }
+    }
+
+    // An answer beyond the line or byte bound is not read; the report says it
+    // is too large to show, in the language in force.
+    void anAnswerBeyondItsBoundsIsTooLargeToShow_data() {
+        QTest::addColumn<qsizetype>("lines");
+        QTest::addColumn<qsizetype>("padding");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("the largest number of lines")
+            << server_report::largestLines << qsizetype(0) << false;
+        QTest::newRow("one line more") << server_report::largestLines + 1 << qsizetype(0) << true;
+        QTest::newRow("beyond the largest body")
+            << qsizetype(1) << qsizetype(server_report::largestAnswerBytes) << true;
+    }
+    void anAnswerBeyondItsBoundsIsTooLargeToShow() {
+        QFETCH(qsizetype, lines);
+        QFETCH(qsizetype, padding);
+        QFETCH(bool, tooLarge);
+        Fixture f;
+        QByteArray body = "{\"data\":[";
+        for (qsizetype i = 0; i < lines; ++i)
+            body += i == 0 ? "{}" : ",{}";
+        body += "],\"padding\":\"" + QByteArray(padding, 'x') + "\"}";
+        f.serveJson("/report/sold-goods", body);
+        try {
+            const SoldGoodsData report =
+                await(f.repository.getSoldGoods(std::nullopt, std::nullopt));
+            QVERIFY(!tooLarge);
+            QCOMPARE(report.items.size(), lines);
+        } catch (const ServerReportTooLarge& error) {
+            QVERIFY(tooLarge);
+            QCOMPARE(QString::fromStdString(error.what()), ServerReportTexts::current().tooLarge);
+        }
+    }
+
     void soldLineTextsAndStatus() {
         Fixture f;
         f.serveJson("/report/sold-goods", R"({"data":[
@@ -162,7 +294,7 @@ private slots:
         QCOMPARE(first.source, std::optional<QString>("online"));
         QCOMPARE(first.date, QString("2025-03-02 10:00"));
         QVERIFY(first.isPending());
-        QCOMPARE(server_report::shortDecimal(first.quantity), QString("2.0"));
+        QCOMPARE(first.unreadable, QString());
         QVERIFY(!report.items.at(1).isPending());
         QCOMPARE(report.items.at(2).orderStatus, QString("completed"));
         QVERIFY(!report.items.at(2).isPending());

@@ -1,3 +1,4 @@
+#include "features/reports/server/ui/server_report_lines.h"
 #include "features/reports/server/ui/server_report_screen.h"
 #include "features/reports/server/ui/server_report_texts.h"
 #include "features/reports/ui/reports_feature.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +141,114 @@ private slots:
         QCOMPARE(requests.last().query.queryItemValue("status"), QString("low"));
     }
 
+    // Quantities never in exponent form, amounts rounded as the money helper
+    // rounds them; a line with a number beyond its bound shows that it
+    // cannot be read and offers no correction.
+    void figuresReadAsTheApplicationWritesThem() {
+        Fixture f;
+        f.serve("sold-goods", R"({"data":[
+            {"id":"1","quantity":100000,"price":2.675,"order_status":"pending"},
+            {"id":"2","quantity":0.0001,"price":-0.001},
+            {"id":"3","quantity":1e19,"price":5,"order_status":"pending"}],
+            "summary":{"total_qty":100000.0001,"total_revenue":2.675}})");
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 3);
+        const auto& lines = static_cast<const ServerReportLineModel&>(*view->model());
+        QCOMPARE(lines.row(0).figures, (QStringList{"× 100000.0", "2.68"}));
+        QCOMPARE(lines.row(1).figures, (QStringList{"× 0.0001", "0.00"}));
+        const ServerReportTexts& texts = ServerReportTexts::current();
+        QVERIFY(lines.row(2).figures.isEmpty());
+        QCOMPARE(lines.row(2).badge, texts.unreadable);
+        QCOMPARE(lines.row(2).details.last(), texts.unreadableLine.arg("quantity"));
+        QCOMPARE(figures(screen), (QStringList{"3", "100000.00", "2.68"}));
+
+        QWidget* window = screen->window();
+        emit view->clicked(view->model()->index(0, 0));
+        LButton* edit = nullptr;
+        QTRY_VERIFY((edit = window->findChild<LButton*>("editLineAction")));
+        edit->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("lineCorrectionDialog")));
+        QCOMPARE(dialog->findChild<QLineEdit*>("quantityField")->text(), QString("100000.0"));
+        dialog->reject();
+
+        // The unreadable line, pending as it is, is locked.
+        emit view->clicked(view->model()->index(2, 0));
+        const QString locked = texts.unreadableLine.arg("quantity");
+        QTRY_VERIFY(std::ranges::any_of(window->findChildren<LButton*>("lockedRow"),
+                                        [&](LButton* row) { return row->text() == locked; }));
+    }
+
+    // A purchased line's quantity and price are each refused beyond their
+    // bound, naming the field, and nothing is sent.
+    void aPurchasedCorrectionIsBounded_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("price 1e308") << "2"
+                                     << "1e308"
+                                     << "priceError";
+        QTest::newRow("price 9e15") << "2"
+                                    << "9e15"
+                                    << "priceError";
+        QTest::newRow("quantity 1e308") << "1e308"
+                                        << "2"
+                                        << "quantityError";
+        QTest::newRow("within both") << "1000000000"
+                                     << "1000000000000"
+                                     << "";
+    }
+    void aPurchasedCorrectionIsBounded() {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, refused);
+        Fixture f;
+        f.serve("purchased-goods", R"({"data":[{"id":"9","product_name":"Tea","quantity":2,
+                                                "unit_price":3,"invoice_status":"draft"}]})");
+        f.env.server.on("PATCH", apiRoot + "/report/purchased-goods/9/line",
+                        FakeResponse::json(200, JsonObject{}));
+        ServerReportScreen* screen = f.open("purchased-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        emit view->clicked(view->model()->index(0, 0));
+        LButton* edit = nullptr;
+        QTRY_VERIFY((edit = screen->window()->findChild<LButton*>("editLineAction")));
+        edit->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("lineCorrectionDialog")));
+        dialog->findChild<QLineEdit*>("quantityField")->setText(quantity);
+        dialog->findChild<QLineEdit*>("priceField")->setText(price);
+        dialog->findChild<LButton*>("saveButton")->click();
+        const auto patches = [&] {
+            return f.env.server.requestsTo(apiRoot + "/report/purchased-goods/9/line").size();
+        };
+        if (refused.isEmpty()) {
+            QTRY_COMPARE(patches(), 1);
+            return;
+        }
+        auto* error = dialog->findChild<QLabel*>(refused);
+        QVERIFY(error->isVisible());
+        const ServerReportTexts& texts = ServerReportTexts::current();
+        QVERIFY2(
+            error->text().startsWith(refused == "priceError" ? texts.unitPrice : texts.quantity),
+            qPrintable(error->text()));
+        QVERIFY(error->text().size() < 60);
+        QCOMPARE(patches(), 0);
+    }
+
+    void aReportTooLargeToShowSaysSo() {
+        Fixture f;
+        QByteArray body = "{\"data\":[{}";
+        for (qsizetype i = 0; i < server_report::largestLines; ++i)
+            body += ",{}";
+        f.serve("sold-goods", body + "]}");
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* states = screen->findChild<LoadStateStack*>("reportStates");
+        QTRY_COMPARE(states->face(), LoadStateStack::Face::error);
+        QVERIFY(visibleTexts(screen).join('\n').contains(ServerReportTexts::current().tooLarge));
+    }
+
     // A line is corrected by its id as one path segment: a line whose id
     // cannot name it there is not offered for correction.
     void aCorrectionNeedsAnIdThatNamesTheLine_data() {
@@ -214,6 +325,9 @@ private slots:
         QTest::newRow("letters") << "abc" << FakeResponse::json(200, JsonObject{}) << false
                                  << false;
         QTest::newRow("empty") << "" << FakeResponse::json(200, JsonObject{}) << false << false;
+        QTest::newRow("1e308") << "1e308" << FakeResponse::json(200, JsonObject{}) << false
+                               << false;
+        QTest::newRow("9e15") << "9e15" << FakeResponse::json(200, JsonObject{}) << false << false;
         QTest::newRow("confirmed")
             << "1.5" << FakeResponse::json(200, JsonObject{}) << true << true;
         QTest::newRow("refused") << "2" << FakeResponse::json(422, JsonObject{}) << true << false;

@@ -1,5 +1,6 @@
 #include "features/finance/data/currency_repository.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/currencies_table.h"
@@ -7,6 +8,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/preferences.h"
+#include "features/finance/ui/finance_texts.h"
 
 #include <QUuid>
 
@@ -187,6 +189,8 @@ void CurrencyRepository::loadFromServer(const JsonArray& currencies) {
 QCoro::Task<QString> CurrencyRepository::add(QString code, QString name,
                                              std::optional<QString> nameAr, QString symbol,
                                              double exchangeRate, int decimalPlaces) {
+    figure_bounds::amount(exchangeRate, FinanceTexts::current().exchangeRate,
+                          figure_bounds::Sign::aboveZero);
     CurrencyItem c;
     c.id = newId();
     c.code = code.toUpper();
@@ -243,6 +247,8 @@ void CurrencyRepository::update(const QString& id, const QString& name,
 }
 
 void CurrencyRepository::updateRate(const QString& id, double rate) {
+    figure_bounds::amount(rate, FinanceTexts::current().exchangeRate,
+                          figure_bounds::Sign::aboveZero);
     QList<CurrencyItem> items = m_items;
     for (CurrencyItem& c : items) {
         if (c.id != id)

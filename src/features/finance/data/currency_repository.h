@@ -46,13 +46,16 @@ public:
     void loadFromServer(const JsonArray& currencies);
 
     // Stores the currency (code upper-cased, not base, active) and queues its
-    // creation in one transaction, then appends it; gives its local id.
+    // creation in one transaction, then appends it; gives its local id. A
+    // rate not above 0, not finite or beyond the money bound is refused
+    // (figure_bounds::FigureRefused), storing nothing.
     QCoro::Task<QString> add(QString code, QString name, std::optional<QString> nameAr,
                              QString symbol, double exchangeRate, int decimalPlaces);
     // In memory only: the name, symbol and digits, and the Arabic name when given.
     void update(const QString& id, const QString& name, const std::optional<QString>& nameAr,
                 const QString& symbol, int decimalPlaces);
-    // In memory only: the new rate, appended to the history.
+    // In memory only: the new rate, appended to the history; refused as add
+    // refuses it.
     void updateRate(const QString& id, double rate);
     // In memory only; a base currency or an unknown id stays.
     void remove(const QString& id);

@@ -1,9 +1,11 @@
 #include "features/finance/data/fixed_asset_repository.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/money.h"
+#include "features/finance/ui/finance_texts.h"
 
 #include <QUuid>
 
@@ -31,6 +33,14 @@ JsonValue assetReference(Session& s, const QString& id) {
     return serverReferenceTo(s, QStringLiteral("fixed_assets"), id).value;
 }
 
+// The price and salvage value, each 0 or more within the money helper's bound.
+void requireFigures(std::optional<double> purchasePrice, double salvageValue) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    if (purchasePrice)
+        figure_bounds::amount(*purchasePrice, texts.purchasePrice);
+    figure_bounds::amount(salvageValue, texts.salvageValue);
+}
+
 } // namespace
 
 FixedAssetRepository::FixedAssetRepository(AppDatabase& db, const Clock& clock)
@@ -40,6 +50,7 @@ FixedAssetRepository::FixedAssetRepository(AppDatabase& db, const Clock& clock)
 QCoro::Task<QString> FixedAssetRepository::create(NewFixedAsset asset) {
     if (asset.usefulLifeMonths <= 0)
         throw std::invalid_argument("a useful life must be at least one month");
+    requireFigures(asset.purchasePrice, asset.salvageValue);
     if (asset.salvageValue > asset.purchasePrice)
         throw std::invalid_argument("a salvage value cannot exceed the purchase price");
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -85,6 +96,7 @@ QCoro::Task<QString> FixedAssetRepository::create(NewFixedAsset asset) {
 QCoro::Task<void> FixedAssetRepository::update(FixedAssetEdit edit) {
     if (edit.usefulLifeMonths <= 0)
         throw std::invalid_argument("a useful life must be at least one month");
+    requireFigures(std::nullopt, edit.salvageValue);
     const QDateTime now = m_clock.now();
     return m_db.transaction([edit, now](Session& s) {
         FixedAssetsCompanion row;

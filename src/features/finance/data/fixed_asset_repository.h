@@ -48,9 +48,11 @@ public:
     FixedAssetRepository(AppDatabase& db, const Clock& clock);
 
     // Throws std::invalid_argument for a useful life of 0 months or less or a
-    // salvage value above the price.
+    // salvage value above the price, and figure_bounds::FigureRefused for a
+    // price or salvage value below 0, not finite or beyond the money bound.
     QCoro::Task<QString> create(NewFixedAsset asset);
-    // Throws NotFoundError for an unknown id, queuing nothing.
+    // Throws NotFoundError for an unknown id, queuing nothing; refuses the
+    // salvage value as create does.
     QCoro::Task<void> update(FixedAssetEdit edit);
     QCoro::Task<void> disposeAsset(QString id);
     QCoro::Task<void> remove(QString id);

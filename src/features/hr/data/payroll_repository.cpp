@@ -137,6 +137,12 @@ QCoro::Task<void> PayrollRepository::markItemPaid(QString itemId) {
                                          {.where = QStringLiteral("id = ?"), .args = {itemId}});
         if (!item)
             throw NotFoundError(QStringLiteral("Payroll item not found: %1").arg(itemId));
+        // A draft run, a run the server cancelled or one of a status the
+        // application does not know pays nothing; neither does a paid item.
+        const auto run = payrollById(s, item->payrollId);
+        if (statusOf(*item) != PayrollItemStatus::pending || !run ||
+            statusOf(*run) != PayrollStatus::approved)
+            throw PayrollValidationException(PayrollValidationException::onlyApprovedPaid);
         PayrollItemsCompanion paid;
         paid.status = statusWire(PayrollItemStatus::paid);
         paid.synced = false;
@@ -161,10 +167,13 @@ QCoro::Task<void> PayrollRepository::markAllPaid(QString payrollId) {
         const auto run = payrollById(s, payrollId);
         if (!run)
             throw NotFoundError(QStringLiteral("Payroll not found: %1").arg(payrollId));
+        if (statusOf(*run) != PayrollStatus::approved)
+            throw PayrollValidationException(PayrollValidationException::onlyApprovedPaid);
         PayrollItemsCompanion item;
         item.status = statusWire(PayrollItemStatus::paid);
         item.synced = false;
-        s.update(PayrollItem::table(), item, QStringLiteral("payroll_id = ?"), {payrollId});
+        s.update(PayrollItem::table(), item, QStringLiteral("payroll_id = ? AND status = ?"),
+                 {payrollId, statusWire(PayrollItemStatus::pending)});
         PayrollsCompanion paid;
         paid.status = statusWire(PayrollStatus::paid);
         paid.synced = false;

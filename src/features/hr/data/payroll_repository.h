@@ -23,6 +23,8 @@ public:
     static inline const QString notFound = QStringLiteral("Payroll not found");
     static inline const QString onlyDraftApproved =
         QStringLiteral("Only draft payrolls can be approved");
+    static inline const QString onlyApprovedPaid =
+        QStringLiteral("Only pending items of an approved payroll can be paid");
 
     explicit PayrollValidationException(const QString& message)
         : RefusedError(kind, message) {}
@@ -78,11 +80,14 @@ public:
     QCoro::Task<QString> generate(int month, int year);
     static QString generate(Session& session, int month, int year, const QDateTime& now);
     QCoro::Task<void> approve(QString payrollId);
-    // Pays one item; the run is paid once none of its items is pending.
-    // Throws NotFoundError for an unknown item.
+    // Pays one pending item of an approved run; the run is paid once none of
+    // its items is pending. Throws NotFoundError for an unknown item and
+    // refuses (onlyApprovedPaid) an item that is not pending or whose run is
+    // not approved, writing and queuing nothing.
     QCoro::Task<void> markItemPaid(QString itemId);
-    // Pays every item of the run and the run, in one change of the run.
-    // Throws NotFoundError for an unknown run.
+    // Pays the pending items of an approved run and the run, in one change of
+    // the run. Throws NotFoundError for an unknown run and refuses
+    // (onlyApprovedPaid) a run that is not approved.
     QCoro::Task<void> markAllPaid(QString payrollId);
 
     QCoro::Task<std::optional<Payroll>> getById(QString payrollId);

@@ -1,9 +1,11 @@
 #include "features/hr/data/salary_repository.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/money.h"
+#include "features/hr/ui/hr_texts.h"
 
 #include <QUuid>
 
@@ -21,14 +23,18 @@ ChangeRoute salaryRoute(const QString& operation, const QString& method, const Q
             .method = method};
 }
 
-// The terms rounded to the base currency's digits; refuses what cannot be stored.
+// The terms rounded to the base currency's digits; refuses what cannot be
+// stored. The base and the allowances are checked as a whole too: their sum
+// is the largest net a payroll run works out from them.
 SalaryTerms storedTerms(Session& s, SalaryTerms terms) {
-    for (double* amount : {&terms.baseSalary, &terms.allowances, &terms.deductions}) {
-        money::requireInRange(*amount);
-        if (*amount < 0)
-            throw std::invalid_argument("a salary amount cannot be below 0");
+    const HrTexts& texts = HrTexts::current();
+    figure_bounds::amount(terms.baseSalary, texts.baseSalary);
+    figure_bounds::amount(terms.allowances, texts.allowances);
+    figure_bounds::amount(terms.deductions, texts.deductions);
+    figure_bounds::amount(terms.baseSalary + terms.allowances,
+                          salaryWholeName(texts.baseSalary, texts.allowances));
+    for (double* amount : {&terms.baseSalary, &terms.allowances, &terms.deductions})
         *amount = money::roundedToBase(s, *amount);
-    }
     return terms;
 }
 
@@ -42,6 +48,10 @@ NotFoundError salaryNotFound(const QString& id) {
 }
 
 } // namespace
+
+QString salaryWholeName(const QString& baseSalary, const QString& allowances) {
+    return baseSalary + QStringLiteral(" + ") + allowances;
+}
 
 SalaryRepository::SalaryRepository(AppDatabase& db, const Clock& clock)
     : m_db(db)

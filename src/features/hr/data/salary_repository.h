@@ -46,6 +46,10 @@ struct SalaryTerms {
     QString paymentFrequency = QStringLiteral("monthly");
 };
 
+// The name a refusal of the base and allowances as a whole gives: "Base
+// Salary + Allowances" in the language of the two names.
+QString salaryWholeName(const QString& baseSalary, const QString& allowances);
+
 // The one writer of salary configurations besides the pulls: one per
 // employee. Each write stores the row (not synced) and queues its change in
 // one transaction; the amounts are kept at the base currency's digits.
@@ -59,8 +63,8 @@ public:
 
     // Refuses (SalaryValidationException) an employee who has a configuration,
     // active or not. An amount below 0, not finite or beyond
-    // money::largestAmount throws std::invalid_argument or
-    // money::AmountOutOfRange and stores nothing.
+    // money::largestAmount, or a base and allowances whose sum is beyond it,
+    // is refused (figure_bounds::FigureRefused) and stores nothing.
     QCoro::Task<QString> create(QString contactId, SalaryTerms terms);
     // Throws NotFoundError for an unknown id, queuing nothing.
     QCoro::Task<void> update(QString id, SalaryTerms terms);

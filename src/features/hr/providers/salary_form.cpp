@@ -28,6 +28,11 @@ Check check(bool needsEmployee, const QString& employeeId, const QString& baseSa
     result.baseSalary = amountError(baseSalary, true);
     result.allowances = amountError(allowances, false);
     result.deductions = amountError(deductions, false);
+    // The base and the allowances are kept as a whole too (the largest net a
+    // run works out from them): beyond the bound, the allowances are refused.
+    if (!result.baseSalary && !result.allowances &&
+        amountOf(baseSalary) + amountOf(allowances) > money::largestAmount)
+        result.allowances = FieldError::invalidAmount;
     if (!result.employee && !result.baseSalary && !result.allowances && !result.deductions)
         result.terms = SalaryTerms{.baseSalary = amountOf(baseSalary),
                                    .allowances = amountOf(allowances),

@@ -8,7 +8,8 @@
 
 // The salary form's checks, without widgets: the base salary is required,
 // allowances and deductions count 0 when empty, each must read (through
-// parseUserNumber) as a number from 0 up to money::largestAmount.
+// parseUserNumber) as a number from 0 up to money::largestAmount, and the
+// base and allowances together stay within it (else the allowances are refused).
 namespace salary_form {
 
 // Why a field is refused: left empty while required, or not a number from 0

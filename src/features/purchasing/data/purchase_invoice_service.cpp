@@ -1,12 +1,15 @@
 #include "features/purchasing/data/purchase_invoice_service.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
 #include "core/db/app_database.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/stock_units.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/purchasing/ui/purchasing_texts.h"
 
 #include <QLocale>
 
@@ -79,7 +82,7 @@ PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const 
     for (const PurchaseOrderItem& line : invoicedLines(s, orderId)) {
         const double whole = std::trunc(line.quantity);
         // Written so that a value that is not a number is refused too.
-        if (!(whole >= 1) || !std::isfinite(whole))
+        if (!(whole >= 1) || !(whole <= stockUnits::largestQuantity))
             throw PurchaseInvoiceException(
                 QStringLiteral("Invalid quantity (%1) for product %2")
                     .arg(QString::number(whole, 'g', 17), line.productId));
@@ -101,6 +104,10 @@ PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const 
         taxTotal += item.taxAmount;
         summary.items.append(item);
     }
+    // The lines are checked as a whole: an invoice whose total is beyond the
+    // money bound is refused before any of it is written.
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    figure_bounds::amount(subtotal + taxTotal, texts.grandTotal);
     summary.subtotal = money::roundedToBase(s, subtotal);
     summary.taxTotal = money::roundedToBase(s, taxTotal);
     summary.grandTotal = summary.subtotal + summary.taxTotal;
@@ -125,6 +132,7 @@ struct InvoiceSends {
 
 QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString orderId,
                                                                      double paidAmount) {
+    figure_bounds::amount(paidAmount, PurchasingTexts::current().paidAmount);
     const bool online = m_orders.isOnline();
     auto writing = m_db.transaction([orderId, paidAmount, online](Session& s) {
         const PurchaseOrder order = invoicedOrder(s, orderId);

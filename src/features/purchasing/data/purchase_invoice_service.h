@@ -73,7 +73,9 @@ public:
     // Stores the invoice and sends what may be sent; returns the voucher's
     // id. Throws PurchaseInvoiceException, or the voucher repository's
     // refusals (VoucherValidationException, CashNegativeBalanceException),
-    // having written nothing. A paid amount above 0 travels with the request.
+    // having written nothing. A paid amount above 0 travels with the request;
+    // one below 0, not finite or beyond the money bound, or lines whose total
+    // is beyond it, are refused (figure_bounds::FigureRefused).
     QCoro::Task<QString> createFromPurchaseOrder(QString orderId, double paidAmount);
 
     // The purchase invoices kept here (the purchase vouchers, made here or

@@ -1,9 +1,11 @@
 #include "features/purchasing/data/supplier_payment_repository.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/db/app_database.h"
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/purchasing/ui/purchasing_texts.h"
 
 #include <exception>
 
@@ -37,6 +39,7 @@ VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPa
     // Not above 0 includes an amount that is no number.
     if (!(payment.amount > 0))
         throw VoucherValidationException(QStringLiteral("Amount must be greater than 0"));
+    figure_bounds::amount(payment.amount, PurchasingTexts::current().amount);
     const auto payables = AccountRepository::selectDefault(s, AccountRepository::accountsPayable);
     if (!payables)
         throw VoucherValidationException(

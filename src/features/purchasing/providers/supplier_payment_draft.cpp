@@ -1,5 +1,6 @@
 #include "features/purchasing/providers/supplier_payment_draft.h"
 
+#include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 
 SupplierPaymentDraft::SupplierPaymentDraft(QDateTime now, QObject* parent)
@@ -49,7 +50,8 @@ void SupplierPaymentDraft::setApproveAtOnce(bool approve) {
 }
 
 bool SupplierPaymentDraft::canSave() const {
-    return m_supplierId && m_account && amount().value_or(0.0) > 0;
+    const double typed = amount().value_or(0.0);
+    return m_supplierId && m_account && typed > 0 && typed <= money::largestAmount;
 }
 
 NewSupplierPayment SupplierPaymentDraft::payment() const {

@@ -1,11 +1,8 @@
 #include "features/stock/providers/stock_providers.h"
 
 #include "core/utils/bound_task.h"
+#include "core/utils/stock_units.h"
 #include "features/products/providers/low_stock_threshold_notifier.h"
-
-#include <QLocale>
-
-#include <cmath>
 
 void StockFilters::setSearch(const QString& text) {
     if (text == m_state.search)
@@ -79,8 +76,5 @@ StockLevel variantStockLevel(double quantity, qint64 reorderLevel) {
 }
 
 QString stockQuantityText(double quantity) {
-    QString text = QString::number(quantity, 'f', QLocale::FloatingPointShortest);
-    if (std::isfinite(quantity) && !text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+    return stockUnits::text(quantity);
 }

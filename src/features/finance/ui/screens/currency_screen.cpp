@@ -1,6 +1,7 @@
 #include "features/finance/ui/screens/currency_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "core/data/figure_bounds.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
@@ -258,9 +259,18 @@ void CurrencyScreen::presentHistory() {
 }
 
 void CurrencyScreen::presentResult() {
+    const double amount = m_services.state.amount();
     const double converted = convertedAmount(m_services.repository, m_services.state);
-    m_resultBox->setVisible(converted > 0);
-    m_result->setText(Formatters::amount(converted, 2));
+    // An amount, a rate or a result beyond the money bound shows as out of
+    // range, never as digits of a number too large to hold.
+    const FinanceTexts& texts = FinanceTexts::current();
+    QString refusal = figure_bounds::refusalOf(amount, money::largestAmount,
+                                               figure_bounds::Sign::any, texts.amount);
+    if (refusal.isEmpty())
+        refusal = figure_bounds::refusalOf(converted, money::largestAmount,
+                                           figure_bounds::Sign::any, texts.result);
+    m_resultBox->setVisible(!refusal.isEmpty() || converted > 0);
+    m_result->setText(refusal.isEmpty() ? Formatters::amount(converted, 2) : refusal);
 }
 
 CatalogueSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& currency) {

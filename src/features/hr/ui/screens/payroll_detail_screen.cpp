@@ -201,8 +201,7 @@ void PayrollDetailScreen::showRun() {
     }
     m_period->setText(payroll_rules::periodText(int(m_run->month), int(m_run->year)));
     m_reference->setText(m_run->reference);
-    m_status->setLook(
-        statusLook(PayrollRepository::statusOf(*m_run).value_or(PayrollStatus::draft)));
+    m_status->setLook(statusLookOfWire<PayrollStatus>(m_run->status));
     const payroll_rules::DetailFigures figures = payroll_rules::detailFigures(m_items->rows());
     m_total->setText(Formatters::amount(figures.total));
     m_paid->setText(QString::number(figures.paid));

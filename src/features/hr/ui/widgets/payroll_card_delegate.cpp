@@ -7,9 +7,8 @@
 #include "features/hr/ui/widgets/hr_list_model.h"
 
 document_card::Content PayrollCardDelegate::contentOf(const Payroll& run) {
-    // A status the application does not know reads as a draft.
-    const StatusLook status =
-        statusLook(PayrollRepository::statusOf(run).value_or(PayrollStatus::draft));
+    // A status the application does not know shows as its own text.
+    const StatusLook status = statusLookOfWire<PayrollStatus>(run.status);
     return {.icon = QStringLiteral("payments"),
             .number = payroll_rules::periodText(int(run.month), int(run.year)),
             .status = status,

@@ -91,8 +91,7 @@ void PayrollItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString net = Formatters::amount(item.netSalary);
     const QFont amountFont = look::font(TextRole::label);
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(net) + 4;
-    const StatusLook badge =
-        statusLook(PayrollRepository::statusOf(item).value_or(PayrollItemStatus::pending));
+    const StatusLook badge = statusLookOfWire<PayrollItemStatus>(item.status);
     const QSize pill = status_pill::sizeFor(badge, status_pill::Size::small);
     const int endWidth = std::max(amountWidth, pill.width());
     const int textLeft = left + avatarSize + 12;

@@ -2,6 +2,7 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/document_page.h"
 #include "shared/router/router.h"
@@ -340,9 +341,11 @@ void PurchaseInvoiceScreen::setBusy(bool busy) {
 
 void PurchaseInvoiceScreen::createInvoice() {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    // A text the parser refuses is marked under the field and nothing runs;
-    // an empty field pays nothing.
-    const double paid = fieldNumber(m_paid, 0.0);
+    // A text the parser refuses, or a figure below 0 or beyond the money
+    // bound, is marked under the field and nothing runs; an empty field pays
+    // nothing.
+    const double paid = boundedFieldNumber(m_paid, 0.0, money::largestAmount,
+                                           figure_bounds::Sign::notNegative, texts.paidAmount);
     if (m_paid->error())
         return;
     m_runner->run({.title = texts.createInvoice,

@@ -4,6 +4,7 @@
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
@@ -114,9 +115,11 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
     m_amount = new LTextField(texts.amount);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setPrefixIcon(QStringLiteral("payments"));
-    // A text the parser refuses is marked as it is typed; Save stays off.
+    // A text the parser refuses, or an amount beyond the money bound, is
+    // marked as it is typed; Save stays off.
     connect(m_amount, &LTextField::edited, this, [this](const QString& text) {
-        fieldNumber(m_amount, 0.0);
+        boundedFieldNumber(m_amount, 0.0, money::largestAmount, figure_bounds::Sign::any,
+                           PurchasingTexts::current().amount);
         m_draft->setAmountText(text);
     });
     addScrollColumn(layout, this, QStringLiteral("paymentBody"), [&](QVBoxLayout* column) {
@@ -390,9 +393,10 @@ void SupplierPaymentScreen::save() {
     if (m_runner->isBusy())
         return;
     const PurchasingTexts& texts = PurchasingTexts::current();
-    // A text the parser refuses is marked under the field; an amount not
-    // above 0 is refused there too.
-    const double amount = fieldNumber(m_amount, 0.0);
+    // A text the parser refuses is marked under the field; an amount beyond
+    // the money bound or not above 0 is refused there too.
+    const double amount = boundedFieldNumber(m_amount, 0.0, money::largestAmount,
+                                             figure_bounds::Sign::any, texts.amount);
     if (m_amount->error())
         return;
     if (!(amount > 0)) {

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/stock_units.h"
 
 #include <QDate>
 #include <QList>
@@ -21,6 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An answer beyond what a report reads (server_report::largestAnswerBytes or
+// largestLines); its text, in the language in force, says the report is too
+// large to show.
+class ServerReportTooLarge : public std::runtime_error {
+public:
+    explicit ServerReportTooLarge(const QString& text)
+        : std::runtime_error(text.toStdString()) {}
+};
+
 enum class InventoryStatus { inStock, lowStock, outOfStock };
 
 // Out at 0 or below, low at the threshold or below, else in stock.
@@ -30,6 +40,9 @@ struct InventoryVariantItem {
     QString name;
     qint64 quantity = 0;
     qint64 effectiveThreshold = 10;
+    // The key of the line's first number the server sent beyond its bound
+    // (its figures then read 0 and are not shown); empty when it reads whole.
+    QString unreadable{};
 };
 
 struct InventoryItem {
@@ -40,6 +53,8 @@ struct InventoryItem {
     std::optional<QString> unit;
     bool hasVariants = false;
     QList<InventoryVariantItem> variants;
+    // As InventoryVariantItem::unreadable.
+    QString unreadable{};
 
     // Drawn as a product with its variants under it.
     bool showsVariants() const { return hasVariants && !variants.isEmpty(); }
@@ -58,6 +73,8 @@ struct SalesPerformanceItem {
     qint64 totalQty = 0;
     qint64 transactionCount = 0;
     double totalRevenue = 0.0;
+    // As InventoryVariantItem::unreadable.
+    QString unreadable{};
 };
 
 struct SalesPerformanceData {
@@ -85,6 +102,8 @@ struct SoldGoodsItem {
     QString orderNumber;
     QString orderId;
     QString orderStatus = QStringLiteral("completed");
+    // As InventoryVariantItem::unreadable.
+    QString unreadable{};
 
     bool isPending() const { return orderStatus == QLatin1String("pending"); }
     // Only a line of a pending order with an identifier a path can carry.
@@ -111,6 +130,8 @@ struct PurchasedGoodsItem {
     // The purchase order the invoice was made from; empty when none was sent.
     QString purchaseOrderId;
     QString invoiceStatus = QStringLiteral("approved");
+    // As InventoryVariantItem::unreadable.
+    QString unreadable{};
 
     bool isDraft() const { return invoiceStatus == QLatin1String("draft"); }
     // Only a line of a draft invoice with an identifier a path can carry.
@@ -126,7 +147,29 @@ struct PurchasedGoodsData {
 
 namespace server_report {
 
-// Readers of the answers' bodies; each throws ServerReportFormatError.
+// The bounds of a number the server sends: counts and quantities within the
+// largest stock kept, amounts within the money helper's.
+inline constexpr double largestCount = stockUnits::largestQuantity;
+
+// The bounds of an answer: its body in bytes (as received and once decoded)
+// and its lines (the elements of `data`). An answer of 100,000 sold goods
+// lines is read; beyond either bound the report is too large to show.
+inline constexpr qint64 largestAnswerBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype largestLines = 100'000;
+
+// The number of lines of an answer: the elements of its `data` list, 0
+// without one.
+qsizetype lineCount(const JsonValue& body);
+
+// The one reader of a number the server sends: the JSON number when it is
+// finite and within `bound` of either sign, else none (the line holding it
+// is unreadable). boundedNumber checks a number read from a text the same way.
+std::optional<double> readNumber(const JsonValue& value, double bound);
+std::optional<double> boundedNumber(double value, double bound);
+
+// Readers of the answers' bodies; each throws ServerReportFormatError, also
+// for a summary number beyond its bound. A line's number beyond its bound
+// marks that line unreadable instead.
 InventoryReportData readInventory(const JsonValue& body);
 SalesPerformanceData readSalesPerformance(const JsonValue& body);
 SoldGoodsData readSoldGoods(const JsonValue& body);
@@ -139,8 +182,5 @@ QList<QPair<QString, QString>> periodQuery(const std::optional<QDate>& from,
 // The bodies of the line corrections, reals kept as reals (2 goes as 2.0).
 JsonValue soldLineBody(double quantity);
 JsonValue purchasedLineBody(double quantity, double unitPrice);
-
-// A quantity or price in its shortest form with at least one decimal (2.0, 1.5).
-QString shortDecimal(double value);
 
 } // namespace server_report

@@ -2,8 +2,18 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
+#include "core/api/http_failure.h"
 #include "core/api/write_confirmation.h"
+#include "core/data/figure_bounds.h"
 #include "core/utils/log_categories.h"
+#include "features/reports/server/ui/server_report_texts.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <variant>
 
 namespace {
 
@@ -31,17 +41,45 @@ std::shared_ptr<HttpClient> ServerReportRepository::client() const {
     return current;
 }
 
-QCoro::Task<JsonValue> ServerReportRepository::read(QString path,
-                                                    QList<QPair<QString, QString>> query) {
+template <class Data>
+QCoro::Task<Data> ServerReportRepository::read(QString path, QList<QPair<QString, QString>> query,
+                                               Data (*reader)(const JsonValue&)) {
     const std::shared_ptr<HttpClient> http = client();
-    auto request = http->get(path, std::move(query));
-    const HttpResponse response = co_await std::move(request);
-    std::optional<JsonValue> body = response.anyJson();
-    if (!body) {
-        qCWarning(lcApi) << "server report" << path << "answered without JSON";
-        throw ServerReportFormatError("The server's answer is not JSON");
+    const QString tooLarge = ServerReportTexts::current().tooLarge;
+    HttpRequest request = HttpRequest::get(path, std::move(query));
+    request.bodyLimit = server_report::largestAnswerBytes;
+    request.parsesJson = false;
+    HttpResponse response;
+    try {
+        auto sending = http->send(std::move(request));
+        response = co_await std::move(sending);
+    } catch (const HttpFailure& failure) {
+        if (failure.kind() != HttpFailureKind::tooLarge)
+            throw;
+        qCWarning(lcApi) << "server report" << path << "answered beyond its bound";
+        throw ServerReportTooLarge(tooLarge);
     }
-    co_return std::move(*body);
+    // The answer is parsed and read off the interface's thread; a failure
+    // there travels back as a value and is thrown again here.
+    using Outcome = std::variant<Data, std::exception_ptr>;
+    auto reading = QtConcurrent::run([body = std::move(response.body), reader, tooLarge] {
+        try {
+            const std::optional<JsonValue> json = tryParseJson(body);
+            if (!json)
+                throw ServerReportFormatError("The server's answer is not JSON");
+            if (server_report::lineCount(*json) > server_report::largestLines)
+                throw ServerReportTooLarge(tooLarge);
+            return Outcome(reader(*json));
+        } catch (...) {
+            return Outcome(std::current_exception());
+        }
+    });
+    Outcome outcome = co_await std::move(reading);
+    if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
+        qCWarning(lcApi) << "server report" << path << "could not be read";
+        std::rethrow_exception(*failure);
+    }
+    co_return std::get<Data>(std::move(outcome));
 }
 
 QCoro::Task<void> ServerReportRepository::patchLine(QString report, QString id, JsonValue body) {
@@ -56,36 +94,42 @@ QCoro::Task<InventoryReportData> ServerReportRepository::getInventoryReport(QStr
     QList<QPair<QString, QString>> query;
     if (!status.isEmpty())
         query.append({QStringLiteral("status"), status});
-    auto reading = read(inventoryPath, std::move(query));
-    co_return server_report::readInventory(co_await std::move(reading));
+    return read(inventoryPath, std::move(query), &server_report::readInventory);
 }
 
 QCoro::Task<SalesPerformanceData> ServerReportRepository::getSalesPerformance(QDate from, QDate to,
                                                                               QString sort) {
-    auto reading = read(performancePath, {{QStringLiteral("from"), from.toString(Qt::ISODate)},
-                                          {QStringLiteral("to"), to.toString(Qt::ISODate)},
-                                          {QStringLiteral("sort"), sort}});
-    co_return server_report::readSalesPerformance(co_await std::move(reading));
+    return read(performancePath,
+                {{QStringLiteral("from"), from.toString(Qt::ISODate)},
+                 {QStringLiteral("to"), to.toString(Qt::ISODate)},
+                 {QStringLiteral("sort"), sort}},
+                &server_report::readSalesPerformance);
 }
 
 QCoro::Task<SoldGoodsData> ServerReportRepository::getSoldGoods(std::optional<QDate> from,
                                                                 std::optional<QDate> to) {
-    auto reading = read(soldPath, server_report::periodQuery(from, to));
-    co_return server_report::readSoldGoods(co_await std::move(reading));
+    return read(soldPath, server_report::periodQuery(from, to), &server_report::readSoldGoods);
 }
 
 QCoro::Task<PurchasedGoodsData> ServerReportRepository::getPurchasedGoods(std::optional<QDate> from,
                                                                           std::optional<QDate> to) {
-    auto reading = read(purchasedPath, server_report::periodQuery(from, to));
-    co_return server_report::readPurchasedGoods(co_await std::move(reading));
+    return read(purchasedPath, server_report::periodQuery(from, to),
+                &server_report::readPurchasedGoods);
 }
 
 QCoro::Task<void> ServerReportRepository::editSoldLine(QString id, double quantity) {
-    return patchLine(soldPath, std::move(id), server_report::soldLineBody(quantity));
+    const ServerReportTexts& texts = ServerReportTexts::current();
+    figure_bounds::quantity(quantity, texts.quantity);
+    auto sending = patchLine(soldPath, std::move(id), server_report::soldLineBody(quantity));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ServerReportRepository::editPurchasedLine(QString id, double quantity,
                                                             double unitPrice) {
-    return patchLine(purchasedPath, std::move(id),
-                     server_report::purchasedLineBody(quantity, unitPrice));
+    const ServerReportTexts& texts = ServerReportTexts::current();
+    figure_bounds::quantity(quantity, texts.quantity);
+    figure_bounds::amount(unitPrice, texts.unitPrice);
+    auto sending = patchLine(purchasedPath, std::move(id),
+                             server_report::purchasedLineBody(quantity, unitPrice));
+    co_await std::move(sending);
 }

@@ -11,8 +11,11 @@ class HttpClient;
 
 // Reads the four server reports and sends the corrections of sold and
 // purchased lines through the tenant client of the current sign-in, taken
-// when each request is sent. Nothing is stored or queued: a correction counts
-// only when the server confirms it.
+// when each request is sent. An answer is read off the interface's thread
+// and only up to its bounds. A correction whose quantity or price is beyond
+// its bound (or not above 0, below 0 for a price) is refused
+// (figure_bounds::FigureRefused) and nothing is sent. Nothing is stored or queued: a correction
+// counts only when the server confirms it.
 class ServerReportRepository {
 public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
@@ -35,7 +38,12 @@ public:
     QCoro::Task<void> editPurchasedLine(QString id, double quantity, double unitPrice);
 
 private:
-    QCoro::Task<JsonValue> read(QString path, QList<QPair<QString, QString>> query);
+    // GETs `path` and reads the answer with `reader` off the interface's
+    // thread. An answer beyond server_report::largestAnswerBytes or
+    // largestLines throws ServerReportTooLarge.
+    template <class Data>
+    QCoro::Task<Data> read(QString path, QList<QPair<QString, QString>> query,
+                           Data (*reader)(const JsonValue&));
     // PATCH "<report>/<id>/line"; fails without sending for an identifier a
     // path cannot carry.
     QCoro::Task<void> patchLine(QString report, QString id, JsonValue body);

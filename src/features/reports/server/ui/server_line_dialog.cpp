@@ -1,7 +1,10 @@
 #include "features/reports/server/ui/server_line_dialog.h"
 
+#include "core/data/figure_bounds.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/money.h"
 #include "core/utils/number_parser.h"
+#include "core/utils/stock_units.h"
 #include "features/reports/server/ui/server_report_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
@@ -15,7 +18,10 @@
 
 namespace {
 
-using server_report::shortDecimal;
+// A quantity or price in its shortest decimal form, never in exponent form.
+QString shortDecimal(double value) {
+    return stockUnits::text(value);
+}
 
 QLineEdit* numberEdit(const QString& text, const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(text, parent);
@@ -68,6 +74,13 @@ void addLockedRow(LBottomSheet* sheet, const QString& text) {
     row->setEnabled(false);
 }
 
+// Why a line offers no correction: its document's state, or a number of the
+// line that could not be read.
+QString lockedText(const QString& unreadable, const QString& locked) {
+    return unreadable.isEmpty() ? locked
+                                : ServerReportTexts::current().unreadableLine.arg(unreadable);
+}
+
 } // namespace
 
 ServerLineDialog::ServerLineDialog(QWidget* host, const QString& title, double quantity,
@@ -113,17 +126,28 @@ ServerLineDialog::ServerLineDialog(QWidget* host, const QString& title, double q
 
 void ServerLineDialog::save() {
     const ServerReportTexts& texts = ServerReportTexts::current();
+    // Above zero (or zero and more for a price), and within the bound of a
+    // quantity or an amount: a figure beyond it is refused naming its field.
+    const auto checked = [](QLabel* error, const std::optional<double>& value, bool inSign,
+                            const QString& rule, double bound, const QString& field) {
+        const QString refusal =
+            !value || !inSign
+                ? rule
+                : figure_bounds::refusalOf(*value, bound, figure_bounds::Sign::any, field);
+        error->setText(refusal);
+        error->setVisible(!refusal.isEmpty());
+        return refusal.isEmpty();
+    };
     const std::optional<double> quantity = parseUserNumber(m_quantity->text());
-    const bool quantityOk = quantity && *quantity > 0;
-    m_quantityError->setText(texts.quantityRule);
-    m_quantityError->setVisible(!quantityOk);
+    const bool quantityOk =
+        checked(m_quantityError, quantity, quantity && *quantity > 0, texts.quantityRule,
+                stockUnits::largestQuantity, texts.quantity);
     std::optional<double> price = 0.0;
     bool priceOk = true;
     if (m_price) {
         price = parseUserNumber(m_price->text());
-        priceOk = price && *price >= 0;
-        m_priceError->setText(texts.priceRule);
-        m_priceError->setVisible(!priceOk);
+        priceOk = checked(m_priceError, price, price && *price >= 0, texts.priceRule,
+                          money::largestAmount, texts.unitPrice);
     }
     if (!quantityOk || !priceOk)
         return;
@@ -156,7 +180,7 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
     LBottomSheet* sheet = lineSheet(host, item.productName);
     addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"), texts.openOrder,
            texts.order + QStringLiteral(" #") + item.orderNumber, actions.openDocument);
-    if (item.isCorrectable()) {
+    if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editQuantity,
                texts.currentQty.arg(shortDecimal(item.quantity)),
                [host, item, &repository, onCorrected] {
@@ -168,8 +192,8 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
                        onCorrected);
                    dialog->open();
                });
-    } else if (!item.isPending()) {
-        addLockedRow(sheet, texts.orderLocked);
+    } else if (!item.unreadable.isEmpty() || !item.isPending()) {
+        addLockedRow(sheet, lockedText(item.unreadable, texts.orderLocked));
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),
            texts.editProduct, {}, actions.openProduct);
@@ -185,7 +209,7 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
         addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"),
                texts.openInvoice, texts.invoice + QStringLiteral(" #") + item.invoiceNumber,
                actions.openDocument);
-    if (item.isCorrectable()) {
+    if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editLine,
                texts.qtyAndPrice.arg(shortDecimal(item.quantity), shortDecimal(item.unitPrice)),
                [host, item, &repository, onCorrected] {
@@ -197,8 +221,8 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
                        onCorrected);
                    dialog->open();
                });
-    } else if (!item.isDraft()) {
-        addLockedRow(sheet, texts.invoiceLocked);
+    } else if (!item.unreadable.isEmpty() || !item.isDraft()) {
+        addLockedRow(sheet, lockedText(item.unreadable, texts.invoiceLocked));
     }
     addRow(sheet, QStringLiteral("editProductAction"), QStringLiteral("inventory"),
            texts.editProduct, {}, actions.openProduct);

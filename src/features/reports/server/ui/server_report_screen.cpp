@@ -1,6 +1,8 @@
 #include "features/reports/server/ui/server_report_screen.h"
 
 #include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
+#include "core/utils/stock_units.h"
 #include "features/reports/server/data/server_id_lookup.h"
 #include "features/reports/server/ui/server_line_dialog.h"
 #include "features/reports/server/ui/server_report_lines.h"
@@ -20,10 +22,27 @@
 
 namespace {
 
-using server_report::shortDecimal;
+// Amounts as the money helper rounds them (2.675 gives 2.68, -0.001 gives
+// 0.00), quantities never in exponent form.
+QString amountText(double value) {
+    return plainAmountText(value);
+}
 
-QString money(double value) {
-    return QString::number(value, 'f', 2);
+QString quantity(double value) {
+    return stockUnits::text(value);
+}
+
+// A line with a number the server sent beyond its bound shows no figures,
+// only that it could not be read.
+bool markedUnreadable(ServerReportRow& row, const QString& unreadable) {
+    if (unreadable.isEmpty())
+        return false;
+    const ServerReportTexts& texts = ServerReportTexts::current();
+    row.figures.clear();
+    row.details.append(texts.unreadableLine.arg(unreadable));
+    row.badge = texts.unreadable;
+    row.badgeHue = Hue::red;
+    return true;
 }
 
 QString statusText(InventoryStatus status) {
@@ -65,6 +84,7 @@ QList<ServerReportRow> inventoryRows(const InventoryReportData& report) {
         if (item.showsVariants()) {
             row.tag = texts.variantCount(item.variants.size());
             row.figures = {QString::number(item.quantity)};
+            markedUnreadable(row, item.unreadable);
             rows.append(row);
             for (const InventoryVariantItem& variant : item.variants) {
                 const InventoryStatus own =
@@ -76,12 +96,14 @@ QList<ServerReportRow> inventoryRows(const InventoryReportData& report) {
                 line.badge = statusText(own);
                 line.badgeHue = statusHue(own);
                 line.indented = true;
+                markedUnreadable(line, variant.unreadable);
                 rows.append(line);
             }
             continue;
         }
         row.figures = {QString::number(item.quantity) + QLatin1Char(' ') +
                        item.unit.value_or(QString())};
+        markedUnreadable(row, item.unreadable);
         rows.append(std::move(row));
     }
     return rows;
@@ -100,8 +122,12 @@ QList<ServerReportRow> performanceRows(const SalesPerformanceData& report) {
         row.bar = report.barFraction(item.totalRevenue);
         row.details = {texts.unitsAndOrders.arg(texts.units(item.totalQty),
                                                 texts.orderCount(item.transactionCount))};
-        row.figures = {money(item.totalRevenue)};
+        row.figures = {amountText(item.totalRevenue)};
         row.figureIsMoney = true;
+        if (markedUnreadable(row, item.unreadable)) {
+            row.details.removeFirst();
+            row.bar = 0.0;
+        }
         rows.append(std::move(row));
     }
     return rows;
@@ -118,9 +144,10 @@ QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
         row.details = {item.customerName.value_or(item.source.value_or(texts.pos)),
                        texts.order + QStringLiteral(" #") + item.orderNumber +
                            QStringLiteral("  •  ") + item.date};
-        row.figures = {QStringLiteral("× ") + shortDecimal(item.quantity), money(item.price)};
+        row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.price)};
         row.badge = item.isPending() ? texts.pending : texts.completed;
         row.badgeHue = item.isPending() ? Hue::amber : Hue::green;
+        markedUnreadable(row, item.unreadable);
         rows.append(std::move(row));
     }
     return rows;
@@ -138,9 +165,10 @@ QList<ServerReportRow> purchasedRows(const PurchasedGoodsData& report) {
             row.details.append(*item.supplierName);
         row.details.append(texts.invoice + QStringLiteral(" #") + item.invoiceNumber +
                            QStringLiteral("  •  ") + item.date);
-        row.figures = {QStringLiteral("× ") + shortDecimal(item.quantity), money(item.unitPrice)};
+        row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.unitPrice)};
         row.badge = item.isDraft() ? texts.draft : texts.approved;
         row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;
+        markedUnreadable(row, item.unreadable);
         rows.append(std::move(row));
     }
     return rows;
@@ -360,7 +388,7 @@ void ServerReportScreen::render() {
     case Kind::performance: {
         const SalesPerformanceData& report = *m_services.performance.data();
         rows = performanceRows(report);
-        renderSummary({{money(report.grandTotalRevenue), texts.totalRevenue},
+        renderSummary({{amountText(report.grandTotalRevenue), texts.totalRevenue},
                        {QString::number(report.grandTotalQty), texts.totalUnits},
                        {QString::number(report.grandTransactionCount), texts.orders}},
                       !rows.isEmpty());
@@ -370,8 +398,8 @@ void ServerReportScreen::render() {
         const SoldGoodsData& report = *m_services.sold.data();
         rows = soldRows(report);
         renderSummary({{QString::number(report.totalItems), texts.lines},
-                       {money(report.totalQty), texts.totalQty},
-                       {money(report.totalRevenue), texts.totalRevenue}},
+                       {amountText(report.totalQty), texts.totalQty},
+                       {amountText(report.totalRevenue), texts.totalRevenue}},
                       true);
         break;
     }
@@ -379,8 +407,8 @@ void ServerReportScreen::render() {
         const PurchasedGoodsData& report = *m_services.purchased.data();
         rows = purchasedRows(report);
         renderSummary({{QString::number(report.totalItems), texts.lines},
-                       {money(report.totalQty), texts.totalQty},
-                       {money(report.totalValue), texts.totalValue}},
+                       {amountText(report.totalQty), texts.totalQty},
+                       {amountText(report.totalValue), texts.totalValue}},
                       true);
         break;
     }

@@ -61,6 +61,9 @@ const ServerReportTexts& ServerReportTexts::english() {
         .priceRule = "Price must be >= 0",
         .cancel = "Cancel",
         .save = "Save",
+        .unreadable = "Unreadable",
+        .unreadableLine = "This line cannot be read: %1 is out of range",
+        .tooLarge = "This report is too large to show. Choose a shorter period or a filter.",
     };
     return texts;
 }
@@ -139,6 +142,9 @@ const ServerReportTexts& ServerReportTexts::arabic() {
         .priceRule = QString::fromUtf8("يجب أن يكون السعر أكبر من أو يساوي صفر"),
         .cancel = QString::fromUtf8("إلغاء"),
         .save = QString::fromUtf8("حفظ"),
+        .unreadable = QString::fromUtf8("غير مقروء"),
+        .unreadableLine = QString::fromUtf8("لا يمكن قراءة هذا السطر: %1 خارج النطاق"),
+        .tooLarge = QString::fromUtf8("هذا التقرير أكبر من أن يُعرض. اختر فترة أقصر أو عامل تصفية."),
     };
     return texts;
 }

@@ -73,6 +73,12 @@ struct ServerReportTexts {
     QString cancel;
     QString save;
 
+    // A line with a number beyond its bound: the badge, and "%1" the number's key.
+    QString unreadable;
+    QString unreadableLine;
+    // An answer beyond the bounds of what a report reads.
+    QString tooLarge;
+
     // "Error: <message>".
     QString errorLine(const QString& message) const;
 
