@@ -234,8 +234,11 @@ private slots:
         QSignalSpy finished(&engine, &SyncEngine::fullSyncFinished);
         awaitTask(ctx.auth().setAuth(env->tenantDomain(), "T1"));
         ctx.startInitialSync();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kTestWaitMs);
+        // The signed-in user's role opens the dashboard again.
+        fixture->holdAdministratorProfile();
         fixture->router().go("/dashboard");
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QTRY_VERIFY(root->shell());
         const SyncState& state = ctx.syncState().state();
         QVERIFY(!state.isSyncing);
         QCOMPARE(state.progress, 100);

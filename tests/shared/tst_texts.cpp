@@ -24,7 +24,7 @@
 #include "features/products/ui/product_grid_texts.h"
 #include "features/products/ui/product_texts.h"
 #include "features/products/ui/service_item_texts.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/reports/ui/report_texts.h"
 #include "features/returns/ui/return_texts.h"
 #include "features/scanner/ui/scanner_texts.h"

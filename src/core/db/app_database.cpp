@@ -116,6 +116,8 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_contacts_name", "contacts", "name, id, phone, email"},
         // The contact import's test that a row's phone is not taken yet.
         {"idx_contacts_phone", "contacts", "phone"},
+        // The base currency's digits, read beside most money reads.
+        {"idx_currencies_base", "currencies", "is_base"},
         // An account's statement and the supplier dues: an account's lines,
         // then their vouchers by id. The sums, and the choice of a page by
         // date, read these two indexes alone, never a line's or a voucher's row.

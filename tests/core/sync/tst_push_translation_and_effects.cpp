@@ -175,7 +175,7 @@ private slots:
         QTest::newRow("query") << "7?force=1"
                                << "/vouchers/7%3Fforce%3D1/approve";
         QTest::newRow("dot segments") << "../../users"
-                                      << "/vouchers/..%2F..%2Fusers/approve";
+                                      << "/vouchers/%2E%2E%2F%2E%2E%2Fusers/approve";
         QTest::newRow("percent and blank") << "50% off"
                                            << "/vouchers/50%25%20off/approve";
         QTest::newRow("fragment") << "7#x"

@@ -32,6 +32,21 @@ struct LineSpec {
     std::optional<double> factor{};
 };
 
+// The supplier and products an order names, stored when missing: an invoice
+// refuses an order whose records are gone.
+inline void storeNamedRecords(AppDatabase& db, const OrderSpec& spec,
+                              const QList<LineSpec>& lines) {
+    await(db.run([spec, lines](Session& s) {
+        s.customUpdate(QStringLiteral("INSERT OR IGNORE INTO contacts (id, name, is_supplier) "
+                                      "VALUES (?, 'Supplier', 1)"),
+                       {spec.supplierId}, {QStringLiteral("contacts")});
+        for (const LineSpec& line : lines)
+            s.customUpdate(QStringLiteral("INSERT OR IGNORE INTO products (id, name, "
+                                          "selling_price) VALUES (?, 'Product', 0)"),
+                           {line.productId}, {QStringLiteral("products")});
+    }));
+}
+
 inline QString order(AppDatabase& db, const OrderSpec& spec, const QList<LineSpec>& lines = {}) {
     const QString id = newRecordId();
     double total = 0;

@@ -102,6 +102,7 @@ private slots:
         auto screen = f.screen();
         const QString order = purchase_records::order(
             f.db(), {.number = "PO-0042", .status = "approved"}, {{.quantity = 2, .unitPrice = 5}});
+        purchase_records::storeNamedRecords(f.db(), {}, {{}});
         await(f.purchasing->invoices().createFromPurchaseOrder(order, 0));
         QTRY_COMPARE(Fixture::numbers(screen.get()).size(), 2);
         QCOMPARE(screen->model()->rowAt(0).status, QString("approved"));

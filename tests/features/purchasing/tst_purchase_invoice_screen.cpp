@@ -56,6 +56,7 @@ struct Fixture {
     QString order(const QString& status, double tax) {
         const QString id =
             purchase_records::order(db(), {.status = status}, {{.quantity = 1, .unitPrice = 10}});
+        purchase_records::storeNamedRecords(db(), {}, {{}});
         await(db().run([id, tax](Session& s) {
             s.customUpdate("UPDATE purchase_order_items SET tax = ? WHERE purchase_order_id = ?",
                            {tax, id}, {"purchase_order_items"});

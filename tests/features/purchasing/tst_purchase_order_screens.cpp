@@ -1,7 +1,7 @@
 #include "core/utils/formatters.h"
 #include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/purchasing_feature.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"

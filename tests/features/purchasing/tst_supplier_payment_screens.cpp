@@ -175,9 +175,14 @@ private slots:
         QTest::newRow("overpaid") << -20.0 << "20.00"
                                   << "Paid"
                                   << "green";
-        QTest::newRow("a fraction owed") << 0.004 << "0.00"
-                                         << "Owes"
-                                         << "red";
+        // Balances compare in whole units of the base currency: what rounds
+        // to nothing owes nothing.
+        QTest::newRow("under half a cent") << 0.004 << "0.00"
+                                           << "Paid"
+                                           << "green";
+        QTest::newRow("a cent") << 0.01 << "0.01"
+                                << "Owes"
+                                << "red";
         QTest::newRow("owed") << 1150.0 << "1,150.00"
                               << "Owes"
                               << "red";

@@ -326,13 +326,9 @@ private slots:
         fixture->router().go("/products");
         fixture->router().push("/settings");
         QTRY_VERIFY(screen());
-        const QPointer<SettingsScreen> english = screen();
         QTest::mouseClick(shown<QPushButton>("languageArabic"), Qt::LeftButton);
         QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
-        // The page is built again once the click's events are done: wait for
-        // the new one rather than reading the one about to go.
-        QTRY_VERIFY(screen() && screen() != english &&
-                    visibleTexts(screen()).contains(SettingsTexts::arabic().title));
+        QTRY_VERIFY(screen() && visibleTexts(screen()).contains(SettingsTexts::arabic().title));
         QVERIFY(shown<QPushButton>("languageArabic")->isChecked());
         QCOMPARE(screen()->layoutDirection(), Qt::RightToLeft);
         auto* title = screen()->findChild<QLabel*>("logoutRowTitle");
@@ -343,6 +339,9 @@ private slots:
         QVERIFY(shown<QPushButton>("theme:dark")->isChecked());
         QApplication::processEvents();
         QCOMPARE(title->palette().color(title->foregroundRole()), ShellColors::current().error);
+        // The page may be in the middle of being built again: wait for the
+        // one shown.
+        QTRY_VERIFY(screen());
         auto* value = screen()->findChild<QLabel*>("lastSyncRowValue");
         QCOMPARE(value->palette().color(value->foregroundRole()),
                  ShellColors::current().textSecondary);

@@ -9,7 +9,7 @@
 #include "core/utils/ordered_json.h"
 #include "core/utils/stock_units.h"
 #include "features/accounting/data/account_repository.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 
 #include <QLocale>
 

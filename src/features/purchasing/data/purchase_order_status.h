@@ -2,7 +2,7 @@
 
 #include "core/data/list_filter.h"
 #include "core/data/status_table.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 
 // A purchase order's statuses: a draft is approved, then received; a draft or
 // an approved order may be cancelled.

@@ -5,7 +5,7 @@
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
 #include "features/accounting/data/account_repository.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 
 #include <exception>
 

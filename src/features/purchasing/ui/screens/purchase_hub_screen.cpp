@@ -1,6 +1,6 @@
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
 
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/hub_card.h"

@@ -4,7 +4,7 @@
 #include "features/accounting/data/voucher_status.h"
 #include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
 #include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 #include "shared/router/router.h"

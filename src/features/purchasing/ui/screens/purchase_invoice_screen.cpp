@@ -3,7 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/document_page.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"

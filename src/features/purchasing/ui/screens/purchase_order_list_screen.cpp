@@ -1,7 +1,7 @@
 #include "features/purchasing/ui/screens/purchase_order_list_screen.h"
 
 #include "features/purchasing/data/purchase_order_repository.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_card_delegate.h"
 #include "features/purchasing/ui/widgets/po_list_model.h"
 #include "shared/router/router.h"

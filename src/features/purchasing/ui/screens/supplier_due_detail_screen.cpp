@@ -2,8 +2,8 @@
 
 #include "core/db/database.h"
 #include "core/utils/formatters.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/supplier_due_rules.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/document_page.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"

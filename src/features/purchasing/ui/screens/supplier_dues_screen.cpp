@@ -1,8 +1,8 @@
 #include "features/purchasing/ui/screens/supplier_dues_screen.h"
 
 #include "core/utils/formatters.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/supplier_due_rules.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/document_page.h"
 #include "features/purchasing/ui/widgets/supplier_due_delegate.h"
 #include "features/purchasing/ui/widgets/supplier_dues_model.h"

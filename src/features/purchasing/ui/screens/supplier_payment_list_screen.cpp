@@ -1,8 +1,8 @@
 #include "features/purchasing/ui/screens/supplier_payment_list_screen.h"
 
 #include "core/db/database.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/purchase_voucher_list_model.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"

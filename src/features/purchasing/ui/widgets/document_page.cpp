@@ -1,6 +1,6 @@
 #include "features/purchasing/ui/widgets/document_page.h"
 
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"

@@ -1,8 +1,8 @@
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
 
 #include "core/db/database.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/invoice_order_choice.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/po_card_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"

@@ -2,8 +2,8 @@
 
 #include "core/utils/formatters.h"
 #include "features/products/data/product_units.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/purchase_order_draft.h"
-#include "features/purchasing/ui/purchasing_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"

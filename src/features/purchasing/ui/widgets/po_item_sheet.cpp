@@ -6,7 +6,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 #include "features/products/ui/models/product_list_model.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_label.h"

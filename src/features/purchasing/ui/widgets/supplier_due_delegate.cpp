@@ -1,7 +1,7 @@
 #include "features/purchasing/ui/widgets/supplier_due_delegate.h"
 
 #include "core/utils/formatters.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/supplier_dues_model.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/tile_painting.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/contacts/ui/widgets/contact_picker_sheet.h"
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 
 // Purchasing picks its suppliers with the contacts' picker.
 using SupplierPicker = ContactPicker;

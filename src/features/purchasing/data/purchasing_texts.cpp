@@ -1,4 +1,4 @@
-#include "features/purchasing/ui/purchasing_texts.h"
+#include "features/purchasing/data/purchasing_texts.h"
 
 #include "core/l10n/language_texts.h"
 
