@@ -45,6 +45,19 @@ struct HrFixture {
         await(db.insert(db.contacts(), row));
         return id;
     }
+    // Amal (1,000) and Badr (2,000) on salary, and the draft run of May 2026.
+    struct RunOfTwo {
+        QString amal;
+        QString badr;
+        QString run;
+    };
+    RunOfTwo runOfTwo() {
+        RunOfTwo made{.amal = employee("Amal"), .badr = employee("Badr"), .run = {}};
+        await(salaries.create(made.amal, {.baseSalary = 1000}));
+        await(salaries.create(made.badr, {.baseSalary = 2000}));
+        made.run = await(payrolls.generate(5, 2026));
+        return made;
+    }
     QString mark(const QString& contactId, QDate day, AttendanceStatus status) {
         return await(attendance.record({.contactId = contactId, .day = day, .status = status}));
     }
@@ -565,11 +578,7 @@ private slots:
 
     void approvalAndPaymentsFollowTheStatuses() {
         HrFixture f;
-        const QString amal = f.employee("Amal");
-        const QString badr = f.employee("Badr");
-        await(f.salaries.create(amal, {.baseSalary = 1000}));
-        await(f.salaries.create(badr, {.baseSalary = 2000}));
-        const QString run = await(f.payrolls.generate(5, 2026));
+        const auto [amal, badr, run] = f.runOfTwo();
         await(f.payrolls.approve(run));
         QCOMPARE(await(f.payrolls.getById(run))->status, QStringLiteral("approved"));
         try {
@@ -638,11 +647,7 @@ private slots:
         QFETCH(QString, itemStatus);
         QFETCH(bool, pays);
         HrFixture f;
-        const QString amal = f.employee("Amal");
-        const QString badr = f.employee("Badr");
-        await(f.salaries.create(amal, {.baseSalary = 1000}));
-        await(f.salaries.create(badr, {.baseSalary = 2000}));
-        const QString run = await(f.payrolls.generate(5, 2026));
+        const auto [amal, badr, run] = f.runOfTwo();
         const QString item = await(f.payrolls.getItem(run, amal))->id;
         await(f.db.run([&](Session& s) {
             PayrollsCompanion pulled;
@@ -682,11 +687,7 @@ private slots:
     // status the application does not know as it is.
     void payingAllTakesOnlyThePendingItems() {
         HrFixture f;
-        const QString amal = f.employee("Amal");
-        const QString badr = f.employee("Badr");
-        await(f.salaries.create(amal, {.baseSalary = 1000}));
-        await(f.salaries.create(badr, {.baseSalary = 2000}));
-        const QString run = await(f.payrolls.generate(5, 2026));
+        const auto [amal, badr, run] = f.runOfTwo();
         await(f.payrolls.approve(run));
         const QString held = await(f.payrolls.getItem(run, badr))->id;
         await(f.db.run([&](Session& s) {
