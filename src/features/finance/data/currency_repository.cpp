@@ -12,6 +12,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -100,6 +101,25 @@ CurrencyItem itemFromServer(const JsonValue& element, const QDateTime& now) {
     return c;
 }
 
+// The id `item` already has in `items`: that of the currency with its server
+// id, else, for one the server names by code alone, that of the one with its
+// code. A currency keeps its id across pulls, so what names it (the
+// converter's choices, the history shown) still does after each.
+std::optional<QString> keptId(const QList<CurrencyItem>& items, const CurrencyItem& item) {
+    if (!item.serverId.isEmpty()) {
+        for (const CurrencyItem& c : items)
+            if (c.serverId == item.serverId)
+                return c.id;
+    }
+    if (item.code.isEmpty())
+        return std::nullopt;
+    for (const CurrencyItem& c : items)
+        if ((c.serverId.isEmpty() || item.serverId.isEmpty()) &&
+            c.code.compare(item.code, Qt::CaseInsensitive) == 0)
+            return c.id;
+    return std::nullopt;
+}
+
 CurrencyItem itemFromRow(const Currency& row) {
     CurrencyItem c;
     c.id = row.id;
@@ -175,8 +195,14 @@ void CurrencyRepository::loadFromServer(const JsonArray& currencies) {
     const QDateTime now = QDateTime::currentDateTime();
     QList<CurrencyItem> items;
     items.reserve(currencies.size());
-    for (const JsonValue& element : currencies)
-        items.append(itemFromServer(element, now));
+    for (const JsonValue& element : currencies) {
+        CurrencyItem item = itemFromServer(element, now);
+        const std::optional<QString> kept = keptId(m_items, item);
+        if (kept && std::none_of(items.cbegin(), items.cend(),
+                                 [&kept](const CurrencyItem& c) { return c.id == *kept; }))
+            item.id = *kept;
+        items.append(std::move(item));
+    }
     publish(std::move(items));
     try {
         m_preferences.setText(cacheKey, QString::fromUtf8(JsonValue(currencies).serialize()));

@@ -17,7 +17,9 @@ template <class T> class Watch;
 
 // The business's currencies as one ordered list in memory, filled from the
 // currencies table, else from the last list the server gave (kept in the
-// preferences), and replaced whole by every list the inbound sync pulls.
+// preferences), and replaced whole by every list the inbound sync pulls; a
+// currency already listed (the same server id, else the same code) keeps its
+// local id.
 // Only a currency added here is stored and queued; edits, re-rates and
 // removals act on the list alone until it is next replaced.
 //
@@ -40,9 +42,9 @@ public:
     // True once the first load (table or preferences) has ended.
     bool loaded() const { return m_loaded; }
 
-    // Replaces the whole list with the server's, in its order, and keeps the
-    // list as given under cacheKey. Throws std::invalid_argument, changing
-    // nothing, when an element is not an object.
+    // Replaces the whole list with the server's, in its order (a currency
+    // already listed keeping its id), and keeps the list as given under cacheKey. Throws
+    // std::invalid_argument, changing nothing, when an element is not an object.
     void loadFromServer(const JsonArray& currencies);
 
     // Stores the currency (code upper-cased, not base, active) and queues its
