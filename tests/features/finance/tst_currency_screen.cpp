@@ -101,6 +101,28 @@ std::optional<QString> errorOf(CatalogueSheet* sheet, const QString& field) {
 const char* twoCurrencies = R"([{"id":1,"code":"SAR","symbol":"ر.س","name":"Riyal"},
     {"id":2,"code":"USD","symbol":"$","name":"Dollar","exchange_rate":3.6725}])";
 
+// The application signed in to a loopback server whose list holds SAR, the
+// base, and USD at 3.75; its sync clock runs a thousand times fast.
+struct ServedShop {
+    ApiTestEnvironment api;
+    FakeSyncServer sync{api.server};
+    AppFixture app{"en", {}, api.environment, [](AppContextOptions& options) {
+                       options.syncClock = std::make_shared<SyncClock>(0.001);
+                   }};
+
+    ServedShop() {
+        api.server.on("GET", FakeSyncServer::apiPrefix + "/currency/list",
+                      FakeResponse::json(200, parseJson(R"({"currencies":[
+                          {"id":1,"currency_code":"SAR","currency_symbol":"SR","exchange_rate":1,
+                           "is_base":1,"decimal_places":2},
+                          {"id":2,"currency_code":"USD","currency_symbol":"$",
+                           "exchange_rate":3.75}]})")));
+        app.holdAdministratorProfile();
+        app.addFeatures();
+    }
+    void signIn() { awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1")); }
+};
+
 } // namespace
 
 class TestCurrencyScreen : public QObject {
@@ -316,19 +338,8 @@ private slots:
     // A full sync fills the list through the context's hand-on, and the
     // lists that show prices take the base symbol, also while open.
     void aFullSyncBringsTheBaseSymbolToOpenLists() {
-        ApiTestEnvironment api;
-        FakeSyncServer sync(api.server);
-        api.server.on("GET", FakeSyncServer::apiPrefix + "/currency/list",
-                      FakeResponse::json(200, parseJson(R"({"currencies":[
-                          {"id":1,"currency_code":"SAR","currency_symbol":"SR","exchange_rate":1,
-                           "is_base":1,"decimal_places":2},
-                          {"id":2,"currency_code":"USD","currency_symbol":"$",
-                           "exchange_rate":3.75}]})")));
-        AppFixture app("en", {}, api.environment, [](AppContextOptions& options) {
-            options.syncClock = std::make_shared<SyncClock>(0.001);
-        });
-        app.holdAdministratorProfile();
-        app.addFeatures();
+        ServedShop shop;
+        AppFixture& app = shop.app;
         FinanceFeature& finance = app.feature<FinanceFeature>();
         AppDatabase& db = app.ctx().database();
         catalogue_records::product(db, {.name = "Lamp", .sellingPrice = 12.5, .quantity = 4});
@@ -350,7 +361,7 @@ private slots:
         QTRY_COMPARE(price(serviceModel, ServiceItemListModel::PriceRole), QString("30.00"));
         QTRY_COMPARE(price(posModel, ProductListModel::PriceTextRole), QString("12.50"));
 
-        awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1"));
+        shop.signIn();
         app.ctx().syncEngine();
         app.ctx().startFullSync();
         QTRY_COMPARE_WITH_TIMEOUT(finance.currencies().items().size(), 2, kTestWaitMs);
@@ -371,21 +382,10 @@ private slots:
     // Each pull hands the whole list over again: the currencies keep their
     // ids, so the open converter keeps its choices and its result.
     void theConverterOutlastsEachPull() {
-        ApiTestEnvironment api;
-        FakeSyncServer sync(api.server);
-        api.server.on("GET", FakeSyncServer::apiPrefix + "/currency/list",
-                      FakeResponse::json(200, parseJson(R"({"currencies":[
-                          {"id":1,"currency_code":"SAR","currency_symbol":"SR","exchange_rate":1,
-                           "is_base":1,"decimal_places":2},
-                          {"id":2,"currency_code":"USD","currency_symbol":"$",
-                           "exchange_rate":3.75}]})")));
-        AppFixture app("en", {}, api.environment, [](AppContextOptions& options) {
-            options.syncClock = std::make_shared<SyncClock>(0.001);
-        });
-        app.holdAdministratorProfile();
-        app.addFeatures();
+        ServedShop shop;
+        AppFixture& app = shop.app;
         FinanceFeature& finance = app.feature<FinanceFeature>();
-        awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1"));
+        shop.signIn();
         QSignalSpy synced(&app.ctx().syncEngine(), &SyncEngine::fullSyncFinished);
         app.ctx().startFullSync();
         QTRY_COMPARE_WITH_TIMEOUT(synced.size(), 1, kTestWaitMs);
