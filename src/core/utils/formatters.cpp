@@ -30,6 +30,14 @@ QString Formatters::baseCurrencySymbol() {
     return BaseCurrencySymbol::shared().text();
 }
 
+int Formatters::basePlaces() {
+    return BaseCurrencySymbol::shared().places();
+}
+
+QString Formatters::baseAmount(double amount) {
+    return Formatters::amount(amount, basePlaces(), baseCurrencySymbol());
+}
+
 QString Formatters::date(const QDateTime& value) {
     return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd"));
 }

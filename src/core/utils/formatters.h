@@ -10,6 +10,8 @@ class Formatters {
 public:
     // The base currency's symbol as it stands now (BaseCurrencySymbol).
     static QString baseCurrencySymbol();
+    // The base currency's digits as they stand now (BaseCurrencySymbol).
+    static int basePlaces();
 
     // "yyyy/MM/dd" with the Saudi Arabic locale data.
     static QString date(const QDateTime& value);
@@ -17,17 +19,21 @@ public:
     // In the reading direction of the language in force.
     static QString dateTime(const QDateTime& value);
     static QString dateTime(const QDateTime& value, Qt::LayoutDirection reading);
-    // US English style: thousands commas, exactly `decimals` digits rounded
-    // half away from zero, the symbol right before the digits, minus first;
-    // a value too large to hold its digits, or not a number, shows a dash.
-    static QString amount(double amount, int decimals = 2,
+    // US English style: thousands commas, exactly `decimals` digits (the base
+    // currency's unless given) rounded half away from zero, the symbol right
+    // before the digits, minus first; a value too large to hold its digits,
+    // or not a number, shows a dash.
+    static QString amount(double amount, int decimals = basePlaces(),
                           const std::optional<QString>& symbol = std::nullopt);
+    // An amount of the base currency: its digits and its symbol.
+    static QString baseAmount(double amount);
     // The prefix, then the amount in millions ("M") or thousands ("K") with
     // one decimal, or rounded to a whole number below a thousand.
     static QString compactAmount(const QString& prefix, double amount);
 };
 
-// An amount with exactly `places` decimals rounded half away from zero, as
-// Formatters::amount rounds, without grouping or symbol ("-1234.50"): the
-// form typed amounts are shown in, and the reports' figures.
-QString plainAmountText(double amount, int places = 2);
+// An amount with exactly `places` decimals (the base currency's unless
+// given) rounded half away from zero, as Formatters::amount rounds, without
+// grouping or symbol ("-1234.50"): the form typed amounts are shown in, and
+// the reports' figures.
+QString plainAmountText(double amount, int places = Formatters::basePlaces());

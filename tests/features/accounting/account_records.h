@@ -40,4 +40,21 @@ inline QString seedAccount(AppDatabase& db, const Seed& a) {
     return id;
 }
 
+// A voucher of `status` with one line of `debit` on the account, as a pull
+// leaves it; gives the voucher's id.
+inline QString addVoucherLine(AppDatabase& db, const QString& accountId, const QString& status,
+                              double debit = 100.0) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto voucher = VouchersCompanion::insert(id, QStringLiteral("JV-") + id.left(4),
+                                             QStringLiteral("JV"), QDateTime::currentDateTime());
+    voucher.status = status;
+    voucher.totalAmount = debit;
+    await(db.insert(db.vouchers(), voucher));
+    auto line = VoucherItemsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                              id, accountId, QStringLiteral("Account"));
+    line.debit = debit;
+    await(db.insert(db.voucherItems(), line));
+    return id;
+}
+
 } // namespace account_records

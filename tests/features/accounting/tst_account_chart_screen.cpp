@@ -166,6 +166,9 @@ private slots:
         const AccountingTexts& texts = AccountingTexts::english();
         QTest::newRow("system") << "9" << false << texts.cannotDeleteSystem << true;
         QTest::newRow("with children") << "1" << true << texts.cannotDeleteWithChildren << true;
+        QTest::newRow("with approved postings")
+            << "3" << true << texts.cannotDeleteWithLines << true;
+        QTest::newRow("with a draft's line") << "4" << true << texts.cannotDeleteWithLines << true;
         QTest::newRow("leaf") << "2" << true << texts.deleteAction << false;
     }
     void deleteOutcomes() {
@@ -178,8 +181,10 @@ private slots:
         f.seed({.code = "11", .parentId = parent});
         f.seed({.code = "2"});
         f.seed({.code = "9", .isSystem = true});
+        addVoucherLine(f.db(), f.seed({.code = "3", .balance = 100}), "approved");
+        addVoucherLine(f.db(), f.seed({.code = "4"}), "draft");
         auto screen = f.chart();
-        QTRY_COMPARE(f.lines(*screen), (QStringList{"1", "2", "9"}));
+        QTRY_COMPARE(f.lines(*screen), (QStringList{"1", "2", "3", "4", "9"}));
         bool asked = false;
         if (asks) {
             QTimer::singleShot(20, [&asked] { asked = QApplication::activeModalWidget(); });

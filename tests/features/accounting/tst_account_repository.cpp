@@ -6,6 +6,8 @@
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
+#include "account_records.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -194,6 +196,41 @@ private slots:
         QCOMPARE(rows[0].method, QString("DELETE"));
         QCOMPARE(rows[0].payload, R"({"id":")" + lone + R"("})");
         Q_UNUSED(child);
+    }
+
+    // An account that voucher lines name, approved or draft, is refused with
+    // nothing written or queued; it can still be marked deprecated.
+    void deleteRefusesAnAccountWithLines() {
+        Fixture f;
+        const QString posted = f.seed({.code = "11"});
+        const QString drafted = f.seed({.code = "12"});
+        const QString clear = f.seed({.code = "13"});
+        account_records::addVoucherLine(f.db, posted, "approved");
+        account_records::addVoucherLine(f.db, drafted, "draft");
+        // A line of another account names nothing here.
+        account_records::addVoucherLine(f.db, "elsewhere", "approved");
+
+        for (const QString& id : {posted, drafted}) {
+            QVERIFY_THROWS_EXCEPTION(AccountHasLinesException, await(f.repository.remove(id)));
+            QVERIFY(f.stored(id).active);
+        }
+        QVERIFY(f.queued().isEmpty());
+
+        AccountInput deprecated{.code = "11",
+                                .name = "Account 11",
+                                .type = "asset",
+                                .nature = "debit",
+                                .deprecated = true};
+        await(f.repository.update(posted, deprecated));
+        QVERIFY(f.stored(posted).deprecated && f.stored(posted).active);
+        await(f.repository.remove(clear));
+        QVERIFY(!f.stored(clear).active);
+        const auto rows = f.queued();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].operation, QString("update"));
+        QCOMPARE(rows[0].entityId, posted);
+        QCOMPARE(rows[1].operation, QString("delete"));
+        QCOMPARE(rows[1].entityId, clear);
     }
 
     // The payloads name accounts by local id; the push sends the parent's

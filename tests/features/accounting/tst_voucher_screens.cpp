@@ -1,3 +1,4 @@
+#include "core/utils/base_currency_symbol.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/accounting/providers/voucher_list.h"
 #include "features/accounting/ui/accounting_feature.h"
@@ -367,6 +368,50 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>("totalCreditValue")->property("hue").toString(),
                  QString("red"));
         QCOMPARE(labelText(*screen, "descriptionValue"), QString("<none>"));
+    }
+
+    // Amounts show in the base currency's digits, on the list's cards and
+    // the voucher's page, and its totals balance to half a unit of its last
+    // digit: 1.235 against 1.234 is balanced in hundredths, not in
+    // thousandths.
+    void amountsShowTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("hue");
+        QTest::newRow("two digits") << 2 << "1.24"
+                                    << "1.23"
+                                    << "green";
+        QTest::newRow("three digits") << 3 << "1.235"
+                                      << "1.234"
+                                      << "red";
+    }
+    void amountsShowTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(QString, total);
+        QFETCH(QString, credit);
+        QFETCH(QString, hue);
+        ScreensFixture f;
+        setBaseCurrencyDigits(f.db(), places);
+        QTRY_COMPARE(BaseCurrencySymbol::shared().places(), places);
+        const QString id = f.seed({.number = "JV-1", .total = 1.235});
+        await(f.db().run([id](Session& s) {
+            s.customUpdate("INSERT INTO voucher_items (id, voucher_id, account_id, account_name, "
+                           "debit, credit) VALUES ('i1', ?1, 'a', 'A', 1.235, 0), "
+                           "('i2', ?1, 'b', 'B', 0, 1.234)",
+                           {id}, {"voucher_items"});
+        }));
+        auto list = f.list();
+        QTRY_COMPARE(list->list().rows().size(), 1);
+        QCOMPARE(VoucherCardDelegate::contentOf(list->list().rows().first()).amount, total);
+
+        auto screen = f.detail(id);
+        QCOMPARE(labelText(*screen, "totalAmountValue"), total);
+        QCOMPARE(screen->lines().lines().at(0).quantity, total);
+        QCOMPARE(screen->lines().lines().at(1).amount, credit);
+        QCOMPARE(labelText(*screen, "totalDebitValue"), total);
+        QCOMPARE(labelText(*screen, "totalCreditValue"), credit);
+        QCOMPARE(screen->findChild<QLabel*>("totalDebitValue")->property("hue").toString(), hue);
     }
 
     void aMissingVoucherShowsTheEmptyState() {

@@ -134,11 +134,22 @@ private slots:
         QCOMPARE(f.preferences.text(CurrencyRepository::cacheKey),
                  QString::fromUtf8(R"([{"id":1,"code":"SYP","symbol":"ل.س"}])"));
 
-        // The same list again gives new local ids.
-        const QString first = repository->items().first().id;
+        QVERIFY(repository->items().first().id != before);
+
+        // A currency pulled again keeps its local id: by the server's id,
+        // whatever its code now, else by its code; a new one gets its own.
+        const QString syp = repository->items().first().id;
+        repository->loadFromServer(
+            listOf(R"([{"id":1,"code":"SYR","symbol":"ل.س"},{"code":"EUR"}])"));
+        QCOMPARE(repository->items().first().id, syp);
+        const QString eur = idOf(*repository, "EUR");
+        QVERIFY(eur != syp && !eur.isEmpty());
+        repository->loadFromServer(
+            listOf(R"([{"code":"EUR","id":7},{"id":1,"code":"SYR"},{"id":2,"code":"SYR"}])"));
+        QCOMPARE(repository->items().at(0).id, eur);
+        QCOMPARE(repository->items().at(1).id, syp);
+        QVERIFY(repository->items().at(2).id != syp);
         repository->loadFromServer(listOf(R"([{"id":1,"code":"SYP","symbol":"ل.س"}])"));
-        QVERIFY(repository->items().first().id != first);
-        QVERIFY(first != before);
 
         // An element that is not an object changes neither the list nor the copy.
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
@@ -235,11 +246,14 @@ private slots:
         QCOMPARE(convertedAmount(*repository, state), 2.0);
         state.swap();
         QCOMPARE(convertedAmount(*repository, state), 28.125);
-        // A choice made stays; a list replaced leaves ids that convert to 0.
+        // A choice made stays, and a list pulled again converts the same
+        // choices at its rates.
         chooseFirstCurrencies(state, choices);
         QCOMPARE(state.fromId(), idOf(*repository, "USD"));
         repository->loadFromServer(listOf(R"([{"code":"SAR"},{"code":"USD","exchange_rate":3}])"));
-        QCOMPARE(convertedAmount(*repository, state), 0.0);
+        chooseFirstCurrencies(state, converterChoices(repository->items()));
+        QCOMPARE(state.fromId(), idOf(*repository, "USD"));
+        QCOMPARE(convertedAmount(*repository, state), 22.5);
 
         // One active currency: it is "from", nothing is "to".
         CurrencyScreenState alone;

@@ -1,11 +1,13 @@
 // The currency screen as a user meets it, built through the features: the
 // list and its sheet (refusals that change nothing, a failed write that keeps
 // the sheet, an edit that keeps a rate it did not touch), the rate dialog,
-// the converter and the history; and the base symbol that a full sync brings
-// to the product, service and point-of-sale lists while they are open.
+// the converter and the history, and the converter over repeated pulls; and
+// the base symbol that a full sync brings to the product, service and
+// point-of-sale lists while they are open.
 
 #include "core/db/tables/currencies_table.h"
 #include "core/sync/sync_clock.h"
+#include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/base_currency_symbol.h"
 #include "features/catalogue/providers/search_text.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -97,6 +100,28 @@ std::optional<QString> errorOf(CatalogueSheet* sheet, const QString& field) {
 
 const char* twoCurrencies = R"([{"id":1,"code":"SAR","symbol":"ر.س","name":"Riyal"},
     {"id":2,"code":"USD","symbol":"$","name":"Dollar","exchange_rate":3.6725}])";
+
+// The application signed in to a loopback server whose list holds SAR, the
+// base, and USD at 3.75; its sync clock runs a thousand times fast.
+struct ServedShop {
+    ApiTestEnvironment api;
+    FakeSyncServer sync{api.server};
+    AppFixture app{"en", {}, api.environment, [](AppContextOptions& options) {
+                       options.syncClock = std::make_shared<SyncClock>(0.001);
+                   }};
+
+    ServedShop() {
+        api.server.on("GET", FakeSyncServer::apiPrefix + "/currency/list",
+                      FakeResponse::json(200, parseJson(R"({"currencies":[
+                          {"id":1,"currency_code":"SAR","currency_symbol":"SR","exchange_rate":1,
+                           "is_base":1,"decimal_places":2},
+                          {"id":2,"currency_code":"USD","currency_symbol":"$",
+                           "exchange_rate":3.75}]})")));
+        app.holdAdministratorProfile();
+        app.addFeatures();
+    }
+    void signIn() { awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1")); }
+};
 
 } // namespace
 
@@ -313,19 +338,8 @@ private slots:
     // A full sync fills the list through the context's hand-on, and the
     // lists that show prices take the base symbol, also while open.
     void aFullSyncBringsTheBaseSymbolToOpenLists() {
-        ApiTestEnvironment api;
-        FakeSyncServer sync(api.server);
-        api.server.on("GET", FakeSyncServer::apiPrefix + "/currency/list",
-                      FakeResponse::json(200, parseJson(R"({"currencies":[
-                          {"id":1,"currency_code":"SAR","currency_symbol":"SR","exchange_rate":1,
-                           "is_base":1,"decimal_places":2},
-                          {"id":2,"currency_code":"USD","currency_symbol":"$",
-                           "exchange_rate":3.75}]})")));
-        AppFixture app("en", {}, api.environment, [](AppContextOptions& options) {
-            options.syncClock = std::make_shared<SyncClock>(0.001);
-        });
-        app.holdAdministratorProfile();
-        app.addFeatures();
+        ServedShop shop;
+        AppFixture& app = shop.app;
         FinanceFeature& finance = app.feature<FinanceFeature>();
         AppDatabase& db = app.ctx().database();
         catalogue_records::product(db, {.name = "Lamp", .sellingPrice = 12.5, .quantity = 4});
@@ -347,7 +361,7 @@ private slots:
         QTRY_COMPARE(price(serviceModel, ServiceItemListModel::PriceRole), QString("30.00"));
         QTRY_COMPARE(price(posModel, ProductListModel::PriceTextRole), QString("12.50"));
 
-        awaitTask(app.ctx().auth().setAuth(api.tenantDomain(), "token-1"));
+        shop.signIn();
         app.ctx().syncEngine();
         app.ctx().startFullSync();
         QTRY_COMPARE_WITH_TIMEOUT(finance.currencies().items().size(), 2, kTestWaitMs);
@@ -363,6 +377,47 @@ private slots:
         QTRY_COMPARE(price(productModel, ProductListModel::PriceTextRole),
                      QString::fromUtf8("ر.س12.50"));
         QCOMPARE(price(posModel, ProductListModel::PriceTextRole), QString::fromUtf8("ر.س12.50"));
+    }
+
+    // Each pull hands the whole list over again: the currencies keep their
+    // ids, so the open converter keeps its choices and its result.
+    void theConverterOutlastsEachPull() {
+        ServedShop shop;
+        AppFixture& app = shop.app;
+        FinanceFeature& finance = app.feature<FinanceFeature>();
+        shop.signIn();
+        QSignalSpy synced(&app.ctx().syncEngine(), &SyncEngine::fullSyncFinished);
+        app.ctx().startFullSync();
+        QTRY_COMPARE_WITH_TIMEOUT(synced.size(), 1, kTestWaitMs);
+        const auto ids = [&finance] {
+            QStringList list;
+            for (const CurrencyItem& c : finance.currencies().items())
+                list << c.id;
+            return list;
+        };
+        const QStringList pulled = ids();
+        QCOMPARE(pulled.size(), 2);
+
+        CurrencyScreen screen(
+            {finance.currencies(), finance.currencyState(), finance.currencySearch()});
+        screen.show();
+        screen.tabs()->setCurrentIndex(1);
+        retypeLine(screen.amountField()->lineEdit(), "2");
+        screen.findChild<LButton*>("converterSwap")->click();
+        QCOMPARE(screen.resultLabel()->text(), QString("7.50"));
+
+        for (int pull = 2; pull <= 3; ++pull) {
+            // A full sync starts once the last one's cool-down has passed.
+            QTRY_VERIFY_WITH_TIMEOUT(app.ctx().syncEngine().isCooldownOk(), kTestWaitMs);
+            app.ctx().startFullSync();
+            QTRY_COMPARE_WITH_TIMEOUT(synced.size(), pull, kTestWaitMs);
+            QCOMPARE(ids(), pulled);
+            QCOMPARE(screen.fromPicker()->count(), 2);
+            QCOMPARE(screen.fromPicker()->currentData().toString(), pulled.at(1));
+            QCOMPARE(screen.toPicker()->currentData().toString(), pulled.at(0));
+            QVERIFY(screen.resultBox()->isVisibleTo(&screen));
+            QCOMPARE(screen.resultLabel()->text(), QString("7.50"));
+        }
     }
 };
 

@@ -400,6 +400,57 @@ private slots:
         QTRY_VERIFY(!screen->summaryStrip()->isVisibleTo(screen.get()));
     }
 
+    // A stored life the years field cannot write (under a year, beyond 1,200
+    // years) shows as its whole years; an edit that leaves the field keeps
+    // the months, and one that types a life is checked as a new one is.
+    void anAssetOfAnyStoredLifeCanBeEdited_data() {
+        QTest::addColumn<qint64>("storedMonths");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("savedMonths");
+        QTest::newRow("6 months, untouched") << qint64(6) << "0" << QString() << qint64(6);
+        QTest::newRow("1,300 years, untouched")
+            << qint64(15600) << "1300" << QString() << qint64(15600);
+        QTest::newRow("6 months, 3 years typed") << qint64(6) << "0"
+                                                 << "3" << qint64(36);
+        QTest::newRow("1,300 years, 0 typed") << qint64(15600) << "1300"
+                                              << "0" << qint64(15600);
+    }
+    void anAssetOfAnyStoredLifeCanBeEdited() {
+        QFETCH(qint64, storedMonths);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(qint64, savedMonths);
+        Fixture f;
+        const QString id = await(f.finance->fixedAssets().create({.name = "Van",
+                                                                  .purchaseDate = f.now,
+                                                                  .purchasePrice = 12000,
+                                                                  .salvageValue = 0,
+                                                                  .usefulLifeMonths = 12}));
+        await(f.app.ctx().database().customUpdate("UPDATE fixed_assets SET useful_life_months = ?1",
+                                                  {storedMonths}, {"fixed_assets"}));
+        auto screen = f.assetsScreen();
+        QTRY_COMPARE(screen->assets().size(), 1);
+        QTRY_COMPARE(screen->assets().first().usefulLifeMonths, storedMonths);
+        CatalogueSheet* sheet = screen->openSheet(screen->assets().first());
+        QCOMPARE(sheet->findChild<LTextField*>("lifeField")->text(), shown);
+        if (!typed.isEmpty())
+            type(sheet, "lifeField", typed);
+        type(sheet, "nameField", "Big van");
+        QPointer<CatalogueSheet> open = sheet;
+        sheet->saveButton()->click();
+        if (typed == "0") {
+            QCOMPARE(errorOf(sheet, "lifeField"), std::optional<QString>(">= 1"));
+            QVERIFY(open);
+        } else {
+            QTRY_VERIFY(!open);
+            QTRY_COMPARE(screen->assets().first().name, QString("Big van"));
+        }
+        const QList<FixedAsset> stored = await(f.app.ctx().database().select(FixedAsset::table()));
+        QCOMPARE(stored.first().usefulLifeMonths, savedMonths);
+        QCOMPARE(stored.first().id, id);
+    }
+
     void aFullyDepreciatedAssetHasNoActionsAndTheFilterFollows() {
         Fixture f;
         FixedAssetRepository& assets = f.finance->fixedAssets();

@@ -509,6 +509,29 @@ private slots:
         QCOMPARE(stored.totalAmount, net);
     }
 
+    // Each net is stored in the base currency's digits and the run's total
+    // adds those nets in the same digits.
+    void aRunTotalsInTheBaseCurrencysDigits_data() {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("total");
+        QTest::newRow("two digits") << 2 << 100.0 << 200.0;
+        QTest::newRow("three digits") << 3 << 100.001 << 200.002;
+    }
+    void aRunTotalsInTheBaseCurrencysDigits() {
+        QFETCH(int, places);
+        QFETCH(double, net);
+        QFETCH(double, total);
+        HrFixture f;
+        setBaseCurrencyDigits(f.db, places);
+        await(f.salaries.create(f.employee("Amal"), {.baseSalary = 100.0006}));
+        await(f.salaries.create(f.employee("Badr"), {.baseSalary = 100.0006}));
+        const QString run = await(f.payrolls.generate(12, 2025));
+        for (const PayrollItem& item : f.items(run))
+            QCOMPARE(item.netSalary, net);
+        QCOMPARE(await(f.payrolls.getById(run))->totalAmount, total);
+    }
+
     void aRunTotalsItsStoredNetsAndSkipsInactive() {
         HrFixture f;
         const QString amal = f.employee("Amal");

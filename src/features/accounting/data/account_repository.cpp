@@ -39,6 +39,13 @@ void appendValues(JsonObject& payload, const AccountInput& a, double openingBala
     payload.insert(QStringLiteral("opening_balance"), openingBalance);
 }
 
+// Whether any voucher line, of a voucher in any status, names the account.
+bool hasLines(Session& s, const QString& id) {
+    return sqlToInteger(s.scalar(
+               QStringLiteral("SELECT EXISTS (SELECT 1 FROM voucher_items WHERE account_id = ?1)"),
+               {id})) != 0;
+}
+
 AccountsCompanion newRow(const QString& id, const AccountInput& a, double opening,
                          const QDateTime& now) {
     auto row = AccountsCompanion::insert(id, a.code, a.name, a.type, a.nature);
@@ -183,6 +190,8 @@ QCoro::Task<void> AccountRepository::remove(QString id) {
             throw AccountIsSystemException();
         if (selectChildCount(s, id) > 0)
             throw AccountHasChildrenException();
+        if (hasLines(s, id))
+            throw AccountHasLinesException();
         AccountsCompanion row;
         row.active = false;
         row.synced = false;

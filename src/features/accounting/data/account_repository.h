@@ -42,6 +42,14 @@ public:
         : std::runtime_error("AccountHasChildrenException") {}
 };
 
+// An account that voucher lines name (of any voucher, draft or approved)
+// cannot be deleted: its vouchers would name an account that is gone.
+class AccountHasLinesException : public std::runtime_error {
+public:
+    AccountHasLinesException()
+        : std::runtime_error("AccountHasLinesException") {}
+};
+
 // The chart of accounts: lookups by id, code and default role, the account
 // form's writes (each stores the row, not synced, and queues its change in one
 // transaction) and the live lists of the chart. Ids in and out are local ids;
@@ -77,7 +85,8 @@ public:
     // update. Throws NotFoundError for an unknown id.
     QCoro::Task<void> update(QString id, AccountInput account);
     // Marks the account inactive and queues the deletion; an unknown id does
-    // nothing. Throws AccountIsSystemException or AccountHasChildrenException.
+    // nothing. Throws AccountIsSystemException, AccountHasChildrenException or
+    // AccountHasLinesException, writing and queuing nothing.
     QCoro::Task<void> remove(QString id);
     // Active accounts whose parent is `id`.
     QCoro::Task<qint64> countChildren(QString id);

@@ -29,6 +29,8 @@ const AccountingTexts& AccountingTexts::english() {
         .cannotDeleteWithChildren =
             QStringLiteral("Cannot delete an account that has sub-accounts. Please delete the "
                            "sub-accounts first."),
+        .cannotDeleteWithLines = QStringLiteral(
+            "This account has entries and cannot be deleted. Mark it as Deprecated instead."),
         .error = QStringLiteral("Error"),
         .assets = QStringLiteral("Assets"),
         .liabilities = QStringLiteral("Liabilities"),
@@ -222,6 +224,8 @@ const AccountingTexts& AccountingTexts::arabic() {
         .cannotDeleteSystem = QStringLiteral("لا يمكن حذف حساب نظام."),
         .cannotDeleteWithChildren = QStringLiteral(
             "لا يمكن حذف حساب يحتوي على حسابات فرعية. يرجى حذف الحسابات الفرعية أولاً."),
+        .cannotDeleteWithLines =
+            QStringLiteral("لا يمكن حذف هذا الحساب لأن عليه قيوداً. اجعله مهملاً بدلاً من ذلك."),
         .error = QStringLiteral("خطأ"),
         .assets = QStringLiteral("الأصول"),
         .liabilities = QStringLiteral("الالتزامات"),

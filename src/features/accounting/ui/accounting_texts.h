@@ -36,6 +36,7 @@ struct AccountingTexts {
     QString deleteQuestion;
     QString cannotDeleteSystem;
     QString cannotDeleteWithChildren;
+    QString cannotDeleteWithLines;
     QString error;
 
     // The five account types: plural on chips and badges, singular in the form.

@@ -62,7 +62,8 @@ ChangeRoute contactRoute(const QString& operation, const QString& endpoint, cons
     return ChangeRoute{.operation = operation, .endpoint = endpoint, .method = method};
 }
 
-ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now) {
+ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now,
+                         int places) {
     auto row = ContactsCompanion::insert(id, c.name);
     row.phone = c.phone;
     row.email = c.email;
@@ -71,20 +72,20 @@ ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTi
     row.isCustomer = c.isCustomer;
     row.isSupplier = c.isSupplier;
     row.isEmployee = c.isEmployee;
-    row.balance = money::rounded(c.balance);
+    row.balance = money::roundedTo(c.balance, places);
     row.synced = false;
     row.createdAt = now;
     row.updatedAt = now;
     return row;
 }
 
-ContactsCompanion changedRow(const ContactInput& c) {
+ContactsCompanion changedRow(const ContactInput& c, int places) {
     ContactsCompanion row;
     row.name = c.name;
     row.isCustomer = c.isCustomer;
     row.isSupplier = c.isSupplier;
     row.isEmployee = c.isEmployee;
-    row.balance = money::rounded(c.balance);
+    row.balance = money::roundedTo(c.balance, places);
     row.synced = false;
     row.updatedAt = QDateTime::currentDateTime();
     setWhenGiven(row.phone, c.phone);
@@ -102,7 +103,8 @@ ContactRepository::ContactRepository(AppDatabase& db, SyncQueueDao& queue)
 
 QString ContactRepository::create(Session& s, const ContactInput& contact) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    s.insert(Contact::table(), newRow(id, contact, QDateTime::currentDateTime()));
+    s.insert(Contact::table(),
+             newRow(id, contact, QDateTime::currentDateTime(), money::baseDecimalPlaces(s)));
     queueChange(s, contactEntity, id,
                 contactRoute(QStringLiteral("create"), contactsCollection, QStringLiteral("POST")),
                 createPayload(contact));
@@ -115,7 +117,8 @@ QCoro::Task<QString> ContactRepository::create(ContactInput contact) {
 
 QCoro::Task<void> ContactRepository::update(QString id, ContactInput contact) {
     return m_db.transaction([id, contact](Session& s) {
-        if (s.update(Contact::table(), changedRow(contact), QStringLiteral("id = ?"), {id}) == 0) {
+        if (s.update(Contact::table(), changedRow(contact, money::baseDecimalPlaces(s)),
+                     QStringLiteral("id = ?"), {id}) == 0) {
             qCDebug(lcDb) << "contact update names no contact" << id;
             return;
         }

@@ -7,11 +7,13 @@
 #include "core/sync/payload_readers.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 #include "core/utils/preferences.h"
 #include "features/finance/ui/finance_texts.h"
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -100,6 +102,25 @@ CurrencyItem itemFromServer(const JsonValue& element, const QDateTime& now) {
     return c;
 }
 
+// The id `item` already has in `items`: that of the currency with its server
+// id, else, for one the server names by code alone, that of the one with its
+// code. A currency keeps its id across pulls, so what names it (the
+// converter's choices, the history shown) still does after each.
+std::optional<QString> keptId(const QList<CurrencyItem>& items, const CurrencyItem& item) {
+    if (!item.serverId.isEmpty()) {
+        for (const CurrencyItem& c : items)
+            if (c.serverId == item.serverId)
+                return c.id;
+    }
+    if (item.code.isEmpty())
+        return std::nullopt;
+    for (const CurrencyItem& c : items)
+        if ((c.serverId.isEmpty() || item.serverId.isEmpty()) &&
+            c.code.compare(item.code, Qt::CaseInsensitive) == 0)
+            return c.id;
+    return std::nullopt;
+}
+
 CurrencyItem itemFromRow(const Currency& row) {
     CurrencyItem c;
     c.id = row.id;
@@ -122,7 +143,8 @@ CurrencyItem itemFromRow(const Currency& row) {
 CurrencyRepository::CurrencyRepository(AppDatabase* db, Preferences& preferences, QObject* parent)
     : QObject(parent)
     , m_db(db)
-    , m_preferences(preferences) {
+    , m_preferences(preferences)
+    , m_basePlaces(money::decimals) {
     if (!m_db) {
         loadFromCache();
         m_loaded = true;
@@ -175,8 +197,14 @@ void CurrencyRepository::loadFromServer(const JsonArray& currencies) {
     const QDateTime now = QDateTime::currentDateTime();
     QList<CurrencyItem> items;
     items.reserve(currencies.size());
-    for (const JsonValue& element : currencies)
-        items.append(itemFromServer(element, now));
+    for (const JsonValue& element : currencies) {
+        CurrencyItem item = itemFromServer(element, now);
+        const std::optional<QString> kept = keptId(m_items, item);
+        if (kept && std::none_of(items.cbegin(), items.cend(),
+                                 [&kept](const CurrencyItem& c) { return c.id == *kept; }))
+            item.id = *kept;
+        items.append(std::move(item));
+    }
     publish(std::move(items));
     try {
         m_preferences.setText(cacheKey, QString::fromUtf8(JsonValue(currencies).serialize()));
@@ -292,36 +320,43 @@ double CurrencyRepository::convert(const QString& fromId, const QString& toId,
 void CurrencyRepository::publish(QList<CurrencyItem> items) {
     m_items = std::move(items);
     emit changed();
-    refreshBaseSymbol();
+    refreshBase();
 }
 
-void CurrencyRepository::refreshBaseSymbol() {
+void CurrencyRepository::refreshBase() {
     // The table's base row once read; without one, the list's first base.
-    if (m_baseWatch && m_baseWatch->value() && m_baseWatch->value()->has_value())
-        return setBaseSymbol(**m_baseWatch->value());
+    if (m_baseWatch && m_baseWatch->value() && m_baseWatch->value()->has_value()) {
+        const BaseRow& row = **m_baseWatch->value();
+        return setBase(row.symbol, row.places);
+    }
     for (const CurrencyItem& c : m_items)
         if (c.isBase)
-            return setBaseSymbol(c.symbol);
-    setBaseSymbol(QString());
+            return setBase(c.symbol, c.decimalPlaces);
+    setBase(QString(), money::decimals);
 }
 
 void CurrencyRepository::followTableBase() {
-    m_baseWatch = m_db->watch<std::optional<QString>>(
-        {Currency::table().actualTableName()}, [](Session& s) -> std::optional<QString> {
-            // The row money::baseDecimalPlaces reads.
-            const SqlValue symbol =
-                s.scalar(QStringLiteral("SELECT currency_symbol FROM currencies WHERE is_base = 1 "
-                                        "ORDER BY rowid ASC LIMIT 1"));
-            if (isNull(symbol))
-                return std::nullopt;
-            return sqlToText(symbol);
-        });
-    connect(m_baseWatch.get(), &WatchBase::changed, this, &CurrencyRepository::refreshBaseSymbol);
+    m_baseWatch = m_db->watch<std::optional<
+        BaseRow>>({Currency::table().actualTableName()}, [](Session& s) -> std::optional<BaseRow> {
+        // The row money::baseDecimalPlaces reads.
+        const QList<ResultRow> rows =
+            s.customSelect(QStringLiteral("SELECT currency_symbol, decimal_places FROM currencies "
+                                          "WHERE is_base = 1 ORDER BY rowid ASC LIMIT 1"));
+        if (rows.isEmpty())
+            return std::nullopt;
+        const QList<SqlValue> v = rows.first().values();
+        return BaseRow{sqlToText(v[0]), isNull(v[1]) ? money::decimals : int(sqlToInteger(v[1]))};
+    });
+    connect(m_baseWatch.get(), &WatchBase::changed, this, &CurrencyRepository::refreshBase);
 }
 
-void CurrencyRepository::setBaseSymbol(const QString& symbol) {
-    if (symbol == m_baseSymbol)
-        return;
-    m_baseSymbol = symbol;
-    emit baseSymbolChanged(symbol);
+void CurrencyRepository::setBase(const QString& symbol, int places) {
+    if (symbol != m_baseSymbol) {
+        m_baseSymbol = symbol;
+        emit baseSymbolChanged(symbol);
+    }
+    if (places != m_basePlaces) {
+        m_basePlaces = places;
+        emit basePlacesChanged(places);
+    }
 }

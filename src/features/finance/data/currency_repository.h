@@ -17,13 +17,15 @@ template <class T> class Watch;
 
 // The business's currencies as one ordered list in memory, filled from the
 // currencies table, else from the last list the server gave (kept in the
-// preferences), and replaced whole by every list the inbound sync pulls.
+// preferences), and replaced whole by every list the inbound sync pulls; a
+// currency already listed (the same server id, else the same code) keeps its
+// local id.
 // Only a currency added here is stored and queued; edits, re-rates and
 // removals act on the list alone until it is next replaced.
 //
-// The base symbol is the symbol of the first currencies row marked base, the
-// same row whose digits money::baseDecimalPlaces rounds to; with no database
-// it is that of the list's first base currency.
+// The base symbol and digits are those of the first currencies row marked
+// base, the same row whose digits money::baseDecimalPlaces rounds to; with no
+// database, those of the list's first base currency.
 class CurrencyRepository : public QObject {
     Q_OBJECT
 
@@ -40,9 +42,9 @@ public:
     // True once the first load (table or preferences) has ended.
     bool loaded() const { return m_loaded; }
 
-    // Replaces the whole list with the server's, in its order, and keeps the
-    // list as given under cacheKey. Throws std::invalid_argument, changing
-    // nothing, when an element is not an object.
+    // Replaces the whole list with the server's, in its order (a currency
+    // already listed keeping its id), and keeps the list as given under cacheKey. Throws
+    // std::invalid_argument, changing nothing, when an element is not an object.
     void loadFromServer(const JsonArray& currencies);
 
     // Stores the currency (code upper-cased, not base, active) and queues its
@@ -66,24 +68,35 @@ public:
 
     // The base currency's symbol; empty when there is none.
     const QString& baseSymbol() const { return m_baseSymbol; }
+    // The base currency's digits; money::decimals when there is none.
+    int basePlaces() const { return m_basePlaces; }
 
 signals:
     // A new list was published.
     void changed();
     void baseSymbolChanged(const QString& symbol);
+    void basePlacesChanged(int places);
 
 private:
     QCoro::Task<void> loadFromDb();
     void loadFromCache();
     void publish(QList<CurrencyItem> items);
-    void refreshBaseSymbol();
-    void setBaseSymbol(const QString& symbol);
+    // The table's base row, as money::baseDecimalPlaces reads it.
+    struct BaseRow {
+        QString symbol;
+        int places = 0;
+        bool operator==(const BaseRow&) const = default;
+    };
+
+    void refreshBase();
+    void setBase(const QString& symbol, int places);
     void followTableBase();
 
     AppDatabase* m_db;
     Preferences& m_preferences;
     QList<CurrencyItem> m_items;
     QString m_baseSymbol;
+    int m_basePlaces;
     bool m_loaded = false;
-    std::unique_ptr<Watch<std::optional<QString>>> m_baseWatch;
+    std::unique_ptr<Watch<std::optional<BaseRow>>> m_baseWatch;
 };

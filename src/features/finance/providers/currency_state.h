@@ -10,7 +10,7 @@ class CurrencyRepository;
 
 // What the currency screen keeps while the application runs: the currency
 // whose history shows, and the converter's amount and two choices (local
-// ids, valid until the list is next replaced).
+// ids, which a currency keeps across pulls).
 class CurrencyScreenState : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "core/utils/base_currency_symbol.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 #include "features/catalogue/providers/search_text.h"
 #include "features/finance/data/currency_repository.h"
 #include "features/finance/data/fixed_asset_repository.h"
@@ -31,8 +32,11 @@ FinanceFeature::FinanceFeature(AppContext& core)
     , m_partnerSearch(std::make_unique<SearchText>()) {
     CurrencyRepository& currencies = *m_currencies;
     BaseCurrencySymbol::shared().set(currencies.baseSymbol());
+    BaseCurrencySymbol::shared().setPlaces(currencies.basePlaces());
     QObject::connect(&currencies, &CurrencyRepository::baseSymbolChanged,
                      &BaseCurrencySymbol::shared(), &BaseCurrencySymbol::set);
+    QObject::connect(&currencies, &CurrencyRepository::basePlacesChanged,
+                     &BaseCurrencySymbol::shared(), &BaseCurrencySymbol::setPlaces);
     QObject::connect(&core, &AppContext::currenciesPulled, &currencies,
                      [&currencies](const JsonArray& list) {
                          try {
@@ -46,6 +50,7 @@ FinanceFeature::FinanceFeature(AppContext& core)
 
 FinanceFeature::~FinanceFeature() {
     BaseCurrencySymbol::shared().set(QString());
+    BaseCurrencySymbol::shared().setPlaces(money::decimals);
 }
 
 void FinanceFeature::registerScreens(Router& router) {

@@ -80,6 +80,7 @@ QString PayrollRepository::generate(Session& s, int month, int year, const QDate
     run.synced = false;
     run.createdAt = now;
     s.insert(Payroll::table(), run);
+    const int places = money::baseDecimalPlaces(s);
     qint64 totalUnits = 0;
     for (const EmployeeSalary& salary : salaries) {
         const AttendanceMonthSummary days =
@@ -87,8 +88,8 @@ QString PayrollRepository::generate(Session& s, int month, int year, const QDate
         const double net = payroll_figures::net(salary.baseSalary, salary.allowances,
                                                 salary.deductions, days.absent);
         // A net below 0, or not a number, is paid as nothing.
-        const double stored = std::isfinite(net) && net > 0 ? money::roundedToBase(s, net) : 0.0;
-        totalUnits += money::toUnits(stored);
+        const double stored = std::isfinite(net) && net > 0 ? money::roundedTo(net, places) : 0.0;
+        totalUnits += money::toUnits(stored, places);
         auto item = PayrollItemsCompanion::insert(newPayrollId(), id, salary.contactId,
                                                   salary.baseSalary, stored);
         item.allowances = salary.allowances;
@@ -100,7 +101,7 @@ QString PayrollRepository::generate(Session& s, int month, int year, const QDate
         s.insert(PayrollItem::table(), item);
     }
     PayrollsCompanion total;
-    total.totalAmount = money::fromUnits(totalUnits);
+    total.totalAmount = money::fromUnits(totalUnits, places);
     s.update(Payroll::table(), total, QStringLiteral("id = ?"), {id});
     queueChange(s, runEntity, id, payrollCreate,
                 JsonObject{{"local_id", id},

@@ -1,5 +1,6 @@
 #include "features/hr/providers/payroll_rules.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/money.h"
 
 #include <QLocale>
@@ -26,13 +27,15 @@ QList<int> yearChoices(int year) {
 
 DetailFigures detailFigures(const QList<PayrollItemWithEmployee>& items) {
     DetailFigures figures;
+    // Added in whole units of the base currency, the digits it is shown in.
+    const int places = Formatters::basePlaces();
     qint64 units = 0;
     for (const PayrollItemWithEmployee& row : items) {
-        units += money::toUnits(row.item.netSalary);
+        units += money::toUnits(row.item.netSalary, places);
         if (PayrollRepository::statusOf(row.item) == PayrollItemStatus::paid)
             ++figures.paid;
     }
-    figures.total = money::fromUnits(units);
+    figures.total = money::fromUnits(units, places);
     figures.pending = qint64(items.size()) - figures.paid;
     return figures;
 }

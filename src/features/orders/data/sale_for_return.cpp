@@ -24,7 +24,8 @@ QString refundMethodForPayment(const QString& paymentMethod) {
 }
 
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
-                                            const std::optional<QHash<QString, double>>& left) {
+                                            const std::optional<QHash<QString, double>>& left,
+                                            int places) {
     QHash<QString, double> pools = left.value_or(QHash<QString, double>());
     QList<ReturnItemInput> items;
     for (const OrderItem& line : lines) {
@@ -49,7 +50,7 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
              .quantity = units,
              .unitPrice = line.price / factor,
              .purchasePrice = line.purchasePrice / factor,
-             .tax = money::rounded(units * unitTax),
+             .tax = money::roundedTo(units * unitTax, places),
              .discount = 0.0,
              .orderId = line.orderId.isEmpty() ? std::nullopt : std::optional(line.orderId),
              .unitTax = unitTax,
@@ -64,7 +65,8 @@ std::optional<SaleForReturn> saleForReturnIn(Session& s, const QString& orderId)
     if (!order)
         return std::nullopt;
     SaleForReturn sale{.lines = returnLinesFromOrder(OrderRepository::itemsOf(s, orderId),
-                                                     saleTakeBack::leftOf(s, orderId)),
+                                                     saleTakeBack::leftOf(s, orderId),
+                                                     money::baseDecimalPlaces(s)),
                        .customerId = std::nullopt,
                        .customerName = std::nullopt,
                        .refundMethod = refundMethodForPayment(order->paymentMethod)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/tables/orders_table.h"
+#include "core/utils/money.h"
 #include "features/orders/data/return_item_input.h"
 
 #include <QHash>
@@ -31,13 +32,15 @@ QString refundMethodForPayment(const QString& paymentMethod);
 // name, price and cost. A line sold in a larger unit enters in base units:
 // its quantity times the unit's factor at its prices divided by the factor,
 // the same totals. Each carries the tax per base unit it was sold with and
-// its tax for its quantity, and names the order it came from. With `left`
+// its tax for its quantity (rounded to `places` digits, the base currency's),
+// and names the order it came from. With `left`
 // (what is left to return of each of the sale's goods, saleTakeBack::leftOf)
 // a line offers only what is left of its goods, given to the lines in order,
 // and a line with nothing left is left out; without it, every sold unit.
 // Negative lines (a refund's) are left out.
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
-                                            const std::optional<QHash<QString, double>>& left = {});
+                                            const std::optional<QHash<QString, double>>& left = {},
+                                            int places = money::decimals);
 
 // The sale `orderId` as a return loads it, inside the caller's session; none
 // when no order has that id.

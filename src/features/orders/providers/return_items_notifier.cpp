@@ -1,5 +1,6 @@
 #include "features/orders/providers/return_items_notifier.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/money.h"
 
 void ReturnItemsNotifier::addItem(const ReturnItemInput& line) {
@@ -20,7 +21,7 @@ void ReturnItemsNotifier::setQuantity(int index, double quantity) {
     ReturnItemInput& line = m_items[index];
     line.quantity = quantity;
     if (line.unitTax)
-        line.tax = money::rounded(quantity * *line.unitTax);
+        line.tax = money::roundedTo(quantity * *line.unitTax, Formatters::basePlaces());
     emit changed();
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-// The delete, its two refusals told in the reading language.
+// The delete, its refusals told in the reading language.
 QCoro::Task<void> removeAccount(AccountRepository& repository, QString id) {
     try {
         auto removing = repository.remove(id);
@@ -36,6 +36,9 @@ QCoro::Task<void> removeAccount(AccountRepository& repository, QString id) {
     } catch (const AccountHasChildrenException&) {
         throw RefusedError("AccountHasChildrenException",
                            AccountingTexts::current().cannotDeleteWithChildren);
+    } catch (const AccountHasLinesException&) {
+        throw RefusedError("AccountHasLinesException",
+                           AccountingTexts::current().cannotDeleteWithLines);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/voucher_card_delegate.h"
 #include "shared/router/router.h"
@@ -23,12 +24,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-// Totals closer than this show as balanced.
-constexpr double balanceTolerance = 0.01;
 
 // How each of a voucher's actions asks and what it says once done.
 DocumentAction voucherAction(VoucherDetailScreen::Action action) {
@@ -254,8 +250,10 @@ void VoucherDetailScreen::fillItems(const VoucherWithItems& voucher) {
         debit += item.debit;
         credit += item.credit;
     }
-    // Both totals in green when they balance, in red when they do not.
-    const Hue hue = std::abs(debit - credit) < balanceTolerance ? Hue::green : Hue::red;
+    // Both totals in green when they balance to half a unit of the base
+    // currency's last digit, as an approval checks them; in red otherwise.
+    const Hue hue =
+        money::agreeWithinHalfUnit(debit, credit, Formatters::basePlaces()) ? Hue::green : Hue::red;
     grid->addWidget(dataLabel(texts.total, body, TextRole::label), 3, 0);
     QLabel* debitTotal = dataLabel(Formatters::amount(debit), body, TextRole::label);
     debitTotal->setObjectName(QStringLiteral("totalDebitValue"));

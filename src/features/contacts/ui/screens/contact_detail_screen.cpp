@@ -299,7 +299,7 @@ void ContactDetailScreen::loadBalance() {
                                  : shown.incoming ? QStringLiteral("arrow-down")
                                                   : QStringLiteral("arrow-up");
             column->addWidget(iconLabel(icon, hue, 26, box), 0, Qt::AlignHCenter);
-            auto* figure = plainLabel(QString::number(shown.figure, 'f', 2), box);
+            auto* figure = plainLabel(plainAmountText(shown.figure), box);
             figure->setObjectName(QStringLiteral("balanceFigure"));
             look::setTextRole(figure, TextRole::figureLarge);
             look::setHue(figure, hue);

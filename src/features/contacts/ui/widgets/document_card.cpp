@@ -41,7 +41,7 @@ DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
     return {order.id,
             order.poNumber,
             order.date.toLocalTime().date().toString(Qt::ISODate),
-            QString::number(order.totalAmount, 'f', 2),
+            plainAmountText(order.totalAmount),
             {order.status.toUpper(), purchaseStatusHue(order.status), {}}};
 }
 

@@ -95,8 +95,9 @@ DashboardTrendChart::DashboardTrendChart(QWidget* parent)
         }
         const int index = std::clamp(int(std::lround(point.x() - m_spots.first().x())), 0,
                                      int(m_spots.size()) - 1);
-        QToolTip::showText(QCursor::pos(), Formatters::amount(m_spots[index].y(), 2, m_symbol),
-                           this);
+        QToolTip::showText(
+            QCursor::pos(),
+            Formatters::amount(m_spots[index].y(), Formatters::basePlaces(), m_symbol), this);
     });
     restyle();
 }

@@ -154,7 +154,8 @@ void DashboardProductBars::paintEvent(QPaintEvent*) {
         painter.setPen(color);
         painter.drawText(badgeRect, Qt::AlignCenter, QString::number(i + 1));
 
-        const QString amount = Formatters::amount(product.revenue, 2, symbol);
+        const QString amount =
+            Formatters::amount(product.revenue, Formatters::basePlaces(), symbol);
         painter.setFont(figureFont);
         const int amountWidth = QFontMetrics(figureFont).horizontalAdvance(amount) + 2;
         const QRectF amountRect = placed(QRectF(w - amountWidth, y, amountWidth, badge + 4));

@@ -227,8 +227,7 @@ void DashboardStatGrid::render() {
     const DashboardStatsWithTrend figures = load.value.value_or(
         DashboardStatsWithTrend{{}, QList<double>(7, 0.0), QList<double>(7, 0.0), 0.0, 0.0});
     const DashboardTexts& texts = DashboardTexts::current();
-    showCard(m_card[0], texts.todaySales,
-             Formatters::amount(figures.stats.todaySales, 2, Formatters::baseCurrencySymbol()),
+    showCard(m_card[0], texts.todaySales, Formatters::baseAmount(figures.stats.todaySales),
              figures.salesChange, figures.salesTrend);
     showCard(m_card[1], texts.todayOrders, QString::number(figures.stats.todayOrders),
              figures.ordersChange, figures.ordersTrend);
@@ -439,7 +438,8 @@ void DashboardTrendCard::render() {
     m_total->setVisible(pill.has_value());
     if (!pill)
         return;
-    m_totalText->setText(texts.total.arg(Formatters::amount(pill->current, 2, symbol)));
+    m_totalText->setText(
+        texts.total.arg(Formatters::amount(pill->current, Formatters::basePlaces(), symbol)));
     m_change->setVisible(pill->change.has_value());
     if (pill->change)
         showChange(m_change, m_changeIcon, m_changeText, *pill->change, 1);

@@ -445,7 +445,12 @@ CatalogueSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel
                 // The price of a stored asset cannot change, so it is not checked.
                 if (!asset)
                     valid = price->validate() && valid;
-                valid = life->validate() && valid;
+                // A stored life the field cannot write in whole years (under
+                // a year, or beyond the field's bound) stays as stored while
+                // the field is left untouched, so it is not checked then.
+                const bool lifeKept = asset && life->text() == shownLife;
+                if (!lifeKept)
+                    valid = life->validate() && valid;
                 // The salvage value: empty is 0; other text must read as a
                 // number within the price.
                 const QString salvageText = salvage->text().trimmed();
@@ -467,9 +472,8 @@ CatalogueSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel
                 salvage->setError(salvageRefusal);
                 if (!valid || salvageRefusal)
                     return;
-                const qint64 months = asset && life->text() == shownLife
-                                          ? asset->usefulLifeMonths
-                                          : *parseUserWholeNumber(life->text()) * 12;
+                const qint64 months =
+                    lifeKept ? asset->usefulLifeMonths : *parseUserWholeNumber(life->text()) * 12;
                 const auto chosenMethod = DepreciationMethod(method->currentData().toInt());
                 QCoro::Task<void> write = [&]() -> QCoro::Task<void> {
                     if (asset)

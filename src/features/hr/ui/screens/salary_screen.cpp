@@ -2,6 +2,7 @@
 
 #include "core/data/action_outcome.h"
 #include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/hr/providers/salary_form.h"
 #include "features/hr/ui/hr_texts.h"
@@ -78,7 +79,7 @@ SalaryFormDialog::SalaryFormDialog(SalaryRepository& salaries, ContactRepository
                                      QStringLiteral("add"), this);
     m_deductions = salaryAmountField(texts.deductions, QStringLiteral("deductionsField"),
                                      QStringLiteral("minus"), this);
-    const auto amountText = [](double amount) { return QString::number(amount, 'f', 2); };
+    const auto amountText = [](double amount) { return plainAmountText(amount); };
     m_base->setText(m_existing ? amountText(m_existing->salary.baseSalary) : QString());
     m_allowances->setText(m_existing ? amountText(m_existing->salary.allowances)
                                      : QStringLiteral("0"));

@@ -15,7 +15,7 @@ document_card::Content PayrollCardDelegate::contentOf(const Payroll& run) {
             .partyIcon = QStringLiteral("receipt"),
             .party = run.reference,
             .date = {},
-            .amount = Formatters::amount(run.totalAmount, 2, QString())};
+            .amount = Formatters::amount(run.totalAmount)};
 }
 
 QSize PayrollCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

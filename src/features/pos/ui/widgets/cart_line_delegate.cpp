@@ -95,14 +95,14 @@ CartLineDelegate::Layout CartLineDelegate::layoutOf(const QStyleOptionViewItem& 
                    nameMetrics.height() * int(std::max<qsizetype>(1, l.nameLines.size())));
     l.remove = QRect(columnLeft + columnWidth - removeIcon, top + inner, removeIcon, removeIcon);
     int y = l.name.bottom() + 1 + 4;
-    l.priceText = Formatters::amount(line.price, 2, Formatters::baseCurrencySymbol()) +
-                  QStringLiteral(" x ") + cartQuantityText(line.quantity);
+    l.priceText = Formatters::baseAmount(line.price) + QStringLiteral(" x ") +
+                  cartQuantityText(line.quantity);
     l.priceLine =
         QRect(columnLeft, y, small.horizontalAdvance(l.priceText) + 4 + 12 + 4, small.height() + 2);
     y = l.priceLine.bottom() + 1;
     if (line.discount > 0) {
-        l.discountText = texts.itemDiscount + QStringLiteral(": -") +
-                         Formatters::amount(line.discount, 2, Formatters::baseCurrencySymbol());
+        l.discountText =
+            texts.itemDiscount + QStringLiteral(": -") + Formatters::baseAmount(line.discount);
         l.discount = QRect(columnLeft, y + 2, small.horizontalAdvance(l.discountText) + 4,
                            small.height() + 2);
         y = l.discount.bottom() + 1;

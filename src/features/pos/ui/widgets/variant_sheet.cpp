@@ -1,6 +1,7 @@
 #include "features/pos/ui/widgets/variant_sheet.h"
 
 #include "core/utils/bound_task.h"
+#include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/ui/pos_texts.h"
 #include "shared/theme/look.h"
@@ -134,7 +135,7 @@ public:
 
         // The end column: price and stock tag.
         const QFont price = look::font(TextRole::label);
-        const QString priceText = QString::number(v.sellingPrice, 'f', 2);
+        const QString priceText = plainAmountText(v.sellingPrice);
         const QFont tagFont = look::font(TextRole::tag);
         const QString tag =
             out ? texts.variantOut : QString::number(qint64(std::trunc(v.quantity)));

@@ -72,7 +72,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     case CodeRole:
         return product.code.value_or(QString());
     case PriceTextRole:
-        return Formatters::amount(product.sellingPrice, 2, Formatters::baseCurrencySymbol());
+        return Formatters::baseAmount(product.sellingPrice);
     case QuantityTextRole:
         return quantityText(product.quantity);
     case StockStateRole:

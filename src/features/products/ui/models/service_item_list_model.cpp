@@ -38,7 +38,7 @@ QVariant ServiceItemListModel::data(const QModelIndex& index, int role) const {
     case CodeRole:
         return item.code.value_or(QString());
     case PriceRole:
-        return Formatters::amount(item.sellingPrice, 2, Formatters::baseCurrencySymbol());
+        return Formatters::baseAmount(item.sellingPrice);
     case SyncedRole:
         return item.synced;
     default:

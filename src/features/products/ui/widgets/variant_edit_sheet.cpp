@@ -2,6 +2,7 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
+#include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/number_parser.h"
 #include "features/products/data/product_variant_repository.h"
@@ -70,8 +71,8 @@ void VariantEditSheet::fill() {
     m_nameAr->setText(v.nameAr.value_or(QString()));
     m_code->setText(v.code.value_or(QString()));
     m_barcode->setText(v.barcode.value_or(QString()));
-    m_sellingPrice->setText(QString::number(v.sellingPrice, 'f', 2));
-    m_purchasePrice->setText(QString::number(v.purchasePrice, 'f', 2));
+    m_sellingPrice->setText(plainAmountText(v.sellingPrice));
+    m_purchasePrice->setText(plainAmountText(v.purchasePrice));
     m_quantity->setText(QString::number(qint64(std::trunc(v.quantity))));
     m_tax->setText(decimalText(v.tax));
     m_discount->setText(decimalText(v.discount));

@@ -23,8 +23,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 QFrame* invoiceDivider(QWidget* parent, int height = 1) {
@@ -194,8 +192,9 @@ QWidget* invoicePreviewCard(const PurchaseInvoiceSummary& summary, const Purchas
         const int row = grid->rowCount();
         const TextRole role = total ? TextRole::subheading : TextRole::label;
         grid->addWidget(dataLabel(label, body, role), row, 0);
-        // A total balances when debit and credit differ by less than 0.01.
-        const bool balanced = std::abs(debit - credit) < 0.01;
+        // A total balances when debit and credit agree to half a unit of the
+        // base currency's last digit.
+        const bool balanced = money::agreeWithinHalfUnit(debit, credit, Formatters::basePlaces());
         const double amounts[2] = {debit, credit};
         for (int side = 0; side < 2; ++side) {
             QLabel* value = dataLabel(invoiceEntryAmount(amounts[side]), body, role);

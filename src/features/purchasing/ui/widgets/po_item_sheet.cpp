@@ -276,11 +276,10 @@ void PoItemSheet::askVariant(const Product& product, const QList<ProductVariant>
     list->setObjectName(QStringLiteral("poVariantList"));
     list->setSpacing(4);
     for (const ProductVariant& variant : variants) {
-        new QListWidgetItem(
-            variant.name + QLatin1Char('\n') +
-                texts.variantLine.arg(QString::number(variant.purchasePrice, 'f', 2))
-                    .arg(qint64(std::trunc(variant.quantity))),
-            list);
+        new QListWidgetItem(variant.name + QLatin1Char('\n') +
+                                texts.variantLine.arg(plainAmountText(variant.purchasePrice))
+                                    .arg(qint64(std::trunc(variant.quantity))),
+                            list);
     }
     layout->addWidget(list, 1);
     QPointer<PoItemSheet> self(this);

@@ -1,6 +1,7 @@
 #include "features/returns/ui/widgets/return_quantity_dialog.h"
 
 #include "core/l10n/common_texts.h"
+#include "core/utils/formatters.h"
 #include "features/orders/data/sale_take_back.h"
 #include "features/returns/providers/return_draft.h"
 #include "features/returns/ui/return_texts.h"
@@ -58,7 +59,7 @@ void showReturnQuantityDialog(QWidget* parent, const QString& productName, doubl
     auto* quantity = returnNumberField(dialog, QStringLiteral("quantityField"), texts.quantity,
                                        edit ? QString::number(edit->quantity, 'g', 12) : "1");
     auto* priceField = returnNumberField(dialog, QStringLiteral("priceField"), texts.price,
-                                         QString::number(price, 'f', 2));
+                                         plainAmountText(price));
     layout->addWidget(quantity);
     layout->addWidget(priceField);
     priceField->setVisible(!edit);
