@@ -1,7 +1,9 @@
 // Refunds against the tenant simulator over real HTTPS: the application's
 // refund waits in its queue for the sale's own create, then reaches the
 // server, which puts the units back and refunds the sale once all of it has
-// come back; the next order pulls keep the refund linked to its sale.
+// come back; the next order pulls keep the refund linked to its sale. A
+// refund and a return made on one device reach another through the pulls,
+// linked to their sale, and bound what that device may still take back.
 
 #include "core/api/tenant_http_client.h"
 #include "core/data/repository_support.h"
@@ -9,8 +11,11 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
 #include "core/utils/preferences.h"
 #include "features/orders/data/order_repository.h"
+#include "features/orders/data/sale_take_back.h"
+#include "features/returns/data/return_repository.h"
 #include "simulator_process.h"
 #include "support/await.h"
 #include "support/catalogue_records.h"
@@ -48,6 +53,26 @@ class TestTenantSimRefunds : public QObject {
             if (order.toObject().value("id").toInteger() == id)
                 return order.toObject();
         return {};
+    }
+    // A plain product that holds stock on the server, with `quantity` of it.
+    qint64 stockedProduct(double quantity) {
+        qint64 found = 0;
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("item_type").toString() != "service")
+                found = product.toObject().value("id").toInteger();
+        if (found > 0)
+            http->send("POST", "/product/update", {{"id", found}, {"quantity", quantity}});
+        return found;
+    }
+    // Pulls the orders and the sales returns from the start.
+    void pullSales(AppDatabase& db) {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath(QStringLiteral("pulls.ini")));
+        DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
+        awaitTask(service.syncOrders());
+        awaitTask(service.syncSalesReturns());
     }
     double serverStock(const QString& path, const QString& key, qint64 id) {
         for (const auto& row : http->get(path, {{"limit", "1000"}}).json().value(key).toArray())
@@ -266,6 +291,111 @@ private slots:
             }
             QCOMPARE(awaitTask(refunds.getRefundsForOrder(sale)).size(), 2);
         }
+    }
+
+    // One device refunds one of a sale's three teas and returns another;
+    // a second device pulls the sale, the refund and the return, each linked
+    // to the sale, and may take back only the last tea, by return or refund.
+    void takeBacksMadeElsewhereCountAgainstTheSale() {
+        const qint64 teaServer = stockedProduct(100);
+        QVERIFY(teaServer > 0);
+        const SimReply sold =
+            http->send("POST", "/pos/place/order",
+                       {{"paid_amount", 36},
+                        {"payment_method", "cash"},
+                        {"source", "pos"},
+                        {"cart", QJsonArray{QJsonObject{{"id", QString::number(teaServer)},
+                                                        {"quantity", 3},
+                                                        {"price", 12},
+                                                        {"purchase_price", 7},
+                                                        {"tax", 0},
+                                                        {"discount", 0}}}}});
+        QCOMPARE(sold.status, 201);
+        const QString saleServer = QString::number(sold.json().value("id").toInteger());
+        const Clock clock;
+        const auto localSale = [](AppDatabase& db, const QString& serverId) {
+            return sqlToText(await(db.run([serverId](Session& s) {
+                return s.scalar("SELECT id FROM orders WHERE server_id = ?", {serverId});
+            })));
+        };
+
+        SyncTestContext first;
+        first.auth = AuthState{http->token, simulator.domain, false};
+        first.client = tenantClient();
+        const QString teaFirst = catalogue_records::product(
+            *first.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 97});
+        pullSales(*first.db);
+        const QString saleFirst = localSale(*first.db, saleServer);
+        QVERIFY(!saleFirst.isEmpty());
+        RefundRepository refundsFirst(*first.db);
+        await(refundsFirst.processRefund(
+            saleFirst,
+            {{.productId = teaFirst, .productName = "Tea", .quantity = 1, .unitPrice = 12}},
+            RefundReason::defective, std::nullopt));
+        ReturnRepository returnsFirst(
+            *first.db, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; }, clock);
+        const ReturnItemInput oneTea{.productId = teaFirst,
+                                     .productName = "Tea",
+                                     .quantity = 1,
+                                     .unitPrice = 12,
+                                     .orderId = saleFirst};
+        await(returnsFirst.createSalesReturn(std::nullopt, {oneTea}, {}, {}, "cash",
+                                             QDateTime::currentDateTime()));
+        const auto settled = [&] {
+            awaitTask(first.engine().pushPending());
+            return sqlToInteger(await(first.db->run([](Session& s) {
+                       return s.scalar(
+                           "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
+                   }))) == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
+        // The server holds the return's sale.
+        const QJsonArray serverReturns = http->get("/sales-return/list", {{"limit", "200"}})
+                                             .json()
+                                             .value("sales_returns")
+                                             .toArray();
+        QVERIFY(std::any_of(serverReturns.begin(), serverReturns.end(), [&](const QJsonValue& r) {
+            return r.toObject().value("order_id").toString() == saleServer;
+        }));
+        // The refund keeps the server's id: pulled, it is the same row.
+        pullSales(*first.db);
+        QCOMPARE(awaitTask(refundsFirst.getRefundsForOrder(saleFirst)).size(), 1);
+
+        SyncTestContext second;
+        const QString teaSecond = catalogue_records::product(
+            *second.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 97});
+        pullSales(*second.db);
+        const QString saleSecond = localSale(*second.db, saleServer);
+        QVERIFY(!saleSecond.isEmpty());
+        RefundRepository refundsSecond(*second.db);
+        QCOMPARE(awaitTask(refundsSecond.getRefundsForOrder(saleSecond)).size(), 1);
+        ReturnRepository returnsSecond(
+            *second.db, [] { return std::shared_ptr<HttpClient>(); }, [] { return false; }, clock);
+        ReturnItemInput twoTeas{.productId = teaSecond,
+                                .productName = "Tea",
+                                .quantity = 2,
+                                .unitPrice = 12,
+                                .orderId = saleSecond};
+        const QString refusal = saleTakeBack::refusalText({.productName = "Tea", .left = 1});
+        try {
+            await(returnsSecond.createSalesReturn(std::nullopt, {twoTeas}, {}, {}, "cash",
+                                                  QDateTime::currentDateTime()));
+            QFAIL("a return of two teas was taken");
+        } catch (const ReturnValidationException& error) {
+            QCOMPARE(error.message(), refusal);
+        }
+        try {
+            await(refundsSecond.processRefund(
+                saleSecond,
+                {{.productId = teaSecond, .productName = "Tea", .quantity = 2, .unitPrice = 12}},
+                RefundReason::defective, std::nullopt));
+            QFAIL("a refund of two teas was taken");
+        } catch (const RefundRefusedError& error) {
+            QCOMPARE(error.message(), refusal);
+        }
+        twoTeas.quantity = 1;
+        await(returnsSecond.createSalesReturn(std::nullopt, {twoTeas}, {}, {}, "cash",
+                                              QDateTime::currentDateTime()));
     }
 };
 

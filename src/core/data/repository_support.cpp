@@ -11,6 +11,12 @@ const GoneRecordTexts& GoneRecordTexts::english() {
                                    "server"),
         .employee = QStringLiteral("The employee \"%1\" no longer exists; it was deleted on the "
                                    "server"),
+        .customer = QStringLiteral("The customer \"%1\" no longer exists; it was deleted on the "
+                                   "server"),
+        .contact = QStringLiteral("The contact \"%1\" no longer exists; it was deleted on the "
+                                  "server"),
+        .account = QStringLiteral("The account \"%1\" no longer exists; it was deleted on the "
+                                  "server"),
     };
     return texts;
 }
@@ -20,6 +26,9 @@ const GoneRecordTexts& GoneRecordTexts::arabic() {
         .product = QStringLiteral("المنتج \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
         .supplier = QStringLiteral("المورد \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
         .employee = QStringLiteral("الموظف \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
+        .customer = QStringLiteral("العميل \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
+        .contact = QStringLiteral("جهة الاتصال \"%1\" لم تعد موجودة؛ فقد حُذفت على الخادم"),
+        .account = QStringLiteral("الحساب \"%1\" لم يعد موجوداً؛ فقد حُذف على الخادم"),
     };
     return texts;
 }
@@ -36,6 +45,12 @@ QString GoneRecordTexts::of(NamedRecord kind) const {
         return supplier;
     case NamedRecord::employee:
         return employee;
+    case NamedRecord::customer:
+        return customer;
+    case NamedRecord::contact:
+        return contact;
+    case NamedRecord::account:
+        return account;
     }
     return product;
 }

@@ -51,7 +51,7 @@ public:
 
 // The kinds of record a document may name that can disappear from this
 // device (the server deleted them and a deletion pull removed them here).
-enum class NamedRecord { product, supplier, employee };
+enum class NamedRecord { product, supplier, employee, customer, contact, account };
 
 // The refusals of a document naming a record that is gone, in both
 // languages; %1 names the record.
@@ -59,6 +59,9 @@ struct GoneRecordTexts {
     QString product;
     QString supplier;
     QString employee;
+    QString customer;
+    QString contact;
+    QString account;
 
     static const GoneRecordTexts& english();
     static const GoneRecordTexts& arabic();

@@ -27,8 +27,10 @@ const QList<EntityTable>& entityTables() {
         {QStringLiteral("currency"), &Currency::table(), true, false},
         {QStringLiteral("stock_adjustment"), &Product::table(), false, false},
         {QStringLiteral("product_variant"), &ProductVariant::table(), true, false},
-        // A refund is an order row; the order pull gives it its server id.
-        {QStringLiteral("refund"), &Order::table(), false, false},
+        // A refund is an order row; it keeps the server id its creation's
+        // answer gives, so that the order pull finds it by that id and never
+        // stores it a second time.
+        {QStringLiteral("refund"), &Order::table(), true, false},
     };
     return list;
 }

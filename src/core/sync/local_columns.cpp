@@ -72,8 +72,8 @@ const QList<LocalColumn>& localColumns() {
 
         {"sales_returns", "status", ChangeOut, {}, "approved or reversed here"},
         {"sales_returns", "order_id", NotSent, keys({"order_id"}),
-         "the sale the return was made from; the server's return names none, and the bound on what "
-         "a sale takes back counts it"},
+         "the sale the return was made from, when the answer names none known here; the bound on "
+         "what a sale takes back counts it"},
         {"sales_returns", "return_number", NotSent, keys({"return_number"}),
          "the number given here"},
         {"sales_returns", "contact_id", NotSent, keys({"contact", "contact_id"}),

@@ -46,6 +46,9 @@ struct LocalOrders {
     QHash<QString, QList<UnlinkedOrder>> candidates;
     // Local ids of the refunds, whose customer stays their link.
     QSet<QString> refunds;
+    // Pulled refunds whose sale is not here yet: the refund's local id and
+    // the sale's server id.
+    QHash<QString, QString> unlinkedRefunds;
 };
 
 LocalOrders readLocalOrders(Session& s) {
@@ -59,6 +62,32 @@ LocalOrders readLocalOrders(Session& s) {
             local.refunds.insert(order.id);
     }
     return local;
+}
+
+QString refundLink(const QString& saleId) {
+    return QStringLiteral("refund:") + saleId;
+}
+
+// The server id of the sale a pulled refund gives back goods of.
+std::optional<QString> refundedSaleOf(const JsonValue& item) {
+    return idText(item[QStringLiteral("original_order_id")]);
+}
+
+// Links the pulled refunds whose sale has come since, as a refund made here
+// is linked, so that what they gave back counts against their sale.
+void linkPulledRefunds(Session& s, LocalOrders& local) {
+    for (auto it = local.unlinkedRefunds.begin(); it != local.unlinkedRefunds.end();) {
+        const auto sale = local.ids.constFind(it.value());
+        if (sale == local.ids.constEnd()) {
+            ++it;
+            continue;
+        }
+        OrdersCompanion link;
+        link.customerId = refundLink(*sale);
+        s.update(Order::table(), link, QStringLiteral("id = ?"), {it.key()});
+        local.refunds.insert(it.key());
+        it = local.unlinkedRefunds.erase(it);
+    }
 }
 
 // The candidate of the same amount nearest in time (strictly within the
@@ -166,12 +195,23 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
              (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
         local.ids.insert(serverId, *localId);
 
+    // A refund of a sale names it as a refund made here does, once the
+    // sale is here; a refund linked already keeps its link.
+    const std::optional<QString> refundedSale = refundedSaleOf(item);
+    const auto linkRefund = [&](const QString& id) {
+        if (refundedSale && !local.refunds.contains(id))
+            local.unlinkedRefunds.insert(id, *refundedSale);
+        linkPulledRefunds(s, local);
+    };
+
     if (localId) {
         OrdersCompanion update = c;
         if (local.refunds.contains(*localId))
             update.customerId = Value<QString>::absent();
-        if (kept.update(s, Order::table(), item, *localId, update) > 0)
+        if (kept.update(s, Order::table(), item, *localId, update) > 0) {
+            linkRefund(*localId);
             return;
+        }
     }
 
     const QString newId = newLocalId();
@@ -184,6 +224,8 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     s.insert(Order::table(), c);
     local.ids.insert(serverId, newId);
     insertLines(s, item, newId, maps);
+    // Also links the refunds pulled before this sale.
+    linkRefund(newId);
 }
 
 // Orders the server no longer lists, with their lines; local-only orders stay.

@@ -46,6 +46,7 @@ const QList<ReferenceKey>& topLevelKeys() {
         {"to_unit_id", &Unit::table()},
         {"variant_id", &ProductVariant::table()},
         {"original_order_id", &Order::table()},
+        {"order_id", &Order::table()},
         {"purchase_order_id", &PurchaseOrder::table()},
         {"cost_center_id", &CostCenter::table()},
         {"parent_id", nullptr},

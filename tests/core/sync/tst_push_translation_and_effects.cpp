@@ -122,6 +122,64 @@ private slots:
         QVERIFY(!goneOf("voucher", "create", JsonObject{{"contact_id", unsynced}}, "/vouchers"));
     }
 
+    // Whatever a writer's change names a gone record by, at the top or in a
+    // line, the push finds the record gone and names its kind: the change
+    // fails at once with that reason (PushPass::settleUnsendable).
+    void everyKindNamesItsGoneRecord_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("inALine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("kind");
+        const auto row = [](const char* type, const char* key, bool inALine, const char* table,
+                            const char* kind) {
+            QTest::addRow("%s, %s%s", type, key, inALine ? " of a line" : "")
+                << type << key << inALine << table << kind;
+        };
+        row("order", "product_id", true, "products", "product");
+        row("refund", "original_order_id", false, "orders", "order");
+        row("refund", "product_id", true, "products", "product");
+        row("sales_return", "contact_id", false, "contacts", "contact");
+        row("sales_return", "order_id", false, "orders", "order");
+        row("sales_return", "variant_id", true, "product_variants", "product variant");
+        row("purchase_return", "contact_id", false, "contacts", "contact");
+        row("voucher", "contact_id", false, "contacts", "contact");
+        row("voucher", "account_id", true, "accounts", "account");
+        row("voucher", "cost_center_id", true, "cost_centers", "cost centers");
+        row("purchase_order", "supplier_id", false, "contacts", "contact");
+        row("purchase_order", "unit_id", true, "units", "unit");
+        row("attendance", "admin_id", false, "contacts", "contact");
+        row("employee_salary", "admin_id", false, "contacts", "contact");
+        row("stock_adjustment", "product_id", false, "products", "product");
+        row("stock_take", "product_id", true, "products", "product");
+        row("stock_take_count", "product_id", false, "products", "product");
+        row("product", "category_id", false, "categories", "category");
+        row("product_variant", "product_id", false, "products", "product");
+        row("unit_conversion", "to_unit_id", false, "units", "unit");
+    }
+    void everyKindNamesItsGoneRecord() {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(bool, inALine);
+        QFETCH(QString, table);
+        QFETCH(QString, kind);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QString missing = newId();
+        const JsonObject named{{key, missing}};
+        const JsonObject payload =
+            inALine ? JsonObject{{"items", JsonArray{JsonValue(named)}}} : named;
+        const auto gone = await(db.run([&](Session& s) {
+            std::optional<GoneReference> found;
+            const auto change = resolver::reResolve(s, type, "create", payload, "/x", &found);
+            return change ? std::optional<GoneReference>() : found;
+        }));
+        QVERIFY(gone);
+        QCOMPARE(gone->table, table);
+        QCOMPARE(gone->reason(),
+                 "The " + kind + " " + missing + " this change names was deleted on the server");
+    }
+
     void ownIdAndPathSegments() {
         TempDatabaseFile file;
         AppDatabase db(file.path());

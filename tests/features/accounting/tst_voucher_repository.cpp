@@ -201,6 +201,12 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.ctx.connectivitySource->goOffline();
+        // The accounts the lines name; a voucher naming a gone account is refused.
+        await(f.ctx.db->transaction([](Session& s) {
+            s.insert(Account::table(), AccountsCompanion::insert("a", "1", "A", "asset", "debit"));
+            s.insert(Account::table(),
+                     AccountsCompanion::insert("b", "4", "B", "revenue", "credit"));
+        }));
         QCOMPARE(errorText([&] { f.create("JV", items); }), error);
         const qint64 expected = error == "<no error>" ? 1 : 0;
         QCOMPARE(f.count("vouchers"), expected);

@@ -432,7 +432,13 @@ private slots:
         const QString amal = f.employee("Amal");
         await(f.salaries.create(zaid, {.baseSalary = 1}));
         await(f.salaries.create(amal, {.baseSalary = 2}));
-        await(f.salaries.create(QStringLiteral("gone"), {.baseSalary = 3}));
+        // An employee the server deleted after their salary was set.
+        const QString gone = f.employee("Omar");
+        await(f.salaries.create(gone, {.baseSalary = 3}));
+        await(f.db.run([gone](Session& s) {
+            s.customUpdate(QStringLiteral("DELETE FROM contacts WHERE id = ?"), {gone},
+                           {"contacts"});
+        }));
         const auto watch = f.salaries.watchAll();
         QVERIFY(waitUntil([&] { return watch->value().has_value(); }));
         QCOMPARE(watch->value()->size(), 2);

@@ -1,3 +1,4 @@
+#include "core/data/repository_support.h"
 #include "core/utils/clock.h"
 #include "features/orders/data/order_repository.h"
 #include "features/orders/providers/order_detail_rules.h"
@@ -375,13 +376,17 @@ private slots:
     }
 
     // A product without a row still has its refund recorded.
-    void missingProductStillRecords() {
+    // A sold product the server deleted since can never be named to it: the
+    // refund is refused naming it, and the sale stays as it was.
+    void aGoneProductIsRefused() {
         Fixture f;
         const QString sale = order(f.db, {}, {{.productId = "gone", .quantity = 1}});
-        const QString id = await(
-            f.refunds.processRefund(sale, {itemOf("gone", 1)}, RefundReason::other, std::nullopt));
-        QCOMPARE(f.linesOf(id).size(), 1);
-        QCOMPARE(f.orderRow(sale).orderStatus, QString("refunded"));
+        const qint64 orders = f.count("orders");
+        QVERIFY_THROWS_EXCEPTION(GoneRecordError,
+                                 await(f.refunds.processRefund(sale, {itemOf("gone", 1)},
+                                                               RefundReason::other, std::nullopt)));
+        QCOMPARE(f.count("orders"), orders);
+        QCOMPARE(f.orderRow(sale).orderStatus, QString("completed"));
     }
 };
 

@@ -42,9 +42,14 @@ struct Fixture {
     AppFixture app;
     OrdersFeature* orders = nullptr;
 
+    // The products the sales name by short ids are in the catalogue.
     Fixture() {
         app.addFeatures();
         orders = &app.feature<OrdersFeature>();
+        await(db().transaction([](Session& s) {
+            for (const char* id : {"tea", "cake", "shirt"})
+                s.insert(Product::table(), ProductsCompanion::insert(id, id, 1.0));
+        }));
     }
     AppDatabase& db() { return app.ctx().database(); }
 

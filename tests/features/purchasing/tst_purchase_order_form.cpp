@@ -379,6 +379,10 @@ private slots:
     void savingANewOrder() {
         FormFixture f;
         const QString supplierId = supplier(f.db(), "Delta Trading", QString("0500"));
+        await(f.db().transaction([](Session& s) {
+            for (const char* id : {"p1", "p2", "p3"})
+                s.insert(Product::table(), ProductsCompanion::insert(id, id, 5.0));
+        }));
         f.app.router().go("/purchase-orders");
         f.app.router().push("/purchase-orders/new");
         auto form = f.form();
@@ -456,11 +460,19 @@ private slots:
         names.sort();
         QCOMPARE(names, (QStringList{"Shirt", "Shirt", "p-gone"}));
 
+        // The line of the product the server deleted could never be sent:
+        // the save is refused naming it, and goes through without it.
+        form->save();
+        QTRY_VERIFY(MessageBar::currentText(form.get()).contains("\"p-gone\""));
+        QTRY_VERIFY(!form->isSaving());
+        for (qsizetype i = 0; i < form->items().items().size(); ++i)
+            if (form->items().items()[i].productId == "p-gone")
+                form->items().removeItem(i);
         QSignalSpy saved(form.get(), &PurchaseOrderFormScreen::savedOrder);
         form->save();
         QVERIFY(saved.wait(kTestWaitMs));
         const auto items = await(f.purchasing->repository().getItems(id));
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 2);
         QSet<QString> variants;
         for (const auto& item : items)
             variants << item.variantId.value_or(QString());

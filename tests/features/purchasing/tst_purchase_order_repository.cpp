@@ -27,7 +27,17 @@ struct PurchaseFixture {
         *ctx.db, [this]() -> std::shared_ptr<HttpClient> { return ctx.client; },
         [this] { return ctx.connectivity->isOnline(); }};
 
-    PurchaseFixture() { ctx.signIn(); }
+    // The suppliers and products the cases name by short ids are here, as
+    // records the server has not heard of yet: a writer refuses a record
+    // that is gone.
+    PurchaseFixture() {
+        ctx.signIn();
+        await(ctx.db->transaction([](Session& s) {
+            s.insert(Contact::table(), ContactsCompanion::insert("s", "Supplier"));
+            for (const char* id : {"p", "p1", "p2", "p3", "p9"})
+                s.insert(Product::table(), ProductsCompanion::insert(id, "Tea", 5.0));
+        }));
+    }
 
     QString supplier(const std::optional<QString>& serverId, const QString& name = "Nile Foods") {
         const QString id = freshId();

@@ -387,6 +387,10 @@ private slots:
     // One of its changes is being sent: the delete is refused and says so.
     void aDraftBeingSyncedIsNotDeleted() {
         ScreensFixture f;
+        await(f.db().transaction([](Session& s) {
+            s.insert(Contact::table(), ContactsCompanion::insert("s1", "Supplier"));
+            s.insert(Product::table(), ProductsCompanion::insert("p1", "Tea", 2.0));
+        }));
         const QString id = await(f.purchasing->repository().create(
             "s1", QDateTime(QDate(2026, 3, 7), QTime(9, 0)), std::nullopt, std::nullopt,
             {{.productId = "p1", .quantity = 1, .unitPrice = 2}}));

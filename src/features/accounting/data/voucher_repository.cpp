@@ -275,6 +275,17 @@ VoucherSend writeLinesAndCreation(Session& s, const QString& id, const NewVouche
                        .send = send};
 }
 
+// A voucher naming an account or a contact the server deleted could never
+// be sent: it is refused before anything is written.
+void requireNamedRecords(Session& s, const NewVoucher& voucher) {
+    if (voucher.contactId)
+        requireRecord(s, QStringLiteral("contacts"), *voucher.contactId, NamedRecord::contact,
+                      *voucher.contactId);
+    for (const VoucherItemInput& item : voucher.items)
+        requireRecord(s, QStringLiteral("accounts"), item.accountId, NamedRecord::account,
+                      item.accountName.isEmpty() ? item.accountId : item.accountName);
+}
+
 // The values a draft's row takes from a new voucher.
 void fillDraftValues(VouchersCompanion& row, const NewVoucher& voucher, double total) {
     row.contactId = voucher.contactId;
@@ -294,6 +305,7 @@ double debitTotal(Session& s, const NewVoucher& voucher) {
 
 VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, bool online) {
     validate(voucher.items, money::baseDecimalPlaces(s));
+    requireNamedRecords(s, voucher);
     const double total = debitTotal(s, voucher);
     const QString id = newId();
     auto row =
@@ -308,6 +320,7 @@ VoucherSend VoucherRepository::createIn(Session& s, const NewVoucher& voucher, b
 VoucherSend VoucherRepository::reviseDraftIn(Session& s, const QString& id,
                                              const NewVoucher& voucher, bool online) {
     validate(voucher.items, money::baseDecimalPlaces(s));
+    requireNamedRecords(s, voucher);
     const auto held = voucherById(s, id);
     if (!held || statusOf(*held) != VoucherStatus::draft)
         return createIn(s, voucher, online);

@@ -126,8 +126,9 @@ public:
     VoucherRepository(AppDatabase& db, ClientSource client, OnlineCheck online);
 
     // Stores a draft with its queued creation and sends it; returns its local
-    // id. Throws VoucherValidationException or VoucherUnbalancedException
-    // before writing anything. A failed send leaves the creation to the push:
+    // id. Throws VoucherValidationException, VoucherUnbalancedException or
+    // GoneRecordError (an account or contact the server deleted) before
+    // writing anything. A failed send leaves the creation to the push:
     // the voucher is saved.
     QCoro::Task<QString> create(std::optional<QString> description, QList<VoucherItemInput> items,
                                 QString type, QDateTime voucherDate,

@@ -62,6 +62,8 @@ QCoro::Task<QString> SalaryRepository::create(QString contactId, SalaryTerms ter
     const QDateTime now = m_clock.now();
     return m_db.transaction([id, contactId, terms, now](Session& s) {
         const SalaryTerms stored = storedTerms(s, terms);
+        // An employee the server deleted can never be named to it.
+        requireRecord(s, QStringLiteral("contacts"), contactId, NamedRecord::employee, contactId);
         if (s.count(EmployeeSalary::table(), QStringLiteral("contact_id = ?"), {contactId}) > 0)
             throw SalaryValidationException(SalaryValidationException::alreadyExists);
         auto row = EmployeeSalariesCompanion::insert(id, contactId, stored.baseSalary);

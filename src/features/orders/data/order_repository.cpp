@@ -390,6 +390,10 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
     if (items.isEmpty())
         throw RefundRefusedError(QStringLiteral("At least one item is required for a refund"));
     requireRefundable(s, orderId, items);
+    // A product the server deleted can never be named to it.
+    for (const RefundItem& item : items)
+        requireRecord(s, QStringLiteral("products"), item.productId, NamedRecord::product,
+                      item.productName.isEmpty() ? item.productId : item.productName);
     const QString refundId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTime();
 

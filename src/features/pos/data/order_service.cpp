@@ -124,10 +124,17 @@ std::optional<QString> knownVariantServerId(Session& s, const CartItem& item) {
     return found;
 }
 
-// Checks that the server knows every product and that stock suffices, and
-// reads the ids the body names.
+// Checks that every product and the customer are still here (the server
+// may have deleted them), that the server knows every product and that stock
+// suffices, and reads the ids the body names.
 OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choices) {
     OrderFacts facts;
+    for (const CartItem& item : cart.items)
+        requireRecord(s, QStringLiteral("products"), item.productId, NamedRecord::product,
+                      item.name);
+    if (choices.customerId)
+        requireRecord(s, QStringLiteral("contacts"), *choices.customerId, NamedRecord::customer,
+                      *choices.customerId);
     QStringList unsynced;
     QList<std::optional<Product>> products;
     for (const CartItem& item : cart.items) {
@@ -401,7 +408,15 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
                                                "the unpaid part")
                               : QString::fromUtf8(error.what()));
     }
-    VoucherSend created = VoucherRepository::createIn(s, voucher, order.online);
+    // A customer the server deleted while the order was out: the sale the
+    // server accepted stands without its voucher.
+    std::optional<VoucherSend> created;
+    try {
+        created = VoucherRepository::createIn(s, voucher, order.online);
+    } catch (const GoneRecordError& gone) {
+        log("voucher creation failed (non-fatal): " + gone.message());
+        return notCreated(gone.message());
+    }
     log("voucher created for POS sale " + order.id + " (paid=" + real(paid) +
         ", remaining=" + real(rest) + ")");
     return created;

@@ -17,8 +17,8 @@ class AppDatabase;
 class HttpClient;
 class VoucherRepository;
 
-// A cart product the server does not know yet (missing, or without a server
-// id); nothing was sent or written. `names` has one entry per cart line.
+// A cart product the server does not know yet (without a server id);
+// nothing was sent or written. `names` has one entry per cart line.
 class SyncRequiredException : public std::runtime_error {
 public:
     explicit SyncRequiredException(const QStringList& names);
@@ -69,7 +69,8 @@ public:
                  OnlineCheck online);
 
     // Places the cart as a completed sale; answers the local order id.
-    // Throws money::AmountOutOfRange (before anything is sent),
+    // Throws money::AmountOutOfRange or GoneRecordError (a product or the
+    // customer the server deleted; before anything is sent),
     // SyncRequiredException, InsufficientStockException or
     // ServerRejectionException, and passes database errors and errors other
     // than HTTP failures on; after any of them no order was written. A

@@ -74,6 +74,18 @@ void validateLines(const QList<PurchaseOrderItemInput>& items) {
     }
 }
 
+// An order naming a supplier or product the server deleted could never be
+// sent: it is refused before anything is written.
+void requireNamedRecords(Session& s, const std::optional<QString>& supplierId,
+                         const QList<PurchaseOrderItemInput>& items) {
+    if (supplierId)
+        requireRecord(s, QStringLiteral("contacts"), *supplierId, NamedRecord::supplier,
+                      *supplierId);
+    for (const auto& item : items)
+        requireRecord(s, QStringLiteral("products"), item.productId, NamedRecord::product,
+                      item.productId);
+}
+
 struct PurchaseLines {
     JsonArray json;
     // Every record the lines name has a whole-number server id.
@@ -265,6 +277,8 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
         PurchaseOrdersCompanion totals;
         totals.totalAmount = insertLines(s, id, items);
         s.update(PurchaseOrder::table(), totals, QStringLiteral("id = ?"), {id});
+        // Checked after the lines' own checks; a refusal rolls the order back.
+        requireNamedRecords(s, supplierId, items);
 
         const ServerReference supplier =
             serverReferenceTo(s, QStringLiteral("contacts"), supplierId);
@@ -317,6 +331,8 @@ QCoro::Task<void> PurchaseOrderRepository::update(QString id, std::optional<QStr
         row.synced = false;
         row.updatedAt = QDateTime::currentDateTime();
         s.update(PurchaseOrder::table(), row, QStringLiteral("id = ?"), {id});
+        // Checked after the lines' own checks; a refusal rolls the edit back.
+        requireNamedRecords(s, supplierId, items);
 
         JsonObject payload{{"id", orderReference(order)}};
         if (supplierId)

@@ -1,6 +1,7 @@
 #include "features/purchasing/data/supplier_payment_repository.h"
 
 #include "core/data/figure_bounds.h"
+#include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
@@ -40,6 +41,9 @@ VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPa
     if (!(payment.amount > 0))
         throw VoucherValidationException(QStringLiteral("Amount must be greater than 0"));
     figure_bounds::amount(payment.amount, PurchasingTexts::current().amount);
+    // A supplier the server deleted can never be named to it.
+    requireRecord(s, QStringLiteral("contacts"), payment.supplierId, NamedRecord::supplier,
+                  payment.supplierId);
     const auto payables = AccountRepository::selectDefault(s, AccountRepository::accountsPayable);
     if (!payables)
         throw VoucherValidationException(

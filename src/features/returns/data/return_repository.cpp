@@ -101,6 +101,18 @@ void requireReturnable(Session& s, const QString& orderId, const QList<saleTakeB
         throw ReturnValidationException(saleTakeBack::refusalText(*excess));
 }
 
+// A return naming a customer, supplier or product the server deleted could
+// never be sent: it is refused before anything is written.
+void requireNamedRecords(Session& s, ReturnKind kind, const NewReturn& values) {
+    if (values.contactId)
+        requireRecord(s, QStringLiteral("contacts"), *values.contactId,
+                      kind == ReturnKind::sales ? NamedRecord::customer : NamedRecord::supplier,
+                      *values.contactId);
+    for (const ReturnItemInput& item : values.items)
+        requireRecord(s, QStringLiteral("products"), item.productId, NamedRecord::product,
+                      item.productName.isEmpty() ? item.productId : item.productName);
+}
+
 struct ReturnPayload {
     JsonObject body;
     bool resolved = true;
@@ -115,6 +127,13 @@ ReturnPayload returnPayload(Session& s, ReturnKind kind, const NewReturn& values
             serverReferenceTo(s, QStringLiteral("contacts"), *values.contactId);
         result.resolved = contact.hasServerId;
         body.insert(QStringLiteral("contact_id"), contact.value);
+    }
+    // The sale its lines came from, so that the server holds the link and
+    // another device that pulls the return counts it against that sale.
+    if (const auto sale = kind == ReturnKind::sales ? saleOfLines(values.items) : std::nullopt) {
+        const ServerReference order = serverReferenceTo(s, QStringLiteral("orders"), *sale);
+        result.resolved = result.resolved && order.hasServerId;
+        body.insert(QStringLiteral("order_id"), order.value);
     }
     body.insert(QStringLiteral("return_date"),
                 values.returnDate.toString(Qt::ISODate).section(QLatin1Char('T'), 0, 0));
@@ -317,6 +336,7 @@ double ReturnRepository::lineTotal(Session& s, const ReturnItemInput& line) {
 ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewReturn& values,
                                       const QDateTime& now, bool online) {
     validateLines(kind, values.items);
+    requireNamedRecords(s, kind, values);
     const ReturnKindInfo& info = infoOf(kind);
     if (kind == ReturnKind::sales) {
         if (const auto sale = saleOfLines(values.items)) {
