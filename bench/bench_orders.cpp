@@ -59,9 +59,12 @@ const QString& shop() {
 
 // The searched texts, by the benchmarks' argument: none; a name on a few
 // lines spread over the whole year ("sugar 27", about 2,000 lines); a word on
-// every order ("tea"); a letter on every line ("a"); a text on no line.
-const QStringList searches{QString(), QStringLiteral("sugar 27"), QStringLiteral("tea"),
-                           QStringLiteral("a"), QStringLiteral("zzz")};
+// every order ("tea"); a letter on every line ("a"); texts on no line, of
+// three, two and one characters (too short for the trigram index).
+const QStringList searches{QString(),           QStringLiteral("sugar 27"), QStringLiteral("tea"),
+                           QStringLiteral("a"), QStringLiteral("zzz"),      QStringLiteral("zz"),
+                           QStringLiteral("q")};
+const QStringList heldByNone{QStringLiteral("zzz"), QStringLiteral("zz"), QStringLiteral("q")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < searches.size(); ++i)
@@ -69,9 +72,9 @@ void searchArgs(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// A full page, or none for the text on no line.
+// A full page, or none for a text on no line.
 bool rightPageSize(qsizetype size, int search) {
-    return size == (searches[search] == QStringLiteral("zzz") ? 0 : OrderRepository::pageSize);
+    return size == (heldByNone.contains(searches[search]) ? 0 : OrderRepository::pageSize);
 }
 
 void BM_FirstPage_Repository(benchmark::State& state) {
@@ -124,7 +127,10 @@ const QString newestFirstSearch =
 const QString linesFirstSearch = QStringLiteral(
     "(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE product_name LIKE ?1))");
 
-enum class Form { list, linesFirst };
+// `list`: as the list reads (a text too short for the index asked first of
+// the lines' distinct names, and no line asked when none holds it);
+// `walked`: such a text asked of each order, as the list read before.
+enum class Form { list, walked, linesFirst };
 
 // The same two reads as raw statements: the page of orders (every column),
 // then the grouped figures of its orders, joined into the same rows.
@@ -145,6 +151,10 @@ void firstPageRaw(benchmark::State& state, Form form) {
                                                              : newestFirstSearch);
     sqlite3_stmt* narrowedPage = prepared(narrowedSearch);
     RawCandidates candidates(db, QStringLiteral("order_items_search"));
+    sqlite3_stmt* tally = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT coalesce(sum(holders), 0) FROM order_item_names_search WHERE value LIKE ?1",
+                       -1, &tally, nullptr);
     QStringList marks;
     for (int i = 1; i <= OrderRepository::pageSize; ++i)
         marks << QStringLiteral("?%1").arg(i);
@@ -159,8 +169,15 @@ void firstPageRaw(benchmark::State& state, Form form) {
         sqlite3_stmt* st = page;
         if (!typed.isEmpty()) {
             const QString pattern = "%" + typed + "%";
-            const std::optional<QString> lines =
-                form == Form::list ? candidates.of(typed) : std::nullopt;
+            std::optional<QString> lines =
+                form == Form::linesFirst ? std::nullopt : candidates.of(typed);
+            if (!lines && form == Form::list) {
+                bindText(tally, 1, pattern);
+                sqlite3_step(tally);
+                if (sqlite3_column_int64(tally, 0) == 0)
+                    lines = QStringLiteral("[]");
+                sqlite3_reset(tally);
+            }
             if (lines) {
                 st = narrowedPage;
                 bindText(st, 2, *lines);
@@ -194,12 +211,17 @@ void firstPageRaw(benchmark::State& state, Form form) {
     }
     sqlite3_finalize(page);
     sqlite3_finalize(narrowedPage);
+    sqlite3_finalize(tally);
     sqlite3_finalize(figures);
     sqlite3_close(db);
 }
 
 void BM_FirstPage_RawSqlite(benchmark::State& state) {
     firstPageRaw(state, Form::list);
+}
+
+void BM_FirstPage_RawWalked(benchmark::State& state) {
+    firstPageRaw(state, Form::walked);
 }
 
 void BM_FirstPage_RawLinesFirst(benchmark::State& state) {
@@ -247,8 +269,9 @@ void BM_TodayStats_RawSqlite(benchmark::State& state) {
 // The argument: the searched text (`searches`), 0 for the unsearched list.
 BENCHMARK(BM_FirstPage_Repository)->Apply(searchArgs);
 BENCHMARK(BM_FirstPage_RawSqlite)->Apply(searchArgs);
+BENCHMARK(BM_FirstPage_RawWalked)->DenseRange(5, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPage_RawLinesFirst)
-    ->DenseRange(1, 4)
+    ->DenseRange(1, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_TodayStats_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -234,9 +234,23 @@ const TextSearchIndex& orderLineSearch() {
     return index;
 }
 
+const TextTally& orderLineNames() {
+    static const TextTally tally{QStringLiteral("order_item_names_search"),
+                                 QStringLiteral("order_items"), QStringLiteral("product_name")};
+    return tally;
+}
+
 QList<const TextSearchIndex*> AppDatabase::allSearchIndexes() {
     return {&productSearch(), &productVariantSearch(), &contactSearch(), &voucherSearch(),
             &orderLineSearch()};
+}
+
+QList<SchemaObject> AppDatabase::searchObjects() {
+    QList<SchemaObject> objects;
+    for (const TextSearchIndex* search : allSearchIndexes())
+        objects.append(search->schemaObjects());
+    objects.append(orderLineNames().schemaObjects());
+    return objects;
 }
 
 SchemaStrategy AppDatabase::migration() {
@@ -247,8 +261,7 @@ SchemaStrategy AppDatabase::migration() {
                 {SchemaObject::Kind::table, table->actualTableName(), table->createTableSql()});
         for (const IndexDefinition& index : allIndexes())
             objects.append({SchemaObject::Kind::index, index.name, index.createSql()});
-        for (const TextSearchIndex* search : allSearchIndexes())
-            objects.append(search->schemaObjects());
+        objects.append(searchObjects());
         return objects;
     };
     return SchemaStrategy{

@@ -57,6 +57,9 @@ public:
     static const TextSearchIndex& contactSearch();
     static const TextSearchIndex& voucherSearch();
     static QList<const TextSearchIndex*> allSearchIndexes();
+    // The schema objects of the indexes above and of the order lines' name
+    // tally (core/db/order_line_search.h), in creation order.
+    static QList<SchemaObject> searchObjects();
     // The active products in the lists' name order (name, code, Arabic name),
     // for the searches in that order (core/db/ordered_search.h).
     static const OrderedSearchSpec& productOrder();

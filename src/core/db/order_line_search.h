@@ -8,3 +8,8 @@
 // hold a rare text, or none, at once, where a walk through the orders would
 // ask every line.
 const TextSearchIndex& orderLineSearch();
+
+// The lines' distinct product names with how many lines hold each: a search
+// too short for the index above asks these first, and a text none of them
+// holds needs no walk through the orders.
+const TextTally& orderLineNames();

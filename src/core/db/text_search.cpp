@@ -79,6 +79,59 @@ std::optional<QList<qint64>> TextSearchIndex::candidates(Session& session, const
     return rowids;
 }
 
+QList<SchemaObject> TextTally::schemaObjects() const {
+    // A value counted once more, or once less (and gone at none). NULL is no
+    // value: the insert selects nothing then, and no row equals it.
+    const auto added = [&](const QString& value) {
+        return QStringLiteral("INSERT INTO %1(value, holders) SELECT %2, 1 WHERE %2 IS NOT NULL "
+                              "ON CONFLICT(value) DO UPDATE SET holders = holders + 1;")
+            .arg(name, value);
+    };
+    const auto removed = [&](const QString& value) {
+        return QStringLiteral("UPDATE %1 SET holders = holders - 1 WHERE value = %2; "
+                              "DELETE FROM %1 WHERE value = %2 AND holders <= 0;")
+            .arg(name, value);
+    };
+    const QString newValue = QStringLiteral("new.") + column;
+    const QString oldValue = QStringLiteral("old.") + column;
+    const SchemaFill fill{
+        QStringLiteral("DELETE FROM %1").arg(name),
+        QStringLiteral("INSERT INTO %1(value, holders) SELECT %2, count(*) FROM %3 "
+                       "WHERE rowid BETWEEN ?1 AND ?2 AND %2 IS NOT NULL "
+                       "GROUP BY %2 "
+                       "ON CONFLICT(value) DO UPDATE SET holders = holders + "
+                       "excluded.holders")
+            .arg(name, column, table),
+        table};
+    using Kind = SchemaObject::Kind;
+    return {
+        {Kind::table, name,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (value TEXT NOT NULL PRIMARY KEY, "
+                        "holders INTEGER NOT NULL) WITHOUT ROWID")
+             .arg(name),
+         fill},
+        {Kind::trigger, name + QStringLiteral("_insert"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 BEGIN %3 END")
+             .arg(name, table, added(newValue)),
+         fill},
+        {Kind::trigger, name + QStringLiteral("_delete"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 BEGIN %3 END")
+             .arg(name, table, removed(oldValue)),
+         fill},
+        {Kind::trigger, name + QStringLiteral("_update"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %2 ON %3 "
+                        "WHEN old.%2 IS NOT new.%2 BEGIN %4 %5 END")
+             .arg(name, column, table, removed(oldValue), added(newValue)),
+         fill},
+    };
+}
+
+qint64 TextTally::rowsLike(Session& session, const QString& pattern) const {
+    return sqlToInteger(session.scalar(
+        QStringLiteral("SELECT coalesce(sum(holders), 0) FROM %1 WHERE value LIKE ?1").arg(name),
+        {pattern}));
+}
+
 std::optional<QString> trigramQuery(const QString& typed) {
     QStringList phrases;
     QString run;

@@ -47,6 +47,28 @@ struct TextSearchIndex {
                                             int limit = narrowingLimit) const;
 };
 
+// The distinct values of one text column of a table, each with the number of
+// rows holding it, kept in step with every insert, delete and change of the
+// column by triggers (as the trigram index is, inside the writing
+// statement). A search the trigram index cannot narrow (a text of one or two
+// characters) asks these values first: they are few beside the rows (a
+// product name against every order line that sold it), and when none holds
+// the text no row does, so the rows need not be walked at all.
+struct TextTally {
+    // The tally's table, the counted table and its column.
+    QString name;
+    QString table;
+    QString column;
+
+    // The tally's table and its triggers, in creation order; creating any of
+    // them fills the tally anew from the rows there.
+    QList<SchemaObject> schemaObjects() const;
+
+    // How many rows hold a value that the LIKE `pattern` matches, by the
+    // same LIKE.
+    qint64 rowsLike(Session& session, const QString& pattern) const;
+};
+
 // The FTS5 query naming the rows that hold every literal run of three or
 // more characters of `typed` read as a LIKE pattern, each run quoted as a
 // phrase (so no character of it is query syntax); none when there is no

@@ -71,17 +71,16 @@ QStringList definedShape(const TableInfo& table) {
 // The upgrade's statements; the indexes and search indexes every open adds
 // to a file that lacks them (and their filling) are left out.
 QStringList schemaStatements(const QStringList& statements) {
-    // The search indexes' fills, which any file made before them runs.
-    QSet<QString> fills;
-    for (const TextSearchIndex* index : AppDatabase::allSearchIndexes())
-        for (const SchemaObject& object : index->schemaObjects())
-            if (object.fill)
-                fills << object.fill->resetSql << object.fill->stepSql;
+    // The search indexes' objects and fills, which any file made before them runs.
+    QSet<QString> added;
+    for (const SchemaObject& object : AppDatabase::searchObjects()) {
+        added << object.createSql;
+        if (object.fill)
+            added << object.fill->resetSql << object.fill->stepSql;
+    }
     QStringList result;
     for (const QString& sql : statements) {
-        if (sql.startsWith("CREATE INDEX IF NOT EXISTS") ||
-            sql.startsWith("CREATE VIRTUAL TABLE IF NOT EXISTS") ||
-            sql.startsWith("CREATE TRIGGER IF NOT EXISTS") || fills.contains(sql))
+        if (sql.startsWith("CREATE INDEX IF NOT EXISTS") || added.contains(sql))
             continue;
         if (sql.startsWith("CREATE") || sql.startsWith("ALTER") || sql.startsWith("DROP") ||
             sql.startsWith("INSERT"))

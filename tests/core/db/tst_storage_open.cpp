@@ -185,14 +185,12 @@ private slots:
         db.setStatementObserver(statements.observer());
         await(db.open());
         const QStringList creates = statements.take().filter("CREATE");
-        qsizetype searchObjects = 0;
-        for (const TextSearchIndex* index : AppDatabase::allSearchIndexes())
-            searchObjects += index->schemaObjects().size();
-        QCOMPARE(creates.size(), AppDatabase::allIndexes().size() + searchObjects);
+        const QList<SchemaObject> searchObjects = AppDatabase::searchObjects();
+        QCOMPARE(creates.size(), AppDatabase::allIndexes().size() + searchObjects.size());
         for (const QString& sql : creates)
             QVERIFY2(sql.startsWith("CREATE INDEX IF NOT EXISTS") ||
-                         sql.startsWith("CREATE VIRTUAL TABLE IF NOT EXISTS") ||
-                         sql.startsWith("CREATE TRIGGER IF NOT EXISTS"),
+                         std::any_of(searchObjects.begin(), searchObjects.end(),
+                                     [&](const SchemaObject& o) { return o.createSql == sql; }),
                      qPrintable(sql));
         db.close();
         QCOMPARE(indexNames(older.path()), expectedIndexNames());

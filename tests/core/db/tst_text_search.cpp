@@ -4,6 +4,7 @@
 // typed by the user, one to three characters, and after renames, deletions,
 // pulls and the opening of a file that had no index.
 
+#include "core/db/order_line_search.h"
 #include "core/db/text_search.h"
 #include "core/sync/pull_support.h"
 #include "core/sync/sync_queue_dao.h"
@@ -115,6 +116,18 @@ struct Fixture {
 
     QStringList ids;
 };
+
+// The order lines' name tally as stored, and as counted from the lines
+// ("name=count", sorted): the two agree whenever the tally is right.
+QStringList storedTally(const QString& path) {
+    return RawSqlite(path).column("SELECT value || '=' || holders FROM order_item_names_search "
+                                  "ORDER BY value");
+}
+QStringList countedTally(const QString& path) {
+    return RawSqlite(path).column("SELECT product_name || '=' || count(*) FROM order_items "
+                                  "WHERE product_name IS NOT NULL GROUP BY product_name "
+                                  "ORDER BY product_name");
+}
 
 } // namespace
 
@@ -239,12 +252,11 @@ private slots:
         }
         {
             RawSqlite raw(file.path());
-            for (const TextSearchIndex* index : AppDatabase::allSearchIndexes())
-                for (const SchemaObject& object : index->schemaObjects())
-                    QVERIFY(raw.exec((object.kind == SchemaObject::Kind::table
-                                          ? QString("DROP TABLE ")
-                                          : QString("DROP TRIGGER ")) +
-                                     object.name));
+            for (const SchemaObject& object : AppDatabase::searchObjects())
+                QVERIFY(
+                    raw.exec((object.kind == SchemaObject::Kind::table ? QString("DROP TABLE ")
+                                                                       : QString("DROP TRIGGER ")) +
+                             object.name));
             QVERIFY(raw.column("SELECT name FROM sqlite_master WHERE type = 'trigger'").isEmpty());
         }
         AppDatabase db(file.path());
@@ -299,6 +311,72 @@ private slots:
         QCOMPARE(count("Green tea"), 1);
         QCOMPARE(count("Item 44999"), 1);
         QCOMPARE(count("Item 4499"), 11);
+    }
+
+    // The order lines' name tally counts each name's lines through inserts
+    // (the same name again), renames (a name's last line moving
+    // away, lines trading names, a change of other columns only) and deletes,
+    // and the count of a LIKE pattern is the lines' own.
+    void theLineNameTallyFollowsEveryWrite() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const auto write = [&](const QString& sql) {
+            await(db.run([sql](Session& s) { s.customStatement(sql); }));
+        };
+        const auto rowsLike = [&](const QString& pattern) {
+            return await(
+                db.run([pattern](Session& s) { return orderLineNames().rowsLike(s, pattern); }));
+        };
+        write("INSERT INTO order_items (id, order_id, product_id, product_name, quantity, price) "
+              "VALUES ('1', 'o', 'p', 'Quince', 1, 1), ('2', 'o', 'p', 'Tea', 1, 1), "
+              "('3', 'o', 'p', 'Tea', 1, 1), ('4', 'o', 'p', 'Rice', 1, 1), "
+              "('5', 'o', 'p', 'tea cup', 1, 1)");
+        QCOMPARE(storedTally(file.path()),
+                 (QStringList{"Quince=1", "Rice=1", "Tea=2", "tea cup=1"}));
+        QCOMPARE(rowsLike("%tea%"), 3);
+        QCOMPARE(rowsLike("%q%"), 1);
+        write("UPDATE order_items SET product_name = 'Apple' WHERE id = '1'");
+        QCOMPARE(rowsLike("%q%"), 0);
+        write("UPDATE order_items SET product_name = 'Rice' WHERE id = '2'");
+        write("UPDATE order_items SET product_name = 'Tea' WHERE id = '4'");
+        write("UPDATE order_items SET quantity = 5");
+        QCOMPARE(storedTally(file.path()),
+                 (QStringList{"Apple=1", "Rice=1", "Tea=2", "tea cup=1"}));
+        QCOMPARE(storedTally(file.path()), countedTally(file.path()));
+        write("DELETE FROM order_items WHERE id IN ('3', '4')");
+        QCOMPARE(storedTally(file.path()), (QStringList{"Apple=1", "Rice=1", "tea cup=1"}));
+        QCOMPARE(rowsLike("%zz%"), 0);
+    }
+
+    // A file without the tally gains it at open, counted from the lines
+    // there, a range of rowids at a time (a name on lines of several ranges
+    // counted once, with all its lines).
+    void aFileWithoutTheLineNameTallyIsFilledAtOpen() {
+        TempDatabaseFile file;
+        {
+            AppDatabase db(file.path());
+            await(db.run([](Session& s) {
+                s.customStatement(
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE "
+                    "i < 44999) INSERT INTO order_items (id, order_id, product_id, product_name, "
+                    "quantity, price) SELECT 'l' || i, 'o', 'p', 'Item ' || (i % 7), 1, 1 FROM n");
+            }));
+        }
+        const QStringList counted = countedTally(file.path());
+        QCOMPARE(counted.size(), 7);
+        {
+            RawSqlite raw(file.path());
+            for (const SchemaObject& object : orderLineNames().schemaObjects())
+                QVERIFY(
+                    raw.exec((object.kind == SchemaObject::Kind::table ? QString("DROP TABLE ")
+                                                                       : QString("DROP TRIGGER ")) +
+                             object.name));
+        }
+        {
+            AppDatabase db(file.path());
+            await(db.open());
+        }
+        QCOMPARE(storedTally(file.path()), counted);
     }
 
     void typedTextBecomesQuotedPhrases_data() {

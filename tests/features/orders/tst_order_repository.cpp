@@ -58,6 +58,11 @@ private slots:
         QTest::newRow("arabic") << "أخضر" << QStringList{"d-0004"};
         QTest::newRow("arabic with a wildcard") << "شا_" << QStringList{"d-0004"};
         QTest::newRow("nothing") << "milk" << QStringList{};
+        // Too short for the lines' trigram index, and held by no product name
+        // sold: only the orders' ids are asked.
+        QTest::newRow("two letters on no line") << "zz" << QStringList{};
+        QTest::newRow("a digit of an id only") << "4" << QStringList{"d-0004"};
+        QTest::newRow("two characters of an id only") << "b-" << QStringList{"b-0002"};
         QTest::newRow("empty") << "" << all;
     }
     void searchFindsProductNamesAndIds() {

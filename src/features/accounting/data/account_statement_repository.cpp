@@ -60,12 +60,11 @@ AccountStatementRepository::selectFirstPage(Session& session, const QString& acc
                                             const std::optional<QDate>& from,
                                             const std::optional<QDate>& to) {
     const StatementCounting counting = countingOf(session, accountId);
-    const StatementSums sums =
-        selectStatementSums(session, postingsFrom, {accountId}, from, to, counting);
+    StatementSums sums;
+    StatementPage page = selectStatementPage(session, postingsFrom, {accountId}, from, to, counting,
+                                             std::nullopt, pageSize, &sums);
     if (sums.lines == 0)
         return std::nullopt;
-    StatementPage page = selectStatementPage(session, postingsFrom, {accountId}, from, to, counting,
-                                             std::nullopt, pageSize);
     AccountStatementResult result;
     result.entries = std::move(page.entries);
     result.next = page.next;

@@ -1,6 +1,7 @@
 #include "features/accounting/data/statement.h"
 
 #include "core/data/repository_support.h"
+#include "core/db/text_search.h"
 #include "core/utils/money.h"
 
 #include <algorithm>
@@ -121,31 +122,70 @@ StatementSums selectStatementSums(Session& session, const QString& linesFrom, Sq
 StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
                                   const StatementCounting& counting,
-                                  const std::optional<StatementCursor>& after, int limit) {
-    qint64 running = 0;
+                                  const std::optional<StatementCursor>& after, int limit,
+                                  StatementSums* every) {
+    // One walk of the indexes alone (each line's amounts, its voucher's date
+    // and status), in no order, sums the lines up to the cursor (and, when
+    // asked, all of them) and keeps the first lines after it, one more than
+    // the page to tell whether lines follow it; then only those are read
+    // whole. Each line's voucher is looked up once and nothing is sorted,
+    // where summing the lines before the cursor and choosing the page in two
+    // statements looked up each twice and sorted every line after the cursor.
+    QString walk = QStringLiteral("SELECT i.rowid, v.voucher_date, %1, %2")
+                       .arg(wholeUnits(QStringLiteral("i.debit"), counting.places),
+                            wholeUnits(QStringLiteral("i.credit"), counting.places));
+    SqlArgs walkArgs = args;
     if (after) {
-        const StatementSums before =
-            selectStatementSums(session, linesFrom, args, from, to, counting, after);
-        running = counting.movement(before.debit, before.credit);
+        walkArgs << toSql(after->date) << toSql(after->line);
+        walk += QStringLiteral(", (v.voucher_date, i.rowid) <= (?%1, ?%2)")
+                    .arg(walkArgs.size() - 1)
+                    .arg(walkArgs.size());
     }
-    // The page's lines are chosen on the indexes alone (the date and status
-    // of every line's voucher), then only they are read whole; one more than
-    // the page tells whether lines follow it.
-    QString chosen = QStringLiteral("SELECT i.rowid ") + linesFrom;
-    addRange(chosen, args, from, to);
-    if (after)
-        addCursor(chosen, args, *after, QLatin1StringView(">"));
-    chosen += lineOrder + QStringLiteral(" LIMIT %1").arg(limit + 1);
+    walk += QLatin1Char(' ') + linesFrom;
+    addRange(walk, walkArgs, from, to);
+    StatementSums all;
+    StatementSums before;
+    // The lines after the cursor met so far that may open the page, as
+    // (voucher date, rowid): a heap whose top is the latest of them.
+    std::vector<std::pair<qint64, qint64>> first;
+    const size_t kept = size_t(limit) + 1;
+    session.customSelectEach(walk, walkArgs, [&](const SqlValue* v) {
+        const qint64 debit = sqlToInteger(v[2]);
+        const qint64 credit = sqlToInteger(v[3]);
+        all = {all.lines + 1, all.debit + debit, all.credit + credit};
+        if (after && sqlToInteger(v[4]) != 0) {
+            before = {before.lines + 1, before.debit + debit, before.credit + credit};
+            return;
+        }
+        const std::pair<qint64, qint64> line{sqlToInteger(v[1]), sqlToInteger(v[0])};
+        if (first.size() < kept) {
+            first.push_back(line);
+            std::push_heap(first.begin(), first.end());
+        } else if (line < first.front()) {
+            std::pop_heap(first.begin(), first.end());
+            first.back() = line;
+            std::push_heap(first.begin(), first.end());
+        }
+    });
+    if (every)
+        *every = all;
+    qint64 running = counting.movement(before.debit, before.credit);
+    QList<qint64> chosen;
+    chosen.reserve(qsizetype(first.size()));
+    for (const auto& line : first)
+        chosen.append(line.second);
+
+    StatementPage page;
+    if (chosen.isEmpty())
+        return page;
     const QString sql =
         QStringLiteral("SELECT v.voucher_date AS date, v.voucher_number AS number, v.type AS type, "
                        "v.description AS voucher_description, i.description AS line_description, "
                        "i.debit AS debit, i.credit AS credit, i.rowid AS line "
                        "FROM voucher_items i JOIN vouchers v ON v.id = i.voucher_id "
-                       "WHERE i.rowid IN (") +
-        chosen + QLatin1Char(')') + lineOrder;
-
-    StatementPage page;
-    const QList<ResultRow> rows = session.customSelect(sql, args);
+                       "WHERE i.rowid IN (SELECT value FROM json_each(?1))") +
+        lineOrder;
+    const QList<ResultRow> rows = session.customSelect(sql, {rowidArray(chosen)});
     for (const ResultRow& row : rows) {
         if (page.entries.size() == limit) {
             const StatementEntry& last = page.entries.last();

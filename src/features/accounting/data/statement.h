@@ -112,8 +112,10 @@ StatementSums selectStatementSums(Session& session, const QString& linesFrom, Sq
                                   const StatementCounting& counting,
                                   const std::optional<StatementCursor>& through = {});
 // At most `limit` of those lines after `after` (from the first when none),
-// the running balance carried on from the sum of the lines before them.
+// the running balance carried on from the sum of the lines before them;
+// `every`, when given, receives the sums of all the lines.
 StatementPage selectStatementPage(Session& session, const QString& linesFrom, SqlArgs args,
                                   const std::optional<QDate>& from, const std::optional<QDate>& to,
                                   const StatementCounting& counting,
-                                  const std::optional<StatementCursor>& after, int limit);
+                                  const std::optional<StatementCursor>& after, int limit,
+                                  StatementSums* every = nullptr);

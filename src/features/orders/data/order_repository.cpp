@@ -27,8 +27,9 @@ const QString refundCustomerPrefix = QStringLiteral("refund:");
 const QString orderListOrder = QStringLiteral("created_at DESC, rowid DESC");
 
 // The search pattern and the status are bound, never spliced. `lines`: the
-// order lines the trigram index names for the search, as a JSON array of
-// rowids; none when it cannot narrow it.
+// order lines that may hold the text, as a JSON array of rowids (those the
+// trigram index names, or none at all when no line holds it); none when they
+// are not known.
 Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
                      std::optional<qint64> limit,
                      const std::optional<QString>& lines = std::nullopt) {
@@ -158,9 +159,16 @@ QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& f
                                                 const RowKeyRange& range,
                                                 std::optional<qint64> limit) {
     std::optional<QString> lines;
-    if (!filter.search.isEmpty())
-        if (const auto named = orderLineSearch().candidates(s, filter.search.toLower()))
+    if (!filter.search.isEmpty()) {
+        const QString typed = filter.search.toLower();
+        if (const auto named = orderLineSearch().candidates(s, typed))
             lines = rowidArray(*named);
+        // A text too short for the index (or common): when no product name
+        // sold holds it, no line does, and only the orders' ids are asked.
+        else if (orderLineNames().rowsLike(s, QStringLiteral("%") + typed + QStringLiteral("%")) ==
+                 0)
+            lines = rowidArray({});
+    }
     const QList<Order> orders =
         s.select(Order::table(), orderListQuery(filter, range, limit, lines));
     QStringList ids;
