@@ -65,6 +65,8 @@ std::optional<SaleForReturn> saleForReturnIn(Session& s, const QString& orderId)
         return std::nullopt;
     SaleForReturn sale{.lines = returnLinesFromOrder(OrderRepository::itemsOf(s, orderId),
                                                      saleTakeBack::leftOf(s, orderId)),
+                       .customerId = std::nullopt,
+                       .customerName = std::nullopt,
                        .refundMethod = refundMethodForPayment(order->paymentMethod)};
     if (order->customerId) {
         if (const auto customer = OrderRepository::customerOf(s, *order->customerId)) {
