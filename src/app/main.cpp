@@ -210,5 +210,7 @@ int main(int argc, char* argv[]) {
         probe = std::make_unique<StartupProbe>(clock, newFile, root, context);
     root.resize(1100, 720);
     root.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    context.finishRun();
+    return exitCode;
 }

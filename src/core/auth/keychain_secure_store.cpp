@@ -26,15 +26,35 @@ KeychainSecureStore::KeychainSecureStore(QString service)
     : m_service(std::move(service)) {}
 
 QCoro::Task<bool> KeychainSecureStore::run(QKeychain::Job* job) {
+    if (m_closed) {
+        delete job;
+        throw SecureStoreError("KeychainSecureStore: closed");
+    }
+    job->setParent(&m_jobs);
     job->setInsecureFallback(false);
     // Started from the event loop: a job may finish inside start() itself.
     QTimer::singleShot(0, job, &QKeychain::Job::start);
     co_await qCoro(job, &QKeychain::Job::finished);
+    if (m_closed) {
+        job->deleteLater();
+        throw SecureStoreError("KeychainSecureStore: closed before the keyring answered");
+    }
     if (job->error() != QKeychain::NoError && isMissingBackend(job->error()) && !m_usesMemory) {
         switchToMemory(describe(*job));
         co_return false;
     }
     co_return true;
+}
+
+void KeychainSecureStore::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Each waiting run() hears its job's end, queued as the job's own would
+    // be, and fails; a job that already ended has no one listening.
+    const auto jobs = m_jobs.findChildren<QKeychain::Job*>(Qt::FindDirectChildrenOnly);
+    for (QKeychain::Job* job : jobs)
+        emit job->finished(job);
 }
 
 void KeychainSecureStore::switchToMemory(const QString& reason) {

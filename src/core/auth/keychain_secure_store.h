@@ -2,6 +2,8 @@
 
 #include "core/auth/secure_store.h"
 
+#include <QObject>
+
 namespace QKeychain {
 class Job;
 }
@@ -16,6 +18,9 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
+    // A keyring that never answers (none on a bus without one) would leave
+    // its requests waiting past the program's end: they are ended here.
+    void close() override;
 
     // True once the keyring was found missing and memory took its place.
     bool usesSessionMemory() const { return m_usesMemory; }
@@ -27,5 +32,8 @@ private:
 
     QString m_service;
     bool m_usesMemory = false;
+    bool m_closed = false;
     MemorySecureStore m_memory;
+    // Parent of the jobs, so none outlives the store.
+    QObject m_jobs;
 };

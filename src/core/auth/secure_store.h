@@ -25,6 +25,10 @@ public:
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     // Deleting an entry that does not exist succeeds.
     virtual QCoro::Task<void> remove(QString key) = 0;
+    // Before the program ends: the requests still out fail with
+    // SecureStoreError once the events in hand are delivered, and later ones
+    // fail at once, so no task is left waiting for an answer.
+    virtual void close() {}
 };
 
 // Keeps the secrets in memory for this session only.

@@ -26,7 +26,9 @@
 #include "shared/router/router.h"
 #include "shared/widgets/network_image_loader.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QEvent>
 #include <QLocale>
 #include <QNetworkAccessManager>
 
@@ -139,6 +141,16 @@ AppContext::~AppContext() {
     // A run still waiting on the network ends there when its answer comes.
     if (m_inboundSync)
         m_inboundSync->cancel();
+}
+
+void AppContext::finishRun() {
+    m_secureStore->close();
+    m_database->close();
+    // An answer may start another step, which now fails at once: a few
+    // rounds deliver every ending.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool AppContext::isArabic() const {

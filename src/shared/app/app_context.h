@@ -115,6 +115,13 @@ public:
     // Asks the tenant server for the signed-in user's profile again and
     // publishes it; a failure is logged and leaves the profile held.
     QCoro::Task<void> reloadProfile();
+    // Once the event loop has ended, before the features and screens go:
+    // the keyring's requests still out fail, the database finishes what was
+    // queued on it and closes, and those answers are delivered while the
+    // features that wait for them still exist, so no task of theirs is left
+    // suspended when the program ends. Later database calls and keyring
+    // requests fail at once.
+    void finishRun();
 
 signals:
     // The number of queued changes waiting to be pushed.

@@ -258,9 +258,12 @@ private slots:
             if (await(ctx.queue->getPending()).isEmpty())
                 break;
         }
-        QTest::qWait(50);
-        for (const auto& row : await(ctx.queue->getAll()))
-            QCOMPARE(row.status, QString("completed"));
+        // Every row settled by the passes after the restart.
+        QVERIFY(waitUntil([&] {
+            const auto rows = await(ctx.queue->getAll());
+            return std::all_of(rows.begin(), rows.end(),
+                               [](const SyncQueueData& r) { return r.status == "completed"; });
+        }));
         QCOMPARE(int(ctx.sync.applied().size()), 30);
         int repeated = 0;
         for (const auto& row : await(ctx.queue->getAll()))

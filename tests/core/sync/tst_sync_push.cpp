@@ -352,7 +352,9 @@ private slots:
     }
 
     void guardsAndPoisonRows() {
-        SyncTestContext ctx;
+        // The engine's clock at real speed: the push a queued change starts by
+        // itself, five seconds after it is queued, never joins this test's own.
+        SyncTestContext ctx(1.0);
         await(ctx.queue->enqueue(change("unit", "u1", "update", {}, "/unit/update", "PUT")));
         // Signed out: nothing is claimed or sent.
         await(ctx.engine().pushPending());

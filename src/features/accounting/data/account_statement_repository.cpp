@@ -120,11 +120,13 @@ AccountStatementRepository::getStatementLocal(QString accountId, std::optional<Q
 QCoro::Task<AccountStatementResult>
 AccountStatementRepository::getStatementFromApi(QString accountId, std::optional<QDate> from,
                                                 std::optional<QDate> to) {
+    // Taken before the wait: the repository may be gone when the id is read.
+    const ClientSource clientOf = m_client;
     auto resolving = m_db.run([accountId](Session& s) {
         return *serverIdOrLocal(s, QStringLiteral("accounts"), accountId);
     });
     const QString serverId = co_await std::move(resolving);
-    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
+    const std::shared_ptr<HttpClient> client = clientOf ? clientOf() : nullptr;
     if (!client)
         throw std::runtime_error("no tenant client");
     auto request = client->get(Endpoints::accountStatement(serverId), rangeQuery(from, to));

@@ -241,8 +241,12 @@ QCoro::Task<QString> VoucherRepository::create(std::optional<QString> descriptio
 
 QCoro::Task<VoucherSend>
 VoucherRepository::writeThenSend(std::function<VoucherSend(Session&)> write) {
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction(std::move(write));
     const VoucherSend change = co_await std::move(writing);
+    // Stored and queued: a repository gone meanwhile leaves the send to the push.
+    if (!alive)
+        co_return change;
     auto sending = send(change);
     co_await std::move(sending);
     co_return change;

@@ -4,6 +4,7 @@
 
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "core/utils/lifetime.h"
 #include "core/utils/row_key_range.h"
 #include "features/accounting/data/voucher_status.h"
 #include "features/accounting/data/voucher_type.h"
@@ -205,4 +206,5 @@ private:
     AppDatabase& m_db;
     ClientSource m_client;
     OnlineCheck m_online;
+    Lifetime m_lifetime;
 };

@@ -75,11 +75,15 @@ QCoro::Task<LoginResult> AuthRepository::login(QString email, QString password,
         co_return LoginResult::error(serverNotFoundMessage);
     }
     const std::optional<QString> previousDomain = m_auth.state().tenantDomain;
+    // The sign-in state outlives the repository, which may go while the
+    // request is out: the profile is then left to the sync after sign-in.
+    const QPointer<QObject> alive = m_lifetime.watch();
+    AuthNotifier& auth = m_auth;
     QString token;
     std::optional<LoginResult> failed;
     try {
         token = co_await m_resolver.tenantLogin(domain, email, password);
-        co_await m_auth.setAuth(domain, token);
+        co_await auth.setAuth(domain, token);
     } catch (const HttpFailure& failure) {
         failed = LoginResult::error(messageFor(failure));
     } catch (const std::exception& error) {
@@ -88,16 +92,20 @@ QCoro::Task<LoginResult> AuthRepository::login(QString email, QString password,
     }
     if (failed)
         co_return *failed;
+    if (!alive)
+        co_return LoginResult::success();
     co_await loadProfile(domain, email, token, previousDomain);
     co_return LoginResult::success();
 }
 
 QCoro::Task<void> AuthRepository::loadProfile(QString domain, QString email, QString token,
                                               std::optional<QString> previousDomain) {
+    // Outlives the repository, which may go while the request is out.
+    CurrentUserProfileNotifier& profileState = m_profile;
     try {
         const std::optional<JsonObject> profile = co_await m_resolver.fetchProfile(domain, token);
         if (profile) {
-            co_await m_profile.setFromApiResponse(*profile);
+            co_await profileState.setFromApiResponse(*profile);
             co_return;
         }
     } catch (const std::exception& error) {
@@ -105,12 +113,12 @@ QCoro::Task<void> AuthRepository::loadProfile(QString domain, QString email, QSt
     }
     // A profile held from another user or tenant must not open its modules to
     // the user signing in now; the sync after sign-in loads the right one.
-    const CurrentUserProfile& held = m_profile.state();
+    const CurrentUserProfile& held = profileState.state();
     const bool sameUser =
         held.email.compare(email, Qt::CaseInsensitive) == 0 && previousDomain == domain;
     if (held != CurrentUserProfile{} && !sameUser) {
         qCDebug(lcAuth)
             << "AuthRepository.login: the held profile belongs to another user, cleared";
-        co_await m_profile.clear();
+        co_await profileState.clear();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_environment.h"
+#include "core/utils/lifetime.h"
 #include "features/auth/data/login_result.h"
 
 #include <QCoroTask>
@@ -45,4 +46,5 @@ private:
     TenantResolver& m_resolver;
     AuthNotifier& m_auth;
     CurrentUserProfileNotifier& m_profile;
+    Lifetime m_lifetime;
 };

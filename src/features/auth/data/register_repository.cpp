@@ -92,6 +92,7 @@ QCoro::Task<RegisterResult> RegisterRepository::registerBusiness(QString company
 }
 
 QCoro::Task<std::optional<bool>> RegisterRepository::checkSubdomain(QString subdomain) {
+    const QPointer<QObject> alive = m_lifetime.watch();
     const std::shared_ptr<HttpClient> central = m_centralClient();
     const JsonObject body{{"subdomain", subdomain}};
     int status = 0;
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<bool>> RegisterRepository::checkSubdomain(QString subd
     }
     if (status == 422)
         co_return false;
-    if (status == 404)
+    if (status == 404 && alive)
         co_return co_await checkSubdomainFallback(subdomain);
     co_return std::nullopt;
 }

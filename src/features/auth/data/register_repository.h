@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_environment.h"
+#include "core/utils/lifetime.h"
 
 #include <QCoroTask>
 
@@ -44,4 +45,5 @@ private:
 
     ApiEnvironment m_environment;
     std::function<std::shared_ptr<HttpClient>()> m_centralClient;
+    Lifetime m_lifetime;
 };

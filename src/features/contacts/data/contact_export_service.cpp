@@ -36,8 +36,11 @@ QList<Contact> contactPage(Session& s, const std::optional<std::pair<QString, QS
 // worker reads the next page while this thread writes the last one.
 QCoro::Task<ContactExportResult>
 ContactExportService::exportToCsv(std::function<void(double)> onProgress) {
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto counting = m_db.run([](Session& s) { return s.count(Contact::table()); });
     const qint64 total = co_await std::move(counting);
+    if (!alive)
+        throw OwnerGoneError();
     if (total == 0)
         throw NoContactsError();
     csv::Writer writer;
@@ -46,6 +49,8 @@ ContactExportService::exportToCsv(std::function<void(double)> onProgress) {
     auto reading = m_db.run([](Session& s) { return contactPage(s, std::nullopt, pageSize); });
     while (true) {
         const QList<Contact> contacts = co_await std::move(reading);
+        if (!alive)
+            throw OwnerGoneError();
         const bool last = contacts.size() < pageSize;
         if (!last)
             reading = m_db.run([after = std::pair{contacts.back().name, contacts.back().id}](

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "core/utils/lifetime.h"
 
 #include <QString>
 
@@ -58,4 +59,5 @@ private:
     AppDatabase& m_db;
     QString m_folder;
     Clock m_clock;
+    Lifetime m_lifetime;
 };

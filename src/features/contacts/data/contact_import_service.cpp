@@ -33,6 +33,8 @@ ContactImportService::ContactImportService(AppDatabase& db)
 QCoro::Task<ContactImportResult>
 ContactImportService::importFromCsv(QString path, std::function<void(double)> onProgress,
                                     QPointer<QObject> progressReceiver) {
+    // The database outlives the service, which may go while the file is read.
+    AppDatabase& db = m_db;
     // Made now, before the receiver may go while the file is read.
     const ProgressRelay progress(
         onProgress ? ProgressRelay::Listener([onProgress](qsizetype done, qsizetype total) {
@@ -103,7 +105,7 @@ ContactImportService::importFromCsv(QString path, std::function<void(double)> on
                               nullptr),
         };
         done += run->rows.size();
-        auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
+        auto writing = batched_writes::writeInBatches(db, std::move(steps));
         const batched_writes::Outcome outcome = co_await std::move(writing);
         result.imported += outcome.written;
         result.failed += outcome.failed;

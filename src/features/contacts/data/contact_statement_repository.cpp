@@ -98,9 +98,11 @@ QCoro::Task<QString> ContactStatementRepository::resolveContactServerId(QString 
 QCoro::Task<ContactStatementResult>
 ContactStatementRepository::getStatementFromApi(QString contactId, std::optional<QDate> from,
                                                 std::optional<QDate> to) {
+    // Taken before the wait: the repository may be gone when the id is read.
+    const ClientSource clientOf = m_client;
     auto resolving = resolveContactServerId(contactId);
     const QString serverId = co_await std::move(resolving);
-    const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
+    const std::shared_ptr<HttpClient> client = clientOf ? clientOf() : nullptr;
     if (!client)
         throw std::runtime_error("no tenant client");
     auto request = client->get(Endpoints::contactStatement(serverId), rangeQuery(from, to));

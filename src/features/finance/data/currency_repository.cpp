@@ -230,6 +230,7 @@ QCoro::Task<QString> CurrencyRepository::add(QString code, QString name,
     c.createdAt = QDateTime::currentDateTime();
     c.history = {{exchangeRate, c.createdAt}};
     if (m_db) {
+        const QPointer<CurrencyRepository> self(this);
         auto storing = m_db->transaction([c](Session& s) {
             auto row = CurrenciesCompanion::insert(c.id, c.code, c.symbol);
             row.name = c.name;
@@ -251,6 +252,9 @@ QCoro::Task<QString> CurrencyRepository::add(QString code, QString name,
                                    {"decimal_places", qint64(c.decimalPlaces)}});
         });
         co_await std::move(storing);
+        // Stored; a repository gone meanwhile has no list to add it to.
+        if (!self)
+            co_return c.id;
     }
     QList<CurrencyItem> items = m_items;
     items.append(c);

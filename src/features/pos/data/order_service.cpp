@@ -548,18 +548,26 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
                       .paidAmount = paidAmount,
                       .idempotencyKey = again ? m_unfinished->idempotencyKey : newId()};
 
-    auto reading = m_db.run(
-        [cart, choices = order.choices](Session& s) { return readFacts(s, cart, choices); });
+    // The feature may go while a read or the request is out: the order is
+    // then still written once the server has it, and the rest is the push's.
+    const QPointer<QObject> alive = m_lifetime.watch();
+    AppDatabase& db = m_db;
+    auto reading =
+        db.run([cart, choices = order.choices](Session& s) { return readFacts(s, cart, choices); });
     OrderFacts facts = co_await std::move(reading);
+    if (!alive)
+        throw OwnerGoneError();
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
         const CartItem& item = cart.items[i];
         if (!item.variantId || facts.lines[i].variantServerId)
             continue;
         if (item.variantName) {
-            auto asking = variantIdFromServer(m_db, m_client ? m_client() : nullptr,
+            auto asking = variantIdFromServer(db, m_client ? m_client() : nullptr,
                                               facts.lines[i].productServerId, *item.variantId,
                                               *item.variantName);
             facts.lines[i].variantServerId = co_await std::move(asking);
+            if (!alive)
+                throw OwnerGoneError();
         }
         if (!facts.lines[i].variantServerId)
             log("CRITICAL — variant " + quoted(item.variantName.value_or(QString())) +
@@ -607,13 +615,15 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     }
     if (rejection) {
         // Refused: nothing of it is held, and the cart goes out under a new key.
-        m_unfinished.reset();
+        if (alive)
+            m_unfinished.reset();
         throw *rejection;
     }
 
-    auto writing =
-        m_db.transaction([cart, order](Session& s) { return writeOrder(s, cart, order); });
+    auto writing = db.transaction([cart, order](Session& s) { return writeOrder(s, cart, order); });
     const std::optional<VoucherSend> voucher = co_await std::move(writing);
+    if (!alive)
+        co_return order.id;
     m_unfinished.reset();
     log("local DB saved, synced=" +
         (order.accepted ? QStringLiteral("true") : QStringLiteral("false")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/lifetime.h"
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/providers/order_choices.h"
 
@@ -93,4 +94,5 @@ private:
     ClientSource m_client;
     OnlineCheck m_online;
     std::optional<Unfinished> m_unfinished;
+    Lifetime m_lifetime;
 };

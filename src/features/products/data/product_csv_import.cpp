@@ -216,6 +216,8 @@ ProductImportService::ProductImportService(Database& db)
 QCoro::Task<ImportResult>
 ProductImportService::importFromCsv(QString path, std::function<void(double)> onProgress,
                                     QObject* progressReceiver) {
+    // The database outlives the service, which may go while the file is read.
+    Database& db = m_db;
     // Made now, before the receiver may go while the file is read.
     const ProgressRelay progress(
         onProgress ? ProgressRelay::Listener([onProgress](qsizetype done, qsizetype total) {
@@ -240,7 +242,7 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
         co_return ImportResult{};
 
     auto run = std::make_shared<ImportRun>();
-    auto lookingUp = m_db.run([](Session& session) {
+    auto lookingUp = db.run([](Session& session) {
         return std::array<QHash<QString, QString>, importReferenceCount>{
             activeIdsByName(session, QStringLiteral("categories")),
             activeIdsByName(session, QStringLiteral("brands")),
@@ -274,7 +276,7 @@ ProductImportService::importFromCsv(QString path, std::function<void(double)> on
                               nullptr),
             .batchSize = batchSize};
         done += run->rows.size();
-        auto writing = batched_writes::writeInBatches(m_db, std::move(steps));
+        auto writing = batched_writes::writeInBatches(db, std::move(steps));
         co_await std::move(writing);
         run->keepErrors();
     }

@@ -134,6 +134,7 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
                                                                      double paidAmount) {
     figure_bounds::amount(paidAmount, PurchasingTexts::current().paidAmount);
     const bool online = m_orders.isOnline();
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction([orderId, paidAmount, online](Session& s) {
         const PurchaseOrder order = invoicedOrder(s, orderId);
         if (!invoiceableStatus(order.status))
@@ -253,10 +254,17 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
     const InvoiceSends sends = co_await std::move(writing);
     qCDebug(lcDb).noquote() << "PurchaseInvoiceService: invoiced" << orderId << "as"
                             << sends.voucherId;
+    // Stored and queued: once the service is gone the push sends the rest.
+    if (!alive)
+        co_return sends.voucherId;
     auto creating = m_vouchers.send(sends.created);
     co_await std::move(creating);
+    if (!alive)
+        co_return sends.voucherId;
     auto approving = m_vouchers.send(sends.approved);
     co_await std::move(approving);
+    if (!alive)
+        co_return sends.voucherId;
     auto receiving = m_orders.send(sends.received);
     co_await std::move(receiving);
     co_return sends.voucherId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/refusals.h"
+#include "core/utils/lifetime.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 
@@ -92,4 +93,5 @@ private:
     AppDatabase& m_db;
     PurchaseOrderRepository& m_orders;
     VoucherRepository& m_vouchers;
+    Lifetime m_lifetime;
 };

@@ -263,6 +263,7 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
     validateLines(items);
     const QString id = newPurchaseId();
     const bool online = isOnline();
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction([=](Session& s) {
         const QDateTime now = QDateTime::currentDateTime();
         // Drawn in the transaction that stores it, so two orders never share it.
@@ -301,6 +302,9 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
                                  .send = send};
     });
     const PurchaseOrderSend change = co_await std::move(writing);
+    // Stored and queued: a repository gone meanwhile leaves the send to the push.
+    if (!alive)
+        co_return id;
     auto sending = send(change);
     co_await std::move(sending);
     co_return id;
@@ -411,9 +415,12 @@ PurchaseOrderSend PurchaseOrderRepository::statusChangeIn(Session& s, const QStr
 
 QCoro::Task<void> PurchaseOrderRepository::statusChange(QString id, QString action) {
     const bool online = isOnline();
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction(
         [id, action, online](Session& s) { return statusChangeIn(s, id, action, online); });
     const PurchaseOrderSend change = co_await std::move(writing);
+    if (!alive)
+        co_return;
     auto sending = send(change);
     co_await std::move(sending);
 }

@@ -4,6 +4,7 @@
 
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "core/utils/lifetime.h"
 #include "features/purchasing/data/purchase_order_status.h"
 
 #include <QDateTime>
@@ -176,4 +177,5 @@ private:
     AppDatabase& m_db;
     ClientSource m_client;
     OnlineCheck m_online;
+    Lifetime m_lifetime;
 };

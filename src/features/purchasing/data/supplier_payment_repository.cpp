@@ -71,15 +71,17 @@ VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPa
 
 QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment payment) {
     const bool online = m_vouchers.isOnline();
+    const QPointer<QObject> alive = m_lifetime.watch();
+    AppDatabase& db = m_db;
     auto storing =
-        m_db.transaction([payment, online](Session& s) { return paymentIn(s, payment, online); });
+        db.transaction([payment, online](Session& s) { return paymentIn(s, payment, online); });
     const VoucherSend created = co_await std::move(storing);
     std::optional<VoucherSend> approved;
     std::exception_ptr refused;
     if (payment.autoApprove) {
         // A refused approval leaves the draft as stored.
         try {
-            auto approving = m_db.transaction([id = created.voucherId, online](Session& s) {
+            auto approving = db.transaction([id = created.voucherId, online](Session& s) {
                 return VoucherRepository::approveIn(s, id, online);
             });
             approved = co_await std::move(approving);
@@ -88,8 +90,9 @@ QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment
         }
     }
     // Left running: the payment is stored, and the push sends whatever the
-    // direct requests do not complete.
-    sendPaymentInTurn(m_vouchers, created, approved);
+    // direct requests do not complete (all of it when the repository is gone).
+    if (alive)
+        sendPaymentInTurn(m_vouchers, created, approved);
     if (refused)
         std::rethrow_exception(refused);
     co_return created.voucherId;

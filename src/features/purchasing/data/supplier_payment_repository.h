@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/lifetime.h"
 #include "features/accounting/data/voucher_repository.h"
 
 #include <QDateTime>
@@ -57,4 +58,5 @@ public:
 private:
     AppDatabase& m_db;
     VoucherRepository& m_vouchers;
+    Lifetime m_lifetime;
 };

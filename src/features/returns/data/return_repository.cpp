@@ -457,9 +457,13 @@ QCoro::Task<QString> ReturnRepository::create(ReturnKind kind, NewReturn values)
     validateLines(kind, values.items);
     const bool online = isOnline();
     const QDateTime now = m_clock.now();
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction(
         [kind, values, now, online](Session& s) { return createIn(s, kind, values, now, online); });
     const ReturnSend change = co_await std::move(writing);
+    // Stored and queued: a repository gone meanwhile leaves the send to the push.
+    if (!alive)
+        co_return change.returnId;
     auto sending = send(change);
     co_await std::move(sending);
     co_return change.returnId;
@@ -491,10 +495,13 @@ QCoro::Task<QString> ReturnRepository::createPurchaseReturn(std::optional<QStrin
 
 QCoro::Task<void> ReturnRepository::changeStatus(ReturnKind kind, QString id, QString action) {
     const bool online = isOnline();
+    const QPointer<QObject> alive = m_lifetime.watch();
     auto writing = m_db.transaction([kind, id, action, online](Session& s) {
         return changeStatusIn(s, kind, id, action, online);
     });
     const ReturnSend change = co_await std::move(writing);
+    if (!alive)
+        co_return;
     auto sending = send(change);
     co_await std::move(sending);
 }

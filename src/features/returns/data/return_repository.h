@@ -4,6 +4,7 @@
 
 #include "core/data/direct_send.h"
 #include "core/db/app_database.h"
+#include "core/utils/lifetime.h"
 #include "features/orders/data/return_item_input.h"
 #include "features/returns/data/return_status.h"
 
@@ -151,4 +152,5 @@ private:
     ClientSource m_client;
     OnlineCheck m_online;
     const Clock& m_clock;
+    Lifetime m_lifetime;
 };

@@ -7,6 +7,8 @@
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/returns/providers/return_lines.h"
 
+#include <QPointer>
+
 #include <cmath>
 
 namespace {
@@ -106,6 +108,8 @@ void ReturnDraft::setNotes(const QString& typed) {
 }
 
 QCoro::Task<void> ReturnDraft::store(bool approve) {
+    // The feature that holds the draft may go while a write is out.
+    const QPointer<ReturnDraft> self(this);
     // A return stored by an earlier press whose approval failed is approved,
     // not stored again.
     if (!approve || !m_unapproved) {
@@ -116,7 +120,7 @@ QCoro::Task<void> ReturnDraft::store(bool approve) {
                             : m_repository.createPurchaseReturn(m_partyId, m_lines.items(), m_notes,
                                                                 m_reason, m_returnDate);
         const QString id = co_await std::move(creating);
-        if (!approve)
+        if (!approve || !self)
             co_return;
         m_unapproved = id;
     }
@@ -124,7 +128,8 @@ QCoro::Task<void> ReturnDraft::store(bool approve) {
                          ? m_repository.approveSalesReturn(*m_unapproved)
                          : m_repository.approvePurchaseReturn(*m_unapproved);
     co_await std::move(approving);
-    m_unapproved.reset();
+    if (self)
+        m_unapproved.reset();
 }
 
 void ReturnDraft::submit(bool approve) {

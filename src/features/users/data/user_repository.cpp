@@ -72,6 +72,8 @@ QCoro::Task<void> UserRepository::reloadRoles() {
 }
 
 QCoro::Task<QString> UserRepository::addRole(QString name, QList<ModulePermission> permissions) {
+    // The repository may go while the write is out.
+    const QPointer<UserRepository> self(this);
     const QString id = newUserId();
     auto writing =
         m_db.transaction([id, name, modules = encodeRoleModules(permissions)](Session& s) {
@@ -84,6 +86,8 @@ QCoro::Task<QString> UserRepository::addRole(QString name, QList<ModulePermissio
             s.insert(AdminRole::table(), row);
         });
     co_await std::move(writing);
+    if (!self)
+        co_return id;
     auto reading = reloadRoles();
     co_await std::move(reading);
     co_return id;
@@ -98,6 +102,8 @@ QCoro::Task<void> UserRepository::updateRole(QString id, QString name,
                                              QList<ModulePermission> permissions) {
     if (!changeable(id))
         co_return;
+    // The repository may go while the write is out.
+    const QPointer<UserRepository> self(this);
     auto writing =
         m_db.transaction([id, name, modules = encodeRoleModules(permissions)](Session& s) {
             AdminRolesCompanion row;
@@ -107,6 +113,8 @@ QCoro::Task<void> UserRepository::updateRole(QString id, QString name,
             s.update(AdminRole::table(), row, QStringLiteral("id = ?"), {id});
         });
     co_await std::move(writing);
+    if (!self)
+        co_return;
     auto reading = reloadRoles();
     co_await std::move(reading);
 }
@@ -114,9 +122,13 @@ QCoro::Task<void> UserRepository::updateRole(QString id, QString name,
 QCoro::Task<void> UserRepository::removeRole(QString id) {
     if (!changeable(id))
         co_return;
+    // The repository may go while the write is out.
+    const QPointer<UserRepository> self(this);
     auto writing = m_db.transaction(
         [id](Session& s) { s.remove(AdminRole::table(), QStringLiteral("id = ?"), {id}); });
     co_await std::move(writing);
+    if (!self)
+        co_return;
     auto reading = reloadRoles();
     co_await std::move(reading);
 }
