@@ -5,6 +5,7 @@
 // (one text per line) shown in a plain QListView.
 
 #include "core/db/app_database.h"
+#include "core/utils/clock.h"
 #include "core/utils/time_zone.h"
 #include "event_wait.h"
 #include "features/reports/server/ui/server_report_screen.h"
@@ -56,25 +57,27 @@ struct Screen {
     Router router;
     ServerReportRepository repository{[] { return std::shared_ptr<HttpClient>(); }};
     InventoryReportLoad inventory{repository};
-    SalesPerformanceLoad performance{repository, {}};
+    SalesPerformanceLoad performance{repository, ReportLoadPeriod(DayRange{})};
     // Whether the next answer holds the lines or none.
     bool full = true;
     SoldGoodsLoad sold{
         [this](std::optional<QDate>, std::optional<QDate>) -> QCoro::Task<SoldGoodsData> {
             co_return full ? answer() : SoldGoodsData{};
         },
-        {}};
+        ReportLoadPeriod(DayRange{})};
     PurchasedGoodsLoad purchased{
         [](std::optional<QDate>, std::optional<QDate>) -> QCoro::Task<PurchasedGoodsData> {
             co_return PurchasedGoodsData{};
         },
-        {}};
+        ReportLoadPeriod(DayRange{})};
+    Clock clock;
     std::unique_ptr<ServerReportScreen> screen;
 
     Screen() {
         screen = std::make_unique<ServerReportScreen>(
             ServerReportScreen::Kind::sold,
-            ServerReportServices{repository, inventory, performance, sold, purchased, db, router});
+            ServerReportServices{repository, inventory, performance, sold, purchased, db, router,
+                                 clock});
         screen->resize(900, 700);
         screen->show();
         until([this] { return sold.hasResult() && !sold.isLoading(); });

@@ -10,6 +10,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/status_pill.h"
+#include "shared/widgets/tile_painting.h"
 #include "shared/widgets/typed_number_validator.h"
 #include "support/test_main.h"
 
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -125,6 +127,56 @@ private slots:
         QVERIFY(!button.icon().isNull());
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A button its owner disabled stays so through a new theme and a new
+    // caption; its own loading still disables and enables it.
+    void ownerDisabledButtonStaysDisabled() {
+        LButton button("Order approved — cannot edit", LButtonVariant::text);
+        button.setIconName("lock");
+        button.setEnabled(false);
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, Qt::black);
+        QApplication::setPalette(dark);
+        QVERIFY(!button.isEnabled());
+        button.setLabel("Locked");
+        QVERIFY(!button.isEnabled());
+        QApplication::setPalette(before);
+        QVERIFY(!button.isEnabled());
+        LButton save("Save");
+        save.setLoading(true);
+        QVERIFY(!save.isEnabled());
+        save.setLoading(false);
+        QVERIFY(save.isEnabled());
+    }
+
+    // A text painted on a right-to-left row in its own direction when it
+    // reads left to right: a Latin name keeps its full stop at its end, a
+    // number its "#" before it; it paints as it would on a left-to-right row
+    // at the same edge. An Arabic text keeps the row's direction.
+    void paintedTextKeepsItsOwnDirection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sameAsLeftToRight");
+        QTest::newRow("latin name with a full stop") << "Gulf Traders Co." << true;
+        QTest::newRow("number with letters") << "#ORD-0697" << true;
+        QTest::newRow("negative amount") << "-12.50" << true;
+        QTest::newRow("arabic name") << QString::fromUtf8("شركة الخليج.") << false;
+    }
+    void paintedTextKeepsItsOwnDirection() {
+        QFETCH(QString, text);
+        QFETCH(bool, sameAsLeftToRight);
+        const QFont font = QApplication::font();
+        const auto paint = [&](Qt::LayoutDirection row) {
+            QImage image(240, 30, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(row);
+            tile::drawElidedText(&painter, image.rect(), Qt::AlignRight | Qt::AlignAbsolute, text,
+                                 font, Qt::black);
+            return image;
+        };
+        QCOMPARE(paint(Qt::RightToLeft) == paint(Qt::LeftToRight), sameAsLeftToRight);
     }
 
     void wideButtonCentresIconBeforeCaption_data() {

@@ -29,6 +29,7 @@
 #include "core/db/tables/vouchers_table.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/theme/theme_mode_notifier.h"
+#include "core/utils/clock.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/time_zone.h"
 #include "features/accounting/providers/account_chart.h"
@@ -1332,16 +1333,17 @@ struct ScriptedServerReports {
     std::shared_ptr<HttpClient> client = std::make_shared<ScriptedReportClient>();
     ServerReportRepository repository{[this] { return client; }};
     DayRange period{QDate(2025, 3, 1), QDate(2025, 3, 15)};
+    Clock clock{[] { return QDateTime(QDate(2025, 3, 15), QTime(12, 0)); }};
     InventoryReportLoad inventory{repository};
-    SalesPerformanceLoad performance{repository, period};
+    SalesPerformanceLoad performance{repository, ReportLoadPeriod(period)};
     SoldGoodsLoad sold{[this](std::optional<QDate> from, std::optional<QDate> to) {
                            return repository.getSoldGoods(from, to);
                        },
-                       period};
+                       ReportLoadPeriod(period)};
     PurchasedGoodsLoad purchased{[this](std::optional<QDate> from, std::optional<QDate> to) {
                                      return repository.getPurchasedGoods(from, to);
                                  },
-                                 period};
+                                 ReportLoadPeriod(period)};
 };
 
 } // namespace
@@ -2124,7 +2126,7 @@ int main(int argc, char* argv[]) {
             registerServerReports(context.router(),
                                   {reports.repository, reports.inventory, reports.performance,
                                    reports.sold, reports.purchased, context.database(),
-                                   context.router()});
+                                   context.router(), reports.clock});
             for (const Size& size : sizes) {
                 root.resize(size.size);
                 for (const auto& [location, name] :

@@ -108,3 +108,10 @@ QString Formatters::compactAmount(const QString& prefix, double amount) {
         return prefix + QString::number(amount / 1'000, 'f', 1) + QLatin1Char('K');
     return prefix + QString::number(std::round(amount), 'f', 0);
 }
+
+QString Formatters::numberSign(const QString& number) {
+    const QString sign = QLatin1Char('#') + number;
+    if (QLocale().textDirection() != Qt::RightToLeft)
+        return sign;
+    return QChar(0x2066) + sign + QChar(0x2069);
+}

@@ -30,6 +30,10 @@ public:
     // The prefix, then the amount in millions ("M") or thousands ("K") with
     // one decimal, or rounded to a whole number below a thousand.
     static QString compactAmount(const QString& prefix, double amount);
+    // "#" and a document's number; in a right-to-left language as one
+    // left-to-right piece, so the sign stands before the number in an Arabic
+    // line whether the number starts with a digit or a letter.
+    static QString numberSign(const QString& number);
 };
 
 // An amount with exactly `places` decimals (the base currency's unless

@@ -94,7 +94,14 @@ void LButton::changeEvent(QEvent* event) {
 
 void LButton::refresh() {
     m_refreshing = true;
-    setEnabled(m_actionEnabled && !m_loading);
+    // Only a change of the button's own state (loading, an action attached)
+    // enables or disables it: a redraw for a new theme leaves a button its
+    // owner disabled (a locked row) as it is.
+    const bool enabled = m_actionEnabled && !m_loading;
+    if (enabled != m_appliedEnabled) {
+        m_appliedEnabled = enabled;
+        setEnabled(enabled);
+    }
     // The caption keeps the button's width while the spinner replaces it, so
     // it is only hidden (transparent) rather than removed.
     setText(m_label);

@@ -34,6 +34,7 @@ public:
     void setFullWidth(bool fullWidth);
     // Enabled when an action is attached; a button without one is disabled.
     void setActionEnabled(bool enabled);
+    // setEnabled() stays the owner's: a new theme or caption never undoes it.
 
     LButtonVariant variant() const { return m_variant; }
 
@@ -54,6 +55,8 @@ private:
     LButtonAccent m_accent = LButtonAccent::none;
     bool m_loading = false;
     bool m_actionEnabled = true;
+    // What refresh() last set: the state it leaves to the owner's setEnabled.
+    std::optional<bool> m_appliedEnabled;
     bool m_refreshing = false;
     int m_spinnerAngle = 0;
     QTimer m_spinnerTimer;

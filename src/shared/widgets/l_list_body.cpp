@@ -22,6 +22,8 @@ LListBody::LListBody(const Empty& empty, QWidget* parent)
     m_view->setUniformItemSizes(true);
     m_view->setMouseTracking(true);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the list: it scrolls up and down only.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (QWidget* page :
          {m_shimmer, m_empty, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_view)})
         addWidget(page);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTextOption>
 
 namespace tile {
 
@@ -36,10 +37,20 @@ void drawElidedText(QPainter* painter, const QRect& rect, Qt::Alignment alignmen
     painter->setPen(color);
     // Measured whole, a text as wide as its rect keeps every character.
     const QFontMetrics metrics(font);
-    painter->drawText(rect, alignment | Qt::TextSingleLine,
-                      metrics.horizontalAdvance(text) <= rect.width()
-                          ? text
-                          : metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    QString shown = metrics.horizontalAdvance(text) <= rect.width()
+                        ? text
+                        : metrics.elidedText(text, Qt::ElideRight, rect.width());
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Placed by the row's direction; in a right-to-left row a text that
+    // reads left to right (a Latin name, a number, an amount) is laid out in
+    // its own direction: a name keeps its full stop at its end, a number its
+    // "#" and a minus before it.
+    const Qt::LayoutDirection row = painter->layoutDirection();
+    QTextOption option(QStyle::visualAlignment(row, alignment));
+    option.setTextDirection(row == Qt::RightToLeft && !text.isRightToLeft() ? Qt::LeftToRight
+                                                                            : row);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->drawText(QRectF(rect), shown, option);
 }
 
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {

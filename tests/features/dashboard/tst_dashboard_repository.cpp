@@ -14,6 +14,7 @@
 #include "../orders/order_records.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <ctime>
@@ -155,6 +156,70 @@ private slots:
         QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 2}));
         QCOMPARE(trend.ordersChange, 100.0);
         QCOMPARE(trend.salesChange, (15.0 - 96) / 96 * 100);
+    }
+
+    // Across a change of clocks the days stay calendar days: the trend's
+    // yesterday is the day before, the week's days keep their dates, a
+    // day's hours are its own 23 or 25, and the chart steps a day at a time.
+    void daysAcrossAChangeOfClocks_data() {
+        QTest::addColumn<QDate>("changeDay");
+        QTest::newRow("clocks forward (23-hour Sunday)") << QDate(2026, 3, 29);
+        QTest::newRow("clocks back (25-hour Sunday)") << QDate(2026, 10, 25);
+    }
+    void daysAcrossAChangeOfClocks() {
+        QFETCH(QDate, changeDay);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", zone);
+            tzset();
+        });
+        const auto on = [&](int offset, int hour, int minute = 0) {
+            return QDateTime(changeDay.addDays(offset), QTime(hour, minute));
+        };
+        Fixture f;
+        f.moment = on(1, 15); // the Monday after
+        order(f.db, {.amount = 30, .createdAt = on(-1, 12)});
+        order(f.db, {.amount = 50, .createdAt = on(0, 12)});
+        order(f.db, {.amount = 5, .createdAt = on(0, 23, 30)});
+        order(f.db, {.amount = 70, .createdAt = on(1, 0, 30)});
+        order(f.db, {.amount = 4, .createdAt = on(1, 9)});
+
+        const DashboardStatsWithTrend trend = await(f.repository.getStatsWithTrend());
+        QCOMPARE(trend.salesTrend, (QList<double>{0, 0, 0, 0, 30, 55, 74}));
+        QCOMPARE(trend.stats.todaySales, 74.0);
+        QCOMPARE(trend.salesChange, (74.0 - 55) / 55 * 100);
+
+        QList<double> week;
+        for (const DailyRevenue& d : await(f.repository.getWeeklyRevenue(on(-6, 0))))
+            week << d.revenue;
+        QCOMPARE(week, (QList<double>{0, 0, 0, 0, 0, 30, 55}));
+
+        const QList<HourlyRevenue> hours = await(f.repository.getHourlyRevenue(on(0, 0)));
+        QCOMPARE(hours.at(12).revenue, 50.0);
+        QCOMPARE(hours.at(23).revenue, 5.0);
+        QCOMPARE(hours.at(0).revenue, 0.0);
+
+        DashboardFigures figures(f.repository, f.clock);
+        QCOMPARE(figures.selectedDay(), on(1, 0));
+        QCOMPARE(figures.selectedWeek(), on(1, 0));
+        figures.stepBack();
+        QCOMPARE(figures.selectedDay(), on(0, 0));
+        QCOMPARE(dashboard_chart::dayName(figures.selectedDay(), f.moment),
+                 dashboard_chart::DayName::yesterday);
+        figures.stepBack();
+        QCOMPARE(figures.selectedDay(), on(-1, 0));
+        figures.setPeriod(ChartPeriod::week);
+        figures.stepBack();
+        QCOMPARE(figures.selectedWeek(), on(-6, 0));
+        figures.stepBack();
+        QCOMPARE(figures.selectedWeek(), on(-13, 0));
+        QCOMPARE(dashboard_chart::weekLabel(on(-6, 0)), QStringLiteral("%1/%2 - %3/%4")
+                                                            .arg(on(-6, 0).date().day())
+                                                            .arg(on(-6, 0).date().month())
+                                                            .arg(changeDay.day())
+                                                            .arg(changeDay.month()));
     }
 
     void todayCanBeNegative() {

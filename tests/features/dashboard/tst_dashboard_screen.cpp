@@ -32,9 +32,11 @@
 
 #include "../orders/order_records.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -146,6 +148,43 @@ private slots:
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
         QCOMPARE(sales->y() == customers->y(), wide);
         // The column fits the width: nothing scrolls sideways.
+        QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Beside a side menu the statistic cards keep their figures whole: where
+    // four would cut a figure, fewer stand on a row and the rest wrap; with
+    // the room of a wide window all four share one.
+    void statCardsShowTheirFiguresWhole_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("700 beside a menu") << 700 << false;
+        QTest::newRow("1366 beside a menu") << 1366 << true;
+    }
+    void statCardsShowTheirFiguresWhole() {
+        QFETCH(int, window);
+        QFETCH(bool, oneRow);
+        Shop shop;
+        order(shop.db(), {.amount = 1234567.89, .createdAt = now.addSecs(-3600)});
+        DashboardScreen* screen = shop.open(everyRoute);
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* menu = new QWidget(&host);
+        menu->setFixedWidth(260);
+        row->addWidget(menu);
+        row->addWidget(screen, 1);
+        // The shop owns the screen; the host only lends it room.
+        const auto giveBack = qScopeGuard([screen] { screen->setParent(nullptr); });
+        host.resize(window, 800);
+        host.show();
+        QTRY_VERIFY(screen->wide());
+        auto* sales = shop.find<QWidget>("dashboardSalesCard");
+        auto* customers = shop.find<QWidget>("dashboardCustomersCard");
+        QTRY_VERIFY(sales->width() > 0);
+        QTRY_COMPARE(sales->y() == customers->y(), oneRow);
+        for (QLabel* value : screen->findChildren<QLabel*>("statValue"))
+            if (value->isVisibleTo(screen))
+                QVERIFY2(value->width() >= value->sizeHint().width(), qPrintable(value->text()));
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 

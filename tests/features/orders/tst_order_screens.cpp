@@ -4,9 +4,11 @@
 #include "features/orders/providers/order_list_filter.h"
 #include "features/orders/providers/order_list_notifier.h"
 #include "features/orders/providers/return_items_notifier.h"
+#include "features/orders/ui/order_texts.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/orders/ui/screens/order_detail_screen.h"
 #include "features/orders/ui/screens/order_list_screen.h"
+#include "features/orders/ui/widgets/order_card_delegate.h"
 #include "features/printing/ui/a4_printer_service.h"
 #include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
@@ -19,6 +21,7 @@
 #include "order_records.h"
 
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -48,7 +51,8 @@ struct Fixture {
     AppFixture app;
     OrdersFeature* orders = nullptr;
 
-    Fixture() {
+    explicit Fixture(const QString& language = QStringLiteral("en"))
+        : app(language) {
         app.holdAdministratorProfile();
         app.addFeatures();
         orders = &app.feature<OrdersFeature>();
@@ -174,6 +178,54 @@ private slots:
         // A status change elsewhere reaches the card without any action.
         await(f.orders->repository().updateStatus("sale", OrderStatus::cancelled));
         QTRY_COMPARE(screen->list().rows().at(1).order.orderStatus, QStringLiteral("cancelled"));
+    }
+
+    // What the order list reads in each language: the first line's product
+    // in the reading language, the menu entry that makes a return from an
+    // order, and the order's number kept behind its "#" in an Arabic line.
+    void listTextsInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("menuEntry");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("english") << "en"
+                                 << "Tuna"
+                                 << "Create Sales Return"
+                                 << "Orders #ORD-0697";
+        QTest::newRow("arabic") << "ar" << QString::fromUtf8("تونة")
+                                << QString::fromUtf8("إنشاء مرتجع مبيعات")
+                                << QString::fromUtf8("الطلبات \u2066#ORD-0697\u2069");
+    }
+    void listTextsInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, product);
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, reference);
+        Fixture f(language);
+        auto tuna = ProductsCompanion::insert("tuna", "Tuna", 5);
+        tuna.nameAr = QStringLiteral("تونة");
+        await(f.db().insert(f.db().products(), tuna));
+        order(f.db(), {.id = "o-1", .amount = 24},
+              {{.productId = "tuna", .productName = "Tuna", .quantity = 1, .price = 24}});
+        f.standIn("sales-return-create");
+        auto screen = f.list();
+        QCOMPARE(screen->list().rows().size(), 1);
+        const Qt::LayoutDirection reading = language == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(OrderCardDelegate::contentOf(screen->list().rows().first(), reading).party,
+                 product);
+
+        auto* view = screen->findChild<QListView*>("orderList");
+        QString entry;
+        QTimer::singleShot(0, [&entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            entry = menu->findChild<QAction*>("createSalesReturnAction")->text();
+            menu->close();
+        });
+        emit view->customContextMenuRequested(
+            view->visualRect(view->model()->index(0, 0)).center());
+        QCOMPARE(entry, menuEntry);
+        QCOMPARE(OrderTexts::current().orderReference.arg("ORD-0697"), reference);
     }
 
     void swipeFillsTheReturnLinesAndOpensTheForm() {

@@ -79,8 +79,9 @@ private slots:
         QVERIFY(!data.changeAmount);
     }
 
-    // Product names alone, quantities as sold, prices per chosen unit and
-    // line totals with discount and tax, in cart order.
+    // Product names alone (with the unit of a line sold by the box),
+    // quantities as sold, prices per chosen unit and line totals with
+    // discount and tax, in cart order.
     void linesFollowTheCart() {
         CartNotifier cart;
         cart.addProduct(product("rice", "Basmati rice", 10));
@@ -108,6 +109,7 @@ private slots:
         QCOMPARE(data.items[1].unitPrice, 4.0);
         // Two boxes of twelve at 24 each, 4 off a box, 15% tax.
         const ReceiptItem& water = data.items[2];
+        QCOMPARE(water.name, "Water (Box)");
         QCOMPARE(water.quantity, 2.0);
         QCOMPARE(water.unitPrice, 24.0);
         QCOMPARE(water.lineTotal, 46.0);

@@ -221,7 +221,62 @@ private slots:
         QVERIFY(f.reports->trialBalance().computing() || f.reports->profitLoss().computing() ||
                 f.reports->balanceSheet().computing() || f.reports->aging().computing() ||
                 f.reports->dailySales().computing());
+        // The error stays, under the busy bar, until the new outcome comes.
+        QCOMPARE(faceOf(screen.get()), Face::error);
+        QVERIFY(findVisible<QProgressBar>(screen.get(), "refreshBar"));
+        QTRY_VERIFY(!findVisible<QProgressBar>(screen.get(), "refreshBar"));
+        QCOMPARE(faceOf(screen.get()), Face::error);
+    }
+
+    // A first load that failed: Retry keeps its error shown, under the busy
+    // bar, until the new outcome replaces it.
+    void retryAfterAFailedFirstLoad() {
+        Fixture f;
+        addAccount(f.db(), {.code = "1100"});
+        await(f.db().run([](Session& s) { s.customStatement("DROP TABLE voucher_items"); }));
+        auto screen = f.route("trial-balance");
         QTRY_COMPARE(faceOf(screen.get()), Face::error);
+        QVERIFY(!findVisible<QProgressBar>(screen.get(), "refreshBar"));
+        findVisible<QPushButton>(screen.get(), "retryButton")->click();
+        QVERIFY(f.reports->trialBalance().computing());
+        QCOMPARE(faceOf(screen.get()), Face::error);
+        QVERIFY(findVisible<QProgressBar>(screen.get(), "refreshBar"));
+        QTRY_VERIFY(!f.reports->trialBalance().computing());
+        QCOMPARE(faceOf(screen.get()), Face::error);
+        QVERIFY(!findVisible<QProgressBar>(screen.get(), "refreshBar"));
+    }
+
+    // The balance sheet's equity section: "No data available" first when it
+    // has no accounts, then the net profit or loss in italics under the
+    // names, with the trial balance's headings over their columns' starts.
+    void balanceSheetNetRowAndHeadings() {
+        Fixture f;
+        const QString sales =
+            addAccount(f.db(), {.code = "4100", .type = "revenue", .nature = "credit"});
+        addVoucher(f.db(), sales, 0.0, 75.0, QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        auto screen = f.route("balance-sheet");
+        QTRY_COMPARE(faceOf(screen.get()), Face::content);
+        auto* empty = findVisible<QLabel>(screen.get(), "equitySectionEmpty");
+        auto* lines = findVisible<ReportTable>(screen.get(), "equitySectionLines");
+        QVERIFY(empty);
+        QVERIFY(lines);
+        QVERIFY2(empty->geometry().bottom() <= lines->geometry().top(),
+                 "the net row comes under \"No data available\"");
+        QCOMPARE(lines->rowCountShown(), 1);
+        QCOMPARE(lines->cellText(0, 1), QString("Net Profit/Loss"));
+        QVERIFY(lines->cellFont(0, 1).italic());
+        QCOMPARE(lines->cellText(0, 2), QString("75.00"));
+        QVERIFY(!lines->cellFont(0, 2).italic());
+
+        auto trial = f.route("trial-balance");
+        QTRY_COMPARE(faceOf(trial.get()), Face::content);
+        auto* table = trial->findChild<ReportTable*>("trialBalanceTable");
+        const auto heading = [&](int column) {
+            return Qt::Alignment(
+                table->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        };
+        QVERIFY(heading(1) & Qt::AlignLeading);
+        QVERIFY(heading(2) & Qt::AlignTrailing);
     }
 
     void profitLossNetLoss() {

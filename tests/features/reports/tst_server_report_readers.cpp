@@ -526,7 +526,7 @@ private slots:
             ++answered;
             co_return data;
         };
-        SoldGoodsLoad load(counted, serverReportStartingPeriod(today));
+        SoldGoodsLoad load(counted, ReportLoadPeriod(serverReportStartingPeriod(today)));
         load.reload(false);
         QVERIFY(load.showsBusy());
         load.setPeriod({QDate(2025, 2, 1), QDate(2025, 2, 28)});

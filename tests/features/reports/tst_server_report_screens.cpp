@@ -1,3 +1,4 @@
+#include "core/utils/clock.h"
 #include "features/reports/server/ui/server_report_lines.h"
 #include "features/reports/server/ui/server_report_screen.h"
 #include "features/reports/server/ui/server_report_texts.h"
@@ -9,6 +10,7 @@
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,62 @@ private slots:
         f.serve("sold-goods", R"({"data":[{"quantity":2}]})");
         screen->findChild<LButton*>("refreshButton")->click();
         QTRY_COMPARE(states->face(), LoadStateStack::Face::content);
+    }
+
+    // A period starts as the month to the day the feature's clock reads when
+    // its report is first opened: an application started before midnight at
+    // a month's end asks for the new month. The picker's today is the same.
+    void thePeriodStartsWhenTheReportIsOpened_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("sales performance") << "sales-performance"
+                                           << "sales-performance";
+        QTest::newRow("sold goods") << "sold-goods"
+                                    << "sold-goods";
+        QTest::newRow("purchased goods") << "purchased-goods"
+                                         << "purchased-goods";
+    }
+    void thePeriodStartsWhenTheReportIsOpened() {
+        QFETCH(QString, route);
+        QFETCH(QString, report);
+        Fixture f;
+        QDateTime now(QDate(2026, 1, 31), QTime(23, 50));
+        f.app->feature<ReportsFeature>().clock().setSource([&now] { return now; });
+        f.serve(report, "{}");
+        now = QDateTime(QDate(2026, 2, 1), QTime(0, 5));
+        ServerReportScreen* screen = f.open(route);
+        auto* states = screen->findChild<LoadStateStack*>("reportStates");
+        QTRY_VERIFY(states->face() != LoadStateStack::Face::busy);
+        const QList<RecordedRequest> sent = f.env.server.requestsTo(apiRoot + "/report/" + report);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().query.queryItemValue("from"), QString("2026-02-01"));
+        QCOMPARE(sent.first().query.queryItemValue("to"), QString("2026-02-01"));
+        // Kept for the application's life once read.
+        now = QDateTime(QDate(2026, 2, 3), QTime(9, 0));
+        ServerReportScreen* again = f.open(route);
+        QCOMPARE(again->findChild<QLabel*>("periodStrip")->text().count("2026-02-01"), 2);
+    }
+
+    // A locked line's row stays disabled through a change of theme.
+    void aLockedRowStaysDisabled() {
+        Fixture f;
+        f.serve("sold-goods", R"({"data":[{"id":"1","quantity":1,"order_status":"completed"}]})");
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        emit view->clicked(view->model()->index(0, 0));
+        LButton* locked = nullptr;
+        QTRY_VERIFY((locked = screen->window()->findChild<LButton*>("lockedRow")));
+        QCOMPARE(locked->text(), ServerReportTexts::current().orderLocked);
+        QVERIFY(!locked->isEnabled());
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, Qt::black);
+        QApplication::setPalette(palette);
+        QVERIFY(!locked->isEnabled());
+        locked->setLabel(locked->label());
+        QVERIFY(!locked->isEnabled());
+        QApplication::setPalette(before);
     }
 
     void aChipReloadsWithItsFilter() {

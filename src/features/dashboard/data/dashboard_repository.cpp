@@ -2,6 +2,7 @@
 
 #include "core/data/sales_figures.h"
 #include "core/utils/clock.h"
+#include "core/utils/day_range.h"
 #include "features/orders/data/order_repository.h"
 #include "features/products/data/product_repository.h"
 #include "features/stock/data/stock_repository.h"
@@ -18,41 +19,50 @@ QSet<QString> DashboardRepository::tablesRead() {
 
 namespace {
 
-constexpr qint64 day = DashboardRepository::daySeconds;
-
 qint64 secs(const QDateTime& moment) {
     return moment.toSecsSinceEpoch();
 }
 
-// The net sales and order counts of `days` consecutive 24-hour days from
-// `start`, as every sales figure counts them (salesFigures): two grouped
+// The net sales and order counts of `days` consecutive calendar days from
+// `first`, as every sales figure counts them (salesFigures): two grouped
 // reads, one over the orders and one over the approved returns, each on its
-// date index.
+// date index. A day runs from its local midnight to the next one, so a day
+// the clocks change on has 23 or 25 hours and the days keep their dates.
 struct DaySeries {
     QList<double> sales;
     QList<double> orders;
 };
 
-DaySeries daySeries(Session& s, qint64 start, int days) {
+DaySeries daySeries(Session& s, const QDate& first, int days) {
     DaySeries series{QList<double>(days, 0.0), QList<double>(days, 0.0)};
-    const SqlArgs window{start, start + days * day, day};
-    for (const ResultRow& row :
-         s.customSelect(QStringLiteral("SELECT (created_at - ?1) / ?3 AS d, COUNT(*) AS n, "
-                                       "TOTAL(order_amount) AS total FROM orders "
-                                       "WHERE created_at >= ?1 AND created_at < ?2 AND %1 "
-                                       "GROUP BY d")
-                            .arg(salesFigures::countedOrders),
-                        window)) {
+    // ?1 is the first day's midnight, ?(d + 2) the midnight ending day d.
+    SqlArgs bounds{dayStartSeconds(first)};
+    const auto dayOf = [&](const QString& column) {
+        QString which = QStringLiteral("CASE");
+        for (int d = 0; d < days; ++d)
+            which += QStringLiteral(" WHEN %1 < ?%2 THEN %3").arg(column).arg(d + 2).arg(d);
+        return which + QStringLiteral(" END");
+    };
+    for (int d = 0; d < days; ++d)
+        bounds << dayStartSeconds(first.addDays(d + 1));
+    const QString end = QStringLiteral("?%1").arg(days + 1);
+    for (const ResultRow& row : s.customSelect(
+             QStringLiteral("SELECT %1 AS d, COUNT(*) AS n, "
+                            "TOTAL(order_amount) AS total FROM orders "
+                            "WHERE created_at >= ?1 AND created_at < %2 AND %3 "
+                            "GROUP BY d")
+                 .arg(dayOf(QStringLiteral("created_at")), end, salesFigures::countedOrders),
+             bounds)) {
         const qint64 d = row.integer(QStringLiteral("d"));
         series.sales[d] += row.real(QStringLiteral("total"));
         series.orders[d] = double(row.integer(QStringLiteral("n")));
     }
     for (const ResultRow& row : s.customSelect(
-             QStringLiteral("SELECT (return_date - ?1) / ?3 AS d, TOTAL(total_amount) AS total "
-                            "FROM sales_returns WHERE %1 AND return_date >= ?1 "
-                            "AND return_date < ?2 GROUP BY d")
-                 .arg(salesFigures::takenOffReturns),
-             window))
+             QStringLiteral("SELECT %1 AS d, TOTAL(total_amount) AS total "
+                            "FROM sales_returns WHERE %2 AND return_date >= ?1 "
+                            "AND return_date < %3 GROUP BY d")
+                 .arg(dayOf(QStringLiteral("return_date")), salesFigures::takenOffReturns, end),
+             bounds))
         series.sales[row.integer(QStringLiteral("d"))] -= row.real(QStringLiteral("total"));
     return series;
 }
@@ -114,7 +124,8 @@ QCoro::Task<QList<Order>> DashboardRepository::getRecentOrders() {
 }
 
 DashboardStats DashboardRepository::stats(Session& s, const QDateTime& now) {
-    const qint64 today = secs(dayStart(now));
+    const qint64 today = dayStartSeconds(now.date());
+    const qint64 tomorrow = dayStartSeconds(now.date().addDays(1));
     DashboardStats stats;
     // Every product less the inactive ones ("active" holds only 0 or 1): a
     // table's whole count only walks its pages, several times quicker than
@@ -125,7 +136,7 @@ DashboardStats DashboardRepository::stats(Session& s, const QDateTime& now) {
     stats.totalCustomers = int(sqlToInteger(
         s.scalar(QStringLiteral("SELECT COUNT(*) FROM contacts WHERE is_customer = 1"))));
     // The day the order list's banner and the daily sales report count too.
-    const salesFigures::SpanSales sales = salesFigures::spanSales(s, today, today + day);
+    const salesFigures::SpanSales sales = salesFigures::spanSales(s, today, tomorrow);
     stats.todayOrders = sales.orders;
     stats.todaySales = sales.sales;
     return stats;
@@ -134,7 +145,7 @@ DashboardStats DashboardRepository::stats(Session& s, const QDateTime& now) {
 DashboardStatsWithTrend DashboardRepository::statsWithTrend(Session& s, const QDateTime& now) {
     DashboardStatsWithTrend trend;
     trend.stats = stats(s, now);
-    const DaySeries series = daySeries(s, secs(dayStart(now)) - 6 * day, 7);
+    const DaySeries series = daySeries(s, now.date().addDays(-6), 7);
     trend.salesTrend = series.sales;
     trend.ordersTrend = series.orders;
     trend.salesChange = dashboardChange(series.sales[5], series.sales[6]);
@@ -144,13 +155,14 @@ DashboardStatsWithTrend DashboardRepository::statsWithTrend(Session& s, const QD
 
 QList<DailyRevenue> DashboardRepository::weeklyRevenue(Session& s, const QDateTime& start) {
     QList<DailyRevenue> week;
-    for (const double sales : daySeries(s, secs(start), 7).sales)
+    for (const double sales : daySeries(s, start.date(), 7).sales)
         week.append(DailyRevenue{sales});
     return week;
 }
 
 QList<HourlyRevenue> DashboardRepository::hourlyRevenue(Session& s, const QDateTime& moment) {
-    const qint64 start = secs(dayStart(moment));
+    const qint64 start = dayStartSeconds(moment.date());
+    const qint64 end = dayStartSeconds(moment.date().addDays(1));
     QList<HourlyRevenue> hours;
     for (int h = 0; h < 24; ++h)
         hours.append(HourlyRevenue{h, 0.0});
@@ -162,7 +174,7 @@ QList<HourlyRevenue> DashboardRepository::hourlyRevenue(Session& s, const QDateT
     s.customSelectEach(QStringLiteral("SELECT created_at, order_amount FROM orders "
                                       "WHERE created_at >= ?1 AND created_at < ?2 AND %1")
                            .arg(salesFigures::countedOrders),
-                       {start, start + day}, [&](const SqlValue* values) {
+                       {start, end}, [&](const SqlValue* values) {
                            hours[localHour(sqlToInteger(values[0]))].revenue +=
                                sqlToReal(values[1]);
                        });
@@ -170,7 +182,7 @@ QList<HourlyRevenue> DashboardRepository::hourlyRevenue(Session& s, const QDateT
     s.customSelectEach(QStringLiteral("SELECT created_at, total_amount FROM sales_returns "
                                       "WHERE %1 AND return_date >= ?1 AND return_date < ?2")
                            .arg(salesFigures::takenOffReturns),
-                       {start, start + day}, [&](const SqlValue* values) {
+                       {start, end}, [&](const SqlValue* values) {
                            hours[localHour(sqlToInteger(values[0]))].revenue -=
                                sqlToReal(values[1]);
                        });

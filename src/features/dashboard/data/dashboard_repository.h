@@ -38,7 +38,7 @@ struct DashboardStatsWithTrend {
     bool operator==(const DashboardStatsWithTrend&) const = default;
 };
 
-// The net revenue of one 24-hour day; its place in the list names the day.
+// The net revenue of one calendar day; its place in the list names the day.
 struct DailyRevenue {
     double revenue = 0.0;
     bool operator==(const DailyRevenue&) const = default;
@@ -78,8 +78,9 @@ double dashboardChange(double previous, double last);
 
 // Every figure the dashboard shows, read from the local database alone (it
 // never writes). Each sum is computed by SQLite over the stored amounts. Days
-// are 24-hour windows from local midnights, the start inside, the end
-// outside; date-times are bound as Unix seconds. The sales figures (today's,
+// are calendar days, from a local midnight to the next (23 or 25 hours on a
+// day the clocks change), the start inside, the end outside; date-times are
+// bound as Unix seconds. The sales figures (today's,
 // the day series, the hours) count the orders that are not cancelled,
 // whatever their source, a negative amount lowering the sums it enters, and
 // take the approved sales returns of a window off its sales; the rankings,
@@ -103,8 +104,7 @@ public:
 
     QCoro::Task<DashboardStats> getStats();
     QCoro::Task<DashboardStatsWithTrend> getStatsWithTrend();
-    // Seven days, each starting 24 hours after the one before, the first at
-    // `start` (a local midnight, as the caller gives it).
+    // Seven calendar days, the first the day holding `start`.
     QCoro::Task<QList<DailyRevenue>> getWeeklyRevenue(QDateTime start);
     // The 24 local hours of the day holding `day`, hour 0 first.
     QCoro::Task<QList<HourlyRevenue>> getHourlyRevenue(QDateTime day);

@@ -156,21 +156,21 @@ std::optional<Hue> statusHue(const QString& status) {
 }
 
 QString shortOrderNumber(const QString& id) {
-    return QStringLiteral("#") + id.left(8);
+    return Formatters::numberSign(id.left(8));
 }
 
 DayName dayName(const QDateTime& day, const QDateTime& now) {
     const QDateTime today = DashboardRepository::dayStart(now);
     if (day == today)
         return DayName::today;
-    if (day == today.addSecs(-DashboardRepository::daySeconds))
+    if (day == today.addDays(-1))
         return DayName::yesterday;
     return DayName::date;
 }
 
 QString weekLabel(const QDateTime& start) {
     const QDate first = start.date();
-    const QDate last = start.addSecs(6 * DashboardRepository::daySeconds).date();
+    const QDate last = start.date().addDays(6);
     return QStringLiteral("%1/%2 - %3/%4")
         .arg(first.day())
         .arg(first.month())

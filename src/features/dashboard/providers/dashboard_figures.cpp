@@ -109,19 +109,19 @@ void DashboardFigures::loadDays() {
     const QDateTime day = selectedDay();
     load(DashboardSection::hourly, m_hourly, m_repository.getHourlyRevenue(day));
     load(DashboardSection::previousHourly, m_previousHourly,
-         m_repository.getHourlyRevenue(day.addSecs(-DashboardRepository::daySeconds)));
+         m_repository.getHourlyRevenue(day.addDays(-1)));
 }
 
 void DashboardFigures::loadWeeks() {
     const QDateTime week = selectedWeek();
     load(DashboardSection::weekly, m_weekly, m_repository.getWeeklyRevenue(week));
     load(DashboardSection::previousWeekly, m_previousWeekly,
-         m_repository.getWeeklyRevenue(week.addSecs(-7 * DashboardRepository::daySeconds)));
+         m_repository.getWeeklyRevenue(week.addDays(-7)));
 }
 
 QDateTime DashboardFigures::weekStart(const QDateTime& moment) {
     const QDateTime today = DashboardRepository::dayStart(moment);
-    return today.addSecs(-(today.date().dayOfWeek() - 1) * DashboardRepository::daySeconds);
+    return today.addDays(-(today.date().dayOfWeek() - 1));
 }
 
 QDateTime DashboardFigures::selectedDay() {
@@ -145,11 +145,11 @@ void DashboardFigures::setPeriod(ChartPeriod period) {
 
 void DashboardFigures::stepBack() {
     if (m_period == ChartPeriod::day) {
-        m_day = selectedDay().addSecs(-DashboardRepository::daySeconds);
+        m_day = selectedDay().addDays(-1);
         m_hourly = {};
         loadDays();
     } else {
-        m_week = selectedWeek().addSecs(-7 * DashboardRepository::daySeconds);
+        m_week = selectedWeek().addDays(-7);
         m_weekly = {};
         loadWeeks();
     }
@@ -160,11 +160,11 @@ void DashboardFigures::stepForward() {
     if (!canStepForward())
         return;
     if (m_period == ChartPeriod::day) {
-        m_day = selectedDay().addSecs(DashboardRepository::daySeconds);
+        m_day = selectedDay().addDays(1);
         m_hourly = {};
         loadDays();
     } else {
-        m_week = selectedWeek().addSecs(7 * DashboardRepository::daySeconds);
+        m_week = selectedWeek().addDays(7);
         m_weekly = {};
         loadWeeks();
     }

@@ -203,19 +203,37 @@ QHash<QString, OrderCardFigures> OrderRepository::cardFigures(Session& s, const 
         args << id;
         marks << QStringLiteral("?%1").arg(args.size());
     }
-    // With one MIN() in the query, the bare product name is the one of the
-    // first stored line of each order.
+    // With one MIN() in the query, the bare product name and id are those of
+    // the first stored line of each order; the product's Arabic name is read
+    // for that one line.
     const QString sql =
         QStringLiteral("SELECT order_id, SUM(quantity) AS item_count, "
                        "SUM((price - purchase_price) * quantity - discount) AS profit, "
-                       "product_name, MIN(rowid) AS first_line FROM order_items "
+                       "product_name, product_id, MIN(rowid) AS first_line FROM order_items "
                        "WHERE order_id IN (%1) GROUP BY order_id")
             .arg(marks.join(QStringLiteral(", ")));
-    for (const ResultRow& row : s.customSelect(sql, args))
-        figures.insert(row.text(QStringLiteral("order_id")),
-                       {.itemCount = row.real(QStringLiteral("item_count")),
-                        .firstProductName = row.textOrNull(QStringLiteral("product_name")),
-                        .profit = row.real(QStringLiteral("profit"))});
+    const QList<ResultRow> rows = s.customSelect(sql, args);
+    SqlArgs productIds;
+    QStringList productMarks;
+    for (const ResultRow& row : rows) {
+        productIds << row.text(QStringLiteral("product_id"));
+        productMarks << QStringLiteral("?%1").arg(productIds.size());
+    }
+    QHash<QString, std::optional<QString>> arabicNames;
+    if (!productIds.isEmpty())
+        for (const ResultRow& row :
+             s.customSelect(QStringLiteral("SELECT id, name_ar FROM products WHERE id IN (%1)")
+                                .arg(productMarks.join(QStringLiteral(", "))),
+                            productIds))
+            arabicNames.insert(row.text(QStringLiteral("id")),
+                               row.textOrNull(QStringLiteral("name_ar")));
+    for (const ResultRow& row : rows)
+        figures.insert(
+            row.text(QStringLiteral("order_id")),
+            {.itemCount = row.real(QStringLiteral("item_count")),
+             .firstProductName = row.textOrNull(QStringLiteral("product_name")),
+             .profit = row.real(QStringLiteral("profit")),
+             .firstProductNameAr = arabicNames.value(row.text(QStringLiteral("product_id")))});
     return figures;
 }
 

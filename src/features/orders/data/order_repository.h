@@ -53,6 +53,8 @@ struct OrderCardFigures {
     // The name on the first stored line; none without lines.
     std::optional<QString> firstProductName{};
     double profit = 0.0;
+    // That line's product's Arabic name, when the product is stored and has one.
+    std::optional<QString> firstProductNameAr{};
 
     bool operator==(const OrderCardFigures&) const = default;
 };

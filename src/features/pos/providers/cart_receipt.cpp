@@ -17,10 +17,16 @@ ReceiptData cartReceipt(const CartState& cart, const CartSale& sale,
                      .customerName = sale.customerName};
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
         const CartItem& line = cart.items[i];
-        sold.items.append({.name = line.name,
-                           .quantity = line.quantity,
-                           .unitPrice = totals.rounded(line.price),
-                           .lineTotal = totals.lines[i].gross});
+        // A line sold in a unit of several base units (a box, a carton)
+        // names it, so the printed quantity reads in that unit.
+        const bool ownUnit =
+            line.conversionFactor != 1.0 && line.unitName && !line.unitName->trimmed().isEmpty();
+        sold.items.append(
+            {.name = ownUnit ? line.name + QStringLiteral(" (") + *line.unitName + QLatin1Char(')')
+                             : line.name,
+             .quantity = line.quantity,
+             .unitPrice = totals.rounded(line.price),
+             .lineTotal = totals.lines[i].gross});
     }
     return ReceiptBuilder::fromSale(sold, settings, labels);
 }

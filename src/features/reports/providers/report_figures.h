@@ -22,6 +22,10 @@ public:
     using QObject::QObject;
 
     bool computing() const { return m_computing; }
+    // Computing with nothing kept on screen: the first computation, or a new
+    // period or selection. A refresh or retry keeps the figures or the
+    // error shown until its outcome replaces them.
+    bool showsBusy() const { return m_computing && !m_keepShown; }
     bool computed() const { return m_started; }
     // The last computation's failure; empty once one succeeds.
     const QString& error() const { return m_error; }
@@ -31,9 +35,10 @@ signals:
 
 protected:
     // Starts a computation; returns its number.
-    int begin() {
+    int begin(bool keepShown) {
         m_started = true;
         m_computing = true;
+        m_keepShown = keepShown;
         emit changed();
         return ++m_latest;
     }
@@ -52,6 +57,7 @@ protected:
 private:
     bool m_started = false;
     bool m_computing = false;
+    bool m_keepShown = false;
     QString m_error;
     int m_latest = 0;
 };
@@ -77,7 +83,7 @@ public:
     void recompute(bool keepShown) {
         if (!keepShown)
             m_data.reset();
-        const int computation = begin();
+        const int computation = begin(keepShown && (m_data || !error().isEmpty()));
         bindTask(
             this, m_compute(),
             [this, computation](T figures) {

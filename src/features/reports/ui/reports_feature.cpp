@@ -20,7 +20,7 @@ ReportsFeature::ReportsFeature(AppContext& core)
     , m_trialBalancePeriod(std::make_unique<ReportPeriod>())
     , m_profitLossPeriod(std::make_unique<ReportPeriod>())
     , m_balanceSheetDate(std::make_unique<ReportPeriod>())
-    , m_serverReports(std::make_unique<ServerReports>(core, m_clock->today())) {
+    , m_serverReports(std::make_unique<ServerReports>(core, *m_clock)) {
     m_trialBalance = std::make_unique<ReportFigures<TrialBalanceData>>([this] {
         const DateRangeFilter& period = m_trialBalancePeriod->filter();
         return m_trialBalanceRepository.getTrialBalance(period.startDate, period.endDate);

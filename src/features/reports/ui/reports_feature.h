@@ -46,7 +46,7 @@ public:
     ReportFigures<AgingReportData>& aging() const { return *m_aging; }
     ReportFigures<DailySalesData>& dailySales() const { return *m_dailySales; }
     // The reports read from the server, their periods starting as the month
-    // to the day the feature is made.
+    // to the day the clock reads when each report is first opened.
     ServerReports& serverReports() const { return *m_serverReports; }
 
 private:

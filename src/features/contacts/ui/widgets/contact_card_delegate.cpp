@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int cardHeight = 84;
+constexpr int minimumCardWidth = 280;
 constexpr int margin = 8;
 constexpr int avatarSize = 44;
 
@@ -37,8 +38,10 @@ QList<std::pair<QString, Hue>> ContactCardDelegate::badgesOf(const Contact& cont
     return badges;
 }
 
-QSize ContactCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), cardHeight};
+QSize ContactCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The list gives each row its whole width; a hint as wide as the rect it
+    // was asked with would outgrow the list once its scroll bar shows.
+    return {minimumCardWidth, cardHeight};
 }
 
 void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

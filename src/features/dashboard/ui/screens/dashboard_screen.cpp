@@ -94,10 +94,11 @@ void DashboardScreen::fitWidth() {
     const int inset = wide ? 24 : 16;
     if (m_column)
         m_column->setContentsMargins(inset, inset, inset, inset);
-    if (wide == m_wide && m_grid->columns() == (wide ? 4 : 2))
+    // The cards share the screen's width inside its margins.
+    m_grid->setColumns(wide ? 4 : 2, width() - 2 * inset);
+    if (wide == m_wide)
         return;
     m_wide = wide;
-    m_grid->setColumns(wide ? 4 : 2);
     m_charts->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_charts->setAlignment(m_status, wide ? Qt::AlignTop : Qt::Alignment());
     m_charts->setAlignment(m_top, wide ? Qt::AlignTop : Qt::Alignment());

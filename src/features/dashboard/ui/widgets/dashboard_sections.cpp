@@ -134,6 +134,13 @@ DashboardStatGrid::DashboardStatGrid(DashboardFigures& figures, Router& router, 
     place();
 }
 
+namespace {
+// A statistic card's stripe and its content's margins, across.
+constexpr int cardStripe = 4;
+constexpr int cardMargin = 12;
+constexpr int cardInsets = cardStripe + 2 * cardMargin;
+} // namespace
+
 DashboardStatGrid::Card DashboardStatGrid::makeCard(const char* name, const QString& icon, Hue hue,
                                                     const QString& route) {
     Card card{};
@@ -148,7 +155,7 @@ DashboardStatGrid::Card DashboardStatGrid::makeCard(const char* name, const QStr
     outer->setSpacing(0);
     outer->addWidget(new DashboardAccentStripe(hue, card.frame));
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(12, 10, 12, 10);
+    column->setContentsMargins(cardMargin, 10, cardMargin, 10);
     column->setSpacing(4);
     outer->addLayout(column, 1);
     auto* top = new QHBoxLayout;
@@ -181,7 +188,28 @@ DashboardStatGrid::Card DashboardStatGrid::makeCard(const char* name, const QStr
     return card;
 }
 
-void DashboardStatGrid::setColumns(int columns) {
+void DashboardStatGrid::setColumns(int columns, int width) {
+    m_mostColumns = columns;
+    m_width = width;
+    fit();
+}
+
+void DashboardStatGrid::fit() {
+    // A card needs its figure whole, and its change beside its week; its
+    // caption may be cut.
+    int needed = 0;
+    for (const Card& card : m_card) {
+        int bottom = 0;
+        for (QWidget* part :
+             {static_cast<QWidget*>(card.badge), static_cast<QWidget*>(card.sparkline)})
+            if (part->isVisibleTo(card.frame))
+                bottom += part->sizeHint().width() + 8;
+        needed = std::max(needed, cardInsets + std::max(card.value->sizeHint().width(), bottom));
+    }
+    const int spacing = m_grid->horizontalSpacing();
+    int columns = m_mostColumns;
+    while (columns > 1 && (m_width - (columns - 1) * spacing) / columns < needed)
+        columns = columns > 2 ? 2 : 1;
     if (columns == m_columns)
         return;
     m_columns = columns;
@@ -235,6 +263,7 @@ void DashboardStatGrid::render() {
              std::nullopt, {});
     showCard(m_card[3], texts.totalCustomers, QString::number(figures.stats.totalCustomers),
              std::nullopt, {});
+    fit();
     place();
 }
 

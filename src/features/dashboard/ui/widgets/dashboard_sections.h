@@ -50,7 +50,11 @@ class DashboardStatGrid : public QWidget {
     Q_OBJECT
 public:
     DashboardStatGrid(DashboardFigures& figures, Router& router, QWidget* parent = nullptr);
-    void setColumns(int columns);
+    // The most cards on a row (four on a wide window, two on a narrow one)
+    // and the width the grid has; fewer stand on a row where a card would
+    // not show its figures whole in it (a side menu beside the dashboard),
+    // the rest wrapping.
+    void setColumns(int columns, int width);
     int columns() const { return m_columns; }
     void render();
 
@@ -68,6 +72,8 @@ private:
     };
     Card makeCard(const char* name, const QString& icon, Hue hue, const QString& route);
     void place();
+    // The columns that fit the grid's width, at most the most given.
+    void fit();
     void showCard(Card& card, const QString& title, const QString& value,
                   std::optional<double> change, const QList<double>& sparkline);
 
@@ -78,6 +84,8 @@ private:
     QWidget* m_cards;
     QGridLayout* m_grid;
     QList<Card> m_card;
+    int m_mostColumns = 4;
+    int m_width = 0;
     int m_columns = 4;
 };
 

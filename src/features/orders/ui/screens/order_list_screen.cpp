@@ -217,8 +217,9 @@ void OrderListScreen::buildBody() {
         if (!index.isValid() || !returnsOffered())
             return;
         QMenu menu(this);
-        menu.addAction(OrderTexts::current().salesReturns, this,
-                       [this, row = index.row()] { confirmReturn(row); });
+        QAction* create = menu.addAction(OrderTexts::current().createSalesReturn, this,
+                                         [this, row = index.row()] { confirmReturn(row); });
+        create->setObjectName(QStringLiteral("createSalesReturnAction"));
         menu.exec(m_view->viewport()->mapToGlobal(at));
     });
     followVisibleRows(

@@ -1,5 +1,6 @@
 #include "features/orders/ui/widgets/order_card_delegate.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/formatters.h"
 #include "features/orders/providers/order_detail_rules.h"
 #include "features/orders/ui/models/order_list_model.h"
@@ -31,7 +32,9 @@ document_card::Content OrderCardDelegate::contentOf(const OrderListRow& row,
                   up ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down")};
     }
     // The first product stands where a document's party does.
-    const QString product = row.figures.firstProductName.value_or(QString());
+    const QString product =
+        nameInReadingLanguage(row.figures.firstProductName.value_or(QString()),
+                              row.figures.firstProductNameAr, reading == Qt::RightToLeft);
     return {.icon = paymentIcon(order.paymentMethod),
             .number = QStringLiteral("#") + shortOrderNumber(order.id),
             .status = statusLookOf(OrderRepository::statusOf(order), order.orderStatus),

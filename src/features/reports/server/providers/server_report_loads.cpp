@@ -27,14 +27,14 @@ void InventoryReportLoad::ensureLoaded() {
         reload(false);
 }
 
-SalesPerformanceLoad::SalesPerformanceLoad(ServerReportRepository& repository, DayRange period,
-                                           QObject* parent)
+SalesPerformanceLoad::SalesPerformanceLoad(ServerReportRepository& repository,
+                                           ReportLoadPeriod period, QObject* parent)
     : ServerReportLoad(parent)
     , m_repository(repository)
-    , m_period(period) {}
+    , m_period(std::move(period)) {}
 
 void SalesPerformanceLoad::setPeriod(const DayRange& period) {
-    m_period = period;
+    m_period.set(period);
     reload(false);
 }
 
@@ -46,7 +46,7 @@ void SalesPerformanceLoad::setSort(const QString& sort) {
 }
 
 void SalesPerformanceLoad::reload(bool keepShown) {
-    run(m_repository.getSalesPerformance(m_period.start, m_period.end, m_sort), keepShown);
+    run(m_repository.getSalesPerformance(period().start, period().end, m_sort), keepShown);
 }
 
 void SalesPerformanceLoad::ensureLoaded() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 // Where one server report stands: its last result (a report or an error) and
@@ -89,6 +90,31 @@ private:
 // The first day of this month to today, where every report period starts.
 DayRange serverReportStartingPeriod(const QDate& today);
 
+// A report's period: the starting one is taken when it is first read (the
+// report first opened), so a load made before midnight at a month's end
+// still starts with the month the report is opened in; a picked period
+// replaces it.
+class ReportLoadPeriod {
+public:
+    using Starting = std::function<DayRange()>;
+
+    explicit ReportLoadPeriod(Starting starting)
+        : m_starting(std::move(starting)) {}
+    explicit ReportLoadPeriod(DayRange period)
+        : m_period(period) {}
+
+    const DayRange& get() const {
+        if (!m_period)
+            m_period = m_starting();
+        return *m_period;
+    }
+    void set(const DayRange& period) { m_period = period; }
+
+private:
+    Starting m_starting;
+    mutable std::optional<DayRange> m_period;
+};
+
 // The inventory report and its status filter ("" all, "ok", "low", "out").
 class InventoryReportLoad : public ServerReportLoad<InventoryReportData> {
 public:
@@ -109,10 +135,10 @@ private:
 // The sales performance ranking of a period, "desc" or "asc".
 class SalesPerformanceLoad : public ServerReportLoad<SalesPerformanceData> {
 public:
-    SalesPerformanceLoad(ServerReportRepository& repository, DayRange period,
+    SalesPerformanceLoad(ServerReportRepository& repository, ReportLoadPeriod period,
                          QObject* parent = nullptr);
 
-    const DayRange& period() const { return m_period; }
+    const DayRange& period() const { return m_period.get(); }
     const QString& sort() const { return m_sort; }
     // A confirmed period loads again, the same one included.
     void setPeriod(const DayRange& period);
@@ -122,7 +148,7 @@ public:
 
 private:
     ServerReportRepository& m_repository;
-    DayRange m_period;
+    ReportLoadPeriod m_period;
     QString m_sort = QStringLiteral("desc");
 };
 
@@ -131,18 +157,18 @@ template <class Data> class PeriodReportLoad : public ServerReportLoad<Data> {
 public:
     using Fetch = std::function<QCoro::Task<Data>(std::optional<QDate>, std::optional<QDate>)>;
 
-    PeriodReportLoad(Fetch fetch, DayRange period, QObject* parent = nullptr)
+    PeriodReportLoad(Fetch fetch, ReportLoadPeriod period, QObject* parent = nullptr)
         : ServerReportLoad<Data>(parent)
         , m_fetch(std::move(fetch))
-        , m_period(period) {}
+        , m_period(std::move(period)) {}
 
-    const DayRange& period() const { return m_period; }
+    const DayRange& period() const { return m_period.get(); }
     void setPeriod(const DayRange& period) {
-        m_period = period;
+        m_period.set(period);
         reload(false);
     }
     void reload(bool keepShown = true) {
-        this->run(m_fetch(m_period.start, m_period.end), keepShown);
+        this->run(m_fetch(period().start, period().end), keepShown);
     }
     void ensureLoaded() {
         if (!this->hasResult() && !this->isLoading())
@@ -151,7 +177,7 @@ public:
 
 private:
     Fetch m_fetch;
-    DayRange m_period;
+    ReportLoadPeriod m_period;
 };
 
 using SoldGoodsLoad = PeriodReportLoad<SoldGoodsData>;

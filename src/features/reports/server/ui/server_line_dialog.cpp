@@ -1,5 +1,7 @@
 #include "features/reports/server/ui/server_line_dialog.h"
 
+#include "core/utils/formatters.h"
+
 #include "core/data/figure_bounds.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/money.h"
@@ -179,7 +181,8 @@ void openSoldLineSheet(QWidget* host, const SoldGoodsItem& item, ServerReportRep
     const ServerReportTexts& texts = ServerReportTexts::current();
     LBottomSheet* sheet = lineSheet(host, item.productName);
     addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"), texts.openOrder,
-           texts.order + QStringLiteral(" #") + item.orderNumber, actions.openDocument);
+           texts.order + QLatin1Char(' ') + Formatters::numberSign(item.orderNumber),
+           actions.openDocument);
     if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editQuantity,
                texts.currentQty.arg(shortDecimal(item.quantity)),
@@ -207,7 +210,8 @@ void openPurchasedLineSheet(QWidget* host, const PurchasedGoodsItem& item,
     LBottomSheet* sheet = lineSheet(host, item.productName);
     if (actions.canOpenDocument)
         addRow(sheet, QStringLiteral("openDocumentAction"), QStringLiteral("receipt"),
-               texts.openInvoice, texts.invoice + QStringLiteral(" #") + item.invoiceNumber,
+               texts.openInvoice,
+               texts.invoice + QLatin1Char(' ') + Formatters::numberSign(item.invoiceNumber),
                actions.openDocument);
     if (item.isCorrectable() && item.unreadable.isEmpty()) {
         addRow(sheet, QStringLiteral("editLineAction"), QStringLiteral("edit"), texts.editLine,

@@ -1,6 +1,7 @@
 #include "features/reports/server/ui/server_report_screen.h"
 
 #include "core/utils/bound_task.h"
+#include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/stock_units.h"
 #include "features/reports/server/data/server_id_lookup.h"
@@ -142,7 +143,7 @@ QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
         row.key = item.id;
         row.title = item.productName;
         row.details = {item.customerName.value_or(item.source.value_or(texts.pos)),
-                       texts.order + QStringLiteral(" #") + item.orderNumber +
+                       texts.order + QLatin1Char(' ') + Formatters::numberSign(item.orderNumber) +
                            QStringLiteral("  •  ") + item.date};
         row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.price)};
         row.badge = item.isPending() ? texts.pending : texts.completed;
@@ -163,8 +164,9 @@ QList<ServerReportRow> purchasedRows(const PurchasedGoodsData& report) {
         row.title = item.productName;
         if (item.supplierName)
             row.details.append(*item.supplierName);
-        row.details.append(texts.invoice + QStringLiteral(" #") + item.invoiceNumber +
-                           QStringLiteral("  •  ") + item.date);
+        row.details.append(texts.invoice + QLatin1Char(' ') +
+                           Formatters::numberSign(item.invoiceNumber) + QStringLiteral("  •  ") +
+                           item.date);
         row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.unitPrice)};
         row.badge = item.isDraft() ? texts.draft : texts.approved;
         row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;
@@ -439,7 +441,7 @@ void ServerReportScreen::pickPeriod() {
     const DayRange current = m_kind == Kind::performance ? m_services.performance.period()
                              : m_kind == Kind::sold      ? m_services.sold.period()
                                                          : m_services.purchased.period();
-    const auto picked = DateRangeDialog::pick(this, current);
+    const auto picked = DateRangeDialog::pick(this, current, m_services.clock.today());
     if (!picked)
         return;
     if (m_kind == Kind::performance)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppDatabase;
+class Clock;
 class LButton;
 class LChipRow;
 class LoadStateStack;
@@ -24,6 +25,8 @@ struct ServerReportServices {
     PurchasedGoodsLoad& purchased;
     AppDatabase& db;
     Router& router;
+    // Where the period picker's "today" is read.
+    const Clock& clock;
 };
 
 // One of the four server reports: its title bar (the period and refresh

@@ -2,6 +2,7 @@
 
 #include "core/api/tenant_client_provider.h"
 #include "core/api/tenant_http_client.h"
+#include "core/utils/clock.h"
 #include "shared/app/app_context.h"
 #include "shared/router/router.h"
 
@@ -18,32 +19,35 @@ void registerServerReports(Router& router, ServerReportServices services) {
         });
 }
 
-ServerReports::ServerReports(AppContext& core, const QDate& today)
+ServerReports::ServerReports(AppContext& core, const Clock& clock)
     : m_core(core)
+    , m_clock(clock)
     , m_repository(std::make_unique<ServerReportRepository>(
           // The client of the current sign-in, taken when a request is sent.
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
               return clients.client();
           })) {
-    const DayRange start = serverReportStartingPeriod(today);
+    const auto start = [&clock] {
+        return ReportLoadPeriod([&clock] { return serverReportStartingPeriod(clock.today()); });
+    };
     ServerReportRepository& repository = *m_repository;
     m_inventory = std::make_unique<InventoryReportLoad>(repository);
-    m_performance = std::make_unique<SalesPerformanceLoad>(repository, start);
+    m_performance = std::make_unique<SalesPerformanceLoad>(repository, start());
     m_sold = std::make_unique<SoldGoodsLoad>(
         [&repository](std::optional<QDate> from, std::optional<QDate> to) {
             return repository.getSoldGoods(from, to);
         },
-        start);
+        start());
     m_purchased = std::make_unique<PurchasedGoodsLoad>(
         [&repository](std::optional<QDate> from, std::optional<QDate> to) {
             return repository.getPurchasedGoods(from, to);
         },
-        start);
+        start());
 }
 
 ServerReports::~ServerReports() = default;
 
 ServerReportServices ServerReports::services() const {
-    return {*m_repository, *m_inventory,      *m_performance, *m_sold,
-            *m_purchased,  m_core.database(), m_core.router()};
+    return {*m_repository, *m_inventory,      *m_performance,  *m_sold,
+            *m_purchased,  m_core.database(), m_core.router(), m_clock};
 }

@@ -101,11 +101,13 @@ Section addSection(QVBoxLayout* column, const QString& icon, Hue hue, const QStr
     section.table->horizontalHeader()->hide();
     section.table->setStretchColumn(1);
     section.table->setObjectName(name + QStringLiteral("Lines"));
-    layout->addWidget(section.table);
+    // An empty section says so first; its extra rows (the equity's net
+    // profit or loss) follow under that line.
     section.empty = new QLabel(texts.noDataAvailable, card);
     section.empty->setObjectName(name + QStringLiteral("Empty"));
     look::setText(section.empty, TextRole::body, look::Tone::muted);
     layout->addWidget(section.empty);
+    layout->addWidget(section.table);
     auto* rule = new QWidget(card);
     look::setComponent(rule, look::Component::divider);
     layout->addWidget(rule);
@@ -418,7 +420,7 @@ void BalanceSheetScreen::render() {
         const Hue netHue = data->netIncome >= 0 ? Hue::green : Hue::red;
         showSection(m_equity, data->equity, data->totalEquity,
                     {{{QString()},
-                      {texts.netProfitLoss},
+                      {.text = texts.netProfitLoss, .italic = true},
                       {plainAmountText(data->netIncome), true, false, netHue}}});
         m_equationAssets->setText(plainAmountText(data->totalAssets));
         m_equationLiabilities->setText(plainAmountText(data->totalLiabilities));

@@ -66,10 +66,12 @@ void ReportFrame::setBanner(const QString& text) {
 }
 
 void ReportFrame::render(const ReportFiguresBase& figures, bool hasFigures, bool empty) {
-    m_busyBar->setVisible(hasFigures && figures.computing());
-    if (figures.computing() && !hasFigures)
+    // A refresh or retry runs under what is shown: the figures, or the error
+    // of the last computation with its Retry, until the outcome replaces it.
+    m_busyBar->setVisible(figures.computing() && !figures.showsBusy());
+    if (figures.showsBusy())
         m_states->showBusy();
-    else if (!figures.computing() && !figures.error().isEmpty())
+    else if (!figures.error().isEmpty())
         m_states->showError(ReportTexts::current().errorLine(figures.error()));
     else if (hasFigures)
         m_states->showContent(empty);

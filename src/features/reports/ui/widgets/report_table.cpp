@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole, figureRole };
+enum Roles { boldRole = Qt::UserRole + 1, hueRole, shadedRole, figureRole, italicRole };
 
 // Room between two columns.
 constexpr int columnGap = 24;
@@ -20,6 +20,14 @@ constexpr int columnGap = 24;
 QColor inkOf(const QModelIndex& index) {
     const QVariant hue = index.data(hueRole);
     return hue.isValid() ? look::color(Hue(hue.toInt())) : look::color(look::Tone::normal);
+}
+
+// A cell's font: the label's weight when bold, else the body's; italic
+// when asked.
+QFont fontOf(const QModelIndex& index) {
+    QFont font = look::font(index.data(boldRole).toBool() ? TextRole::label : TextRole::body);
+    font.setItalic(index.data(italicRole).toBool());
+    return font;
 }
 
 // Paints a cell in the theme in force: bold cells in the label's weight, a
@@ -38,7 +46,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->font = look::font(index.data(boldRole).toBool() ? TextRole::label : TextRole::body);
+        option->font = fontOf(index);
         const QColor ink = inkOf(index);
         option->palette.setColor(QPalette::Text, ink);
         option->backgroundBrush = Qt::NoBrush;
@@ -68,6 +76,7 @@ QList<QStandardItem*> reportItems(const QList<ReportCell>& cells, bool shaded) {
             item->setData(int(*cell.hue), hueRole);
         item->setData(shaded, shadedRole);
         item->setData(cell.figure, figureRole);
+        item->setData(cell.italic, italicRole);
         items.append(item);
     }
     return items;
@@ -82,6 +91,7 @@ ReportTable::ReportTable(const QStringList& headings, QWidget* parent)
     , m_model(new QStandardItemModel(0, int(headings.size()), this)) {
     m_model->setHorizontalHeaderLabels(headings);
     setModel(m_model);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     setItemDelegate(new ReportCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -105,12 +115,22 @@ void ReportTable::clearRows() {
 }
 
 void ReportTable::addRow(const QList<ReportCell>& cells, bool shaded) {
-    m_model->appendRow(reportItems(cells, shaded));
+    const QList<QStandardItem*> items = reportItems(cells, shaded);
+    // A heading over names starts where the names start; one over figures
+    // ends where they end.
+    for (int column = 0; column < items.size(); ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, int(items.at(column)->textAlignment()),
+                               Qt::TextAlignmentRole);
+    m_model->appendRow(items);
     fitHeight();
 }
 
 QColor ReportTable::cellColor(int row, int column) const {
     return inkOf(m_model->index(row, column));
+}
+
+QFont ReportTable::cellFont(int row, int column) const {
+    return fontOf(m_model->index(row, column));
 }
 
 QString ReportTable::cellText(int row, int column) const {

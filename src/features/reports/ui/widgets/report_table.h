@@ -8,12 +8,13 @@
 #include <optional>
 
 // A cell of a report's table: its text, whether it is a figure (placed at
-// the reading end), bold, and a hue for its text.
+// the reading end), bold, a hue for its text, and italic.
 struct ReportCell {
     QString text;
     bool figure = false;
     bool bold = false;
     std::optional<Hue> hue{};
+    bool italic = false;
 };
 
 class QStyledItemDelegate;
@@ -35,12 +36,14 @@ public:
     ReportTable(const QStringList& headings, QWidget* parent);
 
     void clearRows();
-    // `shaded` gives the row the heading's tint (a totals row).
+    // `shaded` gives the row the heading's tint (a totals row). Each heading
+    // stands at the side its column's cells start from.
     void addRow(const QList<ReportCell>& cells, bool shaded = false);
     // Text of a cell, for tests.
     QString cellText(int row, int column) const;
-    // The colour a cell's text is painted in, for tests.
+    // The colour and font a cell's text is painted in, for tests.
     QColor cellColor(int row, int column) const;
+    QFont cellFont(int row, int column) const;
     int rowCountShown() const;
     // The column that takes the width left (the account's name).
     void setStretchColumn(int column);

@@ -425,8 +425,8 @@ void CreateReturnScreen::loadFromOrder() {
                     if (!orderMatches(o, search))
                         continue;
                     shown.append(o);
-                    rows.append({.title = ReturnTexts::current().orders + QStringLiteral(" #") +
-                                          orderReference(o),
+                    rows.append({.title = ReturnTexts::current().orders + QLatin1Char(' ') +
+                                          Formatters::numberSign(orderReference(o)),
                                  .subtitle = Formatters::amount(o.orderAmount) +
                                              QStringLiteral(" - ") +
                                              Formatters::date(o.createdAt)});

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int stockCardGap = 8;
+constexpr int stockMinimumWidth = 280;
 constexpr int stockPadX = 14;
 constexpr int stockPadY = 10;
 constexpr int stockIconSize = 22;
@@ -79,8 +80,7 @@ QColor stockLevelColor(StockLevel level, const ShellColors& colors) {
 StockTileDelegate::StockTileDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
-QSize StockTileDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+QSize StockTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const QFontMetrics metrics(look::font(TextRole::body));
     int height = 2 * stockPadY + metrics.height() +
                  QFontMetrics(stockSmallFont(look::font(TextRole::body))).height() + 4;
@@ -92,7 +92,9 @@ QSize StockTileDelegate::sizeHint(const QStyleOptionViewItem& option,
         else
             height += int(variants.size()) * variantLineHeight(look::font(TextRole::body));
     }
-    return {option.rect.width(), height + stockCardGap};
+    // The list gives each row its whole width; a hint as wide as the rect it
+    // was asked with would outgrow the list once its scroll bar shows.
+    return {stockMinimumWidth, height + stockCardGap};
 }
 
 void StockTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
