@@ -317,7 +317,7 @@ void SupplierPaymentScreen::renderAccounts() {
 
 void SupplierPaymentScreen::pickSupplier() {
     openSupplierPicker(this, m_services.contacts, [this](const Contact& contact) {
-        m_draft->setSupplier(contact.id, contact.name);
+        m_draft->setSupplier(contact.id, readingName(contact));
     });
 }
 
