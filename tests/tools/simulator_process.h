@@ -28,12 +28,18 @@ public:
     ~SimulatorProcess() { stop(); }
 
     // Starts the program and waits for its banner; false when it did not start.
-    bool start(const QString& password) {
+    bool start(const QString& password) { return launch(password) && waitForBanner(); }
+
+    // Starts the program without waiting for it to serve.
+    bool launch(const QString& password) {
         const QString program =
             QCoreApplication::applicationDirPath() + "/../tools/tenant-sim/tenant-sim";
         process.start(program, {"--port", "0", "--data", data.path(), "--password", password});
-        if (!process.waitForStarted())
-            return false;
+        return process.waitForStarted();
+    }
+
+    // Waits for the banner of a launched program and reads its domain.
+    bool waitForBanner() {
         QByteArray banner;
         for (int i = 0; i < 600 && !banner.contains("tenant domain"); ++i) {
             if (process.state() == QProcess::NotRunning)

@@ -87,6 +87,26 @@ class TestTenantSimSync : public QObject {
     }
 
 private slots:
+    // A data file another program holds (a transaction left open in a
+    // database browser) makes the simulator wait and say so, where it used
+    // to stop with "database is locked"; let go, the file is served.
+    void waitsForABusyDataFile() {
+        SimulatorProcess held;
+        auto other = std::make_unique<RawSqlite>(held.data.filePath("tenant.db"));
+        QVERIFY(other->exec("CREATE TABLE elsewhere (id INTEGER); BEGIN EXCLUSIVE"));
+        QVERIFY(held.launch(password));
+        QByteArray told;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (told += held.process.readAllStandardError()).contains("busy in another program"),
+            kTestWaitMs);
+        QCOMPARE(held.process.state(), QProcess::Running);
+        QVERIFY(other->exec("COMMIT"));
+        other.reset();
+        QVERIFY(held.waitForBanner());
+        SimulatorClient client(held);
+        QVERIFY(client.signIn("admin@demo.test", password));
+    }
+
     void initTestCase() {
         QVERIFY(simulator.start(password));
         http = std::make_unique<SimulatorClient>(simulator);

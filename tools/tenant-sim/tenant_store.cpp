@@ -8,7 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QTextStream>
+#include <QThread>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -26,10 +30,30 @@ QString randomHex(int bytes) {
     return QString::fromLatin1(data.toHex());
 }
 
+// How long a statement waits for a file another program holds, and the step
+// between its tries.
+constexpr int busyWaitMs = 60000;
+constexpr int busyStepMs = 50;
+
+// SQLite's busy handler: another program holding the file (a database browser
+// with a transaction open, a second simulator) makes a statement wait for it
+// instead of failing with "database is locked". The wait is told once; after
+// a minute the statement fails as before.
+int waitForBusyFile(void*, int attempts) {
+    if (attempts == 0)
+        QTextStream(stderr) << "tenant-sim: the data file is busy in another program; "
+                               "waiting for it\n";
+    if (attempts * busyStepMs >= busyWaitMs)
+        return 0;
+    QThread::msleep(busyStepMs);
+    return 1;
+}
+
 } // namespace
 
 TenantStore::TenantStore(const QString& file, const QString& password)
     : m_db(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
+    sqlite3_busy_handler(m_db.getHandle(), waitForBusyFile, nullptr);
     createSchema();
     seed(password);
 }

@@ -213,10 +213,10 @@ const TextSearchIndex& AppDatabase::productVariantSearch() {
 }
 
 const TextSearchIndex& AppDatabase::contactSearch() {
-    static const TextSearchIndex index{
-        QStringLiteral("contacts_search"),
-        QStringLiteral("contacts"),
-        {QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("email")}};
+    static const TextSearchIndex index{QStringLiteral("contacts_search"),
+                                       QStringLiteral("contacts"),
+                                       {QStringLiteral("name"), QStringLiteral("name_ar"),
+                                        QStringLiteral("phone"), QStringLiteral("email")}};
     return index;
 }
 

@@ -305,6 +305,18 @@ const QList<Step>& steps() {
          [](Session& s) {
              s.customStatement(QStringLiteral("DROP INDEX IF EXISTS idx_voucher_items_account"));
          }},
+        // A contact keeps its Arabic name beside its English one, and its
+        // search reads both: the search index goes, to be made again over the
+        // new columns (and filled) as the file is prepared.
+        {30,
+         [](Session& s) {
+             addColumn(s, "ALTER TABLE contacts ADD COLUMN name_ar TEXT");
+             for (const QString& trigger :
+                  {QStringLiteral("insert"), QStringLiteral("delete"), QStringLiteral("update")})
+                 s.customStatement(
+                     QStringLiteral("DROP TRIGGER IF EXISTS contacts_search_%1").arg(trigger));
+             s.customStatement(QStringLiteral("DROP TABLE IF EXISTS contacts_search"));
+         }},
     };
     return all;
 }

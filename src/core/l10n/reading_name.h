@@ -23,3 +23,7 @@ inline bool readingArabic() {
 template <class Record> QString readingName(const Record& record) {
     return readingName(record, readingArabic());
 }
+
+// The same in SQL, over the `name` and `name_ar` columns of the table that
+// `alias` names (a fixed alias of the statement's own, never outside text).
+QString readingNameSql(const QString& alias, bool arabic = readingArabic());

@@ -17,9 +17,13 @@ bool kindFlag(const JsonValue& item, const QString& type, const QString& flagKey
 void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
     const LocalizedNames names = localizedNames(item, nameKey);
     ContactsCompanion c;
-    c.name = names.ar   ? *names.ar
-             : names.en ? *names.en
+    // Both names are kept, each screen showing the one of its language.
+    c.name = names.en   ? *names.en
+             : names.ar ? *names.ar
                         : str(item, QStringLiteral("contact_name")).value_or(QString());
+    c.nameAr = !names.en  ? std::nullopt
+               : names.ar ? names.ar
+                          : str(item, QStringLiteral("name_ar"));
     c.phone = DocumentReaders::firstText(item, {QStringLiteral("phone"), QStringLiteral("mobile")});
     c.email = str(item, QStringLiteral("email"));
     c.address = str(item, QStringLiteral("address"));

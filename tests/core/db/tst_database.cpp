@@ -93,7 +93,7 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("upgradeCalls");
         QTest::newRow("current") << AppDatabase::schemaVersion << 0;
-        QTest::newRow("newer") << 30 << 1;
+        QTest::newRow("newer") << AppDatabase::schemaVersion + 1 << 1;
         QTest::newRow("older") << 5 << 1;
     }
     void storedVersionDecidesTheSchemaWork() {

@@ -122,10 +122,12 @@ private slots:
                                    {"vouchers.tax_amount", {"0.0", "0.0"}},
                                    {"voucher_items.cost_center_id", {"NULL", "NULL"}},
                                    {"goods_received_note_items.variant_id", {"NULL", "NULL"}},
+                                   {"contacts.name_ar", {"NULL", "NULL"}},
                                };
         QTest::newRow("26") << 26
                             << AddedValues{
                                    {"orders.paid_amount", {"0.0", "0.0"}},
+                                   {"contacts.name_ar", {"NULL", "NULL"}},
                                };
     }
     void earlierVersionOpensWithEveryRowIntact() {
@@ -177,7 +179,7 @@ private slots:
         }
     }
 
-    void versionTwentySixRunsTheLastTwoSteps() {
+    void versionTwentySixRunsTheLastThreeSteps() {
         TempDatabaseFile file;
         QVERIFY(loadFixture(file.path(), 26));
         StatementLog log;
@@ -186,7 +188,12 @@ private slots:
         await(db.customSelect("SELECT 1"));
         QCOMPARE(schemaStatements(log.take()),
                  (QStringList{"ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0",
-                              "DROP INDEX IF EXISTS idx_voucher_items_account"}));
+                              "DROP INDEX IF EXISTS idx_voucher_items_account",
+                              "ALTER TABLE contacts ADD COLUMN name_ar TEXT",
+                              "DROP TRIGGER IF EXISTS contacts_search_insert",
+                              "DROP TRIGGER IF EXISTS contacts_search_delete",
+                              "DROP TRIGGER IF EXISTS contacts_search_update",
+                              "DROP TABLE IF EXISTS contacts_search"}));
     }
 
     // The narrow index of an account's lines gives way to the one that also
@@ -245,6 +252,11 @@ private slots:
             "ALTER TABLE goods_received_note_items ADD COLUMN variant_id TEXT",
             "ALTER TABLE orders ADD COLUMN paid_amount REAL NOT NULL DEFAULT 0",
             "DROP INDEX IF EXISTS idx_voucher_items_account",
+            "ALTER TABLE contacts ADD COLUMN name_ar TEXT",
+            "DROP TRIGGER IF EXISTS contacts_search_insert",
+            "DROP TRIGGER IF EXISTS contacts_search_delete",
+            "DROP TRIGGER IF EXISTS contacts_search_update",
+            "DROP TABLE IF EXISTS contacts_search",
         };
         QCOMPARE(schemaStatements(log.take()), expected);
     }
@@ -252,7 +264,11 @@ private slots:
     void versionAboveCurrentRunsNoStep() {
         TempDatabaseFile file;
         QVERIFY(loadFixture(file.path(), 26));
-        QVERIFY(RawSqlite(file.path()).exec("PRAGMA user_version = 30"));
+        // A newer program's file holds at least this one's columns.
+        QVERIFY(RawSqlite(file.path())
+                    .exec(QString("ALTER TABLE contacts ADD COLUMN name_ar TEXT; "
+                                  "PRAGMA user_version = %1")
+                              .arg(AppDatabase::schemaVersion + 1)));
         const Snapshot before = snapshot(file.path());
         StatementLog log;
         {

@@ -238,7 +238,7 @@ private slots:
             QVERIFY(raw.exec(ddl));
             QVERIFY(raw.exec("INSERT INTO products (id, name, selling_price, active, synced) "
                              "VALUES ('p1', 'Tea', 1, 2, 0)"));
-            QVERIFY(raw.exec("PRAGMA user_version = 27"));
+            QVERIFY(raw.exec(QString("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion)));
         }
         m_db = std::make_unique<AppDatabase>(m_file.path());
         QCOMPARE(read("p1").active, true);

@@ -269,7 +269,8 @@ void TestFullSync::firstFullSyncFillsTheMasterData() {
     QCOMPARE(categories[1].parentId, categories[0].id);
 
     const auto contacts = rowsOf(f.db, f.db.contacts());
-    QCOMPARE(contacts[0].name, QString::fromUtf8("سام"));
+    QCOMPARE(contacts[0].name, QString("Sam"));
+    QCOMPARE(contacts[0].nameAr, QString::fromUtf8("سام"));
     QVERIFY(contacts[0].isCustomer && contacts[0].isSupplier && !contacts[0].isEmployee);
     QCOMPARE(contacts[0].phone, QString("0500"));
     QCOMPARE(contacts[0].balance, 12.5);

@@ -7,6 +7,7 @@
 #include "features/contacts/ui/screens/contact_list_screen.h"
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
+#include "features/orders/data/order_repository.h"
 #include "shared/router/router.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/db_test_support.h"
+#include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -73,6 +75,64 @@ class TestContactScreens : public QObject {
     Q_OBJECT
 
 private slots:
+    // A contact pulled with an English and an Arabic name keeps both and is
+    // shown by the name of the reading language, in the list (read as rows)
+    // and where a statement joins the name (an order's customer); a contact
+    // with one name shows it in both.
+    void showsThePulledNameOfTheReadingLanguage_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("English") << QLocale::English
+                                 << QStringList{"Gulf Trading Co.", "Sam", "Walk-in Customer"}
+                                 << "Walk-in Customer";
+        QTest::newRow("Arabic") << QLocale::Arabic
+                                << QStringList{"شركة الخليج التجارية", "Sam", "عميل نقدي"}
+                                << "عميل نقدي";
+    }
+    void showsThePulledNameOfTheReadingLanguage() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QStringList, names);
+        QFETCH(QString, customer);
+        SyncTestFixture f;
+        f.serve("/contacts", listAnswer("contacts", parseJson(R"([
+                    {"id": 1, "name": {"en": "Walk-in Customer", "ar": "عميل نقدي"},
+                     "type": "customer"},
+                    {"id": 2, "name": "Gulf Trading Co.", "name_ar": "شركة الخليج التجارية",
+                     "type": "supplier"},
+                    {"id": 3, "name": "Sam", "type": "customer"}])")
+                                                        .toArray()));
+        awaitTask(f.service->syncContacts());
+        const auto stored = await(f.db.select(f.db.contacts(), {.orderBy = "name ASC"}));
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored[2].name, QString("Walk-in Customer"));
+        QCOMPARE(stored[2].nameAr.value_or(""), QString("عميل نقدي"));
+        QCOMPARE(stored[1].nameAr, std::nullopt);
+
+        QLocale::setDefault(QLocale(language));
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+        SyncQueueDao queue{f.db};
+        ContactRepository repository{f.db, queue};
+        ContactListFilter filter;
+        Router router;
+        ContactListScreen screen(ContactListScreen::Services{repository, filter, router});
+        screen.resize(500, 600);
+        screen.show();
+        auto* model = screen.model();
+        QTRY_COMPARE(model->rowCount(), 3);
+        QStringList shown;
+        for (int i = 0; i < model->rowCount(); ++i)
+            shown << model->data(model->index(i, 0), Qt::DisplayRole).toString();
+        shown.sort();
+        QStringList expected = names;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        const auto ordered = awaitTask(f.db.run(
+            [](Session& s) { return OrderRepository::customerOf(s, QStringLiteral("1")); }));
+        QVERIFY(ordered);
+        QCOMPARE(ordered->name, customer);
+    }
+
     void chipsFilterAndToggleBackToAll_data() {
         QTest::addColumn<QStringList>("taps");
         QTest::addColumn<QString>("checked");

@@ -12,6 +12,7 @@ struct ContactRecord {
     QString name;
     bool isCustomer = true;
     bool isSupplier = false;
+    std::optional<QString> nameAr{};
 };
 
 struct AccountRecord {
@@ -31,6 +32,7 @@ struct Fixture {
         auto row = ContactsCompanion::insert(id, record.name);
         row.isCustomer = record.isCustomer;
         row.isSupplier = record.isSupplier;
+        row.nameAr = record.nameAr;
         await(db.insert(db.contacts(), row));
         return id;
     }
@@ -67,6 +69,9 @@ private slots:
             << QList<ContactRecord>{{"Ahmed"}, {arabicCash}, {"Cash Customer"}} << "Cash Customer";
         QTest::newRow("Arabic marker")
             << QList<ContactRecord>{{"Ahmed"}, {arabicCash}} << arabicCash;
+        QTest::newRow("Arabic marker in the Arabic name")
+            << QList<ContactRecord>{{"Ahmed"}, {"Walk-in Customer", true, false, arabicCash}}
+            << "Walk-in Customer";
         QTest::newRow("case ignored")
             << QList<ContactRecord>{{"Walk-in CASH CUSTOMER"}} << "Walk-in CASH CUSTOMER";
         QTest::newRow("underscore marker")

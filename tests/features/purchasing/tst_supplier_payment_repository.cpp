@@ -180,6 +180,64 @@ private slots:
         QCOMPARE(f.operations(), operations);
     }
 
+    // A save after a refused approval stores no second voucher: the same
+    // payment tries the kept draft's approval again, a changed one stores its
+    // values in that draft, and either way one creation is queued. Online,
+    // the server already holds the unchanged draft and is not sent it again.
+    void keepsOneDraftAfterARefusal_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<double>("retried");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("operations");
+        QTest::addColumn<bool>("stillKept");
+        QTest::newRow("the same payment refused again") << false << 250.0 << "draft"
+                                                        << "create" << true;
+        QTest::newRow("the same payment refused again, online") << true << 250.0 << "draft"
+                                                                << "create" << true;
+        QTest::newRow("a changed payment refused again") << false << 180.0 << "draft"
+                                                         << "create" << true;
+        QTest::newRow("lowered to what the cash holds") << false << 60.0 << "approved"
+                                                        << "create update" << false;
+    }
+    void keepsOneDraftAfterARefusal() {
+        QFETCH(bool, online);
+        QFETCH(double, retried);
+        QFETCH(QString, status);
+        QFETCH(QString, operations);
+        QFETCH(bool, stillKept);
+        Fixture f(100);
+        if (!online)
+            f.ctx.connectivitySource->goOffline();
+        auto kept = std::make_shared<std::optional<KeptSupplierPayment>>();
+        QVERIFY_THROWS_EXCEPTION(CashNegativeBalanceException,
+                                 await(f.payments.createPayment(f.payment(250, true), kept)));
+        QVERIFY(kept->has_value());
+        const QString id = (*kept)->voucherId;
+        QCOMPARE((*kept)->payment, f.payment(250, true));
+        if (online)
+            QTRY_VERIFY(await(f.vouchers.getById(id))->serverId.has_value());
+        bool refused = false;
+        try {
+            QCOMPARE(await(f.payments.createPayment(f.payment(retried, true), kept)), id);
+        } catch (const CashNegativeBalanceException&) {
+            refused = true;
+        }
+        QCOMPARE(refused, stillKept);
+        QCOMPARE(kept->has_value(), stillKept);
+        if (stillKept)
+            QCOMPARE((*kept)->voucherId, id);
+        QCOMPARE(f.text("SELECT group_concat(id) FROM vouchers WHERE type = 'PV'"), id);
+        const Voucher voucher = *await(f.vouchers.getById(id));
+        QCOMPARE(voucher.status, status);
+        QCOMPARE(voucher.totalAmount, retried);
+        QCOMPARE(f.lines(id).first(), QString("payable ذمم الموردين %1/0 March").arg(retried));
+        QCOMPARE(f.operations(), operations);
+        QCOMPARE(f.queued().first().payload.contains(QString::number(retried)), true);
+        if (online)
+            QCOMPARE(f.ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/vouchers").size(),
+                     qsizetype(1));
+    }
+
     // Refused before anything is written.
     void refusesBeforeWriting_data() {
         QTest::addColumn<double>("amount");

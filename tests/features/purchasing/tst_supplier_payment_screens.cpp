@@ -287,6 +287,36 @@ private slots:
         QVERIFY(Fixture::canSave(screen.get()));
     }
 
+    // Save pressed again after a refused approval stores no second voucher:
+    // the form says the draft was kept, and the kept draft, lowered to what
+    // the cash holds, is the one approved.
+    void keepsOneDraftAfterARefusal() {
+        Fixture f(100, 10);
+        f.app.router().go("/supplier-payments");
+        f.app.router().pushNamed("supplier-payment");
+        auto screen = f.screen();
+        screen->draft().setSupplier(f.supplierId, "Nile Foods");
+        screen->draft().setApproveAtOnce(true);
+        Fixture::type(screen.get(), "40");
+        auto* note = screen->findChild<QWidget*>("draftKeptNote");
+        QVERIFY(!note->isVisibleTo(screen.get()));
+        for (int press = 0; press < 2; ++press) {
+            screen->findChild<LButton*>("savePaymentButton")->click();
+            QVERIFY(screen->isBusy());
+            QTRY_VERIFY(!screen->isBusy());
+            QCOMPARE(MessageBar::currentText(screen.get()),
+                     QString("Cash account balance cannot go negative"));
+            QVERIFY(note->isVisibleTo(screen.get()));
+            QCOMPARE(f.paymentStatus(), QString("draft"));
+        }
+        const QString keptId = screen->kept()->voucherId;
+        Fixture::type(screen.get(), "10");
+        screen->findChild<LButton*>("savePaymentButton")->click();
+        QTRY_COMPARE(f.app.router().currentLocation(), "/vouchers/" + keptId);
+        QCOMPARE(f.paymentStatus(), QString("approved"));
+        QCOMPARE(await(f.purchasing->dues().getSupplierBalance(f.supplierId)), 90.0);
+    }
+
     // The payment list holds every "PV" voucher, newest first, and follows
     // the file; a purchase invoice is not listed.
     void listsThePayments() {

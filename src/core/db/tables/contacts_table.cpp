@@ -9,6 +9,7 @@ const ContactsTable& Contact::table() {
             col("id", &R::id, &C::id),
             col("server_id", &R::serverId, &C::serverId),
             col("name", &R::name, &C::name),
+            col("name_ar", &R::nameAr, &C::nameAr),
             col("phone", &R::phone, &C::phone),
             col("email", &R::email, &C::email),
             col("address", &R::address, &C::address),

@@ -10,7 +10,10 @@ using ContactsTable = Table<Contact, ContactsCompanion>;
 struct Contact : RowBase<Contact> {
     QString id;
     std::optional<QString> serverId;
+    // The name in English (or the one name a contact has), and in Arabic
+    // when the server holds one apart.
     QString name;
+    std::optional<QString> nameAr;
     std::optional<QString> phone;
     std::optional<QString> email;
     std::optional<QString> address;
@@ -31,6 +34,7 @@ struct ContactsCompanion {
     Value<QString> id{};
     Value<QString> serverId{};
     Value<QString> name{};
+    Value<QString> nameAr{};
     Value<QString> phone{};
     Value<QString> email{};
     Value<QString> address{};

@@ -346,6 +346,19 @@ VoucherSend VoucherRepository::reviseDraftIn(Session& s, const QString& id,
     return writeLinesAndCreation(s, id, voucher, total, online);
 }
 
+VoucherSend VoucherRepository::storeAgainIn(Session& s, const std::optional<QString>& keptId,
+                                            bool unchanged, const NewVoucher& voucher,
+                                            bool online) {
+    if (!keptId)
+        return createIn(s, voucher, online);
+    if (unchanged) {
+        const auto held = voucherById(s, *keptId);
+        if (held && statusOf(*held) == VoucherStatus::draft)
+            return VoucherSend{.voucherId = *keptId, .action = QStringLiteral("create")};
+    }
+    return reviseDraftIn(s, *keptId, voucher, online);
+}
+
 VoucherSend VoucherRepository::approveIn(Session& s, const QString& id, bool online) {
     const auto voucher = voucherById(s, id);
     if (!voucher)

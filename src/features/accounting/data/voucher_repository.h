@@ -149,6 +149,13 @@ public:
     // and VoucherBeingSyncedError while its creation is being sent.
     static VoucherSend reviseDraftIn(Session& session, const QString& id, const NewVoucher& voucher,
                                      bool online);
+    // A save stored again after an approval was refused, inside the caller's
+    // transaction: with no kept draft, a new one (createIn); with the draft
+    // the refusal kept, that draft alone. `unchanged` says the save holds the
+    // values the draft was stored with: a draft still stored then stays as it
+    // is, nothing to send; otherwise it takes the new values (reviseDraftIn).
+    static VoucherSend storeAgainIn(Session& session, const std::optional<QString>& keptId,
+                                    bool unchanged, const NewVoucher& voucher, bool online);
     // Approves a draft: its lines move their accounts' balances by nature.
     // Throws VoucherValidationException, or CashNegativeBalanceException with
     // nothing changed.

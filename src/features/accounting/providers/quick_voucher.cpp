@@ -51,17 +51,13 @@ QCoro::Task<QString> storeQuickDraft(AppDatabase& db, VoucherRepository& voucher
     QuickVoucherInput asKept = input;
     if (kept)
         asKept.autoApprove = kept->input.autoApprove;
-    if (kept && kept->input == asKept) {
-        auto reading = vouchers.getById(kept->voucherId);
-        const std::optional<Voucher> held = co_await std::move(reading);
-        if (held && VoucherRepository::statusOf(*held) == VoucherStatus::draft)
-            co_return kept->voucherId;
-    }
+    const bool unchanged = kept && kept->input == asKept;
+    const std::optional<QString> keptId =
+        kept ? std::optional(kept->voucherId) : std::optional<QString>();
     const NewVoucher voucher = quickVoucherOf(input);
     const bool online = vouchers.isOnline();
-    auto storing = db.transaction([voucher, online, kept](Session& s) {
-        return kept ? VoucherRepository::reviseDraftIn(s, kept->voucherId, voucher, online)
-                    : VoucherRepository::createIn(s, voucher, online);
+    auto storing = db.transaction([voucher, online, keptId, unchanged](Session& s) {
+        return VoucherRepository::storeAgainIn(s, keptId, unchanged, voucher, online);
     });
     const VoucherSend stored = co_await std::move(storing);
     // Dropped, the sends run on to their end; what they do not deliver the

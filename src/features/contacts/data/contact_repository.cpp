@@ -27,7 +27,7 @@ QString recordPath(const Contact& contact) {
 }
 
 JsonObject createPayload(const ContactInput& c) {
-    JsonObject payload{{"name_ar", c.name}, {"name_en", c.name}};
+    JsonObject payload{{"name_ar", c.nameAr.value_or(c.name)}, {"name_en", c.name}};
     if (c.phone)
         payload.insert(QStringLiteral("phone"), *c.phone);
     if (c.email)
@@ -45,16 +45,11 @@ JsonObject createPayload(const ContactInput& c) {
 
 JsonObject updatePayload(const ContactInput& c, qint64 version) {
     return JsonObject{
-        {"name_ar", c.name},
-        {"name_en", c.name},
-        {"phone", jsonOrNull(c.phone)},
-        {"email", jsonOrNull(c.email)},
-        {"address", jsonOrNull(c.address)},
-        {"is_customer", c.isCustomer},
-        {"is_supplier", c.isSupplier},
-        {"is_employee", c.isEmployee},
-        {"tax_number", jsonOrNull(c.taxNumber)},
-        {"version", version},
+        {"name_ar", c.nameAr.value_or(c.name)},  {"name_en", c.name},
+        {"phone", jsonOrNull(c.phone)},          {"email", jsonOrNull(c.email)},
+        {"address", jsonOrNull(c.address)},      {"is_customer", c.isCustomer},
+        {"is_supplier", c.isSupplier},           {"is_employee", c.isEmployee},
+        {"tax_number", jsonOrNull(c.taxNumber)}, {"version", version},
     };
 }
 
@@ -65,6 +60,7 @@ ChangeRoute contactRoute(const QString& operation, const QString& endpoint, cons
 ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTime& now,
                          int places) {
     auto row = ContactsCompanion::insert(id, c.name);
+    row.nameAr = c.nameAr;
     row.phone = c.phone;
     row.email = c.email;
     row.address = c.address;
@@ -82,6 +78,7 @@ ContactsCompanion newRow(const QString& id, const ContactInput& c, const QDateTi
 ContactsCompanion changedRow(const ContactInput& c, int places) {
     ContactsCompanion row;
     row.name = c.name;
+    row.nameAr = c.nameAr;
     row.isCustomer = c.isCustomer;
     row.isSupplier = c.isSupplier;
     row.isEmployee = c.isEmployee;
@@ -163,7 +160,8 @@ Query ContactRepository::listQuery(Session& session, const std::optional<QString
     bool narrowed = false;
     if (search && !search->isEmpty()) {
         const ListSearch found = ListSearch::of(session, AppDatabase::contactSearch(), *search);
-        clauses << QStringLiteral("(name LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1)");
+        clauses << QStringLiteral(
+            "(name LIKE ?1 OR name_ar LIKE ?1 OR phone LIKE ?1 OR email LIKE ?1)");
         args << found.pattern;
         if (found.narrowed()) {
             narrowed = true;

@@ -15,7 +15,10 @@ class SyncQueueDao;
 // The values of a contact as a form enters them. Texts left out are stored
 // as NULL by a creation and left as stored by an update.
 struct ContactInput {
+    // The English name, or the one name the contact has.
     QString name{};
+    // The Arabic name, when the contact has one apart.
+    std::optional<QString> nameAr{};
     std::optional<QString> phone{};
     std::optional<QString> email{};
     std::optional<QString> address{};

@@ -2,6 +2,7 @@
 
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/money.h"
 
 #include <QUuid>
@@ -206,10 +207,11 @@ std::unique_ptr<Watch<QList<Payroll>>> PayrollRepository::watchAll() {
 }
 
 QString PayrollRepository::itemsSql() {
-    return QStringLiteral("SELECT %1, c.name AS \"c.name\" FROM payroll_items i "
+    return QStringLiteral("SELECT %1, %2 AS \"c.name\" FROM payroll_items i "
                           "JOIN contacts c ON c.id = i.contact_id WHERE i.payroll_id = ?1 "
                           "ORDER BY c.name ASC, i.id ASC")
-        .arg(PayrollItem::table().selectList(QStringLiteral("i")));
+        .arg(PayrollItem::table().selectList(QStringLiteral("i")),
+             readingNameSql(QStringLiteral("c")));
 }
 
 std::unique_ptr<Watch<QList<PayrollItemWithEmployee>>>

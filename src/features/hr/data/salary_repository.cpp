@@ -3,6 +3,7 @@
 #include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
+#include "core/l10n/reading_name.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/money.h"
 #include "features/hr/ui/hr_texts.h"
@@ -143,9 +144,10 @@ QCoro::Task<std::optional<EmployeeSalary>> SalaryRepository::getByEmployee(QStri
 }
 
 QString SalaryRepository::listSql() {
-    return QStringLiteral("SELECT %1, c.name AS \"c.name\" FROM employee_salaries s "
+    return QStringLiteral("SELECT %1, %2 AS \"c.name\" FROM employee_salaries s "
                           "JOIN contacts c ON c.id = s.contact_id ORDER BY c.name ASC, s.id ASC")
-        .arg(EmployeeSalary::table().selectList(QStringLiteral("s")));
+        .arg(EmployeeSalary::table().selectList(QStringLiteral("s")),
+             readingNameSql(QStringLiteral("c")));
 }
 
 std::unique_ptr<Watch<QList<SalaryWithEmployee>>> SalaryRepository::watchAll() {

@@ -4,6 +4,7 @@
 #include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
 #include "core/db/order_line_search.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/clock.h"
 #include "core/utils/day_range.h"
 #include "core/utils/log_categories.h"
@@ -293,7 +294,8 @@ std::optional<OrderRepository::Customer> OrderRepository::customerOf(Session& s,
         return std::nullopt;
     for (const QString& column : {QStringLiteral("id"), QStringLiteral("server_id")}) {
         const QList<ResultRow> rows = s.customSelect(
-            QStringLiteral("SELECT id, name FROM contacts WHERE %1 = ? LIMIT 1").arg(column),
+            QStringLiteral("SELECT c.id AS id, %2 AS name FROM contacts c WHERE c.%1 = ? LIMIT 1")
+                .arg(column, readingNameSql(QStringLiteral("c"))),
             {customerId});
         if (!rows.isEmpty())
             return Customer{rows.first().text(QStringLiteral("id")),

@@ -21,8 +21,9 @@ std::optional<Contact> CheckoutLookups::selectDefaultCashCustomer(Session& sessi
     // markers that have a case; the underscore is escaped to stand for itself.
     const auto rows = session.select(
         Contact::table(),
-        {.where = QStringLiteral("is_customer = 1 AND (name LIKE ?1 OR name LIKE ?2 "
-                                 "OR name LIKE ?3 ESCAPE '\\')"),
+        // The Arabic marker may stand in the Arabic name beside an English one.
+        {.where = QStringLiteral("is_customer = 1 AND (name LIKE ?1 OR name_ar LIKE ?1 OR "
+                                 "name LIKE ?2 OR name LIKE ?3 ESCAPE '\\')"),
          .args = {QStringLiteral("%%1%").arg(QString::fromUtf8("نقدي")),
                   QStringLiteral("%cash customer%"), QStringLiteral("%cash\\_customer%")},
          .orderBy = QStringLiteral("name ASC"),

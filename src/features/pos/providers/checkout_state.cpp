@@ -1,5 +1,6 @@
 #include "features/pos/providers/checkout_state.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/data/checkout_lookups.h"
 
@@ -88,7 +89,7 @@ QCoro::Task<std::optional<Contact>> CheckoutState::defaultCustomerOrNone() {
 
 void CheckoutState::setDefaultCustomer(const std::optional<Contact>& contact) {
     if (contact)
-        setCustomer(contact->id, contact->name);
+        setCustomer(contact->id, readingName(*contact));
     else
         setCustomer(std::nullopt, std::nullopt);
 }

@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
 #include "core/db/app_database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
@@ -76,7 +77,7 @@ PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const 
     summary.orderDate = order.date;
     if (auto supplier = s.selectSingle(
             Contact::table(), {.where = QStringLiteral("id = ?"), .args = {order.supplierId}}))
-        summary.supplierName = supplier->name;
+        summary.supplierName = readingName(*supplier);
     double subtotal = 0.0;
     double taxTotal = 0.0;
     for (const PurchaseOrderItem& line : invoicedLines(s, orderId)) {

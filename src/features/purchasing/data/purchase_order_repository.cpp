@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
+#include "core/l10n/reading_name.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
@@ -504,7 +505,11 @@ QCoro::Task<std::optional<PurchaseOrderDetail>> PurchaseOrderRepository::getDeta
                 QStringLiteral("SELECT name FROM \"%1\" WHERE id = ?").arg(table), {rowId});
             return isNull(name) ? std::nullopt : std::optional(sqlToText(name));
         };
-        detail.supplierName = nameOf(QStringLiteral("contacts"), order->supplierId);
+        const SqlValue supplier =
+            s.scalar(QStringLiteral("SELECT %1 FROM contacts c WHERE c.id = ?")
+                         .arg(readingNameSql(QStringLiteral("c"))),
+                     {order->supplierId});
+        detail.supplierName = isNull(supplier) ? std::nullopt : std::optional(sqlToText(supplier));
         for (const auto& item : detail.order.items) {
             if (!detail.productNames.contains(item.productId))
                 if (const auto name = nameOf(QStringLiteral("products"), item.productId))
@@ -549,7 +554,9 @@ PurchaseOrderRepository::listRows(Session& session, const std::optional<QString>
             ids << supplierId;
         const QString marks = QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(','));
         for (const ResultRow& row : session.customSelect(
-                 QStringLiteral("SELECT id, name FROM contacts WHERE id IN (%1)").arg(marks), ids))
+                 QStringLiteral("SELECT c.id AS id, %2 AS name FROM contacts c WHERE c.id IN (%1)")
+                     .arg(marks, readingNameSql(QStringLiteral("c"))),
+                 ids))
             names.insert(row.text(QStringLiteral("id")), row.text(QStringLiteral("name")));
     }
     QList<PurchaseOrderListRow> rows;

@@ -145,6 +145,8 @@ const PurchasingTexts& PurchasingTexts::english() {
         .approveImmediatelyHint = QStringLiteral("Approve and update account balances now"),
         .clearSupplier = QStringLiteral("Clear supplier"),
         .paymentSaved = QStringLiteral("Supplier payment saved successfully"),
+        .paymentDraftKept =
+            QStringLiteral("The payment was kept as a draft; Save tries to approve it again."),
         .saveFailed = QStringLiteral("Failed to save voucher: %1"),
         .noPayments = QStringLiteral("No payments found"),
         .all = QStringLiteral("All"),
@@ -304,6 +306,7 @@ const PurchasingTexts& PurchasingTexts::arabic() {
         .approveImmediatelyHint = QStringLiteral("اعتماد القيد وتحديث أرصدة الحسابات الآن"),
         .clearSupplier = QStringLiteral("إزالة المورد"),
         .paymentSaved = QStringLiteral("تم حفظ دفعة المورد بنجاح"),
+        .paymentDraftKept = QStringLiteral("حُفظت الدفعة كمسودة؛ الحفظ يعيد محاولة اعتمادها."),
         .saveFailed = QStringLiteral("فشل حفظ القيد: %1"),
         .noPayments = QStringLiteral("لا توجد دفعات"),
         .all = QStringLiteral("الكل"),

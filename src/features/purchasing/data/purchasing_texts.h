@@ -164,6 +164,8 @@ struct PurchasingTexts {
     QString approveImmediatelyHint;
     QString clearSupplier;
     QString paymentSaved;
+    // Under the form while a refused approval's draft waits for the next save.
+    QString paymentDraftKept;
     // "%1" is the error's text.
     QString saveFailed;
     QString noPayments;

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/voucher_status.h"
@@ -51,8 +52,9 @@ QList<SupplierDueSummary> SupplierDuesRepository::supplierDues(Session& s) {
     const BaseUnits units(s);
     QList<SupplierDueSummary> dues;
     for (const ResultRow& row :
-         s.customSelect(QStringLiteral("SELECT v.contact_id AS contact_id, c.name AS name, "
-                                       "TOTAL(i.credit) AS credit, TOTAL(i.debit) AS debit ") +
+         s.customSelect(QStringLiteral("SELECT v.contact_id AS contact_id, %1 AS name, "
+                                       "TOTAL(i.credit) AS credit, TOTAL(i.debit) AS debit ")
+                                .arg(readingNameSql(QStringLiteral("c"))) +
                             countedLines().arg(
                                 QStringLiteral("LEFT JOIN contacts c ON c.id = v.contact_id ")) +
                             QStringLiteral("AND v.contact_id IS NOT NULL "

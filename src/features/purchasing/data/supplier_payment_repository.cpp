@@ -36,7 +36,8 @@ SupplierPaymentRepository::SupplierPaymentRepository(AppDatabase& db, VoucherRep
     , m_vouchers(vouchers) {}
 
 VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPayment& payment,
-                                                 bool online) {
+                                                 bool online, const std::optional<QString>& keptId,
+                                                 bool unchanged) {
     // Not above 0 includes an amount that is no number.
     if (!(payment.amount > 0))
         throw VoucherValidationException(QStringLiteral("Amount must be greater than 0"));
@@ -60,21 +61,33 @@ VoucherSend SupplierPaymentRepository::paymentIn(Session& s, const NewSupplierPa
          .credit = payment.amount,
          .description = payment.description},
     };
-    return VoucherRepository::createIn(s,
-                                       NewVoucher{.description = payment.description,
-                                                  .items = lines,
-                                                  .type = paymentType,
-                                                  .voucherDate = payment.date,
-                                                  .contactId = payment.supplierId},
-                                       online);
+    return VoucherRepository::storeAgainIn(s, keptId, unchanged,
+                                           NewVoucher{.description = payment.description,
+                                                      .items = lines,
+                                                      .type = paymentType,
+                                                      .voucherDate = payment.date,
+                                                      .contactId = payment.supplierId},
+                                           online);
 }
 
-QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment payment) {
+QCoro::Task<QString>
+SupplierPaymentRepository::createPayment(NewSupplierPayment payment,
+                                         std::shared_ptr<std::optional<KeptSupplierPayment>> kept) {
     const bool online = m_vouchers.isOnline();
     const QPointer<QObject> alive = m_lifetime.watch();
     AppDatabase& db = m_db;
-    auto storing =
-        db.transaction([payment, online](Session& s) { return paymentIn(s, payment, online); });
+    std::optional<QString> keptId;
+    bool unchanged = false;
+    if (kept && *kept) {
+        keptId = (*kept)->voucherId;
+        // Whether to approve is no value of the draft.
+        NewSupplierPayment asKept = payment;
+        asKept.autoApprove = (*kept)->payment.autoApprove;
+        unchanged = asKept == (*kept)->payment;
+    }
+    auto storing = db.transaction([payment, online, keptId, unchanged](Session& s) {
+        return paymentIn(s, payment, online, keptId, unchanged);
+    });
     const VoucherSend created = co_await std::move(storing);
     std::optional<VoucherSend> approved;
     std::exception_ptr refused;
@@ -88,6 +101,12 @@ QCoro::Task<QString> SupplierPaymentRepository::createPayment(NewSupplierPayment
         } catch (...) {
             refused = std::current_exception();
         }
+    }
+    if (kept) {
+        if (refused)
+            *kept = KeptSupplierPayment{created.voucherId, payment};
+        else
+            kept->reset();
     }
     // Left running: the payment is stored, and the push sends whatever the
     // direct requests do not complete (all of it when the repository is gone).

@@ -26,6 +26,15 @@ struct NewSupplierPayment {
     QString paymentAccountName{};
     // Approve at once, moving the accounts' balances.
     bool autoApprove = false;
+
+    bool operator==(const NewSupplierPayment&) const = default;
+};
+
+// The draft a save stored whose approval was then refused, and the payment it
+// holds.
+struct KeptSupplierPayment {
+    QString voucherId;
+    NewSupplierPayment payment;
 };
 
 // Payments to suppliers: a "PV" voucher debiting the payables account and
@@ -42,9 +51,18 @@ public:
     // the voucher's local id once stored. The direct sends go on afterwards.
     // Throws VoucherValidationException before anything is written; a refused
     // approval (CashNegativeBalanceException) leaves the draft stored.
-    QCoro::Task<QString> createPayment(NewSupplierPayment payment);
-    // The draft's creation inside the caller's transaction.
-    static VoucherSend paymentIn(Session& session, const NewSupplierPayment& payment, bool online);
+    // Given `kept`, a refused approval leaves there the draft it kept, and the
+    // next save with it stores no other voucher: the kept draft takes the
+    // payment's values when they differ (VoucherRepository::storeAgainIn) and
+    // its approval is tried again. A save that ends approved or unapproved
+    // empties it.
+    QCoro::Task<QString>
+    createPayment(NewSupplierPayment payment,
+                  std::shared_ptr<std::optional<KeptSupplierPayment>> kept = {});
+    // The draft stored inside the caller's transaction: a new one, or the one
+    // `keptId` names (see VoucherRepository::storeAgainIn).
+    static VoucherSend paymentIn(Session& session, const NewSupplierPayment& payment, bool online,
+                                 const std::optional<QString>& keptId = {}, bool unchanged = false);
 
     // A list's page size; it reads its pages by growing the limit.
     static constexpr qint64 pageSize = 100;

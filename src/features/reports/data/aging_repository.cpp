@@ -1,6 +1,7 @@
 #include "features/reports/data/aging_repository.h"
 
 #include "core/db/app_database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/day_range.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
@@ -20,7 +21,7 @@ constexpr qint64 daySeconds = 24 * 60 * 60;
 // the amounts), then takes each line's voucher by id and its contact: CROSS JOIN keeps that order,
 // where the planner would otherwise walk every approved voucher.
 QString agingSql(const QString& kindColumn) {
-    return QStringLiteral("SELECT c.name AS contact_name, "
+    return QStringLiteral("SELECT %3 AS contact_name, "
                           "TOTAL(CASE WHEN v.voucher_date >= ?2 THEN vi.debit - vi.credit END) "
                           "AS bucket_current, "
                           "TOTAL(CASE WHEN v.voucher_date >= ?3 AND v.voucher_date < ?2 "
@@ -34,7 +35,7 @@ QString agingSql(const QString& kindColumn) {
                           "CROSS JOIN vouchers v ON v.id = vi.voucher_id AND v.status IN (%2) "
                           "CROSS JOIN contacts c ON c.id = v.contact_id "
                           "WHERE vi.account_id = ?1 AND c.%1 = 1 GROUP BY c.id")
-        .arg(kindColumn, countedVoucherStatuses);
+        .arg(kindColumn, countedVoucherStatuses, readingNameSql(QStringLiteral("c")));
 }
 
 } // namespace

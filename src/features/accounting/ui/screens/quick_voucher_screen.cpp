@@ -261,7 +261,7 @@ QWidget* QuickVoucherScreen::buildContact(QWidget* owner) {
                            if (!m_services.pickContact)
                                return;
                            m_services.pickContact(this, !receipt, [this](const ::Contact& contact) {
-                               m_draft->setContact(contact.id, contact.name);
+                               m_draft->setContact(contact.id, readingName(contact));
                            });
                        });
                        row->addWidget(m_contactBox, 1);

@@ -1,6 +1,7 @@
 #include "features/contacts/ui/screens/add_edit_contact_screen.h"
 
 #include "core/l10n/common_texts.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/log_categories.h"
@@ -136,7 +137,7 @@ void AddEditContactScreen::load() {
 
 void AddEditContactScreen::fill(const Contact& contact) {
     m_loaded = contact;
-    m_name->setText(contact.name);
+    m_name->setText(readingName(contact));
     m_phone->setText(contact.phone.value_or(QString()));
     m_email->setText(contact.email.value_or(QString()));
     m_address->setText(contact.address.value_or(QString()));
@@ -160,7 +161,15 @@ void AddEditContactScreen::save() {
     const bool balanceValid = m_balance->validate();
     if (!nameValid || !balanceValid)
         return;
-    const ContactInput input{.name = m_name->text().trimmed(),
+    // The field holds the name of the reading language; the other one is
+    // kept as it was.
+    const QString typed = m_name->text().trimmed();
+    const bool arabicName =
+        m_loaded && readingArabic() && m_loaded->nameAr && !m_loaded->nameAr->trimmed().isEmpty();
+    const ContactInput input{.name = arabicName ? m_loaded->name : typed,
+                             .nameAr = arabicName ? std::optional(typed)
+                                       : m_loaded ? m_loaded->nameAr
+                                                  : std::nullopt,
                              .phone = blankAsNone(m_phone->text()),
                              .email = blankAsNone(m_email->text()),
                              .address = blankAsNone(m_address->text()),

@@ -1,5 +1,6 @@
 #include "features/contacts/ui/screens/contact_detail_screen.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/theme/design_constants.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
@@ -159,7 +160,7 @@ void ContactDetailScreen::loadContact() {
 
 void ContactDetailScreen::showContact(const Contact& contact) {
     m_contact = contact;
-    m_title->setText(contact.name);
+    m_title->setText(readingName(contact));
     m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/edit/") + m_id));
 
     m_header = new QScrollArea(m_body);
@@ -219,7 +220,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* avatar = plainLabel(ContactCardDelegate::initialOf(contact.name), content);
+    auto* avatar = plainLabel(ContactCardDelegate::initialOf(readingName(contact)), content);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
@@ -227,7 +228,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
     look::setTextRole(avatar, TextRole::title);
     top->addWidget(avatar);
     auto* nameColumn = new QVBoxLayout;
-    auto* name = plainLabel(contact.name, content);
+    auto* name = plainLabel(readingName(contact), content);
     name->setObjectName(QStringLiteral("contactName"));
     name->setWordWrap(true);
     look::setTextRole(name, TextRole::heading);
@@ -325,7 +326,7 @@ QWidget* ContactDetailScreen::buildPaymentButtons(const Contact& contact) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     const QVariantMap extra{{QStringLiteral("contactId"), contact.id},
-                            {QStringLiteral("contactName"), contact.name}};
+                            {QStringLiteral("contactName"), readingName(contact)}};
     struct Action {
         bool applies;
         QString route;

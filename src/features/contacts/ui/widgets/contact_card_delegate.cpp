@@ -1,5 +1,6 @@
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/theme/design_constants.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/contact_texts.h"
@@ -68,7 +69,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QFont font = look::font(TextRole::subheading);
     painter->setFont(font);
     painter->setPen(colors.primary);
-    painter->drawText(avatar, Qt::AlignCenter, initialOf(contact.name));
+    painter->drawText(avatar, Qt::AlignCenter, initialOf(readingName(contact)));
 
     const int textLeft = card.left() + 12 + avatarSize + 12;
     const int balanceWidth = 120;
@@ -80,7 +81,7 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(colors.textPrimary);
     const QFontMetrics nameMetrics(font);
     drawDataText(*painter, place({textLeft, y, textWidth, nameMetrics.height()}), direction, start,
-                 nameMetrics.elidedText(contact.name, Qt::ElideRight, textWidth));
+                 nameMetrics.elidedText(readingName(contact), Qt::ElideRight, textWidth));
     y += nameMetrics.height() + 2;
 
     font = look::font(TextRole::body);

@@ -1,6 +1,7 @@
 #include "features/contacts/ui/widgets/contact_list_model.h"
 
 #include "core/db/database.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
@@ -73,6 +74,6 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     if (role == ContactRole)
         return QVariant::fromValue(contact);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return contact.name;
+        return readingName(contact);
     return {};
 }

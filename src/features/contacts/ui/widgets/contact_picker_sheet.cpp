@@ -1,5 +1,6 @@
 #include "features/contacts/ui/widgets/contact_picker_sheet.h"
 
+#include "core/l10n/reading_name.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
@@ -48,7 +49,8 @@ public:
         tile::paintDisc(painter, avatar, colors.primary, 0.15);
         painter->setFont(look::font(TextRole::label));
         painter->setPen(colors.primary);
-        painter->drawText(avatar, Qt::AlignCenter, ContactCardDelegate::initialOf(contact.name));
+        painter->drawText(avatar, Qt::AlignCenter,
+                          ContactCardDelegate::initialOf(readingName(contact)));
         const QFont nameFont = look::font(TextRole::body);
         const int nameHeight = QFontMetrics(nameFont).height();
         const QRect text(inner.left() + size + 12, inner.top(), inner.width() - size - 12,
@@ -59,7 +61,7 @@ public:
         painter->setFont(nameFont);
         painter->setPen(colors.textPrimary);
         drawDataText(*painter, tile::placed(dir, inner, nameRect), dir,
-                     Qt::AlignLeading | Qt::AlignVCenter, contact.name);
+                     Qt::AlignLeading | Qt::AlignVCenter, readingName(contact));
         if (hasPhone) {
             painter->setFont(look::font(TextRole::caption));
             painter->setPen(colors.textSecondary);

@@ -1,5 +1,6 @@
 #include "features/hr/ui/screens/payslip_screen.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/data/contact_repository.h"
@@ -185,7 +186,7 @@ void PayslipScreen::showPayslip(const PayslipData& data) {
     m_card->addWidget(reference);
 
     addSection(texts.employeeDetails);
-    addInfoRow(texts.contactName, data.contact.name, QStringLiteral("contactNameValue"));
+    addInfoRow(texts.contactName, readingName(data.contact), QStringLiteral("contactNameValue"));
     if (data.contact.phone)
         addInfoRow(texts.phone, *data.contact.phone, QStringLiteral("phoneValue"));
     addInfoRow(texts.period, period, QStringLiteral("periodValue"));

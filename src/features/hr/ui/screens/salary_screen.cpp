@@ -1,6 +1,7 @@
 #include "features/hr/ui/screens/salary_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/data/contact_repository.h"
@@ -68,7 +69,7 @@ SalaryFormDialog::SalaryFormDialog(SalaryRepository& salaries, ContactRepository
             const QString chosen = m_employee->currentData().toString();
             m_employee->clear();
             for (const Contact& employee : m_employees->value().value_or(QList<Contact>()))
-                m_employee->addItem(employee.name, employee.id);
+                m_employee->addItem(readingName(employee), employee.id);
             const int at = m_employee->findData(chosen);
             m_employee->setCurrentIndex(at);
         });

@@ -1,5 +1,6 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 
+#include "core/l10n/reading_name.h"
 #include "features/hr/ui/hr_texts.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
 #include "shared/theme/look.h"
@@ -123,7 +124,7 @@ void AttendanceDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     tile::paintCard(painter, parts.card, tile::rowCard(option.state & QStyle::State_MouseOver));
-    paintAvatarAndName(painter, parts.avatar, parts.name, row.employee.name, direction);
+    paintAvatarAndName(painter, parts.avatar, parts.name, readingName(row.employee), direction);
     tile::drawElidedText(painter, parts.times, tile::startAlignment(direction) | Qt::AlignVCenter,
                          timesLine(row.day), look::font(TextRole::caption),
                          look::color(look::Tone::muted));
@@ -205,7 +206,7 @@ void AttendanceMonthDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     int y = card.top() + dayPadding;
     paintAvatarAndName(painter, at({left, y, dayAvatar, dayAvatar}),
                        at({left + dayAvatar + 12, y, inner - dayAvatar - 12, dayAvatar}),
-                       employee.name, direction);
+                       readingName(employee), direction);
     y += dayAvatar + 10;
     painter->setPen(look::color(look::Tone::faint));
     const QRect rule = at({left, y, inner, 1});

@@ -1,5 +1,6 @@
 #include "features/pos/ui/widgets/customer_picker.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/providers/contact_list_filter.h"
@@ -45,8 +46,8 @@ public:
                const QModelIndex& index) const override {
         const Contact contact = index.data(ContactListModel::ContactRole).value<Contact>();
         const bool selected = m_checkout.customerId() == contact.id;
-        paintCustomerRow(painter, option, contact.name, contact.phone.value_or(QString()), selected,
-                         QStringLiteral("person"));
+        paintCustomerRow(painter, option, readingName(contact), contact.phone.value_or(QString()),
+                         selected, QStringLiteral("person"));
     }
 
     static void paintCustomerRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -227,7 +228,7 @@ void CustomerPicker::pickRow(int row) {
         return;
     const Contact contact = m_model->contactAt(row);
     qCDebug(lcUi).noquote() << "CustomerPicker: picked" << contact.id;
-    m_checkout.setCustomer(contact.id, contact.name);
+    m_checkout.setCustomer(contact.id, readingName(contact));
     setExpanded(false);
 }
 

@@ -471,7 +471,7 @@ QWidget* ProductDetailScreen::buildDetails(const Product& product) {
             value, m_services.contacts.getById(*product.supplierId),
             [value](const std::optional<Contact>& contact) {
                 if (contact)
-                    value->setText(contact->name);
+                    value->setText(readingName(*contact));
             },
             [](const QString& error) { qCWarning(lcUi) << "supplier look-up failed:" << error; });
     }

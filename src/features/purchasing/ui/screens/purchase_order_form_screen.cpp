@@ -1,6 +1,7 @@
 #include "features/purchasing/ui/screens/purchase_order_form_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/contacts/data/contact_repository.h"
@@ -122,7 +123,7 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     m_supplierBox = fieldBox(QStringLiteral("supplierBox"), supplier);
     connect(m_supplierBox, &QPushButton::clicked, this, [this] {
         openSupplierPicker(this, m_services.contacts, [this](const Contact& contact) {
-            setSupplier(contact.id, contact.name);
+            setSupplier(contact.id, readingName(contact));
         });
     });
     supplierLayout->addWidget(m_supplierBox);

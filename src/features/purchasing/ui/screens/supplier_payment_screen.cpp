@@ -6,6 +6,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/accounting/ui/widgets/advice_note.h"
 #include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
@@ -73,7 +74,8 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_draft(new SupplierPaymentDraft(QDateTime::currentDateTime(), this))
-    , m_savedId(std::make_shared<QString>()) {
+    , m_savedId(std::make_shared<QString>())
+    , m_kept(std::make_shared<std::optional<KeptSupplierPayment>>()) {
     setObjectName(QStringLiteral("supplierPaymentScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     m_runner = new ActionRunner(
@@ -135,6 +137,10 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
         column->addWidget(buildAccounts());
         column->addWidget(buildDateAndNarration());
         column->addWidget(buildApprove());
+        // Shown while a refused approval's draft waits for the next save.
+        m_keptNote = new AdviceNote(texts.paymentDraftKept, column->parentWidget());
+        m_keptNote->setObjectName(QStringLiteral("draftKeptNote"));
+        column->addWidget(m_keptNote);
     });
     connect(m_draft, &SupplierPaymentDraft::changed, this, &SupplierPaymentScreen::render);
     render();
@@ -311,7 +317,7 @@ void SupplierPaymentScreen::renderAccounts() {
 
 void SupplierPaymentScreen::pickSupplier() {
     openSupplierPicker(this, m_services.contacts, [this](const Contact& contact) {
-        m_draft->setSupplier(contact.id, contact.name);
+        m_draft->setSupplier(contact.id, readingName(contact));
     });
 }
 
@@ -383,6 +389,7 @@ void SupplierPaymentScreen::render() {
     m_dateField->setText(Formatters::date(m_draft->date()));
     m_save->setActionEnabled(m_draft->canSave());
     m_save->setLoading(m_busy);
+    m_keptNote->setVisible(m_kept->has_value());
 }
 
 bool SupplierPaymentScreen::isBusy() const {
@@ -412,6 +419,7 @@ void SupplierPaymentScreen::save() {
                    .doneInGreen = true,
                    .leavesPage = true},
                   [this, payment] {
-                      return paymentStored(m_services.payments.createPayment(payment), m_savedId);
+                      return paymentStored(m_services.payments.createPayment(payment, m_kept),
+                                           m_savedId);
                   });
 }

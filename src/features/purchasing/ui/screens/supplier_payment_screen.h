@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/tables/accounts_table.h"
+#include "features/purchasing/data/supplier_payment_repository.h"
 
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 #include <optional>
 
 class AccountRepository;
+class AdviceNote;
 class ActionRunner;
 class ContactRepository;
 class LButton;
@@ -20,7 +22,6 @@ class QToolButton;
 class Router;
 class SupplierDuesRepository;
 class SupplierPaymentDraft;
-class SupplierPaymentRepository;
 
 // Records a payment to a supplier as a payment voucher: the supplier (with
 // what the business owes it), the amount, the account paid from among the
@@ -42,6 +43,8 @@ public:
     ~SupplierPaymentScreen() override;
 
     SupplierPaymentDraft& draft() const { return *m_draft; }
+    // The draft a refused approval kept, none before one.
+    const std::optional<KeptSupplierPayment>& kept() const { return *m_kept; }
     void save();
     bool isBusy() const;
 
@@ -76,6 +79,9 @@ private:
     std::optional<QString> m_balanceOf;
     // The voucher a save stored, for the page it leaves to.
     std::shared_ptr<QString> m_savedId;
+    // The draft a refused approval kept, which the next save stores again.
+    std::shared_ptr<std::optional<KeptSupplierPayment>> m_kept;
+    AdviceNote* m_keptNote = nullptr;
     LTextField* m_amount = nullptr;
     LChipRow* m_accountChips = nullptr;
     QLabel* m_accountLine = nullptr;

@@ -1,6 +1,7 @@
 #include "features/returns/ui/screens/create_return_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
@@ -331,7 +332,7 @@ void CreateReturnScreen::pickContact() {
             m_picker = sheet;
             QList<PickerRow> rows;
             for (const Contact& c : contacts)
-                rows.append({.title = c.name, .subtitle = c.phone.value_or(QString())});
+                rows.append({.title = readingName(c), .subtitle = c.phone.value_or(QString())});
             sheet->setRows(rows);
             connect(sheet, &ReturnPickerSheet::picked, this, [this, contacts](int row) {
                 m_services.draft.setParty(contacts[row].id, contacts[row].name);

@@ -1,5 +1,6 @@
 #include "features/returns/ui/widgets/return_list_model.h"
 
+#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
@@ -87,7 +88,7 @@ void ReturnListModel::readNames() {
         bindTask(
             this, m_contacts.getById(id),
             [this, id](const std::optional<Contact>& contact) {
-                m_names.insert(id, contact ? contact->name : QString());
+                m_names.insert(id, contact ? readingName(*contact) : QString());
                 for (int i = 0; i < m_rows.size(); ++i)
                     if (m_rows[i].contactId == id)
                         emit dataChanged(index(i), index(i));
