@@ -72,7 +72,10 @@ std::optional<QColor> LButton::accentColor() const {
 }
 
 void LButton::setLoading(bool loading) {
-    m_loading = loading;
+    if (m_loading != loading) {
+        m_loading = loading;
+        setEnabled(m_actionEnabled && !m_loading);
+    }
     refresh();
 }
 
@@ -82,6 +85,7 @@ void LButton::setFullWidth(bool fullWidth) {
 
 void LButton::setActionEnabled(bool enabled) {
     m_actionEnabled = enabled;
+    setEnabled(m_actionEnabled && !m_loading);
     refresh();
 }
 
@@ -92,9 +96,11 @@ void LButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
 }
 
+// Draws the caption, icon and spinner again. It leaves the enabled state
+// alone: a screen that disabled the button keeps it disabled through a new
+// theme (a palette change) or a new caption.
 void LButton::refresh() {
     m_refreshing = true;
-    setEnabled(m_actionEnabled && !m_loading);
     // The caption keeps the button's width while the spinner replaces it, so
     // it is only hidden (transparent) rather than removed.
     setText(m_label);
