@@ -179,6 +179,42 @@ private slots:
         QCOMPARE(paint(Qt::RightToLeft) == paint(Qt::LeftToRight), sameAsLeftToRight);
     }
 
+    void disabledButtonStaysDisabled_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("new palette") << 0;
+        QTest::newRow("new caption") << 1;
+        QTest::newRow("new icon") << 2;
+        QTest::newRow("loading left as it was") << 3;
+    }
+    void disabledButtonStaysDisabled() {
+        QFETCH(int, change);
+        QWidget page;
+        auto* button = new LButton("Save", LButtonVariant::primary, &page);
+        button->setIconName("check");
+        button->setEnabled(false);
+        switch (change) {
+        case 0: {
+            QPalette palette = page.palette();
+            palette.setColor(QPalette::Button, Qt::darkRed);
+            page.setPalette(palette);
+            break;
+        }
+        case 1:
+            button->setLabel("Store");
+            break;
+        case 2:
+            button->setIconName("receipt");
+            break;
+        default:
+            button->setLoading(false);
+            break;
+        }
+        QVERIFY(!button->isEnabled());
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 0);
+    }
+
     void wideButtonCentresIconBeforeCaption_data() {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<QString>("label");
