@@ -375,6 +375,22 @@ private slots:
             d->reject();
         });
     }
+
+    // A report opened again reads what was written since it was last shown
+    // (its figures are kept by the feature between openings).
+    void reopenedReportReadsNewSales() {
+        Fixture f;
+        addOrder(f.db(), {.createdAt = QDateTime(QDate(2025, 4, 2), QTime(9, 0)), .amount = 100.0});
+        {
+            auto screen = f.route("daily-sales");
+            QTRY_COMPARE(faceOf(screen.get()), Face::content);
+            QCOMPARE(screen->findChild<QLabel*>("totalSales")->text(), QString("100.00"));
+        }
+        addOrder(f.db(), {.createdAt = QDateTime(QDate(2025, 4, 3), QTime(9, 0)), .amount = 50.0});
+        auto again = f.route("daily-sales");
+        QTRY_COMPARE(again->findChild<QLabel*>("totalSales")->text(), QString("150.00"));
+        QCOMPARE(again->findChild<QLabel*>("orderCount")->text(), QString("2"));
+    }
 };
 
 LUMORA_TEST_MAIN(TestReportScreens)

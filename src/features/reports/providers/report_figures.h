@@ -73,10 +73,15 @@ public:
     // The last figures computed, kept through a failed or running refresh.
     const std::optional<T>& data() const { return m_data; }
 
-    // Computes the figures the first time only.
+    // Called by a screen that opens on the figures: the first time they are
+    // computed with nothing shown; after that they are computed again with
+    // the kept ones shown until the new ones replace them, so a report opened
+    // again reads what was written since.
     void ensure() {
         if (!computed())
             recompute(false);
+        else if (!computing())
+            recompute(true);
     }
     // Computes them again; `keepShown` keeps the figures shown meanwhile
     // (Refresh, Retry), else they are dropped (a new period).
