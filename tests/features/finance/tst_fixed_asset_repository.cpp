@@ -210,10 +210,12 @@ private slots:
         QCOMPARE(names(f.first(f.assets.watchAll(QString("nothing"), {}, 50))), QStringList{});
         QCOMPARE(names(f.first(f.assets.watchAll({}, {}, 2))), (QStringList{"Desk", "Drill-3"}));
 
+        // The write is awaited, so the list may have followed it before add
+        // returns: wait for the change, not for one more after it.
         QSignalSpy changed(all.get(), &WatchBase::changed);
         f.add("Anvil");
-        QVERIFY(changed.wait(kTestWaitMs));
-        QCOMPARE(names(*all->value()).first(), QString("Anvil"));
+        QTRY_VERIFY(!changed.isEmpty());
+        QTRY_COMPARE(names(*all->value()).first(), QString("Anvil"));
     }
 
     void theSummaryLeavesDisposedAssetsOutOfTheSums() {
