@@ -53,9 +53,9 @@ struct Fixture {
                 "accounts_payable");
     }
     // An order with one line of `tax` on 1 × 10.
-    QString order(const QString& status, double tax) {
-        const QString id =
-            purchase_records::order(db(), {.status = status}, {{.quantity = 1, .unitPrice = 10}});
+    QString order(const QString& status, double tax, double unitPrice = 10) {
+        const QString id = purchase_records::order(db(), {.status = status},
+                                                   {{.quantity = 1, .unitPrice = unitPrice}});
         purchase_records::storeNamedRecords(db(), {}, {{}});
         await(db().run([id, tax](Session& s) {
             s.customUpdate("UPDATE purchase_order_items SET tax = ? WHERE purchase_order_id = ?",
@@ -122,6 +122,14 @@ private slots:
         QCOMPARE(Fixture::text(screen.get(), "bottomGrandTotal"), total);
         QCOMPARE(Fixture::text(screen.get(), "taxLine"),
                  tax > 0 ? QString("Tax: 15.0% = 1.50") : QString("<none>"));
+    }
+
+    // The rate worked out from a line's tax reads as a rate, without the
+    // division's rounding (148.05 / 987 is 15.000000000000002 %).
+    void showsTheWorkedOutRate() {
+        Fixture f;
+        auto screen = f.screen(f.order("approved", 148.05, 987));
+        QCOMPARE(Fixture::text(screen.get(), "taxLine"), QString("Tax: 15.0% = 148.05"));
     }
 
     // A preview that cannot be made shows the refusal's text form, with Retry.

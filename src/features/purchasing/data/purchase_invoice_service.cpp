@@ -99,7 +99,9 @@ PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const 
         item.unitPrice = line.unitPrice;
         item.taxAmount = std::isfinite(line.tax) ? line.tax : 0.0;
         const double net = whole * line.unitPrice;
-        item.taxRate = net > 0 ? item.taxAmount / net * 100.0 : 0.0;
+        // Worked out from the amounts, the rate carries the division's
+        // rounding (15.000000000000002): kept to four decimals.
+        item.taxRate = net > 0 ? std::round(item.taxAmount / net * 1e6) / 1e4 : 0.0;
         item.lineTotal = net + item.taxAmount;
         subtotal += net;
         taxTotal += item.taxAmount;
