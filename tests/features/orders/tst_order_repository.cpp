@@ -394,6 +394,61 @@ private slots:
         QCOMPARE(left[1].most, std::optional(6.0));
         QCOMPARE(left[1].tax, 1.5); // 6 of 12 units sold with 3
     }
+
+    // Returns taken one after another from a sold line give back its whole
+    // tax to the cent: each takes the line's tax up to its last unit less the
+    // tax up to its first, never its own units' tax rounded on its own.
+    void takeBacksTogetherGiveBackTheLinesTax_data() {
+        QTest::addColumn<double>("unitTax");
+        QTest::addColumn<QList<double>>("takes");
+        QTest::addColumn<QList<double>>("taxes");
+        // 4 colas at 6.50 with 15 %: 3.90 of tax; one, then three.
+        QTest::newRow("1 then 3") << 0.975 << QList<double>{1, 3} << QList<double>{0.98, 2.92};
+        QTest::newRow("3 then 1") << 0.975 << QList<double>{3, 1} << QList<double>{2.93, 0.97};
+        QTest::newRow("one by one")
+            << 0.975 << QList<double>{1, 1, 1, 1} << QList<double>{0.98, 0.97, 0.98, 0.97};
+        QTest::newRow("all at once") << 0.975 << QList<double>{4} << QList<double>{3.90};
+        QTest::newRow("thirds of 1.00")
+            << 1.0 / 3 << QList<double>{1, 1, 1} << QList<double>{0.33, 0.34, 0.33};
+    }
+
+    void takeBacksTogetherGiveBackTheLinesTax() {
+        QFETCH(double, unitTax);
+        QFETCH(QList<double>, takes);
+        QFETCH(QList<double>, taxes);
+        double before = 0.0;
+        double total = 0.0;
+        for (qsizetype i = 0; i < takes.size(); ++i) {
+            const double tax = saleTakeBackTax(unitTax, before, takes[i], 2);
+            QCOMPARE(tax, taxes[i]);
+            before += takes[i];
+            total += tax;
+        }
+        QCOMPARE(money::roundedTo(total, 2), money::roundedTo(before * unitTax, 2));
+    }
+
+    // A sale loaded after part of it went back offers the rest at the rest
+    // of its tax, and lowering the quantity keeps to the same share.
+    void aLoadedLineOffersTheRestOfItsTax() {
+        OrderItem cola;
+        cola.id = QStringLiteral("l-1");
+        cola.orderId = QStringLiteral("o-1");
+        cola.productId = QStringLiteral("cola");
+        cola.productName = QStringLiteral("Cola");
+        cola.quantity = 4;
+        cola.price = 6.5;
+        cola.tax = 3.9;
+        const QList<ReturnItemInput> lines = returnLinesFromOrder(
+            {cola}, QHash<QString, double>{{saleTakeBack::goodsKey("cola", std::nullopt), 3}}, 2);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].quantity, 3.0);
+        QCOMPARE(lines[0].takenBefore, 1.0);
+        QCOMPARE(lines[0].tax, 2.92);
+        ReturnItemsNotifier items;
+        items.addItem(lines[0]);
+        items.setQuantity(0, 2);
+        QCOMPARE(items.items()[0].tax, 1.95); // 2.93 up to the third unit, less 0.98
+    }
 };
 
 LUMORA_TEST_GUILESS_MAIN(TestOrderRepository)

@@ -26,6 +26,11 @@ struct ReturnItemInput {
     // left of its goods when it was loaded).
     std::optional<double> unitTax = {};
     std::optional<double> most = {};
+    // A line loaded from a sale: the base units of its sold line that earlier
+    // returns and refunds took back. Its tax is the share of the sold line's
+    // tax its own units carry counted from there (saleTakeBackTax), so the
+    // sale's returns together give back exactly the tax it charged.
+    double takenBefore = 0.0;
 
     bool operator==(const ReturnItemInput&) const = default;
 };

@@ -23,6 +23,12 @@ QString refundMethodForPayment(const QString& paymentMethod) {
     return QStringLiteral("cash");
 }
 
+double saleTakeBackTax(double unitTax, double before, double units, int places) {
+    return money::roundedTo(money::roundedTo((before + units) * unitTax, places) -
+                                money::roundedTo(before * unitTax, places),
+                            places);
+}
+
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
                                             const std::optional<QHash<QString, double>>& left,
                                             int places) {
@@ -35,12 +41,14 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
             line.conversionFactor && *line.conversionFactor > 0 ? *line.conversionFactor : 1.0;
         const double sold = line.quantity * factor;
         double units = sold;
+        double before = 0.0;
         if (left) {
             double& pool = pools[saleTakeBack::goodsKey(line.productId, line.variantId)];
             units = std::clamp(pool, 0.0, sold);
             pool -= units;
             if (units < unitHair)
                 continue;
+            before = sold - units;
         }
         const double unitTax = line.tax / sold;
         items.append(
@@ -50,11 +58,12 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
              .quantity = units,
              .unitPrice = line.price / factor,
              .purchasePrice = line.purchasePrice / factor,
-             .tax = money::roundedTo(units * unitTax, places),
+             .tax = saleTakeBackTax(unitTax, before, units, places),
              .discount = 0.0,
              .orderId = line.orderId.isEmpty() ? std::nullopt : std::optional(line.orderId),
              .unitTax = unitTax,
-             .most = left ? std::optional(units) : std::nullopt});
+             .most = left ? std::optional(units) : std::nullopt,
+             .takenBefore = before});
     }
     return items;
 }

@@ -28,6 +28,13 @@ struct SaleForReturn {
 // a method it does not know.
 QString refundMethodForPayment(const QString& paymentMethod);
 
+// The tax `units` base units of a sold line give back after `before` of its
+// units were taken back already, at `unitTax` a unit: the line's tax rounded
+// up to the last of them less the same up to the first, so that every
+// take-back of the line together gives back its whole tax to the cent
+// (taking one of 4 at 0.975 gives 0.98, the other 3 then 2.92, not 2.93).
+double saleTakeBackTax(double unitTax, double before, double units, int places);
+
 // One return line per sold line of an order, keeping its product, variant,
 // name, price and cost. A line sold in a larger unit enters in base units:
 // its quantity times the unit's factor at its prices divided by the factor,

@@ -21,7 +21,8 @@ void ReturnItemsNotifier::setQuantity(int index, double quantity) {
     ReturnItemInput& line = m_items[index];
     line.quantity = quantity;
     if (line.unitTax)
-        line.tax = money::roundedTo(quantity * *line.unitTax, Formatters::basePlaces());
+        line.tax =
+            saleTakeBackTax(*line.unitTax, line.takenBefore, quantity, Formatters::basePlaces());
     emit changed();
 }
 
