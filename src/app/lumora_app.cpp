@@ -308,19 +308,32 @@ void LumoraApp::goBack(bool escape) {
         m_shell->handleBack();
 }
 
-void LumoraApp::keyPressEvent(QKeyEvent* event) {
+bool LumoraApp::isBackKey(const QKeyEvent& event) const {
     const int againstReading = layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
-    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-    const bool back = event->key() == Qt::Key_Back ||
-                      (event->key() == againstReading && event->modifiers() == Qt::AltModifier);
-    if (back || (escape && m_context.router().stack().size() > 1)) {
-        goBack(escape);
+    return event.key() == Qt::Key_Back ||
+           (event.key() == againstReading && event.modifiers() == Qt::AltModifier);
+}
+
+void LumoraApp::keyPressEvent(QKeyEvent* event) {
+    // Escape reaches the window only when no field or popup took it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_context.router().stack().size() > 1) {
+        goBack(true);
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 bool LumoraApp::eventFilter(QObject* watched, QEvent* event) {
+    // The back keys and the mouse's back button are seen before the widget
+    // under them: a list or a scrolled page would take Alt+Left as a scroll.
+    if (event->type() == QEvent::KeyPress && isBackKey(*static_cast<QKeyEvent*>(event))) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            goBack(false);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -32,6 +32,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Alt and the arrow against the reading direction, or the back key.
+    bool isBackKey(const QKeyEvent& event) const;
     // Reads the platform's lightness again after it changed its theme, and
     // applies the look again for the theme mode "system".
     void followSystemTheme();

@@ -12,6 +12,7 @@
 #include "support/test_main.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -284,26 +285,36 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("pops");
+        QTest::addColumn<bool>("inScrolled");
         const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
         const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
         const QString en = QStringLiteral("en");
         const QString ar = QStringLiteral("ar");
-        QTest::newRow("escape") << en << int(Qt::Key_Escape) << none << true;
-        QTest::newRow("escape arabic") << ar << int(Qt::Key_Escape) << none << true;
-        QTest::newRow("alt left") << en << int(Qt::Key_Left) << alt << true;
-        QTest::newRow("alt right") << en << int(Qt::Key_Right) << alt << false;
-        QTest::newRow("alt right arabic") << ar << int(Qt::Key_Right) << alt << true;
-        QTest::newRow("alt left arabic") << ar << int(Qt::Key_Left) << alt << false;
-        QTest::newRow("back key") << en << int(Qt::Key_Back) << none << true;
-        QTest::newRow("left alone") << en << int(Qt::Key_Left) << none << false;
+        QTest::newRow("escape") << en << int(Qt::Key_Escape) << none << true << false;
+        QTest::newRow("escape arabic") << ar << int(Qt::Key_Escape) << none << true << false;
+        QTest::newRow("alt left") << en << int(Qt::Key_Left) << alt << true << false;
+        QTest::newRow("alt right") << en << int(Qt::Key_Right) << alt << false << false;
+        QTest::newRow("alt right arabic") << ar << int(Qt::Key_Right) << alt << true << false;
+        QTest::newRow("alt left arabic") << ar << int(Qt::Key_Left) << alt << false << false;
+        QTest::newRow("back key") << en << int(Qt::Key_Back) << none << true << false;
+        QTest::newRow("left alone") << en << int(Qt::Key_Left) << none << false << false;
         // No key: the mouse's back button.
-        QTest::newRow("mouse back button") << en << 0 << none << true;
+        // A scrolled page or a list under the focus takes the arrows as a
+        // scroll: the back keys are seen before it.
+        QTest::newRow("alt left in a scrolled page")
+            << en << int(Qt::Key_Left) << alt << true << true;
+        QTest::newRow("alt right in a scrolled page arabic")
+            << ar << int(Qt::Key_Right) << alt << true << true;
+        QTest::newRow("left alone in a scrolled page")
+            << en << int(Qt::Key_Left) << none << false << true;
+        QTest::newRow("mouse back button") << en << 0 << none << true << false;
     }
     void keysAndTheMouseLeaveAPushedScreen() {
         QFETCH(QString, language);
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, pops);
+        QFETCH(bool, inScrolled);
         open(1100, language);
         router().go(QStringLiteral("/products"));
         router().push(QStringLiteral("/products/add"));
@@ -323,6 +334,10 @@ private slots:
 
         if (key == 0) {
             QTest::mouseClick(title, Qt::BackButton);
+        } else if (inScrolled) {
+            auto* scrolled = findVisible<QAbstractScrollArea>(screen, QString());
+            QVERIFY(scrolled);
+            QTest::keyClick(scrolled, Qt::Key(key), modifiers);
         } else {
             QWidget* focused = QApplication::focusWidget();
             QTest::keyClick(focused && focused->window() == root.get() ? focused : root.get(),
