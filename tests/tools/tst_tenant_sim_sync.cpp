@@ -3,13 +3,18 @@
 // inbound sync and push engine against it.
 
 #include "core/api/tenant_http_client.h"
+#include "core/data/document_numbers.h"
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/push_pass.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/preferences.h"
+#include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/products/data/product_repository.h"
+#include "features/purchasing/data/purchase_invoice_service.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/reports/data/account_reports.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "simulator_process.h"
@@ -1127,6 +1132,85 @@ private slots:
         QCOMPARE(sqlToReal(priceOf(serverIdOf(ids.at(1)))), 14.5);
         QVERIFY(isNull(priceOf(serverIdOf(ids.at(2)))));
         other.close();
+    }
+
+    // A document made here shows the server's number as soon as the answer
+    // to its creation is in, sent at once or by the push, with no pull: an
+    // approved supplier payment leaves its "DRAFT-" number, and a purchase
+    // order its "PO-" number given here; the invoice of that order names the
+    // number the order shows.
+    void createdDocumentsShowTheServersNumber_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("sent at once") << true;
+        QTest::newRow("sent by the push") << false;
+    }
+    void createdDocumentsShowTheServersNumber() {
+        QFETCH(bool, online);
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(*device.db, preferences));
+        const auto client = [&] { return std::static_pointer_cast<HttpClient>(device.client); };
+        const auto isOnline = [online] { return online; };
+        VoucherRepository vouchers(*device.db, client, isOnline);
+        SupplierPaymentRepository payments(*device.db, vouchers);
+        PurchaseOrderRepository orders(*device.db, client, isOnline);
+        PurchaseInvoiceService invoices(*device.db, orders, vouchers);
+
+        const auto picked = awaitTask(device.db->run([](Session& s) {
+            const auto cash = AccountRepository::selectDefault(s, AccountRepository::mainCash);
+            return QStringList{
+                sqlToText(s.scalar("SELECT id FROM contacts WHERE is_supplier = 1 AND "
+                                   "server_id IS NOT NULL ORDER BY rowid LIMIT 1")),
+                sqlToText(s.scalar("SELECT id FROM products WHERE server_id IS NOT NULL AND "
+                                   "product_type <> 'service' ORDER BY rowid LIMIT 1")),
+                cash ? cash->id : QString(), cash ? cash->name : QString()};
+        }));
+        const QString supplier = picked[0];
+        QVERIFY(!supplier.isEmpty() && !picked[1].isEmpty() && !picked[2].isEmpty());
+
+        const QString since = marker();
+        const QString payment = awaitTask(
+            payments.createPayment(NewSupplierPayment{.supplierId = supplier,
+                                                      .amount = 1.25,
+                                                      .date = QDateTime::currentDateTime(),
+                                                      .paymentAccountId = picked[2],
+                                                      .paymentAccountName = picked[3],
+                                                      .autoApprove = true}));
+        const QString order = awaitTask(orders.create(
+            supplier, QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+            {PurchaseOrderItemInput{.productId = picked[1], .quantity = 2, .unitPrice = 3.5}}));
+        awaitTask(device.engine().pushPending());
+        QTRY_COMPARE(tableCount(*device.db, "SELECT COUNT(*) FROM sync_queue WHERE status <> "
+                                            "'completed'"),
+                     qint64(0));
+
+        // The server's numbers of what it was sent.
+        const auto serverNumber = [&](const QString& path, const QString& key,
+                                      const QString& numberKey, const QString& serverId) {
+            for (const auto& value : listSince(path, key, since))
+                if (QString::number(value.toObject().value("id").toInteger()) == serverId)
+                    return value.toObject().value(numberKey).toString();
+            return QString();
+        };
+        const Voucher paid = *awaitTask(vouchers.getById(payment));
+        QCOMPARE(paid.status, QString("approved"));
+        QVERIFY(paid.serverId);
+        QVERIFY2(!paid.voucherNumber.startsWith("DRAFT-"), qPrintable(paid.voucherNumber));
+        QCOMPARE(paid.voucherNumber,
+                 serverNumber("/vouchers", "vouchers", "voucher_no", *paid.serverId));
+
+        const PurchaseOrder created = *awaitTask(orders.getById(order));
+        QVERIFY(created.serverId);
+        const QString shown = document_numbers::purchaseOrder(created);
+        QCOMPARE(shown, serverNumber("/purchase/order/list", "purchase_orders", "po_number",
+                                     *created.serverId));
+        awaitTask(orders.approve(order));
+        const QString invoiceVoucher = awaitTask(invoices.createFromPurchaseOrder(order, 0));
+        const Voucher invoiced = *awaitTask(vouchers.getById(invoiceVoucher));
+        QCOMPARE(invoiced.description.value_or(QString()), "Purchase Invoice from " + shown);
     }
 
     // Every kind of creation the push may batch reaches the simulator once,

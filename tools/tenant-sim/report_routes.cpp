@@ -102,9 +102,11 @@ ApiAnswer inventory(const ApiRequest& request, const RecordStore& records) {
                                                                {"out_of_stock", out}}}});
 }
 
+// A sale has no number of its own here: it is named by its id, as the
+// application names a sale the server knows when a return is made from it.
 QString orderNumber(const Record& order) {
     const QString own = order.data.value("order_number").toString();
-    return own.isEmpty() ? QStringLiteral("ORD-%1").arg(order.id, 4, 10, QLatin1Char('0')) : own;
+    return own.isEmpty() ? QString::number(order.id) : own;
 }
 
 bool counts(const Record& order) {

@@ -116,6 +116,24 @@ const QList<LocalColumn>& localColumns() {
     return list;
 }
 
+const LocalColumn* numberColumn(const QString& kind) {
+    static const QList<QPair<QString, QString>> numbers = {
+        {QStringLiteral("vouchers"), QStringLiteral("voucher_number")},
+        {QStringLiteral("purchase_orders"), QStringLiteral("po_number")},
+        {QStringLiteral("sales_returns"), QStringLiteral("return_number")},
+        {QStringLiteral("purchase_returns"), QStringLiteral("return_number")},
+    };
+    const auto number = std::find_if(numbers.cbegin(), numbers.cend(),
+                                     [&](const auto& entry) { return entry.first == kind; });
+    if (number == numbers.cend())
+        return nullptr;
+    const QList<LocalColumn>& columns = localColumns();
+    const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const LocalColumn& c) {
+        return c.kind == number->first && c.column == number->second;
+    });
+    return column == columns.cend() ? nullptr : &*column;
+}
+
 LocalKnowledge::LocalKnowledge(Session& session, const QString& kind) {
     for (const LocalColumn& column : localColumns())
         if (column.kind == kind)

@@ -38,6 +38,11 @@ struct LocalColumn {
 // Every kind's local columns.
 const QList<LocalColumn>& localColumns();
 
+// The column of a kind that holds its documents' number: the one given here
+// until the server gives its own under the column's `keys`; null for a kind
+// whose documents have none.
+const LocalColumn* numberColumn(const QString& kind);
+
 // The local columns of one kind, read for the rows of one transaction:
 // which stored rows have a change out is read once, when it is made.
 class LocalKnowledge {

@@ -1,7 +1,9 @@
 #include "core/sync/push_local_effects.h"
 
 #include "core/db/app_database.h"
+#include "core/sync/document_readers.h"
 #include "core/sync/entity_tables.h"
+#include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 
@@ -22,6 +24,23 @@ void setColumn(Session& session, const TableInfo& table, const QString& column,
 // Ids are read as the pulls read them: 57, "57", 57.0 and 5.7e1 are all "57",
 // so the next pull finds the record by its server id.
 using PayloadReaders::idText;
+
+std::optional<QString> numberIn(const JsonValue& body, const QString& entityType,
+                                const QStringList& keys) {
+    if (!body.isObject())
+        return std::nullopt;
+    std::optional<QString> number;
+    for (const QString& holder : {QStringLiteral("data"), entityType}) {
+        const JsonValue record = body[holder];
+        if (record.isObject() && !number)
+            number = DocumentReaders::firstText(record, keys);
+    }
+    if (!number)
+        number = DocumentReaders::firstText(body, keys);
+    if (number && number->isEmpty())
+        return std::nullopt;
+    return number;
+}
 
 } // namespace
 
@@ -73,6 +92,26 @@ bool isVoucherReversal(const QString& entityType, const QString& endpoint) {
     return entityType == QLatin1String("voucher") && endpoint.endsWith(QLatin1String("/reverse"));
 }
 
+void storeServerNumber(Session& session, const QString& entityType, const QString& localId,
+                       const JsonValue& body) {
+    const auto entry = entityTableOf(entityType);
+    const LocalColumn* column = entry ? numberColumn(entry->table->actualTableName()) : nullptr;
+    if (!column)
+        return;
+    const std::optional<QString> number = numberIn(body, entityType, column->keys);
+    if (!number)
+        return;
+    if (entityType == QLatin1String("voucher"))
+        session.customUpdate(
+            QStringLiteral("UPDATE vouchers SET description = 'Reversal of ' || ?1 "
+                           "WHERE id <> ?2 AND description = 'Reversal of ' || "
+                           "(SELECT voucher_number FROM vouchers WHERE id = ?2)"),
+            {*number, localId}, {QStringLiteral("vouchers")});
+    setColumn(session, *entry->table, column->column, *number, QStringLiteral("id"), localId);
+    qCDebug(lcSync).noquote() << "SyncEngine: saved number " + *number + " for " + entityType +
+                                     "/" + localId;
+}
+
 void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body) {
     const JsonValue data = body[QStringLiteral("data")];
     const std::optional<QString> id =
@@ -80,15 +119,21 @@ void storeReversalServerId(Session& session, const QString& sourceId, const Json
     if (!id)
         return;
     const QString& serverId = *id;
-    const int changed = session.customUpdate(
-        QStringLiteral("UPDATE vouchers SET server_id = ?1, synced = 1 WHERE id = ("
-                       "SELECT r.id FROM vouchers r JOIN vouchers s ON s.id = ?2 "
+    const auto reversal = session.customSelect(
+        QStringLiteral("SELECT r.id FROM vouchers r JOIN vouchers s ON s.id = ?1 "
                        "WHERE r.server_id IS NULL AND r.description = 'Reversal of ' || "
-                       "s.voucher_number ORDER BY r.created_at DESC LIMIT 1)"),
-        {serverId, sourceId}, {QStringLiteral("vouchers")});
+                       "s.voucher_number ORDER BY r.created_at DESC LIMIT 1"),
+        {sourceId});
     qCDebug(lcSync).noquote() << "SyncEngine: saved reversal serverId=" + serverId +
                                      " of voucher/" + sourceId +
-                                     (changed ? QString() : QStringLiteral(" (none)"));
+                                     (reversal.isEmpty() ? QStringLiteral(" (none)") : QString());
+    if (reversal.isEmpty())
+        return;
+    const QString reversalId = reversal.front().text(QStringLiteral("id"));
+    session.customUpdate(QStringLiteral("UPDATE vouchers SET server_id = ?1, synced = 1 "
+                                        "WHERE id = ?2"),
+                         {serverId, reversalId}, {QStringLiteral("vouchers")});
+    storeServerNumber(session, QStringLiteral("voucher"), reversalId, body);
 }
 
 std::optional<qint64> conflictVersionIn(const JsonValue& body) {

@@ -20,9 +20,19 @@ std::optional<QString> serverIdIn(const JsonValue& body);
 void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
                          const QString& serverId);
 
+// The number the server gave a document it created, read under the keys a
+// pull reads it from: in the created record (the object under `data` or
+// under the entity type) or in the body itself. It takes the place of the
+// number given here, for the kinds that number their documents (vouchers,
+// purchase orders, returns); a reversal that names a voucher by its old
+// number names it by the new one.
+void storeServerNumber(Session& session, const QString& entityType, const QString& localId,
+                       const JsonValue& body);
+
 // An accepted reversal of the voucher `sourceId`: the answer's `data.id` is
 // the server id of its reversal voucher, the one without a server id that is
-// described "Reversal of " and the source's number. Marks that voucher synced.
+// described "Reversal of " and the source's number. Marks that voucher synced
+// and stores the number the server gave it.
 void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body);
 // Whether an accepted change is a voucher's reversal.
 bool isVoucherReversal(const QString& entityType, const QString& endpoint);

@@ -391,6 +391,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
             try {
                 if (const auto serverId = push_effects::serverIdIn(body))
                     push_effects::updateLocalServerId(s, row.entityType, row.entityId, *serverId);
+                push_effects::storeServerNumber(s, row.entityType, row.entityId, body);
             } catch (const std::exception& e) {
                 log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
                     QString::fromUtf8(e.what()));
@@ -744,6 +745,8 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                     if (const auto serverId = push_effects::serverIdIn(result))
                         push_effects::updateLocalServerId(s, row.entityType, row.entityId,
                                                           *serverId);
+                    if (isPostedCreation(row))
+                        push_effects::storeServerNumber(s, row.entityType, row.entityId, result);
                 } catch (const std::exception& e) {
                     log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
                         QString::fromUtf8(e.what()));

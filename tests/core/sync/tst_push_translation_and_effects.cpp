@@ -288,6 +288,65 @@ private slots:
         QCOMPARE(push_effects::conflictVersionIn(parseJson(body)).value_or(-1), version);
     }
 
+    // A creation's answer gives the document the server's number, found where
+    // the pull finds it; an answer without one keeps the number given here.
+    void storeServerNumber_data() {
+        QTest::addColumn<QString>("entityType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("voucher, data.voucher_no")
+            << "voucher" << QByteArray(R"({"id":5,"data":{"id":5,"voucher_no":"V-00005"}})")
+            << "V-00005";
+        QTest::newRow("voucher, voucher_number in the body")
+            << "voucher" << QByteArray(R"({"id":5,"voucher_number":"PV-9"})") << "PV-9";
+        QTest::newRow("voucher, none") << "voucher" << QByteArray(R"({"data":{"id":5}})") << "V-1";
+        QTest::newRow("voucher, empty")
+            << "voucher" << QByteArray(R"({"data":{"voucher_no":""}})") << "V-1";
+        QTest::newRow("purchase order, purchase_order.po_number")
+            << "purchase_order"
+            << QByteArray(R"({"purchase_order":{"id":3,"po_number":"PO-0767"}})") << "PO-0767";
+        QTest::newRow("purchase order, data.reference_no")
+            << "purchase_order" << QByteArray(R"({"data":{"reference_no":"R-3"}})") << "R-3";
+        QTest::newRow("purchase order, not an object")
+            << "purchase_order" << QByteArray(R"(["PO-0767"])") << "PO-1";
+    }
+    void storeServerNumber() {
+        QFETCH(QString, entityType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        await(db.run([&](Session& s) {
+            const bool isVoucher = entityType == QLatin1String("voucher");
+            const QString id = isVoucher ? voucher(s) : purchaseOrder(s, contact(s));
+            push_effects::storeServerNumber(s, entityType, id, parseJson(body));
+            if (isVoucher)
+                QCOMPARE(columnText(s, Voucher::table(), "voucher_number", id), expected);
+            else
+                QCOMPARE(columnText(s, PurchaseOrder::table(), "po_number", id), expected);
+        }));
+    }
+
+    // A reversal written before its voucher had the server's number names
+    // the new number, as the server's reversal does.
+    void aReversalNamesTheNewNumber() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        await(db.run([](Session& s) {
+            const QString source = voucher(s);
+            const QString reversal = voucher(s);
+            VouchersCompanion described;
+            described.description = QStringLiteral("Reversal of V-1");
+            s.update(Voucher::table(), described, "id = ?", {reversal});
+            push_effects::storeServerNumber(s, "voucher", source,
+                                            parseJson(R"({"data":{"voucher_no":"V-00042"}})"));
+            QCOMPARE(columnText(s, Voucher::table(), "voucher_number", source), "V-00042");
+            QCOMPARE(columnText(s, Voucher::table(), "description", reversal),
+                     "Reversal of V-00042");
+            QCOMPARE(columnText(s, Voucher::table(), "description", source), QString());
+        }));
+    }
+
     void localWrites() {
         TempDatabaseFile file;
         AppDatabase db(file.path());

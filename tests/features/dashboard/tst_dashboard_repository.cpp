@@ -547,8 +547,8 @@ private slots:
         QCOMPARE(dashboard_chart::sparklineTop({0.5, 0.2}), 1.0);
         QCOMPARE(dashboard_chart::sparklineTop({10, 2}), 12.0);
         QCOMPARE(dashboard_chart::shortOrderNumber("3c9e7a10-aaaa-4000-8000-0000000d7e1a"),
-                 "#3c9e7a10");
-        QCOMPARE(dashboard_chart::shortOrderNumber("ab12c"), "#ab12c");
+                 "#3C9E7A10");
+        QCOMPARE(dashboard_chart::shortOrderNumber("ab12c"), "#AB12C");
         QCOMPARE(dashboard_chart::weekLabel(QDateTime(QDate(2026, 1, 29), QTime(0, 0))),
                  "29/1 - 4/2");
     }

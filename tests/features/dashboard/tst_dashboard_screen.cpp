@@ -285,7 +285,7 @@ private slots:
               {{.productId = "p-1", .quantity = 2, .price = 617.25}});
         QTRY_COMPARE(texts(shop.screen.get(), "statValue").at(0), sales(1234.5));
         QCOMPARE(texts(shop.screen.get(), "statValue").at(1), "1");
-        QTRY_COMPARE(texts(shop.screen.get(), "recentNumber"), QStringList{"#today-1"});
+        QTRY_COMPARE(texts(shop.screen.get(), "recentNumber"), QStringList{"#TODAY-1"});
         QCOMPARE(shop.syncs, 0);
         settle();
 
@@ -361,7 +361,7 @@ private slots:
                      (QStringList{"3.0", "3.5", products.expired, products.daysLeft(8)}));
         QCOMPARE(texts(screen, "alertCount"),
                  (QStringList{"2 items low on stock", "2 expiring soon"}));
-        QTRY_COMPARE(texts(screen, "recentNumber"), (QStringList{"#3c9e7a10", "#b", "#c"}));
+        QTRY_COMPARE(texts(screen, "recentNumber"), (QStringList{"#3C9E7A10", "#B", "#C"}));
         QList<Hue> hues;
         for (StatusPill* pill : screen->findChildren<StatusPill*>("recentStatus"))
             hues << pill->look().hue;

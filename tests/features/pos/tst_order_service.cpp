@@ -281,7 +281,7 @@ private slots:
                  QStringList{id + (boxes ? " p-nails null Nails 2.0 12.0 7.2 0.0 0.0 u-box 2.0 12.0"
                                          : " p-tea null Tea 2.0 10.0 6.0 3.0 0.0 null 2.0 null")});
         QCOMPARE(stockAfter, boxes ? "6.0" : "3.0");
-        const QString sale = "POS Sale #" + id.left(8);
+        const QString sale = "POS Sale #" + id.left(8).toUpper();
         const QString amount = boxes ? "24.0" : "23.0";
         QCOMPARE(f.voucherLines(), QStringList({"debit Cash " + amount + " " + sale,
                                                 "credit Revenue " + amount + " " + sale}));
@@ -512,7 +512,7 @@ private slots:
         f.checkout.setPaymentMethod(*paymentMethodFromText(method));
         const QString id =
             f.place({{.productId = "p-lamp", .name = "Lamp", .price = 100, .quantity = 1}}, paid);
-        lines.replaceInStrings("#", "POS Sale #" + id.left(8));
+        lines.replaceInStrings("#", "POS Sale #" + id.left(8).toUpper());
         QCOMPARE(f.voucherLines(), lines);
         QCOMPARE(f.rows("SELECT payment_method FROM orders"), QStringList{method});
         // The sale stands either way; a voucher that could not be made is
@@ -554,7 +554,7 @@ private slots:
         QCOMPARE(f.rows("SELECT order_amount, total_tax, paid_amount FROM orders"),
                  QStringList{"0.33 0.03 0.33"});
         QCOMPARE(f.rows("SELECT tax FROM order_items"), QStringList{"0.03"});
-        const QString sale = "POS Sale #" + id.left(8);
+        const QString sale = "POS Sale #" + id.left(8).toUpper();
         QCOMPARE(f.voucherLines(),
                  QStringList({"debit Cash 0.33 " + sale, "credit Revenue 0.33 " + sale}));
     }
@@ -572,7 +572,7 @@ private slots:
             f.place({{.productId = "p-pin", .name = "Pin", .price = 1.235, .quantity = 1}}, 1.235);
         QCOMPARE(f.rows("SELECT order_amount, paid_amount FROM orders"),
                  QStringList{"1.235 1.235"});
-        const QString sale = "POS Sale #" + id.left(8);
+        const QString sale = "POS Sale #" + id.left(8).toUpper();
         QCOMPARE(f.voucherLines(),
                  QStringList({"debit Cash 1.235 " + sale, "credit Revenue 1.235 " + sale}));
         QCOMPARE(f.rows("SELECT total_amount FROM vouchers"), QStringList{"1.235"});
@@ -680,7 +680,7 @@ private slots:
                  QStringList({"Chickpeas 1.0 0.41 0.3", "Home Delivery 2.0 4.5 0.0"}));
         QCOMPARE(f.stock("products", "p-chickpeas"), QString("19.0"));
         QCOMPARE(f.stock("products", "p-delivery"), QString("0.0"));
-        const QString sale = "POS Sale #" + id.left(8);
+        const QString sale = "POS Sale #" + id.left(8).toUpper();
         QCOMPARE(f.voucherLines(),
                  QStringList({"debit Cash 37.61 " + sale, "credit Revenue 37.61 " + sale}));
     }

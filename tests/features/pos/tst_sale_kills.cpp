@@ -230,10 +230,11 @@ private slots:
             QString("0"));
         // One receipt voucher per order, of its amount, and no other.
         QCOMPARE(file.scalar("SELECT COUNT(*) FROM vouchers"), QString::number(orders));
-        QCOMPARE(file.scalar("SELECT COUNT(*) FROM orders o WHERE (SELECT COUNT(*) FROM vouchers "
-                             "v WHERE v.description = 'POS Sale #' || substr(o.id, 1, 8) AND "
-                             "ABS(v.total_amount - o.order_amount) < 0.005) <> 1"),
-                 QString("0"));
+        QCOMPARE(
+            file.scalar("SELECT COUNT(*) FROM orders o WHERE (SELECT COUNT(*) FROM vouchers "
+                        "v WHERE v.description = 'POS Sale #' || upper(substr(o.id, 1, 8)) AND "
+                        "ABS(v.total_amount - o.order_amount) < 0.005) <> 1"),
+            QString("0"));
         QCOMPARE(file.scalar("SELECT COUNT(*) FROM vouchers v WHERE (SELECT COUNT(*) FROM "
                              "voucher_items i WHERE i.voucher_id = v.id) <> 2"),
                  QString("0"));

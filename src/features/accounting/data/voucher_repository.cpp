@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/db/text_search.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -452,15 +453,18 @@ QCoro::Task<void> VoucherRepository::send(VoucherSend change) {
             const std::optional<QString> serverId = createdIdIn(body);
             log("VoucherRepo: SUCCESS serverId=" + serverId.value_or(QStringLiteral("null")));
             markSynced(s, change.voucherId, serverId);
+            push_effects::storeServerNumber(s, entityType, change.voucherId, body);
             return;
         }
         markSynced(s, change.voucherId);
         if (change.reversalId.isEmpty())
             return;
         const JsonValue data = body[QStringLiteral("data")];
-        if (const auto id =
-                data.isObject() ? PayloadReaders::idText(data[QStringLiteral("id")]) : std::nullopt)
+        if (const auto id = data.isObject() ? PayloadReaders::idText(data[QStringLiteral("id")])
+                                            : std::nullopt) {
             markSynced(s, change.reversalId, id);
+            push_effects::storeServerNumber(s, entityType, change.reversalId, body);
+        }
     };
     const QString errorLog = creating ? QStringLiteral("VoucherRepo: API error ")
                                       : "VoucherRepo: " + change.action + " error ";

@@ -1,5 +1,6 @@
 #include "features/dashboard/providers/dashboard_chart_model.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/formatters.h"
 #include "features/dashboard/data/dashboard_repository.h"
 
@@ -156,7 +157,7 @@ std::optional<Hue> statusHue(const QString& status) {
 }
 
 QString shortOrderNumber(const QString& id) {
-    return Formatters::numberSign(id.left(8));
+    return Formatters::numberSign(document_numbers::sale(id, document_numbers::SaleForm::atSale));
 }
 
 DayName dayName(const QDateTime& day, const QDateTime& now) {

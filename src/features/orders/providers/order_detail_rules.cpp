@@ -38,7 +38,3 @@ QList<OrderStatus> allowedStatusChanges(std::optional<OrderStatus> status) {
 bool offersRefund(std::optional<OrderStatus> status) {
     return status == OrderStatus::confirmed || status == OrderStatus::delivered;
 }
-
-QString shortOrderNumber(const QString& orderId) {
-    return orderId.right(8).toUpper();
-}

@@ -30,7 +30,3 @@ QList<OrderStatus> allowedStatusChanges(std::optional<OrderStatus> status);
 
 // Only confirmed and delivered orders can be refunded.
 bool offersRefund(std::optional<OrderStatus> status);
-
-// The last eight characters of the order's local id in capitals (the whole
-// id when shorter): the number on cards, the detail's title and a reprint.
-QString shortOrderNumber(const QString& orderId);

@@ -2,6 +2,7 @@
 
 #include "core/api/endpoints.h"
 #include "core/api/write_confirmation.h"
+#include "core/data/document_numbers.h"
 #include "core/data/product_stock.h"
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
@@ -378,7 +379,8 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
                               ? QStringLiteral("no cash account (main_cash)")
                               : QStringLiteral("no sales revenue account (sales_revenue)"));
     }
-    const QString description = "POS Sale #" + order.id.left(8);
+    const QString description =
+        "POS Sale #" + document_numbers::sale(order.id, document_numbers::SaleForm::atSale);
     NewVoucher voucher{.description = description,
                        .type = QStringLiteral("RV"),
                        .voucherDate = order.createdAt,

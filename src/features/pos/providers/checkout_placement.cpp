@@ -1,5 +1,6 @@
 #include "features/pos/providers/checkout_placement.h"
 
+#include "core/data/document_numbers.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/product_variants_table.h"
 #include "core/db/tables/products_table.h"
@@ -14,7 +15,7 @@ CheckoutStockError::CheckoutStockError(const QString& message)
     : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()) {}
 
 QString PlacedSale::shortNumber() const {
-    return orderId.left(8).toUpper();
+    return document_numbers::sale(orderId, document_numbers::SaleForm::atSale);
 }
 
 void checkCartStock(Session& session, const CartState& cart) {

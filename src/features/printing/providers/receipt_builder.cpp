@@ -1,5 +1,6 @@
 #include "features/printing/providers/receipt_builder.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/log_categories.h"
 
 #include <QDateTime>
@@ -48,7 +49,7 @@ ReceiptData ReceiptBuilder::fromSale(const ReceiptSale& sale, const ReceiptSetti
     if (cash && sale.receivedAmount > 0)
         data.changeAmount =
             std::max(0.0, sale.changeAmount.value_or(sale.receivedAmount - data.total));
-    data.orderNumber = sale.orderId.left(8).toUpper();
+    data.orderNumber = document_numbers::sale(sale.orderId, document_numbers::SaleForm::atSale);
     data.date = QDateTime::currentDateTime();
     data.customerName = sale.customerName;
     if (!sale.couponCode.isEmpty())
@@ -74,7 +75,7 @@ ReceiptData ReceiptBuilder::fromOrder(const Order& order, const QList<OrderItem>
     data.discount = order.totalDiscount;
     data.total = order.orderAmount;
     data.paymentLabel = storedPaymentLabel(order.paymentMethod, labels);
-    data.orderNumber = order.id.right(8).toUpper();
+    data.orderNumber = document_numbers::sale(order.id, document_numbers::SaleForm::onRecord);
     data.date = order.createdAt;
     if (order.couponCode && !order.couponCode->isEmpty())
         data.couponCode = order.couponCode;

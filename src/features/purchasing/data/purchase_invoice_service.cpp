@@ -1,5 +1,6 @@
 #include "features/purchasing/data/purchase_invoice_service.h"
 
+#include "core/data/document_numbers.h"
 #include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
@@ -73,7 +74,7 @@ QString PurchaseInvoiceService::decimalText(double value) {
 PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const QString& orderId) {
     const PurchaseOrder order = invoicedOrder(s, orderId);
     PurchaseInvoiceSummary summary;
-    summary.poNumber = order.poNumber;
+    summary.poNumber = document_numbers::purchaseOrder(order);
     summary.orderDate = order.date;
     if (auto supplier = s.selectSingle(
             Contact::table(), {.where = QStringLiteral("id = ?"), .args = {order.supplierId}}))
@@ -168,7 +169,7 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
         if (!vat)
             vat = AccountRepository::selectByCode(s, QStringLiteral("16"));
 
-        const QString label = order.poNumber.isEmpty() ? order.id : order.poNumber;
+        const QString label = document_numbers::purchaseOrder(order);
         const QString description = QStringLiteral("Purchase Invoice from ") + label;
         QList<VoucherItemInput> voucherLines;
         if (summary.subtotal > 0)

@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/l10n/reading_name.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -438,10 +439,12 @@ QCoro::Task<void> PurchaseOrderRepository::send(PurchaseOrderSend change) {
             markOrderSynced(s, change.orderId, std::nullopt, false);
             return;
         }
-        const auto serverId = createdPurchaseOrderId(answer.anyJson().value_or(JsonValue()));
+        const JsonValue body = answer.anyJson().value_or(JsonValue());
+        const auto serverId = createdPurchaseOrderId(body);
         purchaseLog("PurchaseOrderRepo: SUCCESS serverId=" +
                     serverId.value_or(QStringLiteral("null")));
         markOrderSynced(s, change.orderId, serverId, true);
+        push_effects::storeServerNumber(s, purchaseOrderEntity, change.orderId, body);
     };
     const QString errorLog = creating ? "PurchaseOrderRepo: API error "
                              : change.action == QLatin1String("approve")

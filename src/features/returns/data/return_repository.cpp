@@ -4,6 +4,7 @@
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/push_local_effects.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -531,11 +532,12 @@ QCoro::Task<void> ReturnRepository::send(ReturnSend change) {
             setReturnSynced(s, change.kind, change.returnId, std::nullopt);
             return;
         }
-        const std::optional<QString> serverId =
-            returnCreatedId(answer.anyJson().value_or(JsonValue()), info.createdKey);
+        const JsonValue body = answer.anyJson().value_or(JsonValue());
+        const std::optional<QString> serverId = returnCreatedId(body, info.createdKey);
         returnLog("ReturnRepo: " + info.noun +
                   " created, serverId=" + serverId.value_or(QStringLiteral("null")));
         setReturnSynced(s, change.kind, change.returnId, serverId);
+        push_effects::storeServerNumber(s, info.entityType, change.returnId, body);
     };
     const QString errorLog = change.creating ? QStringLiteral("ReturnRepo: API error ")
                                              : "ReturnRepo: " + change.action + " error: ";

@@ -1,5 +1,6 @@
 #include "features/contacts/ui/widgets/document_card.h"
 
+#include "core/data/document_numbers.h"
 #include "core/theme/design_constants.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -32,14 +33,16 @@ Hue purchaseStatusHue(const QString& status) {
 } // namespace
 
 DocumentCardRow DocumentCardRow::ofOrder(const Order& order) {
-    return {order.id, ContactTexts::current().orderNumber + order.id.right(8).toUpper(),
+    return {order.id,
+            ContactTexts::current().orderNumber +
+                document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
             Formatters::dateTime(order.createdAt), Formatters::amount(order.orderAmount),
             statusLookOf(orderStatusOf(order.orderStatus), order.orderStatus)};
 }
 
 DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
     return {order.id,
-            order.poNumber,
+            document_numbers::purchaseOrder(order),
             order.date.toLocalTime().date().toString(Qt::ISODate),
             plainAmountText(order.totalAmount),
             {order.status.toUpper(), purchaseStatusHue(order.status), {}}};

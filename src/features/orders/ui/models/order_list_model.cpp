@@ -1,5 +1,6 @@
 #include "features/orders/ui/models/order_list_model.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/formatters.h"
 #include "features/orders/providers/order_detail_rules.h"
 #include "features/orders/providers/order_list_notifier.h"
@@ -32,7 +33,8 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Order& order = rowAt(index.row()).order;
     return QStringLiteral("#%1 %2 %3")
-        .arg(shortOrderNumber(order.id), order.orderStatus, Formatters::amount(order.orderAmount));
+        .arg(document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
+             order.orderStatus, Formatters::amount(order.orderAmount));
 }
 
 bool OrderListModel::canFetchMore(const QModelIndex& parent) const {

@@ -1,5 +1,6 @@
 #include "features/orders/ui/screens/order_detail_screen.h"
 
+#include "core/data/document_numbers.h"
 #include "core/data/repository_support.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
@@ -120,7 +121,9 @@ OrderDetailScreen::OrderDetailScreen(Services services, QString orderId, QWidget
                                         reload();
                                     }});
     auto* layout = new QVBoxLayout(this);
-    addScreenTitle(layout, this, OrderTexts::current().orderTitle.arg(shortOrderNumber(m_id)))
+    addScreenTitle(layout, this,
+                   OrderTexts::current().orderTitle.arg(
+                       document_numbers::sale(m_id, document_numbers::SaleForm::onRecord)))
         ->setObjectName(QStringLiteral("orderTitle"));
     buildStates();
     reload();
@@ -239,9 +242,10 @@ QWidget* OrderDetailScreen::statusHeaderCard() {
     badgeLayout->addWidget(iconLabel(QStringLiteral("receipt"), look::Tone::primary, 24, badge));
     row->addWidget(badge);
     auto* column = new QVBoxLayout;
-    column->addWidget(textLabel(OrderTexts::current().orderTitle.arg(shortOrderNumber(order.id)),
-                                body, TextRole::heading, look::Tone::normal,
-                                QStringLiteral("headerNumber")));
+    column->addWidget(
+        textLabel(OrderTexts::current().orderTitle.arg(
+                      document_numbers::sale(order.id, document_numbers::SaleForm::onRecord)),
+                  body, TextRole::heading, look::Tone::normal, QStringLiteral("headerNumber")));
     column->addWidget(textLabel(Formatters::dateTime(order.createdAt), body, TextRole::caption,
                                 look::Tone::muted));
     row->addLayout(column, 1);

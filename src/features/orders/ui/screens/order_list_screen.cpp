@@ -1,5 +1,6 @@
 #include "features/orders/ui/screens/order_list_screen.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -301,8 +302,7 @@ void OrderListScreen::confirmReturn(int row) {
         return;
     const Order order = m_model->rowAt(row).order;
     const OrderTexts& texts = OrderTexts::current();
-    const QString reference =
-        order.serverId && !order.serverId->isEmpty() ? *order.serverId : order.id.left(8);
+    const QString reference = document_numbers::saleReference(order.id, order.serverId);
     const QString message = texts.createSalesReturn + QStringLiteral("\n\n") +
                             texts.orderReference.arg(reference) + QStringLiteral("\n") +
                             Formatters::amount(order.orderAmount);

@@ -1,5 +1,6 @@
 #include "features/orders/ui/screens/refund_screen.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
@@ -233,7 +234,9 @@ QWidget* RefundScreen::orderHeader() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(refundSummaryRow(
-        body, texts.orderTitle.arg(shortOrderNumber(order.id)),
+        body,
+        texts.orderTitle.arg(
+            document_numbers::sale(order.id, document_numbers::SaleForm::onRecord)),
         refundLabel(Formatters::dateTime(order.createdAt), body, TextRole::body), false));
     column->addLayout(
         refundSummaryRow(body, texts.grandTotal,

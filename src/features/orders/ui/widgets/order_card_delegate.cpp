@@ -1,5 +1,6 @@
 #include "features/orders/ui/widgets/order_card_delegate.h"
 
+#include "core/data/document_numbers.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/formatters.h"
 #include "features/orders/providers/order_detail_rules.h"
@@ -36,7 +37,8 @@ document_card::Content OrderCardDelegate::contentOf(const OrderListRow& row,
         nameInReadingLanguage(row.figures.firstProductName.value_or(QString()),
                               row.figures.firstProductNameAr, reading == Qt::RightToLeft);
     return {.icon = paymentIcon(order.paymentMethod),
-            .number = QStringLiteral("#") + shortOrderNumber(order.id),
+            .number = QStringLiteral("#") +
+                      document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
             .status = statusLookOf(OrderRepository::statusOf(order), order.orderStatus),
             .partyIcon = product.isEmpty() ? QString() : QStringLiteral("inventory"),
             .party = product,

@@ -1,5 +1,6 @@
 #include "features/purchasing/ui/screens/purchase_order_detail_screen.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "features/products/data/product_units.h"
@@ -128,8 +129,8 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    addPurchasingInfoRow(grid, texts.poNumber, order.poNumber, {}, QStringLiteral("poNumberValue"),
-                         body);
+    addPurchasingInfoRow(grid, texts.poNumber, document_numbers::purchaseOrder(order), {},
+                         QStringLiteral("poNumberValue"), body);
     addPurchasingInfoRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
                          QStringLiteral("supplierValue"), body);
     addPurchasingInfoRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),

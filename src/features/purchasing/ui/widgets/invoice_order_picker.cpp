@@ -1,5 +1,6 @@
 #include "features/purchasing/ui/widgets/invoice_order_picker.h"
 
+#include "core/data/document_numbers.h"
 #include "core/db/database.h"
 #include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/invoice_order_choice.h"
@@ -64,7 +65,7 @@ QVariant InvoiceOrderModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows.at(index.row()).order.poNumber;
+        return document_numbers::purchaseOrder(m_rows.at(index.row()).order);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "features/purchasing/ui/widgets/po_card_delegate.h"
 
+#include "core/data/document_numbers.h"
 #include "core/utils/formatters.h"
 #include "features/purchasing/ui/widgets/po_list_model.h"
 #include "shared/widgets/document_card_painting.h"
@@ -12,7 +13,7 @@ document_card::Content PoCardDelegate::contentOf(const PurchaseOrderListRow& row
     const PurchaseOrder& order = row.order;
     // The supplier, by name once known, else by its id.
     return {.icon = QStringLiteral("receipt"),
-            .number = order.poNumber,
+            .number = document_numbers::purchaseOrder(order),
             .status = statusLookOfWire<PurchaseOrderStatus>(order.status),
             .party = row.supplierName.value_or(order.supplierId),
             .date = Formatters::date(order.date),

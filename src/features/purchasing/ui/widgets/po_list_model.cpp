@@ -1,5 +1,6 @@
 #include "features/purchasing/ui/widgets/po_list_model.h"
 
+#include "core/data/document_numbers.h"
 #include "core/db/database.h"
 #include "core/utils/log_categories.h"
 
@@ -66,6 +67,6 @@ QVariant PoListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows.at(index.row()).order.poNumber;
+        return document_numbers::purchaseOrder(m_rows.at(index.row()).order);
     return {};
 }

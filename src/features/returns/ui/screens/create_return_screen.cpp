@@ -1,6 +1,7 @@
 #include "features/returns/ui/screens/create_return_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "core/data/document_numbers.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
@@ -62,7 +63,7 @@ QPlainTextEdit* twoLineField(const QString& name, const QString& hint,
 }
 
 QString orderReference(const Order& order) {
-    return order.serverId && !order.serverId->isEmpty() ? *order.serverId : order.id.left(8);
+    return document_numbers::saleReference(order.id, order.serverId);
 }
 
 // A product row of the picker: its name; its code and the price its line
