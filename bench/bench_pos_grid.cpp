@@ -4,7 +4,8 @@
 // the search and category filter. Each step is compared with raw SQLite
 // running the same statements in the same run, on the same file (same
 // schema and indexes), with logging off on both sides:
-//   first page: the list made until its first page (20 products) is loaded;
+//   first page: the list made until its first page (20 products) is loaded
+//     (under 1 ms raw: its goal is 1 ms at most rather than a ratio);
 //   search: a search typed into the filter until its first page is loaded,
 //     for texts from narrow to everywhere and nowhere, without and with a
 //     category chip (SearchInCategory). The repository finds the page through
