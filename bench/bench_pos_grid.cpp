@@ -264,14 +264,15 @@ ProductLookupQuery typedInCategory(const QString& typed) {
 void BM_SearchInCategory_Raw(benchmark::State& state) {
     const ProductLookupQuery query = typedInCategory(searches[int(state.range(0))]);
     RawPage page(QStringLiteral("active = 1"));
-    RawOrderedSearch ordered(page.db);
-    RawOrderedSearch chipped(page.db, inCategory, 1);
+    // One ordered search on the connection, as the grid keeps one: the
+    // chip's condition only where the query names categories.
+    const bool chipped = query.categoryIds.has_value();
+    RawOrderedSearch ordered(page.db, chipped ? inCategory : QString(), chipped ? 1 : 0);
     const QStringList chip = query.categoryIds.value_or(QStringList());
     ordered.memoryBytes();
-    chipped.memoryBytes();
     for (auto _ : state) {
         const QList<Product> rows =
-            query.categoryIds ? chipped.read(query.search, chip, chip) : ordered.read(query.search);
+            chipped ? ordered.read(query.search, chip, chip) : ordered.read(query.search);
         state.counters["rows"] = double(rows.size());
         benchmark::DoNotOptimize(rows);
     }
