@@ -4,7 +4,8 @@
 // the search and category filter. Each step is compared with raw SQLite
 // running the same statements in the same run, on the same file (same
 // schema and indexes), with logging off on both sides:
-//   first page: the list made until its first page (20 products) is loaded;
+//   first page: the list made until its first page (20 products) is loaded
+//     (under 1 ms raw: its goal is 1 ms at most rather than a ratio);
 //   search: a search typed into the filter until its first page is loaded,
 //     for texts from narrow to everywhere and nowhere, without and with a
 //     category chip (SearchInCategory). The repository finds the page through
@@ -13,7 +14,11 @@
 //     chunk of candidates and the page with its own prepared statements of
 //     the same condition. RawTrigram is the search as it read before (the
 //     trigram index's candidates, then the page among them, or the plain scan);
-//     RawLike the plain LIKE scan the grid ran before the index;
+//     RawLike the plain LIKE scan the grid ran before the index; RawPlainSql
+//     the floor every ordered search must beat (one plain statement: the
+//     trigram index's every match sorted, or the LIKE scan for a text the
+//     index cannot hold). A typed text replaces the chip (ProductLookupQuery),
+//     so each raw side of SearchInCategory reads what the grid's query names;
 //   category: a category chip until its first page is loaded, both sides
 //     cycling through the same 20 categories (RawByName: the read through
 //     the (active, name) index that chips used before the category index).
@@ -27,6 +32,7 @@
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/providers/pos_product_list.h"
 #include "features/products/data/product_lookup.h"
+#include "features/products/data/product_lookup_query.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/product_category_list_provider.h"
 #include "features/products/providers/product_list_notifier.h"
@@ -248,33 +254,80 @@ void BM_SearchInCategory_Grid(benchmark::State& state) {
 
 const QString inCategory = QStringLiteral(" AND category_id IN (?2)");
 
+// The products the grid asks for once `typed` is typed with the chip on: the
+// same rule as the grid's filter (a text replaces the chip), so both sides
+// of a pair read the same rows.
+ProductLookupQuery typedInCategory(const QString& typed) {
+    return ProductLookupQuery::of(typed, categoryId(4), std::nullopt, {});
+}
+
 void BM_SearchInCategory_Raw(benchmark::State& state) {
-    const QString typed = searches[int(state.range(0))];
+    const ProductLookupQuery query = typedInCategory(searches[int(state.range(0))]);
     RawPage page(QStringLiteral("active = 1"));
-    RawOrderedSearch ordered(page.db, inCategory, 1);
+    // One ordered search on the connection, as the grid keeps one: the
+    // chip's condition only where the query names categories.
+    const bool chipped = query.categoryIds.has_value();
+    RawOrderedSearch ordered(page.db, chipped ? inCategory : QString(), chipped ? 1 : 0);
+    const QStringList chip = query.categoryIds.value_or(QStringList());
     ordered.memoryBytes();
-    const QString chip = categoryId(4);
     for (auto _ : state) {
-        const QList<Product> rows = ordered.read(typed, {chip}, QStringList{chip});
+        const QList<Product> rows =
+            chipped ? ordered.read(query.search, chip, chip) : ordered.read(query.search);
         state.counters["rows"] = double(rows.size());
         benchmark::DoNotOptimize(rows);
     }
 }
 
 void BM_SearchInCategory_RawLike(benchmark::State& state) {
+    const ProductLookupQuery query = typedInCategory(searches[int(state.range(0))]);
+    RawPage plain(searchedWhere);
+    RawPage chipped(searchedWhere + inCategory);
+    const QString pattern = QStringLiteral("%") + query.search + QStringLiteral("%");
+    for (auto _ : state) {
+        const QList<Product> rows = query.categoryIds
+                                        ? chipped.read({pattern, query.categoryIds->value(0)})
+                                        : plain.read({pattern});
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The floor: one plain statement for the grid's query (the trigram index's
+// every match, or the LIKE scan).
+void BM_SearchInCategory_RawPlainSql(benchmark::State& state) {
+    const ProductLookupQuery query = typedInCategory(searches[int(state.range(0))]);
+    RawPage page(QStringLiteral("active = 1"));
+    RawPlainSearch plain(page.db);
+    RawPlainSearch chipped(page.db, QStringLiteral(" AND category_id IN (?3)"));
+    const QString typed = query.search;
+    for (auto _ : state) {
+        const QList<Product> rows =
+            query.categoryIds ? chipped.read(typed, *query.categoryIds) : plain.read(typed);
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_Search_RawPlainSql(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
-    RawPage raw(searchedWhere + inCategory);
-    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw.read({pattern, categoryId(4)}));
+    RawPage page(QStringLiteral("active = 1"));
+    RawPlainSearch plain(page.db);
+    for (auto _ : state) {
+        const QList<Product> rows = plain.read(typed);
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
 }
 
 void BM_Search_RawLike(benchmark::State& state) {
     const QString typed = searches[int(state.range(0))];
     RawPage raw(searchedWhere);
     const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw.read({pattern}));
+    for (auto _ : state) {
+        const QList<Product> rows = raw.read({pattern});
+        state.counters["rows"] = double(rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
 }
 
 // A chip: the products of one category.
@@ -321,9 +374,11 @@ BENCHMARK(BM_Search_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_Search_Raw)->Apply(searchArgs);
 BENCHMARK(BM_Search_RawTrigram)->Apply(searchArgs);
 BENCHMARK(BM_Search_RawLike)->Apply(searchArgs);
+BENCHMARK(BM_Search_RawPlainSql)->Apply(searchArgs);
 BENCHMARK(BM_SearchInCategory_Grid)->Apply(searchArgs)->Iterations(20);
 BENCHMARK(BM_SearchInCategory_Raw)->Apply(searchArgs);
 BENCHMARK(BM_SearchInCategory_RawLike)->Apply(searchArgs);
+BENCHMARK(BM_SearchInCategory_RawPlainSql)->Apply(searchArgs);
 BENCHMARK(BM_Category_Grid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Category_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Category_RawByName)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,8 +10,11 @@
 // candidates and then the page with its own prepared statements of the same
 // condition. BM_Page_RawTrigram is the search as it ran before (the trigram
 // index's candidates, then the page among them, or the plain scan past the
-// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order, and the
-// reads without index (NOT INDEXED) show what the (active, name) index saves.
+// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order,
+// BM_Page_RawPlainSql the floor every ordered search must beat (one plain
+// statement: the trigram index's every match sorted, or the LIKE scan for a
+// text the index cannot hold), and the reads without index (NOT INDEXED) show
+// what the (active, name) index saves.
 // BM_SearchAfterWrite is the first search for "t" after a rename (untimed):
 // the ordered search reads its rows again; search_mb is the memory its
 // arrays take. Then the product list's state scrolled through 50 pages, with
@@ -147,8 +150,8 @@ QList<Product> readPage(sqlite3_stmt* st, const std::optional<QString>& pattern,
 
 // How the raw side finds a searched page: through the ordered search as the
 // repository does, through the trigram index's candidates as the repository
-// did before it, or by the plain LIKE scan.
-enum class RawSearch { ordered, trigram, like };
+// did before it, by the plain LIKE scan, or by the plain statement.
+enum class RawSearch { ordered, trigram, like, plain };
 
 void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     sqlite3* db = nullptr;
@@ -166,6 +169,7 @@ void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     {
         RawCandidates candidates(db, AppDatabase::productSearch().name);
         RawOrderedSearch ordered(db);
+        RawPlainSearch plainSql(db);
         // Its rows read before the timing, as the repository's are by the
         // searches before.
         if (query.search && search == RawSearch::ordered)
@@ -176,6 +180,8 @@ void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
                 page = readPage(plain, pattern, std::nullopt);
             } else if (search == RawSearch::ordered) {
                 page = ordered.read(*query.search);
+            } else if (search == RawSearch::plain) {
+                page = plainSql.read(*query.search);
             } else {
                 const std::optional<QString> rowids =
                     search == RawSearch::trigram ? candidates.of(*query.search) : std::nullopt;
@@ -249,6 +255,10 @@ void BM_Page_RawLike(benchmark::State& state) {
     rawPage(state, true, RawSearch::like);
 }
 
+void BM_Page_RawPlainSql(benchmark::State& state) {
+    rawPage(state, true, RawSearch::plain);
+}
+
 void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
     rawPage(state, false, RawSearch::ordered);
 }
@@ -295,20 +305,19 @@ void pageCases(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// The searched ones.
+void searchedCases(benchmark::internal::Benchmark* b) {
+    for (int which = 0; which <= 9; ++which)
+        if (pageCase(which).search)
+            b->Arg(which);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_Page_Repository)->Apply(pageCases);
 BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
 BENCHMARK(BM_Page_RawTrigram)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Page_RawLike)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(7)
-    ->Arg(8)
-    ->Arg(9)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Page_RawLike)->Apply(searchedCases);
+BENCHMARK(BM_Page_RawPlainSql)->Apply(searchedCases);
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(0)
     ->Arg(5)

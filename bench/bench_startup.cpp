@@ -3,10 +3,10 @@
 // 100,000 orders of 1,000,000 lines over the 400 days before now, 10,000
 // contacts and 2,000 sales returns, English chosen and a saved sign-in on a
 // keyring of the bench's own (a session bus and a keyring daemon started
-// here, the keyring's files in the bench's home folder), so that the start
-// opens the dashboard as a signed-in start does. The sign-in's tenant is a
-// closed port on loopback: the sync it starts fails at once and writes
-// nothing.
+// here, the keyring's files in the bench's home folder) with the user's
+// cached profile, so that the start opens the dashboard as a signed-in
+// start does. The sign-in's tenant is a closed port on loopback: the sync
+// it starts fails at once and writes nothing.
 //
 // Each round starts the built program (src/lumora beside this folder) in
 // that home folder, offscreen, with --measure-startup, and reads what it
@@ -26,6 +26,7 @@
 
 #include "bench_main.h"
 #include "core/auth/auth_notifier.h"
+#include "core/auth/current_user_profile_notifier.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/utils/preferences.h"
 #include "dashboard_shop.h"
@@ -77,6 +78,10 @@ public:
             await(store.write(AuthNotifier::tokenKey, QStringLiteral("bench-token")));
             // A closed port on loopback: the sync fails at once.
             await(store.write(AuthNotifier::tenantDomainKey, QStringLiteral("127.0.0.1:9")));
+            // The user's cached profile, whose role opens the dashboard
+            // (without one, the start goes to the pages every role may open).
+            await(store.write(CurrentUserProfileNotifier::cacheKey,
+                              QStringLiteral(R"({"server_id":1,"role_id":1,"permissions":[]})")));
         } catch (const SecureStoreError& error) {
             // A kept home whose keyring another password locked, say; the
             // daemons still end with the bench.

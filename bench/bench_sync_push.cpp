@@ -1,13 +1,17 @@
 // 10,000 queued changes pushed to the fake tenant server on loopback TLS, as
 // brand creations (through the batch route) and as brand updates (one request
 // each): changes per second for the whole pass (claim, translation, the
-// requests, local effects, settling and the report), the time spent outside
-// the waits for the server's answers, and beside it the same queue writes in
+// requests, local effects, settling and the report), the local time
+// (local_ms: the pass less the waits for the server's answers, the database
+// thread's work done while a request was out counted back in; db_thread_ms
+// is that thread's whole working time), and beside it
+// the same queue writes in
 // plain SQLite on a file of the same schema and content: the claim, the
 // translation's reads and the outcome writes, in the same transactions with
 // the same disk waits, and (raw_sql_rollback_journal_ms) the same writes
 // with the rollback journal the file kept before, every commit waiting for
-// the disk.
+// the disk. Every figure is the mean over the rounds, but the rollback
+// journal's, run once.
 
 #include "core/data/repository_support.h"
 #include "core/utils/time_zone.h"
@@ -17,7 +21,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -26,7 +35,51 @@ namespace {
 
 constexpr int kChanges = 10'000;
 
-// The tenant client, timing how long each request waits for its answer.
+using Clock = std::chrono::steady_clock;
+
+// Spans of time, from and to, in nanoseconds of the steady clock.
+using Spans = QList<std::pair<qint64, qint64>>;
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// `spans` sorted and merged where they overlap.
+Spans merged(Spans spans) {
+    std::sort(spans.begin(), spans.end());
+    Spans out;
+    for (const auto& span : spans) {
+        if (!out.isEmpty() && span.first <= out.last().second)
+            out.last().second = std::max(out.last().second, span.second);
+        else
+            out.append(span);
+    }
+    return out;
+}
+
+// The time in `waits` when no span of `busy` ran.
+qint64 idleWithin(const Spans& waits, const Spans& busy) {
+    const Spans w = merged(waits);
+    const Spans b = merged(busy);
+    qint64 idle = 0;
+    qsizetype j = 0;
+    for (const auto& [from, to] : w) {
+        qint64 at = from;
+        while (j < b.size() && b[j].second <= at)
+            ++j;
+        for (qsizetype k = j; k < b.size() && b[k].first < to; ++k) {
+            if (b[k].first > at)
+                idle += b[k].first - at;
+            at = std::max(at, b[k].second);
+        }
+        if (at < to)
+            idle += to - at;
+    }
+    return idle;
+}
+
+// The tenant client, keeping when each request waited for its answer.
 class TimedClient : public HttpClient {
 public:
     explicit TimedClient(std::shared_ptr<HttpClient> inner)
@@ -34,18 +87,67 @@ public:
         , m_inner(std::move(inner)) {}
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 from = nowNs();
         auto sending = m_inner->send(std::move(request));
         HttpResponse response = co_await std::move(sending);
-        waitedNs += timer.nsecsElapsed();
+        waits.append({from, nowNs()});
         co_return response;
     }
 
-    qint64 waitedNs = 0;
+    Spans waits;
 
 private:
     std::shared_ptr<HttpClient> m_inner;
+};
+
+// When the database's thread ran: the delivery of each of its events (the
+// jobs the application posts to it), as the application object delivers
+// them. One thread is watched at a time.
+class BusySpans {
+public:
+    explicit BusySpans(AppDatabase& db) {
+        QThread* thread = await(db.run([](Session&) { return QThread::currentThread(); }));
+        QMutexLocker lock(&s_mutex);
+        s_spans.clear();
+        s_watched = thread;
+    }
+    ~BusySpans() {
+        QMutexLocker lock(&s_mutex);
+        s_watched = nullptr;
+    }
+    BusySpans(const BusySpans&) = delete;
+    BusySpans& operator=(const BusySpans&) = delete;
+
+    static Spans spans() {
+        QMutexLocker lock(&s_mutex);
+        return s_spans;
+    }
+
+    // Delivers `event` to `receiver`, keeping its span when the receiver
+    // lives on the watched thread.
+    static bool deliver(QObject* receiver, const std::function<bool()>& delivery) {
+        if (receiver->thread() != s_watched.loadAcquire())
+            return delivery();
+        const qint64 from = nowNs();
+        const bool done = delivery();
+        QMutexLocker lock(&s_mutex);
+        s_spans.append({from, nowNs()});
+        return done;
+    }
+
+private:
+    static inline QMutex s_mutex;
+    static inline Spans s_spans;
+    static inline QAtomicPointer<QThread> s_watched;
+};
+
+class TimingApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        return BusySpans::deliver(receiver,
+                                  [&] { return QCoreApplication::notify(receiver, event); });
+    }
 };
 
 enum class Kind { creations, updates };
@@ -191,11 +293,13 @@ qint64 rawQueueWritesOfCopy(Kind kind, bool rollbackJournal) {
 void BM_Push(benchmark::State& state) {
     const auto kind = Kind(state.range(0));
     double localMs = 0;
+    double dbWhileWaitingMs = 0;
+    double dbMs = 0;
     double rawMs = 0;
     double rollbackMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rawMs = double(rawQueueWritesOfCopy(kind, false)) / 1e6;
+        rawMs += double(rawQueueWritesOfCopy(kind, false)) / 1e6;
         if (rollbackMs == 0) // minutes for the updates: once
             rollbackMs = double(rawQueueWritesOfCopy(kind, true)) / 1e6;
         SyncTestContext ctx(1.0, 1.0);
@@ -215,6 +319,7 @@ void BM_Push(benchmark::State& state) {
         services.timestamps = ctx.timestamps.get();
         SyncEngine engine(services);
         queueChanges(*ctx.db, kind);
+        BusySpans database(*ctx.db);
         state.ResumeTiming();
 
         QElapsedTimer pass;
@@ -225,13 +330,25 @@ void BM_Push(benchmark::State& state) {
         state.PauseTiming();
         if (ctx.sync.applied().size() != kChanges)
             state.SkipWithError("not every change reached the server");
-        localMs = double(total - timed->waitedNs) / 1e6;
+        // The waits count as local where the database's thread worked meanwhile.
+        const Spans busy = database.spans();
+        const qint64 waited = idleWithin(timed->waits, {});
+        const qint64 idle = idleWithin(timed->waits, busy);
+        localMs += double(total - idle) / 1e6;
+        dbWhileWaitingMs += double(waited - idle) / 1e6;
+        for (const auto& [from, to] : busy)
+            dbMs += double(to - from) / 1e6;
         state.ResumeTiming();
     }
+    const auto mean = [&](double sum) {
+        return benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    };
     state.counters["changes_per_s"] = benchmark::Counter(
         double(kChanges) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["local_ms"] = localMs;
-    state.counters["raw_sql_ms"] = rawMs;
+    state.counters["local_ms"] = mean(localMs);
+    state.counters["db_while_waiting_ms"] = mean(dbWhileWaitingMs);
+    state.counters["db_thread_ms"] = mean(dbMs);
+    state.counters["raw_sql_ms"] = mean(rawMs);
     state.counters["local_vs_raw"] = localMs / rawMs;
     state.counters["raw_sql_rollback_journal_ms"] = rollbackMs;
 }
@@ -248,7 +365,7 @@ BENCHMARK(BM_Push)
 
 int main(int argc, char** argv) {
     cacheLocalTimeZone();
-    QCoreApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("lumora.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,9 @@
 // same queries in the same run, over 200,000 vouchers with 1,000,000 lines:
 // the first page unfiltered, under each type chip, each status chip and both
 // together, and a page searched by number through the trigram index. Times
-// are wall-clock (the repository works on the database worker).
+// are wall-clock (the repository works on the database worker). The raw
+// pages take well under 1 ms, so their goal is 1 ms at most rather than a
+// ratio (the worker's hop and the rows' mapping are most of such a read).
 
 #include "bench_main.h"
 #include "core/utils/time_zone.h"

@@ -113,3 +113,58 @@ private:
     sqlite3_stmt* m_chunk = nullptr;
     sqlite3_stmt* m_page = nullptr;
 };
+
+// The floor every ordered search must beat: the page as one plain statement,
+// with nothing kept between searches. A text of three characters or more
+// joins the trigram index's every match (no narrowing limit) and sorts them;
+// a shorter one, which the index cannot hold, is the LIKE scan along the
+// (active, name) index until the page is full.
+class RawPlainSearch {
+public:
+    // `more`: the page's further condition (" AND category_id IN (?3)"),
+    // whose `more` texts follow the pattern and the trigram query.
+    explicit RawPlainSearch(sqlite3* db, const QString& more = {}) {
+        const QString like =
+            QStringLiteral("active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)");
+        const QString columns = QStringLiteral("SELECT ") + Product::table().selectList() +
+                                QStringLiteral(" FROM products WHERE ");
+        // The index's matches first ("+" keeps the planner from walking the
+        // name index instead), then sorted.
+        const QString indexed =
+            columns +
+            QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?2) AND +")
+                .arg(AppDatabase::productSearch().name) +
+            like + more + QStringLiteral(" ORDER BY +name ASC, code ASC, name_ar ASC LIMIT 20");
+        const QString scanned =
+            columns + like + more +
+            QStringLiteral(" ORDER BY name ASC, code ASC, name_ar ASC LIMIT 20");
+        sqlite3_prepare_v2(db, indexed.toUtf8().constData(), -1, &m_indexed, nullptr);
+        sqlite3_prepare_v2(db, scanned.toUtf8().constData(), -1, &m_scanned, nullptr);
+    }
+    ~RawPlainSearch() {
+        sqlite3_finalize(m_indexed);
+        sqlite3_finalize(m_scanned);
+    }
+    RawPlainSearch(const RawPlainSearch&) = delete;
+    RawPlainSearch& operator=(const RawPlainSearch&) = delete;
+
+    QList<Product> read(const QString& typed, const QStringList& more = {}) {
+        const std::optional<QString> query = trigramQuery(typed);
+        sqlite3_stmt* st = query ? m_indexed : m_scanned;
+        bindText(st, 1, QStringLiteral("%") + typed + QStringLiteral("%"));
+        // The unused ?2 of the scan stays NULL.
+        if (query)
+            bindText(st, 2, *query);
+        for (int i = 0; i < more.size(); ++i)
+            bindText(st, i + 3, more[i]);
+        QList<Product> page;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            page.append(readProductRow(st));
+        sqlite3_reset(st);
+        return page;
+    }
+
+private:
+    sqlite3_stmt* m_indexed = nullptr;
+    sqlite3_stmt* m_scanned = nullptr;
+};

@@ -565,8 +565,12 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         storedBefore = co_await m_db.run(
             [](Session& s) { return storedServerIds(s, Product::table().actualTableName()); });
     // Each commit rewrites the index pages its new random ids touched, so a
-    // first pull, which inserts every product, writes in larger groups.
-    const std::size_t productsPerWrite = since ? 1000 : 10000;
+    // first pull, which inserts every product, writes in larger groups; but
+    // two groups are held at once (about 1.3 kB a product) and the heap they
+    // leave behind stays with the process, so they stay small: 10,000 cost
+    // 200 bytes a product of peak memory up to 100,000 products, 2,000 about
+    // 25, for a few percent more time.
+    const std::size_t productsPerWrite = since ? 1000 : 2000;
     ProductGroupWriter writer(m_db, productsPerWrite);
     PagedPull pull{
         .kind = QStringLiteral("products"),
