@@ -11,7 +11,7 @@
 #include <QPointer>
 
 CheckoutStockError::CheckoutStockError(const QString& message)
-    : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()) {}
+    : RefusedError("Exception", message) {}
 
 QString PlacedSale::shortNumber() const {
     return orderId.left(8).toUpper();
