@@ -1,3 +1,4 @@
+#include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/theme/theme_applier.h"
 #include "shared/widgets/l_amount_text.h"
@@ -33,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QValidator>
+
+#include <cmath>
 
 namespace {
 
@@ -313,6 +316,52 @@ private slots:
         box->setChecked(true);
         const QImage checked = page.grab().toImage();
         QCOMPARE(checked.pixelColor(indicator.left() + 3, indicator.top() + 3), colors.primary);
+    }
+
+    // A note in a tone is that tone's pale tint over the page, in either theme
+    // (the checkout's remaining box is one in the error tone).
+    void notesShowTheirToneTint_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("toneNumber");
+        QTest::addColumn<double>("opacity");
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? "dark" : "light";
+            QTest::addRow("%s error", theme) << dark << int(look::Tone::error) << 0.1;
+            QTest::addRow("%s primary", theme) << dark << int(look::Tone::primary) << 0.06;
+        }
+    }
+    void notesShowTheirToneTint() {
+        QFETCH(bool, dark);
+        QFETCH(int, toneNumber);
+        QFETCH(double, opacity);
+        const auto tone = look::Tone(toneNumber);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        const ShellColors& colors = ShellColors::current();
+        QWidget page;
+        page.setObjectName("page");
+        page.resize(200, 80);
+        auto* note = new QWidget(&page);
+        note->setAttribute(Qt::WA_StyledBackground);
+        look::setComponent(note, look::Component::note);
+        look::setTone(note, tone);
+        note->setGeometry(page.rect());
+        const QColor ground = page.grab().toImage().pixelColor(100, 40);
+        const QColor toneColor = look::color(tone);
+        const auto blend = [&](int over, int under) {
+            return int(std::lround(over * opacity + under * (1 - opacity)));
+        };
+        const QColor expected(blend(toneColor.red(), colors.background.red()),
+                              blend(toneColor.green(), colors.background.green()),
+                              blend(toneColor.blue(), colors.background.blue()));
+        const int apart = qAbs(ground.red() - expected.red()) +
+                          qAbs(ground.green() - expected.green()) +
+                          qAbs(ground.blue() - expected.blue());
+        QVERIFY2(apart <= 6, qPrintable(ground.name() + " instead of " + expected.name()));
     }
 
     void dropDownLooksLikeTheFieldsBesideIt() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/shown_error.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -8,23 +10,17 @@
 // anything: a message screens show alone. what() keeps each kind's own text
 // form (its class name, a colon and the message, or the message alone for a
 // kind that always had that form), which logs show.
-class RefusedError : public std::runtime_error {
+class RefusedError : public ShownError {
 public:
     RefusedError(const char* kind, const QString& message)
-        : std::runtime_error(
-              (QString::fromLatin1(kind) + QStringLiteral(": ") + message).toStdString())
-        , m_message(message) {}
+        : ShownError((QString::fromLatin1(kind) + QStringLiteral(": ") + message).toStdString(),
+                     message) {}
     // A refusal whose message and text form are `text` as it stands.
     explicit RefusedError(const QString& text)
-        : std::runtime_error(text.toStdString())
-        , m_message(text) {}
+        : ShownError(text.toStdString(), text) {}
 
-    const QString& message() const { return m_message; }
     // "<kind>: <message>" (or the message alone), as what() gives it.
     QString textForm() const { return QString::fromUtf8(what()); }
-
-private:
-    QString m_message;
 };
 
 // What a repository throws when a record cannot be changed now because one of

@@ -195,7 +195,8 @@ QCoro::Task<void> SyncEngine::fullSync() {
     const quint64 run = m_run;
     const QPointer<SyncEngine> self(this);
     std::exception_ptr error;
-    if (signedIn()) {
+    const bool ran = signedIn();
+    if (ran) {
         publishSyncing();
         try {
             auto steps = fullSyncSteps(run);
@@ -212,7 +213,8 @@ QCoro::Task<void> SyncEngine::fullSync() {
     }
     m_isFullSyncing = false;
     m_lastFullSyncAt = m_services.clock->now();
-    settleState();
+    // A run ended, successfully or not: its end is the last sync's time.
+    settleState(ran ? std::optional(QDateTime::currentDateTime()) : std::nullopt);
     emit fullSyncFinished();
     if (error)
         std::rethrow_exception(error);
@@ -269,9 +271,9 @@ void SyncEngine::publishSyncing() {
         m_services.syncState->setState({.isSyncing = true});
 }
 
-void SyncEngine::settleState() {
+void SyncEngine::settleState(const std::optional<QDateTime>& ended) {
     if (m_services.syncState && m_services.syncState->state().isSyncing)
-        m_services.syncState->setState({.lastSyncAt = m_lastSyncAt});
+        m_services.syncState->setState({.lastSyncAt = ended ? ended : m_lastSyncAt});
 }
 
 void SyncEngine::reset() {

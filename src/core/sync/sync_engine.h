@@ -116,8 +116,10 @@ private:
     // Says a full sync runs, from its first push on.
     void publishSyncing();
     // A run that ended without the pull's closing state (the push failed,
-    // signed out) shows as not syncing again.
-    void settleState();
+    // the pull stopped on an error, signed out) shows as not syncing again,
+    // with `ended` as the last sync's time when the run ended, else the last
+    // time known.
+    void settleState(const std::optional<QDateTime>& ended = std::nullopt);
     QCoro::Task<void> readLastChange();
     void scheduleNextPoll();
     QCoro::Task<void> pollTick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/log_categories.h"
+#include "core/utils/shown_error.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,9 @@ template <> struct Outcome<void> {
 inline QString messageOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
+    } catch (const ShownError& error) {
+        // A refusal reads as its message, without its kind.
+        return error.message();
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {

@@ -9,8 +9,12 @@
 
 namespace {
 
-QLocale saudiArabic() {
-    return QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+// Dates in Arabic take the Saudi Arabic data (Arabic-Indic digits); in
+// English the digits 0 to 9. The patterns are all digits, so the digits are
+// all the locale gives.
+QLocale dateLocale() {
+    return QLocale().language() == QLocale::Arabic ? QLocale(QLocale::Arabic, QLocale::SaudiArabia)
+                                                   : QLocale::c();
 }
 
 QString groupThousands(const QString& digits) {
@@ -39,20 +43,22 @@ QString Formatters::baseAmount(double amount) {
 }
 
 QString Formatters::date(const QDateTime& value) {
-    return saudiArabic().toString(value, QStringLiteral("yyyy/MM/dd"));
+    return dateLocale().toString(value, QStringLiteral("yyyy/MM/dd"));
 }
 
 QString Formatters::dateTime(const QDateTime& value) {
     return dateTime(value, QLocale().textDirection());
 }
 
-// The ar_SA data writes Arabic-Indic digits. Between two runs of them a plain
-// space takes the right-to-left direction, so a left-to-right line would show
-// the time before the date; marks around the space keep the date first there.
+// Between two runs of Arabic-Indic digits a plain space takes the
+// right-to-left direction, so a left-to-right line would show the time before
+// the date; marks around the space keep the date first there.
 QString Formatters::dateTime(const QDateTime& value, Qt::LayoutDirection reading) {
-    const QLocale locale = saudiArabic();
-    const QString separator =
-        reading == Qt::LeftToRight ? QStringLiteral("\u200E \u200E") : QStringLiteral(" ");
+    const QLocale locale = dateLocale();
+    const bool arabicDigits = locale.zeroDigit() != QStringLiteral("0");
+    const QString separator = arabicDigits && reading == Qt::LeftToRight
+                                  ? QStringLiteral("\u200E \u200E")
+                                  : QStringLiteral(" ");
     return locale.toString(value, QStringLiteral("yyyy/MM/dd")) + separator +
            locale.toString(value, QStringLiteral("HH:mm"));
 }

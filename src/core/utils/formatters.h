@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// How dates and amounts look, the same in both languages.
+// How dates and amounts look: amounts the same in both languages, dates in
+// the digits of the language in force.
 class Formatters {
 public:
     // The base currency's symbol as it stands now (BaseCurrencySymbol).
@@ -13,10 +14,11 @@ public:
     // The base currency's digits as they stand now (BaseCurrencySymbol).
     static int basePlaces();
 
-    // "yyyy/MM/dd" with the Saudi Arabic locale data.
+    // "yyyy/MM/dd": in Arabic with the Saudi Arabic locale data (Arabic-Indic
+    // digits), in English with the digits 0 to 9.
     static QString date(const QDateTime& value);
-    // "yyyy/MM/dd HH:mm" with the Saudi Arabic locale data.
-    // In the reading direction of the language in force.
+    // "yyyy/MM/dd HH:mm", with the digits of `date`, in the reading direction
+    // of the language in force.
     static QString dateTime(const QDateTime& value);
     static QString dateTime(const QDateTime& value, Qt::LayoutDirection reading);
     // US English style: thousands commas, exactly `decimals` digits (the base
@@ -38,6 +40,5 @@ public:
 
 // An amount with exactly `places` decimals (the base currency's unless
 // given) rounded half away from zero, as Formatters::amount rounds, without
-// grouping or symbol ("-1234.50"): the form typed amounts are shown in, and
-// the reports' figures.
+// grouping or symbol ("-1234.50"): the form typed amounts are shown in.
 QString plainAmountText(double amount, int places = Formatters::basePlaces());

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QString rgba(QColor color, double opacity = 1.0) {
@@ -226,7 +228,11 @@ QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
         {"%tagSize", QString::number(tag.pixelSize)},
         {"%tagWeight", QString::number(tag.weight)},
     };
-    for (const auto& [name, value] : values)
+    // Longest names first: "%errorNote" before "%error", whose text it starts with.
+    QList<std::pair<QString, QString>> byLength = values;
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : byLength)
         sheet.replace(name, value);
     // Later rules of equal weight win: the roles and hues come last.
     return sheet + hueRules(c) + textRoleRules(scale);

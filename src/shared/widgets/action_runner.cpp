@@ -51,10 +51,7 @@ void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<v
             }
             return;
         case ActionOutcome::Kind::refused:
-            MessageBar::show(m_page,
-                             m_hooks.refusalInTextForm
-                                 ? outcome.errorText
-                                 : m_hooks.failureTexts().refusalLine.arg(outcome.message),
+            MessageBar::show(m_page, m_hooks.failureTexts().refusalLine.arg(outcome.message),
                              outcomeMessageMs, colors.error);
             return;
         case ActionOutcome::Kind::beingSynced:

@@ -52,9 +52,6 @@ public:
         std::function<void(bool busy)> setBusy;
         // Reads the record again after an action that keeps the page.
         std::function<void()> reload;
-        // A refusal shows its text form (its kind, a colon and the message)
-        // where the area's screens show errors as they stand.
-        bool refusalInTextForm = false;
         // Leaves the page after an action that leaves it; none: back to the
         // page below, when there is one.
         std::function<void()> leave{};

@@ -140,6 +140,29 @@ private slots:
         QCOMPARE(ctx.inbound.syncAllCalls, 0);
     }
 
+    // A full sync whose pull stopped on an error before its closing state
+    // still ended: settings show its end as the last sync, not "Never synced".
+    void aFailedPullStillRecordsTheSyncsEnd() {
+        SyncTestContext ctx(1.0);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.inbound.duringSyncAll = [] { throw std::runtime_error("disk full"); };
+        const QDateTime before = QDateTime::currentDateTime();
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        const SyncState& state = ctx.syncState.state();
+        QVERIFY(!state.isSyncing);
+        QVERIFY(state.lastSyncAt && *state.lastSyncAt >= before);
+
+        // Signed out, no run ends: the time stays the last one known.
+        const QDateTime last = *state.lastSyncAt;
+        ctx.signOut();
+        ctx.clock->advance(31s);
+        ctx.syncState.setState({.isSyncing = true});
+        await(engine.fullSync());
+        QCOMPARE(ctx.syncState.state().lastSyncAt, std::optional(last));
+    }
+
     void startPeriodicSyncClamps_data() {
         QTest::addColumn<int>("given");
         QTest::addColumn<int>("interval");

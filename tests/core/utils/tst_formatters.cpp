@@ -1,6 +1,7 @@
 #include "core/utils/formatters.h"
 #include "support/test_main.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -65,21 +66,36 @@ private slots:
         QCOMPARE(Formatters::compactAmount(prefix, value), text);
     }
 
-    void datesUseTheSaudiArabicLocaleData() {
-        const QDateTime value(QDate(2025, 1, 5), QTime(7, 9));
-        const QString date = Formatters::date(value);
-        QCOMPARE(westernDigits(date), QString("2025/01/05"));
-        QCOMPARE(westernDigits(Formatters::dateTime(value, Qt::RightToLeft)),
-                 QString("2025/01/05 07:09"));
-        QCOMPARE(date, QLocale(QLocale::Arabic, QLocale::SaudiArabia)
-                           .toString(QDate(2025, 1, 5), QStringLiteral("yyyy/MM/dd")));
-        // The same digits whatever the language of the interface; in a left-to-right
-        // line, marks around the space keep the date before the time.
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(Formatters::date(value), date);
-        const QString english = Formatters::dateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 5)));
-        QCOMPARE(westernDigits(english), QString("2025/12/31\u200E \u200E23:05"));
-        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+    // English dates are written with the digits 0 to 9, Arabic ones with the
+    // Saudi Arabic data's Arabic-Indic digits; the pattern is the same.
+    void datesInTheLanguagesDigits_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("dateTime");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "2025/01/05"
+                                 << "2025/12/31 23:05";
+        // The interface's Arabic has Egypt's data; dates still take Saudi Arabia's.
+        QTest::newRow("Arabic") << QLocale(QLocale::Arabic) << "٢٠٢٥/٠١/٠٥"
+                                << "٢٠٢٥/١٢/٣١ ٢٣:٠٥";
+    }
+    void datesInTheLanguagesDigits() {
+        QFETCH(QLocale, language);
+        QFETCH(QString, date);
+        QFETCH(QString, dateTime);
+        QLocale::setDefault(language);
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+        QCOMPARE(Formatters::date(QDateTime(QDate(2025, 1, 5), QTime(7, 9))), date);
+        QCOMPARE(Formatters::dateTime(QDateTime(QDate(2025, 12, 31), QTime(23, 5))), dateTime);
+    }
+
+    // Between two runs of Arabic-Indic digits a left-to-right line keeps the
+    // date before the time by marks around the space.
+    void arabicDateTimeInALeftToRightLine() {
+        QLocale::setDefault(QLocale(QLocale::Arabic));
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+        const QDateTime value(QDate(2025, 12, 31), QTime(23, 5));
+        QCOMPARE(westernDigits(Formatters::dateTime(value, Qt::LeftToRight)),
+                 QString("2025/12/31\u200E \u200E23:05"));
         QCOMPARE(Formatters::dateTime(value), Formatters::dateTime(value, Qt::RightToLeft));
     }
 };

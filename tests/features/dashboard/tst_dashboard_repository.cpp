@@ -441,27 +441,46 @@ private slots:
 
     // ----------------------------------------------------------- chart rules
 
-    void scaleLeavesAQuarterAboveTheLargest_data() {
+    // The value axis steps by a round whole amount, so its four labels read
+    // as distinct amounts; its top leaves at least a quarter above the
+    // largest value of either period.
+    void scaleStepsByRoundAmounts_data() {
         QTest::addColumn<QList<QPointF>>("spots");
         QTest::addColumn<QList<QPointF>>("previous");
-        QTest::addColumn<double>("top");
-        QTest::newRow("one sale of 10")
-            << QList<QPointF>{{14, 10}} << QList<QPointF>{{14, 0}} << 12.5;
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("one sale of 10") << QList<QPointF>{{14, 10}} << QList<QPointF>{{14, 0}}
+                                        << 5.0 << QStringList{"$5", "$10", "$15", "$20"};
         QTest::newRow("the previous period is larger")
-            << QList<QPointF>{{0, 4}} << QList<QPointF>{{0, 40}} << 50.0;
-        QTest::newRow("below one") << QList<QPointF>{{0, 0.8}, {1, 0.1}} << QList<QPointF>{} << 1.0;
-        QTest::newRow("negative hours")
-            << QList<QPointF>{{0, -5}, {1, 2}} << QList<QPointF>{} << 2.5;
+            << QList<QPointF>{{0, 4}} << QList<QPointF>{{0, 40}} << 20.0
+            << QStringList{"$20", "$40", "$60", "$80"};
+        QTest::newRow("below one") << QList<QPointF>{{0, 0.8}, {1, 0.1}} << QList<QPointF>{} << 1.0
+                                   << QStringList{"$1", "$2", "$3", "$4"};
+        QTest::newRow("negative hours") << QList<QPointF>{{0, -5}, {1, 2}} << QList<QPointF>{}
+                                        << 1.0 << QStringList{"$1", "$2", "$3", "$4"};
+        QTest::newRow("a step exactly round")
+            << QList<QPointF>{{0, 1600}} << QList<QPointF>{} << 500.0
+            << QStringList{"$500", "$1.0K", "$1.5K", "$2.0K"};
+        QTest::newRow("thousands") << QList<QPointF>{{0, 1601}} << QList<QPointF>{} << 1000.0
+                                   << QStringList{"$1.0K", "$2.0K", "$3.0K", "$4.0K"};
+        QTest::newRow("millions") << QList<QPointF>{{3, 3'100'000}} << QList<QPointF>{}
+                                  << 1'000'000.0 << QStringList{"$1.0M", "$2.0M", "$3.0M", "$4.0M"};
     }
-    void scaleLeavesAQuarterAboveTheLargest() {
+    void scaleStepsByRoundAmounts() {
         QFETCH(QList<QPointF>, spots);
         QFETCH(QList<QPointF>, previous);
-        QFETCH(double, top);
+        QFETCH(double, step);
+        QFETCH(QStringList, labels);
         const dashboard_chart::Scale scale = dashboard_chart::scaleOf(spots, previous);
-        QCOMPARE(scale.top, top);
-        QCOMPARE(scale.step, top / 4);
-        QCOMPARE(dashboard_chart::gridValues(scale).size(), 5);
-        QCOMPARE(dashboard_chart::axisLabel(0, "SAR"), QString());
+        QCOMPARE(scale.step, step);
+        QCOMPARE(scale.top, 4 * step);
+        const QList<double> values = dashboard_chart::gridValues(scale);
+        QCOMPARE(values.size(), 5);
+        QCOMPARE(dashboard_chart::axisLabel(values.first(), "$"), QString());
+        QStringList shown;
+        for (const double value : values.mid(1))
+            shown.append(dashboard_chart::axisLabel(value, "$"));
+        QCOMPARE(shown, labels);
     }
 
     // Between two points the curve stays within their values, passes through

@@ -375,7 +375,8 @@ private slots:
         // The day chart: today's two sales drawn, yesterday's as the dashed line.
         auto* chart = shop.find<DashboardTrendChart>("trendChart");
         QVERIFY(chart->isVisibleTo(screen));
-        QCOMPARE(chart->scale().top, 50 * 1.25);
+        // Round steps of 20 over the largest hour's 50 and a quarter more.
+        QCOMPARE(chart->scale().top, 80.0);
         QCOMPARE(chart->xLabels().first(), "12am");
         QVERIFY(!chart->previousCurve().isEmpty());
         QCOMPARE(texts(screen, "trendPeriod"), QStringList{"Today"});

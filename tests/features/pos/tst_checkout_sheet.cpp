@@ -207,7 +207,7 @@ private slots:
         }));
         sheet->placeOrderButton()->click();
         QTRY_COMPARE(MessageBar::currentText(screen.get()),
-                     QString("Error: Exception: Insufficient stock for Tea (available: 1.0, "
+                     QString("Error: Insufficient stock for Tea (available: 1.0, "
                              "in cart: 2.0)"));
         QTRY_VERIFY(!pos().checkout().isPlacingOrder());
         QVERIFY(sheet && sheet->isVisible());

@@ -132,12 +132,11 @@ private slots:
         QCOMPARE(Fixture::text(screen.get(), "taxLine"), QString("Tax: 15.0% = 148.05"));
     }
 
-    // A preview that cannot be made shows the refusal's text form, with Retry.
+    // A preview that cannot be made shows the refusal's message, with Retry.
     void aMissingOrderShowsTheError() {
         Fixture f;
         auto screen = f.screen("gone");
-        QVERIFY(visibleTexts(screen.get())
-                    .contains("PurchaseInvoiceException: Purchase Order not found"));
+        QVERIFY(visibleTexts(screen.get()).contains("Purchase Order not found"));
         QVERIFY(!screen->findChild<QWidget*>("invoiceBottomBar")->isVisibleTo(screen.get()));
     }
 

@@ -161,8 +161,8 @@ private slots:
                  QString(badge == "Owes" ? "red" : "green"));
     }
 
-    // The summary adds the balances with their signs, counts only those
-    // owed, and is red only while something is owed in all.
+    // The summary adds and counts what is owed to suppliers: an overpaid
+    // supplier's credit lowers neither. Red while anything is owed.
     void summarisesTheDues_data() {
         QTest::addColumn<QList<Posting>>("postings");
         QTest::addColumn<QString>("total");
@@ -175,12 +175,16 @@ private slots:
             << "750.00"
             << "red"
             << "1 supplier with dues" << QStringList{"Nile Foods"};
-        QTest::newRow("an overpayment outweighs a debt")
+        QTest::newRow("an overpayment is no due")
             << QList<Posting>{{.supplier = "a", .credit = 100},
                               {.supplier = "b", .debit = 150, .type = "PV"}}
-            << "50.00"
-            << "green"
+            << "100.00"
+            << "red"
             << "1 supplier with dues" << QStringList{"Nile Foods", "delta Paper"};
+        QTest::newRow("only overpaid")
+            << QList<Posting>{{.supplier = "b", .debit = 20, .type = "PV"}} << "0.00"
+            << "green"
+            << "0 suppliers with dues" << QStringList{"delta Paper"};
         QTest::newRow("all settled")
             << QList<Posting>{{.supplier = "b", .credit = 0.004}, {.supplier = "a", .credit = 0}}
             << "0.00"

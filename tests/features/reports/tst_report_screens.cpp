@@ -279,6 +279,27 @@ private slots:
         QVERIFY(heading(2) & Qt::AlignTrailing);
     }
 
+    // Report figures read as every amount on screen: thousands grouped, the
+    // base currency's digits.
+    void accountReportsGroupThousands() {
+        Fixture f;
+        const QString cash = addAccount(f.db(), {.code = "1100"});
+        addVoucher(f.db(), cash, 1234567.5, 0.0, QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        auto trial = f.route("trial-balance");
+        QTRY_COMPARE(faceOf(trial.get()), Face::content);
+        auto* table = trial->findChild<ReportTable*>("trialBalanceTable");
+        QCOMPARE(table->cellText(0, 2), QString("1,234,567.50"));
+        QVERIFY(trial->findChild<QLabel*>("balanceStrip")->text().contains("1,234,567.50"));
+
+        auto sheet = f.route("balance-sheet");
+        QTRY_COMPARE(faceOf(sheet.get()), Face::content);
+        auto* assets = findVisible<ReportTable>(sheet.get(), "assetSectionLines");
+        QVERIFY(assets);
+        QCOMPARE(assets->cellText(0, 2), QString("1,234,567.50"));
+        QCOMPARE(findVisible<QLabel>(sheet.get(), "assetSectionTotal")->text(),
+                 QString("1,234,567.50"));
+    }
+
     void profitLossNetLoss() {
         Fixture f;
         const QString sales =

@@ -219,7 +219,7 @@ private slots:
         QVERIFY(lines.row(2).figures.isEmpty());
         QCOMPARE(lines.row(2).badge, texts.unreadable);
         QCOMPARE(lines.row(2).details.last(), texts.unreadableLine.arg("quantity"));
-        QCOMPARE(figures(screen), (QStringList{"3", "100000.00", "2.68"}));
+        QCOMPARE(figures(screen), (QStringList{"3", "100,000.00", "2.68"}));
 
         QWidget* window = screen->window();
         emit view->clicked(view->model()->index(0, 0));

@@ -192,8 +192,8 @@ private slots:
         QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
     }
 
-    // Approved elsewhere while the screen showed it as a draft: the refusal
-    // is shown as it stands.
+    // Approved elsewhere while the screen showed it as a draft: the refusal's
+    // message is shown alone, without its kind.
     void aRefusedApprovalShowsItsText() {
         Fixture f;
         const QString id = f.salesReturn(f.product("Tea", 5), 1, 5);
@@ -202,8 +202,7 @@ private slots:
         answerNextDialog("confirmButton");
         screen->approve();
         QTRY_COMPARE(MessageBar::currentText(screen.get()),
-                     QStringLiteral("ReturnValidationException: Only draft sales returns can be "
-                                    "approved"));
+                     QStringLiteral("Only draft sales returns can be approved"));
     }
 
     void listsShowPartiesAndFollowTheirChips() {

@@ -246,7 +246,7 @@ private slots:
         SyncStateHolder& state = fixture->ctx().syncState();
         const QDateTime at(QDate(2025, 3, 5), QTime(9, 7, 5));
         state.setState(
-            {.isSyncing = true, .phase = QString("Products"), .progress = 40, .lastSyncAt = at});
+            {.isSyncing = true, .phase = QString("products"), .progress = 40, .lastSyncAt = at});
         QCOMPARE(value("lastSyncRow"), QString("2025-03-05 09:07"));
         QCOMPARE(shown<QLabel>("lastSyncClock")->text(), QString("Last Sync: 09:07:05"));
         QCOMPARE(value("syncNowRow"), QString("Syncing... Products"));
@@ -261,6 +261,37 @@ private slots:
         QVERIFY(!shown("syncSpinner"));
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!env->server.requestsTo(api + "/profile").isEmpty(), kTestWaitMs);
+    }
+
+    // A running sync's stage reads as words of the chosen language: a full
+    // sync's group, or the kind a targeted sync pulls; a stage without a
+    // name shows none.
+    void syncStagesReadAsWords_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("group") << "en"
+                               << "contacts_accounts"
+                               << "Syncing... Contacts and accounts";
+        QTest::newRow("targeted kind") << "en"
+                                       << "goods_received_notes"
+                                       << "Syncing... Goods received notes";
+        QTest::newRow("unknown") << "en"
+                                 << "later_kind"
+                                 << "Syncing...";
+        QTest::newRow("Arabic group")
+            << "ar"
+            << "master_data" << QString::fromUtf8("جاري المزامنة... البيانات الأساسية");
+        QTest::newRow("Arabic kind") << "ar"
+                                     << "payrolls" << QString::fromUtf8("جاري المزامنة... الرواتب");
+    }
+    void syncStagesReadAsWords() {
+        QFETCH(QString, language);
+        QFETCH(QString, stage);
+        QFETCH(QString, shown);
+        open(language);
+        fixture->ctx().syncState().setState({.isSyncing = true, .phase = stage, .progress = 15});
+        QCOMPARE(value("syncNowRow"), shown);
     }
 
     void logoutConfirmedOpensTheLogin() {

@@ -246,8 +246,7 @@ private slots:
         answerCountDialog("confirmButton", &shown);
         findVisible<LButton>(screen.get(), "completeButton")->click();
         QTRY_COMPARE(MessageBar::currentText(screen.get()),
-                     QString("StockTakeValidationException: Cannot complete: stock take has no "
-                             "items."));
+                     QString("Cannot complete: stock take has no items."));
         QVERIFY(!shown.join('\n').contains("item(s)"));
         QVERIFY(!screen->isBusy());
     }
@@ -262,8 +261,7 @@ private slots:
         answerCountDialog("confirmButton");
         screen->completeStockTake();
         QTRY_COMPARE(MessageBar::currentText(screen.get()),
-                     QString("StockTakeValidationException: Only in-progress stock takes can be "
-                             "completed"));
+                     QString("Only in-progress stock takes can be completed"));
     }
 
     // A lower-case search keeps names holding it in any case, variant lines

@@ -14,8 +14,19 @@ Scale scaleOf(const QList<QPointF>& spots, const QList<QPointF>& previous) {
     for (const QList<QPointF>* series : {&spots, &previous})
         for (const QPointF& p : *series)
             largest = std::max(largest, p.y());
-    const double top = std::max(1.0, largest * 1.25);
-    return {top, top / 4};
+    // The smallest round step (1, 2 or 5 times a power of ten, at least 1)
+    // whose four steps leave a quarter above the largest value.
+    const double wanted = std::max(1.0, largest * 1.25) / 4;
+    double power = 1.0;
+    while (power * 10 <= wanted)
+        power *= 10;
+    double step = power;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * power;
+        if (step >= wanted)
+            break;
+    }
+    return {4 * step, step};
 }
 
 QList<double> gridValues(const Scale& scale) {

@@ -18,7 +18,8 @@ struct Scale {
     double step = 0.25;
     bool operator==(const Scale&) const = default;
 };
-// A quarter above the largest value of either period; at least 1.
+// Four round, whole steps (1, 2 or 5 times a power of ten) reaching at least
+// a quarter above the largest value of either period; at least 1 each.
 Scale scaleOf(const QList<QPointF>& spots, const QList<QPointF>& previous);
 // The values of the scale's grid lines, 0 to top.
 QList<double> gridValues(const Scale& scale);

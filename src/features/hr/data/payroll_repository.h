@@ -28,9 +28,6 @@ public:
 
     explicit PayrollValidationException(const QString& message)
         : RefusedError(kind, message) {}
-
-    // The text form of a refusal whose message is "%1".
-    static QString textFormLine() { return QString::fromLatin1(kind) + QStringLiteral(": %1"); }
 };
 
 // One item of a run with its employee's name.

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 CheckoutStockError::CheckoutStockError(const QString& message)
-    : std::runtime_error((QStringLiteral("Exception: ") + message).toStdString()) {}
+    : RefusedError("Exception", message) {}
 
 QString PlacedSale::shortNumber() const {
     return document_numbers::sale(orderId, document_numbers::SaleForm::atSale);

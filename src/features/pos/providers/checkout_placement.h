@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/refusals.h"
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/providers/checkout_state.h"
 
@@ -16,9 +17,9 @@ class CartNotifier;
 class Session;
 
 // A cart line the checkout's own stock check refuses: its product is gone,
-// or its stock is below what the line takes. The text starts with
-// "Exception: ".
-class CheckoutStockError : public std::runtime_error {
+// or its stock is below what the line takes. what() starts with
+// "Exception: "; the message is shown alone.
+class CheckoutStockError : public RefusedError {
 public:
     explicit CheckoutStockError(const QString& message);
 };

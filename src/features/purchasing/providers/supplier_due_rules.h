@@ -33,22 +33,23 @@ inline bool owing(double balance) {
 }
 
 struct Totals {
-    // The balances summed with their signs: an overpayment reduces it.
+    // What is owed to the suppliers: the balances above 0 summed. An
+    // overpaid supplier's credit is no due, and pays no other supplier.
     double total = 0.0;
     // How many suppliers are owed anything.
     int owingCount = 0;
 };
 
-// The sum is made in whole units of each balance's currency digits, so it is
-// 0 exactly when the balances cancel.
+// The sum is made in whole units of the balances' currency digits.
 inline Totals totalsOf(const QList<SupplierDueSummary>& dues) {
     Totals totals;
     double units = 0.0;
     const int places = dues.isEmpty() ? money::decimals : dues.first().places;
     for (const SupplierDueSummary& due : dues) {
+        if (!owing(due.balance))
+            continue;
         units += money::scaledWhole(due.balance, places);
-        if (owing(due.balance))
-            ++totals.owingCount;
+        ++totals.owingCount;
     }
     totals.total = units / std::pow(10.0, places);
     return totals;

@@ -2,6 +2,8 @@
 
 #include "core/l10n/language_texts.h"
 
+#include <QHash>
+
 const SettingsTexts& SettingsTexts::english() {
     static const SettingsTexts texts{
         .title = "Settings",
@@ -129,6 +131,70 @@ const SettingsTexts& SettingsTexts::arabic() {
         .termsOfService = "شروط الخدمة",
     };
     return texts;
+}
+
+QString SettingsTexts::syncStage(const std::optional<QString>& stage) {
+    static const QHash<QString, QString> english{
+        {"profile", "Profile"},
+        {"master_data", "Master data"},
+        {"contacts_accounts", "Contacts and accounts"},
+        {"products", "Products"},
+        {"orders", "Orders"},
+        {"grn", "Goods received"},
+        {"returns", "Returns and vouchers"},
+        {"contacts", "Contacts"},
+        {"vouchers", "Vouchers"},
+        {"accounts", "Accounts"},
+        {"purchase_orders", "Purchase orders"},
+        {"categories", "Categories"},
+        {"brands", "Brands"},
+        {"units", "Units"},
+        {"currencies", "Currencies"},
+        {"stock_takes", "Stock takes"},
+        {"fixed_assets", "Fixed assets"},
+        {"sales_returns", "Sales returns"},
+        {"purchase_returns", "Purchase returns"},
+        {"tax_configurations", "Taxes"},
+        {"cost_centers", "Cost centers"},
+        {"product_variants", "Product variants"},
+        {"goods_received_notes", "Goods received notes"},
+        {"purchase_invoices", "Purchase invoices"},
+        {"supplier_payments", "Supplier payments"},
+        {"attendances", "Attendance"},
+        {"payrolls", "Payroll"},
+    };
+    static const QHash<QString, QString> arabic{
+        {"profile", "الملف الشخصي"},
+        {"master_data", "البيانات الأساسية"},
+        {"contacts_accounts", "جهات الاتصال والحسابات"},
+        {"products", "المنتجات"},
+        {"orders", "الطلبات"},
+        {"grn", "البضائع المستلمة"},
+        {"returns", "المرتجعات والسندات"},
+        {"contacts", "جهات الاتصال"},
+        {"vouchers", "السندات"},
+        {"accounts", "الحسابات"},
+        {"purchase_orders", "أوامر الشراء"},
+        {"categories", "الفئات"},
+        {"brands", "العلامات التجارية"},
+        {"units", "الوحدات"},
+        {"currencies", "العملات"},
+        {"stock_takes", "الجرد"},
+        {"fixed_assets", "الأصول الثابتة"},
+        {"sales_returns", "مرتجعات المبيعات"},
+        {"purchase_returns", "مرتجعات المشتريات"},
+        {"tax_configurations", "الضرائب"},
+        {"cost_centers", "مراكز التكلفة"},
+        {"product_variants", "متغيرات المنتجات"},
+        {"goods_received_notes", "سندات استلام البضائع"},
+        {"purchase_invoices", "فواتير الشراء"},
+        {"supplier_payments", "مدفوعات الموردين"},
+        {"attendances", "الحضور"},
+        {"payrolls", "الرواتب"},
+    };
+    if (!stage)
+        return {};
+    return (&current() == &SettingsTexts::arabic() ? arabic : english).value(*stage);
 }
 
 const SettingsTexts& SettingsTexts::current() {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The English and Arabic texts of the settings screen.
 struct SettingsTexts {
     QString title;
@@ -57,6 +59,11 @@ struct SettingsTexts {
     QString visitWebsite;
     QString privacyPolicy;
     QString termsOfService;
+
+    // A sync's stage as the sync state names it (a full sync's group, or the
+    // kind a targeted sync pulls) in words of the language in force; nothing
+    // for a stage without a name.
+    static QString syncStage(const std::optional<QString>& stage);
 
     static const SettingsTexts& english();
     static const SettingsTexts& arabic();

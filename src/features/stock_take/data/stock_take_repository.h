@@ -22,9 +22,6 @@ public:
 
     explicit StockTakeValidationException(const QString& message)
         : RefusedError(kind, message) {}
-
-    // The text form of a refusal whose message is "%1".
-    static QString textFormLine() { return QString::fromLatin1(kind) + QStringLiteral(": %1"); }
 };
 
 // A stock take the server does not hold yet whose creation is being sent

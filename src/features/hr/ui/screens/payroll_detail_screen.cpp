@@ -122,8 +122,7 @@ PayrollDetailScreen::PayrollDetailScreen(Services services, QString id, QWidget*
                        m_action->setLoading(busy);
                        m_action->setActionEnabled(!busy);
                    },
-               .reload = [this] { reload(); },
-               .refusalInTextForm = true});
+               .reload = [this] { reload(); }});
     // Each answer of the items shows their figures; a payment of the last
     // one may have paid the run, so the run is read again too.
     m_items->setOnStatus([this] {

@@ -147,8 +147,9 @@ void PayrollListScreen::generate(int month, int year) {
         },
         [this](const QString& error) {
             setGenerating(false);
-            const QString duplicate = PayrollValidationException::textFormLine().arg(
-                PayrollValidationException::alreadyExists);
-            MessageBar::show(this, error == duplicate ? HrTexts::current().payrollExists : error);
+            // A refusal reads as its message.
+            MessageBar::show(this, error == PayrollValidationException::alreadyExists
+                                       ? HrTexts::current().payrollExists
+                                       : error);
         });
 }

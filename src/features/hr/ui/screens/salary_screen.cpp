@@ -167,7 +167,7 @@ void SalaryFormDialog::save() {
         }
         const bool duplicate = outcome.kind == ActionOutcome::Kind::refused &&
                                outcome.message == SalaryValidationException::alreadyExists;
-        MessageBar::show(this, duplicate ? texts.salaryExists : outcome.errorText);
+        MessageBar::show(this, duplicate ? texts.salaryExists : outcome.message);
     });
 }
 
@@ -259,7 +259,7 @@ void SalaryScreen::remove(const QString& id) {
             break;
         case ActionOutcome::Kind::refused:
         case ActionOutcome::Kind::failed:
-            MessageBar::show(this, outcome.errorText);
+            MessageBar::show(this, outcome.message);
             break;
         }
     });

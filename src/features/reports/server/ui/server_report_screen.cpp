@@ -23,10 +23,11 @@
 
 namespace {
 
-// Amounts as the money helper rounds them (2.675 gives 2.68, -0.001 gives
-// 0.00), quantities never in exponent form.
+// Amounts as every screen shows them: grouped, rounded as the money helper
+// rounds (2.675 gives 2.68, -0.001 gives 0.00); quantities never in exponent
+// form.
 QString amountText(double value) {
-    return plainAmountText(value);
+    return Formatters::amount(value);
 }
 
 QString quantity(double value) {

@@ -72,7 +72,7 @@ QLabel* balanceStrip(QWidget* parent) {
 void showBalance(QLabel* strip, bool balanced, double difference) {
     const ReportTexts& texts = ReportTexts::current();
     strip->setText(balanced ? texts.balanced
-                            : texts.unbalancedLine(plainAmountText(std::abs(difference))));
+                            : texts.unbalancedLine(Formatters::amount(std::abs(difference))));
     look::setHue(strip, balanced ? Hue::green : Hue::red);
 }
 
@@ -131,12 +131,12 @@ void showSection(Section& section, const QList<ProfitLossEntry>& entries, double
     section.table->clearRows();
     for (const ProfitLossEntry& entry : entries)
         section.table->addRow(
-            {{entry.accountCode}, {accountName(entry)}, {plainAmountText(entry.amount), true}});
+            {{entry.accountCode}, {accountName(entry)}, {Formatters::amount(entry.amount), true}});
     for (const QList<ReportCell>& row : extraRows)
         section.table->addRow(row);
     section.table->setVisible(section.table->rowCountShown() > 0);
     section.empty->setVisible(entries.isEmpty());
-    section.total->setText(plainAmountText(total));
+    section.total->setText(Formatters::amount(total));
 }
 
 } // namespace
@@ -192,12 +192,13 @@ void TrialBalanceScreen::render() {
     const auto& data = m_services.figures.data();
     if (data) {
         showBalance(m_balance, data->isBalanced, data->totalDebit - data->totalCredit);
-        m_totals->setText(texts.figureLine(texts.totalDebit, plainAmountText(data->totalDebit)) +
-                          QLatin1Char('\n') +
-                          texts.figureLine(texts.totalCredit, plainAmountText(data->totalCredit)));
+        m_totals->setText(
+            texts.figureLine(texts.totalDebit, Formatters::amount(data->totalDebit)) +
+            QLatin1Char('\n') +
+            texts.figureLine(texts.totalCredit, Formatters::amount(data->totalCredit)));
         m_table->clearRows();
         const auto cell = [](double amount) {
-            return ReportCell{amount > 0 ? plainAmountText(amount) : QString(), true};
+            return ReportCell{amount > 0 ? Formatters::amount(amount) : QString(), true};
         };
         for (const TrialBalanceEntry& entry : data->entries)
             m_table->addRow(
@@ -207,8 +208,8 @@ void TrialBalanceScreen::render() {
                  cell(entry.credit)});
         m_table->addRow({{QString()},
                          {texts.total, false, true},
-                         {plainAmountText(data->totalDebit), true, true},
-                         {plainAmountText(data->totalCredit), true, true}},
+                         {Formatters::amount(data->totalDebit), true, true},
+                         {Formatters::amount(data->totalCredit), true, true}},
                         true);
     }
     m_frame->render(m_services.figures, data.has_value(), data && data->entries.isEmpty());
@@ -300,13 +301,13 @@ void ProfitLossScreen::render() {
         const bool profit = data->netProfit >= 0;
         const Hue hue = profit ? Hue::green : Hue::red;
         look::setHue(m_summary, hue);
-        m_revenue->setText(plainAmountText(data->totalRevenue));
-        m_expenses->setText(plainAmountText(data->totalExpenses));
+        m_revenue->setText(Formatters::amount(data->totalRevenue));
+        m_expenses->setText(Formatters::amount(data->totalExpenses));
         look::setIconPixmap(
             m_netIcon, profit ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down"), hue, 22);
         m_net->setText(profit ? texts.netProfit : texts.netLoss);
         look::setHue(m_net, hue);
-        m_netAmount->setText(plainAmountText(std::abs(data->netProfit)));
+        m_netAmount->setText(Formatters::amount(std::abs(data->netProfit)));
         look::setHue(m_netAmount, hue);
         showSection(m_revenues, data->revenues, data->totalRevenue);
         showSection(m_expenseRows, data->expenses, data->totalExpenses);
@@ -421,10 +422,10 @@ void BalanceSheetScreen::render() {
         showSection(m_equity, data->equity, data->totalEquity,
                     {{{QString()},
                       {.text = texts.netProfitLoss, .italic = true},
-                      {plainAmountText(data->netIncome), true, false, netHue}}});
-        m_equationAssets->setText(plainAmountText(data->totalAssets));
-        m_equationLiabilities->setText(plainAmountText(data->totalLiabilities));
-        m_equationEquity->setText(plainAmountText(data->totalEquity));
+                      {Formatters::amount(data->netIncome), true, false, netHue}}});
+        m_equationAssets->setText(Formatters::amount(data->totalAssets));
+        m_equationLiabilities->setText(Formatters::amount(data->totalLiabilities));
+        m_equationEquity->setText(Formatters::amount(data->totalEquity));
     }
     m_frame->render(m_services.figures, data.has_value(), false);
 }

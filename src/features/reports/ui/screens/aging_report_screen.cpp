@@ -32,7 +32,7 @@ ReportCell amountCell(double amount, bool danger = false,
         hue = Hue::red;
     else if (warnAbove && amount > *warnAbove)
         hue = Hue::amber;
-    return {plainAmountText(amount), true, false, hue};
+    return {Formatters::amount(amount), true, false, hue};
 }
 
 } // namespace
@@ -134,7 +134,7 @@ void AgingReportScreen::render() {
         look::setIconPixmap(m_totalIcon,
                             receivables ? QStringLiteral("wallet") : QStringLiteral("receipt"),
                             look::Tone::primary, 24);
-        m_grandTotal->setText(plainAmountText(data->grandTotal));
+        m_grandTotal->setText(Formatters::amount(data->grandTotal));
         m_count->setText(QString::number(data->entries.size()));
         m_countCaption->setText(receivables ? texts.customers : texts.suppliers);
         m_table->clearRows();
@@ -147,10 +147,10 @@ void AgingReportScreen::render() {
                              amountCell(entry.days31To60, false, 0.0),
                              amountCell(entry.days61To90, false, 0.0),
                              amountCell(entry.days90Plus, true),
-                             {plainAmountText(entry.total), true, true}});
+                             {Formatters::amount(entry.total), true, true}});
         }
         const auto total = [](double amount, std::optional<Hue> hue = std::nullopt) {
-            return ReportCell{plainAmountText(amount), true, true, hue};
+            return ReportCell{Formatters::amount(amount), true, true, hue};
         };
         m_table->addRow({{texts.total, false, true},
                          total(data->totalCurrent),

@@ -171,10 +171,10 @@ void DailySalesScreen::render() {
         texts.periodLine(reportDayText(period.startDate), reportDayText(period.endDate)));
     const auto& data = m_services.figures.data();
     if (data) {
-        m_totalSales->setText(plainAmountText(data->totalAmount));
+        m_totalSales->setText(Formatters::amount(data->totalAmount));
         m_orderCount->setText(QString::number(data->totalOrders));
-        m_averageOrder->setText(plainAmountText(data->averageOrder));
-        m_totalTax->setText(plainAmountText(data->totalTax));
+        m_averageOrder->setText(Formatters::amount(data->averageOrder));
+        m_totalTax->setText(Formatters::amount(data->totalTax));
         m_chart->setReport(*data);
         m_dayModel->removeRows(0, m_dayModel->rowCount());
         const QLocale locale;
@@ -182,20 +182,20 @@ void DailySalesScreen::render() {
             const QString day = locale.toString(entry.date, QStringLiteral("ddd, MMM d"));
             QList<QStandardItem*> row =
                 reportItems({{day + QLatin1Char('\n') + texts.orders(entry.orderCount)},
-                             {plainAmountText(entry.totalAmount), true, true}});
+                             {Formatters::amount(entry.totalAmount), true, true}});
             QStandardItem* parent = row.first();
             const auto detail = [parent](const QString& caption, const QString& value,
                                          bool heading = false) {
                 parent->appendRow(reportItems({{caption, false, heading}, {value, true}}));
             };
-            detail(texts.tax, plainAmountText(entry.totalTax));
-            detail(texts.discount, plainAmountText(entry.totalDiscount));
-            detail(texts.averageOrder, plainAmountText(entry.averageOrder));
+            detail(texts.tax, Formatters::amount(entry.totalTax));
+            detail(texts.discount, Formatters::amount(entry.totalDiscount));
+            detail(texts.averageOrder, Formatters::amount(entry.averageOrder));
             if (!entry.paymentMethods.isEmpty()) {
                 detail(texts.paymentMethods, QString(), true);
                 for (const PaymentMethodBreakdown& method : entry.paymentMethods)
                     detail(texts.paymentMethod(method.method),
-                           plainAmountText(method.total) + QStringLiteral(" (") +
+                           Formatters::amount(method.total) + QStringLiteral(" (") +
                                QString::number(method.count) + QLatin1Char(')'));
             }
             m_dayModel->appendRow(row);

@@ -82,7 +82,7 @@ bool DailySalesChartView::event(QEvent* event) {
                 QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
                                    m_bars[index].date.toString(QStringLiteral("yyyy-MM-dd")) +
                                        QLatin1Char('\n') +
-                                       plainAmountText(m_bars[index].totalAmount),
+                                       Formatters::amount(m_bars[index].totalAmount),
                                    this);
                 return true;
             }

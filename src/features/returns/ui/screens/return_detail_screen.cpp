@@ -84,8 +84,7 @@ ReturnDetailScreen::ReturnDetailScreen(Services services, ReturnKind kind, QStri
                                                    m_action->setLoading(busy);
                                                }
                                            },
-                                       .reload = [this] { load(); },
-                                       .refusalInTextForm = true});
+                                       .reload = [this] { load(); }});
     const ReturnTexts& texts = ReturnTexts::current();
     auto* layout = new QVBoxLayout(this);
     auto* title =

@@ -510,7 +510,7 @@ void SettingsScreen::refresh() {
     m_syncIcon->setVisible(!sync.isSyncing);
     m_syncSpinner->setVisible(sync.isSyncing);
     m_syncPhase->setVisible(sync.isSyncing);
-    m_syncPhase->setText(texts.syncing.arg(sync.phase.value_or(QString())).trimmed());
+    m_syncPhase->setText(texts.syncing.arg(SettingsTexts::syncStage(sync.phase)).trimmed());
     m_syncProgress->setVisible(sync.isSyncing);
     m_syncProgress->setText(QString::number(sync.progress) + QStringLiteral("%"));
     m_syncNowRow->setCursor(sync.isSyncing ? Qt::ArrowCursor : Qt::PointingHandCursor);

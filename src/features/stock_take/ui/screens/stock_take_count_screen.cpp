@@ -80,12 +80,11 @@ void StockTakeCountScreen::buildRunner() {
     const QString id = m_id;
     m_runner = new ActionRunner(
         this, {.router = router,
-               // A refusal shows its text form alone, as any other failure its text.
+               // A refusal shows its message alone, as any other failure its text.
                .failureTexts =
                    [] {
                        return ActionFailureTexts{StockTakeTexts::current().beingSynced,
-                                                 QStringLiteral("%1"),
-                                                 StockTakeValidationException::textFormLine()};
+                                                 QStringLiteral("%1")};
                    },
                .setBusy =
                    [this](bool busy) {

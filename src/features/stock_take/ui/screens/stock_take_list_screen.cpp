@@ -32,9 +32,7 @@ StockTakeListScreen::StockTakeListScreen(Services services, QWidget* parent)
                .failureTexts =
                    [] {
                        const StockTakeTexts& texts = StockTakeTexts::current();
-                       return ActionFailureTexts{texts.beingSynced, texts.errorPrefix + "%1",
-                                                 texts.errorPrefix +
-                                                     StockTakeValidationException::textFormLine()};
+                       return ActionFailureTexts{texts.beingSynced, texts.errorPrefix + "%1"};
                    },
                .setBusy = {},
                .reload = {}});
