@@ -50,6 +50,8 @@ SplashScreen::SplashScreen(Services services, std::chrono::milliseconds minimumT
     m_frameTimer.start();
     m_minimumTimer->setObjectName(QStringLiteral("splashMinimumTime"));
     m_minimumTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the minimum time never does.
+    m_minimumTimer->setTimerType(Qt::PreciseTimer);
     connect(m_minimumTimer, &QTimer::timeout, this, [this] {
         m_minimumTimePassed = true;
         tryNavigate();
