@@ -64,11 +64,11 @@ class TestProfileAccess : public QObject {
         QTest::keyClicks(page->findChild<LTextField*>("emailField")->lineEdit(), "sara@x.io");
         QTest::keyClicks(page->findChild<LTextField*>("passwordField")->lineEdit(), "secret-1");
         page->findChild<LButton*>("signInButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(root->shell(), 30000);
+        QTRY_VERIFY(root->shell());
         // The sync the sign-in started asks for the profile too: it is done
         // before the test changes anything.
-        QTRY_COMPARE_WITH_TIMEOUT(api->server.requestsTo(profilePath).size(), 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, 60000);
+        QTRY_COMPARE(api->server.requestsTo(profilePath).size(), 2);
+        QTRY_VERIFY(!fixture->ctx().syncState().state().isSyncing);
     }
 
     QWidget* band() { return findVisible<QWidget>(root.get(), "profileBand"); }
@@ -91,7 +91,7 @@ private slots:
         // A sign-in starts a full sync that nobody awaits; the context must
         // outlive it.
         if (fixture)
-            QTRY_VERIFY_WITH_TIMEOUT(!fixture->ctx().syncState().state().isSyncing, 60000);
+            QTRY_VERIFY(!fixture->ctx().syncState().state().isSyncing);
         root.reset();
         fixture.reset();
         api.reset();
@@ -139,14 +139,14 @@ private slots:
 
         auto* retry = band()->findChild<LButton*>("profileRetry");
         retry->click();
-        QTRY_COMPARE_WITH_TIMEOUT(api->server.requestsTo(profilePath).size(), 3, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!retry->isLoading(), 30000);
+        QTRY_COMPARE(api->server.requestsTo(profilePath).size(), 3);
+        QTRY_VERIFY(!retry->isLoading());
         QVERIFY(band());
         QVERIFY(!fixture->router().hasScreen("/orders"));
 
         api->server.on("GET", profilePath, answer(cashier));
         retry->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!band(), 30000);
+        QTRY_VERIFY(!band());
         QCOMPARE(api->server.requestsTo(profilePath).last().header("Authorization"),
                  QByteArray("Bearer T1"));
         Router& router = fixture->router();

@@ -392,10 +392,12 @@ private slots:
 
     void clearReportsAtOnceAndAfterThePause() {
         LSearchBar search(QString(), 100);
-        search.setText("milk");
-        QTRY_VERIFY(search.hasText());
         QSignalSpy changed(&search, &LSearchBar::searchChanged);
-        QTest::qWait(150);
+        search.setText("milk");
+        QVERIFY(search.hasText());
+        // The text set is reported after its pause, before the clear.
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toString(), "milk");
         changed.clear();
         search.clearAction()->trigger();
         QCOMPARE(changed.count(), 1);

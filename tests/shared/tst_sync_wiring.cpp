@@ -203,7 +203,7 @@ private slots:
 
         awaitTask(ctx.auth().setAuth(env->tenantDomain(), "T1"));
         ctx.startInitialSync();
-        QTRY_COMPARE_WITH_TIMEOUT(heldCount(), 1, 10000);
+        QTRY_COMPARE(heldCount(), 1);
         SyncEngine& engine = ctx.syncEngine();
         QVERIFY(engine.isFullSyncing());
         QVERIFY(ctx.syncState().state().isSyncing);
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!ctx.syncState().state().isSyncing);
         QCOMPARE(ctx.syncState().state().progress, 0);
         // The held request times out; the run left behind stops there.
-        QTRY_VERIFY_WITH_TIMEOUT(log.text().contains("left behind by a reset has stopped"), 15000);
+        QTRY_VERIFY(log.text().contains("left behind by a reset has stopped"));
         // It pulled nothing more once it was left behind.
         QCOMPARE(pullCounts(), atSignOut);
 
@@ -251,15 +251,20 @@ private slots:
         QCOMPARE(pullCounts(), once);
         // Polling goes on: the full sync's marker, then a poll.
         const int markers = requestsTo(lastChangePath).size();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() > markers, 10000);
+        QTRY_VERIFY(requestsTo(lastChangePath).size() > markers);
         QCOMPARE(finished.size(), 1);
     }
 
     void tokenWithoutDomainStartsNothing() {
         start(Saved::tokenOnly);
         QTRY_COMPARE(fixture->router().currentLocation(), "/login");
-        // Long enough for a full sync, the first poll and a second one.
-        QTest::qWait(int(clock->real(100s).count()));
+        // The splash decided on the login: no sync ran, none polls, and
+        // nothing was sent, so nothing can reach the server later.
+        const SyncEngine& engine = fixture->ctx().syncEngine();
+        QVERIFY(!engine.lastFullSyncAt());
+        QVERIFY(!engine.isFullSyncing());
+        QVERIFY(!engine.isPolling());
+        QCOMPARE(env->network.sentPaths(), QStringList());
         QCOMPARE(env->server.requests().size(), 0);
     }
 
@@ -276,9 +281,12 @@ private slots:
         resume();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kTestWaitMs);
         QCOMPARE(requestsTo(rolesPath).size(), 2);
-        // Back again within 30 s of that sync: the cooldown holds it.
+        // Back again within 30 s of that sync: the cooldown holds it, as the
+        // return decides at once.
+        LogCapture log;
         resume();
-        QTest::qWait(int(clock->real(10s).count()));
+        QVERIFY(!engine.isFullSyncing());
+        QVERIFY(log.text().contains("cooldown active"));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(requestsTo(rolesPath).size(), 2);
         // Once the 30 s are over, the next return syncs again.

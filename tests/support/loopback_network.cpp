@@ -5,6 +5,7 @@
 QNetworkReply* LoopbackNetworkAccessManager::createRequest(Operation op,
                                                            const QNetworkRequest& request,
                                                            QIODevice* outgoingData) {
+    m_sentPaths.append(request.url().path());
     const QString host = request.url().host();
     if (host.endsWith(QLatin1String(".invalid")) || host == QLatin1String("127.0.0.1"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);

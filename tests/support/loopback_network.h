@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QStringList>
 #include <QTcpServer>
 
 // Sends every request to 127.0.0.1 whatever its host name, keeping the port,
@@ -11,9 +12,16 @@ class LoopbackNetworkAccessManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
+    // The path of every request made so far, in order: what the clients have
+    // sent, whether or not the server has read it yet.
+    const QStringList& sentPaths() const { return m_sentPaths; }
+
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
+
+private:
+    QStringList m_sentPaths;
 };
 
 // A port on 127.0.0.1 where nothing listens: connections are refused.

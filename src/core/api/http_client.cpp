@@ -20,6 +20,10 @@ struct TimeoutWatch {
     bool connecting = false;
     QTimer connectTimer;
     QTimer receiveTimer;
+    // The receiver of every signal watched: the reply can report (a queued
+    // report from the network thread included) after the request's task has
+    // ended and this watch is gone, and the connections go with it.
+    QObject listener;
 };
 
 QUrl requestUrl(const HttpClientOptions& options, const HttpRequest& request) {
@@ -89,9 +93,9 @@ void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironme
     // A time-out never ends a request before its limit has passed.
     watch.connectTimer.setTimerType(Qt::PreciseTimer);
     watch.receiveTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &watch.listener,
                      [&watch] { watch.connecting = true; });
-    QObject::connect(&watch.connectTimer, &QTimer::timeout, reply,
+    QObject::connect(&watch.connectTimer, &QTimer::timeout, &watch.listener,
                      [expire, &watch, connectLimit, receiveLimit] {
                          if (watch.connecting)
                              expire(HttpFailureKind::connectTimeout);
@@ -99,7 +103,7 @@ void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironme
                              watch.receiveTimer.start(std::max(receiveLimit - connectLimit,
                                                                std::chrono::milliseconds(0)));
                      });
-    QObject::connect(&watch.receiveTimer, &QTimer::timeout, reply,
+    QObject::connect(&watch.receiveTimer, &QTimer::timeout, &watch.listener,
                      [expire] { expire(HttpFailureKind::receiveTimeout); });
     // Connected, or data arriving: the receive time-out starts (again).
     const auto receiving = [&watch, receiveLimit] {
@@ -107,9 +111,9 @@ void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironme
         watch.connectTimer.stop();
         watch.receiveTimer.start(receiveLimit);
     };
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, receiving);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, receiving);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, receiving);
+    QObject::connect(reply, &QNetworkReply::encrypted, &watch.listener, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch.listener, receiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &watch.listener, receiving);
     watch.connectTimer.start(connectLimit);
 }
 
@@ -140,7 +144,7 @@ bool declaresJson(const QByteArray& contentType) {
 void watchBodyLimit(QNetworkReply* reply, TimeoutWatch& watch, qint64 limit) {
     if (limit <= 0)
         return;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &watch.listener,
                      [reply, &watch, limit](qint64 received, qint64 total) {
                          if (watch.tooLarge || (received <= limit && total <= limit))
                              return;

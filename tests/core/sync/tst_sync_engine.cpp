@@ -191,7 +191,7 @@ private slots:
         connect(&engine, &SyncEngine::pollFinished, this,
                 [&] { intervals.append(engine.pollIntervalSeconds()); });
         engine.startPeriodicSync();
-        QVERIFY(waitUntil([&] { return intervals.size() >= 8; }, 10000));
+        QVERIFY(waitUntil([&] { return intervals.size() >= 8; }));
         engine.stopPeriodicSync();
 
         const auto polls = ctx.api.server.requestsTo(api + "/sync/last-change");

@@ -69,7 +69,7 @@ struct FormFixture {
         std::unique_ptr<JournalEntryFormScreen> screen(accounting->makeJournalEntryScreen());
         screen->resize(700, 1000);
         screen->show();
-        waitOrFail([&] { return screen->defaultsLoaded(); }, 5000);
+        waitOrFail([&] { return screen->defaultsLoaded(); });
         return screen;
     }
     static QStringList removable(JournalEntryFormScreen& form) {

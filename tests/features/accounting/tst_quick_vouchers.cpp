@@ -109,7 +109,7 @@ struct Shop {
             app->router().buildScreen(*matchLocation(location, extra))));
         screen->resize(600, 1000);
         screen->show();
-        waitOrFail([&] { return screen->defaultsLoaded(); }, 5000);
+        waitOrFail([&] { return screen->defaultsLoaded(); });
         return screen;
     }
     double balance(const QString& account) {

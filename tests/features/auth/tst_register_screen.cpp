@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +46,10 @@ class TestRegisterScreen : public QObject {
         }
     }
     void click(const QString& name) { screen->findChild<LButton*>(name)->click(); }
+    // The pause after typing that a check waits for.
+    QTimer* checkDelay() { return screen->findChild<QTimer*>("subdomainCheckDelay"); }
+    // Checks sent, whether or not the server has read them yet.
+    qsizetype checksSent() const { return api->network.sentPaths().count(checkPath); }
     QString banner() {
         auto* text = screen->findChild<QLabel*>("accountError");
         return text->isVisibleTo(screen.get()) ? text->text() : QString();
@@ -94,6 +101,7 @@ private slots:
         type("companyNameField", "My Store 1");
         QCOMPARE(field("subdomainField")->text(), "my-store-1");
         QVERIFY(screen->isCheckingSubdomain());
+        QVERIFY(checkDelay()->isActive());
         QTRY_COMPARE(screen->subdomainAvailable(), std::optional<bool>(true));
         // One check, for the whole name, after typing paused.
         QCOMPARE(api->server.requestsTo(checkPath).size(), 1);
@@ -110,9 +118,10 @@ private slots:
         open();
         type("companyNameField", "متجري");
         QCOMPARE(field("subdomainField")->text(), "");
+        // Nothing waits for the pause and nothing was sent: no check can come.
         QVERIFY(!screen->isCheckingSubdomain());
-        QTest::qWait(80);
-        QVERIFY(api->server.requestsTo(checkPath).isEmpty());
+        QVERIFY(!checkDelay()->isActive());
+        QCOMPARE(checksSent(), 0);
     }
 
     void subdomainValidation_data() {
@@ -143,8 +152,9 @@ private slots:
         type("subdomainField", subdomain);
         if (checked)
             QTRY_VERIFY(!screen->isCheckingSubdomain());
-        else
-            QTest::qWait(80);
+        // Unchecked, nothing waits for the pause and nothing was sent.
+        QCOMPARE(checkDelay()->isActive(), false);
+        QCOMPARE(checksSent() > 0, checked);
         click("continueButton");
         QCOMPARE(field("subdomainField")->error().value_or(QString()), error);
         QCOMPARE(screen->currentStep(), error.isEmpty() ? 1 : 0);
@@ -171,12 +181,14 @@ private slots:
             "POST", checkPath,
             {FakeResponse::json(200, JsonObject{{"available", false}}).after(300ms),
              FakeResponse::json(200, JsonObject{{"available", true}})});
+        QSignalSpy answered(&api->network, &QNetworkAccessManager::finished);
         type("subdomainField", "first");
         QTRY_COMPARE(api->server.requestsTo(checkPath).size(), 1);
         type("subdomainField", "-two");
         QVERIFY(screen->isCheckingSubdomain());
         QTRY_COMPARE(screen->subdomainAvailable(), std::optional<bool>(true));
-        QTest::qWait(400);
+        // The first answer, for the old text, comes last and changes nothing.
+        QTRY_COMPARE(answered.size(), 2);
         QCOMPARE(screen->subdomainAvailable(), std::optional<bool>(true));
     }
 

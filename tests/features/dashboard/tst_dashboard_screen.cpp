@@ -335,8 +335,7 @@ private slots:
 
         awaitTask(shop.fixture.ctx().auth().setAuth(env.tenantDomain(), "T1"));
         shop.fixture.ctx().startInitialSync();
-        QTRY_COMPARE_WITH_TIMEOUT(texts(shop.screen.get(), "statValue").mid(2),
-                                  (QStringList{"2", "1"}), 15000);
+        QTRY_COMPARE(texts(shop.screen.get(), "statValue").mid(2), (QStringList{"2", "1"}));
         QCOMPARE(shop.syncs, 0);
     }
 

@@ -299,7 +299,7 @@ private slots:
         // The payslip's deductions are the card's two.
         auto slip = s.open<PayslipScreen>("/hr/payslip/" + run + "/" + amal);
         QSignalSpy loaded(slip.get(), &PayslipScreen::loaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kTestWaitMs));
         QCOMPARE(labelNamed(slip.get(), "deductionsValue")->text(), parts[2].amount);
         QCOMPARE(labelNamed(slip.get(), "absentDeductionValue")->text(), parts[3].amount);
     }

@@ -16,6 +16,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/db_test_support.h"
 #include "support/test_main.h"
 
 #include "order_records.h"
@@ -244,10 +245,11 @@ private slots:
         QSignalSpy pushed(&f.app.router(), &Router::pushed);
         f.standIn("sales-return-create");
         f.orders->returnItems().addItem({.productId = "left-over"});
-        // Cancelled: nothing changes; the card stays.
+        // Cancelled: nothing changes; the card stays. The dialog is answered
+        // before the drag returns; a read it started would be answered by now.
         answerNextDialog("cancelButton");
         drag(view, 0, -150);
-        QTest::qWait(50);
+        settleDatabase(f.db());
         QCOMPARE(pushed.size(), 0);
         QCOMPARE(f.orders->returnItems().items().size(), 1);
         // A short drag springs back without asking.
@@ -351,7 +353,8 @@ private slots:
                        .status = "refunded",
                        .customerId = QStringLiteral("refund:gone")});
         auto refund = f.detail("refund-1");
-        QTest::qWait(20);
+        // The name's read is answered: no contact has the id, which stays.
+        settleDatabase(f.db());
         QCOMPARE(textOf(refund.get(), "customerValue"), QStringLiteral("refund:gone"));
         auto missing = f.detail("nothing");
         QVERIFY(missing->findChild<QWidget*>("orderMissing")->isVisible());

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -356,24 +357,32 @@ private slots:
         QVERIFY(shown<QPushButton>("languageEnglish")->isChecked());
         fixture->router().go("/products");
         fixture->router().push("/settings");
-        QTRY_VERIFY(screen());
+        // English chosen, the pages read English whatever the system's language.
+        QTest::mouseClick(shown<QPushButton>("languageEnglish"), Qt::LeftButton);
+        QTRY_VERIFY(screen() && visibleTexts(screen()).contains(SettingsTexts::english().title));
+        const QPointer<SettingsScreen> english = screen();
         QTest::mouseClick(shown<QPushButton>("languageArabic"), Qt::LeftButton);
         QTRY_COMPARE(root->layoutDirection(), Qt::RightToLeft);
-        QTRY_VERIFY(screen() && visibleTexts(screen()).contains(SettingsTexts::arabic().title));
+        // The pages are built again once the click's events are done, and the
+        // English ones deleted after: then the page shown is the one last built.
+        QTRY_VERIFY(!english);
+        const QPointer<SettingsScreen> arabic = screen();
+        QVERIFY(arabic);
+        QVERIFY(visibleTexts(arabic).contains(SettingsTexts::arabic().title));
         QVERIFY(shown<QPushButton>("languageArabic")->isChecked());
-        QCOMPARE(screen()->layoutDirection(), Qt::RightToLeft);
-        auto* title = screen()->findChild<QLabel*>("logoutRowTitle");
+        QCOMPARE(arabic->layoutDirection(), Qt::RightToLeft);
+        auto* title = arabic->findChild<QLabel*>("logoutRowTitle");
         QCOMPARE(title->text(), SettingsTexts::arabic().logout);
 
-        QTest::mouseClick(shown<QPushButton>("theme:dark"), Qt::LeftButton);
+        // The theme restyles the page in place; it is not built again.
+        QTest::mouseClick(findVisible<QPushButton>(arabic, "theme:dark"), Qt::LeftButton);
         QVERIFY(ShellColors::current().dark);
-        QVERIFY(shown<QPushButton>("theme:dark")->isChecked());
         QApplication::processEvents();
+        QVERIFY(arabic);
+        QCOMPARE(screen(), arabic.data());
+        QVERIFY(findVisible<QPushButton>(arabic, "theme:dark")->isChecked());
         QCOMPARE(title->palette().color(title->foregroundRole()), ShellColors::current().error);
-        // The page may be in the middle of being built again: wait for the
-        // one shown.
-        QTRY_VERIFY(screen());
-        auto* value = screen()->findChild<QLabel*>("lastSyncRowValue");
+        auto* value = arabic->findChild<QLabel*>("lastSyncRowValue");
         QCOMPARE(value->palette().color(value->foregroundRole()),
                  ShellColors::current().textSecondary);
         QCOMPARE(value->font().pixelSize(),

@@ -1,4 +1,5 @@
 #include "core/sync/sync_activity_log.h"
+#include "core/sync/sync_clock.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/settings/providers/sync_log_providers.h"
 #include "features/settings/ui/models/sync_log_model.h"
@@ -382,7 +383,11 @@ private slots:
     void retryPutsTheRowBackAndPushesAtOnce() {
         ApiTestEnvironment api;
         FakeSyncServer sync(api.server);
-        AppFixture fixture("en", {}, api.environment);
+        // The sync's 5-second delay for a queued change lasts far longer
+        // than a test waits: a change that arrives was sent at once.
+        AppFixture fixture("en", {}, api.environment, [](AppContextOptions& options) {
+            options.syncClock = std::make_shared<SyncClock>(100.0);
+        });
         AppContext& ctx = fixture.ctx();
         awaitTask(ctx.auth().setAuth(api.tenantDomain(), "token-1"));
         insertRow(ctx, {.entityId = "u1", .retries = 4, .error = "HTTP 503", .secondsAgo = 60});
@@ -401,8 +406,8 @@ private slots:
         QCOMPARE(queueRows(ctx).first().status, SyncQueueDao::statusFailed);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, retry.center());
         QTRY_COMPARE(MessageBar::currentText(&open.screen), "Syncing...");
-        // Sent at once, not after the 5-second delay of a queued change.
-        QTRY_COMPARE_WITH_TIMEOUT(sync.applied().size(), 1, 3000);
+        // Sent at once, not after the delay of a queued change.
+        QTRY_COMPARE(sync.applied().size(), 1);
         QCOMPARE(sync.applied().first().path, "/unit/update");
         QVERIFY(waitUntil([&] {
             const auto rows = queueRows(ctx);

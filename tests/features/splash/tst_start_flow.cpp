@@ -1,3 +1,4 @@
+#include "core/sync/sync_state.h"
 #include "features/onboarding/ui/onboarding_screen.h"
 #include "features/splash/ui/splash_feature.h"
 #include "shared/widgets/l_button.h"
@@ -5,6 +6,9 @@
 #include "support/test_main.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -77,14 +81,36 @@ private slots:
                  !(QStringList{"/login", "/language-picker"}.contains(destination)));
     }
 
+    // However soon the saved state is read, the splash leaves no sooner than
+    // its minimum time after it was made.
     void splashWaitsForItsMinimumTime() {
         fixture = std::make_unique<AppFixture>("en");
+        QElapsedTimer clock;
+        qint64 leftAfter = -1;
+        QObject watching;
+        connect(&fixture->router(), &Router::wentTo, &watching,
+                [&clock, &leftAfter] { leftAfter = clock.elapsed(); });
+        clock.start();
         std::unique_ptr<SplashScreen> splash(
             SplashFeature(fixture->ctx()).makeScreen(std::chrono::milliseconds(300)));
-        QTest::qWait(150);
-        QVERIFY(!splash->hasNavigated());
         QTRY_VERIFY(splash->hasNavigated());
         QCOMPARE(fixture->router().currentLocation(), "/login");
+        QCOMPARE_GE(leftAfter, 300);
+    }
+
+    // A page opened before the splash decides stays: once its minimum time
+    // is over, the splash (replaced, on its way out) neither navigates nor
+    // starts a sync for the saved sign-in.
+    void aPageOpenedMeanwhileStays() {
+        fixture = std::make_unique<AppFixture>("en", savedSignIn(true, R"(["dashboard"])"));
+        std::unique_ptr<SplashScreen> splash(
+            SplashFeature(fixture->ctx()).makeScreen(std::chrono::milliseconds(50)));
+        QSignalSpy over(splash->findChild<QTimer*>("splashMinimumTime"), &QTimer::timeout);
+        fixture->router().go("/settings");
+        QVERIFY(over.wait(kTestWaitMs));
+        QVERIFY(!splash->hasNavigated());
+        QCOMPARE(fixture->router().currentLocation(), "/settings");
+        QVERIFY(!fixture->ctx().syncState().state().isSyncing);
     }
 
     void pickerStoresTheLanguage_data() {

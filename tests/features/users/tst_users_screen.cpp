@@ -96,7 +96,7 @@ class TestUsersScreen : public QObject {
         fixture->addFeatures();
         fixture->signIn(administrator);
         if (withRoles)
-            waitOrFail([this] { return repository().state().roles.size() == 2; }, 5000);
+            waitOrFail([this] { return repository().state().roles.size() == 2; });
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(900, 760);
         root->show();

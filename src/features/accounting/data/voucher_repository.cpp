@@ -355,7 +355,10 @@ VoucherSend VoucherRepository::storeAgainIn(Session& s, const std::optional<QStr
     if (unchanged) {
         const auto held = voucherById(s, *keptId);
         if (held && statusOf(*held) == VoucherStatus::draft)
-            return VoucherSend{.voucherId = *keptId, .action = QStringLiteral("create")};
+            return VoucherSend{.voucherId = *keptId,
+                               .action = QStringLiteral("create"),
+                               .direct = {},
+                               .send = false};
     }
     return reviseDraftIn(s, *keptId, voucher, online);
 }

@@ -89,12 +89,15 @@ QAction* addEye(LTextField* field) {
 RegisterScreen::RegisterScreen(Services services, std::chrono::milliseconds checkDelay,
                                QWidget* parent)
     : QWidget(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_subdomainDebounce(new QTimer(this)) {
     setObjectName("page");
     setAttribute(Qt::WA_StyledBackground);
-    m_subdomainDebounce.setSingleShot(true);
-    m_subdomainDebounce.setInterval(checkDelay);
-    connect(&m_subdomainDebounce, &QTimer::timeout, this,
+    // Named, so that a test can tell whether a check is on its way.
+    m_subdomainDebounce->setObjectName(QStringLiteral("subdomainCheckDelay"));
+    m_subdomainDebounce->setSingleShot(true);
+    m_subdomainDebounce->setInterval(checkDelay);
+    connect(m_subdomainDebounce, &QTimer::timeout, this,
             [this] { checkSubdomain(m_pendingCheck); });
 
     auto* layout = new QVBoxLayout(this);
@@ -368,14 +371,14 @@ void RegisterScreen::setSubdomainText(const QString& text) {
 }
 
 void RegisterScreen::onSubdomainChanged(const QString& text) {
-    m_subdomainDebounce.stop();
+    m_subdomainDebounce->stop();
     const QString trimmed = text.trimmed();
     m_subdomainAvailable.reset();
     m_checkingSubdomain = false;
     if (trimmed.size() >= 3 && isValidSubdomain(trimmed)) {
         m_checkingSubdomain = true;
         m_pendingCheck = trimmed;
-        m_subdomainDebounce.start();
+        m_subdomainDebounce->start();
     }
     refreshSubdomainStatus();
 }

@@ -88,7 +88,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     QString m_pendingCheck;
-    QTimer m_subdomainDebounce;
+    QTimer* m_subdomainDebounce;
 
     LanguageToggle* m_toggle;
     StepIndicator* m_steps;

@@ -40,16 +40,23 @@ double pulse(double elapsedMs) {
 SplashScreen::SplashScreen(Services services, std::chrono::milliseconds minimumTime,
                            QWidget* parent)
     : QWidget(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_location(m_services.router.currentLocation())
+    , m_minimumTimer(new QTimer(this)) {
     setObjectName("splashScreen");
     m_clock.start();
     m_frameTimer.setInterval(16);
     connect(&m_frameTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_frameTimer.start();
-    QTimer::singleShot(minimumTime, this, [this] {
+    m_minimumTimer->setObjectName(QStringLiteral("splashMinimumTime"));
+    m_minimumTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the minimum time never does.
+    m_minimumTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_minimumTimer, &QTimer::timeout, this, [this] {
         m_minimumTimePassed = true;
         tryNavigate();
     });
+    m_minimumTimer->start(minimumTime);
     connect(&m_services.auth, &AuthNotifier::changed, this, &SplashScreen::tryNavigate);
     connect(&m_services.locale, &LocaleNotifier::changed, this, &SplashScreen::tryNavigate);
     connect(&m_services.locale, &LocaleNotifier::loadedChanged, this, &SplashScreen::tryNavigate);
@@ -59,6 +66,10 @@ SplashScreen::SplashScreen(Services services, std::chrono::milliseconds minimumT
 
 void SplashScreen::tryNavigate() {
     if (m_navigated || !m_minimumTimePassed)
+        return;
+    // A page opened while the splash waited stays: the splash is on its way
+    // out and has nothing left to decide.
+    if (m_services.router.currentLocation() != m_location)
         return;
     const AuthState& auth = m_services.auth.state();
     const LocaleNotifier& locale = m_services.locale;

@@ -15,7 +15,8 @@ class Router;
 // The first screen of every start: an animated logo for at least the
 // minimum time, while the saved sign-in, profile and language are read; then,
 // once, the language picker (no language yet), the first page the role may
-// see (a saved sign-in, after starting the sync) or the login screen.
+// see (a saved sign-in, after starting the sync) or the login screen. A page
+// opened before then (the splash replaced) is left as it is.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,9 @@ private:
     void tryNavigate();
 
     Services m_services;
+    // The location the splash stands for.
+    QString m_location;
+    QTimer* m_minimumTimer;
     bool m_navigated = false;
     bool m_minimumTimePassed = false;
     QElapsedTimer m_clock;
