@@ -3,15 +3,17 @@
 // (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; searched
 // pages in name order for a text few products hold ("Sugar 12"), none holds
 // ("zzq9", "zz"), many hold ("Sugar 1", "Tea", an eighth of the products,
-// sorted last), one and two characters ("t", "te", "12"); and a page 2,000
-// rows deep. The searches go through the ordered search (core/db/
-// ordered_search.h); the raw side (BM_Page_RawSqlite) runs the same walk, by
-// reusing OrderedSearch over its own connection, and reads each chunk of
-// candidates and then the page with its own prepared statements of the same
-// condition. BM_Page_RawTrigram is the search as it ran before (the trigram
-// index's candidates, then the page among them, or the plain scan past the
-// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order, and the
-// reads without index (NOT INDEXED) show what the (active, name) index saves.
+// sorted last), one and two characters ("t", "te", "12"), two common letters
+// no product holds side by side ("ae"); and a page 2,000 rows deep;
+// BM_EveryPair the worst of every two-letter text over the names' letters.
+// The searches go through the ordered search (core/db/ordered_search.h); the
+// raw side (BM_Page_RawSqlite) runs the same walk, by reusing OrderedSearch
+// over its own connection, and reads each chunk of candidates and then the
+// page with its own prepared statements of the same condition.
+// BM_Page_RawTrigram is the search as it ran before (the trigram index's
+// candidates, then the page among them, or the plain scan past the narrowing
+// limit), BM_Page_RawLike the plain LIKE scan in name order, and the reads
+// without index (NOT INDEXED) show what the (active, name) index saves.
 // BM_SearchAfterWrite is the first search for "t" after a rename (untimed):
 // the ordered search reads its rows again; search_mb is the memory its
 // arrays take. Then the product list's state scrolled through 50 pages, with
@@ -32,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -94,6 +98,8 @@ ProductPageQuery pageCase(int which) {
         return {.search = QString("Tea")};
     case 9:
         return {.search = QString("zz")};
+    case 10:
+        return {.search = QString("ae")};
     default:
         return {};
     }
@@ -253,6 +259,71 @@ void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
     rawPage(state, false, RawSearch::ordered);
 }
 
+// Every two-letter text over the letters of the catalogue's names (the
+// English words' and the Arabic's), most held by no product, each searched
+// once per round: the worst of them (worst_ms, named by the label) and their
+// mean.
+QStringList everyPair() {
+    QString letters = QStringLiteral("منتج");
+    for (const QChar c : QStringLiteral("teacoffericesugarmilkbreadsoapoil"))
+        if (!letters.contains(c))
+            letters += c;
+    QStringList pairs;
+    for (const QChar first : letters)
+        for (const QChar second : letters)
+            pairs << QString(first) + second;
+    return pairs;
+}
+
+template <class Search> void timeEveryPair(benchmark::State& state, Search search) {
+    const QStringList pairs = everyPair();
+    double worst = 0;
+    double total = 0;
+    qint64 searches = 0;
+    QString worstPair;
+    for (auto _ : state) {
+        for (const QString& typed : pairs) {
+            const auto start = std::chrono::steady_clock::now();
+            search(typed);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            total += ms;
+            ++searches;
+            if (ms > worst) {
+                worst = ms;
+                worstPair = typed;
+            }
+        }
+    }
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = searches ? total / double(searches) : 0;
+    state.SetLabel(QStringLiteral("worst: %1").arg(worstPair).toStdString());
+}
+
+void BM_EveryPair_Repository(benchmark::State& state) {
+    AppDatabase db(catalogue());
+    SyncQueueDao queue(db);
+    ProductRepository repository(db, queue);
+    await(repository.getPage({.search = QString("t")}));
+    timeEveryPair(state, [&](const QString& typed) {
+        benchmark::DoNotOptimize(await(repository.getPage({.search = typed})));
+    });
+}
+
+void BM_EveryPair_RawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    {
+        RawOrderedSearch ordered(db);
+        ordered.memoryBytes();
+        timeEveryPair(state,
+                      [&](const QString& typed) { benchmark::DoNotOptimize(ordered.read(typed)); });
+    }
+    sqlite3_close(db);
+}
+
 double residentMegabytes() {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
@@ -290,7 +361,7 @@ void BM_Scroll50Pages(benchmark::State& state) {
 } // namespace
 
 void pageCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 9; ++which)
+    for (int which = 0; which <= 10; ++which)
         b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -307,6 +378,7 @@ BENCHMARK(BM_Page_RawLike)
     ->Arg(7)
     ->Arg(8)
     ->Arg(9)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)
@@ -314,6 +386,8 @@ BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_EveryPair_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EveryPair_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchAfterWrite_Repository)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)

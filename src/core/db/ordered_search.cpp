@@ -9,36 +9,23 @@
 
 namespace {
 
-// Bits 0-25 the letters, 26-35 the digits, the rest other characters.
-constexpr quint32 kLetterBits = 26;
-constexpr quint32 kDigitBits = 10;
-constexpr quint32 kHashedBits = 64 - kLetterBits - kDigitBits;
-
 // LIKE folds the case of ASCII letters only.
 char32_t folded(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
 }
 
-quint64 characterBit(char32_t c) {
-    if (c >= U'a' && c <= U'z')
-        return quint64(1) << (c - U'a');
-    if (c >= U'0' && c <= U'9')
-        return quint64(1) << (kLetterBits + (c - U'0'));
-    const quint32 hashed = (quint32(c) * 2654435761u) >> 8;
-    return quint64(1) << (kLetterBits + kDigitBits + hashed % kHashedBits);
+// A character's gram, and a pair's (code points take 21 bits).
+quint64 characterGram(char32_t c) {
+    return quint64(c);
 }
 
-quint64 pairBit(char32_t first, char32_t second) {
-    const quint64 h =
-        (quint64(first) * 0x9E3779B97F4A7C15ull + quint64(second)) * 0xC2B2AE3D27D4EB4Full;
-    return quint64(1) << (h >> 58);
+quint64 pairGram(char32_t first, char32_t second) {
+    return (quint64(1) << 42) | (quint64(first) << 21) | quint64(second);
 }
 
-// Adds the characters of UTF-8 `text` to `masks`. `literal`: a typed text,
-// whose "%" and "_" are wildcards. False for bytes that are not UTF-8.
-bool summarise(const unsigned char* text, int size, bool literal, OrderedSearch::Masks& masks) {
-    char32_t previous = 0;
-    bool hasPrevious = false;
+// Calls `onCharacter(c, length)` for each character of UTF-8 `text` in turn;
+// false, at the first byte that is not UTF-8.
+template <class F> bool eachCharacter(const unsigned char* text, int size, F onCharacter) {
     for (int i = 0; i < size;) {
         const unsigned char lead = text[i];
         char32_t c = 0;
@@ -64,17 +51,8 @@ bool summarise(const unsigned char* text, int size, bool literal, OrderedSearch:
                 return false;
             c = (c << 6) | (text[i + k] & 0x3F);
         }
+        onCharacter(folded(c), text + i, length);
         i += length;
-        if (literal && (c == U'%' || c == U'_')) {
-            hasPrevious = false;
-            continue;
-        }
-        c = folded(c);
-        masks.characters |= characterBit(c);
-        if (hasPrevious)
-            masks.pairs |= pairBit(previous, c);
-        previous = c;
-        hasPrevious = true;
     }
     return true;
 }
@@ -109,12 +87,86 @@ struct OrderedSearchState {
     qint64 schemaVersion = 0;
 };
 
-OrderedSearch::Masks OrderedSearch::typedMasks(const QString& typed) {
-    const QByteArray utf8 = typed.toUtf8();
-    Masks masks;
-    summarise(reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), true,
-              masks);
-    return masks;
+// A typed text as the walk tests it: its literal pieces (folded, longest
+// first) and the grams they hold.
+struct OrderedSearch::Typed {
+    std::vector<QByteArray> pieces;
+    std::vector<qint32> grams;
+    // A gram no row holds: only rows that are not UTF-8 may match.
+    bool unheld = false;
+
+    Typed(const OrderedSearch& search, const QString& typed) {
+        // LIKE reads its pattern up to a NUL, and "%" and "_" as wildcards.
+        const QByteArray utf8 = typed.left(typed.indexOf(QChar(0))).toUtf8();
+        QByteArray piece;
+        char32_t previous = 0;
+        const auto endPiece = [&] {
+            if (!piece.isEmpty())
+                pieces.push_back(piece);
+            piece.clear();
+            previous = 0;
+        };
+        const auto wanted = [&](quint64 gram) {
+            const qint32 id = search.gramId(gram);
+            if (id < 0)
+                unheld = true;
+            else if (std::find(grams.begin(), grams.end(), id) == grams.end())
+                grams.push_back(id);
+        };
+        eachCharacter(reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()),
+                      [&](char32_t c, const unsigned char* bytes, int length) {
+                          if (c == U'%' || c == U'_') {
+                              endPiece();
+                              return;
+                          }
+                          wanted(characterGram(c));
+                          if (!piece.isEmpty())
+                              wanted(pairGram(previous, c));
+                          if (c < 0x80)
+                              piece.append(char(c));
+                          else
+                              piece.append(reinterpret_cast<const char*>(bytes), length);
+                          previous = c;
+                      });
+        endPiece();
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    }
+};
+
+qint32 OrderedSearch::gramId(quint64 gram) const {
+    if (gram < 0x80)
+        return m_asciiCharacters.empty() ? -1 : m_asciiCharacters[size_t(gram)];
+    const quint64 first = (gram >> 21) & 0x1FFFFF;
+    const quint64 second = gram & 0x1FFFFF;
+    if (gram >> 42 && first < 0x80 && second < 0x80)
+        return m_asciiPairs.empty() ? -1 : m_asciiPairs[size_t(first * 0x80 + second)];
+    return m_otherGrams.value(gram, -1);
+}
+
+qint32 OrderedSearch::addGram(quint64 gram) {
+    qint32* slot = nullptr;
+    std::pair<quint64, qint32>* recent = nullptr;
+    const quint64 first = (gram >> 21) & 0x1FFFFF;
+    const quint64 second = gram & 0x1FFFFF;
+    if (gram < 0x80) {
+        slot = &m_asciiCharacters[size_t(gram)];
+    } else if (gram >> 42 && first < 0x80 && second < 0x80) {
+        slot = &m_asciiPairs[size_t(first * 0x80 + second)];
+    } else {
+        // The last grams met, by a hash of the gram: rows repeat theirs.
+        recent = &m_recentGrams[size_t((gram * 0x9E3779B97F4A7C15ull) >> 52)];
+        if (recent->second >= 0 && recent->first == gram)
+            return recent->second;
+        slot = &m_otherGrams.insert(gram, m_otherGrams.value(gram, -1)).value();
+    }
+    if (*slot < 0) {
+        *slot = qint32(m_gramBlocks.size());
+        m_gramBlocks.emplace_back();
+    }
+    if (recent)
+        *recent = {gram, *slot};
+    return *slot;
 }
 
 OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec) {
@@ -184,19 +236,48 @@ template <class F> void eachRow(sqlite3* db, sqlite3_stmt* statement, F onRow) {
 
 } // namespace
 
+bool OrderedSearch::addText(size_t block, const unsigned char* text, int size) {
+    const auto mark = [&](quint64 gram) {
+        std::vector<quint64>& blocks = m_gramBlocks[size_t(addGram(gram))];
+        if (blocks.size() <= block / 64)
+            blocks.resize(block / 64 + 1, 0);
+        blocks[block / 64] |= quint64(1) << (block % 64);
+    };
+    char32_t previous = 0;
+    bool first = true;
+    const bool readable =
+        eachCharacter(text, size, [&](char32_t c, const unsigned char* bytes, int length) {
+            mark(characterGram(c));
+            if (!first)
+                mark(pairGram(previous, c));
+            m_texts.insert(m_texts.end(), bytes, bytes + length);
+            previous = c;
+            first = false;
+        });
+    m_texts.push_back(kSeparator);
+    return readable;
+}
+
 // The rows are read in two passes, each along an index that holds every
 // column it reads: the texts in the list's order, then the groups.
 void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
     m_spec = spec;
     const size_t expected = m_rowids.size();
+    const size_t expectedText = m_texts.size();
     m_rowids.clear();
-    m_characters.clear();
-    m_pairs.clear();
+    m_texts.clear();
+    m_textStarts.clear();
+    m_gramBlocks.clear();
+    m_asciiCharacters.assign(0x80, -1);
+    m_asciiPairs.assign(0x80 * 0x80, -1);
+    m_otherGrams.clear();
+    m_recentGrams.assign(4096, {0, -1});
+    m_unreadableBlocks.clear();
     m_groups.clear();
     m_groupIds.clear();
     m_rowids.reserve(expected);
-    m_characters.reserve(expected);
-    m_pairs.reserve(expected);
+    m_textStarts.reserve(expected + 1);
+    m_texts.reserve(expectedText);
     QStringList columns{QStringLiteral("rowid")};
     for (const QString& text : spec.texts)
         columns << quoted(text);
@@ -211,27 +292,31 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
                               order.join(QStringLiteral(", "))));
     const int texts = int(spec.texts.size());
     eachRow(db, statement, [&] {
+        const size_t block = m_rowids.size() / blockRows;
+        const size_t start = m_texts.size();
         m_rowids.push_back(sqlite3_column_int64(statement, 0));
-        Masks masks;
         bool readable = true;
         for (int i = 1; i <= texts; ++i) {
             const auto* text = sqlite3_column_text(statement, i);
             if (text)
-                readable =
-                    summarise(text, sqlite3_column_bytes(statement, i), false, masks) && readable;
+                readable = addText(block, text, sqlite3_column_bytes(statement, i)) && readable;
+            else
+                m_texts.push_back(kNull);
         }
         // Bytes that are not UTF-8: the row is tested whatever is typed.
-        if (!readable)
-            masks = {~quint64(0), ~quint64(0)};
-        m_characters.push_back(masks.characters);
-        m_pairs.push_back(masks.pairs);
+        if (!readable) {
+            m_texts.resize(start);
+            if (m_unreadableBlocks.size() <= block / 64)
+                m_unreadableBlocks.resize(block / 64 + 1, 0);
+            m_unreadableBlocks[block / 64] |= quint64(1) << (block % 64);
+        }
+        if (start >= kUnreadable)
+            throw DatabaseException(QStringLiteral("Too much text to search in %1").arg(spec.table),
+                                    SQLITE_TOOBIG);
+        m_textStarts.push_back(quint32(start) | (readable ? 0 : kUnreadable));
     });
-    m_blockCharacters.assign((m_rowids.size() + blockRows - 1) / blockRows, 0);
-    m_blockPairs.assign(m_blockCharacters.size(), 0);
-    for (size_t i = 0; i < m_rowids.size(); ++i) {
-        m_blockCharacters[i / blockRows] |= m_characters[i];
-        m_blockPairs[i / blockRows] |= m_pairs[i];
-    }
+    m_textStarts.push_back(quint32(m_texts.size()));
+    m_recentGrams = {};
     m_groups.assign(m_rowids.size(), 0);
     if (!spec.group.isEmpty())
         readGroups(session);
@@ -295,11 +380,71 @@ void OrderedSearch::readGroups(Session& session) {
 }
 
 qsizetype OrderedSearch::memoryBytes() const {
-    return qsizetype(m_rowids.capacity() * sizeof(qint64) +
-                     (m_characters.capacity() + m_pairs.capacity() + m_blockCharacters.capacity() +
-                      m_blockPairs.capacity()) *
-                         sizeof(quint64) +
-                     m_groups.capacity() * sizeof(quint32));
+    size_t bytes = m_rowids.capacity() * sizeof(qint64) + m_texts.capacity() +
+                   m_textStarts.capacity() * sizeof(quint32) +
+                   m_groups.capacity() * sizeof(quint32) +
+                   (m_asciiCharacters.capacity() + m_asciiPairs.capacity()) * sizeof(qint32) +
+                   m_unreadableBlocks.capacity() * sizeof(quint64) +
+                   m_gramBlocks.capacity() * sizeof(std::vector<quint64>) +
+                   size_t(m_otherGrams.capacity()) * (sizeof(quint64) + sizeof(qint32));
+    for (const std::vector<quint64>& blocks : m_gramBlocks)
+        bytes += blocks.capacity() * sizeof(quint64);
+    return qsizetype(bytes);
+}
+
+bool OrderedSearch::blockHolds(size_t block, const Typed& typed) const {
+    const size_t word = block / 64;
+    const quint64 bit = quint64(1) << (block % 64);
+    if (word < m_unreadableBlocks.size() && (m_unreadableBlocks[word] & bit))
+        return true;
+    if (typed.unheld)
+        return false;
+    for (const qint32 gram : typed.grams) {
+        const std::vector<quint64>& blocks = m_gramBlocks[size_t(gram)];
+        if (word >= blocks.size() || !(blocks[word] & bit))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether [begin, end) holds `piece` (its ASCII letters in lower case), the
+// ASCII letters of the text in either case, as LIKE compares them.
+bool holdsFolded(const char* begin, const char* end, const QByteArray& piece) {
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.constData());
+    const size_t size = size_t(piece.size());
+    const unsigned char first = p[0];
+    const unsigned char other = first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
+    const auto* text = reinterpret_cast<const unsigned char*>(begin);
+    const auto* last = reinterpret_cast<const unsigned char*>(end) - size;
+    for (; text <= last; ++text) {
+        if (*text != first && *text != other)
+            continue;
+        size_t k = 1;
+        while (k < size && char32_t(folded(text[k])) == p[k])
+            ++k;
+        if (k == size)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
+    const quint32 start = m_textStarts[position];
+    if (start & kUnreadable)
+        return true;
+    const char* begin = m_texts.data() + start;
+    const char* end = m_texts.data() + (m_textStarts[position + 1] & ~kUnreadable);
+    if (size_t(end - begin) < size_t(typed.pieces.empty() ? 0 : typed.pieces.front().size()))
+        return false;
+    // A piece never holds the separators, so a piece found lies in one column.
+    for (const QByteArray& piece : typed.pieces)
+        if (!holdsFolded(begin, end, piece))
+            return false;
+    return true;
 }
 
 qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool after) const {
@@ -322,7 +467,7 @@ qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool 
 
 QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                                   const Matching& matching) const {
-    const Masks wanted = typedMasks(request.typed);
+    const Typed typed(*this, request.typed);
     const qint64 skip = std::max<qint64>(0, request.skip);
     const qint64 needed = request.count ? skip + std::max<qint64>(0, *request.count)
                                         : std::numeric_limits<qint64>::max();
@@ -339,25 +484,21 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     const qsizetype begin = request.from ? positionOf(session, *request.from, false) : 0;
     const qsizetype end = request.to ? positionOf(session, *request.to, true) : size();
     QList<qint64> accepted;
-    // Twice what is still wanted, from 32 to 4096 rows (a window without a count
-    // wants every row: doubling that would overflow).
-    qsizetype chunk = needed >= 2048 ? 4096 : std::max<qint64>(32, needed * 2);
+    // The rows handed on hold the typed text (wildcards apart), so the first
+    // chunk is what is wanted, from 16 to 4096 rows, and each next one twice
+    // the last (a window without a count wants every row).
+    qsizetype chunk = needed >= 4096 ? 4096 : std::max<qint64>(16, needed);
     qsizetype at = begin;
     while (at < end && accepted.size() < needed) {
         QList<qint64> candidates;
         for (; at < end && candidates.size() < chunk; ++at) {
-            if (size_t(at) % blockRows == 0) {
-                const size_t block = size_t(at) / blockRows;
-                if ((m_blockCharacters[block] & wanted.characters) != wanted.characters ||
-                    (m_blockPairs[block] & wanted.pairs) != wanted.pairs) {
-                    at += qsizetype(blockRows) - 1;
-                    continue;
-                }
-            }
-            if ((m_characters[size_t(at)] & wanted.characters) != wanted.characters ||
-                (m_pairs[size_t(at)] & wanted.pairs) != wanted.pairs)
+            if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
+                at += qsizetype(blockRows) - 1;
                 continue;
+            }
             if (request.groups && !allowed[m_groups[size_t(at)]])
+                continue;
+            if (!rowHolds(size_t(at), typed))
                 continue;
             candidates.append(m_rowids[size_t(at)]);
         }

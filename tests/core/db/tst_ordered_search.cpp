@@ -127,6 +127,8 @@ private slots:
         QTest::newRow("two letters, mixed case") << "tE" << false;
         QTest::newRow("three letters") << "TEA" << false;
         QTest::newRow("letters present, not adjacent") << "ae" << false;
+        QTest::newRow("every pair held, the text by none") << "tEa sauce" << false;
+        QTest::newRow("pieces held apart, not in one column") << "tea%21" << false;
         QTest::newRow("pair across a space") << "a s" << false;
         QTest::newRow("digits") << "1" << false;
         QTest::newRow("two digits, in categories") << "12" << true;
@@ -140,6 +142,8 @@ private slots:
         QTest::newRow("accented, other case") << QString::fromUtf8("É") << false;
         QTest::newRow("arabic") << QString::fromUtf8("شا") << false;
         QTest::newRow("arabic, in categories") << QString::fromUtf8("ش") << true;
+        QTest::newRow("arabic letters held, the pair by none") << QString::fromUtf8("يش") << false;
+        QTest::newRow("arabic letter none holds") << QString::fromUtf8("ظ") << false;
         QTest::newRow("emoji") << QString::fromUtf8("😀") << false;
         QTest::newRow("the inactive product's text") << "OLD" << false;
         QTest::newRow("nothing matches") << "zq" << false;
@@ -175,6 +179,56 @@ private slots:
         QCOMPARE(
             Fixture::ids(await(f.products.getRows(query, {.from = from, .to = to}, std::nullopt))),
             window);
+    }
+
+    // Over rows filling several blocks, each holding other words: every one-
+    // and two-character text over the rows' characters (letters in both
+    // cases, a digit, the space, Arabic letters) gives the plain LIKE's first
+    // two pages, and so do the texts of a row whose bytes are not UTF-8.
+    void everyShortTextIsThePlainLike() {
+        Fixture f;
+        const QStringList words{"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+        for (int i = 0; i < 320; ++i)
+            product(f.db, {.name = QString("%1 %2").arg(words[i % 8]).arg(i),
+                           .code = QString("C%1").arg(i, 3, 10, QChar('0')),
+                           .nameAr = i % 5 == 0 ? std::optional(QString::fromUtf8("منتج %1").arg(i))
+                                                : std::nullopt,
+                           .categoryId = i % 2 == 0 ? f.fruit : f.drinks});
+        product(f.db, {.name = "Maestro", .code = "M1"});
+        {
+            RawSqlite raw(f.file.path());
+            QVERIFY(raw.exec("UPDATE products SET name = CAST(x'4d696c6b2030ff' AS TEXT) "
+                             "WHERE name = 'Milk 4'"));
+        }
+        QString characters = QString::fromUtf8(" 1أمنتجش");
+        for (const QString& word : words)
+            for (const QChar c : word)
+                if (!characters.contains(c.toLower()))
+                    characters += c.toLower();
+        QStringList texts{"T", "E", "ilk", "lk 9", "ilk 0"};
+        for (const QChar first : characters) {
+            texts << QString(first);
+            for (const QChar second : characters)
+                texts << QString(first) + second;
+        }
+        texts << "SO"
+              << "sO"
+              << "oF" << QString::fromUtf8("تج");
+        QStringList differing;
+        for (const QString& typed : texts) {
+            const QStringList all = f.plain(typed, std::nullopt);
+            for (qint64 offset : {0, 20})
+                if (Fixture::ids(await(f.products.getPage({.offset = offset, .search = typed}))) !=
+                    all.mid(offset, 20))
+                    differing << QString("'%1' at %2").arg(typed).arg(offset);
+        }
+        QCOMPARE(differing, QStringList());
+        // The row that is not UTF-8 is on the first page of what it holds.
+        const QString unreadable =
+            await(f.db.customSelect("SELECT id FROM products WHERE name LIKE 'Milk 0%'"))
+                .value(0)
+                .text("id");
+        QVERIFY(f.plain("ilk", std::nullopt).mid(0, 20).contains(unreadable));
     }
 
     // A one-letter search goes through the ordered search, which reads the
