@@ -61,8 +61,24 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void countChange(sqlite3_context* context, int, sqlite3_value**) {
-    ++*static_cast<quint64*>(sqlite3_user_data(context));
+// What the triggers note of a connection's writes to a table.
+struct Changes {
+    quint64 count = 0;
+    // The rowids written, until there are too many to place one by one.
+    QSet<qint64> rows;
+    bool tooMany = false;
+};
+
+void noteChange(sqlite3_context* context, int, sqlite3_value** arguments) {
+    auto* changes = static_cast<Changes*>(sqlite3_user_data(context));
+    ++changes->count;
+    if (changes->tooMany)
+        return;
+    changes->rows.insert(sqlite3_value_int64(arguments[0]));
+    if (changes->rows.size() > OrderedSearch::kMaxChanged) {
+        changes->tooMany = true;
+        changes->rows.clear();
+    }
 }
 
 void execute(sqlite3* db, const QString& sql) {
@@ -79,8 +95,8 @@ void execute(sqlite3* db, const QString& sql) {
 // What a connection keeps for one ordered search.
 struct OrderedSearchState {
     OrderedSearch search;
-    // The count of changes the triggers made; the connection owns it.
-    quint64* changes = nullptr;
+    // What the triggers noted; the connection owns it.
+    Changes* changes = nullptr;
     bool read = false;
     quint64 readAt = 0;
     qint64 dataVersion = 0;
@@ -174,37 +190,51 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
     auto& state = session.attached<OrderedSearchState>(QStringLiteral("ordered:") + spec.name);
     const QString function = spec.name + QStringLiteral("_changed");
     if (!state.changes) {
-        auto* changes = new quint64(0);
+        auto* changes = new Changes;
         if (sqlite3_create_function_v2(
-                db, function.toUtf8().constData(), 0, SQLITE_UTF8, changes, countChange, nullptr,
-                nullptr, [](void* data) { delete static_cast<quint64*>(data); }) != SQLITE_OK)
+                db, function.toUtf8().constData(), 1, SQLITE_UTF8, changes, noteChange, nullptr,
+                nullptr, [](void* data) { delete static_cast<Changes*>(data); }) != SQLITE_OK)
             return nullptr;
         state.changes = changes;
     }
+    Changes& changes = *state.changes;
     const qint64 dataVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version")));
     const qint64 schemaVersion =
         sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")));
-    if (state.read && state.readAt == *state.changes && state.dataVersion == dataVersion &&
-        state.schemaVersion == schemaVersion)
+    const bool sameFile =
+        state.read && state.dataVersion == dataVersion && state.schemaVersion == schemaVersion;
+    if (sameFile && state.readAt == changes.count)
         return &state.search;
     // Read only what is committed, so that a rollback cannot leave it behind.
     if (!sqlite3_get_autocommit(db))
         return nullptr;
+    if (sameFile && !changes.tooMany) {
+        const QSet<qint64> rows = std::exchange(changes.rows, {});
+        state.readAt = changes.count;
+        state.read = false;
+        if (state.search.place(session, rows)) {
+            state.read = true;
+            return &state.search;
+        }
+    }
     QStringList changed;
     for (const QString& column : spec.watched)
         changed << QStringLiteral("old.%1 IS NOT new.%1").arg(quoted(column));
-    const QString count = QStringLiteral("BEGIN SELECT %1(); END").arg(function);
     const QString target = QStringLiteral("main.") + quoted(spec.table);
-    execute(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 %3;"
-                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 %3;"
+    execute(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 "
+                               "BEGIN SELECT %3(new.rowid); END;"
+                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 "
+                               "BEGIN SELECT %3(old.rowid); END;"
                                "CREATE TEMP TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %4 "
-                               "ON %2 WHEN %5 %3;")
-                    .arg(spec.name, target, count, spec.watched.join(QStringLiteral(", ")),
+                               "ON %2 WHEN %5 BEGIN SELECT %3(old.rowid), %3(new.rowid); END;")
+                    .arg(spec.name, target, function, spec.watched.join(QStringLiteral(", ")),
                          changed.join(QStringLiteral(" OR "))));
     state.read = false;
+    changes.rows.clear();
+    changes.tooMany = false;
     state.search.read(session, spec);
     state.read = true;
-    state.readAt = *state.changes;
+    state.readAt = changes.count;
     state.dataVersion = dataVersion;
     state.schemaVersion = schemaVersion;
     return &state.search;
@@ -275,6 +305,25 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
     m_unreadableBlocks.clear();
     m_groups.clear();
     m_groupIds.clear();
+    m_gone.clear();
+    m_goneCount = 0;
+    m_joined.clear();
+    m_positions.clear();
+    m_sortedPositions.clear();
+    // Rows are placed by their texts where the texts are the order's columns,
+    // compared as stored (UTF-8, without a collation of their own).
+    m_placeable = spec.order == spec.texts &&
+                  sqlToText(session.scalar(QStringLiteral("PRAGMA main.encoding")))
+                          .compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
+    for (const QString& column : spec.order) {
+        const char* collation = nullptr;
+        m_placeable = m_placeable &&
+                      sqlite3_table_column_metadata(
+                          session.connection(), "main", spec.table.toUtf8().constData(),
+                          column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                          nullptr) == SQLITE_OK &&
+                      collation && qstricmp(collation, "BINARY") == 0;
+    }
     m_rowids.reserve(expected);
     m_textStarts.reserve(expected + 1);
     m_texts.reserve(expectedText);
@@ -297,6 +346,9 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
         m_rowids.push_back(sqlite3_column_int64(statement, 0));
         bool readable = true;
         for (int i = 1; i <= texts; ++i) {
+            const int type = sqlite3_column_type(statement, i);
+            if (type != SQLITE_TEXT && type != SQLITE_NULL)
+                m_placeable = false;
             const auto* text = sqlite3_column_text(statement, i);
             if (text)
                 readable = addText(block, text, sqlite3_column_bytes(statement, i)) && readable;
@@ -305,6 +357,7 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
         }
         // Bytes that are not UTF-8: the row is tested whatever is typed.
         if (!readable) {
+            m_placeable = false;
             m_texts.resize(start);
             if (m_unreadableBlocks.size() <= block / 64)
                 m_unreadableBlocks.resize(block / 64 + 1, 0);
@@ -317,43 +370,165 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
     });
     m_textStarts.push_back(quint32(m_texts.size()));
     m_recentGrams = {};
+    m_gone.assign((m_rowids.size() + 63) / 64, 0);
+    const qint64 highest =
+        m_rowids.empty() ? 0 : *std::max_element(m_rowids.begin(), m_rowids.end());
+    if (highest >= 0 && highest < qint64(m_rowids.size()) * 4 + 1024) {
+        m_positions.assign(size_t(highest) + 1, std::numeric_limits<quint32>::max());
+        for (size_t i = 0; i < m_rowids.size(); ++i)
+            if (m_rowids[i] >= 0)
+                m_positions[size_t(m_rowids[i])] = quint32(i);
+    } else {
+        m_sortedPositions.reserve(m_rowids.size());
+        for (size_t i = 0; i < m_rowids.size(); ++i)
+            m_sortedPositions.emplace_back(m_rowids[i], quint32(i));
+        std::sort(m_sortedPositions.begin(), m_sortedPositions.end());
+    }
     m_groups.assign(m_rowids.size(), 0);
     if (!spec.group.isEmpty())
         readGroups(session);
 }
 
-void OrderedSearch::readGroups(Session& session) {
-    // Each row's position by rowid: a table when the rowids are dense, else
-    // the pairs sorted by rowid.
-    const qint64 highest =
-        m_rowids.empty() ? 0 : *std::max_element(m_rowids.begin(), m_rowids.end());
-    const bool dense = highest >= 0 && highest < qint64(m_rowids.size()) * 4 + 1024;
-    std::vector<quint32> positions;
-    std::vector<std::pair<qint64, quint32>> sorted;
-    if (dense) {
-        positions.assign(size_t(highest) + 1, std::numeric_limits<quint32>::max());
-        for (size_t i = 0; i < m_rowids.size(); ++i)
-            if (m_rowids[i] >= 0)
-                positions[size_t(m_rowids[i])] = quint32(i);
-    } else {
-        sorted.reserve(m_rowids.size());
-        for (size_t i = 0; i < m_rowids.size(); ++i)
-            sorted.emplace_back(m_rowids[i], quint32(i));
-        std::sort(sorted.begin(), sorted.end());
-    }
-    const auto positionOf = [&](qint64 rowid) -> std::optional<size_t> {
-        if (dense) {
-            if (rowid < 0 || rowid > highest ||
-                positions[size_t(rowid)] == std::numeric_limits<quint32>::max())
-                return std::nullopt;
-            return positions[size_t(rowid)];
-        }
-        const auto found =
-            std::lower_bound(sorted.begin(), sorted.end(), std::pair<qint64, quint32>(rowid, 0));
-        if (found == sorted.end() || found->first != rowid)
+std::optional<size_t> OrderedSearch::positionOfRow(qint64 rowid) const {
+    if (!m_positions.empty() || m_sortedPositions.empty()) {
+        if (rowid < 0 || rowid >= qint64(m_positions.size()) ||
+            m_positions[size_t(rowid)] == std::numeric_limits<quint32>::max())
             return std::nullopt;
-        return found->second;
-    };
+        return m_positions[size_t(rowid)];
+    }
+    const auto found = std::lower_bound(m_sortedPositions.begin(), m_sortedPositions.end(),
+                                        std::pair<qint64, quint32>(rowid, 0));
+    if (found == m_sortedPositions.end() || found->first != rowid)
+        return std::nullopt;
+    return found->second;
+}
+
+quint32 OrderedSearch::groupId(const QByteArray& value) {
+    auto found = m_groupIds.constFind(value);
+    if (found == m_groupIds.constEnd())
+        found = m_groupIds.insert(value, quint32(m_groupIds.size()) + 1);
+    return *found;
+}
+
+int OrderedSearch::compareKeys(const char* a, const char* aEnd, qint64 aRowid, const char* b,
+                               const char* bEnd, qint64 bRowid) {
+    while (a < aEnd && b < bEnd) {
+        const bool aNull = *a == kNull;
+        const bool bNull = *b == kNull;
+        if (aNull || bNull) {
+            if (aNull != bNull)
+                return aNull ? -1 : 1;
+            ++a;
+            ++b;
+            continue;
+        }
+        const auto* aStop = static_cast<const char*>(memchr(a, kSeparator, size_t(aEnd - a)));
+        const auto* bStop = static_cast<const char*>(memchr(b, kSeparator, size_t(bEnd - b)));
+        if (!aStop)
+            aStop = aEnd;
+        if (!bStop)
+            bStop = bEnd;
+        const size_t aSize = size_t(aStop - a);
+        const size_t bSize = size_t(bStop - b);
+        if (const int bytes = memcmp(a, b, std::min(aSize, bSize)))
+            return bytes < 0 ? -1 : 1;
+        if (aSize != bSize)
+            return aSize < bSize ? -1 : 1;
+        a = aStop + 1;
+        b = bStop + 1;
+    }
+    return aRowid < bRowid ? -1 : aRowid > bRowid ? 1 : 0;
+}
+
+bool OrderedSearch::place(Session& session, const QSet<qint64>& rowids) {
+    if (!m_placeable || rowids.size() > kMaxChanged)
+        return false;
+    if (rowids.isEmpty())
+        return true;
+    // The rows' places left: passed over from now on.
+    for (const qint64 rowid : rowids)
+        if (const auto position = positionOfRow(rowid);
+            position && !(m_gone[*position / 64] & (quint64(1) << (*position % 64)))) {
+            m_gone[*position / 64] |= quint64(1) << (*position % 64);
+            ++m_goneCount;
+        }
+    std::erase_if(m_joined, [&](const Joined& row) { return rowids.contains(row.rowid); });
+    // The rows as they are now, those the list keeps.
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString& text : m_spec.texts)
+        columns << quoted(text);
+    columns << (m_spec.group.isEmpty() ? QStringLiteral("NULL") : quoted(m_spec.group));
+    QStringList list;
+    for (const qint64 rowid : rowids)
+        list << QString::number(rowid);
+    sqlite3* db = session.connection();
+    sqlite3_stmt* statement = prepared(
+        // By rowid: the list's condition must not lead the planner to walk
+        // an index of every row it keeps.
+        db, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid IN (SELECT value "
+                           "FROM json_each(?1)) AND (%3)")
+                .arg(columns.join(QStringLiteral(", ")), quoted(m_spec.table), m_spec.rows));
+    const QByteArray json = '[' + list.join(QLatin1Char(',')).toLatin1() + ']';
+    sqlite3_bind_text(statement, 1, json.constData(), int(json.size()), SQLITE_STATIC);
+    const int texts = int(m_spec.texts.size());
+    bool placeable = true;
+    std::vector<Joined> joined;
+    eachRow(db, statement, [&] {
+        Joined row;
+        row.rowid = sqlite3_column_int64(statement, 0);
+        for (int i = 1; i <= texts; ++i) {
+            const int type = sqlite3_column_type(statement, i);
+            if (type == SQLITE_NULL) {
+                row.texts.append(kNull);
+                continue;
+            }
+            const auto* text = sqlite3_column_text(statement, i);
+            const int size = sqlite3_column_bytes(statement, i);
+            if (type != SQLITE_TEXT ||
+                !eachCharacter(text, size, [](char32_t, const unsigned char*, int) {}))
+                placeable = false;
+            row.texts.append(reinterpret_cast<const char*>(text), size);
+            row.texts.append(kSeparator);
+        }
+        if (sqlite3_column_type(statement, texts + 1) != SQLITE_NULL)
+            row.group = groupId(
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, texts + 1)),
+                           sqlite3_column_bytes(statement, texts + 1)));
+        joined.push_back(std::move(row));
+    });
+    if (!placeable)
+        return false;
+    // Each before the first row read that follows it.
+    for (Joined& row : joined) {
+        const char* begin = row.texts.constData();
+        const char* end = begin + row.texts.size();
+        qsizetype low = 0;
+        qsizetype high = qsizetype(m_rowids.size());
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (compareKeys(textBegin(size_t(middle)), textEnd(size_t(middle)),
+                            m_rowids[size_t(middle)], begin, end, row.rowid) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        row.before = low;
+    }
+    m_joined.insert(m_joined.end(), std::make_move_iterator(joined.begin()),
+                    std::make_move_iterator(joined.end()));
+    std::sort(m_joined.begin(), m_joined.end(), [](const Joined& a, const Joined& b) {
+        if (a.before != b.before)
+            return a.before < b.before;
+        return compareKeys(a.texts.constData(), a.texts.constData() + a.texts.size(), a.rowid,
+                           b.texts.constData(), b.texts.constData() + b.texts.size(), b.rowid) < 0;
+    });
+    // Past these bounds every row is read again: the walk would test too
+    // many rows one by one or pass over too many.
+    return qsizetype(m_joined.size()) <= 2 * kMaxChanged &&
+           m_goneCount <= qsizetype(m_rowids.size()) / 4 + kMaxChanged;
+}
+
+void OrderedSearch::readGroups(Session& session) {
     // Sorted by the group, the rows come grouped (and along the index that
     // holds the group, where there is one).
     sqlite3* db = session.connection();
@@ -364,15 +539,12 @@ void OrderedSearch::readGroups(Session& session) {
     QByteArray previous;
     quint32 previousId = 0;
     eachRow(db, statement, [&] {
-        const auto position = positionOf(sqlite3_column_int64(statement, 0));
+        const auto position = positionOfRow(sqlite3_column_int64(statement, 0));
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
         const QByteArray raw = QByteArray::fromRawData(text, sqlite3_column_bytes(statement, 1));
         if (previousId == 0 || raw != previous) {
             previous = QByteArray(raw.constData(), raw.size());
-            auto found = m_groupIds.constFind(previous);
-            if (found == m_groupIds.constEnd())
-                found = m_groupIds.insert(previous, quint32(m_groupIds.size()) + 1);
-            previousId = *found;
+            previousId = groupId(previous);
         }
         if (position)
             m_groups[*position] = previousId;
@@ -389,6 +561,11 @@ qsizetype OrderedSearch::memoryBytes() const {
                    size_t(m_otherGrams.capacity()) * (sizeof(quint64) + sizeof(qint32));
     for (const std::vector<quint64>& blocks : m_gramBlocks)
         bytes += blocks.capacity() * sizeof(quint64);
+    bytes += m_gone.capacity() * sizeof(quint64) + m_positions.capacity() * sizeof(quint32) +
+             m_sortedPositions.capacity() * sizeof(std::pair<qint64, quint32>) +
+             m_joined.capacity() * sizeof(Joined);
+    for (const Joined& row : m_joined)
+        bytes += size_t(row.texts.capacity());
     return qsizetype(bytes);
 }
 
@@ -432,14 +609,7 @@ bool holdsFolded(const char* begin, const char* end, const QByteArray& piece) {
 
 } // namespace
 
-bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
-    const quint32 start = m_textStarts[position];
-    if (start & kUnreadable)
-        return true;
-    const char* begin = m_texts.data() + start;
-    const char* end = m_texts.data() + (m_textStarts[position + 1] & ~kUnreadable);
-    if (size_t(end - begin) < size_t(typed.pieces.empty() ? 0 : typed.pieces.front().size()))
-        return false;
+bool OrderedSearch::holds(const char* begin, const char* end, const Typed& typed) {
     // A piece never holds the separators, so a piece found lies in one column.
     for (const QByteArray& piece : typed.pieces)
         if (!holdsFolded(begin, end, piece))
@@ -447,13 +617,42 @@ bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
     return true;
 }
 
+bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
+    return (m_textStarts[position] & kUnreadable) ||
+           holds(textBegin(position), textEnd(position), typed);
+}
+
 qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool after) const {
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_rowids.size());
+    if (m_placeable) {
+        // The rows' first texts as kept: the rows changed since keep their
+        // places among them. A comparison with none is never true.
+        if (isNull(key))
+            return high;
+        const QByteArray wanted = sqlToText(key).toUtf8();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            const char* begin = textBegin(size_t(middle));
+            bool beyond = false;
+            if (*begin != kNull) {
+                const auto* stop = static_cast<const char*>(
+                    memchr(begin, kSeparator, size_t(textEnd(size_t(middle)) - begin)));
+                const QByteArrayView first(begin, stop - begin);
+                const int order = first.compare(wanted);
+                beyond = after ? order > 0 : order >= 0;
+            }
+            if (beyond)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
     const QString sql =
         QStringLiteral("SELECT %1 %2 ?1 FROM main.%3 WHERE rowid = ?2")
             .arg(quoted(m_spec.order.front()), after ? QStringLiteral(">") : QStringLiteral(">="),
                  quoted(m_spec.table));
-    qsizetype low = 0;
-    qsizetype high = size();
     while (low < high) {
         const qsizetype middle = low + (high - low) / 2;
         const SqlValue beyond = session.scalar(sql, {key, m_rowids[size_t(middle)]});
@@ -482,25 +681,45 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                 allowed[*found] = 1;
     }
     const qsizetype begin = request.from ? positionOf(session, *request.from, false) : 0;
-    const qsizetype end = request.to ? positionOf(session, *request.to, true) : size();
+    const qsizetype end =
+        request.to ? positionOf(session, *request.to, true) : qsizetype(m_rowids.size());
     QList<qint64> accepted;
     // The rows handed on hold the typed text (wildcards apart), so the first
     // chunk is what is wanted, from 16 to 4096 rows, and each next one twice
     // the last (a window without a count wants every row).
     qsizetype chunk = needed >= 4096 ? 4096 : std::max<qint64>(16, needed);
     qsizetype at = begin;
-    while (at < end && accepted.size() < needed) {
+    // The rows changed since they were read come just before the row read
+    // at their `before`.
+    auto joined = std::lower_bound(m_joined.begin(), m_joined.end(), begin,
+                                   [](const Joined& row, qsizetype at) { return row.before < at; });
+    bool walked = false;
+    while (!walked && accepted.size() < needed) {
         QList<qint64> candidates;
-        for (; at < end && candidates.size() < chunk; ++at) {
-            if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
-                at += qsizetype(blockRows) - 1;
+        while (candidates.size() < chunk) {
+            if (joined != m_joined.end() && joined->before <= at) {
+                const Joined& row = *joined++;
+                if ((!request.groups || allowed[row.group]) &&
+                    holds(row.texts.constData(), row.texts.constData() + row.texts.size(), typed))
+                    candidates.append(row.rowid);
                 continue;
             }
-            if (request.groups && !allowed[m_groups[size_t(at)]])
+            if (at >= end) {
+                walked = true;
+                break;
+            }
+            if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
+                at = std::min<qsizetype>(at + qsizetype(blockRows), end);
                 continue;
-            if (!rowHolds(size_t(at), typed))
+            }
+            const size_t position = size_t(at++);
+            if (m_gone[position / 64] & (quint64(1) << (position % 64)))
                 continue;
-            candidates.append(m_rowids[size_t(at)]);
+            if (request.groups && !allowed[m_groups[position]])
+                continue;
+            if (!rowHolds(position, typed))
+                continue;
+            candidates.append(m_rowids[position]);
         }
         if (candidates.isEmpty())
             break;

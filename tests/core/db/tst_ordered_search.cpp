@@ -231,6 +231,117 @@ private slots:
         QVERIFY(f.plain("ilk", std::nullopt).mid(0, 20).contains(unreadable));
     }
 
+    // Each kind of write over rows filling several blocks, one after another
+    // so that rows changed before are changed again: after each, searches
+    // for texts the write brings or takes away, with and without a category,
+    // pages deep and a window by key, give the plain LIKE's rows.
+    void pagesFollowEachKindOfWrite() {
+        Fixture f;
+        const QStringList words{"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+        QStringList ids;
+        for (int i = 0; i < 300; ++i)
+            ids << product(f.db, {.name = QString("%1 %2").arg(words[i % 8]).arg(i),
+                                  .code = QString("C%1").arg(i, 3, 10, QChar('0')),
+                                  .categoryId = i % 2 == 0 ? f.fruit : f.drinks});
+        const QStringList texts{"t", "ae", "tea", "Mae", "milk 1", "ice", "zz", "C0"};
+        const auto differing = [&]() -> QStringList {
+            QStringList found;
+            for (const QString& typed : texts)
+                for (const auto& categories :
+                     {std::optional<QStringList>(), std::optional(QStringList{f.drinks})})
+                    for (qint64 offset : {0, 20, 40}) {
+                        if (Fixture::ids(await(f.products.getPage(
+                                {.offset = offset, .search = typed, .categoryIds = categories}))) !=
+                            f.plain(typed, categories).mid(offset, 20))
+                            found << QString("'%1' at %2%3")
+                                         .arg(typed)
+                                         .arg(offset)
+                                         .arg(categories ? " in a category" : "");
+                    }
+            // A window between two names, as a list reads around its rows.
+            const ProductPageQuery query{.search = QString("e")};
+            QStringList window = f.plain("e", std::nullopt, " AND name >= ?%1", {"Milk"});
+            window = QStringList(window.begin(),
+                                 std::find_if(window.begin(), window.end(), [&](const QString& id) {
+                                     return f.nameOf(id) > "Soap 2";
+                                 }));
+            if (Fixture::ids(await(f.products.getRows(
+                    query, {.from = QString("Milk"), .to = QString("Soap 2")}, std::nullopt))) !=
+                window)
+                found << "the window";
+            return found;
+        };
+        const auto update = [&](const QString& sql, const SqlArgs& args = {}) {
+            await(f.db.run([&](Session& s) { s.customUpdate(sql, args, {"products"}); }));
+        };
+        QCOMPARE(differing(), QStringList());
+        // Renamed to the first, to a middle and to the last place, one to a
+        // text no row held, two to one name (their rowids order them).
+        update("UPDATE products SET name = 'Aaa first' WHERE id = ?1", {ids[17]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Maestro tea' WHERE id IN (?1, ?2)", {ids[3], ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Zz last' WHERE id = ?1", {ids[3]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET code = 'C0TEA' WHERE id = ?1", {ids[40]});
+        QCOMPARE(differing(), QStringList());
+        // Deactivated, active again, moved to another category.
+        update("UPDATE products SET active = 0 WHERE id IN (?1, ?2, ?3)",
+               {ids[0], ids[8], ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET active = 1 WHERE id = ?1", {ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET category_id = ?1 WHERE name LIKE 'Milk 1%'", {f.drinks});
+        QCOMPARE(differing(), QStringList());
+        // Pulls of new products, then changes to rows joined since read.
+        ServerIdMap map;
+        const auto pull = [&](int from, int count) {
+            await(f.db.transaction([&](Session& s) {
+                for (int i = from; i < from + count; ++i) {
+                    auto row = ProductsCompanion::insert(
+                        QString(), QString("%1 pulled %2").arg(words[(i * 3) % 8]).arg(i), 2);
+                    row.active = i % 7 != 0;
+                    row.categoryId = i % 2 == 0 ? f.fruit : f.drinks;
+                    upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
+                                     QDateTime::currentDateTime());
+                }
+            }));
+        };
+        pull(0, 150);
+        QCOMPARE(differing(), QStringList());
+        pull(150, 100);
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Tea again ' || name, active = 1 WHERE name LIKE "
+               "'%pulled 4_'");
+        QCOMPARE(differing(), QStringList());
+        // Deleted, read rows and joined ones.
+        update("DELETE FROM products WHERE name LIKE '%pulled 1_' OR name = 'Aaa first' OR name "
+               "LIKE 'Rice 2%'");
+        QCOMPARE(differing(), QStringList());
+        // A write rolled back to its savepoint, the rest of its transaction kept.
+        await(f.db.run([&](Session& s) {
+            s.transaction([&](Session& t) {
+                t.customUpdate("UPDATE products SET name = 'Maestro 2' WHERE name = 'Tea 8'", {},
+                               {"products"});
+                try {
+                    t.transaction([&](Session& inner) {
+                        inner.customUpdate("UPDATE products SET name = 'Aaa back' WHERE name "
+                                           "LIKE 'Soap 1%'",
+                                           {}, {"products"});
+                        throw std::runtime_error("rolled back");
+                    });
+                } catch (const std::runtime_error&) {
+                }
+            });
+        }));
+        QCOMPARE(differing(), QStringList());
+        // More rows changed than are placed one by one: all read again.
+        pull(1000, int(OrderedSearch::kMaxChanged) + 10);
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Aaa again' WHERE id = ?1", {ids[99]});
+        QCOMPARE(differing(), QStringList());
+    }
+
     // A one-letter search goes through the ordered search, which reads the
     // rows again after every write that can change a page.
     void pagesFollowEveryWrite() {
