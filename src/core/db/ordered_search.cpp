@@ -370,6 +370,10 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
     });
     m_textStarts.push_back(quint32(m_texts.size()));
     m_recentGrams = {};
+    // Grown while read, the arrays would keep up to twice the room.
+    m_texts.shrink_to_fit();
+    m_textStarts.shrink_to_fit();
+    m_rowids.shrink_to_fit();
     m_gone.assign((m_rowids.size() + 63) / 64, 0);
     const qint64 highest =
         m_rowids.empty() ? 0 : *std::max_element(m_rowids.begin(), m_rowids.end());
