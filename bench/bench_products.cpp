@@ -3,21 +3,22 @@
 // (LUMORA_BENCH_PRODUCTS sets another count): the first page by name; searched
 // pages in name order for a text few products hold ("Sugar 12"), none holds
 // ("zzq9", "zz"), many hold ("Sugar 1", "Tea", an eighth of the products,
-// sorted last), one and two characters ("t", "te", "12"); and a page 2,000
-// rows deep. The searches go through the ordered search (core/db/
-// ordered_search.h); the raw side (BM_Page_RawSqlite) runs the same walk, by
-// reusing OrderedSearch over its own connection, and reads each chunk of
-// candidates and then the page with its own prepared statements of the same
-// condition. BM_Page_RawTrigram is the search as it ran before (the trigram
-// index's candidates, then the page among them, or the plain scan past the
-// narrowing limit), BM_Page_RawLike the plain LIKE scan in name order,
-// BM_Page_RawPlainSql the floor every ordered search must beat (one plain
-// statement: the trigram index's every match sorted, or the LIKE scan for a
-// text the index cannot hold), and the reads without index (NOT INDEXED) show
-// what the (active, name) index saves.
-// BM_SearchAfterWrite is the first search for "t" after a rename (untimed):
-// the ordered search reads its rows again; search_mb is the memory its
-// arrays take. Then the product list's state scrolled through 50 pages, with
+// sorted last), one and two characters ("t", "te", "12"), two common letters
+// no product holds side by side ("ae"); and a page 2,000 rows deep;
+// BM_EveryPair the worst of every two-letter text over the names' letters.
+// The searches go through the ordered search (core/db/ordered_search.h); the
+// raw side (BM_Page_RawSqlite) runs the same walk, by reusing OrderedSearch
+// over its own connection, and reads each chunk of candidates and then the
+// page with its own prepared statements of the same condition.
+// BM_Page_RawTrigram is the search as it ran before (the trigram index's
+// candidates, then the page among them, or the plain scan past the narrowing
+// limit), BM_Page_RawLike the plain LIKE scan in name order, BM_Page_RawPlainSql
+// the floor every ordered search must beat (one plain statement: the trigram
+// index's every match sorted, or the LIKE scan for a text the index cannot
+// hold), and the reads without index (NOT INDEXED) show what the (active, name) index saves.
+// BM_SearchAfterWrite is the first search for "t" after each kind of write
+// (untimed): the ordered search places the rows written again; search_mb is
+// the memory its arrays take. Then the product list's state scrolled through 50 pages, with
 // the process's resident memory. Times are wall-clock (the repository works
 // on the database worker).
 
@@ -35,6 +36,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <algorithm>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -61,6 +65,8 @@ const QString& catalogue() {
         AppDatabase db(p);
         const QDateTime now = QDateTime::currentDateTime();
         await(db.transaction([&](Session& s) {
+            s.insert(db.categories(),
+                     CategoriesCompanion::insert(QStringLiteral("cat-bench"), "Aisle"));
             for (int i = 0; i < productCount(); ++i) {
                 auto c =
                     ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -97,6 +103,8 @@ ProductPageQuery pageCase(int which) {
         return {.search = QString("Tea")};
     case 9:
         return {.search = QString("zz")};
+    case 10:
+        return {.search = QString("ae")};
     default:
         return {};
     }
@@ -199,47 +207,161 @@ void rawPage(benchmark::State& state, bool indexed, RawSearch search) {
     sqlite3_close(db);
 }
 
-// The first search after a write that renames a product: the summaries of
-// the name order are read again before the page. The write is not timed.
+// The first search for "t" after each kind of write (the argument): 0 a
+// product renamed, 1 deactivated, 2 moved to a category, 3 a pull of 1,000
+// new products (one insert each, in one transaction, named all along the
+// order). The write is not timed, nor is its undoing after the search, which
+// the next untimed search takes in, so that each round's search takes in its
+// own write only and the catalogue ends as it began.
+struct Write {
+    QString sql;
+    QString undo;
+};
+
+// The write of case 3, which is no one statement.
+const QString kPulledCopy = QStringLiteral("pull");
+
+Write writeCase(int which) {
+    switch (which) {
+    case 1:
+        return {"UPDATE products SET active = 0 WHERE rowid = ?1",
+                "UPDATE products SET active = 1 WHERE rowid = ?1"};
+    case 2:
+        return {"UPDATE products SET category_id = 'cat-bench' WHERE rowid = ?1",
+                "UPDATE products SET category_id = NULL WHERE rowid = ?1"};
+    case 3:
+        return {kPulledCopy, "DELETE FROM products WHERE rowid > ?2"};
+    default:
+        return {"UPDATE products SET name = 'Renamed ' || name WHERE rowid = ?1",
+                "UPDATE products SET name = substr(name, 9) WHERE rowid = ?1"};
+    }
+}
+
+// A new product copied from the one at rowid ?4 under id ?1, name ?2 and
+// code ?3, as a pull inserts it.
+QString pulledInsert(sqlite3* db) {
+    QStringList columns;
+    QStringList values;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('products')", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString column =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        columns << column;
+        values << (column == "id"     ? QStringLiteral("?1")
+                   : column == "name" ? QStringLiteral("?2")
+                   : column == "code" ? QStringLiteral("?3")
+                                      : column);
+    }
+    sqlite3_finalize(st);
+    return QStringLiteral("INSERT INTO products (%1) SELECT %2 FROM products WHERE rowid = ?4")
+        .arg(columns.join(", "), values.join(", "));
+}
+
+// The arguments of the pull's `k`th insert in round `round`.
+SqlArgs pulledRow(int round, int k) {
+    static const char* words[] = {"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+    const int n = round * 1000 + k;
+    return {QUuid::createUuid().toString(QUuid::WithoutBraces),
+            QStringLiteral("%1 new %2").arg(QString::fromLatin1(words[k % 8])).arg(n),
+            QStringLiteral("N%1").arg(n, 7, 10, QChar('0')), qint64(k + 1)};
+}
+
+// The row a round writes: spread over the catalogue.
+qint64 writtenRow(int round) {
+    return 1 + qint64(round) * 7919 % productCount();
+}
+
 void BM_SearchAfterWrite_Repository(benchmark::State& state) {
     AppDatabase db(catalogue());
     SyncQueueDao queue(db);
     ProductRepository repository(db, queue);
-    const ProductPageQuery query = pageCase(int(state.range(0)));
+    const Write write = writeCase(int(state.range(0)));
+    const ProductPageQuery query{.search = QString("t")};
+    const qint64 highest = sqlToInteger(
+        await(db.run([](Session& s) { return s.scalar("SELECT max(rowid) FROM products"); })));
+    const QString pulled = await(db.run([](Session& s) { return pulledInsert(s.connection()); }));
+    const auto run = [&](const QString& sql, int round) {
+        await(db.transaction([&](Session& s) {
+            if (sql != kPulledCopy) {
+                s.customUpdate(sql,
+                               sql.contains("?2") ? SqlArgs{writtenRow(round), highest}
+                                                  : SqlArgs{writtenRow(round)},
+                               {QStringLiteral("products")});
+                return;
+            }
+            for (int k = 0; k < 1000; ++k)
+                s.customUpdate(pulled, pulledRow(round, k), {QStringLiteral("products")});
+        }));
+    };
+    await(repository.getPage(query));
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        await(db.run([&](Session& s) {
-            s.customUpdate(QStringLiteral("UPDATE products SET name = ?1 WHERE rowid = 1"),
-                           {QStringLiteral("Renamed %1").arg(round++)},
-                           {QStringLiteral("products")});
-        }));
+        run(write.sql, round);
         state.ResumeTiming();
-        auto page = await(repository.getPage(query));
-        benchmark::DoNotOptimize(page);
+        benchmark::DoNotOptimize(await(repository.getPage(query)));
+        state.PauseTiming();
+        run(write.undo, round++);
+        benchmark::DoNotOptimize(await(repository.getPage(query)));
+        state.ResumeTiming();
     }
 }
 
 void BM_SearchAfterWrite_Raw(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(catalogue().toUtf8().constData(), &db);
-    const ProductPageQuery query = pageCase(int(state.range(0)));
-    int round = 0;
+    const Write write = writeCase(int(state.range(0)));
+    const QString typed = QStringLiteral("t");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT max(rowid) FROM products", -1, &st, nullptr);
+    sqlite3_step(st);
+    const qint64 highest = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    const auto prepare = [&](const QString& sql) {
+        sqlite3_stmt* prepared = nullptr;
+        sqlite3_prepare_v2(db, (sql == kPulledCopy ? pulledInsert(db) : sql).toUtf8().constData(),
+                           -1, &prepared, nullptr);
+        return prepared;
+    };
+    sqlite3_stmt* writing = prepare(write.sql);
+    sqlite3_stmt* undoing = prepare(write.undo);
+    const auto run = [&](sqlite3_stmt* statement, bool pull, int round) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int k = 0; k < (pull ? 1000 : 1); ++k) {
+            if (pull) {
+                const SqlArgs args = pulledRow(round, k);
+                for (int i = 0; i < 3; ++i)
+                    bindText(statement, i + 1, std::get<QString>(args[i]));
+                sqlite3_bind_int64(statement, 4, std::get<qint64>(args[3]));
+            } else {
+                sqlite3_bind_int64(statement, 1, writtenRow(round));
+                if (sqlite3_bind_parameter_count(statement) >= 2)
+                    sqlite3_bind_int64(statement, 2, highest);
+            }
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    const bool pull = write.sql == kPulledCopy;
     {
         RawOrderedSearch ordered(db);
-        sqlite3_stmt* rename = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE products SET name = ?1 WHERE rowid = 1", -1, &rename,
-                           nullptr);
+        ordered.read(typed);
+        int round = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            bindText(rename, 1, QStringLiteral("Renamed %1").arg(round++));
-            sqlite3_step(rename);
-            sqlite3_reset(rename);
+            run(writing, pull, round);
             state.ResumeTiming();
-            benchmark::DoNotOptimize(ordered.read(*query.search));
+            benchmark::DoNotOptimize(ordered.read(typed));
+            state.PauseTiming();
+            run(undoing, false, round++);
+            benchmark::DoNotOptimize(ordered.read(typed));
+            state.ResumeTiming();
         }
-        sqlite3_finalize(rename);
     }
+    sqlite3_finalize(writing);
+    sqlite3_finalize(undoing);
     sqlite3_close(db);
 }
 
@@ -261,6 +383,80 @@ void BM_Page_RawPlainSql(benchmark::State& state) {
 
 void BM_Page_RawSqliteWithoutIndex(benchmark::State& state) {
     rawPage(state, false, RawSearch::ordered);
+}
+
+// Every two-letter text over the letters of the catalogue's names (the
+// English words' and the Arabic's), most held by no product, each searched
+// once per round: the worst of them (worst_ms, named by the label) and their
+// mean, each pair by its median over the rounds.
+QStringList everyPair() {
+    QString letters = QStringLiteral("منتج");
+    for (const QChar c : QStringLiteral("teacoffericesugarmilkbreadsoapoil"))
+        if (!letters.contains(c))
+            letters += c;
+    QStringList pairs;
+    for (const QChar first : letters)
+        for (const QChar second : letters)
+            pairs << QString(first) + second;
+    return pairs;
+}
+
+template <class Search> void timeEveryPair(benchmark::State& state, Search search) {
+    const QStringList pairs = everyPair();
+    // Each pair's times over the rounds: the worst pair is the one whose
+    // median is the highest, so that a round the machine took elsewhere
+    // does not name it.
+    std::vector<std::vector<double>> times(size_t(pairs.size()));
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            search(pairs[i]);
+            times[size_t(i)].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    double worst = 0;
+    double total = 0;
+    qsizetype worstPair = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        std::vector<double>& t = times[i];
+        if (t.empty())
+            continue;
+        std::nth_element(t.begin(), t.begin() + qsizetype(t.size() / 2), t.end());
+        const double median = t[t.size() / 2];
+        total += median;
+        if (median > worst) {
+            worst = median;
+            worstPair = qsizetype(i);
+        }
+    }
+    state.counters["pairs"] = double(pairs.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["mean_ms"] = total / double(pairs.size());
+    state.SetLabel(QStringLiteral("worst: %1").arg(pairs[worstPair]).toStdString());
+}
+
+void BM_EveryPair_Repository(benchmark::State& state) {
+    AppDatabase db(catalogue());
+    SyncQueueDao queue(db);
+    ProductRepository repository(db, queue);
+    await(repository.getPage({.search = QString("t")}));
+    timeEveryPair(state, [&](const QString& typed) {
+        benchmark::DoNotOptimize(await(repository.getPage({.search = typed})));
+    });
+}
+
+void BM_EveryPair_RawSqlite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    {
+        RawOrderedSearch ordered(db);
+        ordered.memoryBytes();
+        timeEveryPair(state,
+                      [&](const QString& typed) { benchmark::DoNotOptimize(ordered.read(typed)); });
+    }
+    sqlite3_close(db);
 }
 
 double residentMegabytes() {
@@ -300,14 +496,14 @@ void BM_Scroll50Pages(benchmark::State& state) {
 } // namespace
 
 void pageCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 9; ++which)
+    for (int which = 0; which <= 10; ++which)
         b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // The searched ones.
 void searchedCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 9; ++which)
+    for (int which = 0; which <= 10; ++which)
         if (pageCase(which).search)
             b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -323,13 +519,15 @@ BENCHMARK(BM_Page_RawSqliteWithoutIndex)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_EveryPair_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EveryPair_RawSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchAfterWrite_Repository)
-    ->Arg(6)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
 BENCHMARK(BM_SearchAfterWrite_Raw)
-    ->Arg(6)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);

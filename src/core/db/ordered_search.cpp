@@ -9,36 +9,23 @@
 
 namespace {
 
-// Bits 0-25 the letters, 26-35 the digits, the rest other characters.
-constexpr quint32 kLetterBits = 26;
-constexpr quint32 kDigitBits = 10;
-constexpr quint32 kHashedBits = 64 - kLetterBits - kDigitBits;
-
 // LIKE folds the case of ASCII letters only.
 char32_t folded(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
 }
 
-quint64 characterBit(char32_t c) {
-    if (c >= U'a' && c <= U'z')
-        return quint64(1) << (c - U'a');
-    if (c >= U'0' && c <= U'9')
-        return quint64(1) << (kLetterBits + (c - U'0'));
-    const quint32 hashed = (quint32(c) * 2654435761u) >> 8;
-    return quint64(1) << (kLetterBits + kDigitBits + hashed % kHashedBits);
+// A character's gram, and a pair's (code points take 21 bits).
+quint64 characterGram(char32_t c) {
+    return quint64(c);
 }
 
-quint64 pairBit(char32_t first, char32_t second) {
-    const quint64 h =
-        (quint64(first) * 0x9E3779B97F4A7C15ull + quint64(second)) * 0xC2B2AE3D27D4EB4Full;
-    return quint64(1) << (h >> 58);
+quint64 pairGram(char32_t first, char32_t second) {
+    return (quint64(1) << 42) | (quint64(first) << 21) | quint64(second);
 }
 
-// Adds the characters of UTF-8 `text` to `masks`. `literal`: a typed text,
-// whose "%" and "_" are wildcards. False for bytes that are not UTF-8.
-bool summarise(const unsigned char* text, int size, bool literal, OrderedSearch::Masks& masks) {
-    char32_t previous = 0;
-    bool hasPrevious = false;
+// Calls `onCharacter(c, length)` for each character of UTF-8 `text` in turn;
+// false, at the first byte that is not UTF-8.
+template <class F> bool eachCharacter(const unsigned char* text, int size, F onCharacter) {
     for (int i = 0; i < size;) {
         const unsigned char lead = text[i];
         char32_t c = 0;
@@ -64,17 +51,8 @@ bool summarise(const unsigned char* text, int size, bool literal, OrderedSearch:
                 return false;
             c = (c << 6) | (text[i + k] & 0x3F);
         }
+        onCharacter(folded(c), text + i, length);
         i += length;
-        if (literal && (c == U'%' || c == U'_')) {
-            hasPrevious = false;
-            continue;
-        }
-        c = folded(c);
-        masks.characters |= characterBit(c);
-        if (hasPrevious)
-            masks.pairs |= pairBit(previous, c);
-        previous = c;
-        hasPrevious = true;
     }
     return true;
 }
@@ -83,8 +61,24 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void countChange(sqlite3_context* context, int, sqlite3_value**) {
-    ++*static_cast<quint64*>(sqlite3_user_data(context));
+// What the triggers note of a connection's writes to a table.
+struct Changes {
+    quint64 count = 0;
+    // The rowids written, until there are too many to place one by one.
+    QSet<qint64> rows;
+    bool tooMany = false;
+};
+
+void noteChange(sqlite3_context* context, int, sqlite3_value** arguments) {
+    auto* changes = static_cast<Changes*>(sqlite3_user_data(context));
+    ++changes->count;
+    if (changes->tooMany)
+        return;
+    changes->rows.insert(sqlite3_value_int64(arguments[0]));
+    if (changes->rows.size() > OrderedSearch::kMaxChanged) {
+        changes->tooMany = true;
+        changes->rows.clear();
+    }
 }
 
 void execute(sqlite3* db, const QString& sql) {
@@ -101,20 +95,94 @@ void execute(sqlite3* db, const QString& sql) {
 // What a connection keeps for one ordered search.
 struct OrderedSearchState {
     OrderedSearch search;
-    // The count of changes the triggers made; the connection owns it.
-    quint64* changes = nullptr;
+    // What the triggers noted; the connection owns it.
+    Changes* changes = nullptr;
     bool read = false;
     quint64 readAt = 0;
     qint64 dataVersion = 0;
     qint64 schemaVersion = 0;
 };
 
-OrderedSearch::Masks OrderedSearch::typedMasks(const QString& typed) {
-    const QByteArray utf8 = typed.toUtf8();
-    Masks masks;
-    summarise(reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), true,
-              masks);
-    return masks;
+// A typed text as the walk tests it: its literal pieces (folded, longest
+// first) and the grams they hold.
+struct OrderedSearch::Typed {
+    std::vector<QByteArray> pieces;
+    std::vector<qint32> grams;
+    // A gram no row holds: only rows that are not UTF-8 may match.
+    bool unheld = false;
+
+    Typed(const OrderedSearch& search, const QString& typed) {
+        // LIKE reads its pattern up to a NUL, and "%" and "_" as wildcards.
+        const QByteArray utf8 = typed.left(typed.indexOf(QChar(0))).toUtf8();
+        QByteArray piece;
+        char32_t previous = 0;
+        const auto endPiece = [&] {
+            if (!piece.isEmpty())
+                pieces.push_back(piece);
+            piece.clear();
+            previous = 0;
+        };
+        const auto wanted = [&](quint64 gram) {
+            const qint32 id = search.gramId(gram);
+            if (id < 0)
+                unheld = true;
+            else if (std::find(grams.begin(), grams.end(), id) == grams.end())
+                grams.push_back(id);
+        };
+        eachCharacter(reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()),
+                      [&](char32_t c, const unsigned char* bytes, int length) {
+                          if (c == U'%' || c == U'_') {
+                              endPiece();
+                              return;
+                          }
+                          wanted(characterGram(c));
+                          if (!piece.isEmpty())
+                              wanted(pairGram(previous, c));
+                          if (c < 0x80)
+                              piece.append(char(c));
+                          else
+                              piece.append(reinterpret_cast<const char*>(bytes), length);
+                          previous = c;
+                      });
+        endPiece();
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    }
+};
+
+qint32 OrderedSearch::gramId(quint64 gram) const {
+    if (gram < 0x80)
+        return m_asciiCharacters.empty() ? -1 : m_asciiCharacters[size_t(gram)];
+    const quint64 first = (gram >> 21) & 0x1FFFFF;
+    const quint64 second = gram & 0x1FFFFF;
+    if (gram >> 42 && first < 0x80 && second < 0x80)
+        return m_asciiPairs.empty() ? -1 : m_asciiPairs[size_t(first * 0x80 + second)];
+    return m_otherGrams.value(gram, -1);
+}
+
+qint32 OrderedSearch::addGram(quint64 gram) {
+    qint32* slot = nullptr;
+    std::pair<quint64, qint32>* recent = nullptr;
+    const quint64 first = (gram >> 21) & 0x1FFFFF;
+    const quint64 second = gram & 0x1FFFFF;
+    if (gram < 0x80) {
+        slot = &m_asciiCharacters[size_t(gram)];
+    } else if (gram >> 42 && first < 0x80 && second < 0x80) {
+        slot = &m_asciiPairs[size_t(first * 0x80 + second)];
+    } else {
+        // The last grams met, by a hash of the gram: rows repeat theirs.
+        recent = &m_recentGrams[size_t((gram * 0x9E3779B97F4A7C15ull) >> 52)];
+        if (recent->second >= 0 && recent->first == gram)
+            return recent->second;
+        slot = &m_otherGrams.insert(gram, m_otherGrams.value(gram, -1)).value();
+    }
+    if (*slot < 0) {
+        *slot = qint32(m_gramBlocks.size());
+        m_gramBlocks.emplace_back();
+    }
+    if (recent)
+        *recent = {gram, *slot};
+    return *slot;
 }
 
 OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec) {
@@ -122,37 +190,51 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
     auto& state = session.attached<OrderedSearchState>(QStringLiteral("ordered:") + spec.name);
     const QString function = spec.name + QStringLiteral("_changed");
     if (!state.changes) {
-        auto* changes = new quint64(0);
+        auto* changes = new Changes;
         if (sqlite3_create_function_v2(
-                db, function.toUtf8().constData(), 0, SQLITE_UTF8, changes, countChange, nullptr,
-                nullptr, [](void* data) { delete static_cast<quint64*>(data); }) != SQLITE_OK)
+                db, function.toUtf8().constData(), 1, SQLITE_UTF8, changes, noteChange, nullptr,
+                nullptr, [](void* data) { delete static_cast<Changes*>(data); }) != SQLITE_OK)
             return nullptr;
         state.changes = changes;
     }
+    Changes& changes = *state.changes;
     const qint64 dataVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version")));
     const qint64 schemaVersion =
         sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")));
-    if (state.read && state.readAt == *state.changes && state.dataVersion == dataVersion &&
-        state.schemaVersion == schemaVersion)
+    const bool sameFile =
+        state.read && state.dataVersion == dataVersion && state.schemaVersion == schemaVersion;
+    if (sameFile && state.readAt == changes.count)
         return &state.search;
     // Read only what is committed, so that a rollback cannot leave it behind.
     if (!sqlite3_get_autocommit(db))
         return nullptr;
+    if (sameFile && !changes.tooMany) {
+        const QSet<qint64> rows = std::exchange(changes.rows, {});
+        state.readAt = changes.count;
+        state.read = false;
+        if (state.search.place(session, rows)) {
+            state.read = true;
+            return &state.search;
+        }
+    }
     QStringList changed;
     for (const QString& column : spec.watched)
         changed << QStringLiteral("old.%1 IS NOT new.%1").arg(quoted(column));
-    const QString count = QStringLiteral("BEGIN SELECT %1(); END").arg(function);
     const QString target = QStringLiteral("main.") + quoted(spec.table);
-    execute(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 %3;"
-                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 %3;"
+    execute(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 "
+                               "BEGIN SELECT %3(new.rowid); END;"
+                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 "
+                               "BEGIN SELECT %3(old.rowid); END;"
                                "CREATE TEMP TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %4 "
-                               "ON %2 WHEN %5 %3;")
-                    .arg(spec.name, target, count, spec.watched.join(QStringLiteral(", ")),
+                               "ON %2 WHEN %5 BEGIN SELECT %3(old.rowid), %3(new.rowid); END;")
+                    .arg(spec.name, target, function, spec.watched.join(QStringLiteral(", ")),
                          changed.join(QStringLiteral(" OR "))));
     state.read = false;
+    changes.rows.clear();
+    changes.tooMany = false;
     state.search.read(session, spec);
     state.read = true;
-    state.readAt = *state.changes;
+    state.readAt = changes.count;
     state.dataVersion = dataVersion;
     state.schemaVersion = schemaVersion;
     return &state.search;
@@ -184,19 +266,67 @@ template <class F> void eachRow(sqlite3* db, sqlite3_stmt* statement, F onRow) {
 
 } // namespace
 
+bool OrderedSearch::addText(size_t block, const unsigned char* text, int size) {
+    const auto mark = [&](quint64 gram) {
+        std::vector<quint64>& blocks = m_gramBlocks[size_t(addGram(gram))];
+        if (blocks.size() <= block / 64)
+            blocks.resize(block / 64 + 1, 0);
+        blocks[block / 64] |= quint64(1) << (block % 64);
+    };
+    char32_t previous = 0;
+    bool first = true;
+    const bool readable =
+        eachCharacter(text, size, [&](char32_t c, const unsigned char* bytes, int length) {
+            mark(characterGram(c));
+            if (!first)
+                mark(pairGram(previous, c));
+            m_texts.insert(m_texts.end(), bytes, bytes + length);
+            previous = c;
+            first = false;
+        });
+    m_texts.push_back(kSeparator);
+    return readable;
+}
+
 // The rows are read in two passes, each along an index that holds every
 // column it reads: the texts in the list's order, then the groups.
 void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
     m_spec = spec;
     const size_t expected = m_rowids.size();
+    const size_t expectedText = m_texts.size();
     m_rowids.clear();
-    m_characters.clear();
-    m_pairs.clear();
+    m_texts.clear();
+    m_textStarts.clear();
+    m_gramBlocks.clear();
+    m_asciiCharacters.assign(0x80, -1);
+    m_asciiPairs.assign(0x80 * 0x80, -1);
+    m_otherGrams.clear();
+    m_recentGrams.assign(4096, {0, -1});
+    m_unreadableBlocks.clear();
     m_groups.clear();
     m_groupIds.clear();
+    m_gone.clear();
+    m_goneCount = 0;
+    m_joined.clear();
+    m_positions.clear();
+    m_sortedPositions.clear();
+    // Rows are placed by their texts where the texts are the order's columns,
+    // compared as stored (UTF-8, without a collation of their own).
+    m_placeable = spec.order == spec.texts &&
+                  sqlToText(session.scalar(QStringLiteral("PRAGMA main.encoding")))
+                          .compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
+    for (const QString& column : spec.order) {
+        const char* collation = nullptr;
+        m_placeable = m_placeable &&
+                      sqlite3_table_column_metadata(
+                          session.connection(), "main", spec.table.toUtf8().constData(),
+                          column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                          nullptr) == SQLITE_OK &&
+                      collation && qstricmp(collation, "BINARY") == 0;
+    }
     m_rowids.reserve(expected);
-    m_characters.reserve(expected);
-    m_pairs.reserve(expected);
+    m_textStarts.reserve(expected + 1);
+    m_texts.reserve(expectedText);
     QStringList columns{QStringLiteral("rowid")};
     for (const QString& text : spec.texts)
         columns << quoted(text);
@@ -211,64 +341,198 @@ void OrderedSearch::read(Session& session, const OrderedSearchSpec& spec) {
                               order.join(QStringLiteral(", "))));
     const int texts = int(spec.texts.size());
     eachRow(db, statement, [&] {
+        const size_t block = m_rowids.size() / blockRows;
+        const size_t start = m_texts.size();
         m_rowids.push_back(sqlite3_column_int64(statement, 0));
-        Masks masks;
         bool readable = true;
         for (int i = 1; i <= texts; ++i) {
+            const int type = sqlite3_column_type(statement, i);
+            if (type != SQLITE_TEXT && type != SQLITE_NULL)
+                m_placeable = false;
             const auto* text = sqlite3_column_text(statement, i);
             if (text)
-                readable =
-                    summarise(text, sqlite3_column_bytes(statement, i), false, masks) && readable;
+                readable = addText(block, text, sqlite3_column_bytes(statement, i)) && readable;
+            else
+                m_texts.push_back(kNull);
         }
         // Bytes that are not UTF-8: the row is tested whatever is typed.
-        if (!readable)
-            masks = {~quint64(0), ~quint64(0)};
-        m_characters.push_back(masks.characters);
-        m_pairs.push_back(masks.pairs);
+        if (!readable) {
+            m_placeable = false;
+            m_texts.resize(start);
+            if (m_unreadableBlocks.size() <= block / 64)
+                m_unreadableBlocks.resize(block / 64 + 1, 0);
+            m_unreadableBlocks[block / 64] |= quint64(1) << (block % 64);
+        }
+        if (start >= kUnreadable)
+            throw DatabaseException(QStringLiteral("Too much text to search in %1").arg(spec.table),
+                                    SQLITE_TOOBIG);
+        m_textStarts.push_back(quint32(start) | (readable ? 0 : kUnreadable));
     });
-    m_blockCharacters.assign((m_rowids.size() + blockRows - 1) / blockRows, 0);
-    m_blockPairs.assign(m_blockCharacters.size(), 0);
-    for (size_t i = 0; i < m_rowids.size(); ++i) {
-        m_blockCharacters[i / blockRows] |= m_characters[i];
-        m_blockPairs[i / blockRows] |= m_pairs[i];
+    m_textStarts.push_back(quint32(m_texts.size()));
+    m_recentGrams = {};
+    // Grown while read, the arrays would keep up to twice the room.
+    m_texts.shrink_to_fit();
+    m_textStarts.shrink_to_fit();
+    m_rowids.shrink_to_fit();
+    m_gone.assign((m_rowids.size() + 63) / 64, 0);
+    const qint64 highest =
+        m_rowids.empty() ? 0 : *std::max_element(m_rowids.begin(), m_rowids.end());
+    if (highest >= 0 && highest < qint64(m_rowids.size()) * 4 + 1024) {
+        m_positions.assign(size_t(highest) + 1, std::numeric_limits<quint32>::max());
+        for (size_t i = 0; i < m_rowids.size(); ++i)
+            if (m_rowids[i] >= 0)
+                m_positions[size_t(m_rowids[i])] = quint32(i);
+    } else {
+        m_sortedPositions.reserve(m_rowids.size());
+        for (size_t i = 0; i < m_rowids.size(); ++i)
+            m_sortedPositions.emplace_back(m_rowids[i], quint32(i));
+        std::sort(m_sortedPositions.begin(), m_sortedPositions.end());
     }
     m_groups.assign(m_rowids.size(), 0);
     if (!spec.group.isEmpty())
         readGroups(session);
 }
 
-void OrderedSearch::readGroups(Session& session) {
-    // Each row's position by rowid: a table when the rowids are dense, else
-    // the pairs sorted by rowid.
-    const qint64 highest =
-        m_rowids.empty() ? 0 : *std::max_element(m_rowids.begin(), m_rowids.end());
-    const bool dense = highest >= 0 && highest < qint64(m_rowids.size()) * 4 + 1024;
-    std::vector<quint32> positions;
-    std::vector<std::pair<qint64, quint32>> sorted;
-    if (dense) {
-        positions.assign(size_t(highest) + 1, std::numeric_limits<quint32>::max());
-        for (size_t i = 0; i < m_rowids.size(); ++i)
-            if (m_rowids[i] >= 0)
-                positions[size_t(m_rowids[i])] = quint32(i);
-    } else {
-        sorted.reserve(m_rowids.size());
-        for (size_t i = 0; i < m_rowids.size(); ++i)
-            sorted.emplace_back(m_rowids[i], quint32(i));
-        std::sort(sorted.begin(), sorted.end());
-    }
-    const auto positionOf = [&](qint64 rowid) -> std::optional<size_t> {
-        if (dense) {
-            if (rowid < 0 || rowid > highest ||
-                positions[size_t(rowid)] == std::numeric_limits<quint32>::max())
-                return std::nullopt;
-            return positions[size_t(rowid)];
-        }
-        const auto found =
-            std::lower_bound(sorted.begin(), sorted.end(), std::pair<qint64, quint32>(rowid, 0));
-        if (found == sorted.end() || found->first != rowid)
+std::optional<size_t> OrderedSearch::positionOfRow(qint64 rowid) const {
+    if (!m_positions.empty() || m_sortedPositions.empty()) {
+        if (rowid < 0 || rowid >= qint64(m_positions.size()) ||
+            m_positions[size_t(rowid)] == std::numeric_limits<quint32>::max())
             return std::nullopt;
-        return found->second;
-    };
+        return m_positions[size_t(rowid)];
+    }
+    const auto found = std::lower_bound(m_sortedPositions.begin(), m_sortedPositions.end(),
+                                        std::pair<qint64, quint32>(rowid, 0));
+    if (found == m_sortedPositions.end() || found->first != rowid)
+        return std::nullopt;
+    return found->second;
+}
+
+quint32 OrderedSearch::groupId(const QByteArray& value) {
+    auto found = m_groupIds.constFind(value);
+    if (found == m_groupIds.constEnd())
+        found = m_groupIds.insert(value, quint32(m_groupIds.size()) + 1);
+    return *found;
+}
+
+int OrderedSearch::compareKeys(const char* a, const char* aEnd, qint64 aRowid, const char* b,
+                               const char* bEnd, qint64 bRowid) {
+    while (a < aEnd && b < bEnd) {
+        const bool aNull = *a == kNull;
+        const bool bNull = *b == kNull;
+        if (aNull || bNull) {
+            if (aNull != bNull)
+                return aNull ? -1 : 1;
+            ++a;
+            ++b;
+            continue;
+        }
+        const auto* aStop = static_cast<const char*>(memchr(a, kSeparator, size_t(aEnd - a)));
+        const auto* bStop = static_cast<const char*>(memchr(b, kSeparator, size_t(bEnd - b)));
+        if (!aStop)
+            aStop = aEnd;
+        if (!bStop)
+            bStop = bEnd;
+        const size_t aSize = size_t(aStop - a);
+        const size_t bSize = size_t(bStop - b);
+        if (const int bytes = memcmp(a, b, std::min(aSize, bSize)))
+            return bytes < 0 ? -1 : 1;
+        if (aSize != bSize)
+            return aSize < bSize ? -1 : 1;
+        a = aStop + 1;
+        b = bStop + 1;
+    }
+    return aRowid < bRowid ? -1 : aRowid > bRowid ? 1 : 0;
+}
+
+bool OrderedSearch::place(Session& session, const QSet<qint64>& rowids) {
+    if (!m_placeable || rowids.size() > kMaxChanged)
+        return false;
+    if (rowids.isEmpty())
+        return true;
+    // The rows' places left: passed over from now on.
+    for (const qint64 rowid : rowids)
+        if (const auto position = positionOfRow(rowid);
+            position && !(m_gone[*position / 64] & (quint64(1) << (*position % 64)))) {
+            m_gone[*position / 64] |= quint64(1) << (*position % 64);
+            ++m_goneCount;
+        }
+    std::erase_if(m_joined, [&](const Joined& row) { return rowids.contains(row.rowid); });
+    // The rows as they are now, those the list keeps.
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString& text : m_spec.texts)
+        columns << quoted(text);
+    columns << (m_spec.group.isEmpty() ? QStringLiteral("NULL") : quoted(m_spec.group));
+    QStringList list;
+    for (const qint64 rowid : rowids)
+        list << QString::number(rowid);
+    sqlite3* db = session.connection();
+    sqlite3_stmt* statement = prepared(
+        // By rowid: the list's condition must not lead the planner to walk
+        // an index of every row it keeps.
+        db, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid IN (SELECT value "
+                           "FROM json_each(?1)) AND (%3)")
+                .arg(columns.join(QStringLiteral(", ")), quoted(m_spec.table), m_spec.rows));
+    const QByteArray json = '[' + list.join(QLatin1Char(',')).toLatin1() + ']';
+    sqlite3_bind_text(statement, 1, json.constData(), int(json.size()), SQLITE_STATIC);
+    const int texts = int(m_spec.texts.size());
+    bool placeable = true;
+    std::vector<Joined> joined;
+    eachRow(db, statement, [&] {
+        Joined row;
+        row.rowid = sqlite3_column_int64(statement, 0);
+        for (int i = 1; i <= texts; ++i) {
+            const int type = sqlite3_column_type(statement, i);
+            if (type == SQLITE_NULL) {
+                row.texts.append(kNull);
+                continue;
+            }
+            const auto* text = sqlite3_column_text(statement, i);
+            const int size = sqlite3_column_bytes(statement, i);
+            if (type != SQLITE_TEXT ||
+                !eachCharacter(text, size, [](char32_t, const unsigned char*, int) {}))
+                placeable = false;
+            row.texts.append(reinterpret_cast<const char*>(text), size);
+            row.texts.append(kSeparator);
+        }
+        if (sqlite3_column_type(statement, texts + 1) != SQLITE_NULL)
+            row.group = groupId(
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, texts + 1)),
+                           sqlite3_column_bytes(statement, texts + 1)));
+        joined.push_back(std::move(row));
+    });
+    if (!placeable)
+        return false;
+    // Each before the first row read that follows it.
+    for (Joined& row : joined) {
+        const char* begin = row.texts.constData();
+        const char* end = begin + row.texts.size();
+        qsizetype low = 0;
+        qsizetype high = qsizetype(m_rowids.size());
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (compareKeys(textBegin(size_t(middle)), textEnd(size_t(middle)),
+                            m_rowids[size_t(middle)], begin, end, row.rowid) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        row.before = low;
+    }
+    m_joined.insert(m_joined.end(), std::make_move_iterator(joined.begin()),
+                    std::make_move_iterator(joined.end()));
+    std::sort(m_joined.begin(), m_joined.end(), [](const Joined& a, const Joined& b) {
+        if (a.before != b.before)
+            return a.before < b.before;
+        return compareKeys(a.texts.constData(), a.texts.constData() + a.texts.size(), a.rowid,
+                           b.texts.constData(), b.texts.constData() + b.texts.size(), b.rowid) < 0;
+    });
+    // Past these bounds every row is read again: the walk would test too
+    // many rows one by one or pass over too many.
+    return qsizetype(m_joined.size()) <= 2 * kMaxChanged &&
+           m_goneCount <= qsizetype(m_rowids.size()) / 4 + kMaxChanged;
+}
+
+void OrderedSearch::readGroups(Session& session) {
     // Sorted by the group, the rows come grouped (and along the index that
     // holds the group, where there is one).
     sqlite3* db = session.connection();
@@ -279,15 +543,12 @@ void OrderedSearch::readGroups(Session& session) {
     QByteArray previous;
     quint32 previousId = 0;
     eachRow(db, statement, [&] {
-        const auto position = positionOf(sqlite3_column_int64(statement, 0));
+        const auto position = positionOfRow(sqlite3_column_int64(statement, 0));
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
         const QByteArray raw = QByteArray::fromRawData(text, sqlite3_column_bytes(statement, 1));
         if (previousId == 0 || raw != previous) {
             previous = QByteArray(raw.constData(), raw.size());
-            auto found = m_groupIds.constFind(previous);
-            if (found == m_groupIds.constEnd())
-                found = m_groupIds.insert(previous, quint32(m_groupIds.size()) + 1);
-            previousId = *found;
+            previousId = groupId(previous);
         }
         if (position)
             m_groups[*position] = previousId;
@@ -295,20 +556,107 @@ void OrderedSearch::readGroups(Session& session) {
 }
 
 qsizetype OrderedSearch::memoryBytes() const {
-    return qsizetype(m_rowids.capacity() * sizeof(qint64) +
-                     (m_characters.capacity() + m_pairs.capacity() + m_blockCharacters.capacity() +
-                      m_blockPairs.capacity()) *
-                         sizeof(quint64) +
-                     m_groups.capacity() * sizeof(quint32));
+    size_t bytes = m_rowids.capacity() * sizeof(qint64) + m_texts.capacity() +
+                   m_textStarts.capacity() * sizeof(quint32) +
+                   m_groups.capacity() * sizeof(quint32) +
+                   (m_asciiCharacters.capacity() + m_asciiPairs.capacity()) * sizeof(qint32) +
+                   m_unreadableBlocks.capacity() * sizeof(quint64) +
+                   m_gramBlocks.capacity() * sizeof(std::vector<quint64>) +
+                   size_t(m_otherGrams.capacity()) * (sizeof(quint64) + sizeof(qint32));
+    for (const std::vector<quint64>& blocks : m_gramBlocks)
+        bytes += blocks.capacity() * sizeof(quint64);
+    bytes += m_gone.capacity() * sizeof(quint64) + m_positions.capacity() * sizeof(quint32) +
+             m_sortedPositions.capacity() * sizeof(std::pair<qint64, quint32>) +
+             m_joined.capacity() * sizeof(Joined);
+    for (const Joined& row : m_joined)
+        bytes += size_t(row.texts.capacity());
+    return qsizetype(bytes);
+}
+
+bool OrderedSearch::blockHolds(size_t block, const Typed& typed) const {
+    const size_t word = block / 64;
+    const quint64 bit = quint64(1) << (block % 64);
+    if (word < m_unreadableBlocks.size() && (m_unreadableBlocks[word] & bit))
+        return true;
+    if (typed.unheld)
+        return false;
+    for (const qint32 gram : typed.grams) {
+        const std::vector<quint64>& blocks = m_gramBlocks[size_t(gram)];
+        if (word >= blocks.size() || !(blocks[word] & bit))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether [begin, end) holds `piece` (its ASCII letters in lower case), the
+// ASCII letters of the text in either case, as LIKE compares them.
+bool holdsFolded(const char* begin, const char* end, const QByteArray& piece) {
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.constData());
+    const size_t size = size_t(piece.size());
+    const unsigned char first = p[0];
+    const unsigned char other = first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
+    const auto* text = reinterpret_cast<const unsigned char*>(begin);
+    const auto* last = reinterpret_cast<const unsigned char*>(end) - size;
+    for (; text <= last; ++text) {
+        if (*text != first && *text != other)
+            continue;
+        size_t k = 1;
+        while (k < size && char32_t(folded(text[k])) == p[k])
+            ++k;
+        if (k == size)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool OrderedSearch::holds(const char* begin, const char* end, const Typed& typed) {
+    // A piece never holds the separators, so a piece found lies in one column.
+    for (const QByteArray& piece : typed.pieces)
+        if (!holdsFolded(begin, end, piece))
+            return false;
+    return true;
+}
+
+bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
+    return (m_textStarts[position] & kUnreadable) ||
+           holds(textBegin(position), textEnd(position), typed);
 }
 
 qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool after) const {
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_rowids.size());
+    if (m_placeable) {
+        // The rows' first texts as kept: the rows changed since keep their
+        // places among them. A comparison with none is never true.
+        if (isNull(key))
+            return high;
+        const QByteArray wanted = sqlToText(key).toUtf8();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            const char* begin = textBegin(size_t(middle));
+            bool beyond = false;
+            if (*begin != kNull) {
+                const auto* stop = static_cast<const char*>(
+                    memchr(begin, kSeparator, size_t(textEnd(size_t(middle)) - begin)));
+                const QByteArrayView first(begin, stop - begin);
+                const int order = first.compare(wanted);
+                beyond = after ? order > 0 : order >= 0;
+            }
+            if (beyond)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
     const QString sql =
         QStringLiteral("SELECT %1 %2 ?1 FROM main.%3 WHERE rowid = ?2")
             .arg(quoted(m_spec.order.front()), after ? QStringLiteral(">") : QStringLiteral(">="),
                  quoted(m_spec.table));
-    qsizetype low = 0;
-    qsizetype high = size();
     while (low < high) {
         const qsizetype middle = low + (high - low) / 2;
         const SqlValue beyond = session.scalar(sql, {key, m_rowids[size_t(middle)]});
@@ -322,7 +670,7 @@ qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool 
 
 QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                                   const Matching& matching) const {
-    const Masks wanted = typedMasks(request.typed);
+    const Typed typed(*this, request.typed);
     const qint64 skip = std::max<qint64>(0, request.skip);
     const qint64 needed = request.count ? skip + std::max<qint64>(0, *request.count)
                                         : std::numeric_limits<qint64>::max();
@@ -337,29 +685,45 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                 allowed[*found] = 1;
     }
     const qsizetype begin = request.from ? positionOf(session, *request.from, false) : 0;
-    const qsizetype end = request.to ? positionOf(session, *request.to, true) : size();
+    const qsizetype end =
+        request.to ? positionOf(session, *request.to, true) : qsizetype(m_rowids.size());
     QList<qint64> accepted;
-    // Twice what is still wanted, from 32 to 4096 rows (a window without a count
-    // wants every row: doubling that would overflow).
-    qsizetype chunk = needed >= 2048 ? 4096 : std::max<qint64>(32, needed * 2);
+    // The rows handed on hold the typed text (wildcards apart), so the first
+    // chunk is what is wanted, from 16 to 4096 rows, and each next one twice
+    // the last (a window without a count wants every row).
+    qsizetype chunk = needed >= 4096 ? 4096 : std::max<qint64>(16, needed);
     qsizetype at = begin;
-    while (at < end && accepted.size() < needed) {
+    // The rows changed since they were read come just before the row read
+    // at their `before`.
+    auto joined = std::lower_bound(m_joined.begin(), m_joined.end(), begin,
+                                   [](const Joined& row, qsizetype at) { return row.before < at; });
+    bool walked = false;
+    while (!walked && accepted.size() < needed) {
         QList<qint64> candidates;
-        for (; at < end && candidates.size() < chunk; ++at) {
-            if (size_t(at) % blockRows == 0) {
-                const size_t block = size_t(at) / blockRows;
-                if ((m_blockCharacters[block] & wanted.characters) != wanted.characters ||
-                    (m_blockPairs[block] & wanted.pairs) != wanted.pairs) {
-                    at += qsizetype(blockRows) - 1;
-                    continue;
-                }
+        while (candidates.size() < chunk) {
+            if (joined != m_joined.end() && joined->before <= at) {
+                const Joined& row = *joined++;
+                if ((!request.groups || allowed[row.group]) &&
+                    holds(row.texts.constData(), row.texts.constData() + row.texts.size(), typed))
+                    candidates.append(row.rowid);
+                continue;
             }
-            if ((m_characters[size_t(at)] & wanted.characters) != wanted.characters ||
-                (m_pairs[size_t(at)] & wanted.pairs) != wanted.pairs)
+            if (at >= end) {
+                walked = true;
+                break;
+            }
+            if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
+                at = std::min<qsizetype>(at + qsizetype(blockRows), end);
                 continue;
-            if (request.groups && !allowed[m_groups[size_t(at)]])
+            }
+            const size_t position = size_t(at++);
+            if (m_gone[position / 64] & (quint64(1) << (position % 64)))
                 continue;
-            candidates.append(m_rowids[size_t(at)]);
+            if (request.groups && !allowed[m_groups[position]])
+                continue;
+            if (!rowHolds(position, typed))
+                continue;
+            candidates.append(m_rowids[position]);
         }
         if (candidates.isEmpty())
             break;

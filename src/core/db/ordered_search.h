@@ -29,27 +29,36 @@ struct OrderedSearchSpec {
     QStringList watched;
 };
 
-// The rows of a table in a list's order, each with a summary of the
-// characters its searched texts hold, kept in memory on the database thread:
-// a substring search ("%typed%" with LIKE) walks the summaries in order and
-// hands the rows that may hold the text, a chunk at a time, to the list's own
-// condition until a page is filled. The walk skips only rows that cannot
-// match, and the list's condition decides every row it is given, so the page
-// holds exactly the rows, in exactly the order, of the plain LIKE query read
-// in the list's order; but it meets its first rows without testing the
-// thousands of rows sorted before them.
+// The rows of a table in a list's order, each with its searched texts, kept
+// in memory on the database thread: a substring search ("%typed%" with LIKE)
+// walks the rows in order and hands those whose texts hold the typed text, a
+// chunk at a time, to the list's own condition until a page is filled. The
+// walk skips only rows that cannot match, and the list's condition decides
+// every row it is given, so the page holds exactly the rows, in exactly the
+// order, of the plain LIKE query read in the list's order; but it meets its
+// first rows without testing the thousands of rows sorted before them, and
+// it fetches no row whose texts lack a piece of the typed text.
 //
-// A row's summary is two 64-bit masks over its texts, one bit per ASCII
-// letter (either case, as LIKE folds ASCII only) and per digit, other
-// characters hashed by code point into the remaining bits; and the pairs of
-// adjacent characters, hashed. A typed text needs every bit of its literal
-// characters and pairs ("%" and "_" are wildcards and split pairs).
+// The rows come in blocks of `blockRows`. For every character and every pair
+// of adjacent characters a column holds (ASCII letters folded to lower case,
+// as LIKE folds them), a bitmap names the blocks holding it: a block lacking
+// one of the typed text's characters or pairs is passed over whole, so a
+// text no row holds costs a few bitmap tests per block, whatever its letters.
+// In the blocks left, each row's texts (the columns apart) are searched for
+// the typed text's literal pieces ("%" and "_" are wildcards and split them),
+// ASCII letters in either case, before the row goes to the list's condition.
 //
-// The rows are read again when the table changed since they were read:
-// temporary triggers on the connection count every insert, delete and change
-// of a watched column; a change by another connection (the data version)
-// or of the schema (which drops the triggers) counts too. Inside a
-// transaction that wrote the table since, it is not used at all.
+// A write costs its own rows: temporary triggers on the connection note the
+// rowid of every insert, delete and change of a watched column, and before
+// the next search the rows noted leave their places (marked gone) and those
+// still kept are read again and join the walk in order, each placed by its
+// texts among those in memory. A rollback is harmless: the rows noted are
+// read as they are. The rows are all read again instead when more than
+// kMaxChanged rows changed since, when the rows joined or gone grow past
+// their bounds, when another connection wrote (the data version) or the
+// schema changed (which drops the triggers), and when a row's texts are not
+// UTF-8. Inside a transaction that wrote the table since, it is not used at
+// all.
 class OrderedSearch {
 public:
     // The search of `spec` on the session's connection, read again first when
@@ -77,35 +86,94 @@ public:
     QList<qint64> page(Session& session, const Request& request, const Matching& matching) const;
 
     // Rows kept, and the bytes their arrays take.
-    qsizetype size() const { return qsizetype(m_rowids.size()); }
+    qsizetype size() const {
+        return qsizetype(m_rowids.size()) - m_goneCount + qsizetype(m_joined.size());
+    }
     qsizetype memoryBytes() const;
 
-    // The masks of a text as a row's columns are summarised; for a typed
-    // text, of its literal characters only.
-    struct Masks {
-        quint64 characters = 0;
-        quint64 pairs = 0;
-    };
-    static Masks typedMasks(const QString& typed);
+    // The most rows changed since the last search that are placed one by one.
+    static constexpr qsizetype kMaxChanged = 4096;
 
 private:
     friend struct OrderedSearchState;
+    struct Typed;
     void read(Session& session, const OrderedSearchSpec& spec);
     void readGroups(Session& session);
+    // Places again the rows of `rowids` (changed since); false when they
+    // cannot be placed one by one and every row must be read again.
+    bool place(Session& session, const QSet<qint64>& rowids);
+    std::optional<size_t> positionOfRow(qint64 rowid) const;
+    // Two rows' order: their texts (as m_texts holds them) column by column,
+    // none first and then by their bytes, and then their rowids.
+    static int compareKeys(const char* a, const char* aEnd, qint64 aRowid, const char* b,
+                           const char* bEnd, qint64 bRowid);
+    // The group id of a group value (UTF-8), added when new.
+    quint32 groupId(const QByteArray& value);
     // The first position whose first order column is not below (`after`:
     // not at or below) `key`.
     qsizetype positionOf(Session& session, const SqlValue& key, bool after) const;
+    // The id of a character or of a pair of characters (a gram): a new one
+    // when added, -1 when looked up and no row holds it.
+    qint32 addGram(quint64 gram);
+    qint32 gramId(quint64 gram) const;
+    // Appends a column's text to the row being read and marks the grams it
+    // holds (folded) in `block`. False for bytes that are not UTF-8.
+    bool addText(size_t block, const unsigned char* text, int size);
+    bool blockHolds(size_t block, const Typed& typed) const;
+    // Whether the texts of the row at `position` may hold every typed piece.
+    bool rowHolds(size_t position, const Typed& typed) const;
+    // Whether texts (as m_texts holds a row's) may hold every typed piece.
+    static bool holds(const char* begin, const char* end, const Typed& typed);
+    const char* textBegin(size_t position) const {
+        return m_texts.data() + (m_textStarts[position] & ~kUnreadable);
+    }
+    const char* textEnd(size_t position) const {
+        return m_texts.data() + (m_textStarts[position + 1] & ~kUnreadable);
+    }
 
     OrderedSearchSpec m_spec;
     std::vector<qint64> m_rowids;
-    // The masks apart, so that the walk reads the characters' alone.
-    std::vector<quint64> m_characters;
-    std::vector<quint64> m_pairs;
-    // The union of the masks of each block of `blockRows` rows: a block
-    // lacking a wanted bit is passed over whole.
+    // The rows' texts as stored, each column's followed by kSeparator, or
+    // kNull alone for none (bytes UTF-8 never holds); row i's from
+    // m_textStarts[i] to m_textStarts[i + 1], less kUnreadable, which marks a
+    // row whose bytes are not UTF-8 (tested whatever is typed).
+    std::vector<char> m_texts;
+    std::vector<quint32> m_textStarts;
+    static constexpr quint32 kUnreadable = 0x80000000u;
+    static constexpr char kSeparator = char(0xFF);
+    static constexpr char kNull = char(0xFE);
     static constexpr size_t blockRows = 64;
-    std::vector<quint64> m_blockCharacters;
-    std::vector<quint64> m_blockPairs;
+    // Per gram, a bit per block holding it; ASCII grams found through the
+    // tables, the others through the hash.
+    std::vector<std::vector<quint64>> m_gramBlocks;
+    std::vector<qint32> m_asciiCharacters;
+    std::vector<qint32> m_asciiPairs;
+    QHash<quint64, qint32> m_otherGrams;
+    // While the rows are read, the last non-ASCII grams met (4096 slots by a
+    // hash of the gram).
+    std::vector<std::pair<quint64, qint32>> m_recentGrams;
+    // Blocks holding a row that is not UTF-8: they hold every gram.
+    std::vector<quint64> m_unreadableBlocks;
+    // Whether rows can be placed by their texts: the order's columns are
+    // the searched texts, every row's UTF-8 text or none.
+    bool m_placeable = false;
+    // The rows read whose rows changed since: passed over.
+    std::vector<quint64> m_gone;
+    qsizetype m_goneCount = 0;
+    // Each read row's position by rowid: a table when the rowids are dense,
+    // else the pairs sorted by rowid.
+    std::vector<quint32> m_positions;
+    std::vector<std::pair<qint64, quint32>> m_sortedPositions;
+    // The rows changed since they were read, as they are now, in order: each
+    // walked just before the read row at `before`.
+    struct Joined {
+        qsizetype before = 0;
+        qint64 rowid = 0;
+        quint32 group = 0;
+        // As m_texts holds a row's.
+        QByteArray texts;
+    };
+    std::vector<Joined> m_joined;
     // Index into m_groupIds per row; 0 for none.
     std::vector<quint32> m_groups;
     // The groups' values (UTF-8) and their indexes, from 1.

@@ -127,6 +127,8 @@ private slots:
         QTest::newRow("two letters, mixed case") << "tE" << false;
         QTest::newRow("three letters") << "TEA" << false;
         QTest::newRow("letters present, not adjacent") << "ae" << false;
+        QTest::newRow("every pair held, the text by none") << "tEa sauce" << false;
+        QTest::newRow("pieces held apart, not in one column") << "tea%21" << false;
         QTest::newRow("pair across a space") << "a s" << false;
         QTest::newRow("digits") << "1" << false;
         QTest::newRow("two digits, in categories") << "12" << true;
@@ -140,6 +142,8 @@ private slots:
         QTest::newRow("accented, other case") << QString::fromUtf8("É") << false;
         QTest::newRow("arabic") << QString::fromUtf8("شا") << false;
         QTest::newRow("arabic, in categories") << QString::fromUtf8("ش") << true;
+        QTest::newRow("arabic letters held, the pair by none") << QString::fromUtf8("يش") << false;
+        QTest::newRow("arabic letter none holds") << QString::fromUtf8("ظ") << false;
         QTest::newRow("emoji") << QString::fromUtf8("😀") << false;
         QTest::newRow("the inactive product's text") << "OLD" << false;
         QTest::newRow("nothing matches") << "zq" << false;
@@ -175,6 +179,167 @@ private slots:
         QCOMPARE(
             Fixture::ids(await(f.products.getRows(query, {.from = from, .to = to}, std::nullopt))),
             window);
+    }
+
+    // Over rows filling several blocks, each holding other words: every one-
+    // and two-character text over the rows' characters (letters in both
+    // cases, a digit, the space, Arabic letters) gives the plain LIKE's first
+    // two pages, and so do the texts of a row whose bytes are not UTF-8.
+    void everyShortTextIsThePlainLike() {
+        Fixture f;
+        const QStringList words{"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+        for (int i = 0; i < 320; ++i)
+            product(f.db, {.name = QString("%1 %2").arg(words[i % 8]).arg(i),
+                           .code = QString("C%1").arg(i, 3, 10, QChar('0')),
+                           .nameAr = i % 5 == 0 ? std::optional(QString::fromUtf8("منتج %1").arg(i))
+                                                : std::nullopt,
+                           .categoryId = i % 2 == 0 ? f.fruit : f.drinks});
+        product(f.db, {.name = "Maestro", .code = "M1"});
+        {
+            RawSqlite raw(f.file.path());
+            QVERIFY(raw.exec("UPDATE products SET name = CAST(x'4d696c6b2030ff' AS TEXT) "
+                             "WHERE name = 'Milk 4'"));
+        }
+        QString characters = QString::fromUtf8(" 1أمنتجش");
+        for (const QString& word : words)
+            for (const QChar c : word)
+                if (!characters.contains(c.toLower()))
+                    characters += c.toLower();
+        QStringList texts{"T", "E", "ilk", "lk 9", "ilk 0"};
+        for (const QChar first : characters) {
+            texts << QString(first);
+            for (const QChar second : characters)
+                texts << QString(first) + second;
+        }
+        texts << "SO"
+              << "sO"
+              << "oF" << QString::fromUtf8("تج");
+        QStringList differing;
+        for (const QString& typed : texts) {
+            const QStringList all = f.plain(typed, std::nullopt);
+            for (qint64 offset : {0, 20})
+                if (Fixture::ids(await(f.products.getPage({.offset = offset, .search = typed}))) !=
+                    all.mid(offset, 20))
+                    differing << QString("'%1' at %2").arg(typed).arg(offset);
+        }
+        QCOMPARE(differing, QStringList());
+        // The row that is not UTF-8 is on the first page of what it holds.
+        const QString unreadable =
+            await(f.db.customSelect("SELECT id FROM products WHERE name LIKE 'Milk 0%'"))
+                .value(0)
+                .text("id");
+        QVERIFY(f.plain("ilk", std::nullopt).mid(0, 20).contains(unreadable));
+    }
+
+    // Each kind of write over rows filling several blocks, one after another
+    // so that rows changed before are changed again: after each, searches
+    // for texts the write brings or takes away, with and without a category,
+    // pages deep and a window by key, give the plain LIKE's rows.
+    void pagesFollowEachKindOfWrite() {
+        Fixture f;
+        const QStringList words{"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+        QStringList ids;
+        for (int i = 0; i < 300; ++i)
+            ids << product(f.db, {.name = QString("%1 %2").arg(words[i % 8]).arg(i),
+                                  .code = QString("C%1").arg(i, 3, 10, QChar('0')),
+                                  .categoryId = i % 2 == 0 ? f.fruit : f.drinks});
+        const QStringList texts{"t", "ae", "tea", "Mae", "milk 1", "ice", "zz", "C0"};
+        const auto differing = [&]() -> QStringList {
+            QStringList found;
+            for (const QString& typed : texts)
+                for (const auto& categories :
+                     {std::optional<QStringList>(), std::optional(QStringList{f.drinks})})
+                    for (qint64 offset : {0, 20, 40}) {
+                        if (Fixture::ids(await(f.products.getPage(
+                                {.offset = offset, .search = typed, .categoryIds = categories}))) !=
+                            f.plain(typed, categories).mid(offset, 20))
+                            found << QString("'%1' at %2%3")
+                                         .arg(typed)
+                                         .arg(offset)
+                                         .arg(categories ? " in a category" : "");
+                    }
+            // A window between two names, as a list reads around its rows.
+            const ProductPageQuery query{.search = QString("e")};
+            QStringList window = f.plain("e", std::nullopt, " AND name >= ?%1", {"Milk"});
+            window = QStringList(window.begin(),
+                                 std::find_if(window.begin(), window.end(), [&](const QString& id) {
+                                     return f.nameOf(id) > "Soap 2";
+                                 }));
+            if (Fixture::ids(await(f.products.getRows(
+                    query, {.from = QString("Milk"), .to = QString("Soap 2")}, std::nullopt))) !=
+                window)
+                found << "the window";
+            return found;
+        };
+        const auto update = [&](const QString& sql, const SqlArgs& args = {}) {
+            await(f.db.run([&](Session& s) { s.customUpdate(sql, args, {"products"}); }));
+        };
+        QCOMPARE(differing(), QStringList());
+        // Renamed to the first, to a middle and to the last place, one to a
+        // text no row held, two to one name (their rowids order them).
+        update("UPDATE products SET name = 'Aaa first' WHERE id = ?1", {ids[17]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Maestro tea' WHERE id IN (?1, ?2)", {ids[3], ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Zz last' WHERE id = ?1", {ids[3]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET code = 'C0TEA' WHERE id = ?1", {ids[40]});
+        QCOMPARE(differing(), QStringList());
+        // Deactivated, active again, moved to another category.
+        update("UPDATE products SET active = 0 WHERE id IN (?1, ?2, ?3)",
+               {ids[0], ids[8], ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET active = 1 WHERE id = ?1", {ids[250]});
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET category_id = ?1 WHERE name LIKE 'Milk 1%'", {f.drinks});
+        QCOMPARE(differing(), QStringList());
+        // Pulls of new products, then changes to rows joined since read.
+        ServerIdMap map;
+        const auto pull = [&](int from, int count) {
+            await(f.db.transaction([&](Session& s) {
+                for (int i = from; i < from + count; ++i) {
+                    auto row = ProductsCompanion::insert(
+                        QString(), QString("%1 pulled %2").arg(words[(i * 3) % 8]).arg(i), 2);
+                    row.active = i % 7 != 0;
+                    row.categoryId = i % 2 == 0 ? f.fruit : f.drinks;
+                    upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
+                                     QDateTime::currentDateTime());
+                }
+            }));
+        };
+        pull(0, 150);
+        QCOMPARE(differing(), QStringList());
+        pull(150, 100);
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Tea again ' || name, active = 1 WHERE name LIKE "
+               "'%pulled 4_'");
+        QCOMPARE(differing(), QStringList());
+        // Deleted, read rows and joined ones.
+        update("DELETE FROM products WHERE name LIKE '%pulled 1_' OR name = 'Aaa first' OR name "
+               "LIKE 'Rice 2%'");
+        QCOMPARE(differing(), QStringList());
+        // A write rolled back to its savepoint, the rest of its transaction kept.
+        await(f.db.run([&](Session& s) {
+            s.transaction([&](Session& t) {
+                t.customUpdate("UPDATE products SET name = 'Maestro 2' WHERE name = 'Tea 8'", {},
+                               {"products"});
+                try {
+                    t.transaction([&](Session& inner) {
+                        inner.customUpdate("UPDATE products SET name = 'Aaa back' WHERE name "
+                                           "LIKE 'Soap 1%'",
+                                           {}, {"products"});
+                        throw std::runtime_error("rolled back");
+                    });
+                } catch (const std::runtime_error&) {
+                }
+            });
+        }));
+        QCOMPARE(differing(), QStringList());
+        // More rows changed than are placed one by one: all read again.
+        pull(1000, int(OrderedSearch::kMaxChanged) + 10);
+        QCOMPARE(differing(), QStringList());
+        update("UPDATE products SET name = 'Aaa again' WHERE id = ?1", {ids[99]});
+        QCOMPARE(differing(), QStringList());
     }
 
     // A one-letter search goes through the ordered search, which reads the
