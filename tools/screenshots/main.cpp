@@ -641,6 +641,17 @@ QCoro::Task<void> seedOrders(AppContext& context) {
         } lines[] = {{"Green Tea 500 g", 2, 24.5, 18, 3.5},
                      {"Arabic Coffee", 1, 45, 30, 0},
                      {"Dates Box (Sukkari)", 3, 11, 8, 0}};
+        // The lines' products are stored, as a sale's always are (a return
+        // of them refuses goods that are gone), but out of sale: the
+        // catalogue's pictures are taken over the seeded products only.
+        for (int l = 0; l < 3; ++l) {
+            auto product =
+                ProductsCompanion::insert(QStringLiteral("p-order-%1").arg(l),
+                                          QString::fromUtf8(lines[l].name), lines[l].price);
+            product.purchasePrice = lines[l].cost;
+            product.active = false;
+            s.insert(Product::table(), product);
+        }
         int n = 0;
         for (const Sale& sale : sales) {
             auto order = OrdersCompanion::insert(QLatin1String(sale.id), sale.amount);
