@@ -82,8 +82,10 @@ void SplashScreen::tryNavigate() {
         return;
     }
     if (auth.isAuthenticated()) {
-        m_services.startInitialSync();
+        // The home screen first: its reads then reach the database before the
+        // sync's, which would otherwise hold the first figures back.
         router.goHome();
+        m_services.startInitialSync();
         return;
     }
     router.goNamed(QStringLiteral("login"));

@@ -40,6 +40,10 @@ DashboardScreen::DashboardScreen(Services services, QWidget* parent)
     connect(f5, &QShortcut::activated, this, &DashboardScreen::refresh);
 
     DashboardFigures& figures = m_services.figures;
+    // The reads go to the database thread now and run while the cards and
+    // charts are made here; their answers come through the event loop, after
+    // this constructor has connected to them.
+    figures.start();
     addScrollColumn(layout, this, QStringLiteral("dashboardBody"), [&](QVBoxLayout* column) {
         m_column = column;
         m_grid = new DashboardStatGrid(figures, m_services.router);
@@ -80,7 +84,6 @@ void DashboardScreen::refresh() {
 
 void DashboardScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_services.figures.start();
     fitWidth();
 }
 
