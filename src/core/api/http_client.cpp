@@ -84,9 +84,12 @@ void watchTimeouts(QNetworkReply* reply, TimeoutWatch& watch, const ApiEnvironme
                    const HttpClientOptions& options) {
     const auto connectLimit = environment.scaled(options.connectTimeout);
     const auto receiveLimit = environment.scaled(options.receiveTimeout);
-    const auto expire = [reply, &watch](HttpFailureKind kind) {
+    // The reply may be gone before the watch (its network manager deleted
+    // it with the requests still out): a time-out then has nothing to end.
+    const auto expire = [reply = QPointer<QNetworkReply>(reply), &watch](HttpFailureKind kind) {
         watch.expired = kind;
-        reply->abort();
+        if (reply)
+            reply->abort();
     };
     watch.connectTimer.setSingleShot(true);
     watch.receiveTimer.setSingleShot(true);
