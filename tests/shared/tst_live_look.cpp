@@ -2,7 +2,8 @@
 // is open: its styled widgets take the new roles' colours and the reading
 // language's type scale, nothing painted keeps the old theme's grounds, and
 // the direction and texts follow the language: each page then shows exactly
-// the texts of the same page opened in the new language.
+// the texts of the same page opened in the new language, and a form built
+// again shows what was typed on it.
 
 #include "app/lumora_app.h"
 #include "core/db/tables/orders_table.h"
@@ -11,14 +12,20 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "core/theme/typography.h"
 #include "core/utils/clock.h"
+#include "core/utils/number_parser.h"
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/dashboard_feature.h"
 #include "features/dashboard/ui/widgets/dashboard_charts.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/purchasing/ui/screens/purchase_order_form_screen.h"
+#include "features/purchasing/ui/widgets/po_form_lines.h"
+#include "features/purchasing/ui/widgets/po_item_sheet.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/document_lines.h"
+#include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/test_main.h"
@@ -190,7 +197,40 @@ QStringList pageTexts(QWidget* page) {
     return texts;
 }
 
+// How a row's form is filled as a user fills it, and what its page shows of
+// what was filled.
+struct FormEntry {
+    std::function<void(QWidget* page, const Product& product)> fill;
+    std::function<QString(QWidget* page)> shown;
+};
+
+// The line edit at `path` under `page` (object names, outermost first), or
+// the one inside the field found there.
+QLineEdit* editAt(QWidget* page, const QString& path) {
+    QWidget* widget = page;
+    for (const QString& name : path.split(u'/'))
+        widget = widget ? widget->findChild<QWidget*>(name) : nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit;
+    return widget ? widget->findChild<QLineEdit*>() : nullptr;
+}
+
+// `text` typed into the field at `path`, which then shows it as typed.
+FormEntry typedInto(const QString& path, const QString& text) {
+    return {[path, text](QWidget* page, const Product&) {
+                QLineEdit* edit = editAt(page, path);
+                QVERIFY(edit);
+                QTest::keyClicks(edit, text);
+            },
+            [path](QWidget* page) {
+                QLineEdit* edit = editAt(page, path);
+                return edit ? edit->text() : QStringLiteral("(no field)");
+            }};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FormEntry)
 
 class TestLiveLook : public QObject {
     Q_OBJECT
@@ -198,12 +238,14 @@ class TestLiveLook : public QObject {
     std::unique_ptr<AppFixture> fixture;
     std::unique_ptr<LumoraApp> root;
 
+    QString milkId;
+
     void open(const QString& location) {
         fixture = std::make_unique<AppFixture>();
         fixture->addFeatures({.splashMinimumTime = std::chrono::hours(1)});
         fixture->signIn(administrator);
-        catalogue_records::product(fixture->ctx().database(),
-                                   {.name = "Milk", .sellingPrice = 2.5, .quantity = 3});
+        milkId = catalogue_records::product(fixture->ctx().database(),
+                                            {.name = "Milk", .sellingPrice = 2.5, .quantity = 3});
         fixture->ctx().themeMode().setMode(ThemeMode::light);
         root = std::make_unique<LumoraApp>(fixture->ctx());
         root->resize(1100, 760);
@@ -321,6 +363,104 @@ private slots:
             samePageAsOpenedInThisLanguage();
         }
         QVERIFY(!pageOf(*root)->findChild<QToolButton*>(QStringLiteral("backArrow")));
+    }
+
+    // What a form enters is its feature's draft: a language switch, which
+    // builds the page again, keeps what was typed; leaving the form by its
+    // back arrow drops it, and so does a sign-out (nothing one user typed is
+    // shown to the next): the form opens clean again.
+    void whatWasTypedOutlivesALanguageSwitch_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<FormEntry>("entry");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("clean");
+        // The debit as the draft holds it, whatever digits the field shows.
+        FormEntry debit = typedInto(QStringLiteral("journalLine0/debitField"), "250");
+        debit.shown = [](QWidget* page) {
+            QLineEdit* edit = editAt(page, QStringLiteral("journalLine0/debitField"));
+            return edit ? QString::number(parseUserNumberOrZero(edit->text()))
+                        : QStringLiteral("(no field)");
+        };
+        // The line's quantity as typed in the item sheet (its figure, as the
+        // line shows it in either language).
+        const FormEntry quantity{
+            [this](QWidget* page, const Product& product) {
+                auto* form = qobject_cast<PurchaseOrderFormScreen*>(page);
+                QVERIFY(form);
+                form->addItem(product);
+                PoItemSheet* sheet = nullptr;
+                QTRY_VERIFY((sheet = root->findChild<PoItemSheet*>()) != nullptr);
+                QTRY_VERIFY(sheet->product().has_value());
+                sheet->quantityField()->lineEdit()->selectAll();
+                QTest::keyClicks(sheet->quantityField()->lineEdit(), "7");
+                sheet->priceField()->lineEdit()->selectAll();
+                QTest::keyClicks(sheet->priceField()->lineEdit(), "2");
+                sheet->confirm();
+                QTRY_COMPARE(form->items().items().size(), 1);
+            },
+            [](QWidget* page) {
+                auto* view = page ? page->findChild<DocumentLinesView*>("poFormLines") : nullptr;
+                if (!view || view->model()->rowCount() == 0)
+                    return QString();
+                const QString shown = view->model()
+                                          ->index(0, 0)
+                                          .data(PoFormLinesModel::FiguresRole)
+                                          .toStringList()
+                                          .value(0);
+                return QString::number(parseUserNumberOrZero(shown));
+            }};
+        QTest::newRow("journal entry debit") << "/vouchers/new" << debit << "250"
+                                             << "0";
+        QTest::newRow("quick voucher amount")
+            << "/vouchers/quick-receipt" << typedInto("amountField", "75") << "75"
+            << "";
+        QTest::newRow("account name")
+            << "/accounts/add" << typedInto("nameField", "Petty cash") << "Petty cash"
+            << "";
+        QTest::newRow("purchase order line quantity") << "/purchase-orders/new" << quantity << "7"
+                                                      << "";
+        QTest::newRow("supplier payment amount")
+            << "/supplier-payment" << typedInto("amountField", "40") << "40"
+            << "";
+    }
+    void whatWasTypedOutlivesALanguageSwitch() {
+        QFETCH(QString, location);
+        QFETCH(FormEntry, entry);
+        QFETCH(QString, kept);
+        QFETCH(QString, clean);
+        open(QStringLiteral("/dashboard"));
+        const std::optional<Product> milk = awaitTask(fixture->ctx().database().selectSingle(
+            fixture->ctx().database().products(), {.where = "id = ?", .args = {milkId}}));
+        QVERIFY(milk);
+        // The form pushed over the dashboard, filled; a page taken down is
+        // gone once its deferred deletion ran.
+        const auto openForm = [&] {
+            fixture->router().push(location);
+            QTRY_VERIFY(pageOf(*root) && pageOf(*root)->findChild<QWidget*>());
+            QTRY_COMPARE(entry.shown(pageOf(*root)), clean);
+        };
+        openForm();
+        entry.fill(pageOf(*root), *milk);
+        QCOMPARE(entry.shown(pageOf(*root)), kept);
+
+        QPointer<QWidget> english = pageOf(*root);
+        fixture->ctx().locale().setLocale(QStringLiteral("ar"));
+        QTRY_VERIFY(!english);
+        QTRY_COMPARE(entry.shown(pageOf(*root)), kept);
+
+        QPointer<QWidget> left = pageOf(*root);
+        fixture->router().pop();
+        QTRY_VERIFY(!left);
+        openForm();
+
+        entry.fill(pageOf(*root), *milk);
+        QPointer<QWidget> signedOut = pageOf(*root);
+        fixture->ctx().signOutToLogin();
+        QTRY_VERIFY(!fixture->ctx().auth().state().isAuthenticated());
+        QTRY_VERIFY(!signedOut);
+        fixture->signIn(administrator);
+        fixture->router().go(QStringLiteral("/dashboard"));
+        openForm();
     }
 
     // Under the theme mode "system" a change of the platform's theme is read

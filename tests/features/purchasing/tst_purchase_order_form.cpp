@@ -481,6 +481,37 @@ private slots:
         QCOMPARE(order->notes, QString("Call first"));
     }
 
+    // The feature keeps a draft per order rewritten and one for a new order:
+    // a form built beside another of the same order (a language switch does
+    // so) shows what was entered there, a new order's form none of it, and
+    // once the order's forms are gone it is read afresh.
+    void eachOrderKeepsItsOwnDraft() {
+        FormFixture f;
+        const QString supplierId = supplier(f.db(), "Delta Trading");
+        const QString tea = f.product("Tea", 5);
+        const QString id = order(f.db(), {.supplierId = supplierId},
+                                 {{.productId = tea, .quantity = 2, .unitPrice = 5}});
+        auto edited = f.form(id);
+        QCOMPARE(edited->items().items().size(), 1);
+        edited->addLine({.productId = tea, .quantity = 7, .unitPrice = 5}, "Tea");
+        std::unique_ptr<PurchaseOrderFormScreen> rebuilt(f.purchasing->makeFormScreen(id));
+        QCOMPARE(rebuilt->items().items().size(), 2);
+        QCOMPARE(rebuilt->supplierId(), supplierId);
+        QCOMPARE(FormFixture::lineTexts(*rebuilt, Qt::DisplayRole), (QStringList{"Tea", "Tea"}));
+
+        auto fresh = f.form();
+        QVERIFY(fresh->items().items().isEmpty());
+        QVERIFY(!fresh->supplierId());
+        fresh->addLine({.productId = tea, .quantity = 1, .unitPrice = 5}, "Tea");
+        QCOMPARE(rebuilt->items().items().size(), 2);
+
+        edited.reset();
+        rebuilt.reset();
+        auto again = f.form(id);
+        QCOMPARE(again->items().items().size(), 1);
+        QCOMPARE(again->items().items().first().quantity, 2.0);
+    }
+
     // The order was approved meanwhile: the repository's refusal shows alone
     // and the form keeps its values.
     void savingAnOrderNoLongerADraftIsRefused() {

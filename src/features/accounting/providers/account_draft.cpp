@@ -68,6 +68,10 @@ QString AccountDraft::openingText() const {
 
 void AccountDraft::load(const Account& account) {
     m_account = account;
+    m_typed = {.code = account.code,
+               .name = account.name,
+               .nameAr = account.nameAr.value_or(QString()),
+               .opening = openingText()};
     m_choices.type = account.type;
     m_choices.nature = account.nature;
     m_choices.parentId = account.parentId;

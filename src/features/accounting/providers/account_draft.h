@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <utility>
+
 // The rules of the account form: what choosing a type sets, the sub-types
 // and roles it offers, the parents an account may take, and the values a
 // save hands to the repository.
@@ -28,8 +30,8 @@ std::optional<double> openingBalanceOf(const QString& text);
 
 } // namespace account_form
 
-// What the account form holds besides its texts: the account being edited
-// once read, and its choices. A choice the form does not offer (a stored
+// What the account form holds: the account being edited once read, its
+// choices and the texts as typed. A choice the form does not offer (a stored
 // parent of another type, a role such as "main_bank") stays as it is until
 // the user picks another entry.
 class AccountDraft : public QObject {
@@ -46,6 +48,14 @@ public:
         std::optional<AccountInput> input;
     };
 
+    // The code, the names and the opening balance as typed.
+    struct Typed {
+        QString code{};
+        QString name{};
+        QString nameAr{};
+        QString opening = QStringLiteral("0");
+    };
+
     using QObject::QObject;
 
     const std::optional<Account>& account() const { return m_account; }
@@ -55,8 +65,11 @@ public:
     // The opening balance as the form first shows it ("0", or the stored
     // amount with at least one decimal).
     QString openingText() const;
+    const Typed& typed() const { return m_typed; }
+    // Not announced (the fields show it already).
+    void setTyped(Typed typed) { m_typed = std::move(typed); }
 
-    // Takes the account's values.
+    // Takes the account's values, its texts included.
     void load(const Account& account);
     // The type, its nature, and no parent or sub-type.
     void setType(const QString& type);
@@ -79,5 +92,6 @@ signals:
 
 private:
     std::optional<Account> m_account;
+    Typed m_typed;
     AccountInput m_choices{.type = QStringLiteral("asset"), .nature = QStringLiteral("debit")};
 };

@@ -7,6 +7,8 @@
 #include "features/accounting/data/account_statement_repository.h"
 #include "features/accounting/data/account_type.h"
 #include "features/accounting/data/voucher_repository.h"
+#include "features/accounting/providers/account_draft.h"
+#include "features/accounting/providers/journal_entry.h"
 #include "features/accounting/providers/statement_range_state.h"
 #include "features/accounting/providers/voucher_list.h"
 #include "features/accounting/ui/screens/account_detail_screen.h"
@@ -55,13 +57,28 @@ VoucherDetailScreen* AccountingFeature::makeVoucherDetailScreen(const QString& i
 }
 
 JournalEntryFormScreen* AccountingFeature::makeJournalEntryScreen() {
-    return new JournalEntryFormScreen({m_database, *m_vouchers, *m_accounts, m_router});
+    return new JournalEntryFormScreen(
+        {m_database, *m_vouchers, *m_accounts, m_router}, m_journalDrafts.hold({}, [] {
+            return std::make_unique<JournalEntryDraft>(QDateTime::currentDateTime());
+        }));
 }
 
 QuickVoucherScreen* AccountingFeature::makeQuickVoucherScreen(QuickVoucherKind kind,
                                                               QuickVoucherScreen::Preset preset) {
+    // One draft per kind and contact: a contact's form keeps its own.
+    const QString key = quickVoucherType(kind) + u'/' + preset.contactId.value_or(QString());
+    HeldDraft<QuickVoucherDraft> draft = m_quickDrafts.hold(key, [kind] {
+        return std::make_unique<QuickVoucherDraft>(kind, QDateTime::currentDateTime());
+    });
     return new QuickVoucherScreen({m_database, *m_vouchers, *m_accounts, m_router, m_pickContact},
-                                  kind, std::move(preset));
+                                  std::move(draft), std::move(preset));
+}
+
+AddEditAccountScreen* AccountingFeature::makeAccountFormScreen(const std::optional<QString>& id) {
+    return new AddEditAccountScreen({*m_accounts, m_router}, id,
+                                    m_accountDrafts.hold(id.value_or(QString()), [] {
+                                        return std::make_unique<AccountDraft>();
+                                    }));
 }
 
 void AccountingFeature::registerScreens(Router& router) {
@@ -72,14 +89,12 @@ void AccountingFeature::registerScreens(Router& router) {
                           [&database, &accounts, &filter, &router](const RouteMatch&) {
                               return new AccountListScreen({database, accounts, filter, router});
                           });
-    router.registerScreen(QStringLiteral("account-add"), [&accounts, &router](const RouteMatch&) {
-        return new AddEditAccountScreen({accounts, router}, std::nullopt);
+    router.registerScreen(QStringLiteral("account-add"), [this](const RouteMatch&) {
+        return makeAccountFormScreen(std::nullopt);
     });
-    router.registerScreen(QStringLiteral("account-edit"),
-                          [&accounts, &router](const RouteMatch& match) {
-                              return new AddEditAccountScreen(
-                                  {accounts, router}, match.params.value(QStringLiteral("id")));
-                          });
+    router.registerScreen(QStringLiteral("account-edit"), [this](const RouteMatch& match) {
+        return makeAccountFormScreen(match.params.value(QStringLiteral("id")));
+    });
     router.registerScreen(QStringLiteral("account-detail"),
                           [&accounts, &router](const RouteMatch& match) {
                               return new AccountDetailScreen(

@@ -3,11 +3,16 @@
 #include "shared/app/feature.h"
 
 #include "features/accounting/ui/screens/quick_voucher_screen.h"
+#include "shared/app/form_drafts.h"
 
 #include <memory>
+#include <optional>
 
 class AppContext;
+class AccountDraft;
 class AccountRepository;
+class AddEditAccountScreen;
+class JournalEntryDraft;
 class VoucherRepository;
 class AccountStatementRepository;
 class StatementRangeState;
@@ -23,7 +28,9 @@ using AccountChartFilter = StatusSearchFilter<AccountType>;
 
 // The chart of accounts, vouchers and account statements: the double-entry
 // core that sales, purchases and payments post through, with the screens of
-// the chart, its accounts and their statements.
+// the chart, its accounts and their statements, and the drafts of the
+// journal entry, quick voucher and account forms (which outlast a form built
+// again beside them).
 class AccountingFeature : public Feature {
 public:
     // `pickContact` opens the customers' or suppliers' picker, which the
@@ -48,6 +55,8 @@ public:
     JournalEntryFormScreen* makeJournalEntryScreen();
     QuickVoucherScreen* makeQuickVoucherScreen(QuickVoucherKind kind,
                                                QuickVoucherScreen::Preset preset = {});
+    // Without an id, the form of a new account.
+    AddEditAccountScreen* makeAccountFormScreen(const std::optional<QString>& id);
 
 private:
     std::unique_ptr<AccountRepository> m_accounts;
@@ -59,4 +68,9 @@ private:
     AppDatabase& m_database;
     Router& m_router;
     ContactPickerOpener m_pickContact;
+    FormDrafts<JournalEntryDraft> m_journalDrafts;
+    // By kind and the contact the form was opened for.
+    FormDrafts<QuickVoucherDraft> m_quickDrafts;
+    // By the account edited.
+    FormDrafts<AccountDraft> m_accountDrafts;
 };

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 // The account a payment is made from, as its chip names it.
@@ -19,7 +20,8 @@ struct PaymentAccountChoice {
 
 // What the supplier payment form enters and its rules, apart from its
 // widgets: the supplier, the paying account, the amount as typed, the date,
-// the narration and whether to approve at once.
+// the narration, whether to approve at once, and the draft a refused approval
+// kept.
 class SupplierPaymentDraft : public QObject {
     Q_OBJECT
 
@@ -51,6 +53,10 @@ public:
     bool approveAtOnce() const { return m_approve; }
     void setApproveAtOnce(bool approve);
 
+    // The draft a refused approval kept, none before one: a save hands it to
+    // the repository, which stores that one again and fills or empties it.
+    const std::shared_ptr<std::optional<KeptSupplierPayment>>& kept() const { return m_kept; }
+
     // A supplier and an account are chosen and the amount is above 0.
     bool canSave() const;
     // The payment these values make (call only when canSave()); an empty
@@ -68,4 +74,6 @@ private:
     QDateTime m_date;
     QString m_narration;
     bool m_approve = false;
+    std::shared_ptr<std::optional<KeptSupplierPayment>> m_kept =
+        std::make_shared<std::optional<KeptSupplierPayment>>();
 };

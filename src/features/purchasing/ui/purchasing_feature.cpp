@@ -14,6 +14,8 @@
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
+#include "features/purchasing/providers/purchase_order_draft.h"
+#include "features/purchasing/providers/supplier_payment_draft.h"
 #include "features/purchasing/ui/screens/purchase_hub_screen.h"
 #include "features/purchasing/ui/screens/purchase_invoice_list_screen.h"
 #include "features/purchasing/ui/screens/purchase_invoice_screen.h"
@@ -93,7 +95,9 @@ PurchaseOrderFormScreen* PurchasingFeature::makeFormScreen(const std::optional<Q
          .router = m_core.router(),
          .items = std::move(items),
          .findByCode = [&scanner](QString code) { return scanner.findProduct(std::move(code)); }},
-        id);
+        m_orderDrafts.hold(id.value_or(QString()), [id] {
+            return std::make_unique<PurchaseOrderDraft>(id, QDateTime::currentDateTime());
+        }));
 }
 
 SupplierDuesScreen* PurchasingFeature::makeDuesScreen() {
@@ -110,7 +114,11 @@ SupplierPaymentScreen* PurchasingFeature::makePaymentScreen() {
                                       .dues = *m_dues,
                                       .accounts = m_accounting.accounts(),
                                       .contacts = m_contacts.repository(),
-                                      .router = m_core.router()});
+                                      .router = m_core.router()},
+                                     m_paymentDrafts.hold({}, [] {
+                                         return std::make_unique<SupplierPaymentDraft>(
+                                             QDateTime::currentDateTime());
+                                     }));
 }
 
 SupplierPaymentListScreen* PurchasingFeature::makePaymentListScreen() {

@@ -2,6 +2,7 @@
 
 #include "features/purchasing/data/purchase_order_status.h"
 #include "shared/app/feature.h"
+#include "shared/app/form_drafts.h"
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ class PurchaseInvoiceListScreen;
 class PurchaseInvoiceScreen;
 class PurchaseOrderListScreen;
 class PurchaseOrderDetailScreen;
+class PurchaseOrderDraft;
 class PurchaseOrderFormScreen;
 class QString;
 class ProductsFeature;
@@ -24,14 +26,16 @@ class Router;
 class SupplierDueDetailScreen;
 class SupplierDuesRepository;
 class SupplierDuesScreen;
+class SupplierPaymentDraft;
 class SupplierPaymentRepository;
 class SupplierPaymentListScreen;
 class SupplierPaymentScreen;
 
 // Purchasing: the purchase order repository, the invoice service, the
-// supplier dues, the list filter that outlives the list, and the screens of
-// the purchase hub, the purchase order list, detail and form, the purchase
-// invoice and the supplier dues.
+// supplier dues, the list filter that outlives the list, the drafts of the
+// purchase order and supplier payment forms (which outlast a form built again
+// beside them), and the screens of the purchase hub, the purchase order list,
+// detail and form, the purchase invoice and the supplier dues.
 class PurchasingFeature : public Feature {
 public:
     PurchasingFeature(AppContext& core, ProductsFeature& products, CatalogueFeature& catalogue,
@@ -72,4 +76,7 @@ private:
     std::unique_ptr<SupplierDuesRepository> m_dues;
     std::unique_ptr<SupplierPaymentRepository> m_payments;
     std::unique_ptr<PurchaseOrderFilter> m_filter;
+    // By the order rewritten.
+    FormDrafts<PurchaseOrderDraft> m_orderDrafts;
+    FormDrafts<SupplierPaymentDraft> m_paymentDrafts;
 };

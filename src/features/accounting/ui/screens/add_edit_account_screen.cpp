@@ -60,12 +60,12 @@ std::optional<QString> chosen(QComboBox* box, int index) {
 } // namespace
 
 AddEditAccountScreen::AddEditAccountScreen(Services services, std::optional<QString> id,
-                                           QWidget* parent)
+                                           HeldDraft<AccountDraft> draft, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_id(std::move(id)) {
+    , m_id(std::move(id))
+    , m_draft(std::move(draft)) {
     setObjectName(QStringLiteral("addEditAccountScreen"));
-    m_draft = new AccountDraft(this);
     new QVBoxLayout(this);
     buildHeader();
     m_pages = new QStackedWidget(this);
@@ -79,19 +79,25 @@ AddEditAccountScreen::AddEditAccountScreen(Services services, std::optional<QStr
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_pages, 1);
     for (LButton* button : {m_topSave, m_bottomSave})
         connect(button, &QPushButton::clicked, this, &AddEditAccountScreen::save);
-    connect(m_draft, &AccountDraft::changed, this, &AddEditAccountScreen::render);
+    connect(m_draft.get(), &AccountDraft::changed, this, &AddEditAccountScreen::render);
 
     // The parents offered follow the chart.
     m_accounts = m_services.repository.watchAll();
     connect(m_accounts.get(), &WatchBase::changed, this, &AddEditAccountScreen::renderParents);
     connect(m_accounts.get(), &WatchBase::failed, this, &AddEditAccountScreen::renderParents);
-    m_ready = !m_id;
+    // An edit reads its account unless the draft holds it already.
+    m_ready = !m_id || m_draft->account();
+    showTyped();
     render();
-    if (m_id)
+    if (!m_ready)
         load();
 }
 
-AddEditAccountScreen::~AddEditAccountScreen() = default;
+AddEditAccountScreen::~AddEditAccountScreen() {
+    // The draft may outlive the form: nothing it announces reaches the form
+    // being taken down.
+    disconnect(m_draft.get(), nullptr, this, nullptr);
+}
 
 void AddEditAccountScreen::buildHeader() {
     const AccountingTexts& texts = AccountingTexts::current();
@@ -140,13 +146,14 @@ QWidget* AddEditAccountScreen::buildForm() {
     buildSwitches(host);
     m_opening =
         field(QStringLiteral("openingField"), texts.openingBalance, QStringLiteral("wallet"), host);
-    m_opening->setText(m_draft->openingText());
     m_opening->setValidator([](const QString& text) -> std::optional<QString> {
         if (!account_form::openingBalanceOf(text))
             return CommonTexts::current().enterValidNumber;
         return std::nullopt;
     });
     column->addWidget(m_opening);
+    for (LTextField* f : {m_code, m_name, m_nameAr, m_opening})
+        connect(f, &LTextField::edited, this, &AddEditAccountScreen::keepTyped);
     m_bottomSave = new LButton(texts.save, LButtonVariant::primary, host);
     m_bottomSave->setObjectName(QStringLiteral("bottomSaveButton"));
     m_bottomSave->setIconName(QStringLiteral("check"));
@@ -190,7 +197,7 @@ void AddEditAccountScreen::buildSwitches(QWidget* host) {
                                void (AccountDraft::*set)(bool)) {
         auto* box = new QCheckBox(label, host);
         box->setObjectName(name);
-        connect(box, &QCheckBox::toggled, m_draft, set);
+        connect(box, &QCheckBox::toggled, m_draft.get(), set);
         column->addWidget(box);
         auto* noteLabel = new QLabel(note, host);
         noteLabel->setWordWrap(true);
@@ -227,7 +234,8 @@ void AddEditAccountScreen::load() {
         this, m_services.repository.getById(*m_id),
         [this](const std::optional<Account>& account) {
             if (account) {
-                fill(*account);
+                m_draft->load(*account);
+                showTyped();
                 m_ready = true;
             } else {
                 m_pages->setCurrentIndex(1);
@@ -242,12 +250,19 @@ void AddEditAccountScreen::load() {
         });
 }
 
-void AddEditAccountScreen::fill(const Account& account) {
-    m_code->setText(account.code);
-    m_name->setText(account.name);
-    m_nameAr->setText(account.nameAr.value_or(QString()));
-    m_draft->load(account);
-    m_opening->setText(m_draft->openingText());
+void AddEditAccountScreen::showTyped() {
+    const AccountDraft::Typed& typed = m_draft->typed();
+    m_code->setText(typed.code);
+    m_name->setText(typed.name);
+    m_nameAr->setText(typed.nameAr);
+    m_opening->setText(typed.opening);
+}
+
+void AddEditAccountScreen::keepTyped() {
+    m_draft->setTyped({.code = m_code->text(),
+                       .name = m_name->text(),
+                       .nameAr = m_nameAr->text(),
+                       .opening = m_opening->text()});
 }
 
 void AddEditAccountScreen::render() {
@@ -359,6 +374,7 @@ void AddEditAccountScreen::store(const AccountInput& input) {
         setSaving(false);
         const AccountingTexts& texts = AccountingTexts::current();
         MessageBar::show(this, editing ? texts.accountUpdated : texts.accountCreated);
+        m_draft.drop();
         m_services.router.pop();
     };
     const auto failed = [this](const QString& error) {

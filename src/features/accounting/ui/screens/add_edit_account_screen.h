@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/tables/accounts_table.h"
+#include "shared/app/form_drafts.h"
 
 #include <QWidget>
 
@@ -23,7 +24,9 @@ template <class T> class Watch;
 // flags and the opening balance. A code another active account has is
 // refused; a system account is shown read-only. An edit saves only once its
 // account has been read, and an id that names no account shows "No accounts
-// found" instead of the form. A save stores the account and queues it.
+// found" instead of the form. A save stores the account and queues it. What
+// is entered is the AccountDraft the feature keeps, which a form built again
+// beside another (in another language) shows as it is.
 class AddEditAccountScreen : public QWidget {
     Q_OBJECT
 
@@ -33,7 +36,8 @@ public:
         Router& router;
     };
 
-    AddEditAccountScreen(Services services, std::optional<QString> id, QWidget* parent = nullptr);
+    AddEditAccountScreen(Services services, std::optional<QString> id,
+                         HeldDraft<AccountDraft> draft, QWidget* parent = nullptr);
     ~AddEditAccountScreen() override;
 
     AccountDraft& draft() const { return *m_draft; }
@@ -49,7 +53,8 @@ private:
     void buildChoices(QWidget* host);
     void buildSwitches(QWidget* host);
     void load();
-    void fill(const Account& account);
+    void showTyped();
+    void keepTyped();
     void render();
     void renderParents();
     void setSaving(bool saving);
@@ -57,7 +62,7 @@ private:
 
     Services m_services;
     std::optional<QString> m_id;
-    AccountDraft* m_draft = nullptr;
+    HeldDraft<AccountDraft> m_draft;
     std::unique_ptr<Watch<QList<Account>>> m_accounts;
     bool m_ready = false;
     bool m_saving = false;

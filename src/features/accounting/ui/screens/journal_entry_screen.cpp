@@ -214,11 +214,12 @@ bool JournalLineCard::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-JournalEntryFormScreen::JournalEntryFormScreen(Services services, QWidget* parent)
+JournalEntryFormScreen::JournalEntryFormScreen(Services services,
+                                               HeldDraft<JournalEntryDraft> draft, QWidget* parent)
     : QWidget(parent)
-    , m_services(services) {
+    , m_services(services)
+    , m_draft(std::move(draft)) {
     setObjectName(QStringLiteral("journalEntryScreen"));
-    m_draft = new JournalEntryDraft(QDateTime::currentDateTime(), this);
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     auto* scroll = new QScrollArea(this);
@@ -237,14 +238,15 @@ JournalEntryFormScreen::JournalEntryFormScreen(Services services, QWidget* paren
     addBelow->setObjectName(QStringLiteral("addLineBelow"));
     addBelow->setIconName(QStringLiteral("add"));
     addBelow->setFullWidth(true);
-    connect(addBelow, &QPushButton::clicked, m_draft, &JournalEntryDraft::addLine);
+    connect(addBelow, &QPushButton::clicked, m_draft.get(), &JournalEntryDraft::addLine);
     body->addWidget(addBelow);
     body->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     buildFooter(layout);
-    connect(m_draft, &JournalEntryDraft::linesChanged, this, &JournalEntryFormScreen::renderLines);
-    connect(m_draft, &JournalEntryDraft::changed, this, &JournalEntryFormScreen::render);
+    connect(m_draft.get(), &JournalEntryDraft::linesChanged, this,
+            &JournalEntryFormScreen::renderLines);
+    connect(m_draft.get(), &JournalEntryDraft::changed, this, &JournalEntryFormScreen::render);
     m_costCenterWatch = m_services.database.watchSelect(
         CostCenter::table(), Query{.where = QStringLiteral("is_active = 1"),
                                    .orderBy = QStringLiteral("code ASC, name ASC")});
@@ -260,10 +262,17 @@ JournalEntryFormScreen::JournalEntryFormScreen(Services services, QWidget* paren
         [](const QString& error) {
             qCWarning(lcUi) << "base currency digits unavailable:" << error;
         });
-    QTimer::singleShot(0, this, &JournalEntryFormScreen::applyDefaults);
+    if (m_draft.fresh())
+        QTimer::singleShot(0, this, &JournalEntryFormScreen::applyDefaults);
+    else
+        m_pendingDefaults = 0;
 }
 
-JournalEntryFormScreen::~JournalEntryFormScreen() = default;
+JournalEntryFormScreen::~JournalEntryFormScreen() {
+    // The draft may outlive the form: nothing it announces reaches the form
+    // being taken down.
+    disconnect(m_draft.get(), nullptr, this, nullptr);
+}
 
 void JournalEntryFormScreen::buildHeader(QVBoxLayout* layout) {
     const AccountingTexts& texts = AccountingTexts::current();
@@ -311,7 +320,8 @@ void JournalEntryFormScreen::buildTop(QVBoxLayout* body) {
     m_narration = new QLineEdit(facts);
     m_narration->setObjectName(QStringLiteral("narrationField"));
     m_narration->setPlaceholderText(texts.description);
-    connect(m_narration, &QLineEdit::textEdited, m_draft, &JournalEntryDraft::setNarration);
+    m_narration->setText(m_draft->narration());
+    connect(m_narration, &QLineEdit::textEdited, m_draft.get(), &JournalEntryDraft::setNarration);
     grid->addWidget(m_narration, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 2);
@@ -324,7 +334,7 @@ void JournalEntryFormScreen::buildTop(QVBoxLayout* body) {
     auto* add = new LButton(texts.addLine, LButtonVariant::text, owner);
     add->setObjectName(QStringLiteral("addLineButton"));
     add->setIconName(QStringLiteral("add"));
-    connect(add, &QPushButton::clicked, m_draft, &JournalEntryDraft::addLine);
+    connect(add, &QPushButton::clicked, m_draft.get(), &JournalEntryDraft::addLine);
     heading->addWidget(add);
     body->addLayout(heading);
 }
@@ -509,6 +519,7 @@ void JournalEntryFormScreen::save() {
             }
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, journalMessageMs,
                              colors.green.solid);
+            m_draft.drop();
             m_services.router.replaceNamed(QStringLiteral("voucher-detail"),
                                            {{QStringLiteral("id"), *outcome.voucherId}});
         },

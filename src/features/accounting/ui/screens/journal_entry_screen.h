@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounting/providers/journal_entry.h"
+#include "shared/app/form_drafts.h"
 
 #include <QWidget>
 
@@ -63,7 +64,10 @@ private:
 // The journal entry form: the type chips (a type fills its default
 // accounts, locked until the expert warning is accepted), the date and the
 // narration, a card per line, and the totals with the balance. Saving stores
-// a draft and replaces the form with the voucher's page.
+// a draft and replaces the form with the voucher's page. What is entered is
+// the JournalEntryDraft the feature keeps: a form built again beside another
+// (in another language) shows it as it is, and only the form that made it
+// fills the type's default accounts.
 class JournalEntryFormScreen : public QWidget {
     Q_OBJECT
 
@@ -75,7 +79,8 @@ public:
         Router& router;
     };
 
-    explicit JournalEntryFormScreen(Services services, QWidget* parent = nullptr);
+    JournalEntryFormScreen(Services services, HeldDraft<JournalEntryDraft> draft,
+                           QWidget* parent = nullptr);
     ~JournalEntryFormScreen() override;
 
     JournalEntryDraft& draft() const { return *m_draft; }
@@ -101,7 +106,7 @@ private:
     void pickDate();
 
     Services m_services;
-    JournalEntryDraft* m_draft = nullptr;
+    HeldDraft<JournalEntryDraft> m_draft;
     bool m_expertConfirmed = false;
     bool m_saving = false;
     int m_pendingDefaults = 1;

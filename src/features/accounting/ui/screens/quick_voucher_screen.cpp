@@ -85,14 +85,15 @@ QWidget* section(const QString& icon, const QString& title, QWidget* owner,
 
 } // namespace
 
-QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind, Preset preset,
-                                       QWidget* parent)
+QuickVoucherScreen::QuickVoucherScreen(Services services, HeldDraft<QuickVoucherDraft> draft,
+                                       Preset preset, QWidget* parent)
     : QWidget(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_draft(std::move(draft)) {
+    const QuickVoucherKind kind = m_draft->kind();
     setObjectName(isReceipt(kind) ? QStringLiteral("quickReceiptScreen")
                                   : QStringLiteral("quickPaymentScreen"));
-    m_draft = new QuickVoucherDraft(kind, QDateTime::currentDateTime(), this);
-    if (preset.contactId)
+    if (m_draft.fresh() && preset.contactId)
         m_draft->setContact(preset.contactId, preset.contactName);
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
@@ -122,7 +123,7 @@ QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind,
     body->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
-    connect(m_draft, &QuickVoucherDraft::changed, this, &QuickVoucherScreen::render);
+    connect(m_draft.get(), &QuickVoucherDraft::changed, this, &QuickVoucherScreen::render);
     render();
     m_amount->setFocus();
     bindTask(
@@ -132,6 +133,12 @@ QuickVoucherScreen::QuickVoucherScreen(Services services, QuickVoucherKind kind,
             qCWarning(lcUi) << "base currency digits unavailable:" << error;
         });
     QTimer::singleShot(0, this, &QuickVoucherScreen::loadDefaults);
+}
+
+QuickVoucherScreen::~QuickVoucherScreen() {
+    // The draft may outlive the form: nothing it announces reaches the form
+    // being taken down.
+    disconnect(m_draft.get(), nullptr, this, nullptr);
 }
 
 void QuickVoucherScreen::setMoneyPlaces(int places) {
@@ -201,7 +208,8 @@ void QuickVoucherScreen::buildAmount(QVBoxLayout* body) {
     m_amount->setValidator(unsignedNumberValidator(m_moneyPlaces > 0, m_amount, m_moneyPlaces));
     look::setComponent(m_amount, look::Component::field);
     look::setTextRole(m_amount, TextRole::figureLarge);
-    connect(m_amount, &QLineEdit::textChanged, m_draft, &QuickVoucherDraft::setAmountText);
+    m_amount->setText(m_draft->amountText());
+    connect(m_amount, &QLineEdit::textChanged, m_draft.get(), &QuickVoucherDraft::setAmountText);
     body->addWidget(m_amount);
     m_amountError = dataLabel(QString(), owner, TextRole::caption, look::Tone::error);
     m_amountError->setObjectName(QStringLiteral("amountError"));
@@ -297,6 +305,7 @@ QWidget* QuickVoucherScreen::buildNarration(QWidget* owner) {
             m_narration->setPlaceholderText(texts.description);
             m_narration->setAccessibleName(texts.narration);
             m_narration->setFixedHeight(QFontMetrics(m_narration->font()).lineSpacing() * 3 + 16);
+            m_narration->setPlainText(m_draft->narration());
             connect(m_narration, &QPlainTextEdit::textChanged, this,
                     [this] { m_draft->setNarration(m_narration->toPlainText()); });
             column->addWidget(m_narration);
@@ -320,7 +329,7 @@ QWidget* QuickVoucherScreen::buildAutoApprove(QWidget* owner) {
     m_autoApprove = new QCheckBox(body);
     m_autoApprove->setObjectName(QStringLiteral("autoApproveSwitch"));
     m_autoApprove->setAccessibleName(texts.approveImmediately);
-    connect(m_autoApprove, &QCheckBox::toggled, m_draft, &QuickVoucherDraft::setAutoApprove);
+    connect(m_autoApprove, &QCheckBox::toggled, m_draft.get(), &QuickVoucherDraft::setAutoApprove);
     row->addWidget(m_autoApprove);
     return new LCard(body);
 }
@@ -345,8 +354,9 @@ void QuickVoucherScreen::loadDefaults() {
             [this, i, role, settled](const std::optional<Account>& account) {
                 if (account) {
                     m_sources[i] = *account;
-                    // The main cash account is the source to begin with.
-                    if (role == AccountRepository::mainCash)
+                    // The main cash account is the source to begin with,
+                    // while none is chosen.
+                    if (role == AccountRepository::mainCash && !m_draft->source())
                         m_draft->setSource({account->id, readingName(*account), account->code});
                 }
                 render();
@@ -361,7 +371,7 @@ void QuickVoucherScreen::loadDefaults() {
     bindTask(
         this, m_services.accounts.getDefaultAccount(quickCounterpartRole(m_draft->kind())),
         [this, settled](const std::optional<Account>& account) {
-            if (account)
+            if (account && !m_draft->counterpart())
                 m_draft->setCounterpart({account->id, readingName(*account), account->code});
             settled();
         },
@@ -481,6 +491,7 @@ void QuickVoucherScreen::save() {
             const QString id = *outcome.voucherId;
             MessageBar::show(window(), AccountingTexts::current().voucherSaved, savedMessageMs,
                              colors.green.solid);
+            m_draft.drop();
             router.replaceNamed(QStringLiteral("voucher-detail"), {{QStringLiteral("id"), id}});
         },
         [this](const QString& error) {

@@ -2,10 +2,12 @@
 
 #include "core/db/tables/contacts_table.h"
 #include "features/accounting/providers/quick_voucher.h"
+#include "shared/app/form_drafts.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AccountRepository;
 class AccountSearchField;
@@ -32,7 +34,9 @@ using ContactPickerOpener = std::function<LBottomSheet*(
 // counterpart (the receivable or payable account, changed only after the
 // expert warning), for an optional customer or supplier, on a date, with a
 // narration and whether to approve at once. Saving stores the voucher and
-// replaces the screen with its page.
+// replaces the screen with its page. What is entered is the
+// QuickVoucherDraft the feature keeps, which a form built again beside
+// another (in another language) shows as it is.
 class QuickVoucherScreen : public QWidget {
     Q_OBJECT
 
@@ -50,8 +54,11 @@ public:
         std::optional<QString> contactName;
     };
 
-    QuickVoucherScreen(Services services, QuickVoucherKind kind, Preset preset,
+    // The draft's kind is the screen's; the preset contact is taken by a
+    // draft made for this screen.
+    QuickVoucherScreen(Services services, HeldDraft<QuickVoucherDraft> draft, Preset preset,
                        QWidget* parent = nullptr);
+    ~QuickVoucherScreen() override;
 
     QuickVoucherDraft& draft() const { return *m_draft; }
     // The digits the amount field takes: the base currency's once read, two
@@ -86,7 +93,7 @@ private:
     void pickDate();
 
     Services m_services;
-    QuickVoucherDraft* m_draft = nullptr;
+    HeldDraft<QuickVoucherDraft> m_draft;
     int m_moneyPlaces = 2;
     int m_pendingDefaults = 1;
     QList<Account> m_sources;

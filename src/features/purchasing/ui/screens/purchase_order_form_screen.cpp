@@ -68,13 +68,13 @@ QWidget* emptyLines(QWidget* parent) {
 
 } // namespace
 
-PurchaseOrderFormScreen::PurchaseOrderFormScreen(Services services, std::optional<QString> id,
+PurchaseOrderFormScreen::PurchaseOrderFormScreen(Services services,
+                                                 HeldDraft<PurchaseOrderDraft> draft,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_draft(std::move(draft)) {
     setObjectName(QStringLiteral("purchaseOrderFormScreen"));
-    // Every opening of the form starts with no lines.
-    m_draft = new PurchaseOrderDraft(std::move(id), QDateTime::currentDateTime(), this);
     auto* layout = new QVBoxLayout(this);
     buildHeader(layout);
     auto* scroll = new QScrollArea(this);
@@ -89,14 +89,20 @@ PurchaseOrderFormScreen::PurchaseOrderFormScreen(Services services, std::optiona
     layout->addWidget(scroll, 1);
     connect(&m_draft->items(), &PoItemsNotifier::changed, this,
             &PurchaseOrderFormScreen::renderLines);
-    connect(m_draft, &PurchaseOrderDraft::changed, this, &PurchaseOrderFormScreen::renderHeader);
+    connect(m_draft.get(), &PurchaseOrderDraft::changed, this,
+            &PurchaseOrderFormScreen::renderHeader);
     renderHeader();
     renderLines();
-    if (m_draft->id())
+    if (m_draft.fresh() && m_draft->id())
         load();
 }
 
-PurchaseOrderFormScreen::~PurchaseOrderFormScreen() = default;
+PurchaseOrderFormScreen::~PurchaseOrderFormScreen() {
+    // The draft may outlive the form: nothing it announces reaches the form
+    // being taken down.
+    disconnect(&m_draft->items(), nullptr, this, nullptr);
+    disconnect(m_draft.get(), nullptr, this, nullptr);
+}
 
 void PurchaseOrderFormScreen::buildHeader(QVBoxLayout* layout) {
     const PurchasingTexts& texts = PurchasingTexts::current();
@@ -157,6 +163,9 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     m_notes->setTabChangesFocus(true);
     m_notes->setAccessibleName(texts.notes);
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 16);
+    m_notes->setPlainText(m_draft->notes().value_or(QString()));
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_draft->setNotes(m_notes->toPlainText()); });
     notesLayout->addWidget(m_notes);
     body->addWidget(new LCard(notes));
 
@@ -347,6 +356,7 @@ void PurchaseOrderFormScreen::save() {
                  switch (outcome.kind) {
                  case ActionOutcome::Kind::done:
                      MessageBar::show(this, texts.saved, 4000, ShellColors::current().green.solid);
+                     m_draft.drop();
                      emit savedOrder();
                      if (m_services.router.stack().size() > 1)
                          m_services.router.pop();

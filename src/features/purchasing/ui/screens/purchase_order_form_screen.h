@@ -2,11 +2,13 @@
 
 #include "features/purchasing/providers/purchase_order_draft.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
+#include "shared/app/form_drafts.h"
 
 #include <QDateTime>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ContactRepository;
@@ -22,9 +24,11 @@ class Router;
 // Drafts a new purchase order or rewrites a draft: the supplier (picked in a
 // sheet), the order and expected dates, the notes and the lines (entered in
 // the item sheet, or started from a scanned code), with the running total.
-// What is entered and its rules are the PurchaseOrderDraft's; the form shows
-// it. Save checks the supplier, then the lines, and hands them to the
-// repository.
+// What is entered and its rules are the PurchaseOrderDraft's, which the
+// feature keeps (one for a new order, one per order rewritten); the form
+// shows it, and a form built again beside another (in another language)
+// shows it as it is. Save checks the supplier, then the lines, and hands them
+// to the repository.
 class PurchaseOrderFormScreen : public QWidget {
     Q_OBJECT
 
@@ -38,8 +42,9 @@ public:
         std::function<QCoro::Task<std::optional<Product>>(QString code)> findByCode;
     };
 
-    // Without an id, a new order.
-    PurchaseOrderFormScreen(Services services, std::optional<QString> id,
+    // A draft without an id is a new order; a draft made for this form of an
+    // order rewritten reads the order.
+    PurchaseOrderFormScreen(Services services, HeldDraft<PurchaseOrderDraft> draft,
                             QWidget* parent = nullptr);
     ~PurchaseOrderFormScreen() override;
 
@@ -78,7 +83,7 @@ private:
     void showError(const QString& text);
 
     Services m_services;
-    PurchaseOrderDraft* m_draft = nullptr;
+    HeldDraft<PurchaseOrderDraft> m_draft;
     bool m_saving = false;
     QPushButton* m_supplierBox = nullptr;
     QPushButton* m_dateBox = nullptr;

@@ -70,12 +70,12 @@ const QStringList& payingRoles() {
 
 } // namespace
 
-SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
+SupplierPaymentScreen::SupplierPaymentScreen(Services services,
+                                             HeldDraft<SupplierPaymentDraft> draft, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_draft(new SupplierPaymentDraft(QDateTime::currentDateTime(), this))
-    , m_savedId(std::make_shared<QString>())
-    , m_kept(std::make_shared<std::optional<KeptSupplierPayment>>()) {
+    , m_draft(std::move(draft))
+    , m_savedId(std::make_shared<QString>()) {
     setObjectName(QStringLiteral("supplierPaymentScreen"));
     const PurchasingTexts& texts = PurchasingTexts::current();
     m_runner = new ActionRunner(
@@ -94,6 +94,7 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
                // The voucher once its page exists, else back where the form came from.
                .leave =
                    [this] {
+                       m_draft.drop();
                        const QString id = *m_savedId;
                        if (m_services.router.hasScreen(QStringLiteral("/vouchers/") + id))
                            m_services.router.replaceNamed(QStringLiteral("voucher-detail"),
@@ -117,6 +118,7 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
     m_amount = new LTextField(texts.amount);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setPrefixIcon(QStringLiteral("payments"));
+    m_amount->setText(m_draft->amountText());
     // A text the parser refuses, or an amount beyond the money bound, is
     // marked as it is typed; Save stays off.
     connect(m_amount, &LTextField::edited, this, [this](const QString& text) {
@@ -142,12 +144,20 @@ SupplierPaymentScreen::SupplierPaymentScreen(Services services, QWidget* parent)
         m_keptNote->setObjectName(QStringLiteral("draftKeptNote"));
         column->addWidget(m_keptNote);
     });
-    connect(m_draft, &SupplierPaymentDraft::changed, this, &SupplierPaymentScreen::render);
+    connect(m_draft.get(), &SupplierPaymentDraft::changed, this, &SupplierPaymentScreen::render);
     render();
     loadAccounts();
 }
 
-SupplierPaymentScreen::~SupplierPaymentScreen() = default;
+SupplierPaymentScreen::~SupplierPaymentScreen() {
+    // The draft may outlive the form: nothing it announces reaches the form
+    // being taken down.
+    disconnect(m_draft.get(), nullptr, this, nullptr);
+}
+
+const std::optional<KeptSupplierPayment>& SupplierPaymentScreen::kept() const {
+    return *m_draft->kept();
+}
 
 QWidget* SupplierPaymentScreen::buildTypeHeader() {
     const PurchasingTexts& texts = PurchasingTexts::current();
@@ -194,7 +204,8 @@ QWidget* SupplierPaymentScreen::buildSupplierField() {
     m_clearSupplier->setToolTip(texts.clearSupplier);
     m_clearSupplier->setAccessibleName(texts.clearSupplier);
     look::setIcon(m_clearSupplier, QStringLiteral("close"), look::Tone::muted);
-    connect(m_clearSupplier, &QToolButton::clicked, m_draft, &SupplierPaymentDraft::clearSupplier);
+    connect(m_clearSupplier, &QToolButton::clicked, m_draft.get(),
+            &SupplierPaymentDraft::clearSupplier);
     line->addWidget(m_clearSupplier);
     return row;
 }
@@ -259,7 +270,8 @@ QWidget* SupplierPaymentScreen::buildDateAndNarration() {
     auto* narration = new LTextField(QString(), box);
     narration->setObjectName(QStringLiteral("narrationField"));
     narration->setHint(texts.description);
-    connect(narration, &LTextField::edited, m_draft, &SupplierPaymentDraft::setNarration);
+    narration->setText(m_draft->narration());
+    connect(narration, &LTextField::edited, m_draft.get(), &SupplierPaymentDraft::setNarration);
     column->addWidget(narration);
     return box;
 }
@@ -273,7 +285,8 @@ QWidget* SupplierPaymentScreen::buildApprove() {
     column->setSpacing(2);
     m_approve = new QCheckBox(texts.approveImmediately, box);
     m_approve->setObjectName(QStringLiteral("approveSwitch"));
-    connect(m_approve, &QCheckBox::toggled, m_draft, &SupplierPaymentDraft::setApproveAtOnce);
+    m_approve->setChecked(m_draft->approveAtOnce());
+    connect(m_approve, &QCheckBox::toggled, m_draft.get(), &SupplierPaymentDraft::setApproveAtOnce);
     column->addWidget(m_approve);
     QLabel* hint =
         dataLabel(texts.approveImmediatelyHint, box, TextRole::caption, look::Tone::muted);
@@ -389,7 +402,7 @@ void SupplierPaymentScreen::render() {
     m_dateField->setText(Formatters::date(m_draft->date()));
     m_save->setActionEnabled(m_draft->canSave());
     m_save->setLoading(m_busy);
-    m_keptNote->setVisible(m_kept->has_value());
+    m_keptNote->setVisible(m_draft->kept()->has_value());
 }
 
 bool SupplierPaymentScreen::isBusy() const {
@@ -419,7 +432,7 @@ void SupplierPaymentScreen::save() {
                    .doneInGreen = true,
                    .leavesPage = true},
                   [this, payment] {
-                      return paymentStored(m_services.payments.createPayment(payment, m_kept),
-                                           m_savedId);
+                      return paymentStored(
+                          m_services.payments.createPayment(payment, m_draft->kept()), m_savedId);
                   });
 }

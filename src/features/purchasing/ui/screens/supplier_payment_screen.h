@@ -2,6 +2,7 @@
 
 #include "core/db/tables/accounts_table.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
+#include "shared/app/form_drafts.h"
 
 #include <QWidget>
 
@@ -26,7 +27,9 @@ class SupplierPaymentDraft;
 // Records a payment to a supplier as a payment voucher: the supplier (with
 // what the business owes it), the amount, the account paid from among the
 // default cash, bank and petty cash accounts, the date, a narration, and
-// whether it is approved at once. Saved, it leaves.
+// whether it is approved at once. Saved, it leaves. What is entered is the
+// SupplierPaymentDraft the feature keeps, which a form built again beside
+// another (in another language) shows as it is.
 class SupplierPaymentScreen : public QWidget {
     Q_OBJECT
 
@@ -39,12 +42,13 @@ public:
         Router& router;
     };
 
-    explicit SupplierPaymentScreen(Services services, QWidget* parent = nullptr);
+    SupplierPaymentScreen(Services services, HeldDraft<SupplierPaymentDraft> draft,
+                          QWidget* parent = nullptr);
     ~SupplierPaymentScreen() override;
 
     SupplierPaymentDraft& draft() const { return *m_draft; }
     // The draft a refused approval kept, none before one.
-    const std::optional<KeptSupplierPayment>& kept() const { return *m_kept; }
+    const std::optional<KeptSupplierPayment>& kept() const;
     void save();
     bool isBusy() const;
 
@@ -67,7 +71,7 @@ private:
     void renderAccounts();
 
     Services m_services;
-    SupplierPaymentDraft* m_draft = nullptr;
+    HeldDraft<SupplierPaymentDraft> m_draft;
     ActionRunner* m_runner = nullptr;
     LButton* m_save = nullptr;
     QPushButton* m_supplierField = nullptr;
@@ -79,8 +83,6 @@ private:
     std::optional<QString> m_balanceOf;
     // The voucher a save stored, for the page it leaves to.
     std::shared_ptr<QString> m_savedId;
-    // The draft a refused approval kept, which the next save stores again.
-    std::shared_ptr<std::optional<KeptSupplierPayment>> m_kept;
     AdviceNote* m_keptNote = nullptr;
     LTextField* m_amount = nullptr;
     LChipRow* m_accountChips = nullptr;
