@@ -12,10 +12,9 @@
 #include "features/contacts/ui/screens/contact_export_screen.h"
 #include "features/contacts/ui/screens/contact_import_screen.h"
 
-#include <QScrollBar>
-
 #include <QFile>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
