@@ -1,7 +1,7 @@
 #include "app/features.h"
 
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/accounting_feature.h"
-#include "features/accounting/ui/accounting_texts.h"
 #include "features/auth/ui/auth_feature.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"

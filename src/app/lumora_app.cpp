@@ -263,8 +263,10 @@ void LumoraApp::applyLanguage() {
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     // The type scale follows the reading language.
     applyTheme();
-    // The frame, sheets and dialogs re-read their texts on this event. A
-    // widget may rebuild its children meanwhile: those deleted are skipped.
+    // Only the frame (the shell, the storage error page) re-reads its texts
+    // on this event; sheets and dialogs do not, and the pages are built again
+    // afterwards (rebuildPages), a sheet open over one going with it. A widget
+    // may rebuild its children meanwhile: those deleted are skipped.
     QList<QPointer<QWidget>> widgets;
     for (QWidget* widget : QApplication::allWidgets())
         widgets.append(widget);

@@ -1,7 +1,11 @@
 #include "core/data/action_outcome.h"
 #include "core/data/list_filter.h"
+#include "features/accounting/data/account_type.h"
 #include "features/accounting/data/voucher_repository.h"
+#include "features/accounting/data/voucher_type.h"
 #include "features/contacts/data/contact_repository.h"
+#include "features/finance/data/fixed_asset.h"
+#include "features/hr/data/hr_status.h"
 #include "features/orders/data/order_repository.h"
 #include "features/orders/data/order_status.h"
 #include "features/purchasing/data/purchase_order_repository.h"
@@ -67,6 +71,12 @@ private slots:
         QTest::newRow("stock takes") << statusTableFault<StockTakeStatus>();
         QTest::newRow("sales orders") << statusTableFault<OrderStatus>();
         QTest::newRow("vouchers") << statusTableFault<VoucherStatus>();
+        QTest::newRow("voucher types") << statusTableFault<VoucherType>();
+        QTest::newRow("account types") << statusTableFault<AccountType>();
+        QTest::newRow("attendance") << statusTableFault<AttendanceStatus>();
+        QTest::newRow("payroll runs") << statusTableFault<PayrollStatus>();
+        QTest::newRow("payroll items") << statusTableFault<PayrollItemStatus>();
+        QTest::newRow("fixed assets") << statusTableFault<AssetStatus>();
     }
     void statusTablesReadBackTheirTexts() {
         QFETCH(QString, fault);

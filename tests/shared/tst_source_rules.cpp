@@ -1,6 +1,7 @@
 // Rules over the source tree that the compiler cannot check: screens style
 // widgets through the theme's properties (shared/theme/look.h), never with a
-// style sheet or a font size of their own.
+// style sheet or a font size of their own, and a feature's data and providers
+// include nothing of its ui/ folder.
 
 #include "support/test_main.h"
 
@@ -51,6 +52,18 @@ const QRegularExpression styleSheetCall(QStringLiteral(R"(\bsetStyleSheet\s*\()"
 const QRegularExpression fontSizeLiteral(QStringLiteral(
     R"(font-size|setPixelSize\s*\(\s*\d|setPointSizeF?\s*\(\s*\d|(point|pixel)Size(F)?\(\)\s*[-+*/])"));
 
+// An include of a feature's ui/ folder.
+const QRegularExpression uiInclude(QStringLiteral(R"(^\s*#\s*include\s*"features/[^"]*/ui/)"));
+
+// The offences of files outside every ui/ folder.
+QStringList outsideUi(const QStringList& found) {
+    QStringList kept;
+    for (const QString& offence : found)
+        if (!offence.section(u':', 0, 0).contains(QStringLiteral("/ui/")))
+            kept.append(offence);
+    return kept;
+}
+
 } // namespace
 
 class TestSourceRules : public QObject {
@@ -77,6 +90,33 @@ private slots:
         const QStringList found =
             offences(folder, fontSizeLiteral, {QStringLiteral("shared/theme/")});
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // A feature's data and providers build without widgets: the texts they
+    // name live beside them, never in ui/.
+    void noUiIncludeOutsideUi() {
+        const QStringList found = outsideUi(offences(QStringLiteral("features"), uiInclude));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void layerRulesCatchTheirCases_data() {
+        QTest::addColumn<QString>("offence");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("data includes ui")
+            << "features/hr/data/hr_status.h:4: #include \"features/hr/ui/hr_texts.h\"" << true;
+        QTest::newRow("providers include ui")
+            << "features/hr/providers/a.cpp:2: #include \"features/pos/ui/pos_texts.h\"" << true;
+        QTest::newRow("ui includes ui")
+            << "features/hr/ui/screens/a.cpp:3: #include \"features/hr/ui/hr_texts.h\"" << false;
+        QTest::newRow("data includes data")
+            << "features/hr/data/a.cpp:3: #include \"features/hr/data/hr_texts.h\"" << false;
+    }
+    void layerRulesCatchTheirCases() {
+        QFETCH(QString, offence);
+        QFETCH(bool, caught);
+        const QString line = offence.section(u':', 2).trimmed();
+        const bool matched = uiInclude.match(line).hasMatch();
+        QCOMPARE(!outsideUi(matched ? QStringList{offence} : QStringList{}).isEmpty(), caught);
     }
 
     // The rules find what they are for.

@@ -19,6 +19,11 @@ public:
     explicit RefusedError(const QString& text)
         : ShownError(text.toStdString(), text) {}
 
+    // A refusal whose text form says more than its message (the figures
+    // behind it, for the log).
+    RefusedError(const std::string& textForm, const QString& message)
+        : ShownError(textForm, message) {}
+
     // "<kind>: <message>" (or the message alone), as what() gives it.
     QString textForm() const { return QString::fromUtf8(what()); }
 };

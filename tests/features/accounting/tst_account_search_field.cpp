@@ -1,6 +1,6 @@
 #include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/accounting_feature.h"
-#include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_search_bar.h"

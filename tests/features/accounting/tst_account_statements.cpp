@@ -1,6 +1,6 @@
 #include "core/utils/money.h"
 #include "features/accounting/data/account_statement_repository.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/widgets/statement_entry_card.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"

@@ -10,7 +10,7 @@
 #include "features/contacts/ui/screens/contact_detail_screen.h"
 #include "features/contacts/ui/widgets/document_card.h"
 #include "features/orders/data/order_status.h"
-#include "features/orders/ui/order_texts.h"
+#include "features/orders/data/order_texts.h"
 #include "shared/router/router.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"

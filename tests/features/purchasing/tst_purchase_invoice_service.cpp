@@ -141,6 +141,9 @@ struct Fixture {
     QString refusal(const QString& orderId, double paid = 0) {
         try {
             await(service.createFromPurchaseOrder(orderId, paid));
+        } catch (const CashNegativeBalanceException& e) {
+            // The voucher's own refusal, named by its kind.
+            return QString::fromUtf8(e.what()).section(':', 0, 0);
         } catch (const RefusedError& e) {
             return e.message();
         } catch (const std::exception& e) {

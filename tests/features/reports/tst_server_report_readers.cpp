@@ -1,6 +1,6 @@
 #include "features/reports/server/data/server_report_repository.h"
+#include "features/reports/server/data/server_report_texts.h"
 #include "features/reports/server/providers/server_report_loads.h"
-#include "features/reports/server/ui/server_report_texts.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"

@@ -1,7 +1,7 @@
 #include "core/utils/clock.h"
+#include "features/reports/server/data/server_report_texts.h"
 #include "features/reports/server/ui/server_report_lines.h"
 #include "features/reports/server/ui/server_report_screen.h"
-#include "features/reports/server/ui/server_report_texts.h"
 #include "features/reports/ui/reports_feature.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"

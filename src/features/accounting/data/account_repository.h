@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/data/refusals.h"
 #include "core/db/app_database.h"
+#include "features/accounting/data/accounting_texts.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -29,25 +31,27 @@ struct AccountInput {
 };
 
 // A system account cannot be deleted.
-class AccountIsSystemException : public std::runtime_error {
+class AccountIsSystemException : public RefusedError {
 public:
     AccountIsSystemException()
-        : std::runtime_error("AccountIsSystemException") {}
+        : RefusedError("AccountIsSystemException", AccountingTexts::current().cannotDeleteSystem) {}
 };
 
 // An account with active children cannot be deleted.
-class AccountHasChildrenException : public std::runtime_error {
+class AccountHasChildrenException : public RefusedError {
 public:
     AccountHasChildrenException()
-        : std::runtime_error("AccountHasChildrenException") {}
+        : RefusedError("AccountHasChildrenException",
+                       AccountingTexts::current().cannotDeleteWithChildren) {}
 };
 
 // An account that voucher lines name (of any voucher, draft or approved)
 // cannot be deleted: its vouchers would name an account that is gone.
-class AccountHasLinesException : public std::runtime_error {
+class AccountHasLinesException : public RefusedError {
 public:
     AccountHasLinesException()
-        : std::runtime_error("AccountHasLinesException") {}
+        : RefusedError("AccountHasLinesException",
+                       AccountingTexts::current().cannotDeleteWithLines) {}
 };
 
 // The chart of accounts: lookups by id, code and default role, the account

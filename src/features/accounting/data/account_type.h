@@ -2,7 +2,7 @@
 
 #include "core/data/list_filter.h"
 #include "core/data/status_table.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 // The five kinds of account, in the order the chart's chips and the form
 // list them, each with its name on chips and badges and its hue.

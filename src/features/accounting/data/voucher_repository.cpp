@@ -10,6 +10,7 @@
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/accounting_texts.h"
 
 #include <QUuid>
 
@@ -187,9 +188,10 @@ VoucherUnbalancedException::VoucherUnbalancedException(double debit, double cred
 
 CashNegativeBalanceException::CashNegativeBalanceException(const QString& name, const QString& code,
                                                            double before, double effect)
-    : std::runtime_error(("CashNegativeBalanceException: " + name + " (" + code +
-                          ") balance=" + number(before) + ", change=" + number(effect))
-                             .toStdString())
+    : RefusedError(("CashNegativeBalanceException: " + name + " (" + code +
+                    ") balance=" + number(before) + ", change=" + number(effect))
+                       .toStdString(),
+                   AccountingTexts::current().cashNegativeBalance)
     , accountName(name)
     , accountCode(code)
     , balance(before)

@@ -63,7 +63,9 @@ public:
 };
 
 // An approval would take a cash account below zero; nothing was changed.
-class CashNegativeBalanceException : public std::runtime_error {
+// Its message is the rule in the reading language, its text form the account
+// and the figures.
+class CashNegativeBalanceException : public RefusedError {
 public:
     CashNegativeBalanceException(const QString& accountName, const QString& accountCode,
                                  double balance, double change);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/status_table.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 // A voucher's statuses: a draft is approved, and an approved voucher may be
 // reversed. The server may send others ("posted"), which stay as they come.

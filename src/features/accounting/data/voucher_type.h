@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/status_table.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 // The kinds of voucher the screens write and filter by, each with its code
 // as stored and sent, its name, its hue and the icon of its card. Vouchers

@@ -3,7 +3,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 #include "features/accounting/data/account_repository.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 #include <cmath>
 

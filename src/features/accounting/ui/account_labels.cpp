@@ -1,7 +1,7 @@
 #include "features/accounting/ui/account_labels.h"
 
 #include "features/accounting/data/account_repository.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 #include <QHash>
 

@@ -67,7 +67,10 @@ Hue lowStockHue(double quantity);
 // A status's hue in the status chart and the recent orders (read in lower
 // case): completed and delivered green, pending amber, cancelled and refunded
 // red, processing blue, draft slate; none for any other (the chart draws it in
-// the primary colour, the recent orders muted).
+// the primary colour, the recent orders muted). These are the dashboard's own
+// colours, not OrderStatus's table: its chart and recent orders draw a refund
+// red beside the cancellations and a confirmed order in the primary colour,
+// where the order pages draw them amber and blue.
 std::optional<Hue> statusHue(const QString& status);
 
 // "#" and the first 8 characters of an order's id.

@@ -9,7 +9,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/preferences.h"
-#include "features/finance/ui/finance_texts.h"
+#include "features/finance/data/finance_texts.h"
 
 #include <QUuid>
 

@@ -26,23 +26,11 @@ DepreciationMethod depreciationMethodFromWire(const QString& text) {
 }
 
 QString assetStatusWire(AssetStatus status) {
-    switch (status) {
-    case AssetStatus::fullyDepreciated:
-        return QStringLiteral("fully_depreciated");
-    case AssetStatus::disposed:
-        return QStringLiteral("disposed");
-    case AssetStatus::active:
-        break;
-    }
-    return QStringLiteral("active");
+    return statusWire(status);
 }
 
 AssetStatus assetStatusFromWire(const QString& text) {
-    if (text == QLatin1String("fully_depreciated"))
-        return AssetStatus::fullyDepreciated;
-    if (text == QLatin1String("disposed"))
-        return AssetStatus::disposed;
-    return AssetStatus::active;
+    return statusFromWire<AssetStatus>(text).value_or(AssetStatus::active);
 }
 
 qint64 elapsedDays(const QDateTime& purchaseDate, const QDateTime& now) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/data/status_table.h"
 #include "core/db/tables/fixed_assets_table.h"
+#include "features/finance/data/finance_texts.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +11,19 @@
 
 enum class DepreciationMethod { straightLine, decliningBalance };
 enum class AssetStatus { active, fullyDepreciated, disposed };
+
+template <> struct StatusTable<AssetStatus> {
+    using Texts = FinanceTexts;
+    using Row = StatusRow<AssetStatus, Texts>;
+    static constexpr std::array<Row, 3> rows{{
+        {AssetStatus::active, QLatin1StringView("active"), &Texts::statusActive, Hue::green,
+         QLatin1StringView("check-circle")},
+        {AssetStatus::fullyDepreciated, QLatin1StringView("fully_depreciated"),
+         &Texts::statusFullyDepreciated, Hue::amber, QLatin1StringView("history")},
+        {AssetStatus::disposed, QLatin1StringView("disposed"), &Texts::statusDisposed, Hue::red,
+         QLatin1StringView("cancel")},
+    }};
+};
 
 // The stored texts: "straight_line" / "declining_balance"; "active",
 // "fully_depreciated" / "disposed". Reading: any other text is straight line,

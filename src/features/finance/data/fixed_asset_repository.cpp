@@ -5,7 +5,7 @@
 #include "core/db/result_row.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/money.h"
-#include "features/finance/ui/finance_texts.h"
+#include "features/finance/data/finance_texts.h"
 
 #include <QUuid>
 

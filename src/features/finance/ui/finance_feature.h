@@ -1,11 +1,11 @@
 #pragma once
 
+#include "features/finance/providers/asset_list_state.h"
 #include "shared/app/feature.h"
 
 #include <memory>
 
 class AppContext;
-class AssetListState;
 class Clock;
 class FixedAssetRepository;
 class PartnerRepository;

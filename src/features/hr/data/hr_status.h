@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/status_table.h"
-#include "features/hr/ui/hr_texts.h"
+#include "features/hr/data/hr_texts.h"
 
 // A day's attendance of an employee, in the order the screens offer them.
 enum class AttendanceStatus { present, absent, late, halfDay, leave };

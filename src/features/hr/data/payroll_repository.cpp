@@ -67,7 +67,7 @@ QString PayrollRepository::generate(Session& s, int month, int year, const QDate
         throw std::invalid_argument("a payroll period is a month 1 to 12 of a year 1 to 9999");
     if (s.count(Payroll::table(), QStringLiteral("year = ? AND month = ?"),
                 {qint64(year), qint64(month)}) > 0)
-        throw PayrollValidationException(PayrollValidationException::alreadyExists);
+        throw PayrollExistsError();
     const QList<EmployeeSalary> salaries =
         s.select(EmployeeSalary::table(),
                  {.where = QStringLiteral("active = 1"), .orderBy = QStringLiteral("rowid")});

@@ -30,6 +30,13 @@ public:
         : RefusedError(kind, message) {}
 };
 
+// The period asked for already has a run; nothing was written.
+class PayrollExistsError : public PayrollValidationException {
+public:
+    PayrollExistsError()
+        : PayrollValidationException(alreadyExists) {}
+};
+
 // One item of a run with its employee's name.
 struct PayrollItemWithEmployee {
     PayrollItem item;

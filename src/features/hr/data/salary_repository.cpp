@@ -6,7 +6,7 @@
 #include "core/l10n/reading_name.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/money.h"
-#include "features/hr/ui/hr_texts.h"
+#include "features/hr/data/hr_texts.h"
 
 #include <QUuid>
 

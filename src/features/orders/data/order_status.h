@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/status_table.h"
-#include "features/orders/ui/order_texts.h"
+#include "features/orders/data/order_texts.h"
 
 // A sales order's statuses. The server's texts arrive in any letter case:
 // they are read in lower case (orderStatusOf) before statusFromWire.

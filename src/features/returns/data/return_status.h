@@ -2,7 +2,7 @@
 
 #include "core/data/list_filter.h"
 #include "core/data/status_table.h"
-#include "features/returns/ui/return_texts.h"
+#include "features/returns/data/return_texts.h"
 
 // A return's statuses: a draft is approved, and an approved return may be
 // reversed.

@@ -2,7 +2,7 @@
 
 #include "core/data/list_filter.h"
 #include "core/data/status_table.h"
-#include "features/stock_take/ui/stock_take_texts.h"
+#include "features/stock_take/data/stock_take_texts.h"
 
 // A stock take's statuses: counted while in progress, then completed or
 // cancelled.

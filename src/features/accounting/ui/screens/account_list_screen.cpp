@@ -4,8 +4,8 @@
 #include "core/data/refusals.h"
 #include "core/utils/bound_task.h"
 #include "features/accounting/data/account_repository.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/providers/account_chart.h"
-#include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_chart_model.h"
 #include "features/accounting/ui/widgets/account_line_delegate.h"
 #include "shared/router/router.h"
@@ -22,27 +22,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-namespace {
-
-// The delete, its refusals told in the reading language.
-QCoro::Task<void> removeAccount(AccountRepository& repository, QString id) {
-    try {
-        auto removing = repository.remove(id);
-        co_await std::move(removing);
-    } catch (const AccountIsSystemException&) {
-        throw RefusedError("AccountIsSystemException",
-                           AccountingTexts::current().cannotDeleteSystem);
-    } catch (const AccountHasChildrenException&) {
-        throw RefusedError("AccountHasChildrenException",
-                           AccountingTexts::current().cannotDeleteWithChildren);
-    } catch (const AccountHasLinesException&) {
-        throw RefusedError("AccountHasLinesException",
-                           AccountingTexts::current().cannotDeleteWithLines);
-    }
-}
-
-} // namespace
 
 AccountListScreen::AccountListScreen(Services services, QWidget* parent)
     : QWidget(parent)
@@ -171,7 +150,7 @@ void AccountListScreen::confirmDelete(int row) {
     }
     if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteAction, {}, true))
         return;
-    bindTask(this, runAction(removeAccount(m_services.repository, account.id)),
+    bindTask(this, runAction(m_services.repository.remove(account.id)),
              [this](const ActionOutcome& outcome) {
                  const AccountingTexts& texts = AccountingTexts::current();
                  switch (outcome.kind) {

@@ -7,7 +7,7 @@
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/account_repository.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
 #include "features/accounting/ui/widgets/advice_note.h"
 #include "shared/router/router.h"

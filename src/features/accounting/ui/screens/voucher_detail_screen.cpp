@@ -3,7 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/widgets/voucher_card_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -52,14 +52,6 @@ DocumentAction voucherAction(VoucherDetailScreen::Action action) {
             .doneMessage = texts.voucherDeleted,
             .leavesPage = true};
 }
-
-// A cash account that would fall below zero, said in the reading language.
-class CashFloorRefusal : public RefusedError {
-public:
-    CashFloorRefusal()
-        : RefusedError("CashNegativeBalanceException",
-                       AccountingTexts::current().cashNegativeBalance) {}
-};
 
 // One row of the voucher's facts: a muted caption after its icon (none when
 // empty), then the value (a text, or a widget such as a pill) at the row's
@@ -314,12 +306,9 @@ QCoro::Task<void> VoucherDetailScreen::runOn(VoucherRepository& repository, QStr
                                              Action action) {
     switch (action) {
     case Action::approve: {
-        try {
-            auto approving = repository.approveVoucher(id);
-            co_await std::move(approving);
-        } catch (const CashNegativeBalanceException&) {
-            throw CashFloorRefusal();
-        }
+        // A cash floor refusal carries its rule in the reading language.
+        auto approving = repository.approveVoucher(id);
+        co_await std::move(approving);
         co_return;
     }
     case Action::reverse: {

@@ -1,7 +1,7 @@
 #include "features/accounting/ui/screens/voucher_list_screen.h"
 
+#include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/providers/voucher_list.h"
-#include "features/accounting/ui/accounting_texts.h"
 #include "features/accounting/ui/widgets/voucher_card_delegate.h"
 #include "features/accounting/ui/widgets/voucher_list_model.h"
 #include "shared/router/router.h"

@@ -3,7 +3,7 @@
 #include "core/l10n/reading_name.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_type.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"

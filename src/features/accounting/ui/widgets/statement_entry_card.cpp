@@ -3,7 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"

@@ -13,9 +13,9 @@
 #include "features/catalogue/ui/widgets/catalogue_list_model.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "features/finance/data/finance_texts.h"
 #include "features/finance/data/fixed_asset_repository.h"
 #include "features/finance/providers/asset_list_state.h"
-#include "features/finance/ui/finance_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -38,19 +38,6 @@
 #include <cmath>
 
 namespace {
-
-QString statusLabel(AssetStatus status) {
-    const FinanceTexts& texts = FinanceTexts::current();
-    switch (status) {
-    case AssetStatus::fullyDepreciated:
-        return texts.statusFullyDepreciated;
-    case AssetStatus::disposed:
-        return texts.statusDisposed;
-    case AssetStatus::active:
-        break;
-    }
-    return texts.statusActive;
-}
 
 QString methodLabel(DepreciationMethod method) {
     const FinanceTexts& texts = FinanceTexts::current();
@@ -111,11 +98,9 @@ FixedAssetsScreen::FixedAssetsScreen(Services services, QWidget* parent)
     m_filter->setPopupMode(QToolButton::InstantPopup);
     look::setComponent(m_filter, look::Component::menuButton);
     auto* menu = new QMenu(m_filter);
-    const QList<std::pair<QString, std::optional<AssetStatus>>> choices{
-        {texts.all, std::nullopt},
-        {texts.statusActive, AssetStatus::active},
-        {texts.statusFullyDepreciated, AssetStatus::fullyDepreciated},
-        {texts.statusDisposed, AssetStatus::disposed}};
+    QList<std::pair<QString, std::optional<AssetStatus>>> choices{{texts.all, std::nullopt}};
+    for (const AssetStatus status : allStatuses<AssetStatus>())
+        choices.append({statusLabel(status), status});
     for (const auto& [label, status] : choices) {
         QAction* action = menu->addAction(label);
         action->setObjectName(QStringLiteral("assetFilter:") +

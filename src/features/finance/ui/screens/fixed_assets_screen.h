@@ -1,13 +1,13 @@
 #pragma once
 
 #include "features/finance/data/fixed_asset.h"
+#include "features/finance/providers/asset_list_state.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class AssetListState;
 class CatalogueListPane;
 class CatalogueSheet;
 class Clock;

@@ -9,7 +9,7 @@
 #include "features/catalogue/ui/widgets/catalogue_list_model.h"
 #include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/catalogue/ui/widgets/catalogue_sheet.h"
-#include "features/finance/ui/finance_texts.h"
+#include "features/finance/data/finance_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"

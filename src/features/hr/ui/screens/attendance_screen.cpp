@@ -2,8 +2,8 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
+#include "features/hr/data/hr_texts.h"
 #include "features/hr/providers/payroll_rules.h"
-#include "features/hr/ui/hr_texts.h"
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"

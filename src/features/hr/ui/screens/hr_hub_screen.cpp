@@ -1,6 +1,6 @@
 #include "features/hr/ui/screens/hr_hub_screen.h"
 
-#include "features/hr/ui/hr_texts.h"
+#include "features/hr/data/hr_texts.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/hub_card.h"

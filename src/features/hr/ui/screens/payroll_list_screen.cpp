@@ -2,8 +2,8 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
+#include "features/hr/data/hr_texts.h"
 #include "features/hr/providers/payroll_rules.h"
-#include "features/hr/ui/hr_texts.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
@@ -64,6 +64,22 @@ std::optional<std::pair<int, int>> askPayrollPeriod(QWidget* parent, QDate today
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::pair{month->currentData().toInt(), year->currentData().toInt()};
+}
+
+// A generation as the list reports it: the new run, or none when the period
+// already has one; any other failure is thrown on.
+struct Generation {
+    std::optional<QString> runId;
+};
+
+QCoro::Task<Generation> generation(PayrollRepository& repository, int month, int year) {
+    try {
+        auto generating = repository.generate(month, year);
+        const QString id = co_await std::move(generating);
+        co_return Generation{.runId = id};
+    } catch (const PayrollExistsError&) {
+        co_return Generation{.runId = std::nullopt};
+    }
 }
 
 } // namespace
@@ -138,18 +154,19 @@ void PayrollListScreen::generate(int month, int year) {
         return;
     setGenerating(true);
     bindTask(
-        this, m_services.repository.generate(month, year),
-        [this](const QString& id) {
+        this, generation(m_services.repository, month, year),
+        [this](const Generation& outcome) {
             setGenerating(false);
+            if (!outcome.runId) {
+                MessageBar::show(this, HrTexts::current().payrollExists);
+                return;
+            }
             MessageBar::show(this, HrTexts::current().payrollGenerated);
             m_services.router.pushNamed(QStringLiteral("hr-payroll-detail"),
-                                        {{QStringLiteral("id"), id}});
+                                        {{QStringLiteral("id"), *outcome.runId}});
         },
         [this](const QString& error) {
             setGenerating(false);
-            // A refusal reads as its message.
-            MessageBar::show(this, error == PayrollValidationException::alreadyExists
-                                       ? HrTexts::current().payrollExists
-                                       : error);
+            MessageBar::show(this, error);
         });
 }

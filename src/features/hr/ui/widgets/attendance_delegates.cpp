@@ -1,7 +1,7 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 
 #include "core/l10n/reading_name.h"
-#include "features/hr/ui/hr_texts.h"
+#include "features/hr/data/hr_texts.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/status_pill.h"

@@ -1,8 +1,8 @@
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
 
 #include "core/utils/formatters.h"
+#include "features/hr/data/hr_texts.h"
 #include "features/hr/providers/payroll_rules.h"
-#include "features/hr/ui/hr_texts.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/status_pill.h"

@@ -1,9 +1,9 @@
 #include "features/hr/ui/widgets/salary_card_delegate.h"
 
 #include "core/utils/formatters.h"
+#include "features/hr/data/hr_texts.h"
 #include "features/hr/data/salary_repository.h"
 #include "features/hr/providers/salary_form.h"
-#include "features/hr/ui/hr_texts.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/status_pill.h"

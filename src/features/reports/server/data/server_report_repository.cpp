@@ -6,7 +6,7 @@
 #include "core/api/write_confirmation.h"
 #include "core/data/figure_bounds.h"
 #include "core/utils/log_categories.h"
-#include "features/reports/server/ui/server_report_texts.h"
+#include "features/reports/server/data/server_report_texts.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

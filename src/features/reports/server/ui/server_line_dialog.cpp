@@ -7,7 +7,7 @@
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 #include "core/utils/stock_units.h"
-#include "features/reports/server/ui/server_report_texts.h"
+#include "features/reports/server/data/server_report_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_bottom_sheet.h"

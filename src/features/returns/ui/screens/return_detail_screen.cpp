@@ -3,7 +3,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
-#include "features/returns/ui/return_texts.h"
+#include "features/returns/data/return_texts.h"
 #include "features/returns/ui/widgets/return_line_rows.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"

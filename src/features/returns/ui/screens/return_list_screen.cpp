@@ -1,6 +1,6 @@
 #include "features/returns/ui/screens/return_list_screen.h"
 
-#include "features/returns/ui/return_texts.h"
+#include "features/returns/data/return_texts.h"
 #include "features/returns/ui/widgets/return_card_delegate.h"
 #include "features/returns/ui/widgets/return_list_model.h"
 #include "shared/router/router.h"

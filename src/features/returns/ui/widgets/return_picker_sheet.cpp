@@ -1,6 +1,6 @@
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 
-#include "features/returns/ui/return_texts.h"
+#include "features/returns/data/return_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_bottom_sheet.h"

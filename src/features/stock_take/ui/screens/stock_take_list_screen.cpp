@@ -1,9 +1,9 @@
 #include "features/stock_take/ui/screens/stock_take_list_screen.h"
 
 #include "features/stock_take/data/stock_take_repository.h"
+#include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/models/stock_take_list_model.h"
-#include "features/stock_take/ui/stock_take_texts.h"
 #include "features/stock_take/ui/widgets/stock_take_card_delegate.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"

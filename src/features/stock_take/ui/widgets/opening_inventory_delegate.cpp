@@ -1,9 +1,9 @@
 #include "features/stock_take/ui/widgets/opening_inventory_delegate.h"
 
 #include "features/stock/providers/stock_providers.h"
+#include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/opening_inventory_edits.h"
 #include "features/stock_take/ui/models/opening_inventory_model.h"
-#include "features/stock_take/ui/stock_take_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/tile_painting.h"

@@ -1,9 +1,9 @@
 #include "features/stock_take/ui/widgets/stock_take_card_delegate.h"
 
 #include "features/stock_take/data/stock_take_status.h"
+#include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/models/stock_take_list_model.h"
-#include "features/stock_take/ui/stock_take_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/tile_painting.h"
 

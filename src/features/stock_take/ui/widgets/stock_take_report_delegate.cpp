@@ -1,7 +1,7 @@
 #include "features/stock_take/ui/widgets/stock_take_report_delegate.h"
 
+#include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/stock_take_rules.h"
-#include "features/stock_take/ui/stock_take_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"

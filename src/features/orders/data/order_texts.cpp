@@ -1,4 +1,4 @@
-#include "features/orders/ui/order_texts.h"
+#include "features/orders/data/order_texts.h"
 
 #include "core/l10n/language_texts.h"
 

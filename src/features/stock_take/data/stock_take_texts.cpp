@@ -1,4 +1,4 @@
-#include "features/stock_take/ui/stock_take_texts.h"
+#include "features/stock_take/data/stock_take_texts.h"
 
 #include "core/l10n/language_texts.h"
 

@@ -1,4 +1,4 @@
-#include "features/finance/ui/finance_texts.h"
+#include "features/finance/data/finance_texts.h"
 
 #include "core/l10n/language_texts.h"
 

@@ -1,4 +1,4 @@
-#include "features/hr/ui/hr_texts.h"
+#include "features/hr/data/hr_texts.h"
 
 #include "core/l10n/language_texts.h"
 

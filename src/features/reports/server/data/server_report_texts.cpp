@@ -1,4 +1,4 @@
-#include "features/reports/server/ui/server_report_texts.h"
+#include "features/reports/server/data/server_report_texts.h"
 
 #include "core/l10n/language_texts.h"
 

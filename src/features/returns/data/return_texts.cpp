@@ -1,4 +1,4 @@
-#include "features/returns/ui/return_texts.h"
+#include "features/returns/data/return_texts.h"
 
 #include "core/l10n/language_texts.h"
 

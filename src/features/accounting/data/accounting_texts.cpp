@@ -1,4 +1,4 @@
-#include "features/accounting/ui/accounting_texts.h"
+#include "features/accounting/data/accounting_texts.h"
 
 #include "core/l10n/language_texts.h"
 
