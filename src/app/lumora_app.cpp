@@ -329,20 +329,14 @@ void LumoraApp::keyPressEvent(QKeyEvent* event) {
 bool LumoraApp::eventFilter(QObject* watched, QEvent* event) {
     // The back keys and the mouse's back button are seen before the widget
     // under them: a list or a scrolled page would take Alt+Left as a scroll.
-    if (event->type() == QEvent::KeyPress && isBackKey(*static_cast<QKeyEvent*>(event))) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this) {
-            goBack(false);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this) {
-            goBack(false);
-            return true;
-        }
+    const bool back =
+        (event->type() == QEvent::KeyPress && isBackKey(*static_cast<QKeyEvent*>(event))) ||
+        (event->type() == QEvent::MouseButtonRelease &&
+         static_cast<QMouseEvent*>(event)->button() == Qt::BackButton);
+    auto* widget = back ? qobject_cast<QWidget*>(watched) : nullptr;
+    if (widget && widget->window() == this) {
+        goBack(false);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
