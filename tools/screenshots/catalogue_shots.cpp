@@ -9,7 +9,7 @@
 #include "features/catalogue/data/unit_repository.h"
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "shared/widgets/master_list_pane.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void catalogueShots(const Stage& stage) {
         settle(300);
         // The first root opened, to show its children.
         if (auto* tree = root.findChild<CategoryListScreen*>())
-            emit tree->pane()->partClicked(0, CatalogueRowDelegate::Part::expander);
+            emit tree->pane()->partClicked(0, MasterRowDelegate::Part::expander);
         shoot("categories");
         context.router().push("/categories/add");
         shoot("category-form");

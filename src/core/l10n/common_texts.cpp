@@ -2,6 +2,10 @@
 
 #include "core/l10n/language_texts.h"
 
+QString CommonTexts::errorLine(const QString& detail) const {
+    return error + QStringLiteral(": ") + detail;
+}
+
 const CommonTexts& CommonTexts::english() {
     static const CommonTexts texts{
         .enterValidNumber = "Enter a valid number",
@@ -10,6 +14,8 @@ const CommonTexts& CommonTexts::english() {
         .figureNegative = "%1: cannot be negative",
         .figureNotAboveZero = "%1: must be above zero",
         .retry = "Retry",
+        .save = "Save",
+        .error = "Error",
     };
     return texts;
 }
@@ -22,6 +28,8 @@ const CommonTexts& CommonTexts::arabic() {
         .figureNegative = QString::fromUtf8("%1: لا يمكن أن يكون سالباً"),
         .figureNotAboveZero = QString::fromUtf8("%1: يجب أن يكون أكبر من صفر"),
         .retry = QString::fromUtf8("إعادة المحاولة"),
+        .save = QString::fromUtf8("حفظ"),
+        .error = QString::fromUtf8("خطأ"),
     };
     return texts;
 }

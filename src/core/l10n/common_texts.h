@@ -15,6 +15,12 @@ struct CommonTexts {
     QString figureNotAboveZero;
     // The button that runs a failed read again.
     QString retry;
+    // A form's save button.
+    QString save;
+    // The word before a failure's own text: "Error: <text>".
+    QString error;
+
+    QString errorLine(const QString& detail) const;
 
     static const CommonTexts& english();
     static const CommonTexts& arabic();

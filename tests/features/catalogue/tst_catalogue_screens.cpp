@@ -3,19 +3,19 @@
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/catalogue/data/unit_repository.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "features/catalogue/ui/screens/add_edit_category_screen.h"
 #include "features/catalogue/ui/screens/brand_list_screen.h"
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/app/search_text.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using Part = CatalogueRowDelegate::Part;
+using Part = MasterRowDelegate::Part;
 
 struct Fixture {
     AppFixture app;
@@ -61,7 +61,7 @@ struct Fixture {
     }
 };
 
-QStringList titles(CatalogueListPane* pane) {
+QStringList titles(MasterListPane* pane) {
     QStringList list;
     for (int i = 0; i < pane->model()->rowCount(); ++i)
         list << pane->model()->rowAt(i).title;
@@ -69,12 +69,12 @@ QStringList titles(CatalogueListPane* pane) {
 }
 
 // Clicks a part of a line as a user would.
-void click(CatalogueListPane* pane, int row, Part part) {
+void click(MasterListPane* pane, int row, Part part) {
     QListView* view = pane->view();
     const QRect line = view->visualRect(pane->model()->index(row));
     const QRect target =
-        CatalogueRowDelegate::partRect(line, view->layoutDirection(), pane->model()->rowAt(row),
-                                       part == Part::row ? Part::row : part);
+        MasterRowDelegate::partRect(line, view->layoutDirection(), pane->model()->rowAt(row),
+                                    part == Part::row ? Part::row : part);
     QPoint at = target.center();
     if (part == Part::row)
         at = QPoint(line.center().x() - 40, line.center().y());
@@ -90,7 +90,7 @@ void answerNextDialog(bool confirm) {
     });
 }
 
-void type(CatalogueSheet* sheet, const QString& field, const QString& text) {
+void type(MasterSheet* sheet, const QString& field, const QString& text) {
     sheet->findChild<LTextField*>(field)->setText(text);
 }
 
@@ -109,7 +109,7 @@ private slots:
         await(repo.remove(juice));
         const QString bakery = await(repo.create({.name = "Bakery", .sortOrder = 5}));
         auto screen = f.categoryList();
-        CatalogueListPane* pane = screen->pane();
+        MasterListPane* pane = screen->pane();
         QTRY_COMPARE(titles(pane), (QStringList{"Drinks", "Bakery"}));
         // Rows start collapsed; the pill counts every child, deleted ones too.
         QCOMPARE(pane->model()->rowAt(0).badge, 2);
@@ -200,11 +200,11 @@ private slots:
         BrandRepository& repo = f.catalogue->brands();
         await(repo.create("Zed", QString::fromUtf8("زد")));
         auto screen = f.brandList();
-        CatalogueListPane* pane = screen->pane();
+        MasterListPane* pane = screen->pane();
         QTRY_COMPARE(titles(pane), QStringList{"Zed"});
         QCOMPARE(pane->model()->rowAt(0).subtitle, QString::fromUtf8("زد"));
 
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "nameField", "   ");
         sheet->saveButton()->click();
         QCOMPARE(sheet->findChild<LTextField*>("nameField")->error(),
@@ -218,8 +218,8 @@ private slots:
         // A click on the row opens its sheet filled.
         click(pane, 1, Part::row);
         // The sheet just saved may linger hidden until it is deleted: the shown one.
-        QTRY_VERIFY(findVisible<CatalogueSheet>(screen.get(), "brandSheet"));
-        auto* edit = findVisible<CatalogueSheet>(screen.get(), "brandSheet");
+        QTRY_VERIFY(findVisible<MasterSheet>(screen.get(), "brandSheet"));
+        auto* edit = findVisible<MasterSheet>(screen.get(), "brandSheet");
         QCOMPARE(edit->findChild<LTextField*>("nameArField")->text(), QString::fromUtf8("زد"));
         edit->reject();
 
@@ -241,11 +241,11 @@ private slots:
         screen->tabs()->setCurrentIndex(1);
         screen->add();
         QCOMPARE(MessageBar::currentText(screen.get()), QString("No units found"));
-        QVERIFY(!screen->findChild<CatalogueSheet*>("conversionSheet"));
+        QVERIFY(!screen->findChild<MasterSheet*>("conversionSheet"));
 
         screen->tabs()->setCurrentIndex(0);
         screen->add();
-        auto* unitSheet = screen->findChild<CatalogueSheet*>("unitSheet");
+        auto* unitSheet = screen->findChild<MasterSheet*>("unitSheet");
         QVERIFY(unitSheet);
         type(unitSheet, "nameField", "Box");
         QSignalSpy unitSaved(unitSheet, &QDialog::accepted);
@@ -256,7 +256,7 @@ private slots:
         // A search on the units tab leaves the conversion choices whole.
         f.catalogue->unitSearch().setText("Pie");
         QTRY_COMPARE(titles(screen->unitsPane()), QStringList{"Piece"});
-        CatalogueSheet* sheet = screen->openConversionSheet();
+        MasterSheet* sheet = screen->openConversionSheet();
         QVERIFY(sheet);
         auto* from = sheet->findChild<QComboBox*>("fromUnit");
         auto* to = sheet->findChild<QComboBox*>("toUnit");
@@ -319,7 +319,7 @@ private slots:
         create("Apple");
         const QString zestId = create("Zest");
         std::unique_ptr<QWidget> screen;
-        CatalogueListPane* pane = nullptr;
+        MasterListPane* pane = nullptr;
         if (list == "categories") {
             auto owned = f.categoryList();
             pane = owned->pane();
@@ -334,7 +334,7 @@ private slots:
             screen = std::move(owned);
         }
         QTRY_COMPARE(titles(pane), (QStringList{"Apple", "Zest"}));
-        CatalogueListModel* model = pane->model();
+        MasterListModel* model = pane->model();
         pane->view()->setCurrentIndex(model->index(1));
         const QPersistentModelIndex apple = model->index(0);
         const QPersistentModelIndex zest = model->index(1);

@@ -10,10 +10,6 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/base_currency_symbol.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/currency_repository.h"
 #include "features/finance/providers/currency_state.h"
 #include "features/finance/ui/finance_feature.h"
@@ -23,9 +19,13 @@
 #include "features/products/ui/models/service_item_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "features/products/ui/screens/service_item_list_screen.h"
+#include "shared/app/search_text.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "support/api_test_environment.h"
 #include "support/app_fixture.h"
@@ -43,7 +43,7 @@
 
 namespace {
 
-using Part = CatalogueRowDelegate::Part;
+using Part = MasterRowDelegate::Part;
 
 JsonArray listOf(const char* json) {
     return parseJson(QByteArray(json)).toArray();
@@ -83,18 +83,18 @@ struct Fixture {
     }
 };
 
-QStringList titles(CatalogueListPane* pane) {
+QStringList titles(MasterListPane* pane) {
     QStringList list;
     for (int i = 0; i < pane->model()->rowCount(); ++i)
         list << pane->model()->rowAt(i).title;
     return list;
 }
 
-void type(CatalogueSheet* sheet, const QString& field, const QString& text) {
+void type(MasterSheet* sheet, const QString& field, const QString& text) {
     sheet->findChild<LTextField*>(field)->setText(text);
 }
 
-std::optional<QString> errorOf(CatalogueSheet* sheet, const QString& field) {
+std::optional<QString> errorOf(MasterSheet* sheet, const QString& field) {
     return sheet->findChild<LTextField*>(field)->error();
 }
 
@@ -135,9 +135,9 @@ private slots:
             {"code":"EUR","name":"Euro","exchange_rate":0.25},
             {"code":"OFF","name":"Gone","exchange_rate":2,"is_active":0}])"));
         auto screen = f.screen();
-        CatalogueListPane* list = screen->listPane();
+        MasterListPane* list = screen->listPane();
         QCOMPARE(titles(list), (QStringList{"SAR  Riyal", "EUR  Euro"}));
-        const CatalogueRow base = list->model()->rowAt(0);
+        const MasterRow base = list->model()->rowAt(0);
         QCOMPARE(base.chip, QString("Base Currency"));
         QVERIFY(!base.editable && !base.deletable);
         // A rate below 1 keeps its digits, written against the base's code.
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f;
         auto screen = f.screen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "codeField", "usd");
         type(sheet, "nameField", "Dollar");
         type(sheet, "symbolField", "$");
@@ -206,8 +206,8 @@ private slots:
     void anAdditionIsStoredOrKeepsTheSheetOnFailure() {
         Fixture f;
         auto screen = f.screen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
-        QPointer<CatalogueSheet> open = sheet;
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
+        QPointer<MasterSheet> open = sheet;
         type(sheet, "codeField", "  usd ");
         type(sheet, "nameField", "Dollar");
         type(sheet, "symbolField", "$");
@@ -240,7 +240,7 @@ private slots:
         const QString usd = f.idOf("USD");
 
         // The rate shows with two decimals; left as shown, 3.6725 stays.
-        CatalogueSheet* sheet = screen->openSheet(*f.repository().find(usd));
+        MasterSheet* sheet = screen->openSheet(*f.repository().find(usd));
         QCOMPARE(sheet->findChild<LTextField*>("rateField")->text(), QString("3.67"));
         QVERIFY(!sheet->findChild<LTextField*>("codeField")->isEnabled());
         type(sheet, "nameField", "US Dollar");
@@ -272,7 +272,7 @@ private slots:
         f.repository().loadFromServer(listOf(twoCurrencies));
         auto screen = f.screen();
         const QString usd = f.idOf("USD");
-        CatalogueSheet* dialog = screen->openRateDialog(*f.repository().find(usd));
+        MasterSheet* dialog = screen->openRateDialog(*f.repository().find(usd));
         QCOMPARE(dialog->windowTitle(), QString("Update USD Rate"));
         type(dialog, "newRateField", "-1");
         dialog->saveButton()->click();
@@ -285,7 +285,7 @@ private slots:
         // The history tab shows the newest first, marked current.
         screen->tabs()->setCurrentIndex(2);
         QCOMPARE(screen->historyPicker()->currentData().toString(), usd);
-        CatalogueListPane* history = screen->historyPane();
+        MasterListPane* history = screen->historyPane();
         QCOMPARE(history->model()->rowCount(), 2);
         QCOMPARE(history->model()->rowAt(0).chip, QString("Current"));
         QCOMPARE(history->model()->rowAt(1).chip, QString());

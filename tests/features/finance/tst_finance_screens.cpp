@@ -6,10 +6,6 @@
 // failed write that keeps the sheet.
 
 #include "core/db/tables/fixed_assets_table.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/fixed_asset_repository.h"
 #include "features/finance/data/partner_repository.h"
 #include "features/finance/data/tax_repository.h"
@@ -18,10 +14,14 @@
 #include "features/finance/ui/screens/fixed_assets_screen.h"
 #include "features/finance/ui/screens/partners_screen.h"
 #include "features/finance/ui/screens/tax_screen.h"
+#include "shared/app/search_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/test_main.h"
@@ -68,18 +68,18 @@ struct Fixture {
     qint64 storedAssets() { return await(app.ctx().database().select(FixedAsset::table())).size(); }
 };
 
-QStringList titles(CatalogueListPane* pane) {
+QStringList titles(MasterListPane* pane) {
     QStringList list;
     for (int i = 0; i < pane->model()->rowCount(); ++i)
         list << pane->model()->rowAt(i).title;
     return list;
 }
 
-void type(CatalogueSheet* sheet, const QString& field, const QString& text) {
+void type(MasterSheet* sheet, const QString& field, const QString& text) {
     sheet->findChild<LTextField*>(field)->setText(text);
 }
 
-std::optional<QString> errorOf(CatalogueSheet* sheet, const QString& field) {
+std::optional<QString> errorOf(MasterSheet* sheet, const QString& field) {
     return sheet->findChild<LTextField*>(field)->error();
 }
 
@@ -175,7 +175,7 @@ private slots:
         QFETCH(bool, accepted);
         Fixture f;
         auto screen = f.taxScreen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "nameField", "VAT");
         type(sheet, "rateField", rate);
         sheet->findChild<QPushButton*>("inclusiveSegment")->click();
@@ -236,7 +236,7 @@ private slots:
         screen->pane()->searchBar()->setText("nobody");
         QTRY_COMPARE(screen->pane()->model()->rowCount(), 0);
         QVERIFY(screen->summaryCard()->isVisibleTo(screen.get()));
-        CatalogueSheet* sheet = screen->openSheet(partners.items().first());
+        MasterSheet* sheet = screen->openSheet(partners.items().first());
         QCOMPARE(sheet->findChild<LTextField*>("capitalField")->text(), QString("1235"));
         QCOMPARE(sheet->findChild<LTextField*>("shareField")->text(), QString("12.3"));
         type(sheet, "phoneField", "");
@@ -283,7 +283,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f;
         auto screen = f.partnersScreen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "nameField", "Sara");
         type(sheet, "capitalField", "500");
         type(sheet, "shareField", "0.05");
@@ -331,7 +331,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f;
         auto screen = f.assetsScreen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "nameField", "Van");
         type(sheet, "priceField", "12000");
         type(sheet, field, text);
@@ -346,8 +346,8 @@ private slots:
         Fixture f;
         auto screen = f.assetsScreen();
         QVERIFY(!screen->summaryStrip()->isVisibleTo(screen.get()));
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
-        QPointer<CatalogueSheet> open = sheet;
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
+        QPointer<MasterSheet> open = sheet;
         type(sheet, "nameField", "Van");
         type(sheet, "priceField", "12000");
         type(sheet, "salvageField", "");
@@ -432,12 +432,12 @@ private slots:
         auto screen = f.assetsScreen();
         QTRY_COMPARE(screen->assets().size(), 1);
         QTRY_COMPARE(screen->assets().first().usefulLifeMonths, storedMonths);
-        CatalogueSheet* sheet = screen->openSheet(screen->assets().first());
+        MasterSheet* sheet = screen->openSheet(screen->assets().first());
         QCOMPARE(sheet->findChild<LTextField*>("lifeField")->text(), shown);
         if (!typed.isEmpty())
             type(sheet, "lifeField", typed);
         type(sheet, "nameField", "Big van");
-        QPointer<CatalogueSheet> open = sheet;
+        QPointer<MasterSheet> open = sheet;
         sheet->saveButton()->click();
         if (typed == "0") {
             QCOMPARE(errorOf(sheet, "lifeField"), std::optional<QString>(">= 1"));
@@ -510,7 +510,7 @@ private slots:
                               "BEGIN SELECT RAISE(ABORT, 'queue refused'); END");
         }));
         auto screen = f.assetsScreen();
-        CatalogueSheet* sheet = screen->openSheet(std::nullopt);
+        MasterSheet* sheet = screen->openSheet(std::nullopt);
         type(sheet, "nameField", "Van");
         type(sheet, "priceField", "12000");
         sheet->saveButton()->click();

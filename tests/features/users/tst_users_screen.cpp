@@ -3,18 +3,18 @@
 // store, the role sheet's permission set and a system role left read only.
 
 #include "core/db/app_database.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/users/data/user_repository.h"
 #include "features/users/ui/screens/users_screen.h"
 #include "features/users/ui/users_feature.h"
 #include "features/users/ui/users_texts.h"
+#include "shared/app/search_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
@@ -68,7 +68,7 @@ void save(LBottomSheet* sheet) {
     sheet->findChild<LButton*>("saveButton")->click();
 }
 
-QStringList titles(CatalogueListPane* pane) {
+QStringList titles(MasterListPane* pane) {
     QStringList shown;
     for (int row = 0; row < pane->model()->rowCount(); ++row)
         shown.append(pane->model()->rowAt(row).title);
@@ -203,7 +203,7 @@ private slots:
 
         // A search that finds no one shows the empty state, users or not.
         page->usersPane()->searchBar()->setText("zzz");
-        QTRY_VERIFY(findVisible<QWidget>(page, "catalogueEmpty"));
+        QTRY_VERIFY(findVisible<QWidget>(page, "masterEmpty"));
         QVERIFY(visibleTexts(page).contains(UsersTexts::english().noUsers));
         QCOMPARE(fixture->feature<UsersFeature>().userSearch().text(), QString("zzz"));
         repository().removeUser(id);
@@ -212,7 +212,7 @@ private slots:
     void roleDeleteOnlyWithoutUsers() {
         UsersScreen* page = open();
         page->showTab(UsersScreen::Tab::roles);
-        CatalogueListModel* roles = page->rolesPane()->model();
+        MasterListModel* roles = page->rolesPane()->model();
         QCOMPARE(titles(page->rolesPane()), (QStringList{"Administrator", "Cashier"}));
         QVERIFY(!roles->rowAt(0).deletable);
         QCOMPARE(roles->rowAt(0).chip, UsersTexts::english().system);

@@ -4,12 +4,12 @@
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/catalogue/data/unit_repository.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/screens/add_edit_category_screen.h"
 #include "features/catalogue/ui/screens/brand_list_screen.h"
 #include "features/catalogue/ui/screens/category_list_screen.h"
 #include "features/catalogue/ui/screens/unit_list_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 
 CatalogueFeature::CatalogueFeature(AppContext& core)

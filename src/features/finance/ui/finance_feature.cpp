@@ -4,7 +4,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/finance/data/currency_repository.h"
 #include "features/finance/data/fixed_asset_repository.h"
 #include "features/finance/data/partner_repository.h"
@@ -16,6 +15,7 @@
 #include "features/finance/ui/screens/partners_screen.h"
 #include "features/finance/ui/screens/tax_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 
 FinanceFeature::FinanceFeature(AppContext& core)

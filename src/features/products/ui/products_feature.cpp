@@ -1,7 +1,6 @@
 #include "features/products/ui/products_feature.h"
 
 #include "core/utils/preferences.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
 #include "features/products/data/product_csv_export.h"
@@ -24,6 +23,7 @@
 #include "features/products/ui/screens/quick_product_entry_screen.h"
 #include "features/products/ui/screens/service_item_list_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 
 ProductsFeature::ProductsFeature(AppContext& core, ContactsFeature& contacts,

@@ -1,10 +1,10 @@
 #include "features/users/ui/users_feature.h"
 
 #include "core/utils/bound_task.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/users/data/user_repository.h"
 #include "features/users/ui/screens/users_screen.h"
 #include "shared/app/app_context.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 
 UsersFeature::UsersFeature(AppContext& core)

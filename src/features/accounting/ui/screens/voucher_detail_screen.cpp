@@ -10,18 +10,15 @@
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
-#include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
-#include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_pill.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,26 +48,6 @@ DocumentAction voucherAction(VoucherDetailScreen::Action action) {
             .destructive = true,
             .doneMessage = texts.voucherDeleted,
             .leavesPage = true};
-}
-
-// One row of the voucher's facts: a muted caption after its icon (none when
-// empty), then the value (a text, or a widget such as a pill) at the row's
-// end, named for tests.
-void addInfoRow(QGridLayout* grid, const QString& label, QWidget* value, const QString& icon,
-                QWidget* parent) {
-    const int row = grid->rowCount();
-    auto* caption = new QWidget(parent);
-    auto* line = new QHBoxLayout(caption);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    if (!icon.isEmpty()) {
-        auto* glyph = new QLabel(caption);
-        look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
-        line->addWidget(glyph);
-    }
-    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(value, row, 1, Qt::AlignTrailing | Qt::AlignVCenter);
 }
 
 QLabel* infoValue(const QString& text, const QString& name, QWidget* parent) {
@@ -109,23 +86,10 @@ VoucherDetailScreen::VoucherDetailScreen(Services services, QString id, QWidget*
 
 void VoucherDetailScreen::buildPage() {
     const AccountingTexts& texts = AccountingTexts::current();
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(texts.voucherDetail, this);
-    styleScreenTitle(heading);
-    layout->addWidget(heading);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 8, 0, 16);
-    m_content->setSpacing(12);
-    scroll->setWidget(content);
-    m_states = new LoadStateStack(
-        scroll, new LLoadingShimmer(LShimmerType::list, 6), QStringLiteral("receipt"),
-        texts.noVouchersFound, [this] { reload(); }, this);
-    layout->addWidget(m_states, 1);
-
+    const DocumentPage page =
+        buildDocumentPage(this, texts.voucherDetail, texts.noVouchersFound, [this] { reload(); });
+    m_content = page.content;
+    m_states = page.states;
     m_sections = DocumentSections::addTo(m_content, 12);
 }
 
@@ -168,26 +132,26 @@ void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    addInfoRow(grid, texts.voucherNumber,
+    addFactRow(grid, texts.voucherNumber,
                infoValue(voucher.voucherNumber, QStringLiteral("voucherNumberValue"), body), {},
                body);
-    addInfoRow(
+    addFactRow(
         grid, texts.voucherDate,
         infoValue(Formatters::date(voucher.voucherDate), QStringLiteral("voucherDateValue"), body),
         QStringLiteral("calendar"), body);
     const StatusLook type = voucherTypeLook(voucher.type);
     auto* typePill = new StatusPill({type.label, type.hue, {}}, StatusPill::Size::small, body);
     typePill->setObjectName(QStringLiteral("voucherTypeValue"));
-    addInfoRow(grid, texts.voucherType, typePill, {}, body);
+    addFactRow(grid, texts.voucherType, typePill, {}, body);
     auto* statusPill = new StatusPill(statusLookOfWire<VoucherStatus>(voucher.status),
                                       StatusPill::Size::small, body);
     statusPill->setObjectName(QStringLiteral("voucherStatusValue"));
-    addInfoRow(grid, texts.voucherStatus, statusPill, {}, body);
+    addFactRow(grid, texts.voucherStatus, statusPill, {}, body);
     if (voucher.description && !voucher.description->isEmpty())
-        addInfoRow(grid, texts.description,
+        addFactRow(grid, texts.description,
                    infoValue(*voucher.description, QStringLiteral("descriptionValue"), body), {},
                    body);
-    addInfoRow(grid, texts.totalAmount,
+    addFactRow(grid, texts.totalAmount,
                infoValue(Formatters::amount(voucher.totalAmount),
                          QStringLiteral("totalAmountValue"), body),
                {}, body);

@@ -7,14 +7,14 @@
 #include "core/utils/form_text.h"
 #include "features/catalogue/data/brand_repository.h"
 #include "features/catalogue/providers/category_tree.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/app/search_text.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -29,13 +29,13 @@ BrandListScreen::BrandListScreen(Services services, QWidget* parent)
     LButton* add = addScreenHeader(layout, this, texts.brands, texts.addBrand,
                                    QStringLiteral("addBrandButton"));
     connect(add, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
-    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("watermark"),
-                                    .emptyTitle = texts.noBrandsFound,
-                                    .emptyAction = texts.addBrand,
-                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
-                                   &services.search, this);
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("watermark"),
+                                 .emptyTitle = texts.noBrandsFound,
+                                 .emptyAction = texts.addBrand,
+                                 .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                &services.search, this);
     layout->addWidget(m_pane);
-    connect(m_pane, &CatalogueListPane::partClicked, this, &BrandListScreen::onPart);
+    connect(m_pane, &MasterListPane::partClicked, this, &BrandListScreen::onPart);
     connect(&services.search, &SearchText::changed, this, &BrandListScreen::restart);
     restart();
 }
@@ -48,15 +48,15 @@ void BrandListScreen::restart() {
         m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
     connect(m_watch.get(), &WatchBase::changed, this,
             [this] { present(m_watch->value().value_or(QList<Brand>())); });
-    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &CatalogueListModel::setFailed);
+    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &MasterListModel::setFailed);
 }
 
 void BrandListScreen::present(const QList<Brand>& brands) {
     m_brands = brands;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const Brand& b : brands) {
-        CatalogueRow row{
+        MasterRow row{
             .id = b.id, .title = readingName(b, rightToLeft), .icon = QStringLiteral("watermark")};
         // Left to right, the Arabic name shows faded below the name.
         if (!rightToLeft && b.nameAr && !b.nameAr->isEmpty())
@@ -66,15 +66,15 @@ void BrandListScreen::present(const QList<Brand>& brands) {
     m_pane->model()->setRows(rows);
 }
 
-void BrandListScreen::onPart(int row, CatalogueRowDelegate::Part part) {
-    if (part == CatalogueRowDelegate::Part::remove)
+void BrandListScreen::onPart(int row, MasterRowDelegate::Part part) {
+    if (part == MasterRowDelegate::Part::remove)
         return confirmDelete(row);
     openSheet(m_brands.value(row));
 }
 
-CatalogueSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
+MasterSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
     const CatalogueTexts& texts = CatalogueTexts::current();
-    auto* sheet = new CatalogueSheet(brand ? texts.editBrand : texts.addBrand, this);
+    auto* sheet = new MasterSheet(brand ? texts.editBrand : texts.addBrand, this);
     sheet->setObjectName(QStringLiteral("brandSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.brandName, QStringLiteral("watermark"));
@@ -87,7 +87,7 @@ CatalogueSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
         nameAr->setText(brand->nameAr.value_or(QString()));
     }
     const std::optional<QString> id = brand ? std::optional(brand->id) : std::nullopt;
-    connect(sheet, &CatalogueSheet::saveRequested, sheet, [this, sheet, name, nameAr, id] {
+    connect(sheet, &MasterSheet::saveRequested, sheet, [this, sheet, name, nameAr, id] {
         if (!name->validate())
             return;
         sheet->setSaving(true);

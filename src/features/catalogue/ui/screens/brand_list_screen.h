@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/tables/brands_table.h"
-#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+#include "shared/widgets/master_row_delegate.h"
 
 #include <QWidget>
 
@@ -9,8 +9,8 @@
 #include <optional>
 
 class BrandRepository;
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class SearchText;
 template <class T> class Watch;
 
@@ -28,18 +28,18 @@ public:
     explicit BrandListScreen(Services services, QWidget* parent = nullptr);
     ~BrandListScreen() override;
 
-    CatalogueListPane* pane() const { return m_pane; }
+    MasterListPane* pane() const { return m_pane; }
     // Opens the sheet for a new brand (none) or for that brand.
-    CatalogueSheet* openSheet(const std::optional<Brand>& brand);
+    MasterSheet* openSheet(const std::optional<Brand>& brand);
     void confirmDelete(int row);
 
 private:
     void restart();
     void present(const QList<Brand>& brands);
-    void onPart(int row, CatalogueRowDelegate::Part part);
+    void onPart(int row, MasterRowDelegate::Part part);
 
     Services m_services;
-    CatalogueListPane* m_pane = nullptr;
+    MasterListPane* m_pane = nullptr;
     std::unique_ptr<Watch<QList<Brand>>> m_watch;
     QList<Brand> m_brands;
 };

@@ -7,13 +7,13 @@
 #include "core/utils/log_categories.h"
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/providers/category_tree.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -21,8 +21,8 @@
 
 namespace {
 
-CatalogueRow rowOf(const Category& c, bool rightToLeft) {
-    return CatalogueRow{
+MasterRow rowOf(const Category& c, bool rightToLeft) {
+    return MasterRow{
         .id = c.id, .title = readingName(c, rightToLeft), .icon = QStringLiteral("folder")};
 }
 
@@ -35,13 +35,13 @@ CategoryListScreen::CategoryListScreen(Services services, QWidget* parent)
     new QVBoxLayout(this);
     buildHeader();
     const CatalogueTexts& texts = CatalogueTexts::current();
-    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("category"),
-                                    .emptyTitle = texts.noCategoriesFound,
-                                    .emptyAction = texts.addCategory,
-                                    .onEmptyAction = [this] { openAdd(); }},
-                                   &services.search, this);
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("category"),
+                                 .emptyTitle = texts.noCategoriesFound,
+                                 .emptyAction = texts.addCategory,
+                                 .onEmptyAction = [this] { openAdd(); }},
+                                &services.search, this);
     layout()->addWidget(m_pane);
-    connect(m_pane, &CatalogueListPane::partClicked, this, &CategoryListScreen::onPart);
+    connect(m_pane, &MasterListPane::partClicked, this, &CategoryListScreen::onPart);
     connect(&services.search, &SearchText::changed, this, &CategoryListScreen::restart);
     restart();
 }
@@ -61,19 +61,19 @@ void CategoryListScreen::restart() {
         m_services.repository.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
     connect(m_watch.get(), &WatchBase::changed, this,
             [this] { present(m_watch->value().value_or(QList<Category>())); });
-    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &CatalogueListModel::setFailed);
+    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &MasterListModel::setFailed);
 }
 
 void CategoryListScreen::present(const QList<Category>& categories) {
     m_categories = categories;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     if (!m_services.search.text().isEmpty()) {
         for (const Category& c : categories)
             rows.append(rowOf(c, rightToLeft));
     } else {
         for (const CategoryLine& line : treeLines(categories, m_expanded)) {
-            CatalogueRow row = rowOf(line.category, rightToLeft);
+            MasterRow row = rowOf(line.category, rightToLeft);
             row.tree = true;
             row.depth = line.depth;
             row.badge = line.childCount;
@@ -85,9 +85,9 @@ void CategoryListScreen::present(const QList<Category>& categories) {
     m_pane->model()->setRows(rows);
 }
 
-void CategoryListScreen::onPart(int row, CatalogueRowDelegate::Part part) {
-    const CatalogueRow line = m_pane->model()->rowAt(row);
-    using Part = CatalogueRowDelegate::Part;
+void CategoryListScreen::onPart(int row, MasterRowDelegate::Part part) {
+    const MasterRow line = m_pane->model()->rowAt(row);
+    using Part = MasterRowDelegate::Part;
     if (part == Part::remove)
         return confirmDelete(row);
     const bool toggles = part == Part::expander || (part == Part::row && line.expandable);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/tables/categories_table.h"
-#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+#include "shared/widgets/master_row_delegate.h"
 
 #include <QSet>
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include <memory>
 
 class CategoryRepository;
-class CatalogueListPane;
+class MasterListPane;
 class Router;
 class SearchText;
 template <class T> class Watch;
@@ -30,7 +30,7 @@ public:
     explicit CategoryListScreen(Services services, QWidget* parent = nullptr);
     ~CategoryListScreen() override;
 
-    CatalogueListPane* pane() const { return m_pane; }
+    MasterListPane* pane() const { return m_pane; }
     // Asks for confirmation, then deletes the category of that line.
     void confirmDelete(int row);
 
@@ -38,12 +38,12 @@ private:
     void buildHeader();
     void restart();
     void present(const QList<Category>& categories);
-    void onPart(int row, CatalogueRowDelegate::Part part);
+    void onPart(int row, MasterRowDelegate::Part part);
     void openAdd();
     void openEdit(const QString& id);
 
     Services m_services;
-    CatalogueListPane* m_pane = nullptr;
+    MasterListPane* m_pane = nullptr;
     std::unique_ptr<Watch<QList<Category>>> m_watch;
     QList<Category> m_categories;
     QSet<QString> m_expanded;

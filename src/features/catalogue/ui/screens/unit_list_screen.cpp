@@ -10,16 +10,16 @@
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/catalogue/data/unit_repository.h"
 #include "features/catalogue/providers/category_tree.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/catalogue/ui/catalogue_texts.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -36,7 +36,7 @@ struct UnitChoiceField {
     QLabel* error = nullptr;
 
     UnitChoiceField(const QString& objectName, const QString& label, const QList<Unit>& units,
-                    bool rightToLeft, CatalogueSheet* sheet) {
+                    bool rightToLeft, MasterSheet* sheet) {
         sheet->addRow(new QLabel(label, sheet));
         box = new QComboBox(sheet);
         box->setObjectName(objectName);
@@ -78,7 +78,7 @@ UnitListScreen::UnitListScreen(Services services, QWidget* parent)
     m_conversionRows = services.conversions.watchAll();
     connect(m_conversionRows.get(), &WatchBase::changed, this, &UnitListScreen::showConversions);
     connect(m_conversionRows.get(), &WatchBase::failed, m_conversionsPane->model(),
-            &CatalogueListModel::setFailed);
+            &MasterListModel::setFailed);
     connect(&services.search, &SearchText::changed, this, &UnitListScreen::restartUnits);
     restartUnits();
 }
@@ -89,31 +89,31 @@ void UnitListScreen::buildTabs() {
     const CatalogueTexts& texts = CatalogueTexts::current();
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("unitTabs"));
-    m_unitsPane = new CatalogueListPane({.emptyIcon = QStringLiteral("ruler"),
-                                         .emptyTitle = texts.noUnitsFound,
-                                         .emptyAction = texts.addUnit,
-                                         .onEmptyAction = [this] { openUnitSheet(std::nullopt); }},
-                                        &m_services.search, m_tabs);
-    m_conversionsPane = new CatalogueListPane({.emptyIcon = QStringLiteral("swap"),
-                                               .emptyTitle = texts.unitConversions,
-                                               .emptySubtitle = texts.allowAlternativeUnits},
-                                              nullptr, m_tabs);
+    m_unitsPane = new MasterListPane({.emptyIcon = QStringLiteral("ruler"),
+                                      .emptyTitle = texts.noUnitsFound,
+                                      .emptyAction = texts.addUnit,
+                                      .onEmptyAction = [this] { openUnitSheet(std::nullopt); }},
+                                     &m_services.search, m_tabs);
+    m_conversionsPane = new MasterListPane({.emptyIcon = QStringLiteral("swap"),
+                                            .emptyTitle = texts.unitConversions,
+                                            .emptySubtitle = texts.allowAlternativeUnits},
+                                           nullptr, m_tabs);
     m_tabs->addTab(m_unitsPane, texts.units);
     m_tabs->addTab(m_conversionsPane, texts.unitConversions);
     layout()->addWidget(m_tabs);
-    connect(m_unitsPane, &CatalogueListPane::partClicked, this,
-            [this](int row, CatalogueRowDelegate::Part part) {
-                if (part == CatalogueRowDelegate::Part::remove)
+    connect(m_unitsPane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
+                if (part == MasterRowDelegate::Part::remove)
                     return confirmDeleteUnit(row);
                 const QString id = m_unitsPane->model()->rowAt(row).id;
                 for (const Unit& u : m_listed->value().value_or(QList<Unit>()))
                     if (u.id == id)
                         openUnitSheet(u);
             });
-    connect(m_conversionsPane, &CatalogueListPane::partClicked, this,
-            [this](int row, CatalogueRowDelegate::Part part) {
+    connect(m_conversionsPane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
                 // Conversions are never edited.
-                if (part == CatalogueRowDelegate::Part::remove)
+                if (part == MasterRowDelegate::Part::remove)
                     confirmDeleteConversion(row);
             });
 }
@@ -122,13 +122,12 @@ void UnitListScreen::restartUnits() {
     const QString search = m_services.search.text();
     m_listed = m_services.units.watchAll(search.isEmpty() ? std::nullopt : std::optional(search));
     connect(m_listed.get(), &WatchBase::changed, this, &UnitListScreen::showUnits);
-    connect(m_listed.get(), &WatchBase::failed, m_unitsPane->model(),
-            &CatalogueListModel::setFailed);
+    connect(m_listed.get(), &WatchBase::failed, m_unitsPane->model(), &MasterListModel::setFailed);
 }
 
 void UnitListScreen::showUnits() {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const Unit& u : m_listed->value().value_or(QList<Unit>())) {
         const QString shortName = u.shortName.value_or(QString());
         rows.append({.id = u.id,
@@ -157,7 +156,7 @@ void UnitListScreen::showConversions() {
     // a left arrow is never mirrored, unlike "<" and ">".
     const QString arrow = layoutDirection() == Qt::RightToLeft ? QStringLiteral("  \u2190  ")
                                                                : QStringLiteral("  ->  ");
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const UnitConversion& c : *m_conversionRows->value())
         rows.append({.id = QString::number(c.id),
                      .title = unitName(c.fromUnitId) + arrow + unitName(c.toUnitId),
@@ -175,9 +174,9 @@ void UnitListScreen::add() {
         openConversionSheet();
 }
 
-CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
+MasterSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
     const CatalogueTexts& texts = CatalogueTexts::current();
-    auto* sheet = new CatalogueSheet(unit ? texts.editUnit : texts.addUnit, this);
+    auto* sheet = new MasterSheet(unit ? texts.editUnit : texts.addUnit, this);
     sheet->setObjectName(QStringLiteral("unitSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.unitName, QStringLiteral("ruler"));
@@ -193,7 +192,7 @@ CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
         shortName->setText(unit->shortName.value_or(QString()));
     }
     const std::optional<QString> id = unit ? std::optional(unit->id) : std::nullopt;
-    connect(sheet, &CatalogueSheet::saveRequested, sheet, [=, this] {
+    connect(sheet, &MasterSheet::saveRequested, sheet, [=, this] {
         if (!name->validate())
             return;
         const UnitInput input{.name = name->text().trimmed(),
@@ -217,7 +216,7 @@ CatalogueSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
     return sheet;
 }
 
-CatalogueSheet* UnitListScreen::openConversionSheet() {
+MasterSheet* UnitListScreen::openConversionSheet() {
     const CatalogueTexts& texts = CatalogueTexts::current();
     // The choices are every active unit, whatever the units tab searches.
     const QList<Unit> units = m_active->value().value_or(QList<Unit>());
@@ -226,7 +225,7 @@ CatalogueSheet* UnitListScreen::openConversionSheet() {
         return nullptr;
     }
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    auto* sheet = new CatalogueSheet(texts.addConversion, this);
+    auto* sheet = new MasterSheet(texts.addConversion, this);
     sheet->setObjectName(QStringLiteral("conversionSheet"));
     auto from = std::make_shared<UnitChoiceField>(QStringLiteral("fromUnit"), texts.fromUnit, units,
                                                   rightToLeft, sheet);
@@ -240,7 +239,7 @@ CatalogueSheet* UnitListScreen::openConversionSheet() {
             return CommonTexts::current().fieldRequired;
         return std::nullopt;
     });
-    connect(sheet, &CatalogueSheet::saveRequested, sheet, [=, this] {
+    connect(sheet, &MasterSheet::saveRequested, sheet, [=, this] {
         const bool fromValid = from->check(from->box->currentIndex() >= 0);
         const bool toValid =
             to->check(to->box->currentIndex() >= 0 && to->chosen() != from->chosen());

@@ -2,15 +2,15 @@
 
 #include "core/db/tables/unit_conversions_table.h"
 #include "core/db/tables/units_table.h"
-#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+#include "shared/widgets/master_row_delegate.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class QTabWidget;
 class SearchText;
 class UnitConversionRepository;
@@ -35,13 +35,13 @@ public:
     ~UnitListScreen() override;
 
     QTabWidget* tabs() const { return m_tabs; }
-    CatalogueListPane* unitsPane() const { return m_unitsPane; }
-    CatalogueListPane* conversionsPane() const { return m_conversionsPane; }
+    MasterListPane* unitsPane() const { return m_unitsPane; }
+    MasterListPane* conversionsPane() const { return m_conversionsPane; }
     // The add button's action for the open tab.
     void add();
-    CatalogueSheet* openUnitSheet(const std::optional<Unit>& unit);
+    MasterSheet* openUnitSheet(const std::optional<Unit>& unit);
     // None, with a message, while fewer than two units are active.
-    CatalogueSheet* openConversionSheet();
+    MasterSheet* openConversionSheet();
     void confirmDeleteUnit(int row);
     void confirmDeleteConversion(int row);
 
@@ -54,8 +54,8 @@ private:
 
     Services m_services;
     QTabWidget* m_tabs = nullptr;
-    CatalogueListPane* m_unitsPane = nullptr;
-    CatalogueListPane* m_conversionsPane = nullptr;
+    MasterListPane* m_unitsPane = nullptr;
+    MasterListPane* m_conversionsPane = nullptr;
     std::unique_ptr<Watch<QList<Unit>>> m_listed;
     std::unique_ptr<Watch<QList<Unit>>> m_active;
     std::unique_ptr<Watch<QList<Unit>>> m_every;

@@ -8,18 +8,18 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/currency_repository.h"
 #include "features/finance/data/finance_texts.h"
 #include "features/finance/providers/currency_state.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QComboBox>
@@ -83,7 +83,7 @@ CurrencyScreen::CurrencyScreen(Services services, QWidget* parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("currencyTabs"));
-    m_list = new CatalogueListPane(
+    m_list = new MasterListPane(
         {.emptyIcon = QStringLiteral("currency"), .emptyTitle = texts.noCurrenciesFound},
         &services.search, this);
     m_list->setObjectName(QStringLiteral("currencyList"));
@@ -92,12 +92,12 @@ CurrencyScreen::CurrencyScreen(Services services, QWidget* parent)
     m_tabs->addTab(buildHistory(), texts.historyTab);
     layout->addWidget(m_tabs, 1);
 
-    connect(m_list, &CatalogueListPane::partClicked, this,
-            [this](int row, CatalogueRowDelegate::Part part) {
+    connect(m_list, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
                 const CurrencyItem currency = m_listed.value(row);
-                if (part == CatalogueRowDelegate::Part::remove)
+                if (part == MasterRowDelegate::Part::remove)
                     return confirmDelete(currency);
-                if (part == CatalogueRowDelegate::Part::edit)
+                if (part == MasterRowDelegate::Part::edit)
                     return void(openRateDialog(currency));
                 openSheet(currency);
             });
@@ -184,7 +184,7 @@ QWidget* CurrencyScreen::buildHistory() {
     m_historyPicker = new QComboBox(page);
     m_historyPicker->setObjectName(QStringLiteral("historyPicker"));
     column->addWidget(m_historyPicker);
-    m_history = new CatalogueListPane(
+    m_history = new MasterListPane(
         {.emptyIcon = QStringLiteral("history"), .emptyTitle = texts.noRateHistory}, nullptr, page);
     m_history->setObjectName(QStringLiteral("historyList"));
     column->addWidget(m_history, 1);
@@ -204,11 +204,11 @@ void CurrencyScreen::presentList() {
             baseCode = c.code;
             break;
         }
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const CurrencyItem& c : m_listed) {
-        CatalogueRow row{.id = c.id,
-                         .title = c.code + QStringLiteral("  ") + readingName(c),
-                         .icon = QStringLiteral("currency")};
+        MasterRow row{.id = c.id,
+                      .title = c.code + QStringLiteral("  ") + readingName(c),
+                      .icon = QStringLiteral("currency")};
         if (c.isBase) {
             row.chip = texts.baseCurrency;
             row.editable = false;
@@ -239,17 +239,17 @@ void CurrencyScreen::presentHistory() {
     fillPicker(m_historyPicker, choices, state.historyId());
     const std::optional<CurrencyItem> chosen =
         state.historyId() ? m_services.repository.find(*state.historyId()) : std::nullopt;
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     if (chosen) {
         const FinanceTexts& texts = FinanceTexts::current();
         for (qsizetype i = chosen->history.size() - 1; i >= 0; --i) {
             const ExchangeRateEntry& entry = chosen->history.at(i);
-            CatalogueRow row{.id = QString::number(i),
-                             .title = Formatters::amount(entry.rate, 2),
-                             .subtitle = Formatters::date(entry.date),
-                             .icon = QStringLiteral("swap"),
-                             .editable = false,
-                             .deletable = false};
+            MasterRow row{.id = QString::number(i),
+                          .title = Formatters::amount(entry.rate, 2),
+                          .subtitle = Formatters::date(entry.date),
+                          .icon = QStringLiteral("swap"),
+                          .editable = false,
+                          .deletable = false};
             if (i == chosen->history.size() - 1)
                 row.chip = texts.currentRate;
             rows.append(row);
@@ -273,9 +273,9 @@ void CurrencyScreen::presentResult() {
     m_result->setText(refusal.isEmpty() ? Formatters::amount(converted, 2) : refusal);
 }
 
-CatalogueSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& currency) {
+MasterSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& currency) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* sheet = new CatalogueSheet(currency ? texts.editCurrency : texts.addNewCurrency, this);
+    auto* sheet = new MasterSheet(currency ? texts.editCurrency : texts.addNewCurrency, this);
     sheet->setObjectName(QStringLiteral("currencySheet"));
     LTextField* code =
         sheet->addField(QStringLiteral("codeField"), texts.currencyCode, QStringLiteral("tag"));
@@ -332,7 +332,7 @@ CatalogueSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& cur
         places->setText(QString::number(currency->decimalPlaces));
     }
     const QString shownRate = rate->text();
-    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+    connect(sheet, &MasterSheet::saveRequested, sheet,
             [this, sheet, currency, code, name, nameAr, symbol, rate, places, shownRate] {
                 bool valid = name->validate();
                 valid = symbol->validate() && valid;
@@ -378,9 +378,9 @@ CatalogueSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& cur
     return sheet;
 }
 
-CatalogueSheet* CurrencyScreen::openRateDialog(const CurrencyItem& currency) {
+MasterSheet* CurrencyScreen::openRateDialog(const CurrencyItem& currency) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* sheet = new CatalogueSheet(texts.updateRateTitle(currency.code), this);
+    auto* sheet = new MasterSheet(texts.updateRateTitle(currency.code), this);
     sheet->setObjectName(QStringLiteral("rateDialog"));
     LTextField* rate =
         sheet->addField(QStringLiteral("newRateField"), texts.newRate, QStringLiteral("swap"));
@@ -399,7 +399,7 @@ CatalogueSheet* CurrencyScreen::openRateDialog(const CurrencyItem& currency) {
     sheet->addRow(cancel);
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     const QString id = currency.id;
-    connect(sheet, &CatalogueSheet::saveRequested, sheet, [this, sheet, rate, id] {
+    connect(sheet, &MasterSheet::saveRequested, sheet, [this, sheet, rate, id] {
         if (!rate->validate())
             return;
         m_services.repository.updateRate(id, *parseUserNumber(rate->text()));

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class CurrencyRepository;
 class CurrencyScreenState;
 class LTextField;
@@ -32,8 +32,8 @@ public:
     explicit CurrencyScreen(Services services, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
-    CatalogueListPane* listPane() const { return m_list; }
-    CatalogueListPane* historyPane() const { return m_history; }
+    MasterListPane* listPane() const { return m_list; }
+    MasterListPane* historyPane() const { return m_history; }
     QComboBox* historyPicker() const { return m_historyPicker; }
     QComboBox* fromPicker() const { return m_from; }
     QComboBox* toPicker() const { return m_to; }
@@ -42,8 +42,8 @@ public:
     QWidget* resultBox() const { return m_resultBox; }
 
     // Opens the sheet for a new currency (none) or for that one.
-    CatalogueSheet* openSheet(const std::optional<CurrencyItem>& currency);
-    CatalogueSheet* openRateDialog(const CurrencyItem& currency);
+    MasterSheet* openSheet(const std::optional<CurrencyItem>& currency);
+    MasterSheet* openRateDialog(const CurrencyItem& currency);
     void confirmDelete(const CurrencyItem& currency);
 
 private:
@@ -56,8 +56,8 @@ private:
 
     Services m_services;
     QTabWidget* m_tabs = nullptr;
-    CatalogueListPane* m_list = nullptr;
-    CatalogueListPane* m_history = nullptr;
+    MasterListPane* m_list = nullptr;
+    MasterListPane* m_history = nullptr;
     QComboBox* m_historyPicker = nullptr;
     QComboBox* m_from = nullptr;
     QComboBox* m_to = nullptr;

@@ -9,18 +9,18 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/finance_texts.h"
 #include "features/finance/data/fixed_asset_repository.h"
 #include "features/finance/providers/asset_list_state.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -114,14 +114,14 @@ FixedAssetsScreen::FixedAssetsScreen(Services services, QWidget* parent)
     buildSummary(this);
     layout->addWidget(m_summary);
 
-    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("building"),
-                                    .emptyTitle = texts.noFixedAssetsFound,
-                                    .emptyAction = texts.addAsset,
-                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
-                                   &services.search, this);
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("building"),
+                                 .emptyTitle = texts.noFixedAssetsFound,
+                                 .emptyAction = texts.addAsset,
+                                 .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                &services.search, this);
     m_pane->setObjectName(QStringLiteral("assetList"));
     layout->addWidget(m_pane, 1);
-    connect(m_pane, &CatalogueListPane::partClicked, this, [this](int row) {
+    connect(m_pane, &MasterListPane::partClicked, this, [this](int row) {
         if (row >= 0 && row < m_assets.size())
             openDetail(m_assets.at(row));
     });
@@ -210,7 +210,7 @@ void FixedAssetsScreen::watchPage() {
 void FixedAssetsScreen::present() {
     m_assets = m_watch->value().value_or(QList<FixedAssetModel>());
     const FinanceTexts& texts = FinanceTexts::current();
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const FixedAssetModel& a : m_assets) {
         QString subtitle = texts.depreciation + QStringLiteral(" ") +
                            QString::number(a.depreciationPercentage(), 'f', 1) +
@@ -332,9 +332,9 @@ void FixedAssetsScreen::confirmDelete(const FixedAssetModel& asset, LBottomSheet
              });
 }
 
-CatalogueSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel>& asset) {
+MasterSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel>& asset) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* sheet = new CatalogueSheet(asset ? texts.editAsset : texts.addNewAsset, this);
+    auto* sheet = new MasterSheet(asset ? texts.editAsset : texts.addNewAsset, this);
     sheet->setObjectName(QStringLiteral("assetSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.assetName, QStringLiteral("building"));
@@ -422,7 +422,7 @@ CatalogueSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel
     const QString shownLife = life->text();
     const QString shownSalvage = salvage->text();
 
-    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+    connect(sheet, &MasterSheet::saveRequested, sheet,
             [this, sheet, asset, name, nameAr, price, method, life, salvage, location, notes,
              chosenDate, shownLife, shownSalvage] {
                 const FinanceTexts& texts = FinanceTexts::current();

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class Clock;
 class FixedAssetRepository;
 class LBottomSheet;
@@ -35,13 +35,13 @@ public:
     explicit FixedAssetsScreen(Services services, QWidget* parent = nullptr);
     ~FixedAssetsScreen() override;
 
-    CatalogueListPane* pane() const { return m_pane; }
+    MasterListPane* pane() const { return m_pane; }
     QWidget* summaryStrip() const { return m_summary; }
     QToolButton* filterButton() const { return m_filter; }
     const QList<FixedAssetModel>& assets() const { return m_assets; }
 
     LBottomSheet* openDetail(const FixedAssetModel& asset);
-    CatalogueSheet* openSheet(const std::optional<FixedAssetModel>& asset);
+    MasterSheet* openSheet(const std::optional<FixedAssetModel>& asset);
     void confirmDispose(const FixedAssetModel& asset, LBottomSheet* detail = nullptr);
     void confirmDelete(const FixedAssetModel& asset, LBottomSheet* detail = nullptr);
 
@@ -55,7 +55,7 @@ private:
     void watchPage();
 
     Services m_services;
-    CatalogueListPane* m_pane = nullptr;
+    MasterListPane* m_pane = nullptr;
     QWidget* m_summary = nullptr;
     QList<QLabel*> m_summaryValues;
     QToolButton* m_filter = nullptr;

@@ -5,15 +5,15 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/finance_texts.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QCalendarWidget>
@@ -88,14 +88,14 @@ PartnersScreen::PartnersScreen(Services services, QWidget* parent)
     card->addWidget(m_warning);
     layout->addWidget(m_summary);
 
-    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("people"),
-                                    .emptyTitle = texts.noPartnersFound,
-                                    .emptyAction = texts.addPartner,
-                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
-                                   &services.search, this);
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("people"),
+                                 .emptyTitle = texts.noPartnersFound,
+                                 .emptyAction = texts.addPartner,
+                                 .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                &services.search, this);
     m_pane->setObjectName(QStringLiteral("partnerList"));
     layout->addWidget(m_pane, 1);
-    connect(m_pane, &CatalogueListPane::partClicked, this, [this](int row) {
+    connect(m_pane, &MasterListPane::partClicked, this, [this](int row) {
         if (row >= 0 && row < m_listed.size())
             actionsFor(m_listed.at(row))->popup(QCursor::pos());
     });
@@ -120,7 +120,7 @@ void PartnersScreen::present() {
     m_warning->setVisible(summary.sharesOff());
 
     m_listed = filterPartners(all, m_services.search.text());
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const Partner& p : m_listed) {
         const QString subtitle = Formatters::amount(p.capital, 0) + QStringLiteral(" · ") +
                                  QString::number(p.percentage, 'f', 1) + QStringLiteral("% · ") +
@@ -162,9 +162,9 @@ void PartnersScreen::confirmDelete(const Partner& partner) {
         m_services.repository.remove(partner.id);
 }
 
-CatalogueSheet* PartnersScreen::openSheet(const std::optional<Partner>& partner) {
+MasterSheet* PartnersScreen::openSheet(const std::optional<Partner>& partner) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* sheet = new CatalogueSheet(partner ? texts.editPartner : texts.addNewPartner, this);
+    auto* sheet = new MasterSheet(partner ? texts.editPartner : texts.addNewPartner, this);
     sheet->setObjectName(QStringLiteral("partnerSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.partnerName, QStringLiteral("person"));
@@ -229,7 +229,7 @@ CatalogueSheet* PartnersScreen::openSheet(const std::optional<Partner>& partner)
     }
     const QString shownCapital = capital->text();
     const QString shownShare = share->text();
-    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+    connect(sheet, &MasterSheet::saveRequested, sheet,
             [this, sheet, partner, name, nameAr, capital, share, joinDate, dateKept, datePicked,
              phone, email, notes, shownCapital, shownShare] {
                 bool valid = name->validate();

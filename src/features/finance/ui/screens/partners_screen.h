@@ -6,8 +6,8 @@
 
 #include <optional>
 
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class QLabel;
 class QMenu;
 class SearchText;
@@ -27,7 +27,7 @@ public:
 
     explicit PartnersScreen(Services services, QWidget* parent = nullptr);
 
-    CatalogueListPane* pane() const { return m_pane; }
+    MasterListPane* pane() const { return m_pane; }
     QWidget* summaryCard() const { return m_summary; }
     QLabel* capitalLabel() const { return m_capital; }
     QLabel* countLabel() const { return m_count; }
@@ -35,7 +35,7 @@ public:
     QWidget* warning() const { return m_warning; }
     const QList<Partner>& listed() const { return m_listed; }
 
-    CatalogueSheet* openSheet(const std::optional<Partner>& partner);
+    MasterSheet* openSheet(const std::optional<Partner>& partner);
     QMenu* actionsFor(const Partner& partner);
     void confirmDelete(const Partner& partner);
 
@@ -43,7 +43,7 @@ private:
     void present();
 
     Services m_services;
-    CatalogueListPane* m_pane = nullptr;
+    MasterListPane* m_pane = nullptr;
     QWidget* m_summary = nullptr;
     QLabel* m_capital = nullptr;
     QLabel* m_count = nullptr;

@@ -3,14 +3,14 @@
 #include "core/l10n/reading_name.h"
 #include "core/utils/form_text.h"
 #include "core/utils/number_parser.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
 #include "features/finance/data/finance_texts.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
+#include "shared/widgets/master_sheet.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QButtonGroup>
@@ -77,14 +77,14 @@ TaxScreen::TaxScreen(Services services, QWidget* parent)
     bannerRow->addWidget(m_bannerType);
     layout->addWidget(m_banner);
 
-    m_pane = new CatalogueListPane({.emptyIcon = QStringLiteral("receipt"),
-                                    .emptyTitle = texts.noTaxConfigurations,
-                                    .emptyAction = texts.addTax,
-                                    .onEmptyAction = [this] { openSheet(std::nullopt); }},
-                                   &services.search, this);
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("receipt"),
+                                 .emptyTitle = texts.noTaxConfigurations,
+                                 .emptyAction = texts.addTax,
+                                 .onEmptyAction = [this] { openSheet(std::nullopt); }},
+                                &services.search, this);
     m_pane->setObjectName(QStringLiteral("taxList"));
     layout->addWidget(m_pane, 1);
-    connect(m_pane, &CatalogueListPane::partClicked, this, [this](int row) {
+    connect(m_pane, &MasterListPane::partClicked, this, [this](int row) {
         if (row >= 0 && row < m_listed.size())
             actionsFor(m_listed.at(row))->popup(QCursor::pos());
     });
@@ -111,7 +111,7 @@ void TaxScreen::present() {
     }
 
     m_listed = filterTaxes(all, m_services.search.text(), showing);
-    QList<CatalogueRow> rows;
+    QList<MasterRow> rows;
     for (const TaxConfig& tax : m_listed) {
         QString subtitle = typeLabel(tax.type);
         if (tax.description && !tax.description->isEmpty())
@@ -154,9 +154,9 @@ QMenu* TaxScreen::actionsFor(const TaxConfig& tax) {
     return menu;
 }
 
-CatalogueSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {
+MasterSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* sheet = new CatalogueSheet(tax ? texts.editTax : texts.addNewTax, this);
+    auto* sheet = new MasterSheet(tax ? texts.editTax : texts.addNewTax, this);
     sheet->setObjectName(QStringLiteral("taxSheet"));
     LTextField* name =
         sheet->addField(QStringLiteral("nameField"), texts.taxName, QStringLiteral("percent"));
@@ -209,7 +209,7 @@ CatalogueSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {
     const QString shownRate = rate->text();
     const std::optional<QString> id = tax ? std::optional(tax->id) : std::nullopt;
     const double storedRate = tax ? tax->rate : 0.0;
-    connect(sheet, &CatalogueSheet::saveRequested, sheet,
+    connect(sheet, &MasterSheet::saveRequested, sheet,
             [this, sheet, id, name, nameAr, rate, types, description, isDefault, shownRate,
              storedRate] {
                 bool valid = name->validate();

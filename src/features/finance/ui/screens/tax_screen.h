@@ -6,8 +6,8 @@
 
 #include <optional>
 
-class CatalogueListPane;
-class CatalogueSheet;
+class MasterListPane;
+class MasterSheet;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -29,13 +29,13 @@ public:
 
     explicit TaxScreen(Services services, QWidget* parent = nullptr);
 
-    CatalogueListPane* pane() const { return m_pane; }
+    MasterListPane* pane() const { return m_pane; }
     QWidget* banner() const { return m_banner; }
     QLabel* bannerText() const { return m_bannerText; }
     QToolButton* inactiveToggle() const { return m_toggle; }
     const QList<TaxConfig>& listed() const { return m_listed; }
 
-    CatalogueSheet* openSheet(const std::optional<TaxConfig>& tax);
+    MasterSheet* openSheet(const std::optional<TaxConfig>& tax);
     // The actions a tap offers on a tax.
     QMenu* actionsFor(const TaxConfig& tax);
 
@@ -43,7 +43,7 @@ private:
     void present();
 
     Services m_services;
-    CatalogueListPane* m_pane = nullptr;
+    MasterListPane* m_pane = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
     QLabel* m_bannerType = nullptr;

@@ -1,10 +1,10 @@
 #include "features/products/ui/screens/service_item_list_screen.h"
 
 #include "core/db/database.h"
-#include "features/catalogue/providers/search_text.h"
 #include "features/products/data/service_item_repository.h"
 #include "features/products/ui/models/service_item_list_model.h"
 #include "features/products/ui/service_item_texts.h"
+#include "shared/app/search_text.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_list_body.h"

@@ -4,11 +4,12 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "features/purchasing/data/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/document_page.h"
+#include "features/purchasing/ui/widgets/purchasing_runner.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -78,16 +79,14 @@ QWidget* invoiceOrderCard(const PurchaseInvoiceSummary& summary, const Purchasin
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     const QString none = QStringLiteral("-");
-    addPurchasingInfoRow(grid, texts.poNumber, summary.poNumber.value_or(none),
-                         QStringLiteral("receipt"), QStringLiteral("poNumberValue"), body, true);
-    addPurchasingInfoRow(grid, texts.supplier, summary.supplierName.value_or(none),
-                         QStringLiteral("person"), QStringLiteral("supplierValue"), body, true);
-    addPurchasingInfoRow(grid, texts.date,
-                         summary.orderDate ? Formatters::date(*summary.orderDate) : none,
-                         QStringLiteral("calendar"), QStringLiteral("dateValue"), body, true);
-    addPurchasingInfoRow(grid, texts.itemCount(summary.itemCount),
-                         QString::number(summary.itemCount), QStringLiteral("inventory"),
-                         QStringLiteral("itemCountValue"), body, true);
+    addFactRow(grid, texts.poNumber, summary.poNumber.value_or(none), QStringLiteral("receipt"),
+               QStringLiteral("poNumberValue"), body, true);
+    addFactRow(grid, texts.supplier, summary.supplierName.value_or(none), QStringLiteral("person"),
+               QStringLiteral("supplierValue"), body, true);
+    addFactRow(grid, texts.date, summary.orderDate ? Formatters::date(*summary.orderDate) : none,
+               QStringLiteral("calendar"), QStringLiteral("dateValue"), body, true);
+    addFactRow(grid, texts.itemCount(summary.itemCount), QString::number(summary.itemCount),
+               QStringLiteral("inventory"), QStringLiteral("itemCountValue"), body, true);
     auto* card = new LCard(body, texts.purchaseOrderDetails);
     card->setObjectName(QStringLiteral("invoiceOrderCard"));
     return card;
@@ -246,8 +245,8 @@ PurchaseInvoiceScreen::PurchaseInvoiceScreen(Services services, QString orderId,
     const PurchasingTexts& texts = PurchasingTexts::current();
     m_runner = makePurchasingRunner(
         this, m_services.router, [this](bool busy) { setBusy(busy); }, [this] { reload(); });
-    const PurchasingPage page =
-        buildPurchasingPage(this, texts.purchaseInvoice, [this] { reload(); });
+    const DocumentPage page = buildDocumentPage(this, texts.purchaseInvoice, texts.noPurchaseOrders,
+                                                [this] { reload(); });
     QVBoxLayout* layout = page.layout;
     m_content = page.content;
     m_states = page.states;

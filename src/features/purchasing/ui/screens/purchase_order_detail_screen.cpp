@@ -5,13 +5,14 @@
 #include "core/utils/formatters.h"
 #include "features/products/data/product_units.h"
 #include "features/purchasing/data/purchasing_texts.h"
-#include "features/purchasing/ui/widgets/document_page.h"
 #include "features/purchasing/ui/widgets/po_item_sheet.h"
+#include "features/purchasing/ui/widgets/purchasing_runner.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
@@ -75,7 +76,8 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(Services services, QString 
     m_runner = makePurchasingRunner(
         this, m_services.router, [this](bool busy) { setBusy(busy); }, [this] { reload(); });
     const PurchasingTexts& texts = PurchasingTexts::current();
-    const PurchasingPage page = buildPurchasingPage(this, texts.detailTitle, [this] { reload(); });
+    const DocumentPage page =
+        buildDocumentPage(this, texts.detailTitle, texts.noPurchaseOrders, [this] { reload(); });
     m_content = page.content;
     m_states = page.states;
     buildContent();
@@ -129,21 +131,19 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    addPurchasingInfoRow(grid, texts.poNumber, document_numbers::purchaseOrder(order), {},
-                         QStringLiteral("poNumberValue"), body);
-    addPurchasingInfoRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
-                         QStringLiteral("supplierValue"), body);
-    addPurchasingInfoRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),
-                         QStringLiteral("dateValue"), body);
+    addFactRow(grid, texts.poNumber, document_numbers::purchaseOrder(order), {},
+               QStringLiteral("poNumberValue"), body);
+    addFactRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
+               QStringLiteral("supplierValue"), body);
+    addFactRow(grid, texts.date, Formatters::date(order.date), QStringLiteral("calendar"),
+               QStringLiteral("dateValue"), body);
     if (order.expectedDate)
-        addPurchasingInfoRow(grid, texts.expectedDeliveryDate,
-                             Formatters::date(*order.expectedDate), QStringLiteral("date-range"),
-                             QStringLiteral("expectedDateValue"), body);
+        addFactRow(grid, texts.expectedDeliveryDate, Formatters::date(*order.expectedDate),
+                   QStringLiteral("date-range"), QStringLiteral("expectedDateValue"), body);
     if (order.notes && !order.notes->isEmpty())
-        addPurchasingInfoRow(grid, texts.notes, *order.notes, {}, QStringLiteral("notesValue"),
-                             body);
-    addPurchasingInfoRow(grid, texts.grandTotal, Formatters::amount(order.totalAmount), {},
-                         QStringLiteral("totalValue"), body);
+        addFactRow(grid, texts.notes, *order.notes, {}, QStringLiteral("notesValue"), body);
+    addFactRow(grid, texts.grandTotal, Formatters::amount(order.totalAmount), {},
+               QStringLiteral("totalValue"), body);
     auto* card = new LCard(body, texts.detailTitle);
     card->setObjectName(QStringLiteral("poInfoCard"));
     m_sections.replaceInfo(card);

@@ -4,11 +4,11 @@
 #include "core/utils/formatters.h"
 #include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/supplier_due_rules.h"
-#include "features/purchasing/ui/widgets/document_page.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_empty_state.h"
@@ -83,8 +83,8 @@ QWidget* SupplierDueDetailScreen::buildBalanceHeader() {
     row->setContentsMargins(16, 14, 16, 14);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(purchasingNoteLabel(texts.outstandingBalance, box, TextRole::caption));
-    m_balance = purchasingNoteLabel(QString(), box, TextRole::figureLarge);
+    words->addWidget(noteLabel(texts.outstandingBalance, box, TextRole::caption));
+    m_balance = noteLabel(QString(), box, TextRole::figureLarge);
     m_balance->setObjectName(QStringLiteral("balanceValue"));
     words->addWidget(m_balance);
     row->addLayout(words, 1);

@@ -3,12 +3,12 @@
 #include "core/utils/formatters.h"
 #include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/providers/supplier_due_rules.h"
-#include "features/purchasing/ui/widgets/document_page.h"
 #include "features/purchasing/ui/widgets/supplier_due_delegate.h"
 #include "features/purchasing/ui/widgets/supplier_dues_model.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/scroll_column.h"
@@ -84,8 +84,8 @@ QWidget* SupplierDuesScreen::buildSummary() {
     row->setContentsMargins(16, 14, 16, 14);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(purchasingNoteLabel(texts.totalOutstanding, box, TextRole::caption));
-    m_total = purchasingNoteLabel(QString(), box, TextRole::figureLarge);
+    words->addWidget(noteLabel(texts.totalOutstanding, box, TextRole::caption));
+    m_total = noteLabel(QString(), box, TextRole::figureLarge);
     m_total->setObjectName(QStringLiteral("totalOutstanding"));
     words->addWidget(m_total);
     row->addLayout(words, 1);

@@ -11,12 +11,12 @@
 #include "features/purchasing/data/supplier_dues_repository.h"
 #include "features/purchasing/data/supplier_payment_repository.h"
 #include "features/purchasing/providers/supplier_payment_draft.h"
-#include "features/purchasing/ui/widgets/document_page.h"
 #include "features/purchasing/ui/widgets/supplier_picker_sheet.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_text_field.h"
@@ -173,8 +173,8 @@ QWidget* SupplierPaymentScreen::buildTypeHeader() {
     row->addWidget(icon);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(purchasingNoteLabel(texts.supplierPayment, box, TextRole::label));
-    QLabel* desc = purchasingNoteLabel(texts.supplierPaymentDesc, box, TextRole::caption);
+    words->addWidget(noteLabel(texts.supplierPayment, box, TextRole::label));
+    QLabel* desc = noteLabel(texts.supplierPaymentDesc, box, TextRole::caption);
     desc->setWordWrap(true);
     words->addWidget(desc);
     row->addLayout(words, 1);
@@ -219,9 +219,8 @@ QWidget* SupplierPaymentScreen::buildBalance() {
     row->setContentsMargins(14, 10, 14, 10);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(
-        purchasingNoteLabel(texts.outstandingBalance, m_balanceBox, TextRole::caption));
-    m_balanceValue = purchasingNoteLabel(QString(), m_balanceBox, TextRole::figure);
+    words->addWidget(noteLabel(texts.outstandingBalance, m_balanceBox, TextRole::caption));
+    m_balanceValue = noteLabel(QString(), m_balanceBox, TextRole::figure);
     m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
     words->addWidget(m_balanceValue);
     row->addLayout(words, 1);

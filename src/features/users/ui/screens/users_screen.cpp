@@ -1,16 +1,16 @@
 #include "features/users/ui/screens/users_screen.h"
 
 #include "core/utils/bound_task.h"
-#include "features/catalogue/providers/search_text.h"
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
-#include "features/catalogue/ui/widgets/catalogue_list_pane.h"
 #include "features/users/ui/users_texts.h"
+#include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
@@ -95,25 +95,25 @@ UsersScreen::UsersScreen(Services services, QWidget* parent)
     buildTabs(layout);
 
     m_usersPane =
-        new CatalogueListPane({.emptyIcon = QStringLiteral("people"), .emptyTitle = texts.noUsers},
-                              &services.search, m_pages);
+        new MasterListPane({.emptyIcon = QStringLiteral("people"), .emptyTitle = texts.noUsers},
+                           &services.search, m_pages);
     m_usersPane->setObjectName(QStringLiteral("userList"));
     m_pages->addWidget(m_usersPane);
-    connect(m_usersPane, &CatalogueListPane::partClicked, this, [this](int row) {
+    connect(m_usersPane, &MasterListPane::partClicked, this, [this](int row) {
         if (row >= 0 && row < m_listedUsers.size())
             actionsFor(m_listedUsers.at(row))->popup(QCursor::pos());
     });
 
-    m_rolesPane = new CatalogueListPane(
+    m_rolesPane = new MasterListPane(
         {.emptyIcon = QStringLiteral("shield"), .emptyTitle = texts.noRoles}, nullptr, m_pages);
     m_rolesPane->setObjectName(QStringLiteral("roleList"));
     m_pages->addWidget(m_rolesPane);
-    connect(m_rolesPane, &CatalogueListPane::partClicked, this,
-            [this](int row, CatalogueRowDelegate::Part part) {
+    connect(m_rolesPane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
                 const QList<UserRole>& roles = m_services.repository.state().roles;
                 if (row < 0 || row >= roles.size())
                     return;
-                if (part == CatalogueRowDelegate::Part::remove)
+                if (part == MasterRowDelegate::Part::remove)
                     confirmDeleteRole(roles.at(row));
                 else
                     openRoleSheet(roles.at(row));
@@ -156,7 +156,7 @@ void UsersScreen::present() {
     const UsersTexts& texts = UsersTexts::current();
     const UserRepository& repository = m_services.repository;
     m_listedUsers = filterUsers(repository.state().users, m_services.search.text());
-    QList<CatalogueRow> users;
+    QList<MasterRow> users;
     for (const AppUser& user : m_listedUsers)
         users.append(
             {.id = user.id,
@@ -169,7 +169,7 @@ void UsersScreen::present() {
     m_usersPane->model()->setRows(users);
 
     const QHash<QString, int> counts = userCountByRole(repository.state().users);
-    QList<CatalogueRow> roles;
+    QList<MasterRow> roles;
     for (const UserRole& role : repository.state().roles) {
         const int holders = counts.value(role.id);
         roles.append({.id = role.id,

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class CatalogueListPane;
+class MasterListPane;
 class LBottomSheet;
 class QMenu;
 class QPushButton;
@@ -33,8 +33,8 @@ public:
 
     Tab tab() const { return m_tab; }
     void showTab(Tab tab);
-    CatalogueListPane* usersPane() const { return m_usersPane; }
-    CatalogueListPane* rolesPane() const { return m_rolesPane; }
+    MasterListPane* usersPane() const { return m_usersPane; }
+    MasterListPane* rolesPane() const { return m_rolesPane; }
     const QList<AppUser>& listedUsers() const { return m_listedUsers; }
 
     LBottomSheet* openUserSheet(const std::optional<AppUser>& user);
@@ -52,7 +52,7 @@ private:
     QPushButton* m_usersTab = nullptr;
     QPushButton* m_rolesTab = nullptr;
     QStackedWidget* m_pages = nullptr;
-    CatalogueListPane* m_usersPane = nullptr;
-    CatalogueListPane* m_rolesPane = nullptr;
+    MasterListPane* m_usersPane = nullptr;
+    MasterListPane* m_rolesPane = nullptr;
     QList<AppUser> m_listedUsers;
 };

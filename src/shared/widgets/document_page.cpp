@@ -1,8 +1,6 @@
-#include "features/purchasing/ui/widgets/document_page.h"
+#include "shared/widgets/document_page.h"
 
-#include "features/purchasing/data/purchasing_texts.h"
 #include "shared/theme/look.h"
-#include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
@@ -15,9 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PurchasingPage buildPurchasingPage(QWidget* page, const QString& title,
-                                   const std::function<void()>& reload) {
-    PurchasingPage parts;
+DocumentPage buildDocumentPage(QWidget* page, const QString& title, const QString& emptyText,
+                               const std::function<void()>& reload) {
+    DocumentPage parts;
     parts.layout = new QVBoxLayout(page);
     auto* heading = new QLabel(title, page);
     styleScreenTitle(heading);
@@ -32,30 +30,15 @@ PurchasingPage buildPurchasingPage(QWidget* page, const QString& title,
     parts.content->setSpacing(12);
     scroll->setWidget(content);
     parts.states = new LoadStateStack(scroll, new LLoadingShimmer(LShimmerType::list, 6),
-                                      QStringLiteral("receipt"),
-                                      PurchasingTexts::current().noPurchaseOrders, reload, page);
+                                      QStringLiteral("receipt"), emptyText, reload, page);
     parts.layout->addWidget(parts.states, 1);
     return parts;
 }
 
-ActionRunner* makePurchasingRunner(QWidget* page, Router& router,
-                                   std::function<void(bool busy)> setBusy,
-                                   std::function<void()> reload) {
-    return new ActionRunner(page,
-                            {.router = router,
-                             .failureTexts =
-                                 [] {
-                                     const PurchasingTexts& texts = PurchasingTexts::current();
-                                     return ActionFailureTexts{texts.beingSynced, texts.errorLine};
-                                 },
-                             .setBusy = std::move(setBusy),
-                             .reload = std::move(reload)});
-}
+namespace {
 
-void addPurchasingInfoRow(QGridLayout* grid, const QString& label, const QString& value,
-                          const QString& icon, const QString& name, QWidget* parent,
-                          bool emphasised) {
-    const int row = grid->rowCount();
+void addFactCaption(QGridLayout* grid, int row, const QString& label, const QString& icon,
+                    QWidget* parent) {
     auto* caption = new QWidget(parent);
     auto* line = new QHBoxLayout(caption);
     line->setContentsMargins(0, 0, 0, 0);
@@ -67,14 +50,29 @@ void addPurchasingInfoRow(QGridLayout* grid, const QString& label, const QString
     }
     line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
     grid->addWidget(caption, row, 0);
+}
+
+} // namespace
+
+void addFactRow(QGridLayout* grid, const QString& label, QWidget* value, const QString& icon,
+                QWidget* parent) {
+    const int row = grid->rowCount();
+    addFactCaption(grid, row, label, icon, parent);
+    grid->addWidget(value, row, 1, Qt::AlignTrailing | Qt::AlignVCenter);
+}
+
+void addFactRow(QGridLayout* grid, const QString& label, const QString& value, const QString& icon,
+                const QString& name, QWidget* parent, bool emphasised) {
     QLabel* shown = dataLabel(value, parent, emphasised ? TextRole::label : TextRole::body);
     shown->setObjectName(name);
     alignData(shown, Qt::AlignTrailing);
     shown->setWordWrap(!emphasised);
+    const int row = grid->rowCount();
+    addFactCaption(grid, row, label, icon, parent);
     grid->addWidget(shown, row, 1);
 }
 
-QLabel* purchasingNoteLabel(const QString& text, QWidget* parent, TextRole role) {
+QLabel* noteLabel(const QString& text, QWidget* parent, TextRole role) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     look::setTextRole(label, role);

@@ -1,9 +1,9 @@
-#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+#include "shared/widgets/master_row_delegate.h"
 
-#include "features/catalogue/ui/widgets/catalogue_list_model.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/master_list_model.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,11 +19,11 @@ constexpr int iconSize = 20;
 constexpr int buttonSize = 32;
 constexpr int gap = 8;
 
-int indentOf(const CatalogueRow& row) {
+int indentOf(const MasterRow& row) {
     return row.depth * indentStep + startInset;
 }
 
-int expanderSpace(const CatalogueRow& row) {
+int expanderSpace(const MasterRow& row) {
     return row.tree ? expanderWidth + 4 : 0;
 }
 
@@ -43,8 +43,8 @@ void drawIcon(QPainter* painter, const QString& name, const QColor& color, const
 
 } // namespace
 
-QRect CatalogueRowDelegate::partRect(const QRect& line, Qt::LayoutDirection direction,
-                                     const CatalogueRow& row, Part part) {
+QRect MasterRowDelegate::partRect(const QRect& line, Qt::LayoutDirection direction,
+                                  const MasterRow& row, Part part) {
     const int top = line.top() + (line.height() - buttonSize) / 2;
     int end = line.right() - gap;
     QRect remove, edit;
@@ -70,37 +70,34 @@ QRect CatalogueRowDelegate::partRect(const QRect& line, Qt::LayoutDirection dire
     return {};
 }
 
-CatalogueRowDelegate::Part CatalogueRowDelegate::partAt(const QRect& line,
-                                                        Qt::LayoutDirection direction,
-                                                        const CatalogueRow& row,
-                                                        const QPoint& point) {
+MasterRowDelegate::Part MasterRowDelegate::partAt(const QRect& line, Qt::LayoutDirection direction,
+                                                  const MasterRow& row, const QPoint& point) {
     for (Part part : {Part::remove, Part::edit, Part::expander})
         if (partRect(line, direction, row, part).contains(point))
             return part;
     return Part::row;
 }
 
-QSize CatalogueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize MasterRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), lineHeight};
 }
 
-bool CatalogueRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
-                                       const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
+bool MasterRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
         return false;
-    const CatalogueRow row = index.data(CatalogueListModel::RowRole).value<CatalogueRow>();
+    const MasterRow row = index.data(MasterListModel::RowRole).value<MasterRow>();
     emit partClicked(index,
                      partAt(option.rect, option.direction, row, mouse->position().toPoint()));
     return true;
 }
 
-void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
-    const CatalogueRow row = index.data(CatalogueListModel::RowRole).value<CatalogueRow>();
+void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const MasterRow row = index.data(MasterListModel::RowRole).value<MasterRow>();
     const ShellColors& colors = ShellColors::current();
     const Qt::LayoutDirection direction = option.direction;
     const QRect line = option.rect;

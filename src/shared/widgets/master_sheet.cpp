@@ -1,6 +1,6 @@
-#include "features/catalogue/ui/widgets/catalogue_sheet.h"
+#include "shared/widgets/master_sheet.h"
 
-#include "features/catalogue/ui/catalogue_texts.h"
+#include "core/l10n/common_texts.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CatalogueSheet::CatalogueSheet(const QString& title, QWidget* parent)
+MasterSheet::MasterSheet(const QString& title, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -23,7 +23,7 @@ CatalogueSheet::CatalogueSheet(const QString& title, QWidget* parent)
     layout->addWidget(heading);
     m_fields = new QVBoxLayout;
     layout->addLayout(m_fields);
-    m_save = new LButton(CatalogueTexts::current().save, LButtonVariant::primary, this);
+    m_save = new LButton(CommonTexts::current().save, LButtonVariant::primary, this);
     m_save->setObjectName(QStringLiteral("sheetSaveButton"));
     m_save->setIconName(QStringLiteral("check"));
     m_save->setFullWidth(true);
@@ -34,8 +34,8 @@ CatalogueSheet::CatalogueSheet(const QString& title, QWidget* parent)
     });
 }
 
-LTextField* CatalogueSheet::addField(const QString& objectName, const QString& label,
-                                     const QString& icon) {
+LTextField* MasterSheet::addField(const QString& objectName, const QString& label,
+                                  const QString& icon) {
     auto* field = new LTextField(label, this);
     field->setObjectName(objectName);
     field->setPrefixIcon(icon);
@@ -43,16 +43,16 @@ LTextField* CatalogueSheet::addField(const QString& objectName, const QString& l
     return field;
 }
 
-void CatalogueSheet::addRow(QWidget* widget) {
+void MasterSheet::addRow(QWidget* widget) {
     m_fields->addWidget(widget);
 }
 
-void CatalogueSheet::showError(const QString& error) {
+void MasterSheet::showError(const QString& error) {
     MessageBar::show(parentWidget() ? parentWidget() : this,
-                     CatalogueTexts::current().errorLine(error));
+                     CommonTexts::current().errorLine(error));
 }
 
-void CatalogueSheet::setSaving(bool saving) {
+void MasterSheet::setSaving(bool saving) {
     m_saving = saving;
     m_save->setLoading(saving);
 }

@@ -2,8 +2,8 @@
 
 #include "core/utils/following_list_model.h"
 
-// One line of a catalogue list, as the delegate draws it.
-struct CatalogueRow {
+// One line of a master list (the catalogue, finance, users), as the delegate draws it.
+struct MasterRow {
     QString id{};
     QString title{};
     QString subtitle{};
@@ -20,14 +20,14 @@ struct CatalogueRow {
     bool editable = true;
     bool deletable = true;
 
-    bool operator==(const CatalogueRow&) const = default;
+    bool operator==(const MasterRow&) const = default;
 };
 
-// The lines of a category, brand, unit or conversion list. Its owner feeds it
+// The lines of a master list (categories, brands, units, currencies, users…). Its owner feeds it
 // each answer of a live query, and the lines follow it row by row (matched by
 // id): a line that came is inserted, one that went is removed and one that
 // changed is updated in place, so the view keeps its scroll and selection.
-class CatalogueListModel : public FollowingListModel<CatalogueRow> {
+class MasterListModel : public FollowingListModel<MasterRow> {
     Q_OBJECT
 
 public:
@@ -38,12 +38,12 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setRows(const QList<CatalogueRow>& rows);
+    void setRows(const QList<MasterRow>& rows);
     void setFailed(const QString& error);
 
     Status status() const { return m_status; }
     QString error() const { return m_error; }
-    const CatalogueRow& rowAt(int row) const { return m_rows.at(row); }
+    const MasterRow& rowAt(int row) const { return m_rows.at(row); }
     // The line with that id, -1 for none.
     int indexOf(const QString& id) const;
 
@@ -55,4 +55,4 @@ private:
     QString m_error;
 };
 
-Q_DECLARE_METATYPE(CatalogueRow)
+Q_DECLARE_METATYPE(MasterRow)

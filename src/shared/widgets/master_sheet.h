@@ -6,14 +6,14 @@ class LButton;
 class LTextField;
 class QVBoxLayout;
 
-// The frame of the catalogue's add and edit sheets: a title, the fields the
+// The frame of a master list's add and edit sheets: a title, the fields the
 // sheet adds, and a full-width Save. It opens window-modal without blocking
 // and closes itself after its save succeeded.
-class CatalogueSheet : public QDialog {
+class MasterSheet : public QDialog {
     Q_OBJECT
 
 public:
-    CatalogueSheet(const QString& title, QWidget* parent);
+    MasterSheet(const QString& title, QWidget* parent);
 
     LButton* saveButton() const { return m_save; }
     // A one-line field with its label and icon, added below the others.

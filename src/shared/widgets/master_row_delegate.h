@@ -2,14 +2,14 @@
 
 #include <QStyledItemDelegate>
 
-struct CatalogueRow;
+struct MasterRow;
 
-// Draws one catalogue line: indented by depth (24 a level, 16 at the start),
+// Draws one master list line: indented by depth (24 a level, 16 at the start),
 // the expander arrow, the icon, the title with its chip and child-count pill,
 // the subtitle below, then the edit and delete buttons at the end. Parts are
 // placed left to right and mirrored for right-to-left layouts. A click on a
 // part is announced through partClicked.
-class CatalogueRowDelegate : public QStyledItemDelegate {
+class MasterRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
@@ -24,11 +24,11 @@ public:
                      const QModelIndex& index) override;
 
     // Where a part lies in a line's rectangle; empty when the line has none.
-    static QRect partRect(const QRect& line, Qt::LayoutDirection direction, const CatalogueRow& row,
+    static QRect partRect(const QRect& line, Qt::LayoutDirection direction, const MasterRow& row,
                           Part part);
-    static Part partAt(const QRect& line, Qt::LayoutDirection direction, const CatalogueRow& row,
+    static Part partAt(const QRect& line, Qt::LayoutDirection direction, const MasterRow& row,
                        const QPoint& point);
 
 signals:
-    void partClicked(const QModelIndex& index, CatalogueRowDelegate::Part part);
+    void partClicked(const QModelIndex& index, MasterRowDelegate::Part part);
 };

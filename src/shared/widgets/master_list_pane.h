@@ -1,20 +1,20 @@
 #pragma once
 
-#include "features/catalogue/ui/widgets/catalogue_row_delegate.h"
+#include "shared/widgets/master_row_delegate.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class CatalogueListModel;
+class MasterListModel;
 class LSearchBar;
 class LListBody;
 class QListView;
 class SearchText;
 
-// The body every catalogue list shares: an optional search field bound to a
+// The body every master list shares: an optional search field bound to a
 // kept search text over the list body of its model's lines.
-class CatalogueListPane : public QWidget {
+class MasterListPane : public QWidget {
     Q_OBJECT
 
 public:
@@ -26,24 +26,24 @@ public:
         std::function<void()> onEmptyAction{};
     };
 
-    CatalogueListPane(Look look, SearchText* search, QWidget* parent = nullptr);
+    MasterListPane(Look look, SearchText* search, QWidget* parent = nullptr);
 
-    CatalogueListModel* model() const { return m_model; }
+    MasterListModel* model() const { return m_model; }
     QListView* view() const { return m_view; }
     LSearchBar* searchBar() const { return m_search; }
-    CatalogueRowDelegate* delegate() const { return m_delegate; }
+    MasterRowDelegate* delegate() const { return m_delegate; }
 
 signals:
     // A click on a part of a line, or Enter (row) and Delete (remove) on the current one.
-    void partClicked(int row, CatalogueRowDelegate::Part part);
+    void partClicked(int row, MasterRowDelegate::Part part);
 
 private:
     void buildBody(const Look& look);
     void render();
 
-    CatalogueListModel* m_model = nullptr;
+    MasterListModel* m_model = nullptr;
     LSearchBar* m_search = nullptr;
     LListBody* m_body = nullptr;
     QListView* m_view = nullptr;
-    CatalogueRowDelegate* m_delegate = nullptr;
+    MasterRowDelegate* m_delegate = nullptr;
 };
