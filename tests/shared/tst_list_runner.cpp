@@ -5,12 +5,11 @@
 
 #include "core/data/refusals.h"
 #include "core/l10n/common_texts.h"
-#include "shared/widgets/l_button.h"
 #include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
+#include "support/dialog_answers.h"
 #include "support/test_main.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
@@ -36,15 +35,6 @@ QCoro::Task<void> endingAfter(QTimer& gate, Ending ending) {
     case Ending::failed:
         throw std::runtime_error("disk is full");
     }
-}
-
-void answerNextDialog(bool confirm) {
-    QTimer::singleShot(20, [confirm] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return answerNextDialog(confirm);
-        dialog->findChild<LButton*>(confirm ? "confirmButton" : "cancelButton")->click();
-    });
 }
 
 } // namespace
@@ -92,7 +82,7 @@ private slots:
         action.failures.refusalLine = refusalLine;
         int made = 0;
         bool doneRan = false;
-        answerNextDialog(true);
+        answerNextConfirmation(true);
         list_runner::run(
             list.get(), action,
             [&] {
@@ -110,7 +100,7 @@ private slots:
 
     void aDeclinedQuestionRunsNothing() {
         int made = 0;
-        answerNextDialog(false);
+        answerNextConfirmation(false);
         list_runner::change(list.get(), {.title = "Delete", .question = "Delete it?"},
                             [&made] { ++made; });
         QCOMPARE(made, 0);
