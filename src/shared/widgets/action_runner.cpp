@@ -15,6 +15,27 @@ constexpr int outcomeMessageMs = 4000;
 
 } // namespace
 
+void showActionFailure(QWidget* page, const ActionOutcome& outcome,
+                       const ActionFailureTexts& texts) {
+    QString line;
+    switch (outcome.kind) {
+    case ActionOutcome::Kind::done:
+        return;
+    case ActionOutcome::Kind::refused:
+        line = texts.refusalLine.contains(QStringLiteral("%1"))
+                   ? texts.refusalLine.arg(outcome.message)
+                   : texts.refusalLine;
+        break;
+    case ActionOutcome::Kind::beingSynced:
+        line = texts.beingSynced;
+        break;
+    case ActionOutcome::Kind::failed:
+        line = texts.errorLine.arg(outcome.message);
+        break;
+    }
+    MessageBar::show(page, line, outcomeMessageMs, ShellColors::current().error);
+}
+
 ActionRunner::ActionRunner(QWidget* page, Hooks hooks)
     : QObject(page)
     , m_page(page)
@@ -35,33 +56,19 @@ void ActionRunner::run(const DocumentAction& action, std::function<QCoro::Task<v
         return;
     setBusy(true);
     bindTask(m_page, runAction(operation()), [this, action](const ActionOutcome& outcome) {
-        const ShellColors& colors = ShellColors::current();
         setBusy(false);
-        switch (outcome.kind) {
-        case ActionOutcome::Kind::done:
-            MessageBar::show(m_page, action.doneMessage, outcomeMessageMs,
-                             action.doneInGreen ? std::optional(colors.green.solid) : std::nullopt);
-            if (!action.leavesPage) {
-                if (m_hooks.reload)
-                    m_hooks.reload();
-            } else if (m_hooks.leave) {
-                m_hooks.leave();
-            } else if (m_hooks.router.stack().size() > 1) {
-                m_hooks.router.pop();
-            }
-            return;
-        case ActionOutcome::Kind::refused:
-            MessageBar::show(m_page, m_hooks.failureTexts().refusalLine.arg(outcome.message),
-                             outcomeMessageMs, colors.error);
-            return;
-        case ActionOutcome::Kind::beingSynced:
-            MessageBar::show(m_page, m_hooks.failureTexts().beingSynced, outcomeMessageMs,
-                             colors.error);
-            return;
-        case ActionOutcome::Kind::failed:
-            MessageBar::show(m_page, m_hooks.failureTexts().errorLine.arg(outcome.message),
-                             outcomeMessageMs, colors.error);
-            return;
+        if (outcome.kind != ActionOutcome::Kind::done)
+            return showActionFailure(m_page, outcome, m_hooks.failureTexts());
+        MessageBar::show(m_page, action.doneMessage, outcomeMessageMs,
+                         action.doneInGreen ? std::optional(ShellColors::current().green.solid)
+                                            : std::nullopt);
+        if (!action.leavesPage) {
+            if (m_hooks.reload)
+                m_hooks.reload();
+        } else if (m_hooks.leave) {
+            m_hooks.leave();
+        } else if (m_hooks.router.stack().size() > 1) {
+            m_hooks.router.pop();
         }
     });
 }

@@ -30,11 +30,19 @@ struct DocumentAction {
 // The texts of an area the runner shows for a failure: its "being synced"
 // line, its error line, whose "%1" is the error's text, and its refusal
 // line, whose "%1" is the refusal's message (the message alone unless said).
+// A refusal line without "%1" stands for every refusal.
 struct ActionFailureTexts {
     QString beingSynced;
     QString errorLine;
     QString refusalLine = QStringLiteral("%1");
 };
+
+struct ActionOutcome;
+
+// Shows an outcome that is not done (ActionOutcome, core/data/action_outcome.h)
+// as a message on the error colour, in `texts`' words.
+void showActionFailure(QWidget* page, const ActionOutcome& outcome,
+                       const ActionFailureTexts& texts);
 
 // Runs a document page's actions one at a time: confirm, run, show the
 // outcome (ActionOutcome, core/data/action_outcome.h) as a message, then read

@@ -518,6 +518,46 @@ private slots:
         QVERIFY(sheet->isVisible());
         QCOMPARE(f.storedAssets(), 0);
     }
+
+    // A dispose or delete the table refuses is shown on the list, its detail
+    // staying open and the asset as it was.
+    void aFailedAssetActionKeepsTheDetail_data() {
+        QTest::addColumn<bool>("disposed");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("dispose") << false << "UPDATE"
+                                 << "assetDisposeButton";
+        QTest::newRow("delete") << true << "DELETE"
+                                << "assetDeleteButton";
+    }
+    void aFailedAssetActionKeepsTheDetail() {
+        QFETCH(bool, disposed);
+        QFETCH(QString, statement);
+        QFETCH(QString, button);
+        Fixture f;
+        FixedAssetRepository& assets = f.finance->fixedAssets();
+        const QString van = await(assets.create(
+            {.name = "Van", .purchaseDate = f.now, .purchasePrice = 100, .usefulLifeMonths = 12}));
+        if (disposed)
+            await(assets.disposeAsset(van));
+        await(f.app.ctx().database().run([statement](Session& s) {
+            s.customStatement(QStringLiteral("CREATE TRIGGER refuse_assets BEFORE %1 ON "
+                                             "fixed_assets BEGIN SELECT RAISE(ABORT, 'assets "
+                                             "refused'); END")
+                                  .arg(statement));
+        }));
+        auto screen = f.assetsScreen();
+        QTRY_COMPARE(screen->assets().size(), 1);
+        QPointer<LBottomSheet> detail = screen->openDetail(screen->assets().first());
+        confirmNextDialog();
+        detail->findChild<LButton*>(button)->click();
+        QTRY_VERIFY(MessageBar::currentText(screen.get()).startsWith("Error: "));
+        QVERIFY(MessageBar::currentText(screen.get()).contains("assets refused"));
+        QVERIFY(detail && !detail->isClosing());
+        QCOMPARE(f.storedAssets(), 1);
+        QCOMPARE(screen->assets().first().status,
+                 disposed ? AssetStatus::disposed : AssetStatus::active);
+    }
 };
 
 LUMORA_TEST_MAIN(TestFinanceScreens)

@@ -334,14 +334,15 @@ private slots:
         const EmployeeSalary stored = *await(f.salaries.getById(id));
         QCOMPARE(stored.baseSalary, 1500.01);
         QVERIFY(stored.active);
-        // A second configuration, even of an inactive one, is refused.
+        // A second configuration, even of an inactive one, is refused as one
+        // that exists.
         await(f.db.run([](Session& s) {
             s.customStatement(QStringLiteral("UPDATE employee_salaries SET active = 0"));
         }));
         try {
             await(f.salaries.create(amal, {.baseSalary = 10}));
             QFAIL("a second configuration was stored");
-        } catch (const SalaryValidationException& refusal) {
+        } catch (const SalaryExistsError& refusal) {
             QCOMPARE(refusal.message(), SalaryValidationException::alreadyExists);
             QCOMPARE(refusal.textForm(), QStringLiteral("SalaryValidationException: Salary "
                                                         "configuration already exists for this "

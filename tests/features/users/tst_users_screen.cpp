@@ -291,6 +291,51 @@ private slots:
         QCOMPARE(modules, stored);
     }
 
+    // A role write that fails (the table refuses it) is shown on the screen,
+    // whether the sheet that made it has closed or a delete was confirmed;
+    // the list keeps its roles.
+    void aFailedRoleWriteIsShown_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("added") << "add"
+                               << "INSERT";
+        QTest::newRow("edited") << "edit"
+                                << "UPDATE";
+        QTest::newRow("deleted") << "delete"
+                                 << "DELETE";
+    }
+    void aFailedRoleWriteIsShown() {
+        QFETCH(QString, write);
+        QFETCH(QString, statement);
+        UsersScreen* page = open();
+        page->showTab(UsersScreen::Tab::roles);
+        await(fixture->ctx().database().run([statement](Session& s) {
+            s.customStatement(QStringLiteral("CREATE TRIGGER refuse_roles BEFORE %1 ON "
+                                             "admin_roles BEGIN SELECT RAISE(ABORT, 'roles "
+                                             "refused'); END")
+                                  .arg(statement));
+        }));
+        const UserRole cashier = *repository().roleById("cashier");
+        if (write == "delete") {
+            confirmNextDialog();
+            page->confirmDeleteRole(cashier);
+        } else {
+            if (write == "add")
+                shownButton(page)->click();
+            else
+                page->openRoleSheet(cashier);
+            auto* sheet = root->findChild<LBottomSheet*>("roleSheet");
+            QVERIFY(sheet);
+            type(sheet, "roleNameField", "Supervisor");
+            sheet->findChild<QCheckBox*>("permission:order")->click();
+            save(sheet);
+            QVERIFY(sheet->isClosing());
+        }
+        QTRY_VERIFY(MessageBar::currentText(page).startsWith("Error: "));
+        QVERIFY(MessageBar::currentText(page).contains("roles refused"));
+        QCOMPARE(titles(page->rolesPane()), (QStringList{"Administrator", "Cashier"}));
+    }
+
 private:
     LButton* shownButton(UsersScreen* page) { return findVisible<LButton>(page, "addButton"); }
 };

@@ -66,7 +66,7 @@ QCoro::Task<QString> SalaryRepository::create(QString contactId, SalaryTerms ter
         // An employee the server deleted can never be named to it.
         requireRecord(s, QStringLiteral("contacts"), contactId, NamedRecord::employee, contactId);
         if (s.count(EmployeeSalary::table(), QStringLiteral("contact_id = ?"), {contactId}) > 0)
-            throw SalaryValidationException(SalaryValidationException::alreadyExists);
+            throw SalaryExistsError();
         auto row = EmployeeSalariesCompanion::insert(id, contactId, stored.baseSalary);
         row.allowances = stored.allowances;
         row.deductions = stored.deductions;

@@ -21,6 +21,13 @@ public:
         : RefusedError(kind, message) {}
 };
 
+// The employee has a configuration already; nothing was written.
+class SalaryExistsError : public SalaryValidationException {
+public:
+    SalaryExistsError()
+        : SalaryValidationException(alreadyExists) {}
+};
+
 // A configuration whose creation is being sent cannot be deleted: the server
 // is about to hold it.
 class SalaryBeingSyncedError : public BeingSyncedError {
@@ -61,7 +68,7 @@ public:
 
     SalaryRepository(AppDatabase& db, const Clock& clock);
 
-    // Refuses (SalaryValidationException) an employee who has a configuration,
+    // Refuses (SalaryExistsError) an employee who has a configuration,
     // active or not. An amount below 0, not finite or beyond
     // money::largestAmount, or a base and allowances whose sum is beyond it,
     // is refused (figure_bounds::FigureRefused) and stores nothing.

@@ -1,8 +1,6 @@
 #include "features/accounting/ui/screens/account_list_screen.h"
 
-#include "core/data/action_outcome.h"
 #include "core/data/refusals.h"
-#include "core/utils/bound_task.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/providers/account_chart.h"
@@ -11,9 +9,9 @@
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_chips.h"
@@ -148,22 +146,10 @@ void AccountListScreen::confirmDelete(int row) {
         MessageBar::show(this, texts.cannotDeleteSystem);
         return;
     }
-    if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteAction, {}, true))
-        return;
-    bindTask(this, runAction(m_services.repository.remove(account.id)),
-             [this](const ActionOutcome& outcome) {
-                 const AccountingTexts& texts = AccountingTexts::current();
-                 switch (outcome.kind) {
-                 case ActionOutcome::Kind::done:
-                     MessageBar::show(this, texts.deleteAction);
-                     break;
-                 case ActionOutcome::Kind::refused:
-                     MessageBar::show(this, outcome.message);
-                     break;
-                 case ActionOutcome::Kind::beingSynced:
-                 case ActionOutcome::Kind::failed:
-                     MessageBar::show(this, texts.errorLine(outcome.message));
-                     break;
-                 }
-             });
+    ListAction action{.title = texts.deleteAction,
+                      .question = texts.deleteQuestion,
+                      .doneMessage = texts.deleteAction};
+    action.failures.refusalLine = QStringLiteral("%1");
+    const QString id = account.id;
+    list_runner::run(this, action, [this, id] { return m_services.repository.remove(id); });
 }

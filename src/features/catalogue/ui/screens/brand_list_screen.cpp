@@ -10,12 +10,11 @@
 #include "features/catalogue/ui/catalogue_texts.h"
 #include "shared/app/search_text.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QVBoxLayout>
@@ -113,11 +112,9 @@ MasterSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
 void BrandListScreen::confirmDelete(int row) {
     const CatalogueTexts& texts = CatalogueTexts::current();
     const QString id = m_pane->model()->rowAt(row).id;
-    if (!LConfirmDialog::show(this, texts.deleteBrandQuestion, texts.deleteTitle, {}, true))
-        return;
-    bindTask(this, runAction(m_services.repository.remove(id)), [this](const ActionOutcome& o) {
-        const CatalogueTexts& texts = CatalogueTexts::current();
-        MessageBar::show(this, o.kind == ActionOutcome::Kind::done ? texts.brandDeleted
-                                                                   : texts.errorLine(o.message));
-    });
+    list_runner::run(this,
+                     {.title = texts.deleteTitle,
+                      .question = texts.deleteBrandQuestion,
+                      .doneMessage = texts.brandDeleted},
+                     [this, id] { return m_services.repository.remove(id); });
 }

@@ -1,9 +1,7 @@
 #include "features/catalogue/ui/screens/category_list_screen.h"
 
-#include "core/data/action_outcome.h"
 #include "core/db/database.h"
 #include "core/l10n/reading_name.h"
-#include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/catalogue/data/category_repository.h"
 #include "features/catalogue/providers/category_tree.h"
@@ -11,10 +9,9 @@
 #include "shared/app/search_text.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QVBoxLayout>
@@ -111,22 +108,10 @@ void CategoryListScreen::openEdit(const QString& id) {
 void CategoryListScreen::confirmDelete(int row) {
     const CatalogueTexts& texts = CatalogueTexts::current();
     const QString id = m_pane->model()->rowAt(row).id;
-    if (!LConfirmDialog::show(this, texts.deleteCategoryQuestion, texts.deleteTitle, {}, true))
-        return;
-    bindTask(this, runAction(m_services.repository.remove(id)), [this](const ActionOutcome& o) {
-        const CatalogueTexts& texts = CatalogueTexts::current();
-        switch (o.kind) {
-        case ActionOutcome::Kind::done:
-            MessageBar::show(this, texts.deleteTitle);
-            break;
-        case ActionOutcome::Kind::refused:
-            // A delete's one refusal: the category has subcategories.
-            MessageBar::show(this, texts.hasSubcategories);
-            break;
-        case ActionOutcome::Kind::beingSynced:
-        case ActionOutcome::Kind::failed:
-            MessageBar::show(this, texts.errorLine(o.message));
-            break;
-        }
-    });
+    ListAction action{.title = texts.deleteTitle,
+                      .question = texts.deleteCategoryQuestion,
+                      .doneMessage = texts.deleteTitle};
+    // A delete's one refusal: the category has subcategories.
+    action.failures.refusalLine = texts.hasSubcategories;
+    list_runner::run(this, action, [this, id] { return m_services.repository.remove(id); });
 }

@@ -15,8 +15,8 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
@@ -263,29 +263,21 @@ MasterSheet* UnitListScreen::openConversionSheet() {
 }
 
 void UnitListScreen::confirmDeleteUnit(int row) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
     const QString id = m_unitsPane->model()->rowAt(row).id;
-    if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
-                              CatalogueTexts::current().deleteTitle, {}, true))
-        return;
-    bindTask(this, runAction(m_services.units.remove(id)), [this](const ActionOutcome& o) {
-        const CatalogueTexts& texts = CatalogueTexts::current();
-        MessageBar::show(this, o.kind == ActionOutcome::Kind::done ? texts.unitDeleted
-                                                                   : texts.errorLine(o.message));
-    });
+    list_runner::run(this,
+                     {.title = texts.deleteTitle,
+                      .question = texts.deleteUnitQuestion,
+                      .doneMessage = texts.unitDeleted},
+                     [this, id] { return m_services.units.remove(id); });
 }
 
 void UnitListScreen::confirmDeleteConversion(int row) {
+    const CatalogueTexts& texts = CatalogueTexts::current();
     const qint64 id = m_conversionsPane->model()->rowAt(row).id.toLongLong();
-    if (!LConfirmDialog::show(this, CatalogueTexts::current().deleteUnitQuestion,
-                              CatalogueTexts::current().deleteTitle, {}, true))
-        return;
-    bindTask(this, runAction(m_services.conversions.remove(id)), [this](const ActionOutcome& o) {
-        const CatalogueTexts& texts = CatalogueTexts::current();
-        if (o.kind == ActionOutcome::Kind::done)
-            MessageBar::show(this, texts.conversionDeleted);
-        else if (o.kind == ActionOutcome::Kind::beingSynced)
-            MessageBar::show(this, texts.conversionBeingSent);
-        else
-            MessageBar::show(this, texts.errorLine(o.message));
-    });
+    ListAction action{.title = texts.deleteTitle,
+                      .question = texts.deleteUnitQuestion,
+                      .doneMessage = texts.conversionDeleted};
+    action.failures.beingSynced = texts.conversionBeingSent;
+    list_runner::run(this, action, [this, id] { return m_services.conversions.remove(id); });
 }

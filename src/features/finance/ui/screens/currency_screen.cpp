@@ -15,8 +15,8 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
@@ -412,8 +412,10 @@ MasterSheet* CurrencyScreen::openRateDialog(const CurrencyItem& currency) {
 
 void CurrencyScreen::confirmDelete(const CurrencyItem& currency) {
     const FinanceTexts& texts = FinanceTexts::current();
-    if (currency.isBase || !LConfirmDialog::show(this, texts.deleteCurrencyQuestion(currency.code),
-                                                 texts.deleteTitle, {}, true))
+    if (currency.isBase)
         return;
-    m_services.repository.remove(currency.id);
+    const QString id = currency.id;
+    list_runner::change(
+        this, {.title = texts.deleteTitle, .question = texts.deleteCurrencyQuestion(currency.code)},
+        [this, id] { m_services.repository.remove(id); });
 }

@@ -16,12 +16,11 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
-#include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QCalendarWidget>
@@ -78,6 +77,14 @@ std::optional<QString> figureError(const QString& text, const std::function<bool
     if (!value || std::abs(*value) > money::largestAmount || !accept(*value))
         return refusal;
     return std::nullopt;
+}
+
+// Closes the asset's detail sheet, when there is one still open.
+std::function<void()> dismissing(LBottomSheet* detail) {
+    return [sheet = QPointer<LBottomSheet>(detail)] {
+        if (sheet)
+            sheet->dismiss();
+    };
 }
 
 } // namespace
@@ -306,30 +313,18 @@ LBottomSheet* FixedAssetsScreen::openDetail(const FixedAssetModel& asset) {
 
 void FixedAssetsScreen::confirmDispose(const FixedAssetModel& asset, LBottomSheet* detail) {
     const FinanceTexts& texts = FinanceTexts::current();
-    if (!LConfirmDialog::show(this, texts.disposeAssetQuestion, texts.disposeAsset, {}, true))
-        return;
-    QPointer<LBottomSheet> sheet = detail;
-    bindTask(this, runAction(m_services.repository.disposeAsset(asset.id)),
-             [this, sheet](const ActionOutcome& o) {
-                 if (o.kind != ActionOutcome::Kind::done)
-                     return MessageBar::show(this, FinanceTexts::current().errorLine(o.message));
-                 if (sheet)
-                     sheet->dismiss();
-             });
+    const QString id = asset.id;
+    list_runner::run(
+        this, {.title = texts.disposeAsset, .question = texts.disposeAssetQuestion},
+        [this, id] { return m_services.repository.disposeAsset(id); }, dismissing(detail));
 }
 
 void FixedAssetsScreen::confirmDelete(const FixedAssetModel& asset, LBottomSheet* detail) {
     const FinanceTexts& texts = FinanceTexts::current();
-    if (!LConfirmDialog::show(this, texts.deleteAssetQuestion, texts.deleteTitle, {}, true))
-        return;
-    QPointer<LBottomSheet> sheet = detail;
-    bindTask(this, runAction(m_services.repository.remove(asset.id)),
-             [this, sheet](const ActionOutcome& o) {
-                 if (o.kind != ActionOutcome::Kind::done)
-                     return MessageBar::show(this, FinanceTexts::current().errorLine(o.message));
-                 if (sheet)
-                     sheet->dismiss();
-             });
+    const QString id = asset.id;
+    list_runner::run(
+        this, {.title = texts.deleteTitle, .question = texts.deleteAssetQuestion},
+        [this, id] { return m_services.repository.remove(id); }, dismissing(detail));
 }
 
 MasterSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel>& asset) {

@@ -9,8 +9,8 @@
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
@@ -148,8 +148,9 @@ QMenu* PartnersScreen::actionsFor(const Partner& partner) {
                                                                               : texts.activate);
     toggle->setObjectName(QStringLiteral("toggle"));
     const QString id = partner.id;
-    connect(toggle, &QAction::triggered, this,
-            [this, id] { m_services.repository.toggleStatus(id); });
+    connect(toggle, &QAction::triggered, this, [this, id] {
+        list_runner::change(this, {}, [this, id] { m_services.repository.toggleStatus(id); });
+    });
     QAction* remove = menu->addAction(texts.deleteTitle);
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, [this, partner] { confirmDelete(partner); });
@@ -158,8 +159,9 @@ QMenu* PartnersScreen::actionsFor(const Partner& partner) {
 
 void PartnersScreen::confirmDelete(const Partner& partner) {
     const FinanceTexts& texts = FinanceTexts::current();
-    if (LConfirmDialog::show(this, texts.deletePartnerQuestion, texts.deleteTitle, {}, true))
-        m_services.repository.remove(partner.id);
+    const QString id = partner.id;
+    list_runner::change(this, {.title = texts.deleteTitle, .question = texts.deletePartnerQuestion},
+                        [this, id] { m_services.repository.remove(id); });
 }
 
 MasterSheet* PartnersScreen::openSheet(const std::optional<Partner>& partner) {

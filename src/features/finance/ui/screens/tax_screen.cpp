@@ -8,6 +8,7 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
@@ -143,13 +144,15 @@ QMenu* TaxScreen::actionsFor(const TaxConfig& tax) {
     connect(edit, &QAction::triggered, this, [this, tax] { openSheet(tax); });
     QAction* toggle = menu->addAction(tax.isActive ? texts.deactivate : texts.activate);
     toggle->setObjectName(QStringLiteral("toggle"));
-    connect(toggle, &QAction::triggered, this,
-            [this, id] { m_services.repository.toggleActive(id); });
+    connect(toggle, &QAction::triggered, this, [this, id] {
+        list_runner::change(this, {}, [this, id] { m_services.repository.toggleActive(id); });
+    });
     if (tax.isActive && !tax.isDefault) {
         QAction* makeDefault = menu->addAction(texts.setDefault);
         makeDefault->setObjectName(QStringLiteral("setDefault"));
-        connect(makeDefault, &QAction::triggered, this,
-                [this, id] { m_services.repository.setDefault(id); });
+        connect(makeDefault, &QAction::triggered, this, [this, id] {
+            list_runner::change(this, {}, [this, id] { m_services.repository.setDefault(id); });
+        });
     }
     return menu;
 }

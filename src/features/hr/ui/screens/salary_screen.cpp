@@ -11,9 +11,9 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/typed_number_validator.h"
@@ -34,6 +34,16 @@ LTextField* salaryAmountField(const QString& label, const QString& name, const Q
     field->setPrefixIcon(icon);
     field->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return field;
+}
+
+// A store as the form reports it: an employee who has a configuration already
+// is refused in the form's own words.
+QCoro::Task<void> refusingDuplicate(QCoro::Task<void> storing) {
+    try {
+        co_await std::move(storing);
+    } catch (const SalaryExistsError&) {
+        throw RefusedError(HrTexts::current().salaryExists);
+    }
 }
 
 } // namespace
@@ -154,8 +164,9 @@ void SalaryFormDialog::save() {
     if (!check.terms)
         return;
     setSaving(true);
-    auto storing = m_existing ? m_salaries.update(m_existing->salary.id, *check.terms)
-                              : withoutResult(m_salaries.create(employeeId, *check.terms));
+    auto storing =
+        refusingDuplicate(m_existing ? m_salaries.update(m_existing->salary.id, *check.terms)
+                                     : withoutResult(m_salaries.create(employeeId, *check.terms)));
     bindTask(this, runAction(std::move(storing)), [this](const ActionOutcome& outcome) {
         setSaving(false);
         const HrTexts& texts = HrTexts::current();
@@ -165,9 +176,7 @@ void SalaryFormDialog::save() {
             accept();
             return;
         }
-        const bool duplicate = outcome.kind == ActionOutcome::Kind::refused &&
-                               outcome.message == SalaryValidationException::alreadyExists;
-        MessageBar::show(this, duplicate ? texts.salaryExists : outcome.message);
+        MessageBar::show(this, outcome.message);
     });
 }
 
@@ -241,26 +250,12 @@ void SalaryScreen::confirmDelete(int row) {
         return;
     const HrTexts& texts = HrTexts::current();
     const QString id = m_model->rowAt(row).salary.id;
-    if (!LConfirmDialog::show(this, texts.deleteSalaryQuestion, texts.deleteAction,
-                              texts.deleteAction, true))
-        return;
-    remove(id);
-}
-
-void SalaryScreen::remove(const QString& id) {
-    bindTask(this, runAction(m_services.salaries.remove(id)), [this](const ActionOutcome& outcome) {
-        const HrTexts& texts = HrTexts::current();
-        switch (outcome.kind) {
-        case ActionOutcome::Kind::done:
-            MessageBar::show(this, texts.salaryDeleted);
-            break;
-        case ActionOutcome::Kind::beingSynced:
-            MessageBar::show(this, texts.salaryBeingSynced);
-            break;
-        case ActionOutcome::Kind::refused:
-        case ActionOutcome::Kind::failed:
-            MessageBar::show(this, outcome.message);
-            break;
-        }
-    });
+    ListAction action{.title = texts.deleteAction,
+                      .question = texts.deleteSalaryQuestion,
+                      .confirmLabel = texts.deleteAction,
+                      .doneMessage = texts.salaryDeleted};
+    action.failures = {.beingSynced = texts.salaryBeingSynced,
+                       .errorLine = QStringLiteral("%1"),
+                       .refusalLine = QStringLiteral("%1")};
+    list_runner::run(this, action, [this, id] { return m_services.salaries.remove(id); });
 }

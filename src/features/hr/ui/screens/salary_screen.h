@@ -78,8 +78,6 @@ public:
     // Opens the form (shown, not waited for); none: a new configuration.
     SalaryFormDialog* openForm(std::optional<int> row);
     void confirmDelete(int row);
-    // Deletes without asking (after the question).
-    void remove(const QString& id);
 
 private:
     void render();

@@ -1,14 +1,14 @@
 #include "features/users/ui/screens/users_screen.h"
 
-#include "core/utils/bound_task.h"
+#include "core/data/action_outcome.h"
 #include "features/users/ui/users_texts.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
@@ -71,9 +71,10 @@ LButton* sheetSave(LBottomSheet* sheet) {
     return save;
 }
 
-// Logs a role change that failed: the sheet has closed and nothing waits.
-template <class T> void runRoleChange(QObject* owner, QCoro::Task<T> task) {
-    bindTask(owner, std::move(task), [](auto&&...) {});
+// A role written from its sheet: the sheet has closed, so a failure shows on
+// the screen.
+template <class T> void runRoleChange(QWidget* screen, QCoro::Task<T> task) {
+    list_runner::follow(screen, {}, withoutResult(std::move(task)));
 }
 
 } // namespace
@@ -195,8 +196,9 @@ QMenu* UsersScreen::actionsFor(const AppUser& user) {
     QAction* toggle = menu->addAction(user.isActive ? texts.disable : texts.enable);
     toggle->setObjectName(QStringLiteral("toggle"));
     const QString id = user.id;
-    connect(toggle, &QAction::triggered, this,
-            [this, id] { m_services.repository.toggleUserActive(id); });
+    connect(toggle, &QAction::triggered, this, [this, id] {
+        list_runner::change(this, {}, [this, id] { m_services.repository.toggleUserActive(id); });
+    });
     QAction* remove = menu->addAction(texts.deleteTitle);
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, [this, user] { confirmDeleteUser(user); });
@@ -205,14 +207,16 @@ QMenu* UsersScreen::actionsFor(const AppUser& user) {
 
 void UsersScreen::confirmDeleteUser(const AppUser& user) {
     const UsersTexts& texts = UsersTexts::current();
-    if (LConfirmDialog::show(this, texts.deleteUserQuestion, texts.deleteTitle, {}, true))
-        m_services.repository.removeUser(user.id);
+    const QString id = user.id;
+    list_runner::change(this, {.title = texts.deleteTitle, .question = texts.deleteUserQuestion},
+                        [this, id] { m_services.repository.removeUser(id); });
 }
 
 void UsersScreen::confirmDeleteRole(const UserRole& role) {
     const UsersTexts& texts = UsersTexts::current();
-    if (LConfirmDialog::show(this, texts.deleteRoleQuestion, texts.deleteTitle, {}, true))
-        runRoleChange(this, m_services.repository.removeRole(role.id));
+    const QString id = role.id;
+    list_runner::run(this, {.title = texts.deleteTitle, .question = texts.deleteRoleQuestion},
+                     [this, id] { return m_services.repository.removeRole(id); });
 }
 
 LBottomSheet* UsersScreen::openUserSheet(const std::optional<AppUser>& user) {
