@@ -34,7 +34,8 @@
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
-#include <QThread>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
 
@@ -239,12 +240,15 @@ private slots:
         QTRY_COMPARE(face(), QString("empty"));
 
         // The worker is busy with the sync's writes: the read again waits.
-        auto busy = db().run([](Session&) { QThread::msleep(300); });
+        QSemaphore writesDone;
+        const auto freeWorker = qScopeGuard([&writesDone] { writesDone.release(); });
+        auto busy = db().run([&writesDone](Session&) { writesDone.acquire(); });
         auto row = ProductsCompanion::insert(newId(), "Tea", 2);
         row.quantity = 5;
         auto storing = db().insert(db().products(), row);
         emit db().tablesChanged({QStringLiteral("products")});
         QCOMPARE(face(), QString("loading"));
+        writesDone.release();
         await(std::move(busy));
         await(std::move(storing));
         QTRY_COMPARE(face(), QString("cards"));
