@@ -37,6 +37,15 @@ bool passTriggerDelay(SyncTestContext& ctx, std::chrono::milliseconds delay) {
            waitUntil([&] { return !engine.isPushing() && !engine.isFullSyncing(); });
 }
 
+// Pauses the engine for its longest rate-limit pause and keeps that pause in
+// force however slowly the test runs: its clock is turned back a day, so the
+// 60 seconds end a day of its time later.
+void pauseForTheTest(SyncTestContext& ctx) {
+    for (int i = 0; i < 4; ++i)
+        ctx.engine().notifyRateLimited();
+    ctx.clock->advance(-24h);
+}
+
 qint64 pauseSeconds(SyncEngine& engine) {
     return (engine.clock().now().msecsTo(*engine.rateLimitedUntil()) + 500) / 1000;
 }
@@ -69,8 +78,7 @@ private slots:
         // Paused by a rate limit (60 s after four reports): nothing either,
         // but a direct push runs.
         ctx.connectivitySource->current = {ConnectionKind::wifi};
-        for (int i = 0; i < 4; ++i)
-            engine.notifyRateLimited();
+        pauseForTheTest(ctx);
         await(ctx.queue->enqueue(unitUpdate("u2")));
         QVERIFY(passTriggerDelay(ctx, 5s));
         QCOMPARE(writeCount(ctx.api.server), 0);
@@ -305,8 +313,7 @@ private slots:
         if (!sameTag)
             ctx.sync.setLastChange("m1", JsonObject{}, "\"e2\"");
         if (paused)
-            for (int i = 0; i < 4; ++i)
-                engine.notifyRateLimited();
+            pauseForTheTest(ctx);
         polls.clear();
         engine.startPeriodicSync();
         QVERIFY(polls.wait(kTestWaitMs));
