@@ -29,4 +29,11 @@ struct ApiTestEnvironment {
     // "127.0.0.1:PORT": a tenant domain that reaches the fake server.
     QString tenantDomain() const { return server.address(); }
     QString serviceDomain() const { return environment.serviceDomain; }
+
+    // Whether every request the clients sent to `path` has been read by the
+    // server: a case that checks that nothing came of a request waits for
+    // this rather than for a while.
+    bool serverReadAllSentTo(const QString& path) const {
+        return server.requestsTo(path).size() == network.sentPaths().count(path);
+    }
 };

@@ -51,10 +51,11 @@ inline void setBaseCurrencyDigits(AppDatabase& db, int places) {
 // this thread: the worker answers in order, so once a later read is answered
 // every earlier write is committed and its tables announced, and the code
 // that awaited an earlier answer has resumed. A test that checks that nothing
-// happened settles the database rather than waiting for a while.
+// happened settles the database rather than waiting for a while. The request
+// runs no statement, so a statement log shows only what the code ran.
 inline void settleDatabase(Database& db) {
     for (int round = 0; round < 2; ++round) {
-        await(db.customSelect(QStringLiteral("SELECT 1")));
+        await(db.run([](Session&) {}));
         QCoreApplication::processEvents();
     }
 }

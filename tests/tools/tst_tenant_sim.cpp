@@ -11,6 +11,7 @@
 #include "features/auth/ui/auth_feature.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/products/data/product_units.h"
+#include "features/products/providers/product_list_notifier.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/products/ui/screens/product_list_screen.h"
 #include "shared/widgets/l_button.h"
@@ -137,7 +138,11 @@ private slots:
                  qint64(3));
         const QString folder = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            QTest::qWait(500);
+            // The picture shows the list as it settles: every page asked
+            // for is in and the category chips are filled.
+            const ProductListState& state = list->list().state();
+            QTRY_VERIFY(!state.isLoading && !state.isLoadingMore && !state.isRefreshing);
+            QTRY_VERIFY(list->findChild<QWidget*>("categoryChips")->isVisible());
             QDir().mkpath(folder);
             QVERIFY(root.grab().save(QDir(folder).filePath("simulator-products.png")));
         }

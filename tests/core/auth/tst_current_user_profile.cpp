@@ -149,7 +149,7 @@ private slots:
         ScriptedSecureStore store;
         awaitTask(store.write(CurrentUserProfileNotifier::cacheKey, "not json"));
         CurrentUserProfileNotifier notifier(store);
-        QTest::qWait(0);
+        QTRY_VERIFY(notifier.isLoaded());
         QCOMPARE(notifier.state(), CurrentUserProfile{});
         store.failWrites = store.failRemoves = true;
         awaitTask(notifier.setFromApiResponse(object(R"({"id":7})")));

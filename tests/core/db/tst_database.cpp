@@ -32,12 +32,18 @@ private slots:
     void constructionOpensNothing() {
         TempDatabaseFile file;
         StatementLog log;
-        AppDatabase db(file.path());
-        db.setStatementObserver(log.observer());
-        QTest::qWait(20);
+        {
+            AppDatabase idle(file.path());
+            idle.setStatementObserver(log.observer());
+            // What the construction left for later runs; closing waits for
+            // every call the worker was given.
+            QCoreApplication::processEvents();
+            idle.close();
+        }
         QVERIFY(!QFile::exists(file.path()));
         QVERIFY(log.take().isEmpty());
 
+        AppDatabase db(file.path());
         QCOMPARE(await(db.select(db.products())).size(), 0);
         QVERIFY(QFile::exists(file.path()));
         RawSqlite raw(file.path());
@@ -153,7 +159,7 @@ private slots:
         QVERIFY2(insertB > rollback, "the outside write ran inside the transaction");
         // Only the outside write was announced.
         QVERIFY(waitUntil([&] { return notices.size() == 1; }));
-        QTest::qWait(20);
+        settleDatabase(db);
         QCOMPARE(notices.size(), 1);
     }
 
@@ -186,8 +192,8 @@ private slots:
         QVERIFY(changed.wait(kTestWaitMs));
         QCOMPARE(watch->value()->size(), 0);
         auto settle = [&] {
-            // Let every queued notice and re-run arrive before counting.
-            QTest::qWait(30);
+            // Every notice and the re-run it caused have arrived.
+            settleDatabase(db);
             return changed.size();
         };
 

@@ -142,7 +142,7 @@ private slots:
                          "that because: \n• name: This value was required, but isn't present\n"),
                      qPrintable(message));
         }
-        QTest::qWait(10);
+        settleDatabase(*m_db);
         QVERIFY(m_log.take().isEmpty());
     }
 
@@ -189,7 +189,7 @@ private slots:
 
         m_log.take();
         QCOMPARE(await(m_db->update(products(), ProductsCompanion{}, "id = ?", {"p1"})), 0);
-        QTest::qWait(10);
+        settleDatabase(*m_db);
         QVERIFY(m_log.take().isEmpty());
 
         QCOMPARE(

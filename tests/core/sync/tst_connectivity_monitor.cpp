@@ -70,12 +70,18 @@ private slots:
     void pollingSourceReportsChanges() {
         auto lists = std::make_shared<QList<Kinds>>(QList<Kinds>{
             {ConnectionKind::ethernet}, {ConnectionKind::ethernet}, {ConnectionKind::none}});
-        auto lister = [lists] { return lists->size() > 1 ? lists->takeFirst() : lists->first(); };
+        auto polls = std::make_shared<int>(0);
+        auto lister = [lists, polls] {
+            ++*polls;
+            return lists->size() > 1 ? lists->takeFirst() : lists->first();
+        };
         InterfacePollingSource source(std::chrono::milliseconds(5), lister);
         QSignalSpy spy(&source, &ConnectivitySource::connectionsChanged);
         QVERIFY(spy.wait(kTestWaitMs));
         QCOMPARE(spy.first().first().value<Kinds>(), Kinds{ConnectionKind::none});
-        QTest::qWait(30);
+        // Further polls find the same list and report nothing.
+        const int reported = *polls;
+        QTRY_VERIFY(*polls >= reported + 3);
         QCOMPARE(spy.count(), 1);
     }
 

@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -16,6 +17,33 @@ QueuedChange unitUpdate(const QString& id) {
 
 int writeCount(const FakeTenantServer& server) {
     return int(server.requestsTo(api + "/unit/update").size());
+}
+
+// Lets the engine's clock run `delay` past every trigger the engine has taken
+// and waits for what those triggers started to end. A trigger arms a precise
+// timer of its delay; one armed now for the same delay fires after it (timers
+// of one length fire in the order they were armed), so once it has fired a
+// push or full sync the engine's timer started is under way.
+bool passTriggerDelay(SyncTestContext& ctx, std::chrono::milliseconds delay) {
+    SyncEngine& engine = ctx.engine();
+    // A queued change reaches the engine with the database's notice.
+    settleDatabase(*ctx.db);
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&marker, &QTimer::timeout);
+    marker.start(engine.clock().real(delay));
+    return fired.wait(kTestWaitMs) &&
+           waitUntil([&] { return !engine.isPushing() && !engine.isFullSyncing(); });
+}
+
+// Pauses the engine for its longest rate-limit pause and keeps that pause in
+// force however slowly the test runs: its clock is turned back a day, so the
+// 60 seconds end a day of its time later.
+void pauseForTheTest(SyncTestContext& ctx) {
+    for (int i = 0; i < 4; ++i)
+        ctx.engine().notifyRateLimited();
+    ctx.clock->advance(-24h);
 }
 
 qint64 pauseSeconds(SyncEngine& engine) {
@@ -44,16 +72,15 @@ private slots:
         SyncEngine& engine = ctx.engine();
         ctx.connectivitySource->current = {ConnectionKind::none};
         await(ctx.queue->enqueue(unitUpdate("u1")));
-        QTest::qWait(100); // 10 s of the engine's clock
+        QVERIFY(passTriggerDelay(ctx, 5s));
         QCOMPARE(writeCount(ctx.api.server), 0);
 
         // Paused by a rate limit (60 s after four reports): nothing either,
         // but a direct push runs.
         ctx.connectivitySource->current = {ConnectionKind::wifi};
-        for (int i = 0; i < 4; ++i)
-            engine.notifyRateLimited();
+        pauseForTheTest(ctx);
         await(ctx.queue->enqueue(unitUpdate("u2")));
-        QTest::qWait(100);
+        QVERIFY(passTriggerDelay(ctx, 5s));
         QCOMPARE(writeCount(ctx.api.server), 0);
         await(engine.pushPending());
         QCOMPARE(writeCount(ctx.api.server), 2);
@@ -65,7 +92,7 @@ private slots:
         SyncEngine& engine = ctx.engine();
         QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
         ctx.connectivitySource->goOnline(ConnectionKind::ethernet);
-        QTest::qWait(30);
+        QVERIFY(passTriggerDelay(ctx, 5s));
         QCOMPARE(fullSyncs.size(), 0);
 
         ctx.connectivitySource->goOffline();
@@ -286,8 +313,7 @@ private slots:
         if (!sameTag)
             ctx.sync.setLastChange("m1", JsonObject{}, "\"e2\"");
         if (paused)
-            for (int i = 0; i < 4; ++i)
-                engine.notifyRateLimited();
+            pauseForTheTest(ctx);
         polls.clear();
         engine.startPeriodicSync();
         QVERIFY(polls.wait(kTestWaitMs));

@@ -181,7 +181,7 @@ private slots:
             QVERIFY(waitUntil([&] { return ctx.inbound.syncAllCalls == 1; }));
         }
         if (entry.isEmpty()) {
-            QTest::qWait(50);
+            QTRY_VERIFY(ctx.api.serverReadAllSentTo(api + "/sync/log"));
             QVERIFY(ctx.sync.loggedEntries().isEmpty());
             QVERIFY(ctx.activity.entries().isEmpty());
         } else {
@@ -574,7 +574,7 @@ private slots:
             QCOMPARE(rowOf(ctx, id).retryCount, retries);
         }
         if (retries == 0) {
-            QTest::qWait(30);
+            QTRY_VERIFY(ctx.api.serverReadAllSentTo(api + "/sync/log"));
             QVERIFY(ctx.sync.loggedEntries().isEmpty());
         } else {
             QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == ids.size(); }));

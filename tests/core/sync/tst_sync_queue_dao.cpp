@@ -72,12 +72,12 @@ private slots:
             SyncQueueDao::enqueue(s, change("d"));
         }));
         QVERIFY(waitUntil([&] { return calls == 2; }));
-        QTest::qWait(20);
+        settleDatabase(db);
         QCOMPARE(calls, 2);
         QCOMPARE(entityIds(await(dao.getAll())).size(), 3);
         // Other writes to the queue arm nothing.
         await(dao.markStatus(1, "failed"));
-        QTest::qWait(20);
+        settleDatabase(db);
         QCOMPARE(calls, 2);
     }
 

@@ -34,13 +34,36 @@
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
-#include <QThread>
+#include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
 
 using namespace catalogue_records;
 
 namespace {
+
+// Keeps the database worker busy until released, as a long write would: the
+// calls made meanwhile wait behind it. Released at the latest when it goes.
+class HeldWorker {
+public:
+    explicit HeldWorker(Database& db)
+        : m_free(std::make_shared<QSemaphore>())
+        , m_job(db.run([free = m_free](Session&) { free->acquire(); })) {}
+    ~HeldWorker() {
+        if (!m_released)
+            m_free->release();
+    }
+    void release() {
+        m_released = true;
+        m_free->release();
+        await(std::move(m_job));
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_free;
+    QCoro::Task<void> m_job;
+    bool m_released = false;
+};
 
 struct Item {
     QString name;
@@ -234,18 +257,21 @@ private slots:
                 return QString("empty");
             return grid->view()->isVisible() ? QString("cards") : QString("other");
         };
+        // The worker is busy (with the sync's writes, say): the first read waits.
+        HeldWorker starting(db());
         open();
         QCOMPARE(face(), QString("loading"));
+        starting.release();
         QTRY_COMPARE(face(), QString("empty"));
 
-        // The worker is busy with the sync's writes: the read again waits.
-        auto busy = db().run([](Session&) { QThread::msleep(300); });
+        // And again when the catalogue comes in.
+        HeldWorker writing(db());
         auto row = ProductsCompanion::insert(newId(), "Tea", 2);
         row.quantity = 5;
         auto storing = db().insert(db().products(), row);
         emit db().tablesChanged({QStringLiteral("products")});
         QCOMPARE(face(), QString("loading"));
-        await(std::move(busy));
+        writing.release();
         await(std::move(storing));
         QTRY_COMPARE(face(), QString("cards"));
     }

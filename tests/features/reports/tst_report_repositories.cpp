@@ -32,12 +32,16 @@ QDateTime at(const QDate& day, int hour, int minute = 0, int second = 0) {
 // Opens when told, with a value: a computation that ends when the test says.
 class Gate : public QObject {
     Q_OBJECT
+public:
+    // The computation has taken the value and handed it on.
+    bool passed = false;
 signals:
     void opened(int value);
 };
 
 QCoro::Task<int> waitFor(Gate* gate) {
     const int value = co_await qCoro(gate, &Gate::opened);
+    gate->passed = true;
     co_return value;
 }
 
@@ -644,7 +648,7 @@ private slots:
         emit gates[1]->opened(2);
         QTRY_COMPARE(figures.data(), std::optional<int>(2));
         emit gates[0]->opened(1);
-        QTest::qWait(0);
+        QTRY_VERIFY(gates[0]->passed);
         QCOMPARE(figures.data(), std::optional<int>(2));
         QVERIFY(!figures.computing());
         figures.recompute(true);

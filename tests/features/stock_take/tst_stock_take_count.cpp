@@ -6,6 +6,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
+#include "support/db_test_support.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(screen->view()->visualRect(screen->model().index(1)).width(),
                  screen->view()->viewport()->width());
         press(*screen, 0, false);
-        QTest::qWait(0);
+        settleDatabase(s.db());
         QCOMPARE(s.line(id, "Bolts").countedQuantity, 0.0);
         press(*screen, 0, true);
         QTRY_COMPARE(s.line(id, "Bolts").countedQuantity, 1.0);
