@@ -175,17 +175,15 @@ bool JournalLinesModel::removeRows(int row, int count, const QModelIndex& parent
     return true;
 }
 
-JournalLineEditor::JournalLineEditor(AccountRepository& accounts, QWidget* parent)
-    : QWidget(parent) {
+JournalLineEditor::JournalLineEditor(JournalLinesModel& lines, AccountRepository& accounts,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_lines(lines) {
     build(accounts);
 }
 
-void JournalLineEditor::build(AccountRepository& accounts) {
+QHBoxLayout* JournalLineEditor::buildHead(QWidget* body) {
     const AccountingTexts& texts = AccountingTexts::current();
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
     auto* head = new QHBoxLayout;
     m_number = dataLabel(QString(), body, TextRole::tag);
     look::setComponent(m_number, look::Component::pill);
@@ -200,10 +198,19 @@ void JournalLineEditor::build(AccountRepository& accounts) {
     look::setIcon(m_remove, QStringLiteral("delete"), look::Tone::error);
     connect(m_remove, &QPushButton::clicked, this, [this] {
         if (m_index.isValid())
-            const_cast<QAbstractItemModel*>(m_index.model())->removeRow(m_index.row());
+            m_lines.removeRow(m_index.row());
     });
     head->addWidget(m_remove);
-    column->addLayout(head);
+    return head;
+}
+
+void JournalLineEditor::build(AccountRepository& accounts) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addLayout(buildHead(body));
     m_account = new AccountSearchField(accounts, body);
     m_account->setObjectName(QStringLiteral("lineAccount"));
     // Reached by Tab like the fields around it; Enter or Space opens it.
@@ -250,7 +257,7 @@ QList<QWidget*> JournalLineEditor::fields() const {
 
 void JournalLineEditor::set(const QVariant& value, int role) {
     if (m_index.isValid())
-        const_cast<QAbstractItemModel*>(m_index.model())->setData(m_index, value, role);
+        m_lines.setData(m_index, value, role);
 }
 
 void JournalLineEditor::showLine(const QModelIndex& index) {
@@ -269,8 +276,7 @@ void JournalLineEditor::showLine(const QModelIndex& index) {
 }
 
 void JournalLineEditor::showAmounts(const QModelIndex& index) {
-    const auto* lines = qobject_cast<const JournalLinesModel*>(index.model());
-    const int places = lines ? lines->draft().moneyPlaces() : 2;
+    const int places = m_lines.draft().moneyPlaces();
     if (places != m_places) {
         // The fields take as many decimals as the base currency has.
         m_places = places;
@@ -288,8 +294,7 @@ void JournalLineEditor::showAmounts(const QModelIndex& index) {
 }
 
 void JournalLineEditor::showCostCenters(const QModelIndex& index) {
-    const auto* lines = qobject_cast<const JournalLinesModel*>(index.model());
-    const QList<CostCenter> centres = lines ? lines->costCenters() : QList<CostCenter>();
+    const QList<CostCenter>& centres = m_lines.costCenters();
     const QString chosenId = index.data(JournalLinesModel::CostCenterRole).toString();
     // No active cost centre: no field at all.
     m_costCenter->setVisible(!centres.isEmpty());
@@ -331,13 +336,15 @@ void JournalLineEditor::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-JournalLineDelegate::JournalLineDelegate(AccountRepository& accounts, QObject* parent)
+JournalLineDelegate::JournalLineDelegate(JournalLinesModel& lines, AccountRepository& accounts,
+                                         QObject* parent)
     : QStyledItemDelegate(parent)
+    , m_lines(lines)
     , m_accounts(accounts) {}
 
 QWidget* JournalLineDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                            const QModelIndex&) const {
-    auto* editor = new JournalLineEditor(m_accounts, parent);
+    auto* editor = new JournalLineEditor(m_lines, m_accounts, parent);
     connect(editor, &JournalLineEditor::lockedTapped, this, &JournalLineDelegate::lockedTapped);
     connect(editor, &JournalLineEditor::enterPressed, this, &JournalLineDelegate::enterPressed);
     return editor;
@@ -373,7 +380,7 @@ JournalLinesView::JournalLinesView(JournalLinesModel* model, AccountRepository& 
                                    QWidget* parent)
     : DocumentLinesView(model, parent)
     , m_lines(model)
-    , m_delegate(new JournalLineDelegate(accounts)) {
+    , m_delegate(new JournalLineDelegate(*model, accounts)) {
     setObjectName(QStringLiteral("journalLines"));
     setLineDelegate(m_delegate);
     connect(m_delegate, &JournalLineDelegate::lockedTapped, this, &JournalLinesView::lockedTapped);
@@ -389,6 +396,15 @@ JournalLineEditor* JournalLinesView::lineEditor(int row) const {
     if (row < 0 || row >= m_lines->rowCount())
         return nullptr;
     return qobject_cast<JournalLineEditor*>(indexWidget(m_lines->index(row)));
+}
+
+QSize JournalLinesView::sizeHint() const {
+    const QSize lines = DocumentLinesView::sizeHint();
+    return {lines.width(), std::max(0, lines.height() - JournalLineDelegate::gap)};
+}
+
+QSize JournalLinesView::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void JournalLinesView::openEditors() {

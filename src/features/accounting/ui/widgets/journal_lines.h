@@ -11,6 +11,7 @@ class AccountRepository;
 class AccountSearchField;
 class JournalEntryDraft;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,7 +73,8 @@ class JournalLineEditor : public QWidget {
     Q_OBJECT
 
 public:
-    JournalLineEditor(AccountRepository& accounts, QWidget* parent = nullptr);
+    JournalLineEditor(JournalLinesModel& lines, AccountRepository& accounts,
+                      QWidget* parent = nullptr);
 
     AccountSearchField* accountField() const { return m_account; }
     // The fields in the order Tab walks them: the account, the debit, the
@@ -94,10 +96,13 @@ protected:
 
 private:
     void build(AccountRepository& accounts);
+    // The line's number and its remove button.
+    QHBoxLayout* buildHead(QWidget* body);
     void set(const QVariant& value, int role);
     void showAmounts(const QModelIndex& index);
     void showCostCenters(const QModelIndex& index);
 
+    JournalLinesModel& m_lines;
     QPersistentModelIndex m_index;
     // The digits the amount fields take; none until the first line is shown.
     int m_places = -1;
@@ -117,7 +122,8 @@ class JournalLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit JournalLineDelegate(AccountRepository& accounts, QObject* parent = nullptr);
+    JournalLineDelegate(JournalLinesModel& lines, AccountRepository& accounts,
+                        QObject* parent = nullptr);
 
     // The space between two lines.
     static constexpr int gap = 10;
@@ -146,6 +152,7 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    JournalLinesModel& m_lines;
     AccountRepository& m_accounts;
     int m_lineHeight = 0;
 };
@@ -162,6 +169,10 @@ public:
 
     // The editor of line `row`, or none outside the lines.
     JournalLineEditor* lineEditor(int row) const;
+
+    // As tall as the lines, without the gap under the last.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // A tap on a locked account.
