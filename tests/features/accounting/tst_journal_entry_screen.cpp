@@ -7,6 +7,7 @@
 #include "features/accounting/ui/accounting_feature.h"
 #include "features/accounting/ui/screens/journal_entry_screen.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
+#include "features/accounting/ui/widgets/journal_lines.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -74,13 +75,13 @@ struct FormFixture {
     }
     static QStringList removable(JournalEntryFormScreen& form) {
         QStringList shown;
-        for (JournalLineCard* card : form.lineCards())
-            if (card->findChild<QPushButton*>("removeLine")->isVisibleTo(card))
-                shown << card->objectName();
+        for (JournalLineEditor* line : form.lineEditors())
+            if (line->findChild<QPushButton*>("removeLine")->isVisibleTo(line))
+                shown << line->objectName();
         return shown;
     }
     static QLineEdit* field(JournalEntryFormScreen& form, int line, const char* name) {
-        return form.lineCards().at(line)->findChild<QLineEdit*>(name);
+        return form.lineEditors().at(line)->findChild<QLineEdit*>(name);
     }
 };
 
@@ -102,15 +103,15 @@ private slots:
         auto form = f.form();
         QCOMPARE(form->draft().type(), VoucherType::journal);
         QVERIFY(!form->findChild<QWidget*>("accountsAutoFilledNote")->isVisibleTo(form.get()));
-        QCOMPARE(form->lineCards().size(), 2);
+        QCOMPARE(form->lineEditors().size(), 2);
         QVERIFY(FormFixture::removable(*form).isEmpty());
         QCOMPARE(labelText(*form, "totalDebitValue"), QString("0.00"));
         QCOMPARE(labelText(*form, "differenceValue"), QString("0.00"));
         QVERIFY(!form->findChild<LButton*>("saveButton")->isEnabled());
         form->findChild<LButton*>("addLineButton")->click();
         QCOMPARE(FormFixture::removable(*form).size(), 3);
-        form->lineCards().at(1)->findChild<QPushButton*>("removeLine")->click();
-        QTRY_COMPARE(form->lineCards().size(), 2);
+        form->lineEditors().at(1)->findChild<QPushButton*>("removeLine")->click();
+        QTRY_COMPARE(form->lineEditors().size(), 2);
         QVERIFY(FormFixture::removable(*form).isEmpty());
     }
 
@@ -131,6 +132,37 @@ private slots:
         QCOMPARE(form->draft().lines()[0].debit, 150.0);
         QCOMPARE(form->draft().lines()[0].credit, 0.0);
         QCOMPARE(labelText(*form, "totalDebitValue"), QString("150.00"));
+    }
+
+    // Tab walks a line's fields and then the next line's; Enter goes on to
+    // the next line's account, adding a line after the last; Enter on an
+    // account opens its picker.
+    void theKeyboardWalksAndAddsLines() {
+        FormFixture f;
+        auto form = f.form();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        JournalLineEditor* first = form->lineEditors().at(0);
+        first->accountField()->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked,
+                 (QStringList{"debitField", "creditField", "lineDescription", "lineAccount"}));
+        QCOMPARE(QApplication::focusWidget(), form->lineEditors().at(1)->accountField());
+
+        QTest::keyClick(FormFixture::field(*form, 0, "debitField"), Qt::Key_Return);
+        QCOMPARE(form->lineEditors().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), form->lineEditors().at(1)->accountField());
+        QTest::keyClick(FormFixture::field(*form, 1, "lineDescription"), Qt::Key_Enter);
+        QCOMPARE(form->draft().lines().size(), 3);
+        QCOMPARE(form->lineEditors().size(), 3);
+        QCOMPARE(QApplication::focusWidget(), form->lineEditors().at(2)->accountField());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(form->window()->findChild<LBottomSheet*>());
     }
 
     // The amount fields take the base currency's digits, and the balance is
@@ -177,7 +209,7 @@ private slots:
         QTRY_COMPARE(form->draft().lines()[0].accountId, std::optional(f.cash));
         QCOMPARE(form->draft().lines()[1].accountId, std::optional(f.receivable));
         QVERIFY(form->findChild<QWidget*>("accountsAutoFilledNote")->isVisibleTo(form.get()));
-        AccountSearchField* account = form->lineCards().at(0)->accountField();
+        AccountSearchField* account = form->lineEditors().at(0)->accountField();
         QCOMPARE(account->shownText(), QString("Main Cash"));
 
         const auto declined = answerDialog(false);

@@ -1,6 +1,7 @@
 #include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/ui/purchasing_feature.h"
 #include "features/purchasing/ui/screens/purchase_invoice_screen.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -79,6 +80,15 @@ struct Fixture {
         auto* label = screen->findChild<QLabel*>(name);
         return label && label->isVisibleTo(screen) ? label->text() : QString("<none>");
     }
+    // The tax told under the first line, as its view paints it.
+    static QString taxLine(PurchaseInvoiceScreen* screen) {
+        auto* view = screen->findChild<DocumentLinesView*>("invoiceLines");
+        const QString tax =
+            view && view->isVisibleTo(screen) && view->model()->rowCount() > 0
+                ? view->model()->index(0, 0).data(DocumentLinesModel::DetailRole).toString()
+                : QString();
+        return tax.isEmpty() ? QString("<none>") : tax;
+    }
     static QString hueOf(QWidget* screen, const QString& name) {
         return screen->findChild<QLabel*>(name)->property("hue").toString();
     }
@@ -120,7 +130,7 @@ private slots:
         QCOMPARE(Fixture::hueOf(screen.get(), "totalEntryCredit"), QString("green"));
         QCOMPARE(Fixture::hueOf(screen.get(), "taxTotalValue"), taxHue);
         QCOMPARE(Fixture::text(screen.get(), "bottomGrandTotal"), total);
-        QCOMPARE(Fixture::text(screen.get(), "taxLine"),
+        QCOMPARE(Fixture::taxLine(screen.get()),
                  tax > 0 ? QString("Tax: 15.0% = 1.50") : QString("<none>"));
     }
 
@@ -129,7 +139,7 @@ private slots:
     void showsTheWorkedOutRate() {
         Fixture f;
         auto screen = f.screen(f.order("approved", 148.05, 987));
-        QCOMPARE(Fixture::text(screen.get(), "taxLine"), QString("Tax: 15.0% = 148.05"));
+        QCOMPARE(Fixture::taxLine(screen.get()), QString("Tax: 15.0% = 148.05"));
     }
 
     // A preview that cannot be made shows the refusal's message, with Retry.

@@ -1,32 +1,26 @@
 #include "features/accounting/ui/screens/journal_entry_screen.h"
 
 #include "core/db/database.h"
-#include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
-#include "core/utils/number_parser.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/accounting_texts.h"
-#include "features/accounting/ui/widgets/account_search_field.h"
 #include "features/accounting/ui/widgets/advice_note.h"
+#include "features/accounting/ui/widgets/journal_lines.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_card.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
-#include "shared/widgets/typed_number_validator.h"
 
 #include <QCalendarWidget>
-#include <QComboBox>
 #include <QDialog>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,8 +30,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr int journalMessageMs = 3000;
@@ -46,173 +38,7 @@ const QDate journalFirstDay(2020, 1, 1);
 constexpr std::array journalTypes{VoucherType::journal, VoucherType::receipt, VoucherType::payment,
                                   VoucherType::contra};
 
-// A typed amount: 0 for text the reader refuses or beyond the largest amount.
-double typedAmount(const QString& text) {
-    const std::optional<double> typed = parseUserNumber(text);
-    return typed && std::isfinite(*typed) && *typed <= money::largestAmount ? *typed : 0.0;
-}
-
-// An amount as its field shows it: empty for 0, else the number in the
-// currency's `places` digits with at least one decimal.
-QString amountText(double amount, int places) {
-    if (!(amount > 0))
-        return {};
-    const QString text = QString::number(amount, 'f', places);
-    QString trimmed = text;
-    while (places > 0 && trimmed.endsWith(u'0') && !trimmed.endsWith(QStringLiteral(".0")))
-        trimmed.chop(1);
-    return trimmed;
-}
-
-QLineEdit* amountField(const QString& name, const QString& placeholder, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setPlaceholderText(placeholder);
-    return field;
-}
-
 } // namespace
-
-JournalLineCard::JournalLineCard(JournalEntryDraft& draft, AccountRepository& accounts, int index,
-                                 QWidget* parent)
-    : QWidget(parent)
-    , m_draft(draft)
-    , m_index(index) {
-    const AccountingTexts& texts = AccountingTexts::current();
-    setObjectName(QStringLiteral("journalLine%1").arg(index));
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    m_number = dataLabel(QStringLiteral("#%1").arg(index + 1), body, TextRole::tag);
-    look::setComponent(m_number, look::Component::pill);
-    look::setTone(m_number, look::Tone::primary);
-    head->addWidget(m_number);
-    head->addStretch(1);
-    m_remove = new QPushButton(body);
-    m_remove->setObjectName(QStringLiteral("removeLine"));
-    m_remove->setFlat(true);
-    m_remove->setToolTip(texts.removeLine);
-    m_remove->setAccessibleName(texts.removeLine);
-    look::setIcon(m_remove, QStringLiteral("delete"), look::Tone::error);
-    connect(m_remove, &QPushButton::clicked, this, [this] { m_draft.removeLine(m_index); });
-    head->addWidget(m_remove);
-    column->addLayout(head);
-    m_account = new AccountSearchField(accounts, body);
-    m_account->setObjectName(QStringLiteral("lineAccount"));
-    m_account->installEventFilter(this);
-    connect(m_account, &AccountSearchField::selected, this,
-            [this](const QString& id, const QString& name, const QString& code) {
-                edit([&](JournalEntryLine& line) {
-                    line.accountId = id;
-                    line.accountName = name;
-                    line.accountCode = code;
-                });
-            });
-    column->addWidget(m_account);
-    auto* amounts = new QHBoxLayout;
-    m_debit = amountField(QStringLiteral("debitField"), texts.debit, body);
-    m_credit = amountField(QStringLiteral("creditField"), texts.credit, body);
-    look::setHue(m_debit, Hue::green);
-    look::setHue(m_credit, Hue::red);
-    connect(m_debit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { typeAmount(true, text); });
-    connect(m_credit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { typeAmount(false, text); });
-    amounts->addWidget(m_debit, 1);
-    amounts->addWidget(m_credit, 1);
-    column->addLayout(amounts);
-    m_description = new QLineEdit(body);
-    m_description->setObjectName(QStringLiteral("lineDescription"));
-    m_description->setPlaceholderText(texts.lineDescription);
-    connect(m_description, &QLineEdit::textEdited, this, [this](const QString& text) {
-        edit([&](JournalEntryLine& line) {
-            line.description = text.isEmpty() ? std::nullopt : std::optional(text);
-        });
-    });
-    column->addWidget(m_description);
-    m_costCenter = new QComboBox(body);
-    m_costCenter->setObjectName(QStringLiteral("lineCostCenter"));
-    m_costCenter->setAccessibleName(texts.costCenter);
-    connect(m_costCenter, &QComboBox::activated, this, [this](int choice) {
-        const QString id = m_costCenter->itemData(choice).toString();
-        edit([&](JournalEntryLine& line) {
-            line.costCenterId = id.isEmpty() ? std::nullopt : std::optional(id);
-        });
-    });
-    column->addWidget(m_costCenter);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new LCard(body));
-}
-
-void JournalLineCard::edit(const std::function<void(JournalEntryLine&)>& change) {
-    if (m_index >= m_draft.lines().size())
-        return;
-    JournalEntryLine line = m_draft.lines()[m_index];
-    change(line);
-    m_draft.updateLine(m_index, line);
-}
-
-void JournalLineCard::typeAmount(bool debit, const QString& text) {
-    const double amount = typedAmount(text);
-    QLineEdit* other = debit ? m_credit : m_debit;
-    edit([&](JournalEntryLine& line) {
-        // An amount on one side empties the other; 0 keeps the other side.
-        if (amount > 0) {
-            other->clear();
-            line.debit = debit ? amount : 0.0;
-            line.credit = debit ? 0.0 : amount;
-        } else if (debit) {
-            line.debit = 0.0;
-        } else {
-            line.credit = 0.0;
-        }
-    });
-}
-
-void JournalLineCard::showLine(const JournalEntryLine& line, bool canRemove, bool locked,
-                               const QList<CostCenter>& costCenters) {
-    m_locked = locked;
-    m_remove->setVisible(canRemove);
-    m_account->setSelection(line.accountId, line.accountName);
-    const int places = m_draft.moneyPlaces();
-    if (places != m_places) {
-        // The fields take as many decimals as the base currency has.
-        m_places = places;
-        for (QLineEdit* field : {m_debit, m_credit}) {
-            delete field->validator();
-            field->setValidator(unsignedNumberValidator(places > 0, field, places));
-        }
-    }
-    if (typedAmount(m_debit->text()) != line.debit)
-        m_debit->setText(amountText(line.debit, places));
-    if (typedAmount(m_credit->text()) != line.credit)
-        m_credit->setText(amountText(line.credit, places));
-    if (m_description->text() != line.description.value_or(QString()))
-        m_description->setText(line.description.value_or(QString()));
-    // No active cost centre: no field at all.
-    m_costCenter->setVisible(!costCenters.isEmpty());
-    m_costCenter->clear();
-    m_costCenter->addItem(QStringLiteral("---"), QString());
-    int chosen = 0;
-    for (const CostCenter& centre : costCenters) {
-        m_costCenter->addItem(centre.code + QStringLiteral(" - ") + readingName(centre), centre.id);
-        if (line.costCenterId == centre.id)
-            chosen = m_costCenter->count() - 1;
-    }
-    m_costCenter->setCurrentIndex(chosen);
-}
-
-bool JournalLineCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_account && m_locked &&
-        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)) {
-        QTimer::singleShot(0, this, [this] { emit lockedTapped(); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 JournalEntryFormScreen::JournalEntryFormScreen(Services services,
                                                HeldDraft<JournalEntryDraft> draft, QWidget* parent)
@@ -230,9 +56,10 @@ JournalEntryFormScreen::JournalEntryFormScreen(Services services,
     body->setContentsMargins(0, 8, 0, 16);
     body->setSpacing(12);
     buildTop(body);
-    m_lines = new QVBoxLayout;
-    m_lines->setSpacing(10);
-    body->addLayout(m_lines);
+    m_lineModel = new JournalLinesModel(*m_draft, this);
+    m_lineView = new JournalLinesView(m_lineModel, m_services.accounts, content);
+    connect(m_lineView, &JournalLinesView::lockedTapped, this, [this] { confirmExpert(); });
+    body->addWidget(m_lineView);
     auto* addBelow =
         new LButton(AccountingTexts::current().addLine, LButtonVariant::outlined, content);
     addBelow->setObjectName(QStringLiteral("addLineBelow"));
@@ -244,17 +71,13 @@ JournalEntryFormScreen::JournalEntryFormScreen(Services services,
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     buildFooter(layout);
-    connect(m_draft.get(), &JournalEntryDraft::linesChanged, this,
-            &JournalEntryFormScreen::renderLines);
     connect(m_draft.get(), &JournalEntryDraft::changed, this, &JournalEntryFormScreen::render);
     m_costCenterWatch = m_services.database.watchSelect(
         CostCenter::table(), Query{.where = QStringLiteral("is_active = 1"),
                                    .orderBy = QStringLiteral("code ASC, name ASC")});
     connect(m_costCenterWatch.get(), &WatchBase::changed, this, [this] {
-        m_costCenters = m_costCenterWatch->value().value_or(QList<CostCenter>());
-        renderLines();
+        m_lineModel->setCostCenters(m_costCenterWatch->value().value_or(QList<CostCenter>()));
     });
-    renderLines();
     render();
     bindTask(
         this, m_services.database.run([](Session& s) { return money::baseDecimalPlaces(s); }),
@@ -408,21 +231,11 @@ void JournalEntryFormScreen::applyDefaults() {
         failed);
 }
 
-void JournalEntryFormScreen::renderLines() {
-    const QList<JournalEntryLine>& lines = m_draft->lines();
-    while (m_cards.size() > lines.size())
-        m_cards.takeLast()->deleteLater();
-    while (m_cards.size() < lines.size()) {
-        auto* card = new JournalLineCard(*m_draft, m_services.accounts, int(m_cards.size()),
-                                         m_lines->parentWidget());
-        connect(card, &JournalLineCard::lockedTapped, this, [this] { confirmExpert(); });
-        m_lines->addWidget(card);
-        m_cards.append(card);
-    }
-    const bool lockable = m_draft->type() != VoucherType::journal && !m_expertConfirmed;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        m_cards[i]->showLine(lines[i], lines.size() > 2, lockable && lines[i].hasAccount(),
-                             m_costCenters);
+QList<JournalLineEditor*> JournalEntryFormScreen::lineEditors() const {
+    QList<JournalLineEditor*> editors;
+    for (int row = 0; row < m_lineModel->rowCount(); ++row)
+        editors.append(m_lineView->lineEditor(row));
+    return editors;
 }
 
 void JournalEntryFormScreen::render() {
@@ -436,7 +249,9 @@ void JournalEntryFormScreen::render() {
     m_difference->setText(totals.isBalanced ? texts.balanced
                                             : Formatters::amount(totals.difference, places));
     look::setHue(m_difference, totals.isBalanced ? Hue::green : Hue::red);
-    m_lockNote->setVisible(m_draft->type() != VoucherType::journal && !m_expertConfirmed);
+    const bool locked = m_draft->type() != VoucherType::journal && !m_expertConfirmed;
+    m_lineModel->setAccountsLocked(locked);
+    m_lockNote->setVisible(locked);
     m_dateBox->setText(Formatters::date(m_draft->date()));
 }
 
@@ -448,7 +263,6 @@ bool JournalEntryFormScreen::confirmExpert() {
                               texts.expertProceed))
         return false;
     m_expertConfirmed = true;
-    renderLines();
     render();
     return true;
 }

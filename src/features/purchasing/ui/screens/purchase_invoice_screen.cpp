@@ -9,6 +9,7 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/document_page.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
@@ -92,49 +93,34 @@ QWidget* invoiceOrderCard(const PurchaseInvoiceSummary& summary, const Purchasin
     return card;
 }
 
-QWidget* invoiceItemsCard(const PurchaseInvoiceSummary& summary, const PurchasingTexts& texts) {
-    auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
+// The column heads over the lines, spaced as DocumentLineDelegate spaces a
+// line with a price (3 : 1 : 1 : 1).
+void invoiceLineHeads(QGridLayout* grid, QWidget* body, const PurchasingTexts& texts) {
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(6);
     grid->setColumnStretch(0, 3);
     for (int column = 1; column < 4; ++column)
         grid->setColumnStretch(column, 1);
     const QStringList captions{texts.productName, texts.quantity, texts.price, texts.total};
     for (int column = 0; column < 4; ++column) {
         QLabel* caption = dataLabel(captions[column], body, TextRole::caption, look::Tone::muted);
-        alignData(caption, column == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
+        if (column == 1)
+            caption->setAlignment(Qt::AlignCenter);
+        else
+            alignData(caption, column == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
         grid->addWidget(caption, 0, column);
     }
-    int row = 1;
-    for (qsizetype i = 0; i < summary.items.size(); ++i) {
-        const PurchaseInvoiceLineItem& item = summary.items[i];
-        grid->addWidget(invoiceDivider(body), row++, 0, 1, 4);
-        QLabel* name = dataLabel(item.productName, body, TextRole::body);
-        name->setWordWrap(true);
-        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-        alignToReadingStart(name);
-        grid->addWidget(name, row, 0);
-        const QStringList values{QString::number(item.quantity), Formatters::amount(item.unitPrice),
-                                 Formatters::amount(item.lineTotal)};
-        for (int column = 1; column < 4; ++column) {
-            QLabel* value = dataLabel(values[column - 1], body, TextRole::body);
-            alignData(value, Qt::AlignTrailing);
-            grid->addWidget(value, row, column);
-        }
-        ++row;
-        if (item.taxRate > 0) {
-            QLabel* tax =
-                dataLabel(texts.taxLine.arg(PurchaseInvoiceService::decimalText(item.taxRate),
-                                            Formatters::amount(item.taxAmount)),
-                          body, TextRole::caption, look::Tone::muted);
-            tax->setObjectName(QStringLiteral("taxLine"));
-            alignToReadingStart(tax);
-            grid->addWidget(tax, row++, 0, 1, 4);
-        }
-    }
-    auto* card = new LCard(body, texts.itemsOfOrder.arg(summary.itemCount));
+}
+
+QWidget* invoiceItemsCard(DocumentLinesModel* lines, int itemCount, const PurchasingTexts& texts) {
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(6);
+    invoiceLineHeads(grid, body, texts);
+    auto* view = new DocumentLinesView(lines, body);
+    view->setObjectName(QStringLiteral("invoiceLines"));
+    grid->addWidget(view, 1, 0, 1, 4);
+    auto* card = new LCard(body, texts.itemsOfOrder.arg(itemCount));
     card->setObjectName(QStringLiteral("invoiceItemsCard"));
     return card;
 }
@@ -237,11 +223,30 @@ QCoro::Task<void> cashRuleTold(QCoro::Task<QString> creating) {
 
 } // namespace
 
+QList<DocumentLineRow> PurchaseInvoiceScreen::lineRows(const PurchaseInvoiceSummary& summary) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    QList<DocumentLineRow> rows;
+    rows.reserve(summary.items.size());
+    // A taxed line tells its rate and tax under its product.
+    for (const PurchaseInvoiceLineItem& item : summary.items)
+        rows.append(
+            {.name = item.productName,
+             .detail = item.taxRate > 0
+                           ? texts.taxLine.arg(PurchaseInvoiceService::decimalText(item.taxRate),
+                                               Formatters::amount(item.taxAmount))
+                           : QString(),
+             .quantity = QString::number(item.quantity),
+             .amount = Formatters::amount(item.lineTotal),
+             .price = Formatters::amount(item.unitPrice)});
+    return rows;
+}
+
 PurchaseInvoiceScreen::PurchaseInvoiceScreen(Services services, QString orderId, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_orderId(std::move(orderId)) {
     setObjectName(QStringLiteral("purchaseInvoiceScreen"));
+    m_lines = new DocumentLinesModel(this);
     const PurchasingTexts& texts = PurchasingTexts::current();
     m_runner = makePurchasingRunner(
         this, m_services.router, [this](bool busy) { setBusy(busy); }, [this] { reload(); });
@@ -305,7 +310,8 @@ void PurchaseInvoiceScreen::showSummary(const PurchaseInvoiceSummary& summary) {
     }
     m_content->addWidget(invoiceHeaderBox(texts));
     m_content->addWidget(invoiceOrderCard(summary, texts));
-    m_content->addWidget(invoiceItemsCard(summary, texts));
+    m_lines->setLines(lineRows(summary));
+    m_content->addWidget(invoiceItemsCard(m_lines, summary.itemCount, texts));
     m_content->addWidget(invoiceSummaryCard(summary, texts));
     auto* payment = new QWidget;
     auto* paymentLayout = new QVBoxLayout(payment);

@@ -5,12 +5,14 @@
 #include <QWidget>
 
 class ActionRunner;
+class DocumentLinesModel;
 class LButton;
 class LTextField;
 class LoadStateStack;
 class QLabel;
 class QVBoxLayout;
 class Router;
+struct DocumentLineRow;
 
 // Turns one approved purchase order into a purchase invoice: previews the
 // order, its lines with their tax, the totals and the journal entry to be
@@ -32,6 +34,11 @@ public:
     // Confirms, then creates the invoice with the paid amount typed.
     void createInvoice();
     bool isBusy() const;
+    // The order's lines as the page shows them.
+    const DocumentLinesModel& lines() const { return *m_lines; }
+    // What each line of the summary shows: its product with its tax under
+    // it, its quantity, unit price and total.
+    static QList<DocumentLineRow> lineRows(const PurchaseInvoiceSummary& summary);
 
 signals:
     // The preview was read, or failed to read.
@@ -50,4 +57,5 @@ private:
     LButton* m_create = nullptr;
     LTextField* m_paid = nullptr;
     ActionRunner* m_runner = nullptr;
+    DocumentLinesModel* m_lines = nullptr;
 };
