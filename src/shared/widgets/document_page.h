@@ -59,7 +59,8 @@ struct LinesTotal {
 // no heads) over the view of the lines, which spans every column. The first
 // column, the line itself, takes three parts of the width and stands at the
 // reading start; the second is centred, the others stand at the end, each a
-// part wide, as DocumentLineDelegate paints the lines under them.
+// part wide, as DocumentLineDelegate paints the lines under them. The block
+// only builds: its widget lives on with the card or layout it is put in.
 class DocumentLinesBlock {
 public:
     DocumentLinesBlock(DocumentLinesModel* lines, const QStringList& heads, const QString& viewName,
