@@ -7,6 +7,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 
@@ -18,14 +19,11 @@
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const char* name = nullptr,
-                   look::Tone tone = look::Tone::normal) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+QLabel* wrappedLabel(QWidget* parent, TextRole role, look::Tone tone = look::Tone::normal,
+                     const QString& name = {}) {
+    QLabel* label = dataLabel(QString(), parent, role, tone);
     label->setWordWrap(true);
-    if (name)
-        label->setObjectName(name);
-    look::setTone(label, tone);
+    label->setObjectName(name);
     return label;
 }
 
@@ -51,12 +49,13 @@ StorageErrorScreen::StorageErrorScreen(Database& database, QWidget* parent)
     m_icon = new QLabel(column);
     m_icon->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_icon);
-    m_title = plainLabel(column, "storageErrorTitle");
-    look::setTextRole(m_title, TextRole::title);
+    m_title = wrappedLabel(column, TextRole::title, look::Tone::normal,
+                           QStringLiteral("storageErrorTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_title);
     columnLayout->addWidget(new LCard(buildDetails(), QString(), false, column));
-    m_note = plainLabel(column, "storageErrorNote", look::Tone::muted);
+    m_note =
+        wrappedLabel(column, TextRole::body, look::Tone::muted, QStringLiteral("storageErrorNote"));
     m_note->setAlignment(Qt::AlignCenter);
     columnLayout->addWidget(m_note);
     m_retry = new LButton(QString(), LButtonVariant::primary, column);
@@ -80,13 +79,15 @@ QWidget* StorageErrorScreen::buildDetails() {
     auto* rows = new QVBoxLayout(details);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    m_fileLabel = plainLabel(details, nullptr, look::Tone::muted);
-    m_file = plainLabel(details, "storageErrorFile");
+    m_fileLabel = wrappedLabel(details, TextRole::body, look::Tone::muted);
+    m_file = wrappedLabel(details, TextRole::body, look::Tone::normal,
+                          QStringLiteral("storageErrorFile"));
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A path reads left to right in either language.
     m_file->setLayoutDirection(Qt::LeftToRight);
-    m_causeLabel = plainLabel(details, nullptr, look::Tone::muted);
-    m_cause = plainLabel(details, "storageErrorCause", look::Tone::error);
+    m_causeLabel = wrappedLabel(details, TextRole::body, look::Tone::muted);
+    m_cause = wrappedLabel(details, TextRole::body, look::Tone::error,
+                           QStringLiteral("storageErrorCause"));
     rows->addWidget(m_fileLabel);
     rows->addWidget(m_file);
     rows->addSpacing(10);

@@ -4,9 +4,16 @@
 #include <QLabel>
 
 QLabel* dataLabel(const QString& text, QWidget* parent, TextRole role, look::Tone tone) {
+    QLabel* label = plainDataLabel(text, parent);
+    look::setText(label, role, tone);
+    return label;
+}
+
+QLabel* plainDataLabel(const QString& text, QWidget* parent, const QString& name) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    look::setText(label, role, tone);
+    if (!name.isEmpty())
+        label->setObjectName(name);
     return label;
 }
 

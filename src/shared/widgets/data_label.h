@@ -2,16 +2,21 @@
 
 #include "shared/theme/look.h"
 
+#include <QString>
 #include <Qt>
 
 class QLabel;
-class QString;
 class QWidget;
 
 // A label showing data (a name, a number, a note) as plain text, in `role`
 // and `tone`.
 QLabel* dataLabel(const QString& text, QWidget* parent, TextRole role,
                   look::Tone tone = look::Tone::normal);
+
+// A label showing data as plain text in the application's own font, its look
+// left to what it becomes (a pill, an avatar, a role set later): a text role
+// would outweigh a component's own size. Named `name` when one is given.
+QLabel* plainDataLabel(const QString& text, QWidget* parent, const QString& name = {});
 
 // Places a label's text at the start or end (`logical`: AlignLeading or
 // AlignTrailing, with any vertical flags) of the screen's reading direction.

@@ -2,9 +2,10 @@
 
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/scroll_column.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,13 +14,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DocumentPage buildDocumentPage(QWidget* page, const QString& title, const QString& emptyText,
-                               const std::function<void()>& reload) {
+                               const std::function<void()>& reload, const QString& emptyIcon) {
     DocumentPage parts;
     parts.layout = new QVBoxLayout(page);
-    auto* heading = new QLabel(title, page);
-    styleScreenTitle(heading);
-    parts.layout->addWidget(heading);
+    parts.title = addScreenTitle(parts.layout, page, title);
 
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
@@ -29,13 +30,22 @@ DocumentPage buildDocumentPage(QWidget* page, const QString& title, const QStrin
     parts.content->setContentsMargins(0, 8, 0, 16);
     parts.content->setSpacing(12);
     scroll->setWidget(content);
-    parts.states = new LoadStateStack(scroll, new LLoadingShimmer(LShimmerType::list, 6),
-                                      QStringLiteral("receipt"), emptyText, reload, page);
+    parts.states = new LoadStateStack(scroll, new LLoadingShimmer(LShimmerType::list, 6), emptyIcon,
+                                      emptyText, reload, page);
     parts.layout->addWidget(parts.states, 1);
     return parts;
 }
 
 namespace {
+
+// Where a column's head and figures stand: the line's own column at the
+// reading start, the second centred, the others at the end.
+void placeInColumn(QLabel* label, int column) {
+    if (column == 1)
+        label->setAlignment(Qt::AlignCenter);
+    else
+        alignData(label, column == 0 ? Qt::AlignLeading : Qt::AlignTrailing);
+}
 
 void addFactCaption(QGridLayout* grid, int row, const QString& label, const QString& icon,
                     QWidget* parent) {
@@ -48,11 +58,23 @@ void addFactCaption(QGridLayout* grid, int row, const QString& label, const QStr
         look::setIconPixmap(glyph, icon, look::Tone::muted, 16);
         line->addWidget(glyph);
     }
-    line->addWidget(dataLabel(label, caption, TextRole::caption, look::Tone::muted), 1);
+    QLabel* text = dataLabel(label, caption, TextRole::caption, look::Tone::muted);
+    text->setObjectName(QStringLiteral("factCaption"));
+    line->addWidget(text, 1);
     grid->addWidget(caption, row, 0);
 }
 
 } // namespace
+
+QGridLayout* factGrid(QWidget* body, int rowSpacing) {
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(rowSpacing);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
 
 void addFactRow(QGridLayout* grid, const QString& label, QWidget* value, const QString& icon,
                 QWidget* parent) {
@@ -77,4 +99,44 @@ QLabel* noteLabel(const QString& text, QWidget* parent, TextRole role) {
     label->setTextFormat(Qt::PlainText);
     look::setTextRole(label, role);
     return label;
+}
+
+DocumentLinesBlock::DocumentLinesBlock(DocumentLinesModel* lines, const QStringList& heads,
+                                       const QString& viewName, TextRole headRole, QWidget* parent)
+    : m_body(new QWidget(parent))
+    , m_grid(new QGridLayout(m_body))
+    , m_columns(std::max(int(heads.size()), 1)) {
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(12);
+    m_grid->setVerticalSpacing(8);
+    for (int column = 0; column < m_columns; ++column)
+        m_grid->setColumnStretch(column, column == 0 ? 3 : 1);
+    for (int column = 0; column < heads.size(); ++column) {
+        QLabel* head = dataLabel(heads[column], m_body, headRole, look::Tone::muted);
+        placeInColumn(head, column);
+        m_grid->addWidget(head, 0, column);
+    }
+    m_view = new DocumentLinesView(lines, m_body);
+    m_view->setObjectName(viewName);
+    m_grid->addWidget(m_view, m_grid->rowCount(), 0, 1, m_columns);
+}
+
+QList<QLabel*> DocumentLinesBlock::addTotals(const QString& caption,
+                                             const QList<LinesTotal>& figures) {
+    auto* heavy = new QFrame(m_body);
+    look::setComponent(heavy, look::Component::divider);
+    heavy->setMinimumHeight(2);
+    m_grid->addWidget(heavy, m_grid->rowCount(), 0, 1, m_columns);
+    const int row = m_grid->rowCount();
+    const int first = m_columns - int(figures.size());
+    m_grid->addWidget(dataLabel(caption, m_body, TextRole::label), row, 0, 1, first);
+    QList<QLabel*> shown;
+    for (int i = 0; i < figures.size(); ++i) {
+        QLabel* figure = dataLabel(figures[i].text, m_body, TextRole::label);
+        figure->setObjectName(figures[i].name);
+        placeInColumn(figure, first + i);
+        m_grid->addWidget(figure, row, first + i);
+        shown.append(figure);
+    }
+    return shown;
 }

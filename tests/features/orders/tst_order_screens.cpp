@@ -357,7 +357,7 @@ private slots:
         settleDatabase(f.db());
         QCOMPARE(textOf(refund.get(), "customerValue"), QStringLiteral("refund:gone"));
         auto missing = f.detail("nothing");
-        QVERIFY(missing->findChild<QWidget*>("orderMissing")->isVisible());
+        QVERIFY(missing->findChild<QWidget*>("emptyState")->isVisible());
     }
 
     void reprintIsTheStoredOrderOnPaper() {

@@ -122,7 +122,9 @@ private slots:
         QFETCH(ReturnKind, kind);
         Fixture f;
         auto screen = f.detail(kind, "nobody");
-        QCOMPARE(labelsNamed(screen.get(), "detailMessage"), QStringList{"No data available"});
+        QWidget* empty = screen->findChild<QWidget*>("emptyState");
+        QVERIFY(empty->isVisibleTo(screen.get()));
+        QVERIFY(labelsNamed(empty, QString()).contains("No data available"));
     }
 
     void theDetailShowsWhatIsStored() {
@@ -130,9 +132,9 @@ private slots:
         const QString tea = f.product("Tea", 1250);
         const QString id = f.salesReturn(tea, 3, 1250, {}, "bank");
         auto screen = f.detail(ReturnKind::sales, id);
-        QCOMPARE(labelsNamed(screen.get(), "infoLabel"),
+        QCOMPARE(labelsNamed(screen.get(), "factCaption"),
                  (QStringList{"Return Date", "Refund Method"}));
-        QCOMPARE(labelsNamed(screen.get(), "infoValue")[1], QStringLiteral("bank"));
+        QCOMPARE(labelsNamed(screen.get(), "refundMethodValue"), QStringList{"bank"});
         QCOMPARE(labelsNamed(screen.get(), "returnNumber"), QStringList{"SR-2026-00001"});
         QCOMPARE(lineTexts(*screen, DocumentLinesModel::DetailRole), QStringList{"3.0 x 1,250.00"});
         QCOMPARE(lineTexts(*screen, DocumentLinesModel::AmountRole), QStringList{"3,750.00"});

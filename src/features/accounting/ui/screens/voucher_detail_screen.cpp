@@ -8,7 +8,6 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
-#include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
 #include "shared/widgets/document_page.h"
 #include "shared/widgets/document_sections.h"
@@ -48,14 +47,6 @@ DocumentAction voucherAction(VoucherDetailScreen::Action action) {
             .destructive = true,
             .doneMessage = texts.voucherDeleted,
             .leavesPage = true};
-}
-
-QLabel* infoValue(const QString& text, const QString& name, QWidget* parent) {
-    QLabel* value = dataLabel(text, parent, TextRole::body);
-    value->setObjectName(name);
-    alignData(value, Qt::AlignTrailing);
-    value->setWordWrap(true);
-    return value;
 }
 
 QString sideAmount(double amount) {
@@ -126,19 +117,11 @@ void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
     const AccountingTexts& texts = AccountingTexts::current();
     const Voucher& voucher = voucherWithItems.voucher;
     auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(8);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    addFactRow(grid, texts.voucherNumber,
-               infoValue(voucher.voucherNumber, QStringLiteral("voucherNumberValue"), body), {},
-               body);
-    addFactRow(
-        grid, texts.voucherDate,
-        infoValue(Formatters::date(voucher.voucherDate), QStringLiteral("voucherDateValue"), body),
-        QStringLiteral("calendar"), body);
+    QGridLayout* grid = factGrid(body);
+    addFactRow(grid, texts.voucherNumber, voucher.voucherNumber, {},
+               QStringLiteral("voucherNumberValue"), body);
+    addFactRow(grid, texts.voucherDate, Formatters::date(voucher.voucherDate),
+               QStringLiteral("calendar"), QStringLiteral("voucherDateValue"), body);
     const StatusLook type = voucherTypeLook(voucher.type);
     auto* typePill = new StatusPill({type.label, type.hue, {}}, StatusPill::Size::small, body);
     typePill->setObjectName(QStringLiteral("voucherTypeValue"));
@@ -148,13 +131,10 @@ void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
     statusPill->setObjectName(QStringLiteral("voucherStatusValue"));
     addFactRow(grid, texts.voucherStatus, statusPill, {}, body);
     if (voucher.description && !voucher.description->isEmpty())
-        addFactRow(grid, texts.description,
-                   infoValue(*voucher.description, QStringLiteral("descriptionValue"), body), {},
-                   body);
-    addFactRow(grid, texts.totalAmount,
-               infoValue(Formatters::amount(voucher.totalAmount),
-                         QStringLiteral("totalAmountValue"), body),
-               {}, body);
+        addFactRow(grid, texts.description, *voucher.description, {},
+                   QStringLiteral("descriptionValue"), body);
+    addFactRow(grid, texts.totalAmount, Formatters::amount(voucher.totalAmount), {},
+               QStringLiteral("totalAmountValue"), body);
     auto* card = new LCard(body, texts.voucherDetail);
     card->setObjectName(QStringLiteral("voucherInfoCard"));
     m_sections.replaceInfo(card);
@@ -173,33 +153,9 @@ QList<DocumentLineRow> VoucherDetailScreen::lineRows(const VoucherWithItems& vou
 
 void VoucherDetailScreen::fillItems(const VoucherWithItems& voucher) {
     const AccountingTexts& texts = AccountingTexts::current();
-    auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    const auto header = [&](const QString& text, int column, Qt::Alignment align) {
-        QLabel* label = dataLabel(text, body, TextRole::caption, look::Tone::muted);
-        if (align == Qt::AlignCenter)
-            label->setAlignment(Qt::AlignCenter);
-        else
-            alignData(label, align);
-        grid->addWidget(label, 0, column);
-    };
-    header(texts.accountName, 0, Qt::AlignLeading);
-    header(texts.debit, 1, Qt::AlignCenter);
-    header(texts.credit, 2, Qt::AlignTrailing);
     m_lines->setLines(lineRows(voucher));
-    auto* view = new DocumentLinesView(m_lines, body);
-    view->setObjectName(QStringLiteral("voucherLines"));
-    grid->addWidget(view, 1, 0, 1, 3);
-    auto* heavy = new QFrame(body);
-    look::setComponent(heavy, look::Component::divider);
-    heavy->setMinimumHeight(2);
-    grid->addWidget(heavy, 2, 0, 1, 3);
+    DocumentLinesBlock block(m_lines, {texts.accountName, texts.debit, texts.credit},
+                             QStringLiteral("voucherLines"));
     double debit = 0.0;
     double credit = 0.0;
     for (const VoucherItem& item : voucher.items) {
@@ -210,18 +166,11 @@ void VoucherDetailScreen::fillItems(const VoucherWithItems& voucher) {
     // currency's last digit, as an approval checks them; in red otherwise.
     const Hue hue =
         money::agreeWithinHalfUnit(debit, credit, Formatters::basePlaces()) ? Hue::green : Hue::red;
-    grid->addWidget(dataLabel(texts.total, body, TextRole::label), 3, 0);
-    QLabel* debitTotal = dataLabel(Formatters::amount(debit), body, TextRole::label);
-    debitTotal->setObjectName(QStringLiteral("totalDebitValue"));
-    debitTotal->setAlignment(Qt::AlignCenter);
-    look::setHue(debitTotal, hue);
-    grid->addWidget(debitTotal, 3, 1);
-    QLabel* creditTotal = dataLabel(Formatters::amount(credit), body, TextRole::label);
-    creditTotal->setObjectName(QStringLiteral("totalCreditValue"));
-    alignData(creditTotal, Qt::AlignTrailing);
-    look::setHue(creditTotal, hue);
-    grid->addWidget(creditTotal, 3, 2);
-    auto* card = new LCard(body, texts.voucherItemsCount.arg(voucher.items.size()));
+    for (QLabel* total : block.addTotals(
+             texts.total, {{Formatters::amount(debit), QStringLiteral("totalDebitValue")},
+                           {Formatters::amount(credit), QStringLiteral("totalCreditValue")}}))
+        look::setHue(total, hue);
+    auto* card = new LCard(block.widget(), texts.voucherItemsCount.arg(voucher.items.size()));
     card->setObjectName(QStringLiteral("voucherItemsCard"));
     m_sections.replaceItems(card);
 }

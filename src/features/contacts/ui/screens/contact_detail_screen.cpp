@@ -18,6 +18,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
@@ -41,12 +42,6 @@ const QString editRoute = QStringLiteral("contact-edit");
 const QString receiptRoute = QStringLiteral("quick-receipt");
 const QString paymentRoute = QStringLiteral("quick-payment");
 const QString orderRoute = QStringLiteral("order-details");
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 template <class Ink> QLabel* iconLabel(const QString& icon, Ink ink, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -111,7 +106,7 @@ void ContactDetailScreen::buildFrame() {
     const ContactTexts& texts = ContactTexts::current();
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    m_title = plainLabel(texts.contactDetail, this);
+    m_title = plainDataLabel(texts.contactDetail, this);
     m_title->setObjectName(QStringLiteral("detailTitle"));
     styleScreenTitle(m_title);
     bar->addWidget(m_title, 1);
@@ -220,7 +215,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* avatar = plainLabel(ContactCardDelegate::initialOf(readingName(contact)), content);
+    auto* avatar = plainDataLabel(ContactCardDelegate::initialOf(readingName(contact)), content);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
@@ -228,7 +223,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
     look::setTextRole(avatar, TextRole::title);
     top->addWidget(avatar);
     auto* nameColumn = new QVBoxLayout;
-    auto* name = plainLabel(readingName(contact), content);
+    auto* name = plainDataLabel(readingName(contact), content);
     name->setObjectName(QStringLiteral("contactName"));
     name->setWordWrap(true);
     look::setTextRole(name, TextRole::heading);
@@ -236,7 +231,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
     for (const auto& [label, hue] : ContactCardDelegate::badgesOf(contact)) {
-        auto* badge = plainLabel(label, content);
+        auto* badge = plainDataLabel(label, content);
         badge->setObjectName(QStringLiteral("kindBadge"));
         look::setComponent(badge, look::Component::pill);
         look::setHue(badge, hue);
@@ -258,7 +253,7 @@ QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(iconLabel(icon, look::Tone::muted, 18, content));
-        auto* text = plainLabel(*value, content);
+        auto* text = plainDataLabel(*value, content);
         text->setObjectName(QStringLiteral("detailRow"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -300,12 +295,12 @@ void ContactDetailScreen::loadBalance() {
                                  : shown.incoming ? QStringLiteral("arrow-down")
                                                   : QStringLiteral("arrow-up");
             column->addWidget(iconLabel(icon, hue, 26, box), 0, Qt::AlignHCenter);
-            auto* figure = plainLabel(plainAmountText(shown.figure), box);
+            auto* figure = plainDataLabel(plainAmountText(shown.figure), box);
             figure->setObjectName(QStringLiteral("balanceFigure"));
             look::setTextRole(figure, TextRole::figureLarge);
             look::setHue(figure, hue);
             column->addWidget(figure, 0, Qt::AlignHCenter);
-            auto* wording = plainLabel(balanceWording(shown.wording), box);
+            auto* wording = plainDataLabel(balanceWording(shown.wording), box);
             wording->setObjectName(QStringLiteral("balanceWording"));
             look::setHue(wording, hue);
             column->addWidget(wording, 0, Qt::AlignHCenter);

@@ -9,9 +9,9 @@
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/document_page.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
-#include "shared/widgets/scroll_column.h"
 #include "shared/widgets/status_pill.h"
 
 #include <QFrame>
@@ -67,13 +67,11 @@ PayrollDetailScreen::PayrollDetailScreen(Services services, QString id, QWidget*
     , m_id(std::move(id)) {
     setObjectName(QStringLiteral("payrollDetailScreen"));
     const HrTexts& texts = HrTexts::current();
-    auto* layout = new QVBoxLayout(this);
-    addScreenTitle(layout, this, texts.payrollDetail);
-
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(12);
+    const DocumentPage page = buildDocumentPage(
+        this, texts.payrollDetail, texts.noData, [this] { reload(); }, QStringLiteral("payments"));
+    m_states = page.states;
+    QVBoxLayout* column = page.content;
+    QWidget* content = column->parentWidget();
     column->addWidget(buildHeader());
     m_action = new LButton(QString(), LButtonVariant::primary, content);
     m_action->setObjectName(QStringLiteral("payrollActionButton"));
@@ -106,10 +104,6 @@ PayrollDetailScreen::PayrollDetailScreen(Services services, QString id, QWidget*
     connect(m_delegate, &PayrollItemDelegate::openRequested, this,
             &PayrollDetailScreen::openPayslip);
     column->addWidget(m_view, 1);
-
-    m_states = new LoadStateStack(
-        content, nullptr, QStringLiteral("payments"), texts.noData, [this] { reload(); }, this);
-    layout->addWidget(m_states, 1);
     m_runner = new ActionRunner(
         this, {.router = m_services.router,
                .failureTexts =
@@ -129,7 +123,6 @@ PayrollDetailScreen::PayrollDetailScreen(Services services, QString id, QWidget*
         if (m_runRead)
             reload();
     });
-    m_states->showBusy();
     reload();
 }
 

@@ -14,14 +14,13 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/action_runner.h"
-#include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_page.h"
+#include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
-#include "shared/widgets/l_empty_state.h"
-#include "shared/widgets/l_loading_shimmer.h"
-#include "shared/widgets/message_bar.h"
-#include "shared/widgets/scroll_column.h"
+#include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/status_pill.h"
 
 #include <QDialog>
@@ -30,8 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,19 +38,12 @@ namespace {
 // At this width and wider the order's details and payment stand side by side.
 constexpr int sideBySideWidth = 600;
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 // A label of a text role, tone and name.
 QLabel* textLabel(const QString& text, QWidget* parent, TextRole role,
                   look::Tone tone = look::Tone::normal, const QString& name = {}) {
-    QLabel* label = plainLabel(text, parent, name);
-    look::setText(label, role, tone);
+    QLabel* label = dataLabel(text, parent, role, tone);
+    if (!name.isEmpty())
+        label->setObjectName(name);
     return label;
 }
 
@@ -65,17 +55,21 @@ QLabel* iconLabel(const QString& icon, Colour colour, int size, QWidget* parent)
     return label;
 }
 
-// An icon, the label filling the row, then the value (or a widget in its place).
-QHBoxLayout* detailRow(QWidget* parent, const QString& icon, const QString& label, QWidget* value) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(iconLabel(icon, look::Tone::faint, 16, parent));
-    row->addWidget(textLabel(label, parent, TextRole::caption), 1);
-    row->addWidget(value);
-    return row;
+QLabel* valueLabel(const QString& text, QWidget* parent, const QString& name = {}) {
+    QLabel* label = textLabel(text, parent, TextRole::label, look::Tone::normal, name);
+    alignData(label, Qt::AlignTrailing);
+    return label;
 }
 
-QLabel* valueLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-    return textLabel(text, parent, TextRole::label, look::Tone::normal, name);
+// A card's facts under its heading.
+QGridLayout* factsUnder(const QString& heading, QWidget* body) {
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(textLabel(heading, body, TextRole::subheading));
+    QGridLayout* grid = factGrid(nullptr, 10);
+    column->addLayout(grid);
+    return grid;
 }
 
 QString paymentCaption(const QString& method) {
@@ -120,55 +114,20 @@ OrderDetailScreen::OrderDetailScreen(Services services, QString orderId, QWidget
                                         emit statusChanged();
                                         reload();
                                     }});
-    auto* layout = new QVBoxLayout(this);
-    addScreenTitle(layout, this,
-                   OrderTexts::current().orderTitle.arg(
-                       document_numbers::sale(m_id, document_numbers::SaleForm::onRecord)))
-        ->setObjectName(QStringLiteral("orderTitle"));
-    buildStates();
+    const OrderTexts& texts = OrderTexts::current();
+    const DocumentPage page = buildDocumentPage(
+        this,
+        texts.orderTitle.arg(document_numbers::sale(m_id, document_numbers::SaleForm::onRecord)),
+        texts.noOrdersFound, [this] { reload(); });
+    page.title->setObjectName(QStringLiteral("orderTitle"));
+    m_contentLayout = page.content;
+    m_content = page.content->parentWidget();
+    m_states = page.states;
     reload();
 }
 
-void OrderDetailScreen::buildStates() {
-    const OrderTexts& texts = OrderTexts::current();
-    m_stack = new QStackedWidget(this);
-    m_loading = new LLoadingShimmer(LShimmerType::list, 6, std::nullopt, m_stack);
-    m_stack->addWidget(m_loading);
-
-    m_error = new QWidget(m_stack);
-    auto* error = new QVBoxLayout(m_error);
-    error->addStretch(1);
-    QLabel* icon = iconLabel(QStringLiteral("error"), look::Tone::error, 48, m_error);
-    error->addWidget(icon, 0, Qt::AlignHCenter);
-    error->addWidget(textLabel(texts.error, m_error, TextRole::heading), 0, Qt::AlignHCenter);
-    m_errorText = plainLabel({}, m_error, QStringLiteral("orderError"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    error->addWidget(m_errorText);
-    auto* retry = new LButton(texts.retry, LButtonVariant::outlined, m_error);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    connect(retry, &QPushButton::clicked, this, &OrderDetailScreen::reload);
-    error->addWidget(retry, 0, Qt::AlignHCenter);
-    error->addStretch(1);
-    m_stack->addWidget(m_error);
-
-    m_empty = new LEmptyState(QStringLiteral("receipt"), texts.noOrdersFound, {}, {}, {}, m_stack);
-    m_empty->setObjectName(QStringLiteral("orderMissing"));
-    m_stack->addWidget(m_empty);
-
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setObjectName(QStringLiteral("orderContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget(scroll);
-    m_contentLayout = new QVBoxLayout(m_content);
-    scroll->setWidget(m_content);
-    m_stack->addWidget(scroll);
-    layout()->addWidget(m_stack);
-}
-
 void OrderDetailScreen::reload() {
-    m_stack->setCurrentWidget(m_loading);
+    m_states->showBusy();
     bindTask(
         this, m_services.repository.getOrderWithItems(m_id),
         [this](const std::optional<OrderWithItems>& order) { showOrder(order); },
@@ -177,29 +136,24 @@ void OrderDetailScreen::reload() {
 
 void OrderDetailScreen::showError(const QString& error) {
     qCWarning(lcUi).noquote() << "OrderDetailScreen: read failed:" << error;
-    m_errorText->setText(error);
-    m_stack->setCurrentWidget(m_error);
+    m_states->showError(OrderTexts::current().error, error);
     emit loaded();
 }
 
 void OrderDetailScreen::showOrder(const std::optional<OrderWithItems>& order) {
     m_order = order;
     if (!order) {
-        m_stack->setCurrentWidget(m_empty);
+        m_states->showContent(true);
         emit loaded();
         return;
     }
     fillContent();
-    m_stack->setCurrentWidget(m_stack->widget(3));
+    m_states->showContent(false);
     emit loaded();
 }
 
 void OrderDetailScreen::fillContent() {
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_contentLayout);
     m_sideBySide = nullptr;
     m_customerValue = nullptr;
     m_busyButtons.clear();
@@ -257,22 +211,17 @@ QWidget* OrderDetailScreen::infoCard() {
     const Order& order = m_order->order;
     const OrderTexts& texts = OrderTexts::current();
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(textLabel(texts.orderDetails, body, TextRole::subheading));
-    column->addLayout(detailRow(body, QStringLiteral("calendar"), texts.date,
-                                valueLabel(Formatters::dateTime(order.createdAt), body)));
+    QGridLayout* facts = factsUnder(texts.orderDetails, body);
+    addFactRow(facts, texts.date, Formatters::dateTime(order.createdAt), QStringLiteral("calendar"),
+               {}, body, true);
     const bool pos = order.source == QLatin1String("pos");
-    column->addLayout(detailRow(body, pos ? QStringLiteral("pos") : QStringLiteral("globe"),
-                                texts.source,
-                                valueLabel(pos ? texts.pointOfSale : texts.onlineStore, body,
-                                           QStringLiteral("sourceValue"))));
+    addFactRow(facts, texts.source, pos ? texts.pointOfSale : texts.onlineStore,
+               pos ? QStringLiteral("pos") : QStringLiteral("globe"), QStringLiteral("sourceValue"),
+               body, true);
     if (order.customerId && !order.customerId->isEmpty()) {
         // The id stands in until the name is read, and when no contact has it.
         m_customerValue = valueLabel(*order.customerId, body, QStringLiteral("customerValue"));
-        column->addLayout(
-            detailRow(body, QStringLiteral("person"), texts.customer, m_customerValue));
+        addFactRow(facts, texts.customer, m_customerValue, QStringLiteral("person"), body);
         QPointer<QLabel> target = m_customerValue;
         bindTask(this, m_services.repository.getCustomerName(*order.customerId),
                  [target](const std::optional<QString>& name) {
@@ -283,7 +232,7 @@ QWidget* OrderDetailScreen::infoCard() {
     if (order.couponCode && !order.couponCode->isEmpty()) {
         QLabel* code = valueLabel(*order.couponCode, body, QStringLiteral("couponValue"));
         look::setHue(code, Hue::green);
-        column->addLayout(detailRow(body, QStringLiteral("tag"), texts.couponCode, code));
+        addFactRow(facts, texts.couponCode, code, QStringLiteral("tag"), body);
     }
     return new LCard(body, {}, false, m_content);
 }
@@ -292,16 +241,13 @@ QWidget* OrderDetailScreen::paymentCard() {
     const Order& order = m_order->order;
     const OrderTexts& texts = OrderTexts::current();
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(textLabel(texts.paymentMethod, body, TextRole::subheading));
-    column->addLayout(detailRow(
-        body, OrderCardDelegate::paymentIcon(order.paymentMethod), texts.paymentMethod,
-        valueLabel(paymentCaption(order.paymentMethod), body, QStringLiteral("paymentValue"))));
-    column->addLayout(
-        detailRow(body, QStringLiteral("tag"), texts.orderStatus,
-                  new StatusPill(orderStatusLook(order), StatusPill::Size::small, body)));
+    QGridLayout* facts = factsUnder(texts.paymentMethod, body);
+    addFactRow(facts, texts.paymentMethod, paymentCaption(order.paymentMethod),
+               OrderCardDelegate::paymentIcon(order.paymentMethod), QStringLiteral("paymentValue"),
+               body, true);
+    addFactRow(facts, texts.orderStatus,
+               new StatusPill(orderStatusLook(order), StatusPill::Size::small, body),
+               QStringLiteral("tag"), body);
     return new LCard(body, {}, false, m_content);
 }
 
@@ -331,25 +277,10 @@ QWidget* OrderDetailScreen::itemsCard() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(textLabel(texts.itemsHeading(items.size()), body, TextRole::subheading));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 1);
-    const Qt::Alignment end = Qt::AlignTrailing | Qt::AlignVCenter;
-    const QStringList headers{texts.products, texts.quantity, texts.price, texts.total};
-    for (int c = 0; c < headers.size(); ++c) {
-        QLabel* header = textLabel(headers[c], body, TextRole::tag, look::Tone::muted);
-        grid->addWidget(header, 0, c,
-                        c == 0 ? Qt::AlignLeading : (c == 1 ? Qt::AlignHCenter : end));
-    }
     m_lines->setLines(lineRows(items));
-    auto* view = new DocumentLinesView(m_lines, body);
-    view->setObjectName(QStringLiteral("orderLines"));
-    grid->addWidget(view, 1, 0, 1, headers.size());
-    column->addLayout(grid);
+    DocumentLinesBlock block(m_lines, {texts.products, texts.quantity, texts.price, texts.total},
+                             QStringLiteral("orderLines"), TextRole::tag, body);
+    column->addWidget(block.widget());
     return new LCard(body, {}, false, m_content);
 }
 

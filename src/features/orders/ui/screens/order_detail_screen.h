@@ -10,12 +10,12 @@
 class ActionRunner;
 class DocumentLinesModel;
 class LButton;
+class LoadStateStack;
 class PrintService;
 struct DocumentLineRow;
 class PrintSettingsStore;
 class QBoxLayout;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 class Router;
 
@@ -64,7 +64,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildStates();
     void showOrder(const std::optional<OrderWithItems>& order);
     void showError(const QString& error);
     void fillContent();
@@ -80,11 +79,7 @@ private:
     Services m_services;
     QString m_id;
     std::optional<OrderWithItems> m_order;
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_loading = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
-    QWidget* m_empty = nullptr;
+    LoadStateStack* m_states = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QBoxLayout* m_sideBySide = nullptr;

@@ -10,6 +10,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/data_text.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/tile_painting.h"
@@ -94,12 +95,6 @@ private:
     CheckoutState& m_checkout;
 };
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 CustomerPicker::CustomerPicker(CheckoutState& checkout, ContactRepository& contacts,
@@ -144,11 +139,11 @@ void CustomerPicker::buildHeader() {
     auto* icon = new QLabel(m_header);
     look::setIconPixmap(icon, "person", look::Tone::primary, 20);
     row->addWidget(icon);
-    auto* title = plainLabel(texts.selectCustomer, m_header);
+    auto* title = plainDataLabel(texts.selectCustomer, m_header);
     look::setTextRole(title, TextRole::label);
     row->addWidget(title);
     row->addStretch(1);
-    m_name = plainLabel(QString(), m_header);
+    m_name = plainDataLabel(QString(), m_header);
     m_name->setObjectName("customerName");
     row->addWidget(m_name);
     row->addSpacing(4);
@@ -186,12 +181,12 @@ void CustomerPicker::buildSection() {
     column->addWidget(m_walkIn);
 
     m_body = new QStackedWidget(m_section);
-    m_loading = plainLabel(QStringLiteral("…"), m_body);
+    m_loading = plainDataLabel(QStringLiteral("…"), m_body);
     m_loading->setAlignment(Qt::AlignCenter);
-    m_failed = plainLabel(texts.error, m_body);
+    m_failed = plainDataLabel(texts.error, m_body);
     look::setTone(m_failed, look::Tone::error);
     m_failed->setContentsMargins(8, 8, 8, 8);
-    m_none = plainLabel(texts.noCustomersFound, m_body);
+    m_none = plainDataLabel(texts.noCustomersFound, m_body);
     m_none->setObjectName("noCustomers");
     look::setText(m_none, TextRole::caption, look::Tone::muted);
     m_none->setContentsMargins(12, 12, 12, 12);

@@ -19,6 +19,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/network_image_loader.h"
@@ -43,19 +44,11 @@ const QString editRoute = QStringLiteral("product-edit");
 constexpr int detailPictureSize = 80;
 constexpr int variantRowHeight = 56;
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 // A small rounded chip of text on a ground.
 // A pill of text: neutral, or in a hue's tint.
 QLabel* chip(const QString& text, QWidget* parent, const QString& name,
              std::optional<Hue> hue = std::nullopt) {
-    auto* label = plainLabel(text, parent, name);
+    auto* label = plainDataLabel(text, parent, name);
     look::setComponent(label, look::Component::pill);
     if (hue)
         look::setHue(label, *hue);
@@ -98,15 +91,15 @@ QWidget* figureCard(const QString& name, const QString& label, const QString& va
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(2);
-    auto* caption = plainLabel(label, card);
+    auto* caption = plainDataLabel(label, card);
     look::setText(caption, TextRole::caption, look::Tone::muted);
     column->addWidget(caption);
-    auto* figure = plainLabel(value, card, QStringLiteral("figureValue"));
+    auto* figure = plainDataLabel(value, card, QStringLiteral("figureValue"));
     look::setTextRole(figure, TextRole::figure);
     look::setHue(figure, hue);
     column->addWidget(figure);
     if (!second.isEmpty()) {
-        auto* line = plainLabel(second, card, QStringLiteral("figureSecond"));
+        auto* line = plainDataLabel(second, card, QStringLiteral("figureSecond"));
         look::setText(line, TextRole::fine, look::Tone::muted);
         column->addWidget(line);
     }
@@ -118,9 +111,9 @@ QLabel* addDetailRow(QVBoxLayout* column, const QString& label, const QString& v
                      const QString& name) {
     QWidget* parent = column->parentWidget();
     auto* row = new QHBoxLayout;
-    auto* caption = plainLabel(label, parent);
+    auto* caption = plainDataLabel(label, parent);
     look::setText(caption, TextRole::caption, look::Tone::muted);
-    auto* text = plainLabel(value, parent, name);
+    auto* text = plainDataLabel(value, parent, name);
     look::setTextRole(text, TextRole::label);
     text->setWordWrap(true);
     row->addWidget(caption);
@@ -148,7 +141,7 @@ void ProductDetailScreen::buildFrame() {
     const ProductDetailTexts& texts = ProductDetailTexts::current();
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* title = plainLabel(texts.productDetails, this, QStringLiteral("detailTitle"));
+    auto* title = plainDataLabel(texts.productDetails, this, QStringLiteral("detailTitle"));
     styleScreenTitle(title);
     bar->addWidget(title, 1);
     m_edit = new LButton(texts.edit, LButtonVariant::outlined, this);
@@ -175,7 +168,7 @@ void ProductDetailScreen::buildFrame() {
     auto* spinner = makeProgressBar(m_busy, QString(), 0);
     spinner->setFixedSize(120, 6);
     busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_message = plainLabel(QString(), m_states, QStringLiteral("detailMessage"));
+    m_message = plainDataLabel(QString(), m_states, QStringLiteral("detailMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_states->addWidget(m_busy);
@@ -255,7 +248,7 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     const QString name = readingName(product, layoutDirection() == Qt::RightToLeft);
-    auto* title = plainLabel(name, content, QStringLiteral("productName"));
+    auto* title = plainDataLabel(name, content, QStringLiteral("productName"));
     title->setWordWrap(true);
     look::setTextRole(title, TextRole::heading);
     column->addWidget(title);
@@ -274,7 +267,7 @@ QWidget* ProductDetailScreen::buildHeaderCard(const Product& product) {
         auto* icon = new QLabel(flag);
         look::setIconPixmap(icon, QStringLiteral("layers"), look::Tone::primary, 14);
         flagRow->addWidget(icon);
-        auto* hasVariants = plainLabel(texts.hasVariants, flag, QStringLiteral("hasVariants"));
+        auto* hasVariants = plainDataLabel(texts.hasVariants, flag, QStringLiteral("hasVariants"));
         look::setText(hasVariants, TextRole::tag, look::Tone::primary);
         flagRow->addWidget(hasVariants);
         column->addWidget(flag, 0, Qt::AlignLeading);
@@ -362,7 +355,7 @@ QWidget* ProductDetailScreen::buildVariants(const Product& product) {
     auto* icon = new QLabel(content);
     look::setIconPixmap(icon, QStringLiteral("layers"), look::Tone::primary, 20);
     header->addWidget(icon);
-    auto* title = plainLabel(texts.variants, content);
+    auto* title = plainDataLabel(texts.variants, content);
     look::setTextRole(title, TextRole::label);
     header->addWidget(title, 1);
     auto* add = new LButton(texts.addVariant, LButtonVariant::outlined, content);
@@ -381,7 +374,7 @@ QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
     states->setObjectName(QStringLiteral("variantStates"));
     auto* busy = makeProgressBar(states, QStringLiteral("variantsBusy"), 0);
     busy->setMaximumHeight(4);
-    auto* error = plainLabel(QString(), states, QStringLiteral("variantsError"));
+    auto* error = plainDataLabel(QString(), states, QStringLiteral("variantsError"));
     error->setWordWrap(true);
     look::setTone(error, look::Tone::error);
     auto* empty = new QWidget(states);
@@ -390,7 +383,7 @@ QWidget* ProductDetailScreen::buildVariantList(QWidget* parent) {
     auto* emptyIcon = new QLabel(empty);
     look::setIconPixmap(emptyIcon, QStringLiteral("layers"), look::Tone::faint, 32);
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    auto* emptyText = plainLabel(texts.noVariants, empty);
+    auto* emptyText = plainDataLabel(texts.noVariants, empty);
     look::setTone(emptyText, look::Tone::muted);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
 

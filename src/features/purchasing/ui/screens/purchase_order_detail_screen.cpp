@@ -16,22 +16,16 @@
 #include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
-#include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/load_state_stack.h"
-#include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_pill.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-// A label with an optional icon before it, the value at the end.
 
 // How each of a purchase order's actions asks and what it says once done.
 DocumentAction purchaseOrderAction(PurchaseOrderDetailScreen::Action action) {
@@ -125,12 +119,7 @@ void PurchaseOrderDetailScreen::fillInfo(const PurchaseOrderDetail& detail) {
     const PurchasingTexts& texts = PurchasingTexts::current();
     const PurchaseOrder& order = detail.order.order;
     auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(10);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = factGrid(body, 10);
     addFactRow(grid, texts.poNumber, document_numbers::purchaseOrder(order), {},
                QStringLiteral("poNumberValue"), body);
     addFactRow(grid, texts.supplier, detail.supplierName.value_or(order.supplierId), {},
@@ -188,40 +177,14 @@ QList<DocumentLineRow> PurchaseOrderDetailScreen::lineRows(const PurchaseOrderDe
 
 void PurchaseOrderDetailScreen::fillItems(const PurchaseOrderDetail& detail) {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    const auto header = [&](const QString& text, int column, Qt::Alignment align) {
-        QLabel* label = dataLabel(text, body, TextRole::caption, look::Tone::muted);
-        if (align == Qt::AlignCenter)
-            label->setAlignment(Qt::AlignCenter);
-        else
-            alignData(label, align);
-        grid->addWidget(label, 0, column);
-    };
-    header(texts.productName, 0, Qt::AlignLeading);
-    header(texts.quantity, 1, Qt::AlignCenter);
-    header(texts.total, 2, Qt::AlignTrailing);
     m_lines->setLines(lineRows(detail));
-    auto* view = new DocumentLinesView(m_lines, body);
-    view->setObjectName(QStringLiteral("poLines"));
-    grid->addWidget(view, 1, 0, 1, 3);
-    auto* heavy = new QFrame(body);
-    look::setComponent(heavy, look::Component::divider);
-    heavy->setMinimumHeight(2);
-    grid->addWidget(heavy, 2, 0, 1, 3);
-    grid->addWidget(dataLabel(texts.grandTotal, body, TextRole::label), 3, 0, 1, 2);
-    QLabel* total = dataLabel(Formatters::amount(detail.order.order.totalAmount), body,
-                              TextRole::label, look::Tone::primary);
-    total->setObjectName(QStringLiteral("itemsGrandTotal"));
-    alignData(total, Qt::AlignTrailing);
-    grid->addWidget(total, 3, 2);
-    auto* card = new LCard(body, texts.itemsCount.arg(detail.order.items.size()));
+    DocumentLinesBlock block(m_lines, {texts.productName, texts.quantity, texts.total},
+                             QStringLiteral("poLines"));
+    const QList<QLabel*> total = block.addTotals(
+        texts.grandTotal,
+        {{Formatters::amount(detail.order.order.totalAmount), QStringLiteral("itemsGrandTotal")}});
+    look::setTone(total.first(), look::Tone::primary);
+    auto* card = new LCard(block.widget(), texts.itemsCount.arg(detail.order.items.size()));
     card->setObjectName(QStringLiteral("poItemsCard"));
     m_sections.replaceItems(card);
 }

@@ -9,27 +9,19 @@
 #include "shared/widgets/action_runner.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/document_lines.h"
+#include "shared/widgets/document_page.h"
+#include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/screen_title.h"
+#include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/status_pill.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int infoLabelWidth = 120;
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 // A stored return's lines (sales or purchase items alike) as the screen
 // shows them; the tax is what the line's total holds above its price.
@@ -86,23 +78,12 @@ ReturnDetailScreen::ReturnDetailScreen(Services services, ReturnKind kind, QStri
                                            },
                                        .reload = [this] { load(); }});
     const ReturnTexts& texts = ReturnTexts::current();
-    auto* layout = new QVBoxLayout(this);
-    auto* title =
-        new QLabel(kind == ReturnKind::sales ? texts.salesReturns : texts.purchaseReturns, this);
-    styleScreenTitle(title);
-    layout->addWidget(title);
-    m_stack = new QStackedWidget(this);
-    m_message = plainLabel(QString(), m_stack, QStringLiteral("detailMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    look::setTone(m_message, look::Tone::muted);
-    m_stack->addWidget(m_message);
-    m_scroll = new QScrollArea(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(m_scroll);
-    layout->addWidget(m_stack, 1);
-    showMessage(QString());
+    const DocumentPage page = buildDocumentPage(
+        this, kind == ReturnKind::sales ? texts.salesReturns : texts.purchaseReturns, texts.noData,
+        [this] { load(); });
+    m_content = page.content;
+    m_content->setSpacing(10);
+    m_states = page.states;
     load();
 }
 
@@ -110,15 +91,10 @@ bool ReturnDetailScreen::isBusy() const {
     return m_runner->isBusy();
 }
 
-void ReturnDetailScreen::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_stack->setCurrentWidget(m_message);
-}
-
 void ReturnDetailScreen::load() {
     const auto failed = [this](const QString& error) {
         qCWarning(lcUi).noquote() << "ReturnDetailScreen: read failed:" << error;
-        showMessage(error);
+        m_states->showError(ReturnTexts::current().error, error);
         emit loaded();
     };
     ReturnRepository& repository = m_services.repository;
@@ -148,36 +124,28 @@ void ReturnDetailScreen::load() {
         failed);
 }
 
-QWidget* ReturnDetailScreen::infoRow(const QString& label, const QString& value, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("infoRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    auto* caption = plainLabel(label, row, QStringLiteral("infoLabel"));
-    caption->setFixedWidth(infoLabelWidth);
-    caption->setAlignment(Qt::AlignTop);
-    alignToReadingStart(caption);
-    look::setText(caption, TextRole::caption, look::Tone::muted);
-    auto* shown = plainLabel(value, row, QStringLiteral("infoValue"));
-    shown->setWordWrap(true);
-    shown->setAlignment(Qt::AlignTop);
-    alignToReadingStart(shown);
-    look::setTextRole(shown, TextRole::body);
-    line->addWidget(caption);
-    line->addWidget(shown, 1);
-    return row;
+void ReturnDetailScreen::addFacts(const Shown& shown, QGridLayout* facts, QWidget* parent) {
+    const ReturnTexts& texts = ReturnTexts::current();
+    addFactRow(facts, texts.returnDate, Formatters::date(shown.returnDate), {},
+               QStringLiteral("returnDateValue"), parent);
+    if (m_kind == ReturnKind::sales && !shown.refundMethod.isEmpty())
+        addFactRow(facts, texts.refundMethod, shown.refundMethod, {},
+                   QStringLiteral("refundMethodValue"), parent);
+    if (shown.reason)
+        addFactRow(facts, texts.reason, *shown.reason, {}, QStringLiteral("reasonValue"), parent);
+    if (shown.notes)
+        addFactRow(facts, texts.notes, *shown.notes, {}, QStringLiteral("notesValue"), parent);
 }
 
 QWidget* ReturnDetailScreen::buildHeader(const Shown& shown, QWidget* parent) {
-    const ReturnTexts& texts = ReturnTexts::current();
     auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("headerCard"));
     look::setComponent(header, look::Component::card);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 14, 16, 14);
     auto* top = new QHBoxLayout;
-    auto* number = plainLabel(shown.number, header, QStringLiteral("returnNumber"));
-    look::setTextRole(number, TextRole::heading);
+    QLabel* number = dataLabel(shown.number, header, TextRole::heading);
+    number->setObjectName(QStringLiteral("returnNumber"));
     alignToReadingStart(number);
     top->addWidget(number, 1);
     auto* pill = new StatusPill(statusLookOfWire<ReturnStatus>(shown.statusText),
@@ -185,13 +153,9 @@ QWidget* ReturnDetailScreen::buildHeader(const Shown& shown, QWidget* parent) {
     pill->setObjectName(QStringLiteral("returnStatusBadge"));
     top->addWidget(pill);
     headerColumn->addLayout(top);
-    headerColumn->addWidget(infoRow(texts.returnDate, Formatters::date(shown.returnDate), header));
-    if (m_kind == ReturnKind::sales && !shown.refundMethod.isEmpty())
-        headerColumn->addWidget(infoRow(texts.refundMethod, shown.refundMethod, header));
-    if (shown.reason)
-        headerColumn->addWidget(infoRow(texts.reason, *shown.reason, header));
-    if (shown.notes)
-        headerColumn->addWidget(infoRow(texts.notes, *shown.notes, header));
+    QGridLayout* facts = factGrid(nullptr);
+    headerColumn->addLayout(facts);
+    addFacts(shown, facts, header);
     return header;
 }
 
@@ -201,26 +165,21 @@ QWidget* ReturnDetailScreen::buildLines(const Shown& shown, QWidget* parent) {
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* heading = plainLabel(texts.returnItems, section);
-    look::setTextRole(heading, TextRole::subheading);
-    column->addWidget(heading);
+    column->addWidget(dataLabel(texts.returnItems, section, TextRole::subheading));
     m_lines->setLines(returnLineRows(shown.lines));
-    auto* view = new DocumentLinesView(m_lines, section);
-    view->setObjectName(QStringLiteral("returnLines"));
-    column->addWidget(view);
+    column->addWidget(
+        DocumentLinesBlock(m_lines, {}, QStringLiteral("returnLines"), TextRole::caption, section)
+            .widget());
 
     auto* totalCard = new QFrame(section);
     totalCard->setObjectName(QStringLiteral("totalCard"));
     look::setComponent(totalCard, look::Component::band);
     auto* totalRow = new QHBoxLayout(totalCard);
     totalRow->setContentsMargins(16, 14, 16, 14);
-    auto* caption = plainLabel(texts.returnTotal, totalCard);
-    look::setTextRole(caption, TextRole::label);
-    totalRow->addWidget(caption, 1);
-    auto* total =
-        plainLabel(Formatters::amount(shown.total), totalCard, QStringLiteral("returnTotal"));
-    look::setTextRole(total, TextRole::figureLarge);
-    look::setTone(total, look::Tone::primary);
+    totalRow->addWidget(dataLabel(texts.returnTotal, totalCard, TextRole::label), 1);
+    QLabel* total = dataLabel(Formatters::amount(shown.total), totalCard, TextRole::figureLarge,
+                              look::Tone::primary);
+    total->setObjectName(QStringLiteral("returnTotal"));
     totalRow->addWidget(total);
     column->addWidget(totalCard);
     return section;
@@ -253,21 +212,18 @@ void ReturnDetailScreen::addAction(const Shown& shown, QWidget* parent) {
 void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
     m_status = shown ? shown->status : std::nullopt;
     if (!shown) {
-        showMessage(ReturnTexts::current().noData);
+        m_states->showContent(true);
         emit loaded();
         return;
     }
-    auto* host = new QWidget(m_scroll);
-    host->setObjectName(QStringLiteral("detailBody"));
-    auto* column = new QVBoxLayout(host);
-    column->setSpacing(10);
-    column->addWidget(buildHeader(*shown, host));
-    column->addWidget(buildLines(*shown, host));
+    // The page's sections of the read before go; the new ones take their place.
+    clearLayout(m_content);
+    QWidget* host = m_content->parentWidget();
+    m_content->addWidget(buildHeader(*shown, host));
+    m_content->addWidget(buildLines(*shown, host));
     addAction(*shown, host);
-    column->addStretch(1);
-    // The scroll area deletes the body it showed before (and its button).
-    m_scroll->setWidget(host);
-    m_stack->setCurrentWidget(m_scroll);
+    m_content->addStretch(1);
+    m_states->showContent(false);
     emit loaded();
 }
 

@@ -7,9 +7,9 @@
 class ActionRunner;
 class DocumentLinesModel;
 class LButton;
-class QLabel;
-class QScrollArea;
-class QStackedWidget;
+class LoadStateStack;
+class QGridLayout;
+class QVBoxLayout;
 class Router;
 struct DocumentLineRow;
 
@@ -60,19 +60,17 @@ signals:
 private:
     void load();
     void render(const std::optional<Shown>& shown);
-    void showMessage(const QString& text);
     QWidget* buildHeader(const Shown& shown, QWidget* parent);
     QWidget* buildLines(const Shown& shown, QWidget* parent);
     void addAction(const Shown& shown, QWidget* parent);
-    QWidget* infoRow(const QString& label, const QString& value, QWidget* parent);
+    void addFacts(const Shown& shown, QGridLayout* facts, QWidget* parent);
 
     Services m_services;
     ReturnKind m_kind;
     QString m_id;
     std::optional<ReturnStatus> m_status;
-    QStackedWidget* m_stack;
-    QLabel* m_message;
-    QScrollArea* m_scroll;
+    LoadStateStack* m_states;
+    QVBoxLayout* m_content;
     LButton* m_action = nullptr;
     ActionRunner* m_runner;
     DocumentLinesModel* m_lines;

@@ -10,6 +10,7 @@
 #include "features/stock/ui/stock_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -45,12 +46,6 @@ QString reasonLabel(StockAdjustmentReason reason) {
     return texts.reasonPurchase;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product product,
@@ -63,14 +58,14 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     const StockTexts& texts = StockTexts::current();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 16);
-    auto* title = plainLabel(texts.stockAdjustment, this);
+    auto* title = plainDataLabel(texts.stockAdjustment, this);
     look::setTextRole(title, TextRole::heading);
     layout->addWidget(title);
-    auto* name = plainLabel(StockListModel::displayName(m_product), this);
+    auto* name = plainDataLabel(StockListModel::displayName(m_product), this);
     name->setObjectName(QStringLiteral("productName"));
     look::setTextRole(name, TextRole::subheading);
     layout->addWidget(name);
-    auto* current = plainLabel(
+    auto* current = plainDataLabel(
         texts.currentStock + QStringLiteral(": ") + stockQuantityText(m_product.quantity), this);
     current->setObjectName(QStringLiteral("currentStock"));
     look::setText(current, TextRole::body, look::Tone::muted);
@@ -85,7 +80,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
     connect(m_quantity, &LTextField::edited, this, [this] { m_quantity->setError(std::nullopt); });
     connect(m_quantity, &LTextField::submitted, this, &StockAdjustmentSheet::submit);
     layout->addWidget(m_quantity);
-    auto* reasonCaption = plainLabel(texts.reason, this);
+    auto* reasonCaption = plainDataLabel(texts.reason, this);
     look::setText(reasonCaption, TextRole::caption, look::Tone::muted);
     layout->addWidget(reasonCaption);
     m_reason = new QComboBox(this);
@@ -110,7 +105,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(StockRepository& repository, Product 
 
 void StockAdjustmentSheet::buildDirection(QVBoxLayout* layout) {
     const StockTexts& texts = StockTexts::current();
-    auto* type = plainLabel(texts.adjustmentType, this);
+    auto* type = plainDataLabel(texts.adjustmentType, this);
     look::setText(type, TextRole::caption, look::Tone::muted);
     layout->addWidget(type);
     auto* row = new QHBoxLayout;

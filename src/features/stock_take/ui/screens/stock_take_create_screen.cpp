@@ -12,6 +12,7 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_search_bar.h"
@@ -34,12 +35,11 @@ namespace {
 
 constexpr int pickerMaxHeight = 250;
 
-QLabel* plainLabel(const QString& text, QWidget* parent, TextRole role,
-                   look::Tone tone = look::Tone::normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+// The page's texts wrap within its column.
+QLabel* wrappedLabel(const QString& text, QWidget* parent, TextRole role,
+                     look::Tone tone = look::Tone::normal) {
+    QLabel* label = dataLabel(text, parent, role, tone);
     label->setWordWrap(true);
-    look::setText(label, role, tone);
     return label;
 }
 
@@ -95,10 +95,10 @@ void StockTakeCreateScreen::buildForm(QWidget* page) {
     look::setIconPixmap(icon, QStringLiteral("inventory"), look::Tone::primary, 56);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto* heading = plainLabel(texts.newStockTake, page, TextRole::heading);
+    auto* heading = wrappedLabel(texts.newStockTake, page, TextRole::heading);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto* intro = plainLabel(texts.createIntro, page, TextRole::body, look::Tone::muted);
+    auto* intro = wrappedLabel(texts.createIntro, page, TextRole::body, look::Tone::muted);
     intro->setAlignment(Qt::AlignCenter);
     column->addWidget(intro);
 
@@ -107,7 +107,7 @@ void StockTakeCreateScreen::buildForm(QWidget* page) {
     m_referenceField->lineEdit()->setReadOnly(true);
     column->addWidget(m_referenceField);
 
-    column->addWidget(plainLabel(texts.date, page, TextRole::caption, look::Tone::muted));
+    column->addWidget(wrappedLabel(texts.date, page, TextRole::caption, look::Tone::muted));
     m_dateEdit = new QDateEdit(page);
     m_dateEdit->setObjectName(QStringLiteral("dateField"));
     m_dateEdit->setCalendarPopup(true);
@@ -118,7 +118,7 @@ void StockTakeCreateScreen::buildForm(QWidget* page) {
     connect(m_dateEdit, &QDateEdit::userDateChanged, this, &StockTakeCreateScreen::setDate);
     column->addWidget(m_dateEdit);
 
-    column->addWidget(plainLabel(texts.countType, page, TextRole::subheading));
+    column->addWidget(wrappedLabel(texts.countType, page, TextRole::subheading));
     m_scopeChips = new LChipRow(page);
     m_scopeChips->setObjectName(QStringLiteral("scopeChips"));
     m_scopeChips->setItems(
@@ -132,7 +132,8 @@ void StockTakeCreateScreen::buildForm(QWidget* page) {
     column->addWidget(m_scopeChips);
     buildScopePickers(column);
 
-    column->addWidget(plainLabel(texts.notesOptional, page, TextRole::caption, look::Tone::muted));
+    column->addWidget(
+        wrappedLabel(texts.notesOptional, page, TextRole::caption, look::Tone::muted));
     m_notes = new QPlainTextEdit(page);
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setFixedHeight(QFontMetrics(look::font(TextRole::body)).lineSpacing() * 3 + 16);
@@ -158,7 +159,7 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     auto* categoryColumn = new QVBoxLayout(m_categoryBox);
     categoryColumn->setContentsMargins(0, 0, 0, 0);
     categoryColumn->addWidget(
-        plainLabel(texts.category, m_categoryBox, TextRole::caption, look::Tone::muted));
+        wrappedLabel(texts.category, m_categoryBox, TextRole::caption, look::Tone::muted));
     m_categoryCombo = new QComboBox(m_categoryBox);
     m_categoryCombo->setObjectName(QStringLiteral("categoryCombo"));
     connect(m_categoryCombo, &QComboBox::activated, this, [this](int index) {
@@ -166,8 +167,8 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
         setCategory(id.isEmpty() ? std::nullopt : std::optional(id));
     });
     categoryColumn->addWidget(m_categoryCombo);
-    m_categoryError = plainLabel(CommonTexts::current().fieldRequired, m_categoryBox,
-                                 TextRole::caption, look::Tone::error);
+    m_categoryError = wrappedLabel(CommonTexts::current().fieldRequired, m_categoryBox,
+                                   TextRole::caption, look::Tone::error);
     m_categoryError->setObjectName(QStringLiteral("categoryRequired"));
     categoryColumn->addWidget(m_categoryError);
     column->addWidget(m_categoryBox);
@@ -194,7 +195,7 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     auto* search = new LSearchBar(texts.search, LSearchBar::defaultDebounceMs, m_productBox);
     search->setObjectName(QStringLiteral("productSearch"));
     productColumn->addWidget(search);
-    m_chosenCount = plainLabel({}, m_productBox, TextRole::label, look::Tone::primary);
+    m_chosenCount = wrappedLabel({}, m_productBox, TextRole::label, look::Tone::primary);
     m_chosenCount->setObjectName(QStringLiteral("chosenCount"));
     productColumn->addWidget(m_chosenCount);
     m_products = new StockTakeProductPickerModel(m_services.repository, m_services.database, this);
@@ -208,7 +209,7 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     m_productView->setSelectionMode(QAbstractItemView::NoSelection);
     look::setComponent(m_productView, look::Component::card);
     productColumn->addWidget(m_productView);
-    m_noProducts = plainLabel(texts.noProducts, m_productBox, TextRole::body, look::Tone::muted);
+    m_noProducts = wrappedLabel(texts.noProducts, m_productBox, TextRole::body, look::Tone::muted);
     m_noProducts->setObjectName(QStringLiteral("noProducts"));
     productColumn->addWidget(m_noProducts);
     column->addWidget(m_productBox);
