@@ -11,8 +11,12 @@
 #include "features/finance/ui/finance_feature.h"
 #include "features/finance/ui/screens/currency_screen.h"
 #include "features/finance/ui/screens/fixed_assets_screen.h"
+#include "features/finance/ui/screens/partners_screen.h"
+#include "features/finance/ui/screens/tax_screen.h"
 #include "shared/widgets/l_bottom_sheet.h"
+#include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_sheet.h"
 
 namespace {
 
@@ -77,19 +81,46 @@ void seedFinance(FinanceFeature& finance) {
                             .joinDate = now.addYears(-2)});
 }
 
+// A list's two sheets, each its own window: a new record's saved empty (its
+// refusals showing) and a stored record's as it opens.
+template <typename Screen, typename Record>
+void shootSheets(Screen* screen, const Record& stored, const QString& name, const Stage& stage) {
+    if (!screen)
+        return;
+    const auto saveAs = [&stage, &name](MasterSheet* sheet, const QString& state) {
+        settle(300);
+        save(
+            *sheet,
+            QStringLiteral("%1/%2-sheet%3-%4.png").arg(stage.folder, name, state, stage.look.name));
+        sheet->reject();
+        settle(50);
+    };
+    MasterSheet* fresh = screen->openSheet(std::nullopt);
+    settle(100);
+    fresh->saveButton()->click();
+    saveAs(fresh, QStringLiteral("-refused"));
+    saveAs(screen->openSheet(stored), QString());
+}
+
 } // namespace
 
 void financeShots(const Stage& stage) {
     const auto& [context, features, root, folder, look, sizes, data] = stage;
     // The currencies (with a converted amount and a rate history), the
-    // fixed assets (and one asset's figures), the taxes and the partners.
+    // fixed assets (and one asset's figures), the taxes and the partners,
+    // with the add and edit sheets of each list.
     FinanceFeature& finance = featureOf<FinanceFeature>(features);
     seedFinance(finance);
     for (const Size& size : sizes) {
         root.resize(size.size);
         const auto shoot = shooter(root, folder, look, size);
+        // The sheets open as windows of their own, whatever the window's size.
+        const bool sheets = &size == &sizes.first();
         context.router().go("/currency");
         shoot("currency");
+        if (sheets)
+            shootSheets(root.findChild<CurrencyScreen*>(), finance.currencies().items().at(1),
+                        QStringLiteral("currency"), stage);
         if (auto* currencies = root.findChild<CurrencyScreen*>()) {
             currencies->tabs()->setCurrentIndex(1);
             currencies->amountField()->setText("250");
@@ -106,10 +137,18 @@ void financeShots(const Stage& stage) {
             shoot("fixed-asset-detail");
             detail->dismiss();
             settle(50);
+            if (sheets)
+                shootSheets(assets, assets->assets().first(), QStringLiteral("fixed-asset"), stage);
         }
         context.router().go("/tax");
         shoot("tax");
+        if (sheets)
+            shootSheets(root.findChild<TaxScreen*>(), finance.taxes().items().first(),
+                        QStringLiteral("tax"), stage);
         context.router().go("/partners");
         shoot("partners");
+        if (sheets)
+            shootSheets(root.findChild<PartnersScreen*>(), finance.partners().items().first(),
+                        QStringLiteral("partner"), stage);
     }
 }

@@ -6,6 +6,10 @@
 #include "features/users/data/user_repository.h"
 #include "features/users/ui/screens/users_screen.h"
 #include "features/users/ui/users_feature.h"
+#include "shared/widgets/l_bottom_sheet.h"
+#include "shared/widgets/l_button.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -65,5 +69,23 @@ void usersShots(const Stage& stage) {
             save(root, QStringLiteral("%1/users-%2-%3-%4.png")
                            .arg(folder, QLatin1String(name), look.name, size.name));
         }
+        // Each sheet new and saved empty (its refusals showing), then
+        // filled from a stored record.
+        const auto shootSheet = [&](LBottomSheet* sheet, const QString& name, bool saved) {
+            settle(300);
+            if (saved)
+                if (auto* button = sheet->findChild<QPushButton*>("saveButton"))
+                    button->click();
+            settle(200);
+            save(root, QStringLiteral("%1/%2-%3-%4.png").arg(folder, name, look.name, size.name));
+            sheet->dismiss();
+            settle(300);
+        };
+        const UserRole manager = users.state().roles.last();
+        screen->showTab(UsersScreen::Tab::users);
+        shootSheet(screen->openUserSheet(std::nullopt), "user-sheet-refused", true);
+        shootSheet(screen->openUserSheet(users.state().users.first()), "user-sheet", false);
+        shootSheet(screen->openRoleSheet(std::nullopt), "role-sheet-refused", true);
+        shootSheet(screen->openRoleSheet(manager), "role-sheet", false);
     }
 }

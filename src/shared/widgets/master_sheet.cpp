@@ -1,6 +1,8 @@
 #include "shared/widgets/master_sheet.h"
 
+#include "core/data/action_outcome.h"
 #include "core/l10n/common_texts.h"
+#include "core/utils/bound_task.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -55,4 +57,15 @@ void MasterSheet::showError(const QString& error) {
 void MasterSheet::setSaving(bool saving) {
     m_saving = saving;
     m_save->setLoading(saving);
+}
+
+void MasterSheet::runSave(QCoro::Task<void> write) {
+    setSaving(true);
+    bindTask(this, runAction(std::move(write)), [this](const ActionOutcome& outcome) {
+        setSaving(false);
+        if (outcome.kind == ActionOutcome::Kind::done)
+            accept();
+        else
+            showError(outcome.message);
+    });
 }

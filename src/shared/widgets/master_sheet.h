@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <qcoro/qcorotask.h>
+
 class LButton;
 class LTextField;
 class QVBoxLayout;
@@ -23,6 +25,9 @@ public:
     void showError(const QString& error);
     void setSaving(bool saving);
     bool saving() const { return m_saving; }
+    // Runs the save's write while Save shows it is busy: once it is done the
+    // sheet closes, else its outcome's message shows and the input stays.
+    void runSave(QCoro::Task<void> write);
 
 signals:
     void saveRequested();

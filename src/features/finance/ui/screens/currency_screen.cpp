@@ -3,14 +3,15 @@
 #include "core/data/action_outcome.h"
 #include "core/data/figure_bounds.h"
 #include "core/l10n/reading_name.h"
-#include "core/utils/bound_task.h"
 #include "core/utils/form_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "core/utils/number_parser.h"
 #include "features/finance/data/currency_repository.h"
 #include "features/finance/data/finance_texts.h"
+#include "features/finance/providers/currency_form.h"
 #include "features/finance/providers/currency_state.h"
+#include "features/finance/ui/screens/finance_field_message.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -67,6 +68,66 @@ QLabel* mutedCaption(const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     look::setText(label, TextRole::caption, look::Tone::muted);
     return label;
+}
+
+// The currency sheet's inputs, read into and filled from its form's fields.
+struct CurrencyInputs {
+    LTextField* code = nullptr;
+    LTextField* name = nullptr;
+    LTextField* nameAr = nullptr;
+    LTextField* symbol = nullptr;
+    LTextField* rate = nullptr;
+    LTextField* places = nullptr;
+
+    currency_form::Fields typed() const {
+        return {.code = code->text(),
+                .name = name->text(),
+                .nameAr = nameAr->text(),
+                .symbol = symbol->text(),
+                .rate = rate->text(),
+                .places = places->text()};
+    }
+
+    void show(const currency_form::Fields& fields) const {
+        code->setText(fields.code);
+        name->setText(fields.name);
+        nameAr->setText(fields.nameAr);
+        symbol->setText(fields.symbol);
+        rate->setText(fields.rate);
+        places->setText(fields.places);
+    }
+
+    void showErrors(const currency_form::Check& check) const {
+        const FinanceTexts& texts = FinanceTexts::current();
+        code->setError(fieldMessage(check.code, texts.twoToFourCharacters));
+        name->setError(fieldMessage(check.name));
+        symbol->setError(fieldMessage(check.symbol));
+        rate->setError(fieldMessage(check.rate, texts.mustBePositive));
+        places->setError(fieldMessage(check.places, texts.zeroToFour));
+    }
+};
+
+CurrencyInputs addCurrencyInputs(MasterSheet* sheet) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    CurrencyInputs in;
+    in.code =
+        sheet->addField(QStringLiteral("codeField"), texts.currencyCode, QStringLiteral("tag"));
+    in.code->setHint(texts.currencyCodeHint);
+    in.name = sheet->addField(QStringLiteral("nameField"), texts.currencyName,
+                              QStringLiteral("currency"));
+    in.nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
+                                QStringLiteral("language"));
+    in.symbol =
+        sheet->addField(QStringLiteral("symbolField"), texts.symbol, QStringLiteral("payments"));
+    in.symbol->setHint(texts.symbolHint);
+    in.rate =
+        sheet->addField(QStringLiteral("rateField"), texts.exchangeRate, QStringLiteral("swap"));
+    in.rate->setCaption(texts.againstBase);
+    in.rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.places = sheet->addField(QStringLiteral("placesField"), texts.decimalPlaces,
+                                QStringLiteral("numbers"));
+    in.places->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    return in;
 }
 
 } // namespace
@@ -277,104 +338,32 @@ MasterSheet* CurrencyScreen::openSheet(const std::optional<CurrencyItem>& curren
     const FinanceTexts& texts = FinanceTexts::current();
     auto* sheet = new MasterSheet(currency ? texts.editCurrency : texts.addNewCurrency, this);
     sheet->setObjectName(QStringLiteral("currencySheet"));
-    LTextField* code =
-        sheet->addField(QStringLiteral("codeField"), texts.currencyCode, QStringLiteral("tag"));
-    code->setHint(texts.currencyCodeHint);
-    code->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        const qsizetype length = text.trimmed().size();
-        if (length < 2 || length > 4)
-            return FinanceTexts::current().twoToFourCharacters;
-        return std::nullopt;
-    });
-    LTextField* name = sheet->addField(QStringLiteral("nameField"), texts.currencyName,
-                                       QStringLiteral("currency"));
-    name->setValidator(LTextField::required);
-    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
-                                         QStringLiteral("language"));
-    LTextField* symbol =
-        sheet->addField(QStringLiteral("symbolField"), texts.symbol, QStringLiteral("payments"));
-    symbol->setHint(texts.symbolHint);
-    symbol->setValidator(LTextField::required);
-    LTextField* rate =
-        sheet->addField(QStringLiteral("rateField"), texts.exchangeRate, QStringLiteral("swap"));
-    rate->setCaption(texts.againstBase);
-    rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    rate->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        const std::optional<double> value = parseUserNumber(text);
-        if (!value || *value <= 0 || *value > money::largestAmount)
-            return FinanceTexts::current().mustBePositive;
-        return std::nullopt;
-    });
-    LTextField* places = sheet->addField(QStringLiteral("placesField"), texts.decimalPlaces,
-                                         QStringLiteral("numbers"));
-    places->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    places->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        const std::optional<qint64> value = parseUserWholeNumber(text);
-        if (!value || *value < 0 || *value > 4)
-            return FinanceTexts::current().zeroToFour;
-        return std::nullopt;
-    });
-    places->setText(QStringLiteral("2"));
+    const CurrencyInputs inputs = addCurrencyInputs(sheet);
+    const currency_form::Fields opened = currency_form::shown(currency);
+    inputs.show(opened);
     if (currency) {
-        code->setText(currency->code);
-        code->setEnabled(false);
-        name->setText(currency->name);
-        nameAr->setText(currency->nameAr.value_or(QString()));
-        symbol->setText(currency->symbol);
-        rate->setText(QString::number(currency->exchangeRate, 'f', 2));
-        rate->setEnabled(!currency->isBase);
-        places->setText(QString::number(currency->decimalPlaces));
+        inputs.code->setEnabled(false);
+        inputs.rate->setEnabled(!currency->isBase);
     }
-    const QString shownRate = rate->text();
+    CurrencyRepository& repository = m_services.repository;
     connect(sheet, &MasterSheet::saveRequested, sheet,
-            [this, sheet, currency, code, name, nameAr, symbol, rate, places, shownRate] {
-                bool valid = name->validate();
-                valid = symbol->validate() && valid;
-                valid = places->validate() && valid;
+            [sheet, currency, opened, inputs, &repository] {
+                const currency_form::Check check =
+                    currency_form::check(currency, opened, inputs.typed());
+                inputs.showErrors(check);
+                if (!check.record)
+                    return;
+                const currency_form::Record& r = *check.record;
                 if (!currency)
-                    valid = code->validate() && valid;
-                if (!currency || !currency->isBase)
-                    valid = rate->validate() && valid;
-                if (!valid)
-                    return;
-                const int digits = int(*parseUserWholeNumber(places->text()));
-                if (currency) {
-                    CurrencyRepository& repository = m_services.repository;
-                    repository.update(currency->id, name->text().trimmed(),
-                                      blankAsNone(nameAr->text()), symbol->text().trimmed(),
-                                      digits);
-                    // A rate text left as shown keeps the stored rate (3.6725
-                    // is shown as 3.67).
-                    if (!currency->isBase && rate->text() != shownRate) {
-                        const double typed = *parseUserNumber(rate->text());
-                        if (typed != currency->exchangeRate)
-                            repository.updateRate(currency->id, typed);
-                    }
-                    sheet->accept();
-                    return;
-                }
-                sheet->setSaving(true);
-                bindTask(
-                    sheet,
-                    runAction(withoutResult(m_services.repository.add(
-                        code->text().trimmed(), name->text().trimmed(), blankAsNone(nameAr->text()),
-                        symbol->text().trimmed(), *parseUserNumber(rate->text()), digits))),
-                    [sheet](const ActionOutcome& o) {
-                        sheet->setSaving(false);
-                        if (o.kind == ActionOutcome::Kind::done)
-                            sheet->accept();
-                        else
-                            sheet->showError(o.message);
-                    });
+                    return sheet->runSave(withoutResult(
+                        repository.add(r.code, r.name, r.nameAr, r.symbol, *r.rate, r.places)));
+                repository.update(currency->id, r.name, r.nameAr, r.symbol, r.places);
+                if (r.rate)
+                    repository.updateRate(currency->id, *r.rate);
+                sheet->accept();
             });
     sheet->open();
-    (currency ? name : code)->setFocus();
+    (currency ? inputs.name : inputs.code)->setFocus();
     return sheet;
 }
 

@@ -5,15 +5,16 @@
 #include "core/l10n/reading_name.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
-#include "core/utils/form_text.h"
 #include "core/utils/formatters.h"
-#include "core/utils/money.h"
-#include "core/utils/number_parser.h"
 #include "features/finance/data/finance_texts.h"
 #include "features/finance/data/fixed_asset_repository.h"
+#include "features/finance/providers/asset_form.h"
 #include "features/finance/providers/asset_list_state.h"
+#include "features/finance/ui/screens/finance_field_message.h"
+#include "features/finance/ui/screens/sheet_date_row.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
@@ -23,7 +24,6 @@
 #include "shared/widgets/master_sheet.h"
 #include "shared/widgets/screen_title.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,8 +33,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -48,35 +46,101 @@ QString whole(double amount) {
     return Formatters::amount(amount, 0);
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // One figure of the detail sheet: its label at the start, its value at the end.
 void addDetailRow(QVBoxLayout* column, QWidget* parent, const QString& label,
                   const QString& value) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 6, 0, 6);
-    QLabel* name = plainLabel(label, parent);
-    look::setTone(name, look::Tone::muted);
-    row->addWidget(name);
+    row->addWidget(dataLabel(label, parent, TextRole::body, look::Tone::muted));
     row->addStretch(1);
-    QLabel* figure = plainLabel(value, parent);
-    look::setTextRole(figure, TextRole::label);
-    row->addWidget(figure);
+    row->addWidget(dataLabel(value, parent, TextRole::label));
     column->addLayout(row);
 }
 
-// The refusal of a typed figure: none when it reads as a number within the
-// largest amount that passes `accept`.
-std::optional<QString> figureError(const QString& text, const std::function<bool(double)>& accept,
-                                   const QString& refusal) {
-    const std::optional<double> value = parseUserNumber(text);
-    if (!value || std::abs(*value) > money::largestAmount || !accept(*value))
-        return refusal;
-    return std::nullopt;
+// The asset sheet's inputs, read into and filled from its form's fields.
+struct AssetInputs {
+    LTextField* name = nullptr;
+    LTextField* nameAr = nullptr;
+    std::shared_ptr<QDateTime> purchaseDate;
+    QPushButton* dateButton = nullptr;
+    LTextField* price = nullptr;
+    QComboBox* method = nullptr;
+    LTextField* life = nullptr;
+    LTextField* salvage = nullptr;
+    LTextField* location = nullptr;
+    LTextField* notes = nullptr;
+
+    asset_form::Fields typed() const {
+        return {.name = name->text(),
+                .nameAr = nameAr->text(),
+                .purchaseDate = *purchaseDate,
+                .price = price->text(),
+                .method = DepreciationMethod(method->currentData().toInt()),
+                .lifeYears = life->text(),
+                .salvage = salvage->text(),
+                .location = location->text(),
+                .notes = notes->text()};
+    }
+
+    void show(const asset_form::Fields& fields) const {
+        name->setText(fields.name);
+        nameAr->setText(fields.nameAr);
+        *purchaseDate = fields.purchaseDate;
+        dateButton->setText(Formatters::date(fields.purchaseDate));
+        price->setText(fields.price);
+        method->setCurrentIndex(method->findData(int(fields.method)));
+        life->setText(fields.lifeYears);
+        salvage->setText(fields.salvage);
+        location->setText(fields.location);
+        notes->setText(fields.notes);
+    }
+
+    void showErrors(const asset_form::Check& check) const {
+        const FinanceTexts& texts = FinanceTexts::current();
+        name->setError(fieldMessage(check.name));
+        price->setError(fieldMessage(check.price, texts.invalidValue));
+        life->setError(fieldMessage(check.life, texts.atLeastOne));
+        salvage->setError(fieldMessage(check.salvage, texts.enterValidNumber, texts.invalidValue));
+    }
+};
+
+// The asset sheet's fields, in their order. A stored asset's purchase date
+// and price cannot change.
+AssetInputs addAssetInputs(MasterSheet* sheet, bool stored, QDate today) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    AssetInputs in;
+    in.name =
+        sheet->addField(QStringLiteral("nameField"), texts.assetName, QStringLiteral("building"));
+    in.nameAr = sheet->addField(QStringLiteral("nameArField"), texts.assetNameArabic,
+                                QStringLiteral("language"));
+    in.purchaseDate = std::make_shared<QDateTime>();
+    in.dateButton = addDateRow(sheet, {.label = texts.purchaseDate,
+                                       .buttonName = QStringLiteral("purchaseDateButton"),
+                                       .pickerName = QStringLiteral("purchaseDatePicker"),
+                                       .date = in.purchaseDate,
+                                       .latest = today});
+    in.dateButton->setEnabled(!stored);
+    in.price = sheet->addField(QStringLiteral("priceField"), texts.purchasePrice,
+                               QStringLiteral("payments"));
+    in.price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.price->setEnabled(!stored);
+    sheet->addRow(dataLabel(texts.depreciationMethod, sheet, TextRole::body));
+    in.method = new QComboBox(sheet);
+    in.method->setObjectName(QStringLiteral("methodBox"));
+    in.method->addItem(texts.straightLine, int(DepreciationMethod::straightLine));
+    in.method->addItem(texts.decliningBalance, int(DepreciationMethod::decliningBalance));
+    sheet->addRow(in.method);
+    in.life = sheet->addField(QStringLiteral("lifeField"), texts.usefulLifeYears,
+                              QStringLiteral("history"));
+    in.life->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    in.salvage = sheet->addField(QStringLiteral("salvageField"), texts.salvageValue,
+                                 QStringLiteral("payments"));
+    in.salvage->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.location = sheet->addField(QStringLiteral("locationField"), texts.location,
+                                  QStringLiteral("location"));
+    in.notes =
+        sheet->addField(QStringLiteral("notesField"), texts.notes, QStringLiteral("document"));
+    return in;
 }
 
 // Closes the asset's detail sheet, when there is one still open.
@@ -165,13 +229,11 @@ void FixedAssetsScreen::buildSummary(QWidget* parent) {
         look::setHue(chip, hue);
         auto* column = new QVBoxLayout(chip);
         column->setContentsMargins(10, 6, 10, 6);
-        QLabel* caption = plainLabel(label, chip);
-        look::setTextRole(caption, TextRole::caption);
+        QLabel* caption = dataLabel(label, chip, TextRole::caption);
         look::setHue(caption, hue);
         column->addWidget(caption);
-        QLabel* value = plainLabel(QString(), chip);
+        QLabel* value = dataLabel(QString(), chip, TextRole::figure);
         value->setObjectName(QStringLiteral("assetSummaryValue"));
-        look::setTextRole(value, TextRole::figure);
         look::setHue(value, hue);
         column->addWidget(value);
         m_summaryValues.append(value);
@@ -250,14 +312,11 @@ LBottomSheet* FixedAssetsScreen::openDetail(const FixedAssetModel& asset) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    QLabel* heading = plainLabel(readingName(asset), body);
+    QLabel* heading = dataLabel(readingName(asset), body, TextRole::heading);
     heading->setObjectName(QStringLiteral("assetDetailName"));
-    look::setTextRole(heading, TextRole::heading);
     column->addWidget(heading);
     if (asset.location && !asset.location->isEmpty()) {
-        QLabel* where = plainLabel(*asset.location, body);
-        look::setTone(where, look::Tone::muted);
-        column->addWidget(where);
+        column->addWidget(dataLabel(*asset.location, body, TextRole::body, look::Tone::muted));
     }
     addDetailRow(column, body, texts.purchaseDate, Formatters::date(asset.purchaseDate));
     addDetailRow(column, body, texts.purchasePrice, whole(asset.purchasePrice));
@@ -331,162 +390,22 @@ MasterSheet* FixedAssetsScreen::openSheet(const std::optional<FixedAssetModel>& 
     const FinanceTexts& texts = FinanceTexts::current();
     auto* sheet = new MasterSheet(asset ? texts.editAsset : texts.addNewAsset, this);
     sheet->setObjectName(QStringLiteral("assetSheet"));
-    LTextField* name =
-        sheet->addField(QStringLiteral("nameField"), texts.assetName, QStringLiteral("building"));
-    name->setValidator(LTextField::required);
-    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.assetNameArabic,
-                                         QStringLiteral("language"));
-
-    // The purchase date: a button showing the choice, opening a calendar.
-    auto chosenDate =
-        std::make_shared<QDateTime>(asset ? asset->purchaseDate : m_services.clock.now());
-    sheet->addRow(plainLabel(texts.purchaseDate, sheet));
-    auto* date = new QPushButton(Formatters::date(*chosenDate), sheet);
-    date->setObjectName(QStringLiteral("purchaseDateButton"));
-    look::setComponent(date, look::Component::field);
-    date->setEnabled(!asset);
-    sheet->addRow(date);
-    const QDate today = m_services.clock.today();
-    connect(date, &QPushButton::clicked, sheet, [sheet, date, chosenDate, today] {
-        auto* dialog = new QDialog(sheet);
-        dialog->setObjectName(QStringLiteral("purchaseDatePicker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* calendar = new QCalendarWidget(dialog);
-        calendar->setMinimumDate(QDate(2000, 1, 1));
-        calendar->setMaximumDate(today);
-        calendar->setSelectedDate(chosenDate->date());
-        layout->addWidget(calendar);
-        const auto choose = [dialog, date, chosenDate](QDate day) {
-            *chosenDate = QDateTime(day, QTime(0, 0));
-            date->setText(Formatters::date(*chosenDate));
-            dialog->accept();
-        };
-        connect(calendar, &QCalendarWidget::clicked, dialog, choose);
-        connect(calendar, &QCalendarWidget::activated, dialog, choose);
-        dialog->open();
+    const asset_form::Fields opened = asset_form::shown(asset, m_services.clock.now());
+    const AssetInputs inputs = addAssetInputs(sheet, asset.has_value(), m_services.clock.today());
+    inputs.show(opened);
+    FixedAssetRepository& repository = m_services.repository;
+    connect(sheet, &MasterSheet::saveRequested, sheet, [sheet, asset, opened, inputs, &repository] {
+        const asset_form::Check check = asset_form::check(asset, opened, inputs.typed());
+        inputs.showErrors(check);
+        if (!check.record)
+            return;
+        if (const auto* edit = std::get_if<FixedAssetEdit>(&*check.record))
+            sheet->runSave(repository.update(*edit));
+        else
+            sheet->runSave(
+                withoutResult(repository.create(std::get<NewFixedAsset>(*check.record))));
     });
-
-    LTextField* price = sheet->addField(QStringLiteral("priceField"), texts.purchasePrice,
-                                        QStringLiteral("payments"));
-    price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    price->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        return figureError(
-            text, [](double v) { return v > 0; }, FinanceTexts::current().invalidValue);
-    });
-    sheet->addRow(plainLabel(texts.depreciationMethod, sheet));
-    auto* method = new QComboBox(sheet);
-    method->setObjectName(QStringLiteral("methodBox"));
-    method->addItem(texts.straightLine, int(DepreciationMethod::straightLine));
-    method->addItem(texts.decliningBalance, int(DepreciationMethod::decliningBalance));
-    sheet->addRow(method);
-    LTextField* life = sheet->addField(QStringLiteral("lifeField"), texts.usefulLifeYears,
-                                       QStringLiteral("history"));
-    life->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    life->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        const std::optional<qint64> years = parseUserWholeNumber(text);
-        if (!years || *years < 1 || *years > 1200)
-            return FinanceTexts::current().atLeastOne;
-        return std::nullopt;
-    });
-    LTextField* salvage = sheet->addField(QStringLiteral("salvageField"), texts.salvageValue,
-                                          QStringLiteral("payments"));
-    salvage->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    LTextField* location = sheet->addField(QStringLiteral("locationField"), texts.location,
-                                           QStringLiteral("location"));
-    LTextField* notes =
-        sheet->addField(QStringLiteral("notesField"), texts.notes, QStringLiteral("document"));
-
-    life->setText(QStringLiteral("5"));
-    salvage->setText(QStringLiteral("0"));
-    if (asset) {
-        name->setText(asset->name);
-        nameAr->setText(asset->nameAr.value_or(QString()));
-        price->setText(Formatters::amount(asset->purchasePrice, 0).remove(QLatin1Char(',')));
-        price->setEnabled(false);
-        method->setCurrentIndex(method->findData(int(asset->depreciationMethod)));
-        life->setText(QString::number(asset->usefulLifeMonths / 12));
-        salvage->setText(Formatters::amount(asset->salvageValue, 0).remove(QLatin1Char(',')));
-        location->setText(asset->location.value_or(QString()));
-        notes->setText(asset->notes.value_or(QString()));
-    }
-    const QString shownLife = life->text();
-    const QString shownSalvage = salvage->text();
-
-    connect(sheet, &MasterSheet::saveRequested, sheet,
-            [this, sheet, asset, name, nameAr, price, method, life, salvage, location, notes,
-             chosenDate, shownLife, shownSalvage] {
-                const FinanceTexts& texts = FinanceTexts::current();
-                bool valid = name->validate();
-                // The price of a stored asset cannot change, so it is not checked.
-                if (!asset)
-                    valid = price->validate() && valid;
-                // A stored life the field cannot write in whole years (under
-                // a year, or beyond the field's bound) stays as stored while
-                // the field is left untouched, so it is not checked then.
-                const bool lifeKept = asset && life->text() == shownLife;
-                if (!lifeKept)
-                    valid = life->validate() && valid;
-                // The salvage value: empty is 0; other text must read as a
-                // number within the price.
-                const QString salvageText = salvage->text().trimmed();
-                double salvageValue = 0.0;
-                std::optional<QString> salvageRefusal;
-                if (!salvageText.isEmpty()) {
-                    salvageRefusal = figureError(
-                        salvageText, [](double v) { return v >= 0; }, texts.enterValidNumber);
-                    if (!salvageRefusal)
-                        salvageValue = *parseUserNumber(salvageText);
-                }
-                const bool salvageKept = asset && salvage->text() == shownSalvage;
-                if (salvageKept)
-                    salvageValue = asset->salvageValue;
-                const double priceValue =
-                    asset ? asset->purchasePrice : parseUserNumber(price->text()).value_or(0.0);
-                if (!salvageRefusal && salvageValue > priceValue && (!asset || !salvageKept))
-                    salvageRefusal = texts.invalidValue;
-                salvage->setError(salvageRefusal);
-                if (!valid || salvageRefusal)
-                    return;
-                const qint64 months =
-                    lifeKept ? asset->usefulLifeMonths : *parseUserWholeNumber(life->text()) * 12;
-                const auto chosenMethod = DepreciationMethod(method->currentData().toInt());
-                QCoro::Task<void> write = [&]() -> QCoro::Task<void> {
-                    if (asset)
-                        return m_services.repository.update(
-                            {.id = asset->id,
-                             .name = name->text().trimmed(),
-                             .nameAr = blankAsNone(nameAr->text()),
-                             .depreciationMethod = chosenMethod,
-                             .salvageValue = salvageValue,
-                             .usefulLifeMonths = months,
-                             .location = blankAsNone(location->text()),
-                             .notes = blankAsNone(notes->text())});
-                    return withoutResult(
-                        m_services.repository.create({.name = name->text().trimmed(),
-                                                      .nameAr = blankAsNone(nameAr->text()),
-                                                      .purchaseDate = *chosenDate,
-                                                      .purchasePrice = priceValue,
-                                                      .depreciationMethod = chosenMethod,
-                                                      .salvageValue = salvageValue,
-                                                      .usefulLifeMonths = months,
-                                                      .location = blankAsNone(location->text()),
-                                                      .notes = blankAsNone(notes->text())}));
-                }();
-                sheet->setSaving(true);
-                bindTask(sheet, runAction(std::move(write)), [sheet](const ActionOutcome& o) {
-                    sheet->setSaving(false);
-                    if (o.kind == ActionOutcome::Kind::done)
-                        sheet->accept();
-                    else
-                        sheet->showError(o.message);
-                });
-            });
     sheet->open();
-    name->setFocus();
+    inputs.name->setFocus();
     return sheet;
 }

@@ -1,11 +1,11 @@
 #include "features/finance/ui/screens/partners_screen.h"
 
 #include "core/l10n/reading_name.h"
-#include "core/utils/form_text.h"
 #include "core/utils/formatters.h"
-#include "core/utils/money.h"
-#include "core/utils/number_parser.h"
 #include "features/finance/data/finance_texts.h"
+#include "features/finance/providers/partner_form.h"
+#include "features/finance/ui/screens/finance_field_message.h"
+#include "features/finance/ui/screens/sheet_date_row.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -16,9 +16,7 @@
 #include "shared/widgets/master_sheet.h"
 #include "shared/widgets/screen_title.h"
 
-#include <QCalendarWidget>
 #include <QCursor>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -48,13 +46,79 @@ QLabel* addStat(QHBoxLayout* row, QWidget* parent, const QString& caption,
     return value;
 }
 
-std::optional<QString> positiveFigure(const QString& text, double most, const QString& refusal) {
-    if (const auto blank = LTextField::required(text))
-        return blank;
-    const std::optional<double> value = parseUserNumber(text);
-    if (!value || *value <= 0 || *value > most)
-        return refusal;
-    return std::nullopt;
+// The partner sheet's inputs, read into and filled from its form's fields.
+struct PartnerInputs {
+    LTextField* name = nullptr;
+    LTextField* nameAr = nullptr;
+    LTextField* capital = nullptr;
+    LTextField* share = nullptr;
+    // The date shown, and whether one was picked since the sheet opened.
+    std::shared_ptr<QDateTime> joinDate;
+    std::shared_ptr<bool> datePicked;
+    QPushButton* dateButton = nullptr;
+    LTextField* phone = nullptr;
+    LTextField* email = nullptr;
+    LTextField* notes = nullptr;
+
+    partner_form::Fields typed() const {
+        return {.name = name->text(),
+                .nameAr = nameAr->text(),
+                .capital = capital->text(),
+                .share = share->text(),
+                .joinDate = *joinDate,
+                .datePicked = *datePicked,
+                .phone = phone->text(),
+                .email = email->text(),
+                .notes = notes->text()};
+    }
+
+    void show(const partner_form::Fields& fields) const {
+        name->setText(fields.name);
+        nameAr->setText(fields.nameAr);
+        capital->setText(fields.capital);
+        share->setText(fields.share);
+        *joinDate = fields.joinDate;
+        *datePicked = fields.datePicked;
+        dateButton->setText(Formatters::date(fields.joinDate));
+        phone->setText(fields.phone);
+        email->setText(fields.email);
+        notes->setText(fields.notes);
+    }
+
+    void showErrors(const partner_form::Check& check) const {
+        const FinanceTexts& texts = FinanceTexts::current();
+        name->setError(fieldMessage(check.name));
+        capital->setError(fieldMessage(check.capital, texts.invalidValue));
+        share->setError(fieldMessage(check.share, texts.shareRange));
+    }
+};
+
+PartnerInputs addPartnerInputs(MasterSheet* sheet) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    PartnerInputs in;
+    in.name =
+        sheet->addField(QStringLiteral("nameField"), texts.partnerName, QStringLiteral("person"));
+    in.nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
+                                QStringLiteral("language"));
+    in.capital = sheet->addField(QStringLiteral("capitalField"), texts.contributionAmount,
+                                 QStringLiteral("payments"));
+    in.capital->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.share = sheet->addField(QStringLiteral("shareField"), texts.contributionPercent,
+                               QStringLiteral("percent"));
+    in.share->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.joinDate = std::make_shared<QDateTime>();
+    in.datePicked = std::make_shared<bool>(false);
+    in.dateButton = addDateRow(sheet, {.label = texts.joinDate,
+                                       .buttonName = QStringLiteral("joinDateButton"),
+                                       .pickerName = QStringLiteral("joinDatePicker"),
+                                       .date = in.joinDate,
+                                       .latest = QDate::currentDate(),
+                                       .chosen = [picked = in.datePicked] { *picked = true; }});
+    in.phone = sheet->addField(QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"));
+    in.email = sheet->addField(QStringLiteral("emailField"), texts.email, QStringLiteral("email"));
+    in.notes =
+        sheet->addField(QStringLiteral("notesField"), texts.notes, QStringLiteral("document"));
+    return in;
 }
 
 } // namespace
@@ -168,98 +232,23 @@ MasterSheet* PartnersScreen::openSheet(const std::optional<Partner>& partner) {
     const FinanceTexts& texts = FinanceTexts::current();
     auto* sheet = new MasterSheet(partner ? texts.editPartner : texts.addNewPartner, this);
     sheet->setObjectName(QStringLiteral("partnerSheet"));
-    LTextField* name =
-        sheet->addField(QStringLiteral("nameField"), texts.partnerName, QStringLiteral("person"));
-    name->setValidator(LTextField::required);
-    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
-                                         QStringLiteral("language"));
-    LTextField* capital = sheet->addField(QStringLiteral("capitalField"), texts.contributionAmount,
-                                          QStringLiteral("payments"));
-    capital->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    capital->setValidator([](const QString& text) {
-        return positiveFigure(text, money::largestAmount, FinanceTexts::current().invalidValue);
-    });
-    LTextField* share = sheet->addField(QStringLiteral("shareField"), texts.contributionPercent,
-                                        QStringLiteral("percent"));
-    share->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    share->setValidator([](const QString& text) {
-        return positiveFigure(text, 100, FinanceTexts::current().shareRange);
-    });
-    auto joinDate =
-        std::make_shared<QDateTime>(partner ? partner->joinDate : QDateTime::currentDateTime());
-    const bool dateKept = partner.has_value();
-    sheet->addRow(partnerLabel(texts.joinDate, sheet));
-    auto* date = new QPushButton(Formatters::date(*joinDate), sheet);
-    date->setObjectName(QStringLiteral("joinDateButton"));
-    look::setComponent(date, look::Component::field);
-    sheet->addRow(date);
-    auto datePicked = std::make_shared<bool>(false);
-    connect(date, &QPushButton::clicked, sheet, [sheet, date, joinDate, datePicked] {
-        auto* dialog = new QDialog(sheet);
-        dialog->setObjectName(QStringLiteral("joinDatePicker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* calendar = new QCalendarWidget(dialog);
-        calendar->setMinimumDate(QDate(2000, 1, 1));
-        calendar->setMaximumDate(QDate::currentDate());
-        calendar->setSelectedDate(joinDate->date());
-        layout->addWidget(calendar);
-        const auto choose = [dialog, date, joinDate, datePicked](QDate day) {
-            *joinDate = QDateTime(day, QTime(0, 0));
-            *datePicked = true;
-            date->setText(Formatters::date(*joinDate));
-            dialog->accept();
-        };
-        connect(calendar, &QCalendarWidget::clicked, dialog, choose);
-        connect(calendar, &QCalendarWidget::activated, dialog, choose);
-        dialog->open();
-    });
-    LTextField* phone =
-        sheet->addField(QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"));
-    LTextField* email =
-        sheet->addField(QStringLiteral("emailField"), texts.email, QStringLiteral("email"));
-    LTextField* notes =
-        sheet->addField(QStringLiteral("notesField"), texts.notes, QStringLiteral("document"));
-    if (partner) {
-        name->setText(partner->name);
-        nameAr->setText(partner->nameAr.value_or(QString()));
-        capital->setText(Formatters::amount(partner->capital, 0).remove(QLatin1Char(',')));
-        share->setText(QString::number(partner->percentage, 'f', 1));
-        phone->setText(partner->phone.value_or(QString()));
-        email->setText(partner->email.value_or(QString()));
-        notes->setText(partner->notes.value_or(QString()));
-    }
-    const QString shownCapital = capital->text();
-    const QString shownShare = share->text();
-    connect(sheet, &MasterSheet::saveRequested, sheet,
-            [this, sheet, partner, name, nameAr, capital, share, joinDate, dateKept, datePicked,
-             phone, email, notes, shownCapital, shownShare] {
-                bool valid = name->validate();
-                // A figure left as shown keeps the stored one (1,234.56 shows as 1235).
-                const bool capitalKept = partner && capital->text() == shownCapital;
-                const bool shareKept = partner && share->text() == shownShare;
-                if (!capitalKept)
-                    valid = capital->validate() && valid;
-                if (!shareKept)
-                    valid = share->validate() && valid;
-                if (!valid)
-                    return;
-                const PartnerInput input{
-                    .name = name->text().trimmed(),
-                    .nameAr = blankAsNone(nameAr->text()),
-                    .capital = capitalKept ? partner->capital : *parseUserNumber(capital->text()),
-                    .percentage = shareKept ? partner->percentage : *parseUserNumber(share->text()),
-                    .joinDate = dateKept && !*datePicked ? std::nullopt : std::optional(*joinDate),
-                    .phone = blankAsNone(phone->text()),
-                    .email = blankAsNone(email->text()),
-                    .notes = blankAsNone(notes->text())};
-                if (partner)
-                    m_services.repository.update(partner->id, input);
-                else
-                    m_services.repository.add(input);
-                sheet->accept();
-            });
+    const partner_form::Fields opened = partner_form::shown(partner, QDateTime::currentDateTime());
+    const PartnerInputs inputs = addPartnerInputs(sheet);
+    inputs.show(opened);
+    PartnerRepository& repository = m_services.repository;
+    connect(
+        sheet, &MasterSheet::saveRequested, sheet, [sheet, partner, opened, inputs, &repository] {
+            const partner_form::Check check = partner_form::check(partner, opened, inputs.typed());
+            inputs.showErrors(check);
+            if (!check.record)
+                return;
+            if (partner)
+                repository.update(partner->id, *check.record);
+            else
+                repository.add(*check.record);
+            sheet->accept();
+        });
     sheet->open();
-    name->setFocus();
+    inputs.name->setFocus();
     return sheet;
 }

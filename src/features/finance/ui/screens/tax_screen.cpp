@@ -1,9 +1,9 @@
 #include "features/finance/ui/screens/tax_screen.h"
 
 #include "core/l10n/reading_name.h"
-#include "core/utils/form_text.h"
-#include "core/utils/number_parser.h"
 #include "features/finance/data/finance_texts.h"
+#include "features/finance/providers/tax_form.h"
+#include "features/finance/ui/screens/finance_field_message.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/l_button.h"
@@ -35,6 +35,77 @@ QLabel* taxLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// The tax sheet's inputs, read into and filled from its form's fields.
+struct TaxInputs {
+    LTextField* name = nullptr;
+    LTextField* nameAr = nullptr;
+    LTextField* rate = nullptr;
+    QButtonGroup* types = nullptr;
+    LTextField* description = nullptr;
+    QCheckBox* isDefault = nullptr;
+
+    tax_form::Fields typed() const {
+        return {.name = name->text(),
+                .nameAr = nameAr->text(),
+                .rate = rate->text(),
+                .type = TaxType(types->checkedId()),
+                .description = description->text(),
+                .isDefault = isDefault->isChecked()};
+    }
+
+    void show(const tax_form::Fields& fields) const {
+        name->setText(fields.name);
+        nameAr->setText(fields.nameAr);
+        rate->setText(fields.rate);
+        types->button(int(fields.type))->setChecked(true);
+        description->setText(fields.description);
+        isDefault->setChecked(fields.isDefault);
+    }
+};
+
+// The exclusive and inclusive segments, one checked at a time.
+QButtonGroup* addTypeRow(MasterSheet* sheet) {
+    sheet->addRow(taxLabel(FinanceTexts::current().taxType, sheet));
+    auto* typeRow = new QWidget(sheet);
+    auto* typeLayout = new QHBoxLayout(typeRow);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* types = new QButtonGroup(sheet);
+    for (const TaxType type : {TaxType::exclusive, TaxType::inclusive}) {
+        auto* segment = new QPushButton(typeLabel(type), typeRow);
+        segment->setObjectName(type == TaxType::inclusive ? QStringLiteral("inclusiveSegment")
+                                                          : QStringLiteral("exclusiveSegment"));
+        segment->setCheckable(true);
+        look::setComponent(segment, look::Component::segment);
+        types->addButton(segment, int(type));
+        typeLayout->addWidget(segment);
+    }
+    sheet->addRow(typeRow);
+    return types;
+}
+
+TaxInputs addTaxInputs(MasterSheet* sheet) {
+    const FinanceTexts& texts = FinanceTexts::current();
+    TaxInputs in;
+    in.name =
+        sheet->addField(QStringLiteral("nameField"), texts.taxName, QStringLiteral("percent"));
+    in.nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
+                                QStringLiteral("language"));
+    in.rate =
+        sheet->addField(QStringLiteral("rateField"), texts.ratePercent, QStringLiteral("numbers"));
+    in.rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    in.types = addTypeRow(sheet);
+    in.description = sheet->addField(QStringLiteral("descriptionField"), texts.description,
+                                     QStringLiteral("document"));
+    in.isDefault = new QCheckBox(texts.defaultTaxSwitch, sheet);
+    in.isDefault->setObjectName(QStringLiteral("defaultSwitch"));
+    in.isDefault->setToolTip(texts.defaultTaxSubtitle);
+    sheet->addRow(in.isDefault);
+    QLabel* subtitle = taxLabel(texts.defaultTaxSubtitle, sheet);
+    look::setText(subtitle, TextRole::caption, look::Tone::muted);
+    sheet->addRow(subtitle);
+    return in;
 }
 
 } // namespace
@@ -161,80 +232,23 @@ MasterSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {
     const FinanceTexts& texts = FinanceTexts::current();
     auto* sheet = new MasterSheet(tax ? texts.editTax : texts.addNewTax, this);
     sheet->setObjectName(QStringLiteral("taxSheet"));
-    LTextField* name =
-        sheet->addField(QStringLiteral("nameField"), texts.taxName, QStringLiteral("percent"));
-    name->setValidator(LTextField::required);
-    LTextField* nameAr = sheet->addField(QStringLiteral("nameArField"), texts.arabicName,
-                                         QStringLiteral("language"));
-    LTextField* rate =
-        sheet->addField(QStringLiteral("rateField"), texts.ratePercent, QStringLiteral("numbers"));
-    rate->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    rate->setValidator([](const QString& text) -> std::optional<QString> {
-        if (const auto blank = LTextField::required(text))
-            return blank;
-        const std::optional<double> value = parseUserNumber(text);
-        if (!value || *value < 0 || *value > 100)
-            return FinanceTexts::current().zeroToHundred;
-        return std::nullopt;
+    const tax_form::Fields opened = tax_form::shown(tax);
+    const TaxInputs inputs = addTaxInputs(sheet);
+    inputs.show(opened);
+    TaxRepository& repository = m_services.repository;
+    connect(sheet, &MasterSheet::saveRequested, sheet, [sheet, tax, opened, inputs, &repository] {
+        const tax_form::Check check = tax_form::check(tax, opened, inputs.typed());
+        inputs.name->setError(fieldMessage(check.name));
+        inputs.rate->setError(fieldMessage(check.rate, FinanceTexts::current().zeroToHundred));
+        if (!check.record)
+            return;
+        if (tax)
+            repository.update(tax->id, *check.record);
+        else
+            repository.add(*check.record);
+        sheet->accept();
     });
-    sheet->addRow(taxLabel(texts.taxType, sheet));
-    auto* typeRow = new QWidget(sheet);
-    auto* typeLayout = new QHBoxLayout(typeRow);
-    typeLayout->setContentsMargins(0, 0, 0, 0);
-    auto* types = new QButtonGroup(sheet);
-    for (const TaxType type : {TaxType::exclusive, TaxType::inclusive}) {
-        auto* segment = new QPushButton(typeLabel(type), typeRow);
-        segment->setObjectName(type == TaxType::inclusive ? QStringLiteral("inclusiveSegment")
-                                                          : QStringLiteral("exclusiveSegment"));
-        segment->setCheckable(true);
-        look::setComponent(segment, look::Component::segment);
-        types->addButton(segment, int(type));
-        typeLayout->addWidget(segment);
-    }
-    types->button(int(tax ? tax->type : TaxType::exclusive))->setChecked(true);
-    sheet->addRow(typeRow);
-    LTextField* description = sheet->addField(QStringLiteral("descriptionField"), texts.description,
-                                              QStringLiteral("document"));
-    auto* isDefault = new QCheckBox(texts.defaultTaxSwitch, sheet);
-    isDefault->setObjectName(QStringLiteral("defaultSwitch"));
-    isDefault->setToolTip(texts.defaultTaxSubtitle);
-    sheet->addRow(isDefault);
-    QLabel* subtitle = taxLabel(texts.defaultTaxSubtitle, sheet);
-    look::setText(subtitle, TextRole::caption, look::Tone::muted);
-    sheet->addRow(subtitle);
-    if (tax) {
-        name->setText(tax->name);
-        nameAr->setText(tax->nameAr.value_or(QString()));
-        rate->setText(QString::number(tax->rate, 'f', 2));
-        description->setText(tax->description.value_or(QString()));
-        isDefault->setChecked(tax->isDefault);
-    }
-    const QString shownRate = rate->text();
-    const std::optional<QString> id = tax ? std::optional(tax->id) : std::nullopt;
-    const double storedRate = tax ? tax->rate : 0.0;
-    connect(sheet, &MasterSheet::saveRequested, sheet,
-            [this, sheet, id, name, nameAr, rate, types, description, isDefault, shownRate,
-             storedRate] {
-                bool valid = name->validate();
-                valid = rate->validate() && valid;
-                if (!valid)
-                    return;
-                // A rate left as shown keeps the stored one (7.125 shows as 7.13).
-                const double typed =
-                    id && rate->text() == shownRate ? storedRate : *parseUserNumber(rate->text());
-                const TaxInput input{.name = name->text().trimmed(),
-                                     .nameAr = blankAsNone(nameAr->text()),
-                                     .rate = typed,
-                                     .type = TaxType(types->checkedId()),
-                                     .isDefault = isDefault->isChecked(),
-                                     .description = blankAsNone(description->text())};
-                if (id)
-                    m_services.repository.update(*id, input);
-                else
-                    m_services.repository.add(input);
-                sheet->accept();
-            });
     sheet->open();
-    name->setFocus();
+    inputs.name->setFocus();
     return sheet;
 }

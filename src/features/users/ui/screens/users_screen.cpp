@@ -1,6 +1,8 @@
 #include "features/users/ui/screens/users_screen.h"
 
 #include "core/data/action_outcome.h"
+#include "features/users/providers/role_form.h"
+#include "features/users/providers/user_form.h"
 #include "features/users/ui/users_texts.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
@@ -75,6 +77,124 @@ LButton* sheetSave(LBottomSheet* sheet) {
 // the screen.
 template <class T> void runRoleChange(QWidget* screen, QCoro::Task<T> task) {
     list_runner::follow(screen, {}, withoutResult(std::move(task)));
+}
+
+// The user sheet's inputs, read into and filled from its form's fields.
+struct UserInputs {
+    LTextField* name = nullptr;
+    LTextField* email = nullptr;
+    LTextField* phone = nullptr;
+    QComboBox* role = nullptr;
+    QLabel* roleError = nullptr;
+    // Only a new user's sheet has one.
+    LTextField* password = nullptr;
+
+    user_form::Fields typed() const {
+        return {.name = name->text(),
+                .email = email->text(),
+                .phone = phone->text(),
+                .roleId = role->currentIndex() >= 0 ? std::optional(role->currentData().toString())
+                                                    : std::nullopt,
+                .password = password ? std::optional(password->text()) : std::nullopt};
+    }
+
+    void show(const user_form::Fields& fields) const {
+        name->setText(fields.name);
+        email->setText(fields.email);
+        phone->setText(fields.phone);
+        role->setCurrentIndex(fields.roleId ? role->findData(*fields.roleId) : -1);
+    }
+
+    void showErrors(const user_form::Check& check) const {
+        const UsersTexts& texts = UsersTexts::current();
+        const auto message = [&texts](std::optional<user_form::FieldError> error,
+                                      const QString& invalid) -> std::optional<QString> {
+            if (!error)
+                return std::nullopt;
+            return *error == user_form::FieldError::required ? texts.required : invalid;
+        };
+        name->setError(message(check.name, {}));
+        email->setError(message(check.email, texts.invalidEmail));
+        roleError->setText(texts.required);
+        roleError->setVisible(check.role.has_value());
+        if (password)
+            password->setError(message(check.password, texts.shortPassword));
+    }
+};
+
+// The user sheet's fields, in their order: a new user's sheet ends with a
+// password, checked and then dropped (a user has no password here).
+UserInputs addUserInputs(LBottomSheet* sheet, QVBoxLayout* column, const QList<UserRole>& roles,
+                         bool withPassword) {
+    const UsersTexts& texts = UsersTexts::current();
+    UserInputs in;
+    in.name =
+        sheetField(column, QStringLiteral("nameField"), texts.fullName, QStringLiteral("person"));
+    in.email =
+        sheetField(column, QStringLiteral("emailField"), texts.email, QStringLiteral("email"));
+    in.email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    in.phone =
+        sheetField(column, QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"));
+    in.phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    auto* roleLabel = usersLabel(texts.role, sheet->panel());
+    look::setTextRole(roleLabel, TextRole::label);
+    column->addWidget(roleLabel);
+    in.role = new QComboBox(sheet->panel());
+    in.role->setObjectName(QStringLiteral("roleField"));
+    for (const UserRole& r : roles)
+        in.role->addItem(r.name, r.id);
+    column->addWidget(in.role);
+    in.roleError = usersLabel(QString(), sheet->panel());
+    in.roleError->setObjectName(QStringLiteral("roleError"));
+    look::setText(in.roleError, TextRole::caption, look::Tone::error);
+    in.roleError->hide();
+    column->addWidget(in.roleError);
+    if (withPassword) {
+        in.password = sheetField(column, QStringLiteral("passwordField"), texts.password,
+                                 QStringLiteral("lock"));
+        in.password->setObscureText(true);
+    }
+    return in;
+}
+
+// The role sheet's "Select all" and "Clear all" (hidden when `locked`) over
+// a box per module, each ticked while `chosen` holds its module.
+void addPermissionBoxes(LBottomSheet* sheet, QVBoxLayout* column,
+                        const std::shared_ptr<QList<ModulePermission>>& chosen, bool locked) {
+    const UsersTexts& texts = UsersTexts::current();
+    auto* bulk = new QHBoxLayout;
+    auto* selectAll = new LButton(texts.selectAll, LButtonVariant::text, sheet->panel());
+    selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    auto* clearAll = new LButton(texts.clearAll, LButtonVariant::text, sheet->panel());
+    clearAll->setObjectName(QStringLiteral("clearAllButton"));
+    bulk->addWidget(selectAll);
+    bulk->addWidget(clearAll);
+    bulk->addStretch();
+    column->addLayout(bulk);
+    selectAll->setVisible(!locked);
+    clearAll->setVisible(!locked);
+    QList<QCheckBox*> boxes;
+    for (ModulePermission module : allModulePermissions()) {
+        auto* box = new QCheckBox(texts.permissionLabel(module), sheet->panel());
+        box->setObjectName(QStringLiteral("permission:") + modulePermissionName(module));
+        look::setIcon(box, permissionIcon(module), look::Tone::primary);
+        box->setChecked(chosen->contains(module));
+        box->setEnabled(!locked);
+        QObject::connect(box, &QCheckBox::toggled, sheet,
+                         [chosen, module](bool on) { role_form::tick(*chosen, module, on); });
+        column->addWidget(box);
+        boxes.append(box);
+    }
+    QObject::connect(selectAll, &QPushButton::clicked, sheet, [chosen, boxes] {
+        for (QCheckBox* box : boxes)
+            box->setChecked(true);
+        *chosen = role_form::everyModule();
+    });
+    QObject::connect(clearAll, &QPushButton::clicked, sheet, [chosen, boxes] {
+        for (QCheckBox* box : boxes)
+            box->setChecked(false);
+        chosen->clear();
+    });
 }
 
 } // namespace
@@ -224,90 +344,26 @@ LBottomSheet* UsersScreen::openUserSheet(const std::optional<AppUser>& user) {
     auto* sheet = new LBottomSheet(this, {.initial = 0.85, .smallest = 0.5, .largest = 0.95});
     sheet->setObjectName(QStringLiteral("userSheet"));
     QVBoxLayout* column = sheetColumn(sheet, user ? texts.editUser : texts.addUser);
-    LTextField* name =
-        sheetField(column, QStringLiteral("nameField"), texts.fullName, QStringLiteral("person"));
-    name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return UsersTexts::current().required;
-        return std::nullopt;
-    });
-    LTextField* email =
-        sheetField(column, QStringLiteral("emailField"), texts.email, QStringLiteral("email"));
-    email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    email->setValidator([](const QString& text) -> std::optional<QString> {
-        const UsersTexts& t = UsersTexts::current();
-        if (text.trimmed().isEmpty())
-            return t.required;
-        if (!text.contains(QLatin1Char('@')))
-            return t.invalidEmail;
-        return std::nullopt;
-    });
-    LTextField* phone =
-        sheetField(column, QStringLiteral("phoneField"), texts.phone, QStringLiteral("phone"));
-    phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-
-    auto* roleLabel = usersLabel(texts.role, sheet->panel());
-    look::setTextRole(roleLabel, TextRole::label);
-    column->addWidget(roleLabel);
-    auto* role = new QComboBox(sheet->panel());
-    role->setObjectName(QStringLiteral("roleField"));
-    for (const UserRole& r : m_services.repository.state().roles)
-        role->addItem(r.name, r.id);
-    const QString chosen =
-        user ? user->roleId : (role->count() > 0 ? role->itemData(0).toString() : QString());
-    role->setCurrentIndex(role->findData(chosen));
-    column->addWidget(role);
-    auto* roleError = usersLabel(QString(), sheet->panel());
-    roleError->setObjectName(QStringLiteral("roleError"));
-    look::setText(roleError, TextRole::caption, look::Tone::error);
-    roleError->hide();
-    column->addWidget(roleError);
-
-    LTextField* password = nullptr;
-    if (!user) {
-        // Checked, then dropped: a user has no password here.
-        password = sheetField(column, QStringLiteral("passwordField"), texts.password,
-                              QStringLiteral("lock"));
-        password->setObscureText(true);
-        password->setValidator([](const QString& text) -> std::optional<QString> {
-            if (text.size() < 6)
-                return UsersTexts::current().shortPassword;
-            return std::nullopt;
-        });
-    }
+    const QList<UserRole>& roles = m_services.repository.state().roles;
+    const UserInputs inputs = addUserInputs(sheet, column, roles, !user);
+    inputs.show(user_form::shown(user, roles));
     column->addStretch();
     LButton* save = sheetSave(sheet);
-    connect(save, &QPushButton::clicked, sheet,
-            [this, sheet, user, name, email, phone, role, roleError, password] {
-                bool valid = name->validate();
-                valid = email->validate() && valid;
-                const bool hasRole = role->currentIndex() >= 0;
-                roleError->setText(UsersTexts::current().required);
-                roleError->setVisible(!hasRole);
-                valid = hasRole && valid;
-                if (password)
-                    valid = password->validate() && valid;
-                if (!valid)
-                    return;
-                const QString phoneText = phone->text().trimmed();
-                const std::optional<QString> phoneValue =
-                    phoneText.isEmpty() ? std::nullopt : std::optional(phoneText);
-                const QString roleId = role->currentData().toString();
-                if (user)
-                    m_services.repository.updateUser(user->id, name->text().trimmed(),
-                                                     email->text().trimmed(), phoneValue, roleId);
-                else
-                    m_services.repository.addUser(name->text().trimmed(), email->text().trimmed(),
-                                                  roleId, phoneValue);
-                sheet->dismiss();
-            });
-    if (user) {
-        name->setText(user->name);
-        email->setText(user->email);
-        phone->setText(user->phone.value_or(QString()));
-    }
+    UserRepository& repository = m_services.repository;
+    connect(save, &QPushButton::clicked, sheet, [sheet, user, inputs, &repository] {
+        const user_form::Check check = user_form::check(inputs.typed());
+        inputs.showErrors(check);
+        if (!check.record)
+            return;
+        const user_form::Record& r = *check.record;
+        if (user)
+            repository.updateUser(user->id, r.name, r.email, r.phone, r.roleId);
+        else
+            repository.addUser(r.name, r.email, r.roleId, r.phone);
+        sheet->dismiss();
+    });
     sheet->open();
-    name->lineEdit()->setFocus();
+    inputs.name->lineEdit()->setFocus();
     return sheet;
 }
 
@@ -317,84 +373,43 @@ LBottomSheet* UsersScreen::openRoleSheet(const std::optional<UserRole>& role) {
     auto* sheet = new LBottomSheet(this, {.initial = 0.8, .smallest = 0.5, .largest = 0.95});
     sheet->setObjectName(QStringLiteral("roleSheet"));
     QVBoxLayout* column = sheetColumn(sheet, role ? texts.editRole : texts.addRole);
+    const role_form::Fields opened = role_form::shown(role);
     LTextField* name = sheetField(column, QStringLiteral("roleNameField"), texts.roleName,
                                   QStringLiteral("shield"));
-    name->setValidator([](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty())
-            return UsersTexts::current().required;
-        return std::nullopt;
-    });
     name->setEnabled(!locked);
-    if (role)
-        name->setText(role->name);
-
+    name->setText(opened.name);
     auto* heading = usersLabel(texts.permissions, sheet->panel());
     look::setTextRole(heading, TextRole::subheading);
     column->addWidget(heading);
-    // The working set: ticks append, unticks remove, so the order is the one chosen.
-    auto working = std::make_shared<QList<ModulePermission>>(role ? role->permissions
-                                                                  : QList<ModulePermission>{});
-    QList<QCheckBox*> boxes;
     if (locked) {
         auto* note = usersLabel(texts.systemRoleNote, sheet->panel());
         note->setObjectName(QStringLiteral("systemRoleNote"));
         look::setTone(note, look::Tone::error);
         column->addWidget(note);
     }
-    auto* bulk = new QHBoxLayout;
-    auto* selectAll = new LButton(texts.selectAll, LButtonVariant::text, sheet->panel());
-    selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    auto* clearAll = new LButton(texts.clearAll, LButtonVariant::text, sheet->panel());
-    clearAll->setObjectName(QStringLiteral("clearAllButton"));
-    bulk->addWidget(selectAll);
-    bulk->addWidget(clearAll);
-    bulk->addStretch();
-    column->addLayout(bulk);
-    selectAll->setVisible(!locked);
-    clearAll->setVisible(!locked);
-
-    for (ModulePermission module : allModulePermissions()) {
-        auto* box = new QCheckBox(texts.permissionLabel(module), sheet->panel());
-        box->setObjectName(QStringLiteral("permission:") + modulePermissionName(module));
-        look::setIcon(box, permissionIcon(module), look::Tone::primary);
-        box->setChecked(working->contains(module));
-        box->setEnabled(!locked);
-        connect(box, &QCheckBox::toggled, sheet, [working, module](bool on) {
-            if (on && !working->contains(module))
-                working->append(module);
-            else if (!on)
-                working->removeAll(module);
-        });
-        column->addWidget(box);
-        boxes.append(box);
-    }
-    connect(selectAll, &QPushButton::clicked, sheet, [working, boxes] {
-        for (QCheckBox* box : boxes)
-            box->setChecked(true);
-        *working =
-            QList<ModulePermission>(allModulePermissions().begin(), allModulePermissions().end());
-    });
-    connect(clearAll, &QPushButton::clicked, sheet, [working, boxes] {
-        for (QCheckBox* box : boxes)
-            box->setChecked(false);
-        working->clear();
-    });
+    // The working set of modules, in the order they were ticked.
+    auto chosen = std::make_shared<QList<ModulePermission>>(opened.permissions);
+    addPermissionBoxes(sheet, column, chosen, locked);
     column->addStretch();
     if (!locked) {
         LButton* save = sheetSave(sheet);
-        connect(save, &QPushButton::clicked, sheet, [this, sheet, role, name, working] {
-            if (!name->validate())
+        connect(save, &QPushButton::clicked, sheet, [this, sheet, role, name, chosen] {
+            const role_form::Check check =
+                role_form::check({.name = name->text(), .permissions = *chosen});
+            const UsersTexts& texts = UsersTexts::current();
+            name->setError(check.refusal == role_form::Refusal::nameRequired
+                               ? std::optional(texts.required)
+                               : std::nullopt);
+            if (check.refusal == role_form::Refusal::noPermission)
+                MessageBar::show(sheet, texts.selectOnePermission);
+            if (!check.record)
                 return;
-            if (working->isEmpty()) {
-                MessageBar::show(sheet, UsersTexts::current().selectOnePermission);
-                return;
-            }
+            const role_form::Record& r = *check.record;
             if (role)
-                runRoleChange(this, m_services.repository.updateRole(
-                                        role->id, name->text().trimmed(), *working));
-            else
                 runRoleChange(this,
-                              m_services.repository.addRole(name->text().trimmed(), *working));
+                              m_services.repository.updateRole(role->id, r.name, r.permissions));
+            else
+                runRoleChange(this, m_services.repository.addRole(r.name, r.permissions));
             sheet->dismiss();
         });
     }
