@@ -8,8 +8,10 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/dashboard/ui/widgets/dashboard_charts.h"
 #include "features/dashboard/ui/widgets/dashboard_painted.h"
+#include "features/orders/data/order_status.h"
 #include "features/products/ui/product_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
@@ -493,19 +495,14 @@ void DashboardTrendCard::renderTotal(const TrendSeries& series) {
 
 namespace {
 
-QString statusLabel(const QString& status, const DashboardTexts& texts) {
-    const QString s = status.toLower();
-    if (s == u"completed")
-        return texts.completed;
-    if (s == u"delivered")
-        return texts.delivered;
-    if (s == u"pending")
-        return texts.pending;
-    if (s == u"cancelled")
-        return texts.cancelled;
-    if (s == u"processing")
-        return texts.processing;
-    return status;
+// The legend's name of a status: the order table's for the five statuses the
+// legend names, and any other (a refund, a confirmed order, a text of no row)
+// as it is stored.
+QString legendLabel(const QString& status) {
+    const std::optional<OrderStatus> known = orderStatusOf(status);
+    if (!known || *known == OrderStatus::confirmed || *known == OrderStatus::refunded)
+        return status;
+    return statusLabel(*known);
 }
 
 } // namespace
@@ -593,7 +590,7 @@ void DashboardStatusCard::render() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new DashboardSwatch(dashboard_chart::statusHue(data[i].status), item));
-        row->addWidget(dataLabel(statusLabel(data[i].status, texts), item, TextRole::caption));
+        row->addWidget(dataLabel(legendLabel(data[i].status), item, TextRole::caption));
         row->addWidget(dataLabel(texts.legendCount.arg(data[i].count), item, TextRole::fine,
                                  look::Tone::muted));
         grid->addWidget(item, i / perRow, i % perRow, Qt::AlignCenter);
@@ -616,10 +613,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor faint = look::color(look::Tone::muted);
-        faint.setAlphaF(0.15);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faint);
+        painter.setBrush(look::translucent(look::color(look::Tone::muted), look::Alpha::badge));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double shares[] = {0.8, 0.55, 0.3};
         for (int i = 0; i < 3; ++i) {
