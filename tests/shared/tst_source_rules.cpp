@@ -1,7 +1,8 @@
 // Rules over the source tree that the compiler cannot check: screens style
 // widgets through the theme's properties (shared/theme/look.h), never with a
-// style sheet or a font size of their own, and a feature's data and providers
-// include nothing of its ui/ folder.
+// style sheet, a font size or an alpha of their own; widgets read a status
+// through its table rather than comparing its stored text; and a feature's
+// data and providers include nothing of its ui/ folder.
 
 #include "support/test_main.h"
 
@@ -52,6 +53,20 @@ const QRegularExpression styleSheetCall(QStringLiteral(R"(\bsetStyleSheet\s*\()"
 const QRegularExpression fontSizeLiteral(QStringLiteral(
     R"(font-size|setPixelSize\s*\(\s*\d|setPointSizeF?\s*\(\s*\d|(point|pixel)Size(F)?\(\)\s*[-+*/])"));
 
+// An alpha written in the code rather than named by the theme
+// (look::translucent).
+const QRegularExpression alphaLiteral(QStringLiteral(R"(\bsetAlphaF\s*\([^;]*\d)"));
+
+// A status's stored text compared with a text: the words of the status tables
+// (core/data/status_table.h) and the server's names of an order on its way.
+const QString statusWords = QStringLiteral(
+    "pending|confirmed|processing|delivered|completed|cancelled|refunded|draft|approved|"
+    "received|sent|partial|paid|posted|reversed|present|absent|late|half_day|leave|in_progress");
+const QRegularExpression statusCompared(
+    QStringLiteral(
+        R"re((==|!=)\s*(u8?|QLatin1String(View)?\s*\(\s*|QStringLiteral\s*\(\s*|QString\s*\(\s*)?"(%1)"|"(%1)"\s*\)?\s*(==|!=))re")
+        .arg(statusWords));
+
 // An include of a feature's ui/ folder.
 const QRegularExpression uiInclude(QStringLiteral(R"(^\s*#\s*include\s*"features/[^"]*/ui/)"));
 
@@ -61,6 +76,18 @@ QStringList outsideUi(const QStringList& found) {
     for (const QString& offence : found)
         if (!offence.section(u':', 0, 0).contains(QStringLiteral("/ui/")))
             kept.append(offence);
+    return kept;
+}
+
+// The offences of files that build widgets: a feature's ui/ folder, shared and
+// the frame.
+QStringList inWidgets(const QStringList& found) {
+    QStringList kept;
+    for (const QString& offence : found) {
+        const QString path = offence.section(u':', 0, 0);
+        if (!path.startsWith(QStringLiteral("features/")) || path.contains(QStringLiteral("/ui/")))
+            kept.append(offence);
+    }
     return kept;
 }
 
@@ -89,6 +116,22 @@ private slots:
         QFETCH(QString, folder);
         const QStringList found =
             offences(folder, fontSizeLiteral, {QStringLiteral("shared/theme/")});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void noAlphaOutsideTheTheme_data() { noStyleSheetOutsideTheTheme_data(); }
+    void noAlphaOutsideTheTheme() {
+        QFETCH(QString, folder);
+        const QStringList found = offences(folder, alphaLiteral, {QStringLiteral("shared/theme/")});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // A widget turns a stored status into its value (statusFromWire and the
+    // area's …StatusOf) and reads the table's label, hue and icon.
+    void noStatusTextComparedInWidgets_data() { noStyleSheetOutsideTheTheme_data(); }
+    void noStatusTextComparedInWidgets() {
+        QFETCH(QString, folder);
+        const QStringList found = inWidgets(offences(folder, statusCompared));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
@@ -124,23 +167,75 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("sheet");
         QTest::addColumn<bool>("size");
-        QTest::newRow("sheet") << "label->setStyleSheet(\"color:red\");" << true << false;
-        QTest::newRow("inline size") << "\"font-size:12pt;\"" << false << true;
-        QTest::newRow("pixel size") << "font.setPixelSize(12);" << false << true;
-        QTest::newRow("point size") << "font.setPointSizeF(9.5);" << false << true;
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<bool>("status");
+        QTest::newRow("sheet") << "label->setStyleSheet(\"color:red\");" << true << false << false
+                               << false;
+        QTest::newRow("inline size") << "\"font-size:12pt;\"" << false << true << false << false;
+        QTest::newRow("pixel size") << "font.setPixelSize(12);" << false << true << false << false;
+        QTest::newRow("point size")
+            << "font.setPointSizeF(9.5);" << false << true << false << false;
         QTest::newRow("derived size")
-            << "f.setPointSizeF(base.pointSizeF() * 0.8);" << false << true;
-        QTest::newRow("role") << "look::setTextRole(label, TextRole::caption);" << false << false;
-        QTest::newRow("role size") << "font.setPixelSize(style.pixelSize);" << false << false;
+            << "f.setPointSizeF(base.pointSizeF() * 0.8);" << false << true << false << false;
+        QTest::newRow("role") << "look::setTextRole(label, TextRole::caption);" << false << false
+                              << false << false;
+        QTest::newRow("role size")
+            << "font.setPixelSize(style.pixelSize);" << false << false << false << false;
+        QTest::newRow("alpha") << "tint.setAlphaF(0.12);" << false << false << true << false;
+        QTest::newRow("alpha chosen")
+            << "ground.setAlphaF(selected ? 0.08 : 0.04);" << false << false << true << false;
+        QTest::newRow("alpha worked out") << "inactive.setAlphaF(0.4 + 0.6 * (dark ? 1 : 0.4));"
+                                          << false << false << true << false;
+        QTest::newRow("alpha scaled")
+            << "glow.setAlphaF(glow.alphaF() * pulse);" << false << false << false << false;
+        QTest::newRow("alpha role") << "look::translucent(colors.primary, look::Alpha::tint);"
+                                    << false << false << false << false;
+        QTest::newRow("status latin")
+            << "if (status == QLatin1String(\"approved\"))" << false << false << false << true;
+        QTest::newRow("status literal")
+            << "if (s == u\"refunded\")" << false << false << false << true;
+        QTest::newRow("status first")
+            << "return \"cancelled\" != order.status;" << false << false << false << true;
+        QTest::newRow("status word of a text")
+            << "label->setText(u\"pending\");" << false << false << false << false;
+        QTest::newRow("other word")
+            << "if (method == QLatin1String(\"cash\"))" << false << false << false << false;
+        QTest::newRow("status value")
+            << "if (*known == OrderStatus::refunded)" << false << false << false << false;
     }
     void rulesCatchTheirCases() {
         QFETCH(QString, line);
         QFETCH(bool, sheet);
         QFETCH(bool, size);
+        QFETCH(bool, alpha);
+        QFETCH(bool, status);
         QCOMPARE(styleSheetCall.match(line).hasMatch(), sheet);
         QCOMPARE(fontSizeLiteral.match(line).hasMatch(), size);
+        QCOMPARE(alphaLiteral.match(line).hasMatch(), alpha);
+        QCOMPARE(statusCompared.match(line).hasMatch(), status);
+    }
+
+    // The status rule reads widgets only: data compares the stored texts at
+    // its edge.
+    void statusRuleReadsWidgets_data() {
+        QTest::addColumn<QString>("offence");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("feature ui")
+            << "features/contacts/ui/widgets/a.cpp:3: if (s == u\"sent\")" << true;
+        QTest::newRow("shared") << "shared/widgets/a.cpp:3: if (s == u\"sent\")" << true;
+        QTest::newRow("frame") << "app/shell/a.cpp:3: if (s == u\"sent\")" << true;
+        QTest::newRow("feature data")
+            << "features/purchasing/data/a.h:3: if (s == u\"sent\")" << false;
+        QTest::newRow("feature providers")
+            << "features/dashboard/providers/a.cpp:3: if (s == u\"draft\")" << false;
+    }
+    void statusRuleReadsWidgets() {
+        QFETCH(QString, offence);
+        QFETCH(bool, caught);
+        QCOMPARE(!inWidgets({offence}).isEmpty(), caught);
     }
 };
 
 LUMORA_TEST_GUILESS_MAIN(TestSourceRules)
+#include "shared/theme/alpha.h"
 #include "tst_source_rules.moc"

@@ -1,5 +1,6 @@
 #include "app/shell/sidebar_tile.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -44,8 +45,8 @@ void SidebarTile::paintEvent(QPaintEvent*) {
         foreground = colors.navigationItem;
     const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
     if (m_selected || underMouse()) {
-        QColor tint = colors.primary;
-        tint.setAlphaF(m_selected ? 0.08 : 0.04);
+        const QColor tint = look::translucent(colors.primary, m_selected ? look::Alpha::selected
+                                                                         : look::Alpha::hover);
         QPainterPath shape;
         shape.addRoundedRect(box, 10, 10);
         painter.fillPath(shape, tint);

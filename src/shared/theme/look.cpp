@@ -1,5 +1,6 @@
 #include "shared/theme/look.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -107,6 +109,33 @@ QColor color(CardInk ink) {
     QColor faded = ShellColors::current().textPrimary;
     faded.setAlphaF(ink == CardInk::party ? 0.55 : 0.45);
     return faded;
+}
+
+QColor translucent(QColor color, Alpha alpha) {
+    // The strength of each Alpha, in the order of its values.
+    static constexpr std::array<double, std::size_t(Alpha::solid) + 1> strengths{0.0,
+                                                                                 0.04,
+                                                                                 0.05,
+                                                                                 0.06,
+                                                                                 0.08,
+                                                                                 0.1,
+                                                                                 0.12,
+                                                                                 0.14,
+                                                                                 0.15,
+                                                                                 0.16,
+                                                                                 0.2,
+                                                                                 0.25,
+                                                                                 0.3,
+                                                                                 0.35,
+                                                                                 0.4,
+                                                                                 0.5,
+                                                                                 0.4 + 0.6 * 0.4,
+                                                                                 0.6,
+                                                                                 0.7,
+                                                                                 0.8,
+                                                                                 1.0};
+    color.setAlphaF(strengths[std::size_t(alpha)]);
+    return color;
 }
 
 QColor boxGround(Hue hue) {

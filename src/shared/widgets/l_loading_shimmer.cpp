@@ -1,5 +1,6 @@
 #include "shared/widgets/l_loading_shimmer.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/shell_colors.h"
 
 #include <QLinearGradient>
@@ -84,10 +85,9 @@ QSize LLoadingShimmer::sizeHint() const {
 void LLoadingShimmer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor base = ShellColors::current().textPrimary;
-    base.setAlphaF(0.06);
-    QColor highlight = ShellColors::current().textPrimary;
-    highlight.setAlphaF(0.12);
+    const QColor ink = ShellColors::current().textPrimary;
+    const QColor base = look::translucent(ink, look::Alpha::highlight);
+    const QColor highlight = look::translucent(ink, look::Alpha::tint);
     QLinearGradient sweep(QPointF((m_phase * 2 - 1) * width(), 0),
                           QPointF((m_phase * 2) * width(), 0));
     sweep.setColorAt(0, base);

@@ -1,6 +1,7 @@
 #include "shared/widgets/l_search_bar.h"
 
 #include "core/l10n/shell_screen_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -24,9 +25,7 @@ LSearchBar::LSearchBar(const QString& hint, int debounceMs, QWidget* parent)
 
 void LSearchBar::refreshIcons() {
     const QColor text = ShellColors::current().textPrimary;
-    QColor half = text;
-    half.setAlphaF(0.5);
-    m_searchAction->setIcon(appIcon("search", half));
+    m_searchAction->setIcon(appIcon("search", look::translucent(text, look::Alpha::half)));
     m_clearAction->setIcon(appIcon("close", text));
 }
 

@@ -1,5 +1,6 @@
 #include "shared/widgets/master_row_delegate.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -114,8 +115,7 @@ void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     int x = line.left() + indentOf(row);
     if (row.expandable) {
-        QColor arrow = colors.textPrimary;
-        arrow.setAlphaF(0.5);
+        const QColor arrow = look::translucent(colors.textPrimary, look::Alpha::half);
         const QString name = row.expanded                   ? QStringLiteral("chevron-down")
                              : direction == Qt::RightToLeft ? QStringLiteral("chevron-left")
                                                             : QStringLiteral("chevron-right");
@@ -175,9 +175,7 @@ void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         tagX += tag.width() + gap;
     };
     if (!row.chip.isEmpty()) {
-        QColor tint = colors.primary;
-        tint.setAlphaF(0.12);
-        drawTag(row.chip, tint, colors.primary);
+        drawTag(row.chip, look::translucent(colors.primary, look::Alpha::tint), colors.primary);
     }
     if (!badge.isEmpty())
         drawTag(badge, colors.primary, colors.onPrimary);

@@ -1,5 +1,6 @@
 #include "shared/widgets/tile_painting.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 
@@ -104,14 +105,17 @@ void paintCard(QPainter* painter, const QRect& rect, const Card& card) {
 }
 
 void paintRowHighlight(QPainter* painter, const QRect& rect) {
-    QColor ground = ShellColors::current().primary;
-    ground.setAlphaF(0.06);
+    const QColor ground = look::translucent(ShellColors::current().primary, look::Alpha::highlight);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(ground);
     painter->drawRoundedRect(rect, 8, 8);
     painter->restore();
+}
+
+void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, look::Alpha alpha) {
+    paintDisc(painter, rect, color, look::translucent(color, alpha).alphaF());
 }
 
 void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/theme/alpha.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -42,7 +44,9 @@ void paintCard(QPainter* painter, const QRect& rect, const Card& card);
 // The ground of a row in a picker list while the pointer is over it or it
 // is selected: a faint tint of the primary colour, rounded.
 void paintRowHighlight(QPainter* painter, const QRect& rect);
-// A round avatar's disc: `color` at `alpha` opacity, filling `rect`.
+// A round avatar's disc: `color` at the strength of `alpha`, filling `rect`.
+void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, look::Alpha alpha);
+// The same at an opacity of the caller's.
 void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha);
 
 // An icon of the application's set, `rect` square, in `color`.

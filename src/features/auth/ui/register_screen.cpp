@@ -192,6 +192,35 @@ QWidget* RegisterScreen::buildAccountStep() {
         return std::nullopt;
     });
     column->addWidget(m_email);
+    addPasswordFields(column, content);
+    column->addWidget(buildSubdomainSection(content));
+
+    m_terms = new QCheckBox(content);
+    m_terms->setObjectName("termsCheckBox");
+    connect(m_terms, &QCheckBox::toggled, this, [this](bool checked) {
+        m_agreedToTerms = checked;
+        if (checked)
+            m_errorMessage.reset();
+        refreshBanner();
+    });
+    column->addWidget(m_terms);
+    m_accountBanner = banner(content, "accountError");
+    column->addWidget(m_accountBanner);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_back = new LButton(QString(), LButtonVariant::outlined, content);
+    m_back->setObjectName("backButton");
+    m_createAccount = new LButton(QString(), LButtonVariant::primary, content);
+    m_createAccount->setObjectName("createAccountButton");
+    buttons->addWidget(m_back, 1);
+    buttons->addWidget(m_createAccount, 2);
+    column->addLayout(buttons);
+    connect(m_back, &QPushButton::clicked, this, &RegisterScreen::handleBack);
+    connect(m_createAccount, &QPushButton::clicked, this, &RegisterScreen::handleContinue);
+    return content;
+}
+
+void RegisterScreen::addPasswordFields(QVBoxLayout* column, QWidget* content) {
     m_password = new LTextField(QString(), content);
     m_password->setObjectName("passwordField");
     m_password->setPrefixIcon("lock");
@@ -220,31 +249,6 @@ QWidget* RegisterScreen::buildAccountStep() {
     column->addWidget(m_confirmPassword);
     for (QAction* eye : {m_passwordEye, m_confirmEye})
         connect(eye, &QAction::triggered, this, &RegisterScreen::retranslate);
-    column->addWidget(buildSubdomainSection(content));
-
-    m_terms = new QCheckBox(content);
-    m_terms->setObjectName("termsCheckBox");
-    connect(m_terms, &QCheckBox::toggled, this, [this](bool checked) {
-        m_agreedToTerms = checked;
-        if (checked)
-            m_errorMessage.reset();
-        refreshBanner();
-    });
-    column->addWidget(m_terms);
-    m_accountBanner = banner(content, "accountError");
-    column->addWidget(m_accountBanner);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_back = new LButton(QString(), LButtonVariant::outlined, content);
-    m_back->setObjectName("backButton");
-    m_createAccount = new LButton(QString(), LButtonVariant::primary, content);
-    m_createAccount->setObjectName("createAccountButton");
-    buttons->addWidget(m_back, 1);
-    buttons->addWidget(m_createAccount, 2);
-    column->addLayout(buttons);
-    connect(m_back, &QPushButton::clicked, this, &RegisterScreen::handleBack);
-    connect(m_createAccount, &QPushButton::clicked, this, &RegisterScreen::handleContinue);
-    return content;
 }
 
 QFrame* RegisterScreen::buildSubdomainSection(QWidget* parent) {

@@ -16,6 +16,7 @@ class QLabel;
 struct RegisterResult;
 class LocaleNotifier;
 class QStackedWidget;
+class QVBoxLayout;
 class RegisterRepository;
 class Router;
 class StepIndicator;
@@ -61,6 +62,8 @@ protected:
 private:
     QWidget* buildBusinessStep();
     QWidget* buildAccountStep();
+    // The password and its confirmation, each with its eye.
+    void addPasswordFields(QVBoxLayout* column, QWidget* content);
     // Shown on the account step when the server refused the subdomain.
     QFrame* buildSubdomainSection(QWidget* parent);
     void retranslate();

@@ -1,5 +1,6 @@
 #include "features/auth/ui/step_indicator.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -29,10 +30,8 @@ void StepIndicator::paintEvent(QPaintEvent*) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double slot = double(width()) / count;
     QColor faint = colors.border;
-    QColor half = colors.primary;
-    half.setAlphaF(0.5);
-    QColor tint = colors.primary;
-    tint.setAlphaF(0.12);
+    const QColor half = look::translucent(colors.primary, look::Alpha::half);
+    const QColor tint = look::translucent(colors.primary, look::Alpha::tint);
     for (int step = 0; step < count; ++step) {
         const int position = rtl ? count - 1 - step : step;
         const double left = position * slot;

@@ -44,11 +44,6 @@ struct DashboardTexts {
     QString orderStatus;
     QString orders;
     QString noData;
-    QString completed;
-    QString delivered;
-    QString pending;
-    QString cancelled;
-    QString processing;
     // "%1": a status's number of orders.
     QString legendCount;
     QString topProducts;

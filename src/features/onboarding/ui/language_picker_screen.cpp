@@ -3,6 +3,7 @@
 #include "core/theme/locale_notifier.h"
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -44,15 +45,12 @@ protected:
         QPainterPath frame;
         frame.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
         painter.fillPath(frame, colors.surface);
-        QColor outline = colors.border;
-        if (!isDown())
-            outline.setAlphaF(0.5);
+        const QColor outline =
+            isDown() ? colors.border : look::translucent(colors.border, look::Alpha::half);
         painter.setPen(QPen(isDown() ? colors.primary : outline, isDown() ? 2 : 1));
         painter.drawPath(frame);
-        QColor tint = colors.primary;
-        tint.setAlphaF(0.1);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
+        painter.setBrush(look::translucent(colors.primary, look::Alpha::wash));
         const QPointF circle(width() / 2.0, 52);
         painter.drawEllipse(circle, 28, 28);
         painter.drawPixmap(

@@ -2,6 +2,7 @@
 
 #include "features/onboarding/ui/onboarding_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -46,8 +47,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        QColor inactive = colors.border;
-        inactive.setAlphaF(0.4 + 0.6 * (colors.dark ? 1 : 0.4));
+        const QColor inactive =
+            look::translucent(colors.border, colors.dark ? look::Alpha::solid : look::Alpha::dot);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         double x = 0;
         for (int i = 0; i < OnboardingScreen::pageCount; ++i) {
@@ -79,9 +80,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        QColor ground = color;
-        ground.setAlphaF(0.1);
-        painter.setBrush(ground);
+        painter.setBrush(look::translucent(color, look::Alpha::wash));
         painter.drawEllipse(rect());
         const QPixmap icon = appIconPixmap(m_content.icon, color, 64, false, devicePixelRatioF());
         painter.drawPixmap((width() - 64) / 2, (height() - 64) / 2, icon);

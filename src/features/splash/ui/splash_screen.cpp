@@ -5,6 +5,7 @@
 #include "core/theme/locale_notifier.h"
 #include "features/splash/ui/splash_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_logo.h"
@@ -94,11 +95,9 @@ void SplashScreen::tryNavigate() {
 void SplashScreen::paintEvent(QPaintEvent*) {
     const double elapsed = double(m_clock.elapsed());
     const ShellColors& colors = ShellColors::current();
-    // The colour drawn over the gradient, at an opacity.
-    const auto onSplash = [&colors](double opacity) {
-        QColor color = colors.onSplash;
-        color.setAlphaF(opacity);
-        return color;
+    // The colour drawn over the gradient, at a strength.
+    const auto onSplash = [&colors](look::Alpha alpha) {
+        return look::translucent(colors.onSplash, alpha);
     };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -126,12 +125,14 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     painter.translate(centre.x(), blockTop + 80);
     painter.scale(scale, scale);
     QRadialGradient halo(QPointF(0, 0), 80 + 40 * glow);
-    halo.setColorAt(0.6, onSplash(0.15 * glow));
-    halo.setColorAt(1, onSplash(0));
+    QColor haloInner = onSplash(look::Alpha::badge);
+    haloInner.setAlphaF(haloInner.alphaF() * glow);
+    halo.setColorAt(0.6, haloInner);
+    halo.setColorAt(1, onSplash(look::Alpha::clear));
     painter.setPen(Qt::NoPen);
     painter.setBrush(halo);
     painter.drawEllipse(QPointF(0, 0), 80 + 40 * glow, 80 + 40 * glow);
-    painter.setBrush(onSplash(0.12));
+    painter.setBrush(onSplash(look::Alpha::tint));
     painter.drawEllipse(QPointF(0, 0), 80, 80);
     AppLogo::paint(painter, QRectF(-60, -60, 120, 120));
     painter.restore();
@@ -144,10 +145,10 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(0, blockTop + 180, width(), 40), Qt::AlignCenter,
                      SplashTexts::current().name);
     painter.setFont(look::font(TextRole::heading));
-    painter.setPen(onSplash(0.8));
+    painter.setPen(onSplash(look::Alpha::quiet));
     painter.drawText(QRectF(0, blockTop + 222, width(), 30), Qt::AlignCenter,
                      SplashTexts::current().arabicName);
-    QPen spinner(onSplash(0.7), 3);
+    QPen spinner(onSplash(look::Alpha::strong), 3);
     spinner.setCapStyle(Qt::RoundCap);
     painter.setPen(spinner);
     painter.setBrush(Qt::NoBrush);

@@ -1,6 +1,7 @@
 #include "features/accounting/ui/widgets/account_line_delegate.h"
 
 #include "features/accounting/ui/widgets/account_chart_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/status_pill.h"
@@ -84,8 +85,7 @@ void AccountLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->fillRect(line, colors.inputFill);
     painter->setPen(colors.border);
     painter->drawLine(line.left(), line.bottom(), line.right(), line.bottom());
-    QColor faded = colors.textPrimary;
-    faded.setAlphaF(0.5);
+    const QColor faded = look::translucent(colors.textPrimary, look::Alpha::half);
 
     // The start: arrow, code pill.
     int x = line.left() + startOf(row);

@@ -4,6 +4,7 @@
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_type.h"
 #include "features/accounting/data/accounting_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -44,16 +45,14 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
             tile::paintRowHighlight(painter, row.adjusted(0, 1, 0, -1));
-        QColor rule = colors.border;
-        rule.setAlphaF(0.3);
-        painter->setPen(rule);
+        painter->setPen(look::translucent(colors.border, look::Alpha::rule));
         painter->drawLine(row.left() + 16, row.bottom(), row.right() - 16, row.bottom());
         const QRect inner = row.adjusted(16, 8, -16, -8);
         const int size = 36;
         const QRect disc =
             tile::placed(dir, inner, {inner.left(), inner.center().y() - size / 2, size, size});
         const QColor hue = colors.tint(statusLookOfWire<AccountType>(account.type).hue).solid;
-        tile::paintDisc(painter, disc, hue, 0.15);
+        tile::paintDisc(painter, disc, hue, look::Alpha::badge);
         painter->setFont(look::font(TextRole::tag));
         painter->setPen(hue);
         painter->drawText(disc, Qt::AlignCenter, account.code.left(3));

@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/accounting/data/accounting_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -148,8 +149,7 @@ void StatementEntryCard::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(place({trailingLeft, ty, entryTrailingWidth, amountMetrics.height()}), end,
                       shown.amount);
     ty += amountMetrics.height() + lineGap;
-    QColor faded = colors.textSecondary;
-    faded.setAlphaF(0.8);
+    const QColor faded = look::translucent(colors.textSecondary, look::Alpha::quiet);
     painter->setFont(scaled(option.font, TextRole::fine));
     painter->setPen(faded);
     painter->drawText(place({trailingLeft, ty, entryTrailingWidth, smallMetrics.height()}), end,

@@ -5,6 +5,7 @@
 #include "core/utils/formatters.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -61,10 +62,8 @@ void ContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect avatar =
         place({card.left() + 12, card.center().y() - avatarSize / 2, avatarSize, avatarSize});
-    QColor avatarFill = colors.primary;
-    avatarFill.setAlphaF(0.15);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(avatarFill);
+    painter->setBrush(look::translucent(colors.primary, look::Alpha::badge));
     painter->drawEllipse(avatar);
     QFont font = look::font(TextRole::subheading);
     painter->setFont(font);

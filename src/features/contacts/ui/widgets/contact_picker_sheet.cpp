@@ -5,6 +5,7 @@
 #include "features/contacts/providers/contact_list_filter.h"
 #include "features/contacts/ui/widgets/contact_card_delegate.h"
 #include "features/contacts/ui/widgets/contact_list_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -46,7 +47,7 @@ public:
         const int size = 34;
         const QRect avatar =
             tile::placed(dir, inner, {inner.left(), inner.center().y() - size / 2, size, size});
-        tile::paintDisc(painter, avatar, colors.primary, 0.15);
+        tile::paintDisc(painter, avatar, colors.primary, look::Alpha::badge);
         painter->setFont(look::font(TextRole::label));
         painter->setPen(colors.primary);
         painter->drawText(avatar, Qt::AlignCenter,

@@ -4,6 +4,7 @@
 #include "core/theme/design_constants.h"
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
+#include "features/contacts/providers/contact_document_look.h"
 #include "features/contacts/ui/contact_texts.h"
 #include "features/orders/data/order_status.h"
 #include "shared/theme/look.h"
@@ -20,16 +21,6 @@ constexpr int documentCardMargin = 8;
 constexpr int padding = 14;
 constexpr int trailingWidth = 150;
 
-Hue purchaseStatusHue(const QString& status) {
-    if (status == QLatin1String("sent") || status == QLatin1String("approved"))
-        return Hue::blue;
-    if (status == QLatin1String("received"))
-        return Hue::green;
-    if (status == QLatin1String("cancelled"))
-        return Hue::red;
-    return Hue::slate;
-}
-
 } // namespace
 
 DocumentCardRow DocumentCardRow::ofOrder(const Order& order) {
@@ -45,7 +36,7 @@ DocumentCardRow DocumentCardRow::ofPurchaseOrder(const PurchaseOrder& order) {
             document_numbers::purchaseOrder(order),
             order.date.toLocalTime().date().toString(Qt::ISODate),
             plainAmountText(order.totalAmount),
-            {order.status.toUpper(), purchaseStatusHue(order.status), {}}};
+            {order.status.toUpper(), purchaseOrderCardHue(order.status), {}}};
 }
 
 void DocumentCardModel::setRows(QList<DocumentCardRow> rows) {

@@ -1,6 +1,7 @@
 #include "features/dashboard/ui/widgets/dashboard_charts.h"
 
 #include "core/utils/formatters.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
@@ -171,18 +172,11 @@ void DashboardTrendChart::restyle() {
     m_area->setPen(QPen(primary, 2.5));
     QLinearGradient fill(0, 0, 0, 1);
     fill.setCoordinateMode(QGradient::ObjectBoundingMode);
-    QColor top = primary;
-    top.setAlphaF(0.3);
-    fill.setColorAt(0, top);
-    top.setAlphaF(0.0);
-    fill.setColorAt(1, top);
+    fill.setColorAt(0, look::translucent(primary, look::Alpha::rule));
+    fill.setColorAt(1, look::translucent(primary, look::Alpha::clear));
     m_area->setBrush(fill);
-    QColor faint = muted;
-    faint.setAlphaF(0.6);
-    m_previous->setPen(QPen(faint, 1.5, Qt::DashLine));
-    QColor grid = muted;
-    grid.setAlphaF(0.25);
-    m_y->setGridLinePen(QPen(grid, 1, Qt::DashLine));
+    m_previous->setPen(QPen(look::translucent(muted, look::Alpha::soft), 1.5, Qt::DashLine));
+    m_y->setGridLinePen(QPen(look::translucent(muted, look::Alpha::grid), 1, Qt::DashLine));
     for (QCategoryAxis* axis : {m_x, m_y}) {
         axis->setLabelsFont(look::font(TextRole::fine));
         axis->setLabelsBrush(muted);
@@ -248,8 +242,7 @@ void DashboardDonutChart::restyle() {
     for (int i = 0; i < slices.size(); ++i) {
         QColor color;
         if (m_slices.isEmpty()) {
-            color = look::color(look::Tone::muted);
-            color.setAlphaF(0.15);
+            color = look::translucent(look::color(look::Tone::muted), look::Alpha::badge);
         } else {
             color =
                 m_slices[i].hue ? look::color(*m_slices[i].hue) : look::color(look::Tone::primary);

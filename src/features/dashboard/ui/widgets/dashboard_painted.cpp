@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "features/dashboard/providers/dashboard_chart_model.h"
 #include "features/dashboard/ui/dashboard_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
@@ -62,11 +63,8 @@ void DashboardSparkline::paintEvent(QPaintEvent*) {
     fill.lineTo(area.left(), area.bottom());
     fill.closeSubpath();
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    QColor faint = color;
-    faint.setAlphaF(0.2);
-    gradient.setColorAt(0, faint);
-    faint.setAlphaF(0);
-    gradient.setColorAt(1, faint);
+    gradient.setColorAt(0, look::translucent(color, look::Alpha::fill));
+    gradient.setColorAt(1, look::translucent(color, look::Alpha::clear));
     painter.fillPath(fill, gradient);
     painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(line);
@@ -144,8 +142,7 @@ void DashboardProductBars::paintEvent(QPaintEvent*) {
         const TopProductData& product = m_products[i];
         const int y = i * barRowHeight;
         const QColor color = rankColor(i);
-        QColor tint = color;
-        tint.setAlphaF(0.15);
+        const QColor tint = look::translucent(color, look::Alpha::badge);
         const QRectF badgeRect = placed(QRectF(0, y + 2, badge, badge));
         painter.setPen(Qt::NoPen);
         painter.setBrush(tint);
@@ -174,10 +171,8 @@ void DashboardProductBars::paintEvent(QPaintEvent*) {
         const int soldWidth = QFontMetrics(captionFont).horizontalAdvance(sold) + 2;
         const qreal trackWidth = std::max(0, w - indent - soldWidth - 8);
         const QRectF track = placed(QRectF(indent, y + badge + 10, trackWidth, 6));
-        QColor trackColor = muted;
-        trackColor.setAlphaF(0.15);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(trackColor);
+        painter.setBrush(look::translucent(muted, look::Alpha::badge));
         painter.drawRoundedRect(track, 3, 3);
         const double fill = dashboard_chart::barFill(product.revenue, top);
         const QRectF bar = placed(QRectF(indent, y + badge + 10, trackWidth * fill, 6));

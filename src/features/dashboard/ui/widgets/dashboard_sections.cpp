@@ -8,8 +8,10 @@
 #include "features/dashboard/ui/dashboard_texts.h"
 #include "features/dashboard/ui/widgets/dashboard_charts.h"
 #include "features/dashboard/ui/widgets/dashboard_painted.h"
+#include "features/orders/data/order_status.h"
 #include "features/products/ui/product_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
@@ -375,7 +377,6 @@ void DashboardTrendCard::buildBody(QVBoxLayout* layout) {
 void DashboardTrendCard::render() {
     const DashboardTexts& texts = DashboardTexts::current();
     const bool day = m_figures.period() == ChartPeriod::day;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_title->setText(texts.salesTrend);
     m_subtitle->setText(day ? texts.vsYesterday : texts.vsLastPeriod);
     m_day->setText(texts.day);
@@ -384,7 +385,25 @@ void DashboardTrendCard::render() {
     m_week->setChecked(!day);
     m_failed->setText(texts.noSalesData);
     m_emptyText->setText(texts.noSalesData);
+    renderPeriod(day);
 
+    const TrendSeries series = trendSeries(day);
+    m_total->setVisible(false);
+    if (series.loading) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (series.failed) {
+        m_body->setCurrentWidget(m_failed);
+        return;
+    }
+    renderChart(series, day);
+    renderTotal(series);
+}
+
+void DashboardTrendCard::renderPeriod(bool day) {
+    const DashboardTexts& texts = DashboardTexts::current();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QDateTime now = m_clock.now();
     if (day) {
         const QDateTime selected = m_figures.selectedDay();
@@ -411,64 +430,62 @@ void DashboardTrendCard::render() {
     m_previous->setToolTip(texts.previous);
     m_next->setToolTip(texts.next);
     m_next->setEnabled(m_figures.canStepForward());
+}
 
-    QList<QPointF> spots;
-    QList<QPointF> previous;
-    bool loading = false;
-    bool failed = false;
+DashboardTrendCard::TrendSeries DashboardTrendCard::trendSeries(bool day) const {
+    TrendSeries series;
     if (day) {
-        loading = m_figures.hourly().loading();
-        failed = m_figures.hourly().failed;
+        series.loading = m_figures.hourly().loading();
+        series.failed = m_figures.hourly().failed;
         for (const HourlyRevenue& h : m_figures.hourly().value.value_or(QList<HourlyRevenue>()))
-            spots.append(QPointF(h.hour, h.revenue));
+            series.spots.append(QPointF(h.hour, h.revenue));
         for (const HourlyRevenue& h :
              m_figures.previousHourly().value.value_or(QList<HourlyRevenue>()))
-            previous.append(QPointF(h.hour, h.revenue));
+            series.previous.append(QPointF(h.hour, h.revenue));
     } else {
-        loading = m_figures.weekly().loading();
-        failed = m_figures.weekly().failed;
+        series.loading = m_figures.weekly().loading();
+        series.failed = m_figures.weekly().failed;
         const auto days = m_figures.weekly().value.value_or(QList<DailyRevenue>());
         for (int i = 0; i < days.size(); ++i)
-            spots.append(QPointF(i, days[i].revenue));
+            series.spots.append(QPointF(i, days[i].revenue));
         const auto before = m_figures.previousWeekly().value.value_or(QList<DailyRevenue>());
         for (int i = 0; i < before.size(); ++i)
-            previous.append(QPointF(i, before[i].revenue));
+            series.previous.append(QPointF(i, before[i].revenue));
     }
-    m_total->setVisible(false);
-    if (loading) {
-        m_body->setCurrentWidget(m_loading);
-        return;
-    }
-    if (failed) {
-        m_body->setCurrentWidget(m_failed);
-        return;
-    }
-    const QString symbol = Formatters::baseCurrencySymbol();
-    if (dashboard_chart::hasSales(spots)) {
-        const QStringList weekdays{texts.monday, texts.tuesday,  texts.wednesday, texts.thursday,
-                                   texts.friday, texts.saturday, texts.sunday};
-        const auto label = [day, weekdays](int x) -> QString {
-            if (day)
-                return dashboard_chart::hourLabel(x);
-            return x >= 0 && x < 7 ? weekdays[x] : QString();
-        };
-        m_chart->setData(spots, previous, day ? 23 : 6, label, symbol);
-        m_body->setCurrentWidget(m_chart);
-    } else {
+    return series;
+}
+
+void DashboardTrendCard::renderChart(const TrendSeries& series, bool day) {
+    if (!dashboard_chart::hasSales(series.spots)) {
         m_body->setCurrentWidget(m_empty);
+        return;
     }
+    const DashboardTexts& texts = DashboardTexts::current();
+    const QStringList weekdays{texts.monday, texts.tuesday,  texts.wednesday, texts.thursday,
+                               texts.friday, texts.saturday, texts.sunday};
+    const auto label = [day, weekdays](int x) -> QString {
+        if (day)
+            return dashboard_chart::hourLabel(x);
+        return x >= 0 && x < 7 ? weekdays[x] : QString();
+    };
+    m_chart->setData(series.spots, series.previous, day ? 23 : 6, label,
+                     Formatters::baseCurrencySymbol());
+    m_body->setCurrentWidget(m_chart);
+}
+
+void DashboardTrendCard::renderTotal(const TrendSeries& series) {
     double current = 0;
-    for (const QPointF& p : spots)
+    for (const QPointF& p : series.spots)
         current += p.y();
     double before = 0;
-    for (const QPointF& p : previous)
+    for (const QPointF& p : series.previous)
         before += p.y();
     const auto pill = dashboard_chart::totalPill(current, before);
     m_total->setVisible(pill.has_value());
     if (!pill)
         return;
-    m_totalText->setText(
-        texts.total.arg(Formatters::amount(pill->current, Formatters::basePlaces(), symbol)));
+    m_totalText->setText(DashboardTexts::current().total.arg(Formatters::amount(
+        pill->current, Formatters::basePlaces(), Formatters::baseCurrencySymbol())));
     m_change->setVisible(pill->change.has_value());
     if (pill->change)
         showChange(m_change, m_changeIcon, m_changeText, *pill->change, 1);
@@ -478,19 +495,14 @@ void DashboardTrendCard::render() {
 
 namespace {
 
-QString statusLabel(const QString& status, const DashboardTexts& texts) {
-    const QString s = status.toLower();
-    if (s == u"completed")
-        return texts.completed;
-    if (s == u"delivered")
-        return texts.delivered;
-    if (s == u"pending")
-        return texts.pending;
-    if (s == u"cancelled")
-        return texts.cancelled;
-    if (s == u"processing")
-        return texts.processing;
-    return status;
+// The legend's name of a status: the order table's for the five statuses the
+// legend names, and any other (a refund, a confirmed order, a text of no row)
+// as it is stored.
+QString legendLabel(const QString& status) {
+    const std::optional<OrderStatus> known = orderStatusOf(status);
+    if (!known || *known == OrderStatus::confirmed || *known == OrderStatus::refunded)
+        return status;
+    return statusLabel(*known);
 }
 
 } // namespace
@@ -578,7 +590,7 @@ void DashboardStatusCard::render() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new DashboardSwatch(dashboard_chart::statusHue(data[i].status), item));
-        row->addWidget(dataLabel(statusLabel(data[i].status, texts), item, TextRole::caption));
+        row->addWidget(dataLabel(legendLabel(data[i].status), item, TextRole::caption));
         row->addWidget(dataLabel(texts.legendCount.arg(data[i].count), item, TextRole::fine,
                                  look::Tone::muted));
         grid->addWidget(item, i / perRow, i % perRow, Qt::AlignCenter);
@@ -601,10 +613,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor faint = look::color(look::Tone::muted);
-        faint.setAlphaF(0.15);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faint);
+        painter.setBrush(look::translucent(look::color(look::Tone::muted), look::Alpha::badge));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double shares[] = {0.8, 0.55, 0.3};
         for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointF>
 #include <QWidget>
 
 #include <functional>
@@ -99,8 +100,20 @@ public:
     DashboardTrendChart* chart() const { return m_chart; }
 
 private:
+    // The revenue points of the period shown and of the one before it.
+    struct TrendSeries {
+        QList<QPointF> spots;
+        QList<QPointF> previous;
+        bool loading = false;
+        bool failed = false;
+    };
+
     void buildHeader(QVBoxLayout* layout);
     void buildBody(QVBoxLayout* layout);
+    void renderPeriod(bool day);
+    TrendSeries trendSeries(bool day) const;
+    void renderChart(const TrendSeries& series, bool day);
+    void renderTotal(const TrendSeries& series);
 
     DashboardFigures& m_figures;
     const Clock& m_clock;

@@ -3,6 +3,7 @@
 #include "core/l10n/reading_name.h"
 #include "features/hr/data/hr_texts.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tile_painting.h"
@@ -43,7 +44,7 @@ QString timesLine(const std::optional<Attendance>& day) {
 void paintAvatarAndName(QPainter* painter, const QRect& avatar, const QRect& name,
                         const QString& employee, Qt::LayoutDirection direction) {
     const QColor primary = look::color(look::Tone::primary);
-    tile::paintDisc(painter, avatar, primary, 0.15);
+    tile::paintDisc(painter, avatar, primary, look::Alpha::badge);
     painter->setFont(look::font(TextRole::label));
     painter->setPen(primary);
     painter->drawText(avatar, Qt::AlignCenter, attendanceInitial(employee));
@@ -143,11 +144,9 @@ void AttendanceDayDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const QColor color = look::color(statusRow(statuses[i]).hue);
         const bool chosen = current == statuses[i];
         const QRectF chip = QRectF(parts.chips[i]).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor ground = color;
-        if (!chosen)
-            ground.setAlphaF(0.10);
-        QColor edge = color;
-        edge.setAlphaF(chosen ? 1.0 : 0.35);
+        const QColor ground = chosen ? color : look::translucent(color, look::Alpha::wash);
+        const QColor edge =
+            look::translucent(color, chosen ? look::Alpha::solid : look::Alpha::trace);
         painter->setPen(QPen(edge, 1.0));
         painter->setBrush(ground);
         painter->drawRoundedRect(chip, chipHeight / 2.0, chipHeight / 2.0);
@@ -228,8 +227,7 @@ void AttendanceMonthDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     for (std::size_t i = 0; i < statuses.size(); ++i) {
         const QColor color = look::color(statusRow(statuses[i]).hue);
         const QRect box = at({left + int(i) * (width + 6), y, width, tileHeight});
-        QColor ground = color;
-        ground.setAlphaF(0.10);
+        const QColor ground = look::translucent(color, look::Alpha::wash);
         painter->setPen(Qt::NoPen);
         painter->setBrush(ground);
         painter->drawRoundedRect(QRectF(box), 8, 8);

@@ -5,6 +5,7 @@
 #include "features/hr/data/salary_repository.h"
 #include "features/hr/providers/salary_form.h"
 #include "features/hr/ui/widgets/hr_list_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tile_painting.h"
@@ -59,7 +60,7 @@ void SalaryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const QRect avatar = at({left, y, salaryAvatar, salaryAvatar});
     const QColor primary = look::color(look::Tone::primary);
-    tile::paintDisc(painter, avatar, primary, 0.15);
+    tile::paintDisc(painter, avatar, primary, look::Alpha::badge);
     painter->setFont(look::font(TextRole::label));
     painter->setPen(primary);
     const QString name = row.employeeName.trimmed();

@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/cart_line_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -162,8 +163,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                         Qt::SmoothTransformation));
         painter->restore();
     } else {
-        QColor icon = colors.textSecondary;
-        icon.setAlphaF(0.35);
+        const QColor icon = look::translucent(colors.textSecondary, look::Alpha::trace);
         tile::drawIcon(painter, thumbRect.adjusted(13, 13, -13, -13), QStringLiteral("inventory"),
                        icon);
     }
@@ -186,8 +186,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect priceText(l.priceLine.left(), l.priceLine.top(), l.priceLine.width() - pencil - 4,
                           l.priceLine.height());
     drawFigures(painter, at(priceText), dir, l.priceText, small, colors.textSecondary);
-    QColor pencilColor = colors.primary;
-    pencilColor.setAlphaF(0.6);
+    const QColor pencilColor = look::translucent(colors.primary, look::Alpha::soft);
     tile::drawIcon(
         painter,
         at(QRect(priceText.right() + 1, l.priceLine.center().y() - pencil / 2, pencil, pencil)),
@@ -212,12 +211,8 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // Unit chip.
     if (l.unitChip.isValid()) {
         const QRect chip = at(l.unitChip);
-        QColor ground = colors.secondary;
-        ground.setAlphaF(0.14);
-        QColor edge = colors.secondary;
-        edge.setAlphaF(0.4);
-        painter->setPen(QPen(edge, 1));
-        painter->setBrush(ground);
+        painter->setPen(QPen(look::translucent(colors.secondary, look::Alpha::edge), 1));
+        painter->setBrush(look::translucent(colors.secondary, look::Alpha::chip));
         painter->drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         const QRect logical = l.unitChip.adjusted(8, 0, -8, 0);
         const int mid = l.unitChip.center().y();

@@ -5,6 +5,7 @@
 #include "core/utils/number_parser.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/number_field.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_bottom_sheet.h"
@@ -90,10 +91,8 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_MouseOver) {
-            QColor hover = colors.primary;
-            hover.setAlphaF(0.08);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(hover);
+            painter->setBrush(look::translucent(colors.primary, look::Alpha::selected));
             painter->drawRoundedRect(row, 8, 8);
         }
         const QRect radio =

@@ -7,6 +7,7 @@
 #include "features/contacts/ui/widgets/contact_list_model.h"
 #include "features/pos/providers/checkout_state.h"
 #include "features/pos/ui/pos_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -60,14 +61,12 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (selected || (option.state & QStyle::State_MouseOver)) {
-            QColor ground = colors.primary;
-            ground.setAlphaF(selected ? 0.08 : 0.04);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(ground);
+            painter->setBrush(look::translucent(colors.primary, selected ? look::Alpha::selected
+                                                                         : look::Alpha::hover));
             painter->drawRoundedRect(row, 8, 8);
         }
-        QColor muted = colors.textPrimary;
-        muted.setAlphaF(0.5);
+        const QColor muted = look::translucent(colors.textPrimary, look::Alpha::half);
         const QRect inner = row.adjusted(8, 10, -8, -10);
         tile::drawIcon(painter, tile::placed(dir, inner, QRect(inner.left(), inner.top(), 18, 18)),
                        icon, selected ? colors.primary : muted);

@@ -3,6 +3,7 @@
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/products/ui/models/product_list_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -56,8 +57,7 @@ void paintPicture(QPainter* painter, const QRect& area, const QModelIndex& index
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(target, image);
     } else {
-        QColor icon = colors.textSecondary;
-        icon.setAlphaF(0.35);
+        const QColor icon = look::translucent(colors.textSecondary, look::Alpha::trace);
         QRect box(0, 0, placeholderIcon, placeholderIcon);
         box.moveCenter(area.center());
         tile::drawIcon(painter, box, QStringLiteral("inventory"), icon);

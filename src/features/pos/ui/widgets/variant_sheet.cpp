@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/ui/pos_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
@@ -104,19 +105,17 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         if (out)
             painter->setOpacity(0.5);
-        QColor border = colors.primary;
-        border.setAlphaF(0.3);
+        const QColor border = look::translucent(colors.primary, look::Alpha::rule);
         const bool hovered = !out && (option.state & QStyle::State_MouseOver);
         painter->setPen(QPen(out ? colors.border : (hovered ? colors.primary : border), 1));
-        QColor ground = colors.primary;
-        ground.setAlphaF(hovered ? 0.06 : 0.0);
-        painter->setBrush(hovered ? QBrush(ground) : QBrush(colors.card));
+        painter->setBrush(hovered
+                              ? QBrush(look::translucent(colors.primary, look::Alpha::highlight))
+                              : QBrush(colors.card));
         painter->drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
         // Picture square.
         const QRect square = at(QRect(inner.left(), inner.center().y() - 24, 48, 48));
-        QColor squareGround = colors.primary;
-        squareGround.setAlphaF(0.1);
+        const QColor squareGround = look::translucent(colors.primary, look::Alpha::wash);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(square), 8, 8);
         painter->fillPath(clip, squareGround);

@@ -118,6 +118,13 @@ void PurchaseOrderFormScreen::buildHeader(QVBoxLayout* layout) {
 }
 
 void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
+    buildFieldCards(body);
+    buildLines(body);
+    buildFooter(body);
+    body->addStretch(1);
+}
+
+void PurchaseOrderFormScreen::buildFieldCards(QVBoxLayout* body) {
     const PurchasingTexts& texts = PurchasingTexts::current();
     QWidget* owner = body->parentWidget();
 
@@ -168,7 +175,11 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
             [this] { m_draft->setNotes(m_notes->toPlainText()); });
     notesLayout->addWidget(m_notes);
     body->addWidget(new LCard(notes));
+}
 
+void PurchaseOrderFormScreen::buildLines(QVBoxLayout* body) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    QWidget* owner = body->parentWidget();
     auto* linesHeader = new QHBoxLayout;
     m_linesTitle = dataLabel(QString(), owner, TextRole::subheading);
     m_linesTitle->setObjectName(QStringLiteral("linesTitle"));
@@ -191,7 +202,11 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     connect(lineDelegate, &PoFormLineDelegate::removeRequested, this,
             [this](int row) { m_draft->items().removeItem(row); });
     body->addWidget(m_lineView);
+}
 
+void PurchaseOrderFormScreen::buildFooter(QVBoxLayout* body) {
+    const PurchasingTexts& texts = PurchasingTexts::current();
+    QWidget* owner = body->parentWidget();
     auto* totals = new QWidget(owner);
     auto* totalsLayout = new QHBoxLayout(totals);
     totalsLayout->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +223,6 @@ void PurchaseOrderFormScreen::buildCards(QVBoxLayout* body) {
     m_save->setMinimumHeight(48);
     connect(m_save, &QPushButton::clicked, this, &PurchaseOrderFormScreen::save);
     body->addWidget(m_save);
-    body->addStretch(1);
 }
 
 void PurchaseOrderFormScreen::setSupplier(const QString& id, const std::optional<QString>& name) {

@@ -74,7 +74,12 @@ signals:
 
 private:
     void buildHeader(QVBoxLayout* layout);
+    // The supplier, dates and notes cards; the lines with their heading; the
+    // grand total and the save button.
     void buildCards(QVBoxLayout* body);
+    void buildFieldCards(QVBoxLayout* body);
+    void buildLines(QVBoxLayout* body);
+    void buildFooter(QVBoxLayout* body);
     void renderHeader();
     void renderLines();
     void load();

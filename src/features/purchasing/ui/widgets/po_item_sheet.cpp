@@ -7,6 +7,7 @@
 #include "core/utils/number_parser.h"
 #include "features/products/ui/models/product_list_model.h"
 #include "features/purchasing/data/purchasing_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_label.h"
@@ -64,7 +65,7 @@ public:
         const int avatar = 32;
         const QRect circle = tile::placed(
             dir, inner, {inner.left(), inner.center().y() - avatar / 2, avatar, avatar});
-        tile::paintDisc(painter, circle, colors.primary, 0.12);
+        tile::paintDisc(painter, circle, colors.primary, look::Alpha::tint);
         tile::drawIcon(painter, circle.adjusted(7, 7, -7, -7), QStringLiteral("inventory"),
                        colors.primary);
         const QFont stockFont = look::font(TextRole::caption);

@@ -3,6 +3,7 @@
 #include "core/utils/formatters.h"
 #include "features/purchasing/data/purchasing_texts.h"
 #include "features/purchasing/ui/widgets/supplier_dues_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/tile_painting.h"
 
@@ -77,7 +78,7 @@ void SupplierDueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     };
     const QRect avatar =
         place(QRect(inner.left(), inner.center().y() - dueAvatar / 2 + 1, dueAvatar, dueAvatar));
-    tile::paintDisc(painter, avatar, hue, 0.16);
+    tile::paintDisc(painter, avatar, hue, look::Alpha::disc);
     painter->setFont(look::font(TextRole::label));
     painter->setPen(hue);
     painter->drawText(avatar, Qt::AlignCenter, supplier_dues::initialOf(due.name));

@@ -1,5 +1,6 @@
 #include "features/reports/server/ui/server_report_lines.h"
 
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 
@@ -96,9 +97,7 @@ void ServerReportLineDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_MouseOver) {
-        QColor hover = colors.textPrimary;
-        hover.setAlphaF(0.04);
-        painter->fillRect(whole, hover);
+        painter->fillRect(whole, look::translucent(colors.textPrimary, look::Alpha::hover));
     }
     QPen divider(colors.border);
     painter->setPen(divider);
@@ -112,7 +111,7 @@ void ServerReportLineDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         QColor ink = look::rankColor(row->rank);
         QColor ground = ink;
         if (ink.isValid()) {
-            ground.setAlphaF(0.15);
+            ground = look::translucent(ink, look::Alpha::badge);
         } else {
             ink = colors.textSecondary;
             ground = colors.slate.background;

@@ -225,9 +225,27 @@ void ServerReportScreen::buildFrame() {
     setObjectName(QString::fromLatin1(names[int(m_kind)]));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
+    buildBar(layout, titles[int(m_kind)]);
+    if (m_kind != Kind::inventory) {
+        m_period = dataLabel(QString(), this, TextRole::caption, look::Tone::muted);
+        m_period->setObjectName(QStringLiteral("periodStrip"));
+        layout->addWidget(m_period);
+    }
+    if (m_kind == Kind::inventory || m_kind == Kind::performance)
+        buildChips(layout);
 
+    m_summary = new QFrame(this);
+    m_summary->setObjectName(QStringLiteral("reportSummary"));
+    look::setComponent(m_summary, look::Component::card);
+    m_summaryLayout = new QHBoxLayout(m_summary);
+    layout->addWidget(m_summary);
+    buildLines(layout);
+}
+
+void ServerReportScreen::buildBar(QVBoxLayout* layout, const QString& titleText) {
+    const ServerReportTexts& texts = ServerReportTexts::current();
     auto* bar = new QHBoxLayout;
-    auto* title = new QLabel(titles[int(m_kind)], this);
+    auto* title = new QLabel(titleText, this);
     title->setObjectName(QStringLiteral("reportTitle"));
     styleScreenTitle(title);
     bar->addWidget(title, 1);
@@ -246,43 +264,36 @@ void ServerReportScreen::buildFrame() {
     connect(refresh, &QPushButton::clicked, this, [this] { reload(true); });
     bar->addWidget(refresh);
     layout->addLayout(bar);
+}
 
-    if (m_kind != Kind::inventory) {
-        m_period = dataLabel(QString(), this, TextRole::caption, look::Tone::muted);
-        m_period->setObjectName(QStringLiteral("periodStrip"));
-        layout->addWidget(m_period);
-    }
-    if (m_kind == Kind::inventory || m_kind == Kind::performance) {
-        m_chips = new LChipRow(this);
-        m_chips->setObjectName(m_kind == Kind::inventory ? QStringLiteral("statusChips")
-                                                         : QStringLiteral("sortChips"));
-        QList<LChipItem> items;
+void ServerReportScreen::buildChips(QVBoxLayout* layout) {
+    const ServerReportTexts& texts = ServerReportTexts::current();
+    m_chips = new LChipRow(this);
+    m_chips->setObjectName(m_kind == Kind::inventory ? QStringLiteral("statusChips")
+                                                     : QStringLiteral("sortChips"));
+    QList<LChipItem> items;
+    if (m_kind == Kind::inventory)
+        items = {{QString(), texts.all, QStringLiteral("chipAll")},
+                 {QStringLiteral("ok"), texts.inStock, QStringLiteral("chipOk")},
+                 {QStringLiteral("low"), texts.lowStock, QStringLiteral("chipLow")},
+                 {QStringLiteral("out"), texts.outOfStock, QStringLiteral("chipOut")}};
+    else
+        items = {{QStringLiteral("desc"), texts.bestSelling, QStringLiteral("chipDesc")},
+                 {QStringLiteral("asc"), texts.leastSelling, QStringLiteral("chipAsc")}};
+    m_chips->setItems(items, m_kind == Kind::inventory ? m_services.inventory.status()
+                                                       : m_services.performance.sort());
+    connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
         if (m_kind == Kind::inventory)
-            items = {{QString(), texts.all, QStringLiteral("chipAll")},
-                     {QStringLiteral("ok"), texts.inStock, QStringLiteral("chipOk")},
-                     {QStringLiteral("low"), texts.lowStock, QStringLiteral("chipLow")},
-                     {QStringLiteral("out"), texts.outOfStock, QStringLiteral("chipOut")}};
+            m_services.inventory.setStatus(key);
         else
-            items = {{QStringLiteral("desc"), texts.bestSelling, QStringLiteral("chipDesc")},
-                     {QStringLiteral("asc"), texts.leastSelling, QStringLiteral("chipAsc")}};
-        m_chips->setItems(items, m_kind == Kind::inventory ? m_services.inventory.status()
-                                                           : m_services.performance.sort());
-        connect(m_chips, &LChipRow::chipTapped, this, [this](const QString& key) {
-            if (m_kind == Kind::inventory)
-                m_services.inventory.setStatus(key);
-            else
-                m_services.performance.setSort(key);
-            m_chips->setSelected(key);
-        });
-        layout->addWidget(m_chips);
-    }
+            m_services.performance.setSort(key);
+        m_chips->setSelected(key);
+    });
+    layout->addWidget(m_chips);
+}
 
-    m_summary = new QFrame(this);
-    m_summary->setObjectName(QStringLiteral("reportSummary"));
-    look::setComponent(m_summary, look::Component::card);
-    m_summaryLayout = new QHBoxLayout(m_summary);
-    layout->addWidget(m_summary);
-
+void ServerReportScreen::buildLines(QVBoxLayout* layout) {
+    const ServerReportTexts& texts = ServerReportTexts::current();
     m_lines = new ServerReportLineModel(this);
     m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("reportLines"));

@@ -12,6 +12,7 @@ class LoadStateStack;
 class QBoxLayout;
 class QLabel;
 class QListView;
+class QVBoxLayout;
 class Router;
 class ServerReportLineModel;
 
@@ -46,6 +47,11 @@ public:
 private:
     ServerReportLoadState& state() const;
     void buildFrame();
+    // The title with the period and refresh buttons; the status or sort chips;
+    // the list of lines inside its load states.
+    void buildBar(QVBoxLayout* layout, const QString& titleText);
+    void buildChips(QVBoxLayout* layout);
+    void buildLines(QVBoxLayout* layout);
     void render();
     void renderPeriod();
     void renderSummary(const QList<std::pair<QString, QString>>& figures, bool shown);

@@ -1,6 +1,7 @@
 #include "features/returns/ui/widgets/return_picker_sheet.h"
 
 #include "features/returns/data/return_texts.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/l_bottom_sheet.h"
@@ -69,8 +70,7 @@ public:
         painter->drawText(tile::placed(dir, inner, titleRect), start,
                           QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
                                                              Qt::ElideRight, titleRect.width()));
-        QColor muted = colors.textPrimary;
-        muted.setAlphaF(0.6);
+        const QColor muted = look::translucent(colors.textPrimary, look::Alpha::soft);
         painter->setFont(subFont);
         painter->setPen(muted);
         painter->drawText(tile::placed(dir, inner, subRect), start,

@@ -4,6 +4,7 @@
 #include "core/theme/design_constants.h"
 #include "core/utils/log_categories.h"
 #include "features/settings/ui/models/sync_log_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/status_pill.h"
@@ -23,11 +24,6 @@ constexpr int retryIconSize = 18;
 constexpr int retryHeight = 32;
 constexpr int maxErrorLines = 3;
 constexpr int errorBoxPadding = 8;
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlpha(qRound(opacity * 255));
-    return color;
-}
 
 QFont emojiFont(const QFont& base) {
     // Colour emoji where the system has a font for them.
@@ -149,10 +145,12 @@ void SyncItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     // A failure's card is tinted with the error colour.
-    tile::paintCard(painter, parts.card,
-                    {.ground = failed ? withAlpha(colors.error, 0.06) : colors.card,
-                     .edge = failed ? withAlpha(colors.error, 0.35) : withAlpha(colors.border, 0.5),
-                     .radius = int(AppRadius::cardBorder)});
+    tile::paintCard(
+        painter, parts.card,
+        {.ground = failed ? look::translucent(colors.error, look::Alpha::highlight) : colors.card,
+         .edge = failed ? look::translucent(colors.error, look::Alpha::trace)
+                        : look::translucent(colors.border, look::Alpha::half),
+         .radius = int(AppRadius::cardBorder)});
 
     painter->setFont(emojiFont(option.font));
     painter->setPen(colors.textPrimary);
@@ -190,7 +188,7 @@ void SyncItemDelegate::paintError(QPainter* painter, const Parts& parts,
                                   const QModelIndex& index) const {
     const ShellColors& colors = ShellColors::current();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withAlpha(colors.error, 0.10));
+    painter->setBrush(look::translucent(colors.error, look::Alpha::wash));
     painter->drawRoundedRect(parts.errorBox, 8, 8);
     const QFont error = look::font(TextRole::caption);
     const int lineSpacing = QFontMetrics(error).lineSpacing();
@@ -201,9 +199,9 @@ void SyncItemDelegate::paintError(QPainter* painter, const Parts& parts,
         line.translate(0, lineSpacing);
     }
     if (!parts.retries.isNull())
-        tile::drawElidedText(painter, parts.retries, start,
-                             index.data(SyncLogModel::RetriesTextRole).toString(),
-                             look::font(TextRole::fine), withAlpha(colors.error, 0.7));
+        tile::drawElidedText(
+            painter, parts.retries, start, index.data(SyncLogModel::RetriesTextRole).toString(),
+            look::font(TextRole::fine), look::translucent(colors.error, look::Alpha::strong));
 }
 
 void SyncItemDelegate::paintRetry(QPainter* painter, const QRect& box,

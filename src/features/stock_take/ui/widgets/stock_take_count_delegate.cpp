@@ -3,6 +3,7 @@
 #include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/stock_take_rules.h"
 #include "features/stock_take/ui/models/stock_take_count_model.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -33,11 +34,6 @@ bool isWide(const QRect& rect) {
 int narrowHeight() {
     return 2 * countPad + QFontMetrics(look::font(TextRole::label)).height() + countSpacing +
            countFieldHeight;
-}
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
 }
 
 } // namespace
@@ -107,7 +103,7 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setRenderHint(QPainter::Antialiasing);
     tile::Card card = tile::rowCard();
     if (item.variance != 0.0)
-        card.edge = withAlpha(tint.solid, 0.4);
+        card.edge = look::translucent(tint.solid, look::Alpha::edge);
     tile::paintCard(painter, parts.card, card);
 
     const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeading;
@@ -132,7 +128,8 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const auto button = [&](const QRect& rect, const QString& icon, bool enabled) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect), 8, 8);
-        painter->fillPath(path, withAlpha(colors.primary, enabled ? 0.14 : 0.05));
+        painter->fillPath(path, look::translucent(colors.primary, enabled ? look::Alpha::chip
+                                                                          : look::Alpha::disabled));
         tile::drawIcon(painter, rect.adjusted(9, 9, -9, -9), icon,
                        enabled ? colors.primary : colors.textSecondary);
     };
@@ -147,7 +144,7 @@ void StockTakeCountDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     QPainterPath badge;
     badge.addRoundedRect(QRectF(parts.badge), 8, 8);
-    painter->fillPath(badge, withAlpha(tint.solid, 0.1));
+    painter->fillPath(badge, look::translucent(tint.solid, look::Alpha::wash));
     painter->setPen(tint.solid);
     painter->setFont(look::font(TextRole::tag));
     drawDataText(*painter, parts.badge, direction, Qt::AlignCenter, varianceText(item.variance));

@@ -2,6 +2,7 @@
 
 #include "features/stock_take/data/stock_take_texts.h"
 #include "features/stock_take/providers/stock_take_rules.h"
+#include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_text.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr int reportGap = 6;
 constexpr int reportPad = 12;
 constexpr int reportRowHeight = 44;
-
-QColor reportAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
 
 int reportCardHeight() {
     return 2 * reportPad + QFontMetrics(look::font(TextRole::label)).height() + 6 +
@@ -75,7 +71,7 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QRect row = option.rect;
         const auto place = [&](const QRect& r) { return QStyle::visualRect(direction, row, r); };
         if (line.variance != 0.0)
-            painter->fillRect(row, reportAlpha(hue, 0.04));
+            painter->fillRect(row, look::translucent(hue, look::Alpha::hover));
         painter->setPen(colors.border);
         painter->drawLine(row.bottomLeft(), row.bottomRight());
         const int columns = 3 * columnWidth;
@@ -104,7 +100,7 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const auto place = [&](const QRect& r) { return QStyle::visualRect(direction, card, r); };
     tile::Card cardLook = tile::rowCard();
     if (line.variance != 0.0)
-        cardLook.edge = reportAlpha(hue, 0.4);
+        cardLook.edge = look::translucent(hue, look::Alpha::edge);
     tile::paintCard(painter, card, cardLook);
     const QRect inner = card.adjusted(reportPad, reportPad, -reportPad, -reportPad);
     const QString variance = varianceText(line.variance);
@@ -135,7 +131,7 @@ void StockTakeReportDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QRect pill(inner.right() + 1 - pillWidth, inner.center().y() - 14, pillWidth, 28);
     QPainterPath path;
     path.addRoundedRect(QRectF(place(pill)), 14, 14);
-    painter->fillPath(path, reportAlpha(hue, 0.1));
+    painter->fillPath(path, look::translucent(hue, look::Alpha::wash));
     painter->setFont(tag);
     painter->setPen(hue);
     drawDataText(*painter, place(pill), direction, Qt::AlignCenter, variance);
