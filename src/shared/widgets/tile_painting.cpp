@@ -115,12 +115,7 @@ void paintRowHighlight(QPainter* painter, const QRect& rect) {
 }
 
 void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, look::Alpha alpha) {
-    paintDisc(painter, rect, color, look::translucent(color, alpha).alphaF());
-}
-
-void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha) {
-    QColor fill = color;
-    fill.setAlphaF(alpha);
+    const QColor fill = look::translucent(color, alpha);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

@@ -46,8 +46,6 @@ void paintCard(QPainter* painter, const QRect& rect, const Card& card);
 void paintRowHighlight(QPainter* painter, const QRect& rect);
 // A round avatar's disc: `color` at the strength of `alpha`, filling `rect`.
 void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, look::Alpha alpha);
-// The same at an opacity of the caller's.
-void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, double alpha);
 
 // An icon of the application's set, `rect` square, in `color`.
 void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QColor& color);

@@ -83,7 +83,7 @@ void PayrollItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect avatar = at({left, y, avatarSize, avatarSize});
     const QColor avatarColor = paid ? look::color(Hue::green) : look::color(look::Tone::primary);
-    tile::paintDisc(painter, avatar, avatarColor, 0.15);
+    tile::paintDisc(painter, avatar, avatarColor, look::Alpha::badge);
     painter->setFont(look::font(TextRole::label));
     painter->setPen(avatarColor);
     painter->drawText(avatar, Qt::AlignCenter, initialOf(row.employeeName));
