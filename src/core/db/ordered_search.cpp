@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -61,7 +63,9 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// What the triggers note of a connection's writes to a table.
+// What the triggers note of a connection's writes to a table; the rows
+// themselves, as each write left them, are copied into the connection's
+// temporary table of changes.
 struct Changes {
     quint64 count = 0;
     // The rowids written, until there are too many to place one by one.
@@ -69,16 +73,19 @@ struct Changes {
     bool tooMany = false;
 };
 
+// Notes a rowid written; 1 while the rows written can still be placed one by
+// one (the trigger then copies the row), else 0.
 void noteChange(sqlite3_context* context, int, sqlite3_value** arguments) {
     auto* changes = static_cast<Changes*>(sqlite3_user_data(context));
     ++changes->count;
-    if (changes->tooMany)
-        return;
-    changes->rows.insert(sqlite3_value_int64(arguments[0]));
-    if (changes->rows.size() > OrderedSearch::kMaxChanged) {
-        changes->tooMany = true;
-        changes->rows.clear();
+    if (!changes->tooMany) {
+        changes->rows.insert(sqlite3_value_int64(arguments[0]));
+        if (changes->rows.size() > OrderedSearch::kMaxChanged) {
+            changes->tooMany = true;
+            changes->rows.clear();
+        }
     }
+    sqlite3_result_int(context, changes->tooMany ? 0 : 1);
 }
 
 void execute(sqlite3* db, const QString& sql) {
@@ -208,27 +215,59 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
     // Read only what is committed, so that a rollback cannot leave it behind.
     if (!sqlite3_get_autocommit(db))
         return nullptr;
+    const QString changesTable = quoted(spec.name + QStringLiteral("_changes"));
     if (sameFile && !changes.tooMany) {
-        const QSet<qint64> rows = std::exchange(changes.rows, {});
+        changes.rows.clear();
         state.readAt = changes.count;
         state.read = false;
-        if (state.search.place(session, rows)) {
+        if (state.search.place(session, changesTable)) {
             state.read = true;
             return &state.search;
         }
     }
+    // The triggers copy each row written, as the write left it, into a
+    // temporary table: a rollback, of the transaction or to a savepoint,
+    // takes the copy back with the write. A row the write removed, or that
+    // the list no longer keeps, is copied as not kept. The condition reads
+    // the watched columns' new values.
+    QStringList copied;
+    QStringList values;
+    for (int i = 0; i < spec.texts.size(); ++i) {
+        copied << QStringLiteral("text%1").arg(i);
+        values << quoted(spec.texts[i]);
+    }
+    copied << QStringLiteral("grouped");
+    values << (spec.group.isEmpty() ? QStringLiteral("NULL") : quoted(spec.group));
+    QStringList newValues;
     QStringList changed;
-    for (const QString& column : spec.watched)
+    for (const QString& column : spec.watched) {
+        newValues << QStringLiteral("new.%1 AS %1").arg(quoted(column));
         changed << QStringLiteral("old.%1 IS NOT new.%1").arg(quoted(column));
+    }
+    const QString copyNew =
+        QStringLiteral("INSERT OR REPLACE INTO %1 SELECT new.rowid, CASE WHEN (%2) THEN 1 ELSE 0 "
+                       "END, %3 FROM (SELECT %4) WHERE %5(new.rowid);")
+            .arg(changesTable, spec.rows, values.join(QStringLiteral(", ")),
+                 newValues.join(QStringLiteral(", ")), function);
+    const QString copyGone =
+        QStringLiteral("INSERT OR REPLACE INTO %1 (row_id, kept) SELECT old.rowid, 0 WHERE %3 "
+                       "%2(old.rowid);")
+            .arg(changesTable, function);
     const QString target = QStringLiteral("main.") + quoted(spec.table);
-    execute(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 "
-                               "BEGIN SELECT %3(new.rowid); END;"
-                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 "
-                               "BEGIN SELECT %3(old.rowid); END;"
-                               "CREATE TEMP TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %4 "
-                               "ON %2 WHEN %5 BEGIN SELECT %3(old.rowid), %3(new.rowid); END;")
-                    .arg(spec.name, target, function, spec.watched.join(QStringLiteral(", ")),
-                         changed.join(QStringLiteral(" OR "))));
+    execute(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (row_id INTEGER PRIMARY KEY, "
+                               "kept, %2);")
+                        .arg(changesTable, copied.join(QStringLiteral(", "))) +
+                    QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_insert AFTER INSERT ON %2 "
+                                   "BEGIN %3 END;"
+                                   "CREATE TEMP TRIGGER IF NOT EXISTS %1_delete AFTER DELETE ON %2 "
+                                   "BEGIN %4 END;"
+                                   "CREATE TEMP TRIGGER IF NOT EXISTS %1_update AFTER UPDATE OF %5 "
+                                   "ON %2 WHEN %6 BEGIN %7 %3 END;")
+                        .arg(spec.name, target, copyNew, copyGone.arg(QString()),
+                             spec.watched.join(QStringLiteral(", ")),
+                             changed.join(QStringLiteral(" OR ")),
+                             copyGone.arg(QStringLiteral("old.rowid IS NOT new.rowid AND"))) +
+                    QStringLiteral("DELETE FROM temp.%1;").arg(changesTable));
     state.read = false;
     changes.rows.clear();
     changes.tooMany = false;
@@ -410,77 +449,74 @@ std::optional<size_t> OrderedSearch::positionOfRow(qint64 rowid) const {
 quint32 OrderedSearch::groupId(const QByteArray& value) {
     auto found = m_groupIds.constFind(value);
     if (found == m_groupIds.constEnd())
-        found = m_groupIds.insert(value, quint32(m_groupIds.size()) + 1);
+        // A copy: `value` may be raw data that does not outlive the call.
+        found = m_groupIds.insert(QByteArray(value.constData(), value.size()),
+                                  quint32(m_groupIds.size()) + 1);
     return *found;
 }
 
 int OrderedSearch::compareKeys(const char* a, const char* aEnd, qint64 aRowid, const char* b,
                                const char* bEnd, qint64 bRowid) {
-    while (a < aEnd && b < bEnd) {
-        const bool aNull = *a == kNull;
-        const bool bNull = *b == kNull;
-        if (aNull || bNull) {
-            if (aNull != bNull)
-                return aNull ? -1 : 1;
-            ++a;
-            ++b;
-            continue;
-        }
-        const auto* aStop = static_cast<const char*>(memchr(a, kSeparator, size_t(aEnd - a)));
-        const auto* bStop = static_cast<const char*>(memchr(b, kSeparator, size_t(bEnd - b)));
-        if (!aStop)
-            aStop = aEnd;
-        if (!bStop)
-            bStop = bEnd;
-        const size_t aSize = size_t(aStop - a);
-        const size_t bSize = size_t(bStop - b);
-        if (const int bytes = memcmp(a, b, std::min(aSize, bSize)))
-            return bytes < 0 ? -1 : 1;
-        if (aSize != bSize)
-            return aSize < bSize ? -1 : 1;
-        a = aStop + 1;
-        b = bStop + 1;
+    // Both hold the same columns, each ended by kSeparator or kNull alone,
+    // so the first byte they differ at decides: a column that ends there
+    // (kSeparator) is the shorter and comes first, and none (kNull, only
+    // ever a column's first byte) comes before any text, the empty one too.
+    const size_t common = size_t(std::min(aEnd - a, bEnd - b));
+    size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        quint64 x;
+        quint64 y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
     }
+    while (i < common && a[i] == b[i])
+        ++i;
+    if (i < common) {
+        const auto rank = [](char c) {
+            return c == kNull ? -2 : c == kSeparator ? -1 : int(static_cast<unsigned char>(c));
+        };
+        return rank(a[i]) < rank(b[i]) ? -1 : 1;
+    }
+    if (aEnd - a != bEnd - b)
+        return aEnd - a < bEnd - b ? -1 : 1;
     return aRowid < bRowid ? -1 : aRowid > bRowid ? 1 : 0;
 }
 
-bool OrderedSearch::place(Session& session, const QSet<qint64>& rowids) {
-    if (!m_placeable || rowids.size() > kMaxChanged)
+bool OrderedSearch::place(Session& session, const QString& changesTable) {
+    if (!m_placeable)
         return false;
-    if (rowids.isEmpty())
-        return true;
-    // The rows' places left: passed over from now on.
-    for (const qint64 rowid : rowids)
+    sqlite3* db = session.connection();
+    QStringList columns{QStringLiteral("row_id"), QStringLiteral("kept")};
+    for (qsizetype i = 0; i < m_spec.texts.size(); ++i)
+        columns << QStringLiteral("text%1").arg(i);
+    columns << QStringLiteral("grouped");
+    sqlite3_stmt* statement =
+        prepared(db, QStringLiteral("SELECT %1 FROM temp.%2 ORDER BY row_id")
+                         .arg(columns.join(QStringLiteral(", ")), changesTable));
+    const int texts = int(m_spec.texts.size());
+    bool placeable = true;
+    std::vector<qint64> changed;
+    std::vector<Joined> joined;
+    eachRow(db, statement, [&] {
+        const qint64 rowid = sqlite3_column_int64(statement, 0);
+        changed.push_back(rowid);
+        // Its place left: passed over from now on.
         if (const auto position = positionOfRow(rowid);
             position && !(m_gone[*position / 64] & (quint64(1) << (*position % 64)))) {
             m_gone[*position / 64] |= quint64(1) << (*position % 64);
             ++m_goneCount;
         }
-    std::erase_if(m_joined, [&](const Joined& row) { return rowids.contains(row.rowid); });
-    // The rows as they are now, those the list keeps.
-    QStringList columns{QStringLiteral("rowid")};
-    for (const QString& text : m_spec.texts)
-        columns << quoted(text);
-    columns << (m_spec.group.isEmpty() ? QStringLiteral("NULL") : quoted(m_spec.group));
-    QStringList list;
-    for (const qint64 rowid : rowids)
-        list << QString::number(rowid);
-    sqlite3* db = session.connection();
-    sqlite3_stmt* statement = prepared(
-        // By rowid: the list's condition must not lead the planner to walk
-        // an index of every row it keeps.
-        db, QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE rowid IN (SELECT value "
-                           "FROM json_each(?1)) AND (%3)")
-                .arg(columns.join(QStringLiteral(", ")), quoted(m_spec.table), m_spec.rows));
-    const QByteArray json = '[' + list.join(QLatin1Char(',')).toLatin1() + ']';
-    sqlite3_bind_text(statement, 1, json.constData(), int(json.size()), SQLITE_STATIC);
-    const int texts = int(m_spec.texts.size());
-    bool placeable = true;
-    std::vector<Joined> joined;
-    eachRow(db, statement, [&] {
+        if (sqlite3_column_int(statement, 1) == 0)
+            return;
         Joined row;
-        row.rowid = sqlite3_column_int64(statement, 0);
-        for (int i = 1; i <= texts; ++i) {
+        row.rowid = rowid;
+        qsizetype bytes = texts;
+        for (int i = 2; i < 2 + texts; ++i)
+            bytes += sqlite3_column_bytes(statement, i);
+        row.texts.reserve(bytes);
+        for (int i = 2; i < 2 + texts; ++i) {
             const int type = sqlite3_column_type(statement, i);
             if (type == SQLITE_NULL) {
                 row.texts.append(kNull);
@@ -494,38 +530,68 @@ bool OrderedSearch::place(Session& session, const QSet<qint64>& rowids) {
             row.texts.append(reinterpret_cast<const char*>(text), size);
             row.texts.append(kSeparator);
         }
-        if (sqlite3_column_type(statement, texts + 1) != SQLITE_NULL)
-            row.group = groupId(
-                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, texts + 1)),
-                           sqlite3_column_bytes(statement, texts + 1)));
+        if (sqlite3_column_type(statement, 2 + texts) != SQLITE_NULL)
+            row.group = groupId(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 2 + texts)),
+                sqlite3_column_bytes(statement, 2 + texts)));
         joined.push_back(std::move(row));
     });
+    execute(db, QStringLiteral("DELETE FROM temp.%1").arg(changesTable));
     if (!placeable)
         return false;
-    // Each before the first row read that follows it.
+    if (changed.empty())
+        return true;
+    // The rows joined before and written again leave; the table of changes
+    // lists each rowid once, in order.
+    if (!m_joined.empty())
+        std::erase_if(m_joined, [&](const Joined& row) {
+            return std::binary_search(changed.begin(), changed.end(), row.rowid);
+        });
+    const auto joinedBefore = [](const Joined& a, const Joined& b) {
+        return compareKeys(a.texts.constData(), a.texts.constData() + a.texts.size(), a.rowid,
+                           b.texts.constData(), b.texts.constData() + b.texts.size(), b.rowid) < 0;
+    };
+    std::sort(joined.begin(), joined.end(), joinedBefore);
+    // Each before the first row read that follows it. In order, each is
+    // sought from the last one's place, by steps doubling and then halving:
+    // rows written together (a pull's new names, one prefix renamed) lie
+    // close, and each then costs a few comparisons.
+    const qsizetype count = qsizetype(m_rowids.size());
+    qsizetype previous = 0;
     for (Joined& row : joined) {
         const char* begin = row.texts.constData();
         const char* end = begin + row.texts.size();
-        qsizetype low = 0;
-        qsizetype high = qsizetype(m_rowids.size());
+        const auto readBefore = [&](qsizetype position) {
+            return compareKeys(textBegin(size_t(position)), textEnd(size_t(position)),
+                               m_rowids[size_t(position)], begin, end, row.rowid) < 0;
+        };
+        qsizetype low = previous;
+        qsizetype high = previous;
+        for (qsizetype step = 1; high < count && readBefore(high); step *= 2) {
+            low = high + 1;
+            high = previous + step;
+        }
+        high = std::min(high, count);
         while (low < high) {
             const qsizetype middle = low + (high - low) / 2;
-            if (compareKeys(textBegin(size_t(middle)), textEnd(size_t(middle)),
-                            m_rowids[size_t(middle)], begin, end, row.rowid) < 0)
+            if (readBefore(middle))
                 low = middle + 1;
             else
                 high = middle;
         }
         row.before = low;
+        previous = low;
     }
-    m_joined.insert(m_joined.end(), std::make_move_iterator(joined.begin()),
-                    std::make_move_iterator(joined.end()));
-    std::sort(m_joined.begin(), m_joined.end(), [](const Joined& a, const Joined& b) {
-        if (a.before != b.before)
-            return a.before < b.before;
-        return compareKeys(a.texts.constData(), a.texts.constData() + a.texts.size(), a.rowid,
-                           b.texts.constData(), b.texts.constData() + b.texts.size(), b.rowid) < 0;
-    });
+    // Both in order (by their places, then as the rows sort): merged.
+    const auto walkedBefore = [&](const Joined& a, const Joined& b) {
+        return a.before != b.before ? a.before < b.before : joinedBefore(a, b);
+    };
+    std::vector<Joined> merged;
+    merged.reserve(m_joined.size() + joined.size());
+    std::merge(std::make_move_iterator(m_joined.begin()), std::make_move_iterator(m_joined.end()),
+               std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()),
+               std::back_inserter(merged), walkedBefore);
+    m_joined = std::move(merged);
     // Past these bounds every row is read again: the walk would test too
     // many rows one by one or pass over too many.
     return qsizetype(m_joined.size()) <= 2 * kMaxChanged &&

@@ -26,6 +26,7 @@ struct OrderedSearchSpec {
     QString group;
     // Every column whose change can move, add or drop a row or change its
     // texts or group: the condition's, the order's, the texts and the group.
+    // The condition reads no other column.
     QStringList watched;
 };
 
@@ -48,13 +49,15 @@ struct OrderedSearchSpec {
 // the typed text's literal pieces ("%" and "_" are wildcards and split them),
 // ASCII letters in either case, before the row goes to the list's condition.
 //
-// A write costs its own rows: temporary triggers on the connection note the
-// rowid of every insert, delete and change of a watched column, and before
-// the next search the rows noted leave their places (marked gone) and those
-// still kept are read again and join the walk in order, each placed by its
-// texts among those in memory. A rollback is harmless: the rows noted are
-// read as they are. The rows are all read again instead when more than
-// kMaxChanged rows changed since, when the rows joined or gone grow past
+// A write costs its own rows: temporary triggers on the connection copy each
+// row inserted, deleted or changed in a watched column, as the write left it
+// (its texts and group, and whether the list keeps it), into a temporary
+// table, which a rollback, of the transaction or to a savepoint, takes back
+// with the write. Before the next search the rows copied leave their places
+// (marked gone) and those still kept join the walk in order, each placed by
+// its texts among those in memory, and the table is emptied: no row is read
+// from the table searched. The rows are all read again instead when more
+// than kMaxChanged rows changed since, when the rows joined or gone grow past
 // their bounds, when another connection wrote (the data version) or the
 // schema changed (which drops the triggers), and when a row's texts are not
 // UTF-8. Inside a transaction that wrote the table since, it is not used at
@@ -99,9 +102,10 @@ private:
     struct Typed;
     void read(Session& session, const OrderedSearchSpec& spec);
     void readGroups(Session& session);
-    // Places again the rows of `rowids` (changed since); false when they
-    // cannot be placed one by one and every row must be read again.
-    bool place(Session& session, const QSet<qint64>& rowids);
+    // Places again the rows the temporary table `changesTable` holds (written
+    // since) and empties it; false when they cannot be placed one by one and
+    // every row must be read again.
+    bool place(Session& session, const QString& changesTable);
     std::optional<size_t> positionOfRow(qint64 rowid) const;
     // Two rows' order: their texts (as m_texts holds them) column by column,
     // none first and then by their bytes, and then their rowids.

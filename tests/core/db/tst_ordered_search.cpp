@@ -295,17 +295,18 @@ private slots:
         QCOMPARE(differing(), QStringList());
         // Pulls of new products, then changes to rows joined since read.
         ServerIdMap map;
+        const auto pullInto = [&](Session& s, int from, int count) {
+            for (int i = from; i < from + count; ++i) {
+                auto row = ProductsCompanion::insert(
+                    QString(), QString("%1 pulled %2").arg(words[(i * 3) % 8]).arg(i), 2);
+                row.active = i % 7 != 0;
+                row.categoryId = i % 2 == 0 ? f.fruit : f.drinks;
+                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
+                                 QDateTime::currentDateTime());
+            }
+        };
         const auto pull = [&](int from, int count) {
-            await(f.db.transaction([&](Session& s) {
-                for (int i = from; i < from + count; ++i) {
-                    auto row = ProductsCompanion::insert(
-                        QString(), QString("%1 pulled %2").arg(words[(i * 3) % 8]).arg(i), 2);
-                    row.active = i % 7 != 0;
-                    row.categoryId = i % 2 == 0 ? f.fruit : f.drinks;
-                    upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
-                                     QDateTime::currentDateTime());
-                }
-            }));
+            await(f.db.transaction([&](Session& s) { pullInto(s, from, count); }));
         };
         pull(0, 150);
         QCOMPARE(differing(), QStringList());
@@ -318,22 +319,50 @@ private slots:
         update("DELETE FROM products WHERE name LIKE '%pulled 1_' OR name = 'Aaa first' OR name "
                "LIKE 'Rice 2%'");
         QCOMPARE(differing(), QStringList());
-        // A write rolled back to its savepoint, the rest of its transaction kept.
+        // Writes rolled back to their savepoint, the rest of their transaction
+        // kept: a rename of other rows, a second rename of a row the
+        // transaction renamed, a pull's new row, a delete and a deactivation.
         await(f.db.run([&](Session& s) {
             s.transaction([&](Session& t) {
-                t.customUpdate("UPDATE products SET name = 'Maestro 2' WHERE name = 'Tea 8'", {},
+                t.customUpdate("UPDATE products SET name = 'Maestro 2' WHERE name = 'Tea 16'", {},
                                {"products"});
                 try {
                     t.transaction([&](Session& inner) {
                         inner.customUpdate("UPDATE products SET name = 'Aaa back' WHERE name "
-                                           "LIKE 'Soap 1%'",
+                                           "LIKE 'Soap 1%' OR name = 'Maestro 2'",
+                                           {}, {"products"});
+                        upsertThroughMap(inner, Product::table(), map, "s-back",
+                                         ProductsCompanion::insert(QString(), "Aaa tea back", 2),
+                                         QDateTime::currentDateTime());
+                        inner.customUpdate("DELETE FROM products WHERE name LIKE 'Tea 1%'", {},
+                                           {"products"});
+                        inner.customUpdate("UPDATE products SET active = 0 WHERE name LIKE "
+                                           "'%pulled 2%'",
                                            {}, {"products"});
                         throw std::runtime_error("rolled back");
                     });
                 } catch (const std::runtime_error&) {
                 }
+                upsertThroughMap(t, Product::table(), map, "s-kept",
+                                 ProductsCompanion::insert(QString(), "Maestro kept", 2),
+                                 QDateTime::currentDateTime());
             });
         }));
+        QCOMPARE(differing(), QStringList());
+        QStringList maestros;
+        for (const QString& id : f.plain("Maestro", std::nullopt))
+            maestros << f.nameOf(id);
+        QCOMPARE(maestros, QStringList({"Maestro 2", "Maestro 2", "Maestro kept", "Maestro tea"}));
+        // A transaction rolled back whole after a pull's rows and a rename.
+        try {
+            await(f.db.transaction([&](Session& s) {
+                pullInto(s, 2000, 40);
+                s.customUpdate("UPDATE products SET name = 'Aaa gone' WHERE name = 'Maestro 2'", {},
+                               {"products"});
+                throw std::runtime_error("rolled back");
+            }));
+        } catch (const std::runtime_error&) {
+        }
         QCOMPARE(differing(), QStringList());
         // More rows changed than are placed one by one: all read again.
         pull(1000, int(OrderedSearch::kMaxChanged) + 10);
