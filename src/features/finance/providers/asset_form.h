@@ -19,15 +19,15 @@
 namespace asset_form {
 
 struct Fields {
-    QString name;
-    QString nameAr;
-    QDateTime purchaseDate;
-    QString price;
+    QString name{};
+    QString nameAr{};
+    QDateTime purchaseDate{};
+    QString price{};
     DepreciationMethod method = DepreciationMethod::straightLine;
-    QString lifeYears;
-    QString salvage;
-    QString location;
-    QString notes;
+    QString lifeYears{};
+    QString salvage{};
+    QString location{};
+    QString notes{};
 };
 
 // What the sheet shows first: a stored asset's figures, or a new asset's
@@ -39,13 +39,13 @@ using form_checks::FieldError;
 using Record = std::variant<NewFixedAsset, FixedAssetEdit>;
 
 struct Check {
-    std::optional<FieldError> name;
-    std::optional<FieldError> price;
-    std::optional<FieldError> life;
-    std::optional<FieldError> salvage;
+    std::optional<FieldError> name{};
+    std::optional<FieldError> price{};
+    std::optional<FieldError> life{};
+    std::optional<FieldError> salvage{};
     // What the save writes when every field passes: a new asset, or the
     // stored asset's edit.
-    std::optional<Record> record;
+    std::optional<Record> record{};
 };
 // `stored` is the asset edited (none for a new one), `opened` the fields as
 // the sheet showed them first, `typed` as they are now.

@@ -14,12 +14,12 @@
 namespace currency_form {
 
 struct Fields {
-    QString code;
-    QString name;
-    QString nameAr;
-    QString symbol;
-    QString rate;
-    QString places;
+    QString code{};
+    QString name{};
+    QString nameAr{};
+    QString symbol{};
+    QString rate{};
+    QString places{};
 };
 
 // What the sheet shows first: a stored currency's values (its rate to two
@@ -30,24 +30,24 @@ using form_checks::FieldError;
 
 // What the save writes.
 struct Record {
-    QString code;
-    QString name;
-    std::optional<QString> nameAr;
-    QString symbol;
+    QString code{};
+    QString name{};
+    std::optional<QString> nameAr{};
+    QString symbol{};
     // A new currency's rate; for a stored one, a new rate to record, none
     // when the rate stays (untouched, equal, or the base's).
-    std::optional<double> rate;
+    std::optional<double> rate{};
     int places = 2;
 };
 
 struct Check {
-    std::optional<FieldError> code;
-    std::optional<FieldError> name;
-    std::optional<FieldError> symbol;
-    std::optional<FieldError> rate;
-    std::optional<FieldError> places;
+    std::optional<FieldError> code{};
+    std::optional<FieldError> name{};
+    std::optional<FieldError> symbol{};
+    std::optional<FieldError> rate{};
+    std::optional<FieldError> places{};
     // What the save writes when every field passes.
-    std::optional<Record> record;
+    std::optional<Record> record{};
 };
 // `stored` is the currency edited (none for a new one), `opened` the fields
 // as the sheet showed them first, `typed` as they are now. A rate text left

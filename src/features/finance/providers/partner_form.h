@@ -16,16 +16,16 @@
 namespace partner_form {
 
 struct Fields {
-    QString name;
-    QString nameAr;
-    QString capital;
-    QString share;
-    QDateTime joinDate;
+    QString name{};
+    QString nameAr{};
+    QString capital{};
+    QString share{};
+    QDateTime joinDate{};
     // Whether a date was picked since the sheet opened.
     bool datePicked = false;
-    QString phone;
-    QString email;
-    QString notes;
+    QString phone{};
+    QString email{};
+    QString notes{};
 };
 
 // What the sheet shows first: a stored partner's values, or a new partner
@@ -35,11 +35,11 @@ Fields shown(const std::optional<Partner>& partner, const QDateTime& now);
 using form_checks::FieldError;
 
 struct Check {
-    std::optional<FieldError> name;
-    std::optional<FieldError> capital;
-    std::optional<FieldError> share;
+    std::optional<FieldError> name{};
+    std::optional<FieldError> capital{};
+    std::optional<FieldError> share{};
     // What the save writes when every field passes.
-    std::optional<PartnerInput> record;
+    std::optional<PartnerInput> record{};
 };
 // `stored` is the partner edited (none for a new one), `opened` the fields
 // as the sheet showed them first, `typed` as they are now.

@@ -13,11 +13,11 @@
 namespace tax_form {
 
 struct Fields {
-    QString name;
-    QString nameAr;
-    QString rate;
+    QString name{};
+    QString nameAr{};
+    QString rate{};
     TaxType type = TaxType::exclusive;
-    QString description;
+    QString description{};
     bool isDefault = false;
 };
 
@@ -28,10 +28,10 @@ Fields shown(const std::optional<TaxConfig>& tax);
 using form_checks::FieldError;
 
 struct Check {
-    std::optional<FieldError> name;
-    std::optional<FieldError> rate;
+    std::optional<FieldError> name{};
+    std::optional<FieldError> rate{};
     // What the save writes when every field passes.
-    std::optional<TaxInput> record;
+    std::optional<TaxInput> record{};
 };
 // `stored` is the tax edited (none for a new one), `opened` the fields as the
 // sheet showed them first, `typed` as they are now.

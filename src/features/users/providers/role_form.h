@@ -13,8 +13,8 @@
 namespace role_form {
 
 struct Fields {
-    QString name;
-    QList<ModulePermission> permissions;
+    QString name{};
+    QList<ModulePermission> permissions{};
 };
 
 // What the sheet shows first: a stored role's name and modules, or nothing.
@@ -30,14 +30,14 @@ enum class Refusal { nameRequired, noPermission };
 
 // What the save writes.
 struct Record {
-    QString name;
-    QList<ModulePermission> permissions;
+    QString name{};
+    QList<ModulePermission> permissions{};
 };
 
 struct Check {
-    std::optional<Refusal> refusal;
+    std::optional<Refusal> refusal{};
     // What the save writes when the fields pass.
-    std::optional<Record> record;
+    std::optional<Record> record{};
 };
 // The name is checked first: a blank name is refused whatever is chosen.
 Check check(const Fields& typed);

@@ -12,13 +12,13 @@
 namespace user_form {
 
 struct Fields {
-    QString name;
-    QString email;
-    QString phone;
+    QString name{};
+    QString email{};
+    QString phone{};
     // None while no role is chosen.
-    std::optional<QString> roleId;
+    std::optional<QString> roleId{};
     // None for a stored user, whose sheet has no password.
-    std::optional<QString> password;
+    std::optional<QString> password{};
 };
 
 // What the sheet shows first: a stored user's values, or a new user's empty
@@ -31,19 +31,19 @@ enum class FieldError { required, invalid };
 
 // What the save writes.
 struct Record {
-    QString name;
-    QString email;
-    std::optional<QString> phone;
-    QString roleId;
+    QString name{};
+    QString email{};
+    std::optional<QString> phone{};
+    QString roleId{};
 };
 
 struct Check {
-    std::optional<FieldError> name;
-    std::optional<FieldError> email;
-    std::optional<FieldError> role;
-    std::optional<FieldError> password;
+    std::optional<FieldError> name{};
+    std::optional<FieldError> email{};
+    std::optional<FieldError> role{};
+    std::optional<FieldError> password{};
     // What the save writes when every field passes.
-    std::optional<Record> record;
+    std::optional<Record> record{};
 };
 Check check(const Fields& typed);
 
