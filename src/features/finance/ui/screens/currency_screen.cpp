@@ -14,6 +14,7 @@
 #include "features/finance/ui/screens/finance_field_message.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_text_field.h"
@@ -61,13 +62,6 @@ std::optional<QString> pickedId(const QComboBox* box) {
     if (box->currentIndex() < 0)
         return std::nullopt;
     return box->currentData().toString();
-}
-
-QLabel* mutedCaption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    look::setText(label, TextRole::caption, look::Tone::muted);
-    return label;
 }
 
 // The currency sheet's inputs, read into and filled from its form's fields.
@@ -199,7 +193,7 @@ QWidget* CurrencyScreen::buildConverter() {
         m_services.state.setAmount(parseUserNumberOrZero(text));
     });
     column->addWidget(m_amount);
-    column->addWidget(mutedCaption(texts.fromCurrency, body));
+    column->addWidget(dataLabel(texts.fromCurrency, body, TextRole::caption, look::Tone::muted));
     m_from = new QComboBox(body);
     m_from->setObjectName(QStringLiteral("converterFrom"));
     column->addWidget(m_from);
@@ -207,7 +201,7 @@ QWidget* CurrencyScreen::buildConverter() {
     swap->setObjectName(QStringLiteral("converterSwap"));
     swap->setIconName(QStringLiteral("swap"));
     column->addWidget(swap, 0, Qt::AlignHCenter);
-    column->addWidget(mutedCaption(texts.toCurrency, body));
+    column->addWidget(dataLabel(texts.toCurrency, body, TextRole::caption, look::Tone::muted));
     m_to = new QComboBox(body);
     m_to->setObjectName(QStringLiteral("converterTo"));
     column->addWidget(m_to);
@@ -218,7 +212,9 @@ QWidget* CurrencyScreen::buildConverter() {
     look::setComponent(m_resultBox, look::Component::note);
     look::setHue(m_resultBox, Hue::blue);
     auto* resultColumn = new QVBoxLayout(m_resultBox);
-    resultColumn->addWidget(mutedCaption(texts.result, m_resultBox), 0, Qt::AlignHCenter);
+    resultColumn->addWidget(
+        dataLabel(texts.result, m_resultBox, TextRole::caption, look::Tone::muted), 0,
+        Qt::AlignHCenter);
     m_result = new QLabel(m_resultBox);
     m_result->setObjectName(QStringLiteral("converterResult"));
     m_result->setTextFormat(Qt::PlainText);
@@ -241,7 +237,7 @@ QWidget* CurrencyScreen::buildHistory() {
     const FinanceTexts& texts = FinanceTexts::current();
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
-    column->addWidget(mutedCaption(texts.selectCurrency, page));
+    column->addWidget(dataLabel(texts.selectCurrency, page, TextRole::caption, look::Tone::muted));
     m_historyPicker = new QComboBox(page);
     m_historyPicker->setObjectName(QStringLiteral("historyPicker"));
     column->addWidget(m_historyPicker);

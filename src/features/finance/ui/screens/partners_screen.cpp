@@ -8,6 +8,7 @@
 #include "features/finance/ui/screens/sheet_date_row.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/list_runner.h"
@@ -25,20 +26,14 @@
 
 namespace {
 
-QLabel* partnerLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // A stat of the summary: its caption above its figure.
 QLabel* addStat(QHBoxLayout* row, QWidget* parent, const QString& caption,
                 const QString& objectName) {
     auto* column = new QVBoxLayout;
-    QLabel* name = partnerLabel(caption, parent);
+    QLabel* name = plainDataLabel(caption, parent);
     look::setText(name, TextRole::caption, look::Tone::muted);
     column->addWidget(name);
-    QLabel* value = partnerLabel(QString(), parent);
+    QLabel* value = plainDataLabel(QString(), parent);
     value->setObjectName(objectName);
     look::setTextRole(value, TextRole::figure);
     column->addWidget(value);
@@ -143,7 +138,7 @@ PartnersScreen::PartnersScreen(Services services, QWidget* parent)
     m_count = addStat(stats, m_summary, texts.partnersCount, QStringLiteral("partnerCount"));
     m_percent = addStat(stats, m_summary, texts.totalPercent, QStringLiteral("partnerPercent"));
     card->addLayout(stats);
-    auto* warning = partnerLabel(texts.sharesWarning, m_summary);
+    auto* warning = plainDataLabel(texts.sharesWarning, m_summary);
     warning->setObjectName(QStringLiteral("sharesWarning"));
     warning->setAttribute(Qt::WA_StyledBackground);
     look::setComponent(warning, look::Component::note);

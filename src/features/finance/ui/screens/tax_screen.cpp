@@ -6,6 +6,7 @@
 #include "features/finance/ui/screens/finance_field_message.h"
 #include "shared/app/search_text.h"
 #include "shared/theme/look.h"
+#include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/list_runner.h"
@@ -29,12 +30,6 @@ namespace {
 QString typeLabel(TaxType type) {
     const FinanceTexts& texts = FinanceTexts::current();
     return type == TaxType::inclusive ? texts.inclusive : texts.exclusive;
-}
-
-QLabel* taxLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // The tax sheet's inputs, read into and filled from its form's fields.
@@ -67,7 +62,7 @@ struct TaxInputs {
 
 // The exclusive and inclusive segments, one checked at a time.
 QButtonGroup* addTypeRow(MasterSheet* sheet) {
-    sheet->addRow(taxLabel(FinanceTexts::current().taxType, sheet));
+    sheet->addRow(plainDataLabel(FinanceTexts::current().taxType, sheet));
     auto* typeRow = new QWidget(sheet);
     auto* typeLayout = new QHBoxLayout(typeRow);
     typeLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +97,7 @@ TaxInputs addTaxInputs(MasterSheet* sheet) {
     in.isDefault->setObjectName(QStringLiteral("defaultSwitch"));
     in.isDefault->setToolTip(texts.defaultTaxSubtitle);
     sheet->addRow(in.isDefault);
-    QLabel* subtitle = taxLabel(texts.defaultTaxSubtitle, sheet);
+    QLabel* subtitle = plainDataLabel(texts.defaultTaxSubtitle, sheet);
     look::setText(subtitle, TextRole::caption, look::Tone::muted);
     sheet->addRow(subtitle);
     return in;
@@ -136,15 +131,15 @@ TaxScreen::TaxScreen(Services services, QWidget* parent)
     look::setHue(m_banner, Hue::amber);
     auto* bannerRow = new QHBoxLayout(m_banner);
     auto* bannerColumn = new QVBoxLayout;
-    QLabel* caption = taxLabel(texts.defaultTax, m_banner);
+    QLabel* caption = plainDataLabel(texts.defaultTax, m_banner);
     look::setText(caption, TextRole::caption, look::Tone::muted);
     bannerColumn->addWidget(caption);
-    m_bannerText = taxLabel(QString(), m_banner);
+    m_bannerText = plainDataLabel(QString(), m_banner);
     m_bannerText->setObjectName(QStringLiteral("defaultTaxText"));
     look::setTextRole(m_bannerText, TextRole::label);
     bannerColumn->addWidget(m_bannerText);
     bannerRow->addLayout(bannerColumn, 1);
-    m_bannerType = taxLabel(QString(), m_banner);
+    m_bannerType = plainDataLabel(QString(), m_banner);
     look::setComponent(m_bannerType, look::Component::pill);
     bannerRow->addWidget(m_bannerType);
     layout->addWidget(m_banner);
