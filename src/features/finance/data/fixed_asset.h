@@ -39,10 +39,10 @@ qint64 elapsedDays(const QDateTime& purchaseDate, const QDateTime& now);
 
 // One fixed asset as the screens read it, with the figures derived from it.
 struct FixedAssetModel {
-    QString id;
-    QString name;
-    std::optional<QString> nameAr;
-    QDateTime purchaseDate;
+    QString id{};
+    QString name{};
+    std::optional<QString> nameAr{};
+    QDateTime purchaseDate{};
     double purchasePrice = 0.0;
     double salvageValue = 0.0;
     qint64 usefulLifeMonths = 0;
@@ -50,8 +50,8 @@ struct FixedAssetModel {
     double currentValue = 0.0;
     double accumulatedDepreciation = 0.0;
     AssetStatus status = AssetStatus::active;
-    std::optional<QString> location;
-    std::optional<QString> notes;
+    std::optional<QString> location{};
+    std::optional<QString> notes{};
 
     static FixedAssetModel fromDbRow(const FixedAsset& row);
 

@@ -11,18 +11,18 @@ enum class PartnerStatus { active, inactive };
 
 // One partner of the business and their share of its capital.
 struct Partner {
-    QString id;
-    QString name;
-    std::optional<QString> nameAr;
+    QString id{};
+    QString name{};
+    std::optional<QString> nameAr{};
     double capital = 0.0;
     // In percent.
     double percentage = 0.0;
-    QDateTime joinDate;
+    QDateTime joinDate{};
     PartnerStatus status = PartnerStatus::active;
-    std::optional<QString> phone;
-    std::optional<QString> email;
-    std::optional<QString> notes;
-    QDateTime createdAt;
+    std::optional<QString> phone{};
+    std::optional<QString> email{};
+    std::optional<QString> notes{};
+    QDateTime createdAt{};
 
     bool operator==(const Partner&) const = default;
 };

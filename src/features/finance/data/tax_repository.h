@@ -11,16 +11,16 @@ enum class TaxType { exclusive, inclusive };
 
 // One named tax rate.
 struct TaxConfig {
-    QString id;
-    QString name;
-    std::optional<QString> nameAr;
+    QString id{};
+    QString name{};
+    std::optional<QString> nameAr{};
     // In percent.
     double rate = 0.0;
     TaxType type = TaxType::exclusive;
     bool isDefault = false;
     bool isActive = true;
-    std::optional<QString> description;
-    QDateTime createdAt;
+    std::optional<QString> description{};
+    QDateTime createdAt{};
 
     bool operator==(const TaxConfig&) const = default;
 };

@@ -18,9 +18,9 @@ struct AdminRole;
 // A role of the business and the modules it opens, in the order they were
 // chosen, each once.
 struct UserRole {
-    QString id;
-    QString name;
-    QList<ModulePermission> permissions;
+    QString id{};
+    QString name{};
+    QList<ModulePermission> permissions{};
     bool isSystem = false;
 
     // The stored row; a module list that is not a JSON list gives no modules.
