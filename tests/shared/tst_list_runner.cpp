@@ -14,17 +14,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
 
 enum class Ending { done, refused, beingSynced, failed };
 
-// Ends as told once the gate fires: the runner has to await it.
+// Ends as told once the gate fires: the runner has to await it. The gate
+// waits an hour until the test starts it again at 0.
 QCoro::Task<void> endingAfter(QTimer& gate, Ending ending) {
-    co_await qCoro(&gate, &QTimer::timeout);
+    if (!gate.isActive())
+        gate.start(std::chrono::hours(1));
+    co_await qCoro(gate).waitForTimeout();
     switch (ending) {
     case Ending::done:
         co_return;
@@ -68,7 +72,9 @@ private slots:
                                                       << "Has subcategories" << false;
         QTest::newRow("refusal alone") << Ending::refused << "%1"
                                        << "The name is taken" << false;
-        QTest::newRow("being synced") << Ending::beingSynced << line << "Error: " << false;
+        QTest::newRow("being synced")
+            << Ending::beingSynced << line << "This record is being synced; try again in a moment."
+            << false;
         QTest::newRow("failed") << Ending::failed << line << "Error: disk is full" << false;
     }
     void eachEndingSaysItsLine() {

@@ -16,6 +16,7 @@ const CommonTexts& CommonTexts::english() {
         .retry = "Retry",
         .save = "Save",
         .error = "Error",
+        .beingSynced = "This record is being synced; try again in a moment.",
     };
     return texts;
 }
@@ -30,6 +31,7 @@ const CommonTexts& CommonTexts::arabic() {
         .retry = QString::fromUtf8("إعادة المحاولة"),
         .save = QString::fromUtf8("حفظ"),
         .error = QString::fromUtf8("خطأ"),
+        .beingSynced = QString::fromUtf8("جارٍ مزامنة هذا السجل؛ حاول بعد لحظات"),
     };
     return texts;
 }

@@ -19,6 +19,8 @@ struct CommonTexts {
     QString save;
     // The word before a failure's own text: "Error: <text>".
     QString error;
+    // A record whose last change is still on its way to the server.
+    QString beingSynced;
 
     QString errorLine(const QString& detail) const;
 

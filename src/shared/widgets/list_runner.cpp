@@ -21,7 +21,7 @@ QCoro::Task<void> madeAtOnce(std::function<void()> making) {
 ActionFailureTexts listFailureTexts() {
     const CommonTexts& texts = CommonTexts::current();
     const QString line = texts.errorLine(QStringLiteral("%1"));
-    return {.beingSynced = texts.errorLine({}), .errorLine = line, .refusalLine = line};
+    return {.beingSynced = texts.beingSynced, .errorLine = line, .refusalLine = line};
 }
 
 namespace list_runner {
