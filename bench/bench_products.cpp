@@ -31,6 +31,7 @@
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -296,9 +298,13 @@ void BM_SearchAfterWrite_Repository(benchmark::State& state) {
     };
     await(repository.getPage(query));
     int round = 0;
+    QElapsedTimer writing;
+    qint64 writeNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        writing.start();
         run(write.sql, round);
+        writeNs += writing.nsecsElapsed();
         state.ResumeTiming();
         benchmark::DoNotOptimize(await(repository.getPage(query)));
         state.PauseTiming();
@@ -306,6 +312,45 @@ void BM_SearchAfterWrite_Repository(benchmark::State& state) {
         benchmark::DoNotOptimize(await(repository.getPage(query)));
         state.ResumeTiming();
     }
+    // The write's own time, the rows' placing with it.
+    state.counters["write_ms"] = double(writeNs) / 1e6 / double(std::max(round, 1));
+}
+
+qint64 highestRowid(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT max(rowid) FROM products", -1, &st, nullptr);
+    sqlite3_step(st);
+    const qint64 highest = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return highest;
+}
+
+sqlite3_stmt* prepareWrite(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* prepared = nullptr;
+    sqlite3_prepare_v2(db, (sql == kPulledCopy ? pulledInsert(db) : sql).toUtf8().constData(), -1,
+                       &prepared, nullptr);
+    return prepared;
+}
+
+// A write of writeCase (or its undoing) by hand, in one transaction: a
+// pull's 1,000 inserts, else the one row of the round.
+void rawWrite(sqlite3* db, sqlite3_stmt* statement, bool pull, int round, qint64 highest) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int k = 0; k < (pull ? 1000 : 1); ++k) {
+        if (pull) {
+            const SqlArgs args = pulledRow(round, k);
+            for (int i = 0; i < 3; ++i)
+                bindText(statement, i + 1, std::get<QString>(args[i]));
+            sqlite3_bind_int64(statement, 4, std::get<qint64>(args[3]));
+        } else {
+            sqlite3_bind_int64(statement, 1, writtenRow(round));
+            if (sqlite3_bind_parameter_count(statement) >= 2)
+                sqlite3_bind_int64(statement, 2, highest);
+        }
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_SearchAfterWrite_Raw(benchmark::State& state) {
@@ -313,52 +358,61 @@ void BM_SearchAfterWrite_Raw(benchmark::State& state) {
     sqlite3_open(catalogue().toUtf8().constData(), &db);
     const Write write = writeCase(int(state.range(0)));
     const QString typed = QStringLiteral("t");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT max(rowid) FROM products", -1, &st, nullptr);
-    sqlite3_step(st);
-    const qint64 highest = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    const auto prepare = [&](const QString& sql) {
-        sqlite3_stmt* prepared = nullptr;
-        sqlite3_prepare_v2(db, (sql == kPulledCopy ? pulledInsert(db) : sql).toUtf8().constData(),
-                           -1, &prepared, nullptr);
-        return prepared;
-    };
-    sqlite3_stmt* writing = prepare(write.sql);
-    sqlite3_stmt* undoing = prepare(write.undo);
+    const qint64 highest = highestRowid(db);
+    sqlite3_stmt* writing = prepareWrite(db, write.sql);
+    sqlite3_stmt* undoing = prepareWrite(db, write.undo);
+    // Made before the writes, which place their rows through it; gone
+    // before the connection closes.
+    std::optional<RawOrderedSearch> ordered;
+    ordered.emplace(db);
     const auto run = [&](sqlite3_stmt* statement, bool pull, int round) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int k = 0; k < (pull ? 1000 : 1); ++k) {
-            if (pull) {
-                const SqlArgs args = pulledRow(round, k);
-                for (int i = 0; i < 3; ++i)
-                    bindText(statement, i + 1, std::get<QString>(args[i]));
-                sqlite3_bind_int64(statement, 4, std::get<qint64>(args[3]));
-            } else {
-                sqlite3_bind_int64(statement, 1, writtenRow(round));
-                if (sqlite3_bind_parameter_count(statement) >= 2)
-                    sqlite3_bind_int64(statement, 2, highest);
-            }
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        rawWrite(db, statement, pull, round, highest);
+        // As the database's worker does once a write has ended.
+        ordered->afterWrite();
     };
     const bool pull = write.sql == kPulledCopy;
     {
-        RawOrderedSearch ordered(db);
-        ordered.read(typed);
+        ordered->read(typed);
         int round = 0;
+        QElapsedTimer timer;
+        qint64 writeNs = 0;
         for (auto _ : state) {
             state.PauseTiming();
+            timer.start();
             run(writing, pull, round);
+            writeNs += timer.nsecsElapsed();
             state.ResumeTiming();
-            benchmark::DoNotOptimize(ordered.read(typed));
+            benchmark::DoNotOptimize(ordered->read(typed));
             state.PauseTiming();
             run(undoing, false, round++);
-            benchmark::DoNotOptimize(ordered.read(typed));
+            benchmark::DoNotOptimize(ordered->read(typed));
             state.ResumeTiming();
         }
+        state.counters["write_ms"] = double(writeNs) / 1e6 / double(std::max(round, 1));
+    }
+    ordered.reset();
+    sqlite3_finalize(writing);
+    sqlite3_finalize(undoing);
+    sqlite3_close(db);
+}
+
+// The same writes and their undoing on a connection that keeps no ordered
+// search (no triggers, nothing placed): what the writes cost without it. The
+// write alone is timed.
+void BM_SearchAfterWrite_RawWriteAlone(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(catalogue().toUtf8().constData(), &db);
+    const Write write = writeCase(int(state.range(0)));
+    const qint64 highest = highestRowid(db);
+    const bool pull = write.sql == kPulledCopy;
+    sqlite3_stmt* writing = prepareWrite(db, write.sql);
+    sqlite3_stmt* undoing = prepareWrite(db, write.undo);
+    int round = 0;
+    for (auto _ : state) {
+        rawWrite(db, writing, pull, round, highest);
+        state.PauseTiming();
+        rawWrite(db, undoing, false, round++, highest);
+        state.ResumeTiming();
     }
     sqlite3_finalize(writing);
     sqlite3_finalize(undoing);
@@ -527,6 +581,11 @@ BENCHMARK(BM_SearchAfterWrite_Repository)
     ->UseRealTime()
     ->Iterations(10);
 BENCHMARK(BM_SearchAfterWrite_Raw)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_SearchAfterWrite_RawWriteAlone)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

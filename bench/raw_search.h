@@ -102,6 +102,10 @@ public:
         return page;
     }
 
+    // After a write on this connection has ended: its rows placed, as the
+    // database's worker has them placed.
+    void afterWrite() { m_session.runAfterWrites({QStringLiteral("products")}); }
+
     // The bytes the summaries take.
     qsizetype memoryBytes() {
         return OrderedSearch::of(m_session, AppDatabase::productOrder())->memoryBytes();

@@ -80,6 +80,11 @@ public:
         return m_session ? m_session->takeWrittenTables() : QSet<QString>{};
     }
 
+    void runAfterWrites(const QSet<QString>& written) {
+        if (m_session)
+            m_session->runAfterWrites(written);
+    }
+
     // A statement met a damaged page while the file was in use: the
     // connection is closed at once, so nothing more is written, and the
     // damage is reported as a failed open. Every later call fails until a
@@ -331,6 +336,9 @@ void Database::announceWrites(DatabaseWorker& worker) {
     worker.closeIfDamaged();
     if (written.isEmpty())
         return;
+    // Before the readers hear of it, so that their reads find the caches
+    // already in step.
+    worker.runAfterWrites(written);
     QMetaObject::invokeMethod(
         this, [this, written] { emit tablesChanged(written); }, Qt::QueuedConnection);
 }

@@ -192,9 +192,53 @@ qint32 OrderedSearch::addGram(quint64 gram) {
     return *slot;
 }
 
+namespace {
+
+QString changesTableOf(const OrderedSearchSpec& spec) {
+    return quoted(spec.name + QStringLiteral("_changes"));
+}
+
+// Whether what was read is still the file's: no other connection wrote it and
+// its schema (which holds the triggers) is the same.
+bool sameFile(Session& session, const OrderedSearchState& state, qint64& dataVersion,
+              qint64& schemaVersion) {
+    dataVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version")));
+    schemaVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")));
+    return state.read && state.dataVersion == dataVersion && state.schemaVersion == schemaVersion;
+}
+
+} // namespace
+
+// Places the rows the triggers copied since the last reading; false when
+// every row must be read again.
+bool OrderedSearch::placeWritten(Session& session, OrderedSearchState& state,
+                                 const OrderedSearchSpec& spec) {
+    state.changes->rows.clear();
+    state.readAt = state.changes->count;
+    state.read = false;
+    if (!state.search.place(session, changesTableOf(spec)))
+        return false;
+    state.read = true;
+    return true;
+}
+
+void OrderedSearch::settle(Session& session, const OrderedSearchSpec& spec) {
+    auto& state = session.attached<OrderedSearchState>(QStringLiteral("ordered:") + spec.name);
+    if (!state.read || !state.changes || state.readAt == state.changes->count ||
+        state.changes->tooMany || !sqlite3_get_autocommit(session.connection()))
+        return;
+    qint64 dataVersion = 0;
+    qint64 schemaVersion = 0;
+    // Rows that cannot be placed one by one, or another connection's write,
+    // are left to the next search, which reads every row again.
+    if (sameFile(session, state, dataVersion, schemaVersion))
+        placeWritten(session, state, spec);
+}
+
 OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec) {
     sqlite3* db = session.connection();
-    auto& state = session.attached<OrderedSearchState>(QStringLiteral("ordered:") + spec.name);
+    const QString key = QStringLiteral("ordered:") + spec.name;
+    auto& state = session.attached<OrderedSearchState>(key);
     const QString function = spec.name + QStringLiteral("_changed");
     if (!state.changes) {
         auto* changes = new Changes;
@@ -203,28 +247,25 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
                 nullptr, [](void* data) { delete static_cast<Changes*>(data); }) != SQLITE_OK)
             return nullptr;
         state.changes = changes;
+        // A write places its own rows, so that the search after it costs
+        // what any other does.
+        session.setAfterWrites(key, [spec](Session& s, const QSet<QString>& written) {
+            if (written.contains(spec.table))
+                settle(s, spec);
+        });
     }
     Changes& changes = *state.changes;
-    const qint64 dataVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version")));
-    const qint64 schemaVersion =
-        sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")));
-    const bool sameFile =
-        state.read && state.dataVersion == dataVersion && state.schemaVersion == schemaVersion;
-    if (sameFile && state.readAt == changes.count)
+    qint64 dataVersion = 0;
+    qint64 schemaVersion = 0;
+    const bool unchanged = sameFile(session, state, dataVersion, schemaVersion);
+    if (unchanged && state.readAt == changes.count)
         return &state.search;
     // Read only what is committed, so that a rollback cannot leave it behind.
     if (!sqlite3_get_autocommit(db))
         return nullptr;
-    const QString changesTable = quoted(spec.name + QStringLiteral("_changes"));
-    if (sameFile && !changes.tooMany) {
-        changes.rows.clear();
-        state.readAt = changes.count;
-        state.read = false;
-        if (state.search.place(session, changesTable)) {
-            state.read = true;
-            return &state.search;
-        }
-    }
+    const QString changesTable = changesTableOf(spec);
+    if (unchanged && !changes.tooMany && placeWritten(session, state, spec))
+        return &state.search;
     // The triggers copy each row written, as the write left it, into a
     // temporary table: a rollback, of the transaction or to a savepoint,
     // takes the copy back with the write. A row the write removed, or that

@@ -30,6 +30,8 @@ struct OrderedSearchSpec {
     QStringList watched;
 };
 
+struct OrderedSearchState;
+
 // The rows of a table in a list's order, each with its searched texts, kept
 // in memory on the database thread: a substring search ("%typed%" with LIKE)
 // walks the rows in order and hands those whose texts hold the typed text, a
@@ -53,10 +55,11 @@ struct OrderedSearchSpec {
 // row inserted, deleted or changed in a watched column, as the write left it
 // (its texts and group, and whether the list keeps it), into a temporary
 // table, which a rollback, of the transaction or to a savepoint, takes back
-// with the write. Before the next search the rows copied leave their places
-// (marked gone) and those still kept join the walk in order, each placed by
-// its texts among those in memory, and the table is emptied: no row is read
-// from the table searched. The rows are all read again instead when more
+// with the write. Once the write has ended (the database's worker runs the
+// connection's after-write work), or else before the next search, the rows
+// copied leave their places (marked gone) and those still kept join the walk
+// in order, each placed by its texts among those in memory, and the table
+// is emptied: no row is read from the table searched. The rows are all read again instead when more
 // than kMaxChanged rows changed since, when the rows joined or gone grow past
 // their bounds, when another connection wrote (the data version) or the
 // schema changed (which drops the triggers), and when a row's texts are not
@@ -101,6 +104,11 @@ private:
     friend struct OrderedSearchState;
     struct Typed;
     void read(Session& session, const OrderedSearchSpec& spec);
+    // The rows a write copied placed now, as part of the write, when they
+    // can be placed one by one; else left to the next search.
+    static void settle(Session& session, const OrderedSearchSpec& spec);
+    static bool placeWritten(Session& session, OrderedSearchState& state,
+                             const OrderedSearchSpec& spec);
     void readGroups(Session& session);
     // Places again the rows the temporary table `changesTable` holds (written
     // since) and empties it; false when they cannot be placed one by one and

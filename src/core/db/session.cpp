@@ -1,5 +1,7 @@
 #include "core/db/session.h"
 
+#include "core/utils/log_categories.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -313,6 +315,18 @@ QSet<QString> Session::takeWrittenTables() {
     if (m_depth > 0)
         return {};
     return std::exchange(m_written, {});
+}
+
+void Session::runAfterWrites(const QSet<QString>& written) {
+    for (auto it = m_afterWrites.cbegin(); it != m_afterWrites.cend(); ++it) {
+        try {
+            it.value()(*this, written);
+        } catch (const std::exception& e) {
+            qCWarning(lcDb).noquote()
+                << "Keeping" << it.key()
+                << "in step with a write failed:" << QString::fromUtf8(e.what());
+        }
+    }
 }
 
 void Session::markWritten(const QString& table) {

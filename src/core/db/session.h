@@ -148,6 +148,17 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // Work that keeps an attached object in step with the connection's own
+    // writes: run with the tables written after each write that ended
+    // outside a transaction, so that a cache costs the write its rows rather
+    // than the next read. One per key; a failure is logged and left to the
+    // object, which then catches up on its next use.
+    using AfterWrites = std::function<void(Session&, const QSet<QString>& written)>;
+    void setAfterWrites(const QString& key, AfterWrites work) {
+        m_afterWrites.insert(key, std::move(work));
+    }
+    void runAfterWrites(const QSet<QString>& written);
+
     void setObserver(Observer observer) { m_observer = std::move(observer); }
     sqlite3* connection() const { return m_db; }
     // Whether a statement has met a damaged page or a file that is not a
@@ -212,4 +223,5 @@ private:
     Observer m_observer;
     bool m_damaged = false;
     QHash<QString, std::shared_ptr<void>> m_attached;
+    QHash<QString, AfterWrites> m_afterWrites;
 };

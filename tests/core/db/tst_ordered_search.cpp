@@ -309,6 +309,14 @@ private slots:
             await(f.db.transaction([&](Session& s) { pullInto(s, from, count); }));
         };
         pull(0, 150);
+        // The write placed its own rows as it ended: none is left for the
+        // next search to place.
+        QCOMPARE(await(f.db.run([](Session& s) {
+                     return sqlToInteger(
+                         s.scalar(QString("SELECT count(*) FROM temp.\"%1_changes\"")
+                                      .arg(AppDatabase::productOrder().name)));
+                 })),
+                 qint64(0));
         QCOMPARE(differing(), QStringList());
         pull(150, 100);
         QCOMPARE(differing(), QStringList());
