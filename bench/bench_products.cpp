@@ -40,7 +40,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -361,18 +360,16 @@ void BM_SearchAfterWrite_Raw(benchmark::State& state) {
     const qint64 highest = highestRowid(db);
     sqlite3_stmt* writing = prepareWrite(db, write.sql);
     sqlite3_stmt* undoing = prepareWrite(db, write.undo);
-    // Made before the writes, which place their rows through it; gone
-    // before the connection closes.
-    std::optional<RawOrderedSearch> ordered;
-    ordered.emplace(db);
-    const auto run = [&](sqlite3_stmt* statement, bool pull, int round) {
-        rawWrite(db, statement, pull, round, highest);
-        // As the database's worker does once a write has ended.
-        ordered->afterWrite();
-    };
     const bool pull = write.sql == kPulledCopy;
     {
-        ordered->read(typed);
+        // The writes place their rows through it, as the database's worker
+        // does once a write has ended; gone before the connection closes.
+        RawOrderedSearch ordered(db);
+        const auto run = [&](sqlite3_stmt* statement, bool pulling, int round) {
+            rawWrite(db, statement, pulling, round, highest);
+            ordered.afterWrite();
+        };
+        ordered.read(typed);
         int round = 0;
         QElapsedTimer timer;
         qint64 writeNs = 0;
@@ -382,15 +379,14 @@ void BM_SearchAfterWrite_Raw(benchmark::State& state) {
             run(writing, pull, round);
             writeNs += timer.nsecsElapsed();
             state.ResumeTiming();
-            benchmark::DoNotOptimize(ordered->read(typed));
+            benchmark::DoNotOptimize(ordered.read(typed));
             state.PauseTiming();
             run(undoing, false, round++);
-            benchmark::DoNotOptimize(ordered->read(typed));
+            benchmark::DoNotOptimize(ordered.read(typed));
             state.ResumeTiming();
         }
         state.counters["write_ms"] = double(writeNs) / 1e6 / double(std::max(round, 1));
     }
-    ordered.reset();
     sqlite3_finalize(writing);
     sqlite3_finalize(undoing);
     sqlite3_close(db);

@@ -99,6 +99,14 @@ void execute(sqlite3* db, const QString& sql) {
 
 } // namespace
 
+// A connection's data and schema versions of the file.
+struct FileVersions {
+    qint64 data = 0;
+    qint64 schema = 0;
+
+    bool operator==(const FileVersions&) const = default;
+};
+
 // What a connection keeps for one ordered search.
 struct OrderedSearchState {
     OrderedSearch search;
@@ -106,8 +114,9 @@ struct OrderedSearchState {
     Changes* changes = nullptr;
     bool read = false;
     quint64 readAt = 0;
-    qint64 dataVersion = 0;
-    qint64 schemaVersion = 0;
+    // The file as it was read: another connection's write moves the first,
+    // a schema change (which drops the triggers) the second.
+    FileVersions versions;
 };
 
 // A typed text as the walk tests it: its literal pieces (folded, longest
@@ -198,13 +207,13 @@ QString changesTableOf(const OrderedSearchSpec& spec) {
     return quoted(spec.name + QStringLiteral("_changes"));
 }
 
-// Whether what was read is still the file's: no other connection wrote it and
-// its schema (which holds the triggers) is the same.
-bool sameFile(Session& session, const OrderedSearchState& state, qint64& dataVersion,
-              qint64& schemaVersion) {
-    dataVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version")));
-    schemaVersion = sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")));
-    return state.read && state.dataVersion == dataVersion && state.schemaVersion == schemaVersion;
+QString stateKey(const OrderedSearchSpec& spec) {
+    return QStringLiteral("ordered:") + spec.name;
+}
+
+FileVersions versionsOf(Session& session) {
+    return {sqlToInteger(session.scalar(QStringLiteral("PRAGMA data_version"))),
+            sqlToInteger(session.scalar(QStringLiteral("PRAGMA schema_version")))};
 }
 
 } // namespace
@@ -223,21 +232,19 @@ bool OrderedSearch::placeWritten(Session& session, OrderedSearchState& state,
 }
 
 void OrderedSearch::settle(Session& session, const OrderedSearchSpec& spec) {
-    auto& state = session.attached<OrderedSearchState>(QStringLiteral("ordered:") + spec.name);
+    auto& state = session.attached<OrderedSearchState>(stateKey(spec));
     if (!state.read || !state.changes || state.readAt == state.changes->count ||
         state.changes->tooMany || !sqlite3_get_autocommit(session.connection()))
         return;
-    qint64 dataVersion = 0;
-    qint64 schemaVersion = 0;
     // Rows that cannot be placed one by one, or another connection's write,
     // are left to the next search, which reads every row again.
-    if (sameFile(session, state, dataVersion, schemaVersion))
+    if (versionsOf(session) == state.versions)
         placeWritten(session, state, spec);
 }
 
 OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec) {
     sqlite3* db = session.connection();
-    const QString key = QStringLiteral("ordered:") + spec.name;
+    const QString key = stateKey(spec);
     auto& state = session.attached<OrderedSearchState>(key);
     const QString function = spec.name + QStringLiteral("_changed");
     if (!state.changes) {
@@ -255,9 +262,8 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
         });
     }
     Changes& changes = *state.changes;
-    qint64 dataVersion = 0;
-    qint64 schemaVersion = 0;
-    const bool unchanged = sameFile(session, state, dataVersion, schemaVersion);
+    const FileVersions versions = versionsOf(session);
+    const bool unchanged = state.read && versions == state.versions;
     if (unchanged && state.readAt == changes.count)
         return &state.search;
     // Read only what is committed, so that a rollback cannot leave it behind.
@@ -315,8 +321,7 @@ OrderedSearch* OrderedSearch::of(Session& session, const OrderedSearchSpec& spec
     state.search.read(session, spec);
     state.read = true;
     state.readAt = changes.count;
-    state.dataVersion = dataVersion;
-    state.schemaVersion = schemaVersion;
+    state.versions = versions;
     return &state.search;
 }
 

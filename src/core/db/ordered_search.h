@@ -59,12 +59,12 @@ struct OrderedSearchState;
 // connection's after-write work), or else before the next search, the rows
 // copied leave their places (marked gone) and those still kept join the walk
 // in order, each placed by its texts among those in memory, and the table
-// is emptied: no row is read from the table searched. The rows are all read again instead when more
-// than kMaxChanged rows changed since, when the rows joined or gone grow past
-// their bounds, when another connection wrote (the data version) or the
-// schema changed (which drops the triggers), and when a row's texts are not
-// UTF-8. Inside a transaction that wrote the table since, it is not used at
-// all.
+// is emptied: no row is read from the table searched. The rows are all read
+// again instead, by the next search, when more than kMaxChanged rows changed
+// since, when the rows joined or gone grow past their bounds, when another
+// connection wrote (the data version) or the schema changed (which drops the
+// triggers), and when a row's texts are not UTF-8. Inside a transaction that wrote the table since,
+// it is not used at all.
 class OrderedSearch {
 public:
     // The search of `spec` on the session's connection, read again first when
