@@ -1,10 +1,16 @@
 #include "shared/widgets/app_icon.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+
+#include <cmath>
 
 namespace {
 
@@ -174,8 +180,7 @@ const QHash<QString, QString>& outlines() {
         {"savings",
          R"(<path d="M4 11a7 6 0 0 1 13-2h2v4l-2 1v3h-3v-2H9v2H6v-3a6 6 0 0 1-2-3z"/><circle cx="14" cy="10" r="0.5"/>)"},
         {"shield", R"(<path d="M12 3l8 3v6c0 4.5-3.4 8-8 9-4.6-1-8-4.5-8-9V6z"/>)"},
-        {"light-mode",
-         R"(<circle cx="12" cy="12" r="4"/><path d="M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"/>)"},
+        {"light-mode", R"(<circle cx="12" cy="12" r="4"/><path d="M12 2v2M12 20v2M2 12h2M20 12h2M4.9 4.9l1.4 1.4M17.7 17.7l1.4 1.4M4.9 19.1l1.4-1.4M17.7 6.3l1.4-1.4"/>)"},
         {"dark-mode", R"(<path d="M20 14.5A8 8 0 0 1 9.5 4 8 8 0 1 0 20 14.5z"/>)"},
         {"auto-mode",
          R"(<circle cx="12" cy="12" r="9"/><path d="M12 3v18"/><path d="M12 7a5 5 0 0 1 0 10"/>)"},
@@ -224,9 +229,68 @@ QPixmap appIconPixmap(const QString& name, const QColor& color, int size, bool f
     return pixmap;
 }
 
+namespace {
+
+// Draws the outline at the size and pixel ratio it is asked for, when it is
+// first painted: a screen sets many icons it may never show at some sizes,
+// and drawing each at every size up front was a large part of making one.
+class OutlineIconEngine : public QIconEngine {
+public:
+    OutlineIconEngine(QString name, QColor color, bool filled)
+        : m_name(std::move(name))
+        , m_color(color)
+        , m_filled(filled) {}
+
+    QIconEngine* clone() const override { return new OutlineIconEngine(*this); }
+    QString key() const override { return QStringLiteral("lumora-outline"); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        QPixmap drawn = appIconPixmap(m_name, m_color, side, m_filled, scale);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return drawn;
+        // Disabled and selected looks come from the style, as for any icon.
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap drawn = scaledPixmap(rect.size(), mode, state, ratio);
+        const QSize side = drawn.deviceIndependentSize().toSize();
+        painter->drawPixmap(QRect(rect.topLeft() + QPoint((rect.width() - side.width()) / 2,
+                                                          (rect.height() - side.height()) / 2),
+                                  side),
+                            drawn);
+    }
+
+private:
+    QString m_name;
+    QColor m_color;
+    bool m_filled;
+};
+
+} // namespace
+
 QIcon appIcon(const QString& name, const QColor& color, bool filled) {
-    QIcon icon;
-    for (const int size : {16, 18, 20, 24, 32, 48, 64})
-        icon.addPixmap(appIconPixmap(name, color, size, filled, 2.0));
-    return icon;
+    if (!outlines().contains(name))
+        return {};
+    return QIcon(new OutlineIconEngine(name, color, filled));
 }
