@@ -26,9 +26,13 @@ QScrollArea* addScrollColumn(QBoxLayout* layout, QWidget* owner, const QString& 
         host->setObjectName(bodyName);
     auto* column = new QVBoxLayout(host);
     column->setSpacing(16);
+    // Filled once it is in place: setWidget() shows the column, which works
+    // out the looks of all it holds, and they are worked out again when the
+    // screen moves into the window. Cards added afterwards are styled once,
+    // where they are shown.
+    scroll->setWidget(host);
     fill(column);
     column->addStretch(1);
-    scroll->setWidget(host);
     layout->addWidget(scroll, 1);
     return scroll;
 }
