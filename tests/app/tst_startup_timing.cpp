@@ -12,6 +12,7 @@
 #include "core/utils/preferences.h"
 #include "support/await.h"
 #include "support/raw_sqlite.h"
+#include "support/test_keyring.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,33 +49,12 @@ private slots:
             QFileInfo(QCoreApplication::applicationDirPath() + "/../src/lumora").absoluteFilePath();
         if (!QFileInfo(m_program).isExecutable())
             QSKIP("the application is not built in this tree");
-        const QString busDaemon = QStandardPaths::findExecutable("dbus-daemon");
-        const QString keyringDaemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
-        if (busDaemon.isEmpty() || keyringDaemon.isEmpty())
-            QSKIP("no dbus-daemon or gnome-keyring-daemon (scripts/setup installs them)");
         QVERIFY(m_keyringFolder.isValid());
-        m_bus.start(busDaemon, {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY(m_bus.canReadLine());
-        m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
-        QVERIFY(!m_busAddress.isEmpty());
-        // Before this process's first use of the bus.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", m_keyringFolder.path());
-        m_keyring.setProcessEnvironment(environment);
-        m_keyring.start(keyringDaemon, {"--foreground", "--unlock", "--components=secrets"});
-        QVERIFY(m_keyring.waitForStarted());
-        m_keyring.write("startup-timing-test-password");
-        m_keyring.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(secretsServiceOwned(), kTestWaitMs);
-    }
-
-    void cleanupTestCase() {
-        for (QProcess* process : {&m_keyring, &m_bus}) {
-            process->terminate();
-            process->waitForFinished();
-        }
+        const QString failure =
+            test_keyring::start(m_keyringFolder.path(), "startup-timing-test-password");
+        if (failure.startsWith(QLatin1String("no ")))
+            QSKIP(qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void reportsTheScreenTheStartWentTo_data() {
@@ -142,7 +121,7 @@ private slots:
         environment.insert("HOME", home.path());
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
         environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", test_keyring::busAddress());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         lumora.setProcessEnvironment(environment);
         lumora.start(m_program, {"--measure-startup"});
@@ -168,20 +147,8 @@ private slots:
     }
 
 private:
-    bool secretsServiceOwned() const {
-        QProcess ask;
-        ask.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                "string:org.freedesktop.secrets"});
-        ask.waitForFinished(5000);
-        return ask.readAllStandardOutput().contains("boolean true");
-    }
-
     QString m_program;
     QTemporaryDir m_keyringFolder;
-    QProcess m_bus;
-    QProcess m_keyring;
-    QString m_busAddress;
 };
 
 LUMORA_TEST_MAIN(TestStartupTiming)

@@ -16,10 +16,14 @@ QCoro::Task<void> AuthNotifier::loadSaved() {
     const QPointer<AuthNotifier> self(this);
     AuthState loaded = AuthState::signedOut();
     try {
-        loaded.token = co_await m_store.read(tokenKey);
+        // Both asked at once: the keyring answers them in turn without
+        // waiting for this thread in between.
+        auto token = m_store.read(tokenKey);
+        auto tenantDomain = m_store.read(tenantDomainKey);
+        loaded.token = co_await token;
         if (!self)
             co_return;
-        loaded.tenantDomain = co_await m_store.read(tenantDomainKey);
+        loaded.tenantDomain = co_await tenantDomain;
     } catch (const SecureStoreError& error) {
         // Signed out rather than loading forever: the start-up screen waits
         // for the end of loading.

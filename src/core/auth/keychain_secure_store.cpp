@@ -2,9 +2,12 @@
 
 #include "core/utils/log_categories.h"
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <coroutine>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -20,30 +23,74 @@ bool isMissingBackend(QKeychain::Error error) {
            error == QKeychain::OtherError;
 }
 
+// The keyring's jobs all run on one thread of their own. An answer takes
+// several round trips over the session bus, and on the window's thread each
+// waited for whatever the window was doing (painting the first frames, at the
+// start); the keyring library keeps one queue of jobs for the whole process,
+// so there is one such thread, ended with the application.
+QThread* keyringThread() {
+    static QThread* thread = [] {
+        auto* started = new QThread;
+        started->setObjectName(QStringLiteral("keyring"));
+        started->start();
+        qAddPostRoutine([] {
+            QThread* ending = keyringThread();
+            ending->quit();
+            ending->wait();
+            delete ending;
+        });
+        return started;
+    }();
+    return thread;
+}
+
+// Waits for a job started on the keyring's thread; the waiting coroutine goes
+// on from the event loop of `here`'s thread once the job has ended.
+struct JobEnd {
+    QKeychain::Job* job;
+    QObject* here;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        // Connected before the job starts, so that its end is never missed.
+        QObject::connect(
+            job, &QKeychain::Job::finished, here, [waiting] { waiting.resume(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service)
     : m_service(std::move(service)) {}
 
 QCoro::Task<bool> KeychainSecureStore::run(QKeychain::Job* job) {
-    if (m_closed) {
-        delete job;
+    if (m_closed)
         throw SecureStoreError("KeychainSecureStore: closed");
-    }
-    job->setParent(&m_jobs);
     job->setInsecureFallback(false);
-    // Started from the event loop: a job may finish inside start() itself.
-    QTimer::singleShot(0, job, &QKeychain::Job::start);
-    co_await qCoro(job, &QKeychain::Job::finished);
-    if (m_closed) {
-        job->deleteLater();
+    // Deleted once its caller has read it, rather than by itself on its own
+    // thread while it may still be read here.
+    job->setAutoDelete(false);
+    job->moveToThread(keyringThread());
+    m_running.append(job);
+    co_await JobEnd{job, &m_jobs};
+    // A job given up on at close() stays listed: it may still be running.
+    if (m_closed)
         throw SecureStoreError("KeychainSecureStore: closed before the keyring answered");
-    }
+    m_running.removeOne(job);
     if (job->error() != QKeychain::NoError && isMissingBackend(job->error()) && !m_usesMemory) {
         switchToMemory(describe(*job));
         co_return false;
     }
     co_return true;
+}
+
+void KeychainSecureStore::drop(QKeychain::Job* job) const {
+    // One still running on the keyring's thread is left to the program's end.
+    if (!m_running.contains(job))
+        job->deleteLater();
 }
 
 void KeychainSecureStore::close() {
@@ -52,8 +99,7 @@ void KeychainSecureStore::close() {
     m_closed = true;
     // Each waiting run() hears its job's end, queued as the job's own would
     // be, and fails; a job that already ended has no one listening.
-    const auto jobs = m_jobs.findChildren<QKeychain::Job*>(Qt::FindDirectChildrenOnly);
-    for (QKeychain::Job* job : jobs)
+    for (QKeychain::Job* job : std::as_const(m_running))
         emit job->finished(job);
 }
 
@@ -67,6 +113,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     if (m_usesMemory)
         co_return co_await m_memory.read(key);
     auto* job = new QKeychain::ReadPasswordJob(m_service);
+    const auto dropJob = qScopeGuard([this, job] { drop(job); });
     job->setKey(key);
     if (!co_await run(job))
         co_return co_await m_memory.read(key);
@@ -81,6 +128,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
     if (m_usesMemory)
         co_return co_await m_memory.write(key, value);
     auto* job = new QKeychain::WritePasswordJob(m_service);
+    const auto dropJob = qScopeGuard([this, job] { drop(job); });
     job->setKey(key);
     job->setTextData(value);
     if (!co_await run(job))
@@ -94,6 +142,7 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key) {
     if (m_usesMemory)
         co_return co_await m_memory.remove(key);
     auto* job = new QKeychain::DeletePasswordJob(m_service);
+    const auto dropJob = qScopeGuard([this, job] { drop(job); });
     job->setKey(key);
     if (!co_await run(job))
         co_return co_await m_memory.remove(key);

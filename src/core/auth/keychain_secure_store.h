@@ -2,6 +2,7 @@
 
 #include "core/auth/secure_store.h"
 
+#include <QList>
 #include <QObject>
 
 namespace QKeychain {
@@ -26,14 +27,19 @@ public:
     bool usesSessionMemory() const { return m_usesMemory; }
 
 private:
-    // Runs a job; false when no keyring backend is available.
+    // Runs a job on the keyring's thread; false when no keyring backend is
+    // available. The caller drops the job once it has read it.
     QCoro::Task<bool> run(QKeychain::Job* job);
+    void drop(QKeychain::Job* job) const;
     void switchToMemory(const QString& reason);
 
     QString m_service;
     bool m_usesMemory = false;
     bool m_closed = false;
     MemorySecureStore m_memory;
-    // Parent of the jobs, so none outlives the store.
+    // The jobs started on the keyring's thread and not yet ended; after
+    // close(), also those given up on then.
+    QList<QKeychain::Job*> m_running;
+    // Where the waits for the jobs go on: this store's thread.
     QObject m_jobs;
 };

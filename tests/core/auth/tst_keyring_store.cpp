@@ -1,18 +1,16 @@
 #include "core/auth/keychain_secure_store.h"
 #include "support/await.h"
+#include "support/test_keyring.h"
 #include "support/test_main.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
-const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 const QByteArray keyringPassword = QByteArrayLiteral("keyring-test-password");
 
 } // namespace
@@ -26,27 +24,11 @@ class TestKeyringStore : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        m_keyringDaemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (busDaemon.isEmpty() || m_keyringDaemon.isEmpty())
-            QSKIP("no dbus-daemon or gnome-keyring-daemon (scripts/setup installs them)");
         QVERIFY(m_folder.isValid());
-        m_bus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address=1")});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY(m_bus.canReadLine());
-        const QByteArray address = m_bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        // Before the first use of the bus by this process or by the keyring's
-        // client library.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        startKeyring();
-    }
-
-    void cleanupTestCase() {
-        stopKeyring();
-        m_bus.terminate();
-        m_bus.waitForFinished();
+        const QString failure = test_keyring::start(m_folder.path(), keyringPassword);
+        if (failure.startsWith(QLatin1String("no ")))
+            QSKIP(qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // A second store (as after a restart of the application) reads what the
@@ -71,36 +53,24 @@ private slots:
         QVERIFY(!store.usesSessionMemory());
     }
 
+    // The keyring's round trips go on while this thread is busy (drawing the
+    // window's first frames, say): a write reaches the keyring's file before
+    // this thread returns to its event loop.
+    void theKeyringAnswersWhileThisThreadIsBusy() {
+        const QString file = m_folder.filePath(QStringLiteral("keyrings/login.keyring"));
+        const qint64 sizeBefore = QFileInfo(file).size();
+        KeychainSecureStore store(QStringLiteral("lumora-keyring-test"));
+        auto writing = store.write(QStringLiteral("written-while-busy"), QStringLiteral("token-2"));
+        const QDeadlineTimer deadline(kTestWaitMs);
+        while (QFileInfo(file).size() == sizeBefore && !deadline.hasExpired())
+            QThread::msleep(10);
+        QVERIFY(QFileInfo(file).size() != sizeBefore);
+        awaitTask(std::move(writing));
+        QCOMPARE(awaitTask(store.read(QStringLiteral("written-while-busy"))), QString("token-2"));
+    }
+
 private:
-    bool serviceOwned() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsService);
-    }
-
-    void startKeyring() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.path());
-        m_keyring.setProcessEnvironment(environment);
-        m_keyring.start(m_keyringDaemon,
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                         QStringLiteral("--components=secrets")});
-        QVERIFY(m_keyring.waitForStarted());
-        m_keyring.write(keyringPassword);
-        m_keyring.closeWriteChannel();
-        QTRY_VERIFY(serviceOwned());
-    }
-
-    void stopKeyring() {
-        if (m_keyring.state() == QProcess::NotRunning)
-            return;
-        m_keyring.terminate();
-        QVERIFY(m_keyring.waitForFinished());
-        QTRY_VERIFY(!serviceOwned());
-    }
-
     QTemporaryDir m_folder;
-    QString m_keyringDaemon;
-    QProcess m_bus;
-    QProcess m_keyring;
 };
 
 LUMORA_TEST_GUILESS_MAIN(TestKeyringStore)
