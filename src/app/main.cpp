@@ -17,10 +17,12 @@
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -48,10 +50,10 @@ qint64 msSinceProcessStart() {
 // Times the start, from the start of the process and from the start of
 // main(): the first painted frame (the splash screen), then, once the splash
 // screen has gone on, the first frame that shows the dashboard's figures read
-// from the file and the first that shows every one of them. A start that goes
-// elsewhere (no language chosen, no saved sign-in, a file that cannot be
-// opened) says where, with no figure for a screen it never showed. Then it
-// ends the program.
+// from the file and the first that shows every one of them; each read when
+// its frame is done. A start that goes elsewhere (no language chosen, no
+// saved sign-in, a file that cannot be opened) says where, with no figure for
+// a screen it never showed. Then it ends the program.
 class StartupProbe : public QObject {
 public:
     StartupProbe(const QElapsedTimer& clock, bool newFile, LumoraApp& root, AppContext& context)
@@ -70,25 +72,64 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done && watched->isWidgetType() &&
+        if (m_done)
+            return QObject::eventFilter(watched, event);
+        if (!m_inFrame && startsFrame(watched, event)) {
+            // The window paints its frame inside this event. It is passed on
+            // from here so that the clocks are read as soon as the frame is
+            // done, before whatever else waits in the queue.
+            m_inFrame = true;
+            m_frame = {};
+            QCoreApplication::sendEvent(watched, event);
+            m_inFrame = false;
+            noteFrame(m_frame);
+            return true;
+        }
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == &m_root) {
-            // The frame is still being painted: read the clocks once it is done.
-            if (!m_firstPaint)
-                QTimer::singleShot(0, this, [this] { m_firstPaint = now(); });
-            if (m_dashboard && m_dashboard->showsFigures() && !m_firstFigures)
-                QTimer::singleShot(0, this, [this] {
-                    if (!m_firstFigures)
-                        m_firstFigures = now();
-                });
-            if (m_dashboard && m_dashboard->showsEveryFigure() && !m_everyFigure)
-                QTimer::singleShot(0, this, [this] {
-                    if (m_everyFigure)
-                        return;
-                    m_everyFigure = now();
-                    finish({});
-                });
+            const Shown shown{true, m_dashboard && m_dashboard->showsFigures(),
+                              m_dashboard && m_dashboard->showsEveryFigure()};
+            if (m_inFrame)
+                m_frame = m_frame.with(shown);
+            else
+                // A paint outside the window's own frames (repaint()): read
+                // the clocks once it is done.
+                QTimer::singleShot(0, this, [this, shown] { noteFrame(shown); });
         }
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // What a frame showed.
+    struct Shown {
+        bool painted = false;
+        bool figures = false;
+        bool everyFigure = false;
+
+        Shown with(const Shown& other) const {
+            return {painted || other.painted, figures || other.figures,
+                    everyFigure || other.everyFigure};
+        }
+    };
+
+    // The events inside which the window paints: a new frame asked for, and
+    // the window first shown (or shown again) by the platform.
+    bool startsFrame(QObject* watched, QEvent* event) const {
+        return (watched == &m_root && event->type() == QEvent::UpdateRequest) ||
+               (event->type() == QEvent::Expose && watched == m_root.windowHandle());
+    }
+
+    void noteFrame(const Shown& shown) {
+        if (m_done || !shown.painted)
+            return;
+        if (!m_firstPaint)
+            m_firstPaint = now();
+        if (shown.figures && !m_firstFigures)
+            m_firstFigures = now();
+        if (shown.everyFigure && !m_everyFigure) {
+            m_everyFigure = now();
+            finish({});
+        }
     }
 
 private:
@@ -156,6 +197,8 @@ private:
     std::optional<Moment> m_firstPaint;
     std::optional<Moment> m_firstFigures;
     std::optional<Moment> m_everyFigure;
+    bool m_inFrame = false;
+    Shown m_frame;
     bool m_done = false;
 };
 
@@ -192,7 +235,9 @@ int main(int argc, char* argv[]) {
         {"ca-certificate", "Also trust this CA certificate (PEM) in this run.", "file"});
     parser.process(app);
 
-    loadAppFonts();
+    // The fonts are read on a thread of their own while the start goes on;
+    // nothing reads a font before the window is made.
+    std::thread fonts(registerAppFonts);
     const bool newFile = !QFile::exists(AppDatabase::defaultPath());
     AppContext context(runOptions(parser));
     initializeFirebase();
@@ -204,6 +249,8 @@ int main(int argc, char* argv[]) {
         featureOptions.splashMinimumTime = std::chrono::milliseconds(0);
     const auto features = makeFeatures(context, featureOptions);
 
+    fonts.join();
+    useAppFont();
     LumoraApp root(context);
     std::unique_ptr<StartupProbe> probe;
     if (measuring)

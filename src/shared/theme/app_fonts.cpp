@@ -7,6 +7,12 @@
 #include <QFontDatabase>
 
 bool loadAppFonts() {
+    const bool loaded = registerAppFonts();
+    useAppFont();
+    return loaded;
+}
+
+bool registerAppFonts() {
     bool loaded = true;
     for (const char* file :
          {":/assets/fonts/Tajawal-Regular.ttf", ":/assets/fonts/Tajawal-Bold.ttf"}) {
@@ -15,8 +21,11 @@ bool loadAppFonts() {
             loaded = false;
         }
     }
+    return loaded;
+}
+
+void useAppFont() {
     QFont font(QStringLiteral("Tajawal"));
     font.setPixelSize(14);
     QApplication::setFont(font);
-    return loaded;
 }
