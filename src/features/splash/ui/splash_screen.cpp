@@ -77,12 +77,23 @@ void SplashScreen::tryNavigate() {
     if (auth.isLoading || !locale.isLoaded() || !m_services.profile.isLoaded())
         return;
     m_navigated = true;
+    // The splash stops drawing and makes its move from the event loop, after
+    // what is already queued (a frame of its own among it). The screen it
+    // opens is then made with no older frame waiting, so that what that
+    // screen reads meanwhile reaches it before its first frame is drawn.
+    m_frameTimer.stop();
+    QMetaObject::invokeMethod(this, &SplashScreen::navigate, Qt::QueuedConnection);
+}
+
+void SplashScreen::navigate() {
     Router& router = m_services.router;
-    if (!locale.state()) {
+    if (router.currentLocation() != m_location)
+        return;
+    if (!m_services.locale.state()) {
         router.goNamed(QStringLiteral("language-picker"));
         return;
     }
-    if (auth.isAuthenticated()) {
+    if (m_services.auth.state().isAuthenticated()) {
         // The home screen first: its reads then reach the database before the
         // sync's, which would otherwise hold the first figures back.
         router.goHome();
@@ -117,6 +128,11 @@ void SplashScreen::paintEvent(QPaintEvent*) {
         0.3 + 0.7 * QEasingCurve(QEasingCurve::OutElastic).valueForProgress(progress);
     const double opacity =
         QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::min(1.0, progress * 2));
+    // All drawn over the gradient takes this opacity: nothing of it shows
+    // before the logo starts to fade in, so the first frames draw none of it
+    // (nor load its fonts).
+    if (opacity <= 0)
+        return;
     const double glow = pulse(elapsed);
 
     const double blockTop = centre.y() - 160;

@@ -44,6 +44,7 @@ protected:
 
 private:
     void tryNavigate();
+    void navigate();
 
     Services m_services;
     // The location the splash stands for.
