@@ -515,7 +515,9 @@ private slots:
         DashboardFigures& figures = fixture->feature<DashboardFeature>().figures();
         QTRY_VERIFY(figures.hourly().value && figures.statuses().value);
         auto* trend = root->findChild<DashboardTrendChart*>(QStringLiteral("trendChart"));
-        auto* donut = root->findChild<DashboardDonutChart*>(QStringLiteral("statusDonut"));
+        // The donut's card is made after the first figures are on screen.
+        DashboardDonutChart* donut = nullptr;
+        QTRY_VERIFY((donut = root->findChild<DashboardDonutChart*>(QStringLiteral("statusDonut"))));
         QTRY_VERIFY(trend->isVisible() && donut->isVisible());
         const auto sliceColors = [donut] {
             QList<QColor> colors;

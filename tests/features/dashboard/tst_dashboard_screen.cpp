@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -71,6 +72,17 @@ struct Shop {
 
     // The screen over a router of its own, where only `routes` have screens.
     DashboardScreen* open(const QStringList& routes, int width = 1000) {
+        make(routes);
+        screen->resize(width, 900);
+        screen->show();
+        waitLoaded();
+        waitDrawn();
+        return screen.get();
+    }
+    // The same, not yet shown; the sections below the trend wait `lowerWait`
+    // at most for the first figures.
+    DashboardScreen* make(const QStringList& routes,
+                          std::chrono::milliseconds lowerWait = std::chrono::milliseconds(250)) {
         for (const QString& route : routes)
             router.registerScreen(route, [](const RouteMatch&) { return new QWidget; });
         router.go(QStringLiteral("/dashboard"));
@@ -78,12 +90,12 @@ struct Shop {
             DashboardScreen::Services{.figures = figures(),
                                       .router = router,
                                       .clock = fixture.feature<OrdersFeature>().clock(),
-                                      .startFullSync = [this] { ++syncs; }});
-        screen->resize(width, 900);
-        screen->show();
-        waitLoaded();
+                                      .startFullSync = [this] { ++syncs; },
+                                      .lowerSectionsWait = lowerWait});
         return screen.get();
     }
+    // The sections below the trend are made after the first figures' frame.
+    void waitDrawn() { QTRY_VERIFY(screen->showsEveryFigure()); }
     void waitLoaded() {
         QTRY_VERIFY(figures().stats().value && figures().recentOrders().value &&
                     figures().expiring().value && figures().lowStock().value &&
@@ -236,10 +248,51 @@ private slots:
             shop.fixture.feature<DashboardFeature>().makeDashboardScreen());
         screen->resize(900, 900);
         screen->show();
-        QTRY_VERIFY(shop.figures().stats().value && shop.figures().recentOrders().value);
+        QTRY_VERIFY(static_cast<DashboardScreen*>(screen.get())->showsEveryFigure());
         for (const char* name : {"quickNewSale", "quickReceipt", "quickPayment", "quickVoucher",
                                  "dashboardCustomersCard", "recentViewAll"})
             QVERIFY2(screen->findChild<QWidget*>(name)->isVisibleTo(screen.get()), name);
+    }
+
+    // The grid and the trend are drawn with the first figures; what lies
+    // below them is made after that frame, then shows its own figures.
+    void theLowerSectionsFollowTheFirstFigures() {
+        Shop shop;
+        order(shop.db(), {.id = "today-1", .amount = 40, .createdAt = now.addSecs(-600)});
+        DashboardScreen* screen = shop.make(everyRoute, std::chrono::hours(1));
+        bool lowerAtFirstFigures = true;
+        QObject::connect(screen, &DashboardScreen::firstFiguresShown, screen,
+                         [&] { lowerAtFirstFigures = shop.find<QWidget>("quickNewSale"); });
+        screen->resize(1000, 900);
+        screen->show();
+        QTRY_VERIFY(screen->showsFigures());
+        QVERIFY(!lowerAtFirstFigures);
+        shop.waitDrawn();
+        QVERIFY(shop.shown("quickNewSale"));
+        QTRY_COMPARE(texts(screen, "recentNumber"), QStringList{"#TODAY-1"});
+    }
+
+    // Figures slow to come (the database busy) hold the lower sections back
+    // only so long: they are made, loading, and fill in as the figures come.
+    void theLowerSectionsComeWhileTheFiguresAreSlow() {
+        Shop shop;
+        QSemaphore gate;
+        auto busy = shop.db().run([&gate](Session&) { gate.acquire(); });
+        auto release = qScopeGuard([&] {
+            gate.release();
+            await(std::move(busy));
+        });
+        DashboardScreen* screen = shop.make(everyRoute, std::chrono::milliseconds(1));
+        screen->resize(1000, 900);
+        screen->show();
+        QTRY_VERIFY(shop.find<QWidget>("quickNewSale"));
+        QVERIFY(shop.figures().stats().loading());
+        QVERIFY(!screen->showsFigures());
+        release.dismiss();
+        gate.release();
+        await(std::move(busy));
+        shop.waitLoaded();
+        shop.waitDrawn();
     }
 
     void refreshSyncsOnceAndReadsAgain() {

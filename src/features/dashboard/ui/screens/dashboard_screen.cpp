@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,34 +47,73 @@ DashboardScreen::DashboardScreen(Services services, QWidget* parent)
     figures.start();
     addScrollColumn(layout, this, QStringLiteral("dashboardBody"), [&](QVBoxLayout* column) {
         m_column = column;
-        m_grid = new DashboardStatGrid(figures, m_services.router);
+        QWidget* host = column->parentWidget();
+        m_grid = new DashboardStatGrid(figures, m_services.router, host);
         column->addWidget(m_grid);
-        m_trend = new DashboardTrendCard(figures, m_services.clock);
+        m_trend = new DashboardTrendCard(figures, m_services.clock, host);
         column->addWidget(m_trend);
-        m_charts = new QBoxLayout(QBoxLayout::LeftToRight);
-        m_charts->setSpacing(16);
-        m_status = new DashboardStatusCard(figures);
-        m_top = new DashboardTopProductsCard(figures);
-        m_charts->addWidget(m_status, 1, Qt::AlignTop);
-        m_charts->addWidget(m_top, 1, Qt::AlignTop);
-        column->addLayout(m_charts);
-        m_actions = new DashboardQuickActions(m_services.router);
-        column->addWidget(m_actions);
-        m_lowStock =
-            new DashboardAlertCard(DashboardAlertCard::Kind::lowStock, figures, m_services.clock);
-        column->addWidget(m_lowStock);
-        m_expiry =
-            new DashboardAlertCard(DashboardAlertCard::Kind::expiry, figures, m_services.clock);
-        column->addWidget(m_expiry);
-        m_recent = new DashboardRecentOrders(figures, m_services.router);
-        column->addWidget(m_recent);
+        m_lowerAt = column->count();
         column->addSpacing(80);
     });
+    // What lies below the trend is made once the first figures are on screen
+    // (or shortly after the screen is shown, if they are slow to come): the
+    // grid and the trend fill the first view, and making the rest with them
+    // held the first figures back by as long again.
+    m_grid->installEventFilter(this);
+    m_lowerFallback.setSingleShot(true);
+    m_lowerFallback.setInterval(m_services.lowerSectionsWait);
+    connect(&m_lowerFallback, &QTimer::timeout, this, &DashboardScreen::buildLowerSections);
     connect(&figures, &DashboardFigures::changed, this, &DashboardScreen::render);
     connect(&figures, &DashboardFigures::selectionChanged, m_trend, &DashboardTrendCard::render);
     // The cards, quick actions and links lead only where the role may go.
     connect(&m_services.router, &Router::accessChanged, this, &DashboardScreen::renderAll);
     renderAll();
+}
+
+void DashboardScreen::buildLowerSections() {
+    if (m_status)
+        return;
+    m_lowerFallback.stop();
+    DashboardFigures& figures = m_services.figures;
+    QWidget* host = m_column->parentWidget();
+    int at = m_lowerAt;
+    m_charts = new QBoxLayout(m_wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_charts->setSpacing(16);
+    m_status = new DashboardStatusCard(figures, host);
+    m_top = new DashboardTopProductsCard(figures, host);
+    m_charts->addWidget(m_status, 1, m_wide ? Qt::AlignTop : Qt::Alignment());
+    m_charts->addWidget(m_top, 1, m_wide ? Qt::AlignTop : Qt::Alignment());
+    m_column->insertLayout(at++, m_charts);
+    m_actions = new DashboardQuickActions(m_services.router, host);
+    m_column->insertWidget(at++, m_actions);
+    m_lowStock =
+        new DashboardAlertCard(DashboardAlertCard::Kind::lowStock, figures, m_services.clock, host);
+    m_column->insertWidget(at++, m_lowStock);
+    m_expiry =
+        new DashboardAlertCard(DashboardAlertCard::Kind::expiry, figures, m_services.clock, host);
+    m_column->insertWidget(at++, m_expiry);
+    m_recent = new DashboardRecentOrders(figures, m_services.router, host);
+    m_column->insertWidget(at++, m_recent);
+    for (QWidget* section : lowerSections())
+        section->show();
+    renderLower();
+    noteShown();
+}
+
+QList<QWidget*> DashboardScreen::lowerSections() const {
+    if (!m_status)
+        return {};
+    return {m_status, m_top, m_actions, m_lowStock, m_expiry, m_recent};
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's first frame with its figures: the rest is made after it.
+    if (watched == m_grid && event->type() == QEvent::Paint && m_showsFigures && !m_status &&
+        !m_lowerQueued) {
+        m_lowerQueued = true;
+        QTimer::singleShot(0, this, &DashboardScreen::buildLowerSections);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardScreen::refresh() {
@@ -84,6 +124,8 @@ void DashboardScreen::refresh() {
 
 void DashboardScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_status && !m_lowerFallback.isActive())
+        m_lowerFallback.start();
     fitWidth();
 }
 
@@ -102,6 +144,8 @@ void DashboardScreen::fitWidth() {
     if (wide == m_wide)
         return;
     m_wide = wide;
+    if (!m_charts)
+        return;
     m_charts->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_charts->setAlignment(m_status, wide ? Qt::AlignTop : Qt::Alignment());
     m_charts->setAlignment(m_top, wide ? Qt::AlignTop : Qt::Alignment());
@@ -118,13 +162,19 @@ void DashboardScreen::renderAll() {
     m_refresh->setToolTip(DashboardTexts::current().refresh);
     m_grid->render();
     m_trend->render();
+    renderLower();
+    noteShown();
+}
+
+void DashboardScreen::renderLower() {
+    if (!m_status)
+        return;
     m_status->render();
     m_top->render();
     m_actions->render();
     m_lowStock->render();
     m_expiry->render();
     m_recent->render();
-    noteShown();
 }
 
 void DashboardScreen::render(DashboardSection section) {
@@ -139,19 +189,24 @@ void DashboardScreen::render(DashboardSection section) {
         m_trend->render();
         break;
     case DashboardSection::topProducts:
-        m_top->render();
+        if (m_top)
+            m_top->render();
         break;
     case DashboardSection::statuses:
-        m_status->render();
+        if (m_status)
+            m_status->render();
         break;
     case DashboardSection::expiring:
-        m_expiry->render();
+        if (m_expiry)
+            m_expiry->render();
         break;
     case DashboardSection::lowStock:
-        m_lowStock->render();
+        if (m_lowStock)
+            m_lowStock->render();
         break;
     case DashboardSection::recentOrders:
-        m_recent->render();
+        if (m_recent)
+            m_recent->render();
         break;
     }
     noteShown();
@@ -164,7 +219,8 @@ void DashboardScreen::noteShown() {
         m_showsFigures = true;
         emit firstFiguresShown();
     }
-    if (!m_showsEveryFigure && settled == dashboardSectionCount) {
+    // Every section drawn: the lower ones made as well.
+    if (!m_showsEveryFigure && settled == dashboardSectionCount && m_status) {
         m_showsEveryFigure = true;
         emit everyFigureShown();
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 class Clock;
@@ -38,6 +40,9 @@ public:
         const Clock& clock;
         // Starts a full sync (its own guards skip one already running).
         std::function<void()> startFullSync;
+        // The longest the sections below the trend wait for the first
+        // figures once the screen is shown.
+        std::chrono::milliseconds lowerSectionsWait{250};
     };
 
     explicit DashboardScreen(Services services, QWidget* parent = nullptr);
@@ -58,13 +63,17 @@ signals:
     void everyFigureShown();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildLowerSections();
+    QList<QWidget*> lowerSections() const;
     void render(DashboardSection section);
     void renderAll();
+    void renderLower();
     void fitWidth();
     void noteShown();
 
@@ -84,4 +93,8 @@ private:
     DashboardAlertCard* m_lowStock = nullptr;
     DashboardAlertCard* m_expiry = nullptr;
     DashboardRecentOrders* m_recent = nullptr;
+    // Where the sections below the trend go in the column.
+    int m_lowerAt = 0;
+    bool m_lowerQueued = false;
+    QTimer m_lowerFallback;
 };
