@@ -237,7 +237,7 @@ int main(int argc, char* argv[]) {
 
     // The fonts are read on a thread of their own while the start goes on;
     // nothing reads a font before the window is made.
-    std::thread fonts(registerAppFonts);
+    std::jthread fonts(registerAppFonts);
     const bool newFile = !QFile::exists(AppDatabase::defaultPath());
     AppContext context(runOptions(parser));
     initializeFirebase();
