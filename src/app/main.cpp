@@ -132,7 +132,6 @@ private:
         }
     }
 
-private:
     struct Moment {
         qint64 fromProcess;
         qint64 fromMain;

@@ -63,8 +63,8 @@ struct OrderedSearchState;
 // again instead, by the next search, when more than kMaxChanged rows changed
 // since, when the rows joined or gone grow past their bounds, when another
 // connection wrote (the data version) or the schema changed (which drops the
-// triggers), and when a row's texts are not UTF-8. Inside a transaction that wrote the table since,
-// it is not used at all.
+// triggers), and when a row's texts are not UTF-8. Inside a transaction that
+// wrote the table since, it is not used at all.
 class OrderedSearch {
 public:
     // The search of `spec` on the session's connection, read again first when

@@ -56,6 +56,26 @@ QLatin1StringView textRoleName(TextRole role) {
     return QLatin1StringView("body");
 }
 
+PrintStyle printStyle(PrintRole role) {
+    switch (role) {
+    case PrintRole::shopName:
+        return {22, true};
+    case PrintRole::title:
+        return {16, true};
+    case PrintRole::total:
+        return {14, true};
+    case PrintRole::closing:
+        return {12, true};
+    case PrintRole::heading:
+        return {11, true};
+    case PrintRole::line:
+        return {11, false};
+    case PrintRole::fine:
+        return {10, false};
+    }
+    return {};
+}
+
 const TypeScale& TypeScale::english() {
     static const TypeScale scale{QStringLiteral("Tajawal"), englishStyles};
     return scale;

@@ -38,6 +38,25 @@ struct TypeStyle {
     bool operator==(const TypeStyle&) const = default;
 };
 
+// The kinds of text on a printed page (the A4 receipt). Paper keeps its sizes,
+// in points, whatever the screen's language or theme.
+enum class PrintRole {
+    shopName, // the shop's own header
+    title,    // the document's name and number
+    total,    // the amount the document comes to
+    closing,  // the closing words
+    heading,  // a table's column heads
+    line,     // a dated or named line, a row of the totals
+    fine      // the table's cells, the small notes
+};
+
+// One printed text style: a size in points and whether it is bold.
+struct PrintStyle {
+    double points = 10;
+    bool bold = false;
+};
+PrintStyle printStyle(PrintRole role);
+
 // The text styles of one reading language and the family they are set in.
 struct TypeScale {
     QString family;

@@ -331,6 +331,14 @@ QFont font(TextRole role) {
     return font;
 }
 
+QFont printFont(PrintRole role) {
+    const PrintStyle style = printStyle(role);
+    QFont font(TypeScale::english().family);
+    font.setPointSizeF(style.points);
+    font.setBold(style.bold);
+    return font;
+}
+
 QFont monoFont(TextRole role) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(typeScale().of(role).pixelSize);

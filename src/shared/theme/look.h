@@ -86,6 +86,10 @@ void repolish(QWidget* widget);
 // rather than styled (delegates, painted widgets). Read at paint time.
 QFont font(TextRole role);
 
+// The font of a role on a printed page, at its size in points (a printer's
+// or PDF writer's own resolution turns them into dots).
+QFont printFont(PrintRole role);
+
 // The fixed-width face at a role's size (codes, barcodes in painted rows).
 QFont monoFont(TextRole role);
 const TypeScale& typeScale();

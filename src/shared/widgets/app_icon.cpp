@@ -10,8 +10,6 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
-#include <cmath>
-
 namespace {
 
 // Outlines on a 24 by 24 grid, stroked in the icon's colour.

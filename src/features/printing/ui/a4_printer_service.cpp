@@ -3,6 +3,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "features/printing/ui/printing_texts.h"
+#include "shared/theme/look.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString fontFamily = QStringLiteral("Tajawal");
 // The document's own greys (a printed page, not a themed screen).
 const QColor headingFill(238, 238, 238);
 const QColor cellBorder(224, 224, 224);
@@ -44,12 +44,6 @@ private:
     enum class Align { centre, leading };
 
     double pt(double points) const { return points * m_scale; }
-    QFont font(double size, bool bold) const {
-        QFont f(fontFamily);
-        f.setPointSizeF(size);
-        f.setBold(bold);
-        return f;
-    }
     int absolute(Align align) const {
         if (align == Align::centre)
             return Qt::AlignHCenter;
@@ -64,10 +58,8 @@ private:
     // Makes room for `height` below the cursor, on a new page if need be.
     void ensure(double height);
     void rule(double thickness);
-    void text(const QString& text, double size, bool bold, Align align,
-              const QColor& colour = Qt::black);
-    void totalRow(const QString& caption, const QString& value, bool bold = false,
-                  double size = 11);
+    void text(const QString& text, PrintRole role, Align align, const QColor& colour = Qt::black);
+    void totalRow(const QString& caption, const QString& value, PrintRole role = PrintRole::line);
     bool logo();
     void itemsTable();
     void tableHeading();
@@ -106,9 +98,8 @@ void ReceiptPainter::rule(double thickness) {
     m_y += pt(16);
 }
 
-void ReceiptPainter::text(const QString& text, double size, bool bold, Align align,
-                          const QColor& colour) {
-    m_painter.setFont(font(size, bold));
+void ReceiptPainter::text(const QString& text, PrintRole role, Align align, const QColor& colour) {
+    m_painter.setFont(look::printFont(role));
     const int flags = absolute(align) | Qt::AlignTop | Qt::TextWordWrap;
     const double height = m_painter.boundingRect(QRectF(0, 0, m_width, 1e6), flags, text).height();
     ensure(height);
@@ -117,9 +108,8 @@ void ReceiptPainter::text(const QString& text, double size, bool bold, Align ali
     m_y += height;
 }
 
-void ReceiptPainter::totalRow(const QString& caption, const QString& value, bool bold,
-                              double size) {
-    m_painter.setFont(font(size, bold));
+void ReceiptPainter::totalRow(const QString& caption, const QString& value, PrintRole role) {
+    m_painter.setFont(look::printFont(role));
     const double line = m_painter.fontMetrics().height();
     ensure(line + pt(4));
     const QRectF box(0, m_y + pt(2), m_width, line);
@@ -143,8 +133,8 @@ bool ReceiptPainter::logo() {
 
 QList<double> ReceiptPainter::columnWidths() const {
     const ReceiptLabels& labels = m_data.labels;
-    const QFontMetricsF heading(font(11, true), &m_device);
-    const QFontMetricsF body(font(10, false), &m_device);
+    const QFontMetricsF heading(look::printFont(PrintRole::heading), &m_device);
+    const QFontMetricsF body(look::printFont(PrintRole::fine), &m_device);
     QList<double> widths;
     for (const QString& caption : {labels.item, labels.qty, labels.price, labels.total})
         widths.append(heading.horizontalAdvance(caption));
@@ -174,7 +164,7 @@ QList<double> ReceiptPainter::columnWidths() const {
 
 void ReceiptPainter::tableHeading() {
     const ReceiptLabels& labels = m_data.labels;
-    m_painter.setFont(font(11, true));
+    m_painter.setFont(look::printFont(PrintRole::heading));
     const double height = m_painter.fontMetrics().height() + pt(12);
     const auto widths = visual(std::array{m_columns[0], m_columns[1], m_columns[2], m_columns[3]});
     const auto captions = visual(std::array{labels.item, labels.qty, labels.price, labels.total});
@@ -195,8 +185,8 @@ void ReceiptPainter::tableHeading() {
 void ReceiptPainter::itemsTable() {
     m_columns = columnWidths();
     const auto widths = visual(std::array{m_columns[0], m_columns[1], m_columns[2], m_columns[3]});
-    const QFont bodyFont = font(10, false);
-    const QFont headingFont = font(11, true);
+    const QFont bodyFont = look::printFont(PrintRole::fine);
+    const QFont headingFont = look::printFont(PrintRole::heading);
     const double headingHeight = QFontMetricsF(headingFont, &m_device).height() + pt(12);
     const int flags = absolute(Align::leading) | Qt::AlignVCenter | Qt::TextWordWrap;
     bool first = true;
@@ -244,20 +234,21 @@ std::optional<QString> ReceiptPainter::paint() {
     if (d.logo && !logo())
         return PrintTexts::current().logoNotImage;
     if (d.header)
-        text(*d.header, 22, true, Align::centre);
+        text(*d.header, PrintRole::shopName, Align::centre);
     if (d.taxRegNumber && !d.taxRegNumber->isEmpty())
-        text(*d.taxRegNumber, 10, false, Align::centre);
+        text(*d.taxRegNumber, PrintRole::fine, Align::centre);
     gap(16);
     rule(1.5);
     gap(8);
-    text(labels.receipt + QStringLiteral(" #") + d.orderNumber, 16, true, Align::centre);
+    text(labels.receipt + QStringLiteral(" #") + d.orderNumber, PrintRole::title, Align::centre);
     gap(4);
     text(labels.date + QStringLiteral(": ") +
              Formatters::dateTime(d.date, d.isRtl ? Qt::RightToLeft : Qt::LeftToRight),
-         11, false, Align::centre);
+         PrintRole::line, Align::centre);
     if (d.customerName) {
         gap(4);
-        text(labels.customer + QStringLiteral(": ") + *d.customerName, 11, false, Align::leading);
+        text(labels.customer + QStringLiteral(": ") + *d.customerName, PrintRole::line,
+             Align::leading);
     }
     gap(12);
     itemsTable();
@@ -270,7 +261,7 @@ std::optional<QString> ReceiptPainter::paint() {
     if (d.discount > 0)
         totalRow(labels.discount, QStringLiteral("-") + amount(d.discount));
     rule(1.5);
-    totalRow(labels.grandTotal, amount(d.total), true, 14);
+    totalRow(labels.grandTotal, amount(d.total), PrintRole::total);
     gap(12);
     rule(1);
     gap(6);
@@ -285,11 +276,11 @@ std::optional<QString> ReceiptPainter::paint() {
     rule(1);
     gap(8);
     if (d.footer && !d.footer->isEmpty())
-        text(*d.footer, 12, true, Align::centre);
+        text(*d.footer, PrintRole::closing, Align::centre);
     else
-        text(labels.thankYou, 12, true, Align::centre);
+        text(labels.thankYou, PrintRole::closing, Align::centre);
     gap(4);
-    text(labels.poweredBy, 10, false, Align::centre, poweredByGrey);
+    text(labels.poweredBy, PrintRole::fine, Align::centre, poweredByGrey);
     return std::nullopt;
 }
 

@@ -30,11 +30,8 @@ namespace {
 QLabel* addStat(QHBoxLayout* row, QWidget* parent, const QString& caption,
                 const QString& objectName) {
     auto* column = new QVBoxLayout;
-    QLabel* name = plainDataLabel(caption, parent);
-    look::setText(name, TextRole::caption, look::Tone::muted);
-    column->addWidget(name);
-    QLabel* value = plainDataLabel(QString(), parent);
-    value->setObjectName(objectName);
+    column->addWidget(dataLabel(caption, parent, TextRole::caption, look::Tone::muted));
+    QLabel* value = plainDataLabel(QString(), parent, objectName);
     look::setTextRole(value, TextRole::figure);
     column->addWidget(value);
     row->addLayout(column, 1);

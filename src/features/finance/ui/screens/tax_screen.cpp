@@ -97,9 +97,7 @@ TaxInputs addTaxInputs(MasterSheet* sheet) {
     in.isDefault->setObjectName(QStringLiteral("defaultSwitch"));
     in.isDefault->setToolTip(texts.defaultTaxSubtitle);
     sheet->addRow(in.isDefault);
-    QLabel* subtitle = plainDataLabel(texts.defaultTaxSubtitle, sheet);
-    look::setText(subtitle, TextRole::caption, look::Tone::muted);
-    sheet->addRow(subtitle);
+    sheet->addRow(dataLabel(texts.defaultTaxSubtitle, sheet, TextRole::caption, look::Tone::muted));
     return in;
 }
 
@@ -131,11 +129,9 @@ TaxScreen::TaxScreen(Services services, QWidget* parent)
     look::setHue(m_banner, Hue::amber);
     auto* bannerRow = new QHBoxLayout(m_banner);
     auto* bannerColumn = new QVBoxLayout;
-    QLabel* caption = plainDataLabel(texts.defaultTax, m_banner);
-    look::setText(caption, TextRole::caption, look::Tone::muted);
-    bannerColumn->addWidget(caption);
-    m_bannerText = plainDataLabel(QString(), m_banner);
-    m_bannerText->setObjectName(QStringLiteral("defaultTaxText"));
+    bannerColumn->addWidget(
+        dataLabel(texts.defaultTax, m_banner, TextRole::caption, look::Tone::muted));
+    m_bannerText = plainDataLabel(QString(), m_banner, QStringLiteral("defaultTaxText"));
     look::setTextRole(m_bannerText, TextRole::label);
     bannerColumn->addWidget(m_bannerText);
     bannerRow->addLayout(bannerColumn, 1);
