@@ -135,6 +135,23 @@ QCoro::Task<int> SyncQueueDao::removeUnsent(QString entityType, QString entityId
         [entityType, entityId](Session& s) { return removeUnsent(s, entityType, entityId); });
 }
 
+bool SyncQueueDao::replaceWaiting(Session& session, const QString& entityType,
+                                  const QString& entityId, const QString& payload) {
+    const SqlValue waiting = session.scalar(
+        QStringLiteral("SELECT id FROM sync_queue WHERE entity_type = ? AND entity_id = ? AND "
+                       "status = ? ORDER BY id DESC LIMIT 1"),
+        {entityType, entityId, statusPending});
+    if (isNull(waiting))
+        return false;
+    SyncQueueCompanion row;
+    row.payload = payload;
+    row.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.retryCount = 0;
+    row.errorMessage = std::optional<QString>();
+    session.update(queueTable(), row, QStringLiteral("id = ?"), {sqlToInteger(waiting)});
+    return true;
+}
+
 bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
                                const QString& entityId) {
     return session.count(queueTable(),

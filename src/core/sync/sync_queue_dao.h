@@ -90,6 +90,13 @@ public:
     // number of rows removed.
     static int removeUnsent(Session& session, const QString& entityType, const QString& entityId);
     QCoro::Task<int> removeUnsent(QString entityType, QString entityId);
+    // Gives the record's last change still waiting to be sent ("pending")
+    // `payload` in place of its own, under a new idempotency key (it is
+    // another request) and with its tries forgotten, inside the caller's
+    // transaction; false when no change of the record waits. A change being
+    // sent, refused or sent is never rewritten.
+    static bool replaceWaiting(Session& session, const QString& entityType, const QString& entityId,
+                               const QString& payload);
     // Whether a row of the record is being sent right now ("in_progress"),
     // inside the caller's transaction: such a row can no longer be withdrawn.
     static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
