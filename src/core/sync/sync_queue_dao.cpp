@@ -1,5 +1,7 @@
 #include "core/sync/sync_queue_dao.h"
 
+#include "core/utils/ordered_json.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QUuid>
@@ -174,6 +176,19 @@ QSet<QString> SyncQueueDao::entitiesWithChangesOut(Session& session,
     where += QLatin1Char(')');
     for (const SyncQueueData& row : session.select(queueTable(), Query{where, args}))
         ids.insert(row.entityId);
+    return ids;
+}
+
+QSet<QString> SyncQueueDao::entitiesNamedByChangesOut(Session& session, const QString& entityType,
+                                                      const QString& key) {
+    QSet<QString> ids;
+    const QString where = QStringLiteral("(status = 'in_progress' OR (") + sendableWhere +
+                          QStringLiteral(")) AND entity_type = ?");
+    for (const SyncQueueData& row : session.select(queueTable(), Query{where, {entityType}})) {
+        const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
+        if (payload && payload->isObject() && (*payload)[key].isString())
+            ids.insert((*payload)[key].toString());
+    }
     return ids;
 }
 

@@ -104,6 +104,10 @@ public:
     // The records of `entityTypes` with a change still out: waiting, being
     // sent, or failed for a passing reason and to be sent again.
     static QSet<QString> entitiesWithChangesOut(Session& session, const QStringList& entityTypes);
+    // The local ids that the changes of `entityType` still out name under
+    // the payload member `key` (a refund's sale under "original_order_id").
+    static QSet<QString> entitiesNamedByChangesOut(Session& session, const QString& entityType,
+                                                   const QString& key);
 
     // Rows a stopped program left claimed go back to "pending", uncounted.
     // A row whose direct request this process has out is left to that
