@@ -6,12 +6,19 @@
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
 #include "core/utils/preferences.h"
+#include "features/orders/data/sale_take_back.h"
+#include "features/returns/data/return_repository.h"
 #include "simulator_process.h"
 #include "support/await.h"
+#include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
+#include "support/sync_test_context.h"
 #include "support/test_main.h"
+
+#include <QJsonArray>
 
 #include <QTemporaryDir>
 
@@ -140,6 +147,7 @@ private slots:
 
     void everyRecordOfEveryPage_data();
     void everyRecordOfEveryPage();
+    void everyReturnOfASaleReachesTheOtherTill();
 };
 
 void TestTenantSimPaging::everyRecordOfEveryPage_data() {
@@ -240,7 +248,7 @@ void TestTenantSimPaging::everyRecordOfEveryPage_data() {
                                 << "" << false;
     QTest::newRow("payroll") << "payroll" << 1050
                              << "'{\"month\":1,\"year\":2026,\"reference\":\"PAY-' || n || '\"}'"
-                             << "payroll" << none << "payrolls"
+                             << "payroll" << QStringList{"contacts"} << "payrolls"
                              << "payroll" << false;
     QTest::newRow("customer subscriptions")
         << "customer_subscription" << 450 << "'{\"amount\":' || n || '}'"
@@ -306,6 +314,8 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
     if (!timeKey.isEmpty())
         device.preferences.remove("sync_ts_" + timeKey);
     startService(device);
+    for (const QString& name : before)
+        awaitTask((device.service.get()->*pullNamed(name))());
     awaitTask((device.service.get()->*run)());
     QCOMPARE(stored().has_value(), !timeKey.isEmpty());
     if (table.isEmpty())
@@ -315,5 +325,91 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
              removes ? 0 : 1);
 }
 
-LUMORA_TEST_GUILESS_MAIN(TestTenantSimPaging)
+// Till A takes back 205 of a sale's 210 teas, one return each; till B pulls
+// the sale and its returns and may take back only the 5 left.
+void TestTenantSimPaging::everyReturnOfASaleReachesTheOtherTill() {
+    qint64 teaServer = 0;
+    for (const auto& product :
+         http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+        if (!product.toObject().value("has_variants").toBool() &&
+            product.toObject().value("item_type").toString() != "service")
+            teaServer = product.toObject().value("id").toInteger();
+    QVERIFY(teaServer > 0);
+    QCOMPARE(http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 1000}}).status,
+             200);
+    const SimReply sold =
+        http->send("POST", "/pos/place/order",
+                   {{"paid_amount", 210},
+                    {"payment_method", "cash"},
+                    {"source", "pos"},
+                    {"cart", QJsonArray{QJsonObject{{"id", QString::number(teaServer)},
+                                                    {"quantity", 210},
+                                                    {"price", 1},
+                                                    {"purchase_price", 0.5},
+                                                    {"tax", 0},
+                                                    {"discount", 0}}}}});
+    QCOMPARE(sold.status, 201);
+    const QString saleServer = QString::number(sold.json().value("id").toInteger());
+    const auto pullSales = [this](AppDatabase& db) {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath(QStringLiteral("pulls.ini")));
+        DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
+        awaitTask(service.syncOrders());
+        awaitTask(service.syncSalesReturns());
+    };
+    const auto localSale = [&saleServer](AppDatabase& db) {
+        return sqlToText(awaitTask(db.run([saleServer](Session& s) {
+            return s.scalar("SELECT id FROM orders WHERE server_id = ?", {saleServer});
+        })));
+    };
+    const Clock clock;
+    const auto offline = [] { return std::shared_ptr<HttpClient>(); };
+
+    SyncTestContext tillA;
+    tillA.auth = AuthState{http->token, simulator.domain, false};
+    tillA.client = tenantClient();
+    const QString teaA = catalogue_records::product(
+        *tillA.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 790});
+    pullSales(*tillA.db);
+    const QString saleA = localSale(*tillA.db);
+    QVERIFY(!saleA.isEmpty());
+    ReturnRepository returnsA(
+        *tillA.db, offline, [] { return false; }, clock);
+    const ReturnItemInput oneTea{
+        .productId = teaA, .productName = "Tea", .quantity = 1, .unitPrice = 1, .orderId = saleA};
+    for (int i = 0; i < 205; ++i)
+        awaitTask(returnsA.createSalesReturn(std::nullopt, {oneTea}, {}, {}, "cash",
+                                             QDateTime::currentDateTime()));
+    const auto settled = [&] {
+        awaitTask(tillA.engine().pushPending());
+        return count(*tillA.db, "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'") == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
+
+    SyncTestContext tillB;
+    const QString teaB = catalogue_records::product(
+        *tillB.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 995});
+    pullSales(*tillB.db);
+    const QString saleB = localSale(*tillB.db);
+    QVERIFY(!saleB.isEmpty());
+    QCOMPARE(
+        count(*tillB.db, "SELECT COUNT(*) FROM sales_returns WHERE order_id = '" + saleB + "'"),
+        205);
+    ReturnRepository returnsB(
+        *tillB.db, offline, [] { return false; }, clock);
+    ReturnItemInput teas{
+        .productId = teaB, .productName = "Tea", .quantity = 6, .unitPrice = 1, .orderId = saleB};
+    try {
+        awaitTask(returnsB.createSalesReturn(std::nullopt, {teas}, {}, {}, "cash",
+                                             QDateTime::currentDateTime()));
+        QFAIL("six teas were taken back with five left");
+    } catch (const ReturnValidationException& error) {
+        QCOMPARE(error.message(), saleTakeBack::refusalText({.productName = "Tea", .left = 5}));
+    }
+    teas.quantity = 5;
+    awaitTask(returnsB.createSalesReturn(std::nullopt, {teas}, {}, {}, "cash",
+                                         QDateTime::currentDateTime()));
+}
+
+LUMORA_TEST_MAIN(TestTenantSimPaging)
 #include "tst_tenant_sim_paging.moc"
