@@ -111,7 +111,6 @@ QCoro::Task<void> DataSyncService::syncContacts() {
 }
 
 QCoro::Task<void> DataSyncService::syncAccounts() {
-    constexpr int fallbackLimit = 500;
     co_await m_db.run(
         [this](Session& s) { fillServerIdMap(s, Account::table(), m_maps.accountIdMap); });
 
@@ -125,41 +124,50 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
             << "DataSync: accounts tree unavailable, reading the flat list: " +
                    QString::fromUtf8(error.what());
     }
-    const bool fromFallback = !treeBody;
-    JsonValue body;
-    if (fromFallback) {
-        const QString path = QStringLiteral("/accounts");
-        const QueryParameters query = listQuery(fallbackLimit, 1, std::nullopt);
-        body = co_await getBody(path, query);
-    } else {
-        body = *treeBody;
-    }
-    if (!body.isObject())
-        co_return;
-    const auto list = checkedList(body, QStringLiteral("accounts"), QStringLiteral("data"),
-                                  QStringLiteral("accounts"));
-    if (!list)
-        co_return;
-    JsonArray flattened;
-    flattenAccountTree(*list, flattened, std::nullopt);
 
     const QDateTime now = QDateTime::currentDateTime();
     QSet<QString> pulled;
-    co_await m_db.transaction([&](Session& s) {
+    const auto write = [&](Session& s, const JsonArray& list) {
+        JsonArray flattened;
+        flattenAccountTree(list, flattened, std::nullopt);
         for (const JsonValue& item : flattened) {
             const QString id = serverId(item);
             pulled.insert(id);
             upsertThroughMap(s, Account::table(), m_maps.accountIdMap, id,
                              accountValues(item, m_maps.accountIdMap), now);
         }
-    });
-
-    if (fromFallback && mayBeTruncated(list->size(), fallbackLimit)) {
-        qCDebug(lcSync).noquote() << "DataSync: accounts removal skipped: answer may be truncated";
-        co_return;
-    }
-    co_await m_db.transaction([&](Session& s) {
+    };
+    // Every pull removes the accounts the server no longer holds.
+    const auto remove = [&](Session& s, const QSet<QString>&) {
         removeUnpulled(s, Account::table().actualTableName(), pulled,
                        QStringLiteral("is_system = 0"));
-    });
+    };
+
+    if (treeBody) {
+        // The tree comes whole, in one answer.
+        if (!treeBody->isObject())
+            co_return;
+        const auto list = checkedList(*treeBody, QStringLiteral("accounts"), QStringLiteral("data"),
+                                      QStringLiteral("accounts"));
+        if (!list)
+            co_return;
+        co_await m_db.transaction([&](Session& s) { write(s, *list); });
+        co_await m_db.transaction([&](Session& s) { remove(s, pulled); });
+        co_return;
+    }
+
+    PagedPull pull{
+        .kind = QStringLiteral("accounts"),
+        .path = QStringLiteral("/accounts"),
+        .pageSize = 500,
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("accounts"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::missingEnds,
+        .writePage = write,
+        .removeUnpulled = remove,
+    };
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }

@@ -181,96 +181,115 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
 
 } // namespace
 
-QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchGuardedList(QString path,
-                                                                        QueryParameters query,
-                                                                        QString listKey,
-                                                                        QString failurePrefix) {
-    auto fetch = getBodyGuarded(path, query, failurePrefix);
-    const std::optional<JsonValue> body = co_await fetch;
-    if (!body || !body->isObject())
-        co_return std::nullopt;
-    const ListReading reading = readList(*body, listKey, QStringLiteral("data"));
-    if (isMalformedList(reading, listKey))
-        co_return std::nullopt;
-    co_return reading.items.value_or(JsonArray());
-}
-
 QCoro::Task<void> DataSyncService::syncSalaries() {
     const QString timeKey = QStringLiteral("salaries");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     co_await m_db.run(
         [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/salary/list"), listQuery(hrLimit, 1, since),
-                                  QStringLiteral("salaries"),
-                                  QStringLiteral("DataSync: salary sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
 
     bool allNewWritten = true;
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        for (const JsonValue& item : *list)
-            allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
-    });
-    co_await write;
-
-    // A salary skipped for an employee not known yet would never come again
-    // after the stored time: ask for the same changes next time.
-    if (allNewWritten)
-        m_timestamps.touch(timeKey);
-    else
-        qCDebug(lcSync).noquote() << "DataSync: salary time not stored: new salaries were skipped";
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/hr/salary/list"),
+        .timeKey = timeKey,
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: salary sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("salaries"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    for (const JsonValue& item : page)
+                        allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
+                });
+            },
+        // A salary skipped for an employee not known yet would never come
+        // again after the stored time: ask for the same changes next time.
+        .timeMayMove =
+            [&] {
+                if (!allNewWritten)
+                    qCDebug(lcSync).noquote()
+                        << "DataSync: salary time not stored: new salaries were skipped";
+                return allNewWritten;
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" salaries (delta="),
+                                                paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncAttendance() {
     co_await m_db.run(
         [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/attendance/list"),
-                                  listQuery(hrLimit, 1, std::nullopt), QStringLiteral("attendance"),
-                                  QStringLiteral("DataSync: attendance sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
 
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        for (const JsonValue& item : *list)
-            writeAttendance(s, item, m_maps.contactIdMap);
-    });
-    co_await write;
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 attendance records").arg(list->size());
+    PagedPull pull{
+        .kind = QStringLiteral("attendance"),
+        .path = QStringLiteral("/hr/attendance/list"),
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: attendance sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("attendance"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    for (const JsonValue& item : page)
+                        writeAttendance(s, item, m_maps.contactIdMap);
+                });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: synced %1 attendance records").arg(paged.count);
 }
 
 QCoro::Task<void> DataSyncService::syncPayroll() {
     const QString timeKey = QStringLiteral("payroll");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    co_await m_db.run(
-        [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/payroll/list"), listQuery(hrLimit, 1, since),
-                                  QStringLiteral("payrolls"),
-                                  QStringLiteral("DataSync: payroll sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
+    ServerIdMap payrolls = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        ServerIdMap map;
+        fillServerIdMap(s, Payroll::table(), map);
+        return map;
+    });
 
     bool allItemsWritten = true;
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        ServerIdMap payrolls;
-        fillServerIdMap(s, Payroll::table(), payrolls);
-        const LocalKnowledge kept(s, Payroll::table().actualTableName());
-        for (const JsonValue& item : *list)
-            allItemsWritten =
-                writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) && allItemsWritten;
-    });
-    co_await write;
-
-    if (allItemsWritten)
-        m_timestamps.touch(timeKey);
-    else
-        qCDebug(lcSync).noquote()
-            << "DataSync: payroll time not stored: payroll items were skipped";
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/hr/payroll/list"),
+        .timeKey = timeKey,
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: payroll sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("payrolls"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    const LocalKnowledge kept(s, Payroll::table().actualTableName());
+                    for (const JsonValue& item : page)
+                        allItemsWritten =
+                            writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) &&
+                            allItemsWritten;
+                });
+            },
+        .timeMayMove =
+            [&] {
+                if (!allItemsWritten)
+                    qCDebug(lcSync).noquote()
+                        << "DataSync: payroll time not stored: payroll items were skipped";
+                return allItemsWritten;
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" payrolls (delta="),
+                                                paged.since.has_value());
 }

@@ -221,7 +221,6 @@ void removeUnpulledOrders(Session& s, const QSet<QString>& pulled) {
 
 QCoro::Task<void> DataSyncService::syncOrders() {
     const QString timeKey = QStringLiteral("orders");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     LocalOrders local = co_await m_db.run([this](Session& s) {
         // A rebuilt service starts with empty maps; lines written without
         // their links would keep empty ids for good.
@@ -234,7 +233,7 @@ QCoro::Task<void> DataSyncService::syncOrders() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/order/list"),
-        .since = since,
+        .timeKey = timeKey,
         .items =
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("orders"), QStringLiteral("data"),
@@ -247,11 +246,8 @@ QCoro::Task<void> DataSyncService::syncOrders() {
                 for (const JsonValue& item : page)
                     writeOrder(s, item, local, m_maps, kept);
             },
+        .removeUnpulled = removeUnpulledOrders,
     };
-    const PagedResult paged = co_await runPagedPull(std::move(pull));
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction([&](Session& s) { removeUnpulledOrders(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }

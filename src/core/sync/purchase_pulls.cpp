@@ -162,7 +162,6 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
 
 QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
     const QString timeKey = QStringLiteral("purchase_orders");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap orders = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
@@ -174,7 +173,7 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/purchase/order/list"),
-        .since = since,
+        .timeKey = timeKey,
         .items =
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("purchase_orders"), QStringLiteral("data"));
@@ -185,19 +184,14 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
                 for (const JsonValue& item : page)
                     writePurchaseOrder(s, item, orders, m_maps, kept);
             },
+        .removeUnpulled = removeUnpulledPurchaseOrders,
     };
-    const PagedResult paged = co_await runPagedPull(std::move(pull));
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction(
-            [&](Session& s) { removeUnpulledPurchaseOrders(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }
 
 QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
     const QString timeKey = QStringLiteral("goods_received_notes");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     NoteRun run = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
@@ -207,45 +201,47 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
         return local;
     });
 
-    const QString path = QStringLiteral("/purchase/grn/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: GRN sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const ListReading reading = readList(*body, QStringLiteral("data"), QStringLiteral("grns"));
-    if (isMalformedList(reading, timeKey))
-        co_return;
-    const std::optional<JsonArray>& list = reading.items;
-    if (!list || list->isEmpty()) {
-        m_timestamps.touch(timeKey);
-        co_return;
-    }
-
     const QDateTime runTime = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list)
-            writeNote(s, item, run, m_maps, runTime);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" GRNs (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/purchase/grn/list"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: GRN sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("data"), QStringLiteral("grns"));
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writeNote(s, item, run, m_maps, runTime);
+            },
+    };
+    auto paging = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await paging;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" GRNs (delta="),
+                                                paged.since.has_value());
 }
 
 // Purchase invoices and supplier payments are fetched and counted; nothing
 // here keeps them.
 QCoro::Task<void> DataSyncService::syncCountedList(QString timeKey, QString path, QString listKey,
                                                    QString singular, QString plural) {
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    auto fetch = fetchGuardedList(path, listQuery(200, 1, since), listKey,
-                                  "DataSync: " + singular + " sync failed: ");
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
-    m_timestamps.touch(timeKey);
-    if (!list->isEmpty())
-        qCDebug(lcSync).noquote() << syncedLine(list->size(),
-                                                " " + plural + " (delta=", since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = path,
+        .timeKey = timeKey,
+        .failureText = "DataSync: " + singular + " sync failed: ",
+        .items =
+            [&](const JsonValue& body) { return readList(body, listKey, QStringLiteral("data")); },
+        .storePage = [](const JsonArray&) -> QCoro::Task<void> { co_return; },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count,
+                                                " " + plural + " (delta=", paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {

@@ -157,7 +157,6 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
 
 template <class Kind>
 QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QString words) {
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap returns = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
         fillWhenEmpty(s, ProductVariant::table(), m_maps.variantIdMap);
@@ -167,23 +166,26 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
         return map;
     });
 
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = "DataSync: " + words + " sync failed: ";
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const auto list = checkedList(*body, timeKey, QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-
-    co_await m_db.transaction([&](Session& s) {
-        const LocalKnowledge kept(s, Kind::Header::table().actualTableName());
-        for (const JsonValue& item : *list)
-            writeReturn<Kind>(s, item, returns, m_maps, kept);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(),
-                                            " " + words + " (delta=", since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = path,
+        .timeKey = timeKey,
+        .failureText = "DataSync: " + words + " sync failed: ",
+        .items =
+            [&](const JsonValue& body) { return readList(body, timeKey, QStringLiteral("data")); },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, Kind::Header::table().actualTableName());
+                for (const JsonValue& item : page)
+                    writeReturn<Kind>(s, item, returns, m_maps, kept);
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count,
+                                                " " + words + " (delta=", paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncSalesReturns() {

@@ -160,7 +160,6 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
 
 QCoro::Task<void> DataSyncService::syncStockTakes() {
     const QString timeKey = QStringLiteral("stock_takes");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap stockTakes = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
         // A rebuilt service starts without variants; lines would lose theirs.
@@ -170,24 +169,27 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
         return map;
     });
 
-    const QString path = QStringLiteral("/stock-take/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: stock takes sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const auto list =
-        checkedList(*body, QStringLiteral("stock_takes"), QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-
     const QDateTime runTime = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        const LocalKnowledge kept(s, StockTake::table().actualTableName());
-        for (const JsonValue& item : *list)
-            writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/stock-take/list"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: stock takes sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("stock_takes"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, StockTake::table().actualTableName());
+                for (const JsonValue& item : page)
+                    writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" stock takes (delta="),
+                                                paged.since.has_value());
 }

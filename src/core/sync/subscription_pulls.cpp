@@ -100,85 +100,55 @@ void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdM
 
 } // namespace
 
-QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchTolerantList(QString path, QString kind,
-                                                                         QString listKey) {
-    std::optional<JsonValue> answer;
-    try {
-        const QueryParameters noQuery;
-        answer = co_await getBody(path, noQuery);
-    } catch (const HttpFailure& failure) {
-        if (failure.statusCode() == 403 || failure.statusCode() == 404)
-            qCDebug(lcSync).noquote() << QStringLiteral("DataSync: %1 not available (%2)")
-                                             .arg(kind)
-                                             .arg(failure.statusCode());
-        else
-            qCDebug(lcSync).noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
-        co_return std::nullopt;
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
-    // A web page, a text that is no JSON and a body that is no object end
-    // the pull without a word.
-    bool isHtml = false;
-    const auto body = decodedTextBody(*answer, isHtml);
-    if (!body || !body->isObject())
-        co_return std::nullopt;
-    try {
-        co_return listUnder(*body, {QStringLiteral("data"), listKey});
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
-}
-
 QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
     const QString kind = QStringLiteral("customer_subscriptions");
-    try {
-        co_await m_db.run([this](Session& s) {
-            fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
-            fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
-        });
-        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions"), kind,
-                                       QStringLiteral("subscriptions"));
-        const std::optional<JsonArray> list = co_await fetch;
-        if (!list)
-            co_return;
-        auto write = commitUntilFailure(m_db, [&](Session& s) {
-            for (const JsonValue& item : *list)
-                writeSubscription(s, item, m_maps);
-        });
-        co_await write;
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/subscriptions"),
+        .decode = tolerantBody,
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("data"), QStringLiteral("subscriptions")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
+                    fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+                    for (const JsonValue& item : page)
+                        writeSubscription(s, item, m_maps);
+                });
+            },
+    };
+    auto run = runTolerantPull(kind, std::move(pull));
+    const std::optional<PagedResult> paged = co_await run;
+    if (paged && paged->complete)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(list->size());
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-    }
+            << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(paged->count);
 }
 
 QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
     const QString kind = QStringLiteral("subscription_invoices");
-    try {
-        co_await m_db.run([this](Session& s) {
-            fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
-        });
-        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions/invoices"), kind,
-                                       QStringLiteral("invoices"));
-        const std::optional<JsonArray> list = co_await fetch;
-        if (!list)
-            co_return;
-        auto write = commitUntilFailure(m_db, [&](Session& s) {
-            for (const JsonValue& item : *list)
-                writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
-        });
-        co_await write;
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/subscriptions/invoices"),
+        .decode = tolerantBody,
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("data"), QStringLiteral("invoices")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
+                    for (const JsonValue& item : page)
+                        writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
+                });
+            },
+    };
+    auto run = runTolerantPull(kind, std::move(pull));
+    const std::optional<PagedResult> paged = co_await run;
+    if (paged && paged->complete)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: synced %1 subscription invoices").arg(list->size());
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-    }
+            << QStringLiteral("DataSync: synced %1 subscription invoices").arg(paged->count);
 }

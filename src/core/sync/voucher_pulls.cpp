@@ -142,7 +142,6 @@ void removeUnpulledVouchers(Session& s, const QSet<QString>& pulled) {
 
 QCoro::Task<void> DataSyncService::syncVouchers() {
     const QString timeKey = QStringLiteral("vouchers");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap vouchers;
     co_await m_db.run([&](Session& s) {
         fillServerIdMap(s, Voucher::table(), vouchers);
@@ -156,7 +155,7 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/vouchers"),
-        .since = since,
+        .timeKey = timeKey,
         .items = [](const JsonValue& body) { return voucherList(body, pageObjectOf(body)); },
         .total = [](const JsonValue& body) { return totalOf(body, pageObjectOf(body)); },
         .writePage =
@@ -165,14 +164,8 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
                 for (const JsonValue& item : page)
                     writeVoucher(s, item, vouchers, m_maps, now, kept);
             },
+        .removeUnpulled = removeUnpulledVouchers,
     };
     auto paging = runPagedPull(std::move(pull));
-    const PagedResult paged = co_await paging;
-    // Pages never fetched would never be asked for again: an incomplete pull
-    // keeps its old time, so that the next pull asks for the same changes.
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction([&](Session& s) { removeUnpulledVouchers(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    co_await paging;
 }
