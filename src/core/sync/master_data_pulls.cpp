@@ -176,7 +176,7 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     setWhenGiven(c.currentValue, currentValue ? currentValue : purchasePrice);
     setWhenGiven(c.accumulatedDepreciation,
                  number(item, QStringLiteral("accumulated_depreciation")));
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;

@@ -1,5 +1,6 @@
 #include "core/sync/payload_readers.h"
 
+#include "core/api/endpoints.h"
 #include "core/utils/log_categories.h"
 
 #include <QRegularExpression>
@@ -76,7 +77,8 @@ std::optional<QString> idText(const JsonValue& value) {
         return QString::number(static_cast<qint64>(real));
     }
     case JsonValue::Type::String:
-        if (value.toString().isEmpty())
+        // An id that a request path cannot carry names no record here.
+        if (!Endpoints::isPathIdentifier(value.toString()))
             return std::nullopt;
         return value.toString();
     default:
@@ -118,6 +120,13 @@ ListReading eitherList(const ListReading& first, const ListReading& second) {
     if (second.items)
         return second;
     return {std::nullopt, first.malformed || second.malformed};
+}
+
+QString statusWord(const JsonValue& item, const QString& key, const QString& fallback) {
+    const std::optional<QString> word = str(item, key);
+    if (!word || word->trimmed().isEmpty())
+        return fallback;
+    return word->trimmed().toLower();
 }
 
 std::optional<QString> str(const JsonValue& value) {

@@ -47,7 +47,7 @@ void writeSubscription(Session& s, const JsonValue& item, DataSyncService::IdMap
     c.endDate = parseDate(item[QStringLiteral("end_date")]);
     c.nextBillingDate =
         requiredDate(item, QStringLiteral("next_billing_date"), stored.has_value(), now);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.autoRenew = flag(item[QStringLiteral("auto_renew")]);
     const JsonValue customFields = item[QStringLiteral("custom_fields")];
     c.customFields = customFields.isObject()
@@ -83,7 +83,7 @@ void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdM
     c.billingDate = requiredDate(item, QStringLiteral("billing_date"), stored.has_value(), now);
     c.dueDate = requiredDate(item, QStringLiteral("due_date"), stored.has_value(), now);
     c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("pending"));
     // The server's voucher ids, as sent.
     c.voucherId = str(item, QStringLiteral("voucher_id"));
     c.paymentVoucherId = str(item, QStringLiteral("payment_voucher_id"));
