@@ -220,6 +220,13 @@ QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
         std::rethrow_exception(failure);
 }
 
+void DataSyncService::refuseUnreadableIds(const QString& kind,
+                                          const PayloadReaders::ListReading& reading) {
+    for (const QString& id : reading.unreadableIds)
+        refuseLater({kind, QLatin1Char('"') + id + QLatin1Char('"'),
+                     QStringLiteral("no record can have this id")});
+}
+
 QCoro::Task<void> DataSyncService::reportRefusals() {
     QList<pulled_figures::Refusal> refused = std::exchange(m_refused, {});
     try {
@@ -301,6 +308,7 @@ QCoro::Task<void> DataSyncService::runSimplePull(SimplePull pull) {
         co_return;
     const PayloadReaders::ListReading reading =
         PayloadReaders::readList(body, pull.listKey, QStringLiteral("data"));
+    refuseUnreadableIds(pull.timeKey, reading);
     if (isMalformedList(reading, pull.timeKey))
         co_return;
     const std::optional<JsonArray>& list = reading.items;

@@ -155,6 +155,8 @@ private:
     void reportPull(const QString& kind, const std::optional<QString>& error) const;
     // A refusal made off the database's thread, told with the others.
     void refuseLater(pulled_figures::Refusal refusal) { m_refused.append(std::move(refusal)); }
+    // Refuses the items a list reading skipped for an id no record can have.
+    void refuseUnreadableIds(const QString& kind, const PayloadReaders::ListReading& reading);
     // Tells onItemRefused of every item refused since the last call.
     QCoro::Task<void> reportRefusals();
     void handOverProfile(const JsonObject& profile) const;

@@ -31,6 +31,7 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
                 break;
             }
             const ListReading reading = pull.items(body);
+            refuseUnreadableIds(pull.kind, reading);
             if (reading.malformed) {
                 qCWarning(lcSync).noquote()
                     << "DataSync: " + pull.kind +

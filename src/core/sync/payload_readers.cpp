@@ -31,14 +31,27 @@ QString textForm(const JsonValue& value) {
 
 namespace {
 
-JsonArray objectsWithIds(const JsonArray& list, const QString& key, IdReader idOf) {
-    JsonArray objects;
+// The id as sent of an item whose id is a text no record can have.
+std::optional<QString> unreadableId(const JsonValue& element) {
+    for (const char* key : {"order_id", "id"}) {
+        const JsonValue id = element[QString::fromLatin1(key)];
+        if (id.isString() && !idText(id))
+            return id.toString();
+    }
+    return std::nullopt;
+}
+
+ListReading objectsWithIds(const JsonArray& list, const QString& key, IdReader idOf) {
+    ListReading reading{JsonArray{}};
+    JsonArray& objects = *reading.items;
     objects.reserve(list.size());
     int withoutId = 0;
     for (const JsonValue& element : list) {
         if (!element.isObject())
             continue;
         if (idOf(element).isEmpty()) {
+            if (const auto id = unreadableId(element))
+                reading.unreadableIds.append(*id);
             ++withoutId;
             continue;
         }
@@ -49,7 +62,7 @@ JsonArray objectsWithIds(const JsonArray& list, const QString& key, IdReader idO
             << QStringLiteral("DataSync: %1 skipped: %2 items without a usable id")
                    .arg(key)
                    .arg(withoutId);
-    return objects;
+    return reading;
 }
 
 // A value present where a list belongs that is no list.
@@ -92,12 +105,12 @@ ListReading readList(const JsonValue& body, const QString& key, IdReader idOf) {
     const QString dataKey = QStringLiteral("data");
     const JsonValue direct = body[key];
     if (direct.isArray())
-        return {objectsWithIds(direct.toArray(), key, idOf)};
+        return objectsWithIds(direct.toArray(), key, idOf);
     const JsonValue data = body[dataKey];
     if (data.isObject() && data[key].isArray())
-        return {objectsWithIds(data[key].toArray(), key, idOf)};
+        return objectsWithIds(data[key].toArray(), key, idOf);
     if (data.isArray())
-        return {objectsWithIds(data.toArray(), key, idOf)};
+        return objectsWithIds(data.toArray(), key, idOf);
     // "data" as an object is the usual holder of the list, not a list itself.
     const bool directIsHolder = key == dataKey && direct.isObject();
     const bool malformed =

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,9 @@ struct ListReading {
     // "data" that is neither a list nor an object. A pull then treats the
     // answer as incomplete.
     bool malformed = false;
+    // The ids, as sent, of the items skipped for an id no record can have
+    // ("", "." or ".."): the pull tells of each.
+    QStringList unreadableIds = {};
 };
 ListReading readList(const JsonValue& body, const QString& key, IdReader idOf = nullptr);
 // readList with `key`, then with `fallbackKey`.

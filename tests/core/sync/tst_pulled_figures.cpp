@@ -186,6 +186,49 @@ private slots:
                      qPrintable(text));
     }
 
+    // An id that no request path can carry ("." and ".." step to another
+    // path however encoded; an empty one names nothing) makes its item
+    // unreadable: it is told, and nothing of it is stored.
+    void idsNoPathCanCarryAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("orders (paged)")
+            << "orders"
+            << "/order/list" << QByteArray(R"({"orders": [{"order_id": "..", "order_amount": 3},
+                 {"order_id": ".", "order_amount": 4}, {"order_id": "a/b", "order_amount": 5}]})")
+            << "SELECT server_id FROM orders" << QStringList{"a/b"};
+        QTest::newRow("contacts (one answer)")
+            << "contacts"
+            << "/contacts"
+            << QByteArray(R"({"contacts": [{"id": 9, "name": "Sam"}, {"id": "..", "name": "X"},
+                 {"id": "", "name": "Y"}, {"id": "%2E%2E", "name": "Z"}]})")
+            << "SELECT server_id FROM contacts ORDER BY server_id" << QStringList{"%2E%2E", "9"};
+        QTest::newRow("vouchers (paged)")
+            << "vouchers"
+            << "/vouchers"
+            << QByteArray(R"({"vouchers": [{"id": "..", "voucher_no": "V-1", "amount": 1}]})")
+            << "SELECT server_id FROM vouchers" << QStringList{};
+    }
+    void idsNoPathCanCarryAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, stored);
+        Pulls p;
+        p.f.serve(path, rawJson(answer));
+        awaitTask(p.f.service->syncEntityByName(kind));
+        QCOMPARE(textsOf(p.f.db, sql), stored);
+        const QByteArray told = p.told.join('\n').toUtf8();
+        QVERIFY2(!p.told.isEmpty(), told);
+        for (const QString& text : p.told)
+            QVERIFY2(text.contains("no record can have this id"), told);
+        QVERIFY2(p.told.join('\n').contains("\"..\""), told);
+    }
+
     // The status tables store lower-case words; a server writing "APPROVED"
     // means the same run, which can then be paid.
     void statusWordsAreReadWhateverTheirCase_data() {
