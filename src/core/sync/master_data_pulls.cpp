@@ -4,6 +4,7 @@
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -166,16 +167,18 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     // An update keeps the stored date when the item carries no usable one.
     if (purchaseDate)
         c.purchaseDate = *purchaseDate;
-    const std::optional<double> purchasePrice = number(item, QStringLiteral("purchase_price"));
+    const std::optional<double> purchasePrice =
+        pulled_figures::amount(item, QStringLiteral("purchase_price"));
     setWhenGiven(c.purchasePrice, purchasePrice);
-    setWhenGiven(c.salvageValue, number(item, QStringLiteral("salvage_value")));
+    setWhenGiven(c.salvageValue, pulled_figures::amount(item, QStringLiteral("salvage_value")));
     c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
     c.depreciationMethod =
         str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
-    const std::optional<double> currentValue = number(item, QStringLiteral("current_value"));
+    const std::optional<double> currentValue =
+        pulled_figures::amount(item, QStringLiteral("current_value"));
     setWhenGiven(c.currentValue, currentValue ? currentValue : purchasePrice);
     setWhenGiven(c.accumulatedDepreciation,
-                 number(item, QStringLiteral("accumulated_depreciation")));
+                 pulled_figures::amount(item, QStringLiteral("accumulated_depreciation")));
     c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
@@ -204,13 +207,17 @@ QCoro::Task<void> DataSyncService::syncRoles() {
 }
 
 QCoro::Task<void> DataSyncService::syncFixedAssets() {
-    SimplePull pull{.timeKey = QStringLiteral("fixed_assets"),
-                    .path = QStringLiteral("/asset/list"),
-                    .limit = 500,
-                    .listKey = QStringLiteral("assets"),
-                    .tableName = FixedAsset::table().actualTableName(),
-                    .emptyListEnds = true,
-                    .write = writeFixedAsset};
+    SimplePull pull{
+        .timeKey = QStringLiteral("fixed_assets"),
+        .path = QStringLiteral("/asset/list"),
+        .limit = 500,
+        .listKey = QStringLiteral("assets"),
+        .tableName = FixedAsset::table().actualTableName(),
+        .emptyListEnds = true,
+        .write = [](Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+            pulled_figures::writeOrRefuse(s, QStringLiteral("fixed_assets"), serverId(item),
+                                          [&] { writeFixedAsset(s, item, map, now); });
+        }};
     co_await runSimplePull(std::move(pull));
 }
 

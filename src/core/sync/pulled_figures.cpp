@@ -1,6 +1,7 @@
 #include "core/sync/pulled_figures.h"
 
 #include "core/data/figure_bounds.h"
+#include "core/sync/answer_readers.h"
 #include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -14,15 +15,19 @@ namespace {
 
 const QString refusalsKey = QStringLiteral("pulled_figures.refusals");
 
+double withinBound(double value, const QString& key, double bound) {
+    const QString refusal = figure_bounds::refusalOf(value, bound, figure_bounds::Sign::any, key);
+    if (!refusal.isEmpty())
+        throw UnreadableItem(key + QLatin1Char(' ') + QString::number(value) +
+                             QStringLiteral(": beyond ") + QString::number(bound));
+    return value;
+}
+
 std::optional<double> bounded(const JsonValue& item, const QString& key, double bound) {
     const std::optional<double> value = PayloadReaders::number(item, key);
     if (!value)
         return std::nullopt;
-    const QString refusal = figure_bounds::refusalOf(*value, bound, figure_bounds::Sign::any, key);
-    if (!refusal.isEmpty())
-        throw UnreadableItem(key + QLatin1Char(' ') + QString::number(*value) +
-                             QStringLiteral(": beyond ") + QString::number(bound));
-    return value;
+    return withinBound(*value, key, bound);
 }
 
 } // namespace
@@ -43,6 +48,10 @@ std::optional<double> firstAmount(const JsonValue& item, const QStringList& keys
 
 std::optional<double> quantity(const JsonValue& item, const QString& key) {
     return bounded(item, key, stockUnits::largestQuantity);
+}
+
+double requiredAmount(const JsonValue& item, const QString& key, double missing) {
+    return withinBound(requiredNumber(item, key, missing), key, money::largestAmount);
 }
 
 QString Refusal::text() const {

@@ -30,6 +30,9 @@ std::optional<double> amount(const JsonValue& item, const QString& key);
 std::optional<double> firstAmount(const JsonValue& item, const QStringList& keys);
 // PayloadReaders::number within stockUnits::largestQuantity, of either sign.
 std::optional<double> quantity(const JsonValue& item, const QString& key);
+// requiredNumber (answer_readers.h: `missing` when absent, any value that is
+// no number throws) within money::largestAmount.
+double requiredAmount(const JsonValue& item, const QString& key, double missing);
 
 // One item a pull refused: its kind, the server's id and why.
 struct Refusal {

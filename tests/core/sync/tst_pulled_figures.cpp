@@ -156,6 +156,15 @@ private slots:
             << "SELECT p.total_amount, i.net_salary FROM payrolls p "
                "JOIN payroll_items i ON i.payroll_id = p.id"
             << QList<double>{900, 900} << 1;
+        QTest::newRow("fixed asset value")
+            << "fixed_assets"
+            << "/asset/list"
+            << QByteArray(R"({"assets": [{"id": 5, "name": "Van", "purchase_price": 900,
+                 "current_value": 800}]})")
+            << QByteArray(R"({"assets": [{"id": 5, "name": "Van", "purchase_price": 900,
+                 "current_value": 1e13}, {"id": 6, "name": "Desk", "purchase_price": 1e19}]})")
+            << "SELECT purchase_price, current_value FROM fixed_assets" << QList<double>{900, 800}
+            << 2;
         QTest::newRow("contact balance")
             << "contacts"
             << "/contacts"
