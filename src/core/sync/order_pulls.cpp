@@ -14,24 +14,10 @@ using namespace DocumentReaders;
 
 namespace {
 
-// A local order the server has not acknowledged may be the one a pulled order
-// of the same amount stands for, when they were made less than an hour apart.
-constexpr qint64 adoptionWindowMs = 3'600'000;
-
-struct UnlinkedOrder {
-    QString localId;
-    QDateTime createdAt;
-};
-
 // A local refund names its sold order in its customer ("refund:" and the
 // sold order's local id), which no pulled header carries.
 bool isRefundLink(const std::optional<QString>& customerId) {
     return customerId && customerId->startsWith(QLatin1String("refund:"));
-}
-
-// The amount with two decimals: 12.5 gives "12.50".
-QString amountKey(double amount) {
-    return QString::number(amount, 'f', 2);
 }
 
 QString orderServerId(const JsonValue& item) {
@@ -43,8 +29,9 @@ QString orderServerId(const JsonValue& item) {
 struct LocalOrders {
     // Server id to local id.
     ServerIdMap ids;
-    // Orders without a server id by amount key, in the order they were stored.
-    QHash<QString, QList<UnlinkedOrder>> candidates;
+    // Local ids of the orders without a server id: a pulled order that names
+    // one of them as its local id is that order.
+    QSet<QString> unlinked;
     // Local ids of the refunds, whose customer stays their link.
     QSet<QString> refunds;
     // Pulled refunds whose sale is not here yet: the refund's local id and
@@ -58,7 +45,7 @@ LocalOrders readLocalOrders(Session& s) {
         if (order.serverId)
             local.ids.insert(*order.serverId, order.id);
         else
-            local.candidates[amountKey(order.orderAmount)].append({order.id, order.createdAt});
+            local.unlinked.insert(order.id);
         if (isRefundLink(order.customerId))
             local.refunds.insert(order.id);
     }
@@ -91,26 +78,17 @@ void linkPulledRefunds(Session& s, LocalOrders& local) {
     }
 }
 
-// The candidate of the same amount nearest in time (strictly within the
-// window, the earlier one on a tie); it leaves the index.
-std::optional<QString> adoptCandidate(LocalOrders& local, double amount,
-                                      const QDateTime& createdAt) {
-    const auto found = local.candidates.find(amountKey(amount));
-    if (found == local.candidates.end())
+// The local order a pulled order stands for when the server echoes the local
+// id it was created under, and that order has no server id yet; it leaves the
+// unlinked set. Nothing else links a pulled order to a local one: two tills
+// sell the same amount in the same minute, and an order whose creation is
+// still queued gets its id from its own push, which its key makes safe to
+// repeat.
+std::optional<QString> echoedOrder(LocalOrders& local, const JsonValue& item) {
+    const std::optional<QString> echoed = str(item, QStringLiteral("local_id"));
+    if (!echoed || !local.unlinked.remove(*echoed))
         return std::nullopt;
-    QList<UnlinkedOrder>& list = *found;
-    qsizetype chosen = -1;
-    qint64 nearest = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qint64 difference = qAbs(list[i].createdAt.msecsTo(createdAt));
-        if (difference < adoptionWindowMs && (chosen < 0 || difference < nearest)) {
-            chosen = i;
-            nearest = difference;
-        }
-    }
-    if (chosen < 0)
-        return std::nullopt;
-    return list.takeAt(chosen).localId;
+    return echoed;
 }
 
 // The columns an update writes; an insert adds created_at.
@@ -186,7 +164,7 @@ QList<OrderItemsCompanion> readLines(Session& s, const JsonValue& item,
     return lines;
 }
 
-// An order known here (by server id or adopted) gets the pulled header, its
+// An order known here (by server id or by its echoed local id) gets the pulled header, its
 // lines and creation time stay; a new one is inserted with its lines.
 void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
                 const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
@@ -199,8 +177,7 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     std::optional<QString> localId;
     if (const auto found = local.ids.constFind(serverId); found != local.ids.constEnd())
         localId = *found;
-    else if (c.orderAmount.present() &&
-             (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
+    else if ((localId = echoedOrder(local, item)))
         local.ids.insert(serverId, *localId);
 
     // A refund of a sale names it as a refund made here does, once the

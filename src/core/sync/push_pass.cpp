@@ -378,7 +378,22 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
-    auto applying = defer(row.id, [row, body, storesId, correctsStock, now](Session& s) {
+    // An answer naming a server id another record here holds is refused, in
+    // the transaction that would store it; the entry tells which it was.
+    const std::optional<QString> answeredId =
+        storesId ? push_effects::serverIdIn(body) : std::nullopt;
+    const auto refusal = std::make_shared<std::optional<QString>>();
+    auto applying = defer(row.id, [row, body, storesId, correctsStock, now, answeredId,
+                                   refusal](Session& s) {
+        if (answeredId) {
+            *refusal = push_effects::serverIdRefusal(s, row.entityType, row.entityId, *answeredId);
+            if (*refusal) {
+                log("SyncEngine: PERMANENT fail " + tag(row) + " — " + **refusal);
+                SyncQueueDao::setStatus(s, row.id, statusFailed, **refusal);
+                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                return;
+            }
+        }
         try {
             push_effects::markEntitySynced(s, row.entityType, row.entityId);
         } catch (const std::exception& e) {
@@ -389,8 +404,8 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
                 push_effects::applyStockCorrection(s, row.entityId, *quantity, now);
         if (storesId) {
             try {
-                if (const auto serverId = push_effects::serverIdIn(body))
-                    push_effects::updateLocalServerId(s, row.entityType, row.entityId, *serverId);
+                if (answeredId)
+                    push_effects::updateLocalServerId(s, row.entityType, row.entityId, *answeredId);
                 push_effects::storeServerNumber(s, row.entityType, row.entityId, body);
             } catch (const std::exception& e) {
                 log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
@@ -408,6 +423,22 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
+    if (answeredId) {
+        auto saving = save();
+        co_await std::move(saving);
+    }
+    if (*refusal) {
+        m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                    {"local_entity_id", row.entityId},
+                                    {"operation", row.operation},
+                                    {"endpoint", row.endpoint},
+                                    {"http_method", row.method},
+                                    {"status", "failed"},
+                                    {"status_code", response.statusCode},
+                                    {"error_message", **refusal},
+                                    {"duration_ms", elapsedMs(started)}});
+        co_return;
+    }
 
     JsonObject entry{{"entity_type", row.entityType}};
     if (route == Route::single) {
@@ -467,7 +498,13 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
     }
     log("SyncEngine: push ERROR " + tag(row) + " " + QString::number(status) + " " +
         failure.message() + "\n  body: " + bodyText(failure));
-    if (status == 409) {
+    // A 409 that names no version is no version conflict: to a request sent
+    // under its key it refuses the key (used already for another request),
+    // and the same request under the same key is refused again every pass.
+    const bool keyRefused = status == 409 && !row.idempotencyKey.isEmpty() &&
+                            !push_effects::conflictVersionIn(
+                                failure.response() ? bodyJson(*failure.response()) : JsonValue());
+    if (status == 409 && !keyRefused) {
         auto conflict = onConflict(row, failure, started);
         co_await std::move(conflict);
         co_return Next::carryOn;
@@ -488,7 +525,7 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         co_await std::move(done);
         co_return Next::carryOn;
     }
-    const bool permanent = isPermanentStatus(status);
+    const bool permanent = isPermanentStatus(status) || keyRefused;
     if (permanent)
         log("SyncEngine: PERMANENT fail " + tag(row) + " " + QString::number(status) +
             " — exhausted retries");
@@ -734,7 +771,21 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                 continue;
             }
             const JsonValue result = results[i];
-            if (result["success"].isBool() && result["success"].toBool()) {
+            const bool success = result["success"].isBool() && result["success"].toBool();
+            const std::optional<QString> answeredId =
+                success ? push_effects::serverIdIn(result) : std::nullopt;
+            const std::optional<QString> refusal =
+                answeredId
+                    ? push_effects::serverIdRefusal(s, row.entityType, row.entityId, *answeredId)
+                    : std::nullopt;
+            if (refusal) {
+                log("SyncEngine: PERMANENT fail " + tag(row) + " — " + *refusal);
+                SyncQueueDao::setStatus(s, row.id, statusFailed, *refusal);
+                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                entries.append(batchFailureEntry(row, *refusal));
+                continue;
+            }
+            if (success) {
                 try {
                     push_effects::markEntitySynced(s, row.entityType, row.entityId);
                 } catch (const std::exception& e) {
@@ -742,9 +793,9 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                         QString::fromUtf8(e.what()));
                 }
                 try {
-                    if (const auto serverId = push_effects::serverIdIn(result))
+                    if (answeredId)
                         push_effects::updateLocalServerId(s, row.entityType, row.entityId,
-                                                          *serverId);
+                                                          *answeredId);
                     if (isPostedCreation(row))
                         push_effects::storeServerNumber(s, row.entityType, row.entityId, result);
                 } catch (const std::exception& e) {

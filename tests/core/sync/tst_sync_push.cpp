@@ -811,6 +811,124 @@ private slots:
         QCOMPARE(sent[1].json()["supplier_id"].toInteger(), 3);
     }
 
+    // A server that answers a second creation with the first one's answer
+    // names a server id another record here holds: the second change fails
+    // with that reason in the sync log, nothing is overwritten, and both
+    // records stay readable. Sent alone (sales) or in a batch (brands).
+    void anAnswerNamingAHeldServerIdIsRefused_data() {
+        QTest::addColumn<QString>("entityType");
+        QTest::newRow("sales sent alone") << "order";
+        QTest::newRow("brands in a batch") << "brand";
+    }
+    void anAnswerNamingAHeldServerIdIsRefused() {
+        QFETCH(QString, entityType);
+        const bool sales = entityType == "order";
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QStringList ids{newId(), newId()};
+        const TableInfo& table = sales ? static_cast<const TableInfo&>(Order::table())
+                                       : static_cast<const TableInfo&>(Brand::table());
+        await(ctx.db->run([&](Session& s) {
+            for (const QString& id : ids) {
+                if (sales)
+                    s.insert(Order::table(), OrdersCompanion::insert(id, 7.48));
+                else
+                    s.insert(Brand::table(), BrandsCompanion::insert(id, "B"));
+                SyncQueueDao::enqueue(s, sales ? change("order", id, "create", {{"local_id", id}},
+                                                        "/pos/place/order", "POST", 0)
+                                               : brandCreate(id));
+            }
+        }));
+        // The first answer, replayed for every later request.
+        std::optional<FakeResponse> first;
+        ctx.sync.setScript([&](const RecordedRequest& request) {
+            if (first)
+                return FakeSyncServer::Outcome::refused(*first);
+            first =
+                request.path.endsWith("/sync/batch")
+                    ? FakeResponse::json(
+                          200, JsonObject{{"results",
+                                           JsonArray{JsonObject{{"success", true}, {"id", 1001}},
+                                                     JsonObject{{"success", true}, {"id", 1001}}}}})
+                    : FakeResponse::json(201, JsonObject{{"order_id", 1001}, {"id", 1001}});
+            return FakeSyncServer::Outcome::refused(*first);
+        });
+
+        await(ctx.engine().pushPending());
+
+        const auto column = [&](const QString& name, const QString& id) {
+            return await(ctx.db->run([&](Session& s) { return columnText(s, table, name, id); }));
+        };
+        QCOMPARE(column("server_id", ids[0]), QString("1001"));
+        QCOMPARE(column("synced", ids[0]), QString("1"));
+        QCOMPARE(column("server_id", ids[1]), QString());
+        QCOMPARE(column("synced", ids[1]), QString("0"));
+        QCOMPARE(rowOf(ctx, ids[0]).status, QString("completed"));
+        const SyncQueueData refused = rowOf(ctx, ids[1]);
+        QCOMPARE(refused.status, QString("failed"));
+        QCOMPARE(refused.retryCount, SyncQueueDao::maxRetries);
+        const QString reason = refused.errorMessage.value_or(QString());
+        QVERIFY2(reason.contains("1001") && reason.contains(ids[0]), qPrintable(reason));
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 2; }));
+        const JsonObject logged = ctx.sync.loggedEntries()[1];
+        QCOMPARE(logged.value("local_entity_id").toString(), ids[1]);
+        QCOMPARE(logged.value("status").toString(), QString("failed"));
+        QCOMPARE(logged.value("error_message").toString(), reason);
+
+        // Given up, the change is not sent again.
+        const qsizetype sent = writes(ctx.api.server).size();
+        await(ctx.engine().pushPending());
+        QCOMPARE(writes(ctx.api.server).size(), sent);
+    }
+
+    // A 409 to a request sent under its key that names no version refuses
+    // the key: the change fails with the server's text, as a 422 does, and
+    // is not sent again each pass; a 409 with a version stays a conflict.
+    void aConflictNamingNoVersionRefusesTheKey_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("key reused")
+            << QByteArray(R"({"message":"Idempotency key already used"})") << "failed" << 10
+            << R"(Server error (409): {"message":"Idempotency key already used"})";
+        QTest::newRow("version conflict")
+            << QByteArray(R"({"server_version":4})") << "pending" << 0 << "";
+    }
+    void aConflictNamingNoVersionRefusesTheKey() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        QFETCH(int, retries);
+        QFETCH(QString, error);
+        SyncTestContext ctx;
+        ctx.signIn();
+        ctx.sync.setScript([&](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::refused(
+                FakeResponse::text(409, answer, "application/json"));
+        });
+        const QString brandId = await(ctx.db->run([](Session& s) { return brand(s, "5"); }));
+        await(ctx.queue->enqueue(change("brand", brandId, "update",
+                                        {{"id", brandId}, {"name", "C"}}, "/brand/update", "PUT")));
+
+        await(ctx.engine().pushPending());
+
+        const SyncQueueData row = rowOf(ctx, brandId);
+        QCOMPARE(row.status, status);
+        QCOMPARE(row.retryCount, retries);
+        QCOMPARE(row.errorMessage.value_or(QString()), error);
+        QVERIFY(waitUntil([&] { return !ctx.sync.loggedEntries().isEmpty(); }));
+        const JsonObject logged = ctx.sync.loggedEntries().front();
+        QCOMPARE(logged.value("status_code").toInteger(), 409);
+        QCOMPARE(logged.value("status").toString(),
+                 error.isEmpty() ? QString("conflict") : QString("validation_error"));
+        if (error.isEmpty())
+            return;
+        QCOMPARE(logged.value("error_message").toString(), error);
+        const qsizetype sent = writes(ctx.api.server).size();
+        await(ctx.engine().pushPending());
+        QCOMPARE(writes(ctx.api.server).size(), sent);
+    }
+
     void reportOrderAndPassesWithoutEntries() {
         SyncTestContext ctx;
         ctx.signIn();

@@ -88,7 +88,11 @@ CreatePayload createPayload(Session& s, const QString& type, const QDateTime& da
         }
         lines.append(JsonValue(std::move(line)));
     }
-    if (type == QLatin1String("JV")) {
+    // A journal entry, and any voucher of more than two lines (a purchase
+    // invoice's inventory and VAT input against payables), goes with its
+    // lines: "amount", "account_id" and "contra_account_id" name only two
+    // accounts, and the server would post the whole amount to the first.
+    if (type == QLatin1String("JV") || items.size() > 2) {
         p.insert(QStringLiteral("items"), JsonValue(std::move(lines)));
         return result;
     }

@@ -132,7 +132,9 @@ public:
     // id. Throws VoucherValidationException, VoucherUnbalancedException or
     // GoneRecordError (an account or contact the server deleted) before
     // writing anything. A failed send leaves the creation to the push:
-    // the voucher is saved.
+    // the voucher is saved. A journal entry, or a voucher of more than two
+    // lines, is sent with its lines ("items"); one of two lines as its
+    // amount and its two accounts.
     QCoro::Task<QString> create(std::optional<QString> description, QList<VoucherItemInput> items,
                                 QString type, QDateTime voucherDate,
                                 std::optional<QString> contactId = {});

@@ -263,9 +263,12 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
     co_return std::nullopt;
 }
 
-// The order as the server takes it, with the sale's rounded amounts.
-JsonObject orderBody(const CartState& cart, const SaleTotals& totals, const OrderFacts& facts,
-                     const OrderChoices& choices, double paidAmount) {
+// The order as the server takes it, with the sale's rounded amounts and the
+// local id it is stored under here: a server that keeps it names it in its
+// lists, so a pull knows the order for this one whether or not the answer to
+// its creation came back.
+JsonObject orderBody(const QString& localId, const CartState& cart, const SaleTotals& totals,
+                     const OrderFacts& facts, const OrderChoices& choices, double paidAmount) {
     const auto round = [&totals](double amount) { return totals.rounded(amount); };
     JsonArray lines;
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
@@ -301,6 +304,7 @@ JsonObject orderBody(const CartState& cart, const SaleTotals& totals, const Orde
         {"coupon_discount", 0},
         {"source", "pos"},
         {"cart", JsonValue(std::move(lines))},
+        {"local_id", localId},
     };
 }
 
@@ -579,8 +583,8 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     // The base currency's digits, read in the session that checked the cart:
     // the body, the stored order and its voucher all round with them.
     order.moneyPlaces = facts.moneyPlaces;
-    order.body = orderBody(cart, saleTotals(cart.items, order.moneyPlaces), facts, order.choices,
-                           paidAmount);
+    order.body = orderBody(order.id, cart, saleTotals(cart.items, order.moneyPlaces), facts,
+                           order.choices, paidAmount);
     const JsonValue body(order.body);
     log("payload = " + QString::fromUtf8(body.serialize()));
 

@@ -361,6 +361,24 @@ void CreateReturnScreen::addItem() {
     connect(sheet, &ReturnPickerSheet::picked, this, [this](int row) {
         const Product product = m_pickerProducts[row];
         const ReturnKind kind = m_services.draft.kind();
+        // A sale's return takes its goods back as the sale sold them, no more
+        // than it has left of them.
+        if (m_services.draft.saleId()) {
+            const ReturnDraft::SaleLineOffer offer =
+                m_services.draft.saleLineFor(product.id, product.name);
+            if (!offer.line) {
+                MessageBar::show(this, offer.refusal);
+                return;
+            }
+            const ReturnItemInput line = *offer.line;
+            showReturnQuantityDialog(
+                this, line.productName, line.unitPrice,
+                [this, line](double quantity, double) {
+                    m_services.draft.addSaleLine(line, quantity);
+                },
+                ReturnQuantityEdit{.quantity = line.quantity, .most = line.most.value_or(0.0)});
+            return;
+        }
         showReturnQuantityDialog(this, product.name, ReturnDraft::startingPrice(kind, product),
                                  [this, product, kind](double quantity, double price) {
                                      m_services.draft.lines().addItem(
