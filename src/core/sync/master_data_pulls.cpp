@@ -66,7 +66,8 @@ CurrenciesCompanion currencyValues(const JsonValue& item) {
     }
     // A rate not read keeps the stored rate, and with it whether the currency
     // is the base one, unless the item says so; an insert takes 1.
-    const std::optional<double> rate = number(item, QStringLiteral("exchange_rate"));
+    const std::optional<double> rate =
+        pulled_figures::amount(item, QStringLiteral("exchange_rate"));
     setWhenGiven(c.exchangeRate, rate);
     const bool markedBase = isOneOrTrue(item[QStringLiteral("is_base")]) ||
                             isOneOrTrue(item[QStringLiteral("is_default")]);
@@ -111,7 +112,7 @@ void writeSubscriptionType(Session& s, const JsonValue& item, ServerIdMap& map) 
     c.name = names.en ? *names.en : str(item, nameKey).value_or(QString());
     c.nameAr = names.ar.value_or(QString());
     c.description = str(item, QStringLiteral("description"));
-    c.defaultAmount = requiredNumber(item, QStringLiteral("default_amount"), 0.0);
+    c.defaultAmount = pulled_figures::requiredAmount(item, QStringLiteral("default_amount"), 0.0);
     c.defaultBillingCycle =
         str(item, QStringLiteral("default_billing_cycle")).value_or(QStringLiteral("monthly"));
     c.defaultCycleDays = requiredInteger(item, QStringLiteral("default_cycle_days"));
@@ -244,17 +245,19 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
         for (const JsonValue& item : *list) {
             const QString id = serverId(item);
             pulled.insert(id);
-            CurrenciesCompanion c = currencyValues(item);
-            const auto found = map.constFind(id);
-            if (found != map.constEnd() &&
-                s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
-                continue;
-            c.id = newLocalId();
-            c.serverId = id;
-            c.createdAt = now;
-            fillWhenUnset(c.exchangeRate, 1.0);
-            fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
-            s.insert(Currency::table(), c);
+            pulled_figures::writeOrRefuse(s, QStringLiteral("currencies"), id, [&] {
+                CurrenciesCompanion c = currencyValues(item);
+                const auto found = map.constFind(id);
+                if (found != map.constEnd() &&
+                    s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
+                    return;
+                c.id = newLocalId();
+                c.serverId = id;
+                c.createdAt = now;
+                fillWhenUnset(c.exchangeRate, 1.0);
+                fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
+                s.insert(Currency::table(), c);
+            });
         }
     });
     if (!since) {
@@ -353,7 +356,9 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
         const JsonArray list = listUnder(*body, {QStringLiteral("data"), QStringLiteral("types")});
         co_await m_db.run([&](Session& s) {
             for (const JsonValue& item : list)
-                writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
+                pulled_figures::writeOrRefuse(
+                    s, QStringLiteral("subscription_types"), serverId(item),
+                    [&] { writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap); });
         });
         qCDebug(lcSync).noquote()
             << QStringLiteral("DataSync: synced %1 subscription types").arg(list.size());
@@ -396,20 +401,22 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
         };
         for (const JsonValue& item : *list) {
             const QString id = serverId(item);
-            TaxConfigurationsCompanion c;
-            c.name = plainOrObjectName(item, id);
-            c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
-            setWhenGiven(c.rate, number(item, QStringLiteral("rate")));
-            c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
-            c.isDefault = flag(item[QStringLiteral("is_default")]);
-            c.isActive = flag(item[QStringLiteral("is_active")]);
-            c.isInclusive = flag(item[QStringLiteral("is_inclusive")]);
-            c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
-            c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
-            c.synced = true;
-            upsertThroughMap(
-                s, TaxConfiguration::table(), map, id, c, now,
-                [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
+            pulled_figures::writeOrRefuse(s, QStringLiteral("tax_configurations"), id, [&] {
+                TaxConfigurationsCompanion c;
+                c.name = plainOrObjectName(item, id);
+                c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
+                setWhenGiven(c.rate, pulled_figures::amount(item, QStringLiteral("rate")));
+                c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
+                c.isDefault = flag(item[QStringLiteral("is_default")]);
+                c.isActive = flag(item[QStringLiteral("is_active")]);
+                c.isInclusive = flag(item[QStringLiteral("is_inclusive")]);
+                c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
+                c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
+                c.synced = true;
+                upsertThroughMap(
+                    s, TaxConfiguration::table(), map, id, c, now,
+                    [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
+            });
         }
     });
     m_timestamps.touch(timeKey);

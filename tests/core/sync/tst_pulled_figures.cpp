@@ -165,6 +165,18 @@ private slots:
                  "current_value": 1e13}, {"id": 6, "name": "Desk", "purchase_price": 1e19}]})")
             << "SELECT purchase_price, current_value FROM fixed_assets" << QList<double>{900, 800}
             << 2;
+        QTest::newRow("exchange rate")
+            << "currencies"
+            << "/currency/list"
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "USD", "exchange_rate": 3.75}]})")
+            << QByteArray(R"({"currencies": [{"id": 5, "code": "USD", "exchange_rate": 1e13}]})")
+            << "SELECT exchange_rate FROM currencies" << QList<double>{3.75} << 1;
+        QTest::newRow("tax rate") << "tax_configurations"
+                                  << "/tax-configurations"
+                                  << QByteArray(R"({"data": [{"id": 5, "rate": 15}]})")
+                                  << QByteArray(R"({"data": [{"id": 5, "rate": 1e19}]})")
+                                  << "SELECT rate FROM tax_configurations" << QList<double>{15}
+                                  << 1;
         QTest::newRow("contact balance")
             << "contacts"
             << "/contacts"
