@@ -449,6 +449,44 @@ private slots:
         }
     }
 
+    // A change queued before paths were built by segments holds the id as
+    // it came: one that steps elsewhere is never sent, and fails with the
+    // reason; one that stays a segment goes as it was stored.
+    void aQueuedPathWithAStepIsNotSent_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("two dots") << "/hr/salary/store/.." << false;
+        QTest::newRow("encoded dot") << "/hr/salary/store/%2E" << false;
+        QTest::newRow("empty segment") << "/hr/salary/store//x" << false;
+        QTest::newRow("a segment") << "/hr/salary/store/17" << true;
+    }
+    void aQueuedPathWithAStepIsNotSent() {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, sent);
+        Fixture f;
+        const QString salary = f.salary();
+        f.forgetQueue();
+        await(f.ctx.queue->enqueue({.entityType = "employee_salary",
+                                    .entityId = salary,
+                                    .operation = "update",
+                                    .payload = R"({"basic_salary":120})",
+                                    .endpoint = endpoint,
+                                    .method = "PUT"}));
+        f.ctx.api.server.clearRequests();
+        f.ctx.connectivitySource->goOnline();
+        await(f.ctx.engine().pushPending());
+        const auto requests = f.ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + endpoint);
+        QCOMPARE(requests.size(), sent ? 1 : 0);
+        const QList<SyncQueueData> queue = await(f.ctx.queue->getAll());
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(queue[0].status, QString(sent ? "completed" : "failed"));
+        if (!sent) {
+            QVERIFY(queue[0].errorMessage.value_or(QString()).contains("cannot carry"));
+            QCOMPARE(f.ctx.api.server.requests().size(),
+                     f.ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/sync/log").size());
+        }
+    }
+
     // Ids are read in one place for every pull and every answer: one a path
     // cannot carry names no record.
     void unreadableIdsNameNothing_data() {
