@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(first.date, QString("2025-03-02 10:00"));
         QVERIFY(first.isPending());
         QCOMPARE(first.unreadable, QString());
-        QVERIFY(!report.items.at(1).isPending());
+        // A status word means the same in any case.
+        QVERIFY(report.items.at(1).isPending());
         QCOMPARE(report.items.at(2).orderStatus, QString("completed"));
         QVERIFY(!report.items.at(2).isPending());
     }
@@ -344,7 +345,7 @@ private slots:
         QVERIFY(report.items.at(0).isDraft());
         QCOMPARE(report.items.at(0).supplierName, std::optional<QString>("Acme"));
         QCOMPARE(report.items.at(0).purchaseOrderId, QString("5"));
-        QVERIFY(!report.items.at(1).isDraft());
+        QVERIFY(report.items.at(1).isDraft());
         QVERIFY(!report.items.at(2).isDraft());
         QCOMPARE(report.items.at(2).invoiceStatus, QString("approved"));
         QVERIFY(!report.items.at(2).supplierName);

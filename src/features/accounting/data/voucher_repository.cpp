@@ -119,8 +119,7 @@ const ChangeRoute createRoute{.operation = QStringLiteral("create"),
 // which the push replaces after the creation has reached the server.
 QString actionPath(const QString& id, const std::optional<QString>& serverId,
                    const QString& action) {
-    return collection + QLatin1Char('/') + Endpoints::pathSegment(serverId.value_or(id)) +
-           QLatin1Char('/') + action;
+    return Endpoints::requiredPath({u"vouchers", serverId.value_or(id), action});
 }
 
 // Queues an approval or a reversal in the transaction that made it, to be
@@ -493,8 +492,7 @@ void VoucherRepository::removeDraftIn(Session& s, const Voucher& voucher) {
     if (!voucher.serverId)
         return;
     const ChangeRoute route{.operation = QStringLiteral("delete"),
-                            .endpoint = collection + QLatin1Char('/') +
-                                        Endpoints::pathSegment(*voucher.serverId),
+                            .endpoint = Endpoints::requiredPath({u"vouchers", *voucher.serverId}),
                             .method = QStringLiteral("DELETE")};
     queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher.serverId}});
 }
