@@ -219,7 +219,8 @@ private slots:
             for (const QString& module : std::as_const(modules))
                 if (location.startsWith(module) && module.size() > base.size())
                     base = module;
-            router().go(base);
+            if (router().stack() != QList<QString>{base})
+                router().go(base);
             router().push(location);
             QCOMPARE(router().stack().size(), 2);
             const QList<QToolButton*> back = visibleBackControls(root.get());
