@@ -8,6 +8,7 @@
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_chart_model.h"
 #include "features/dashboard/providers/dashboard_figures.h"
+#include "features/dashboard/ui/dashboard_texts.h"
 #include "support/db_test_support.h"
 #include "support/test_main.h"
 
@@ -508,23 +509,28 @@ private slots:
         QCOMPARE(curve.last(), points.last());
     }
 
+    // Every third hour on a twelve-hour clock, in the reading language.
     void hourLabels_data() {
+        QTest::addColumn<bool>("arabic");
         QTest::addColumn<int>("x");
         QTest::addColumn<QString>("label");
-        QTest::newRow("midnight") << 0 << "12am";
-        QTest::newRow("3") << 3 << "3am";
-        QTest::newRow("9") << 9 << "9am";
-        QTest::newRow("noon") << 12 << "12pm";
-        QTest::newRow("15") << 15 << "3pm";
-        QTest::newRow("21") << 21 << "9pm";
-        QTest::newRow("not a third hour") << 4 << "";
-        QTest::newRow("before") << -3 << "";
-        QTest::newRow("after") << 24 << "";
+        const auto rows = [](const char* language, bool arabic, const QStringList& labels) {
+            const QList<int> hours{0, 3, 9, 12, 15, 21, 4, -3, 24};
+            for (qsizetype i = 0; i < hours.size(); ++i)
+                QTest::addRow("%s %d", language, hours[i]) << arabic << hours[i] << labels[i];
+        };
+        rows("en", false, {"12am", "3am", "9am", "12pm", "3pm", "9pm", "", "", ""});
+        rows("ar", true,
+             {QString::fromUtf8("12 ص"), QString::fromUtf8("3 ص"), QString::fromUtf8("9 ص"),
+              QString::fromUtf8("12 م"), QString::fromUtf8("3 م"), QString::fromUtf8("9 م"), "", "",
+              ""});
     }
     void hourLabels() {
+        QFETCH(bool, arabic);
         QFETCH(int, x);
         QFETCH(QString, label);
-        QCOMPARE(dashboard_chart::hourLabel(x), label);
+        const DashboardTexts& texts = arabic ? DashboardTexts::arabic() : DashboardTexts::english();
+        QCOMPARE(dashboard_chart::hourLabel(x, texts.hourMorning, texts.hourEvening), label);
     }
 
     void totalPill_data() {
