@@ -49,7 +49,14 @@ struct Fixture {
     StatementRangeState range;
     Router router;
 
-    Fixture() { QLocale::setDefault(QLocale(QLocale::English)); }
+    // The vouchers' lines go to the receivables, the account a customer's
+    // statement reads.
+    Fixture() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        auto account = AccountsCompanion::insert("acc", "1130", "Receivables", "asset", "debit");
+        account.defaultFor = QStringLiteral("accounts_receivable");
+        await(sync.db.insert(sync.db.accounts(), account));
+    }
 
     QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
     void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,

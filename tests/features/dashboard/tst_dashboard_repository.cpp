@@ -129,8 +129,8 @@ private slots:
 
     // Today starts at local midnight and ends at the next; each day of the
     // series is 24 hours from its own, start inside and end outside. Every
-    // status but "cancelled" counts, a refund's negative amount too; only
-    // approved returns are taken off.
+    // status but "cancelled" counts, a refund's negative amount too, though a
+    // refund is no order; only approved returns are taken off.
     void todayAndTheWeekAtTheirEdges() {
         Fixture f;
         order(f.db, {.amount = 30, .createdAt = at(10, 0, 0, 0)});
@@ -151,11 +151,11 @@ private slots:
         f.salesReturn(4, at(9, 23, 59, 59));
 
         const DashboardStatsWithTrend trend = await(f.repository.getStatsWithTrend());
-        QCOMPARE(trend.stats.todayOrders, 2);
+        QCOMPARE(trend.stats.todayOrders, 1);
         QCOMPARE(trend.stats.todaySales, 30.0 - 5 - 10);
         QCOMPARE(trend.salesTrend, (QList<double>{11, 0, 0, -8, 0, 96, 15}));
-        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 2}));
-        QCOMPARE(trend.ordersChange, 100.0);
+        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 1}));
+        QCOMPARE(trend.ordersChange, 0.0);
         QCOMPARE(trend.salesChange, (15.0 - 96) / 96 * 100);
     }
 
