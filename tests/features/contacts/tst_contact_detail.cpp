@@ -235,6 +235,28 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
     }
 
+    // A receipt saved while the page is open, then its approval: the
+    // balance and the statement follow without the page opened again.
+    void theBalanceAndStatementFollowTheVouchers() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        auto screen = f.openLoaded(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::empty);
+
+        f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        QTRY_COMPARE(text(*screen, "balanceFigure"), QString("7.48"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
+        QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+
+        f.voucher(id, QDateTime::currentDateTime().addSecs(1), 0, 7.48);
+        QTRY_COMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(rows(*screen, "statementList"), 2);
+    }
+
     void narrowDetailsShowTheWholeBalanceBox() {
         Fixture f;
         const QString id = f.contact({.name = "Ann", .phone = "0551", .isCustomer = true});
