@@ -74,6 +74,12 @@ QCoro::Task<void> seedContacts(AppContext& context) {
                      {"JV", 250, 0, "Delivery charge", 9},
                      {"CN", 0, 120.5, "Returned items", 3},
                      {"ADJ", 45, 0, "", 1}};
+        // The lines stand on the receivables, the account a customer's
+        // statement reads.
+        auto receivables =
+            AccountsCompanion::insert("acc", "1130", "Receivables", "asset", "debit");
+        receivables.defaultFor = QStringLiteral("accounts_receivable");
+        s.insert(Account::table(), receivables);
         int n = 0;
         for (const auto& line : lines) {
             const QString id = QStringLiteral("v-%1").arg(++n);

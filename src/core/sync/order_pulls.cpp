@@ -112,6 +112,9 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
     c.couponCode = str(item, QStringLiteral("coupon_code"));
     setWhenGiven(c.couponDiscount,
                  pulled_figures::amount(item, QStringLiteral("order_coupon_discount_amount")));
+    // What was paid at the till, so that a sale made on another device stands
+    // as paid or on credit as it was made; a stored order keeps its own.
+    setWhenGiven(c.paidAmount, pulled_figures::amount(item, QStringLiteral("paid_amount")));
     c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
     c.synced = true;
     return c;

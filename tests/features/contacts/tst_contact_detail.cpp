@@ -49,7 +49,14 @@ struct Fixture {
     StatementRangeState range;
     Router router;
 
-    Fixture() { QLocale::setDefault(QLocale(QLocale::English)); }
+    // The vouchers' lines go to the receivables, the account a customer's
+    // statement reads.
+    Fixture() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        auto account = AccountsCompanion::insert("acc", "1130", "Receivables", "asset", "debit");
+        account.defaultFor = QStringLiteral("accounts_receivable");
+        await(sync.db.insert(sync.db.accounts(), account));
+    }
 
     QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
     void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
@@ -226,6 +233,28 @@ private slots:
         QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
         QCOMPARE(text(*screen, "balanceFigure"), QString("150.50"));
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
+    }
+
+    // A receipt saved while the page is open, then its approval: the
+    // balance and the statement follow without the page opened again.
+    void theBalanceAndStatementFollowTheVouchers() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        auto screen = f.openLoaded(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::empty);
+
+        f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        QTRY_COMPARE(text(*screen, "balanceFigure"), QString("7.48"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
+        QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+
+        f.voucher(id, QDateTime::currentDateTime().addSecs(1), 0, 7.48);
+        QTRY_COMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(rows(*screen, "statementList"), 2);
     }
 
     void narrowDetailsShowTheWholeBalanceBox() {

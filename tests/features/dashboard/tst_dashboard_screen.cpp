@@ -446,8 +446,8 @@ private slots:
 
     // One day's sales read the same on the order list's banner, the
     // dashboard's card and the daily sales report's day: the orders that are
-    // not cancelled (a refund takes its amount back) less the day's approved
-    // returns, 100 + 55.09 − 12 − 13 = 130.09 over three orders.
+    // not cancelled (a refund takes its amount back but is no order) less the
+    // day's approved returns, 100 + 55.09 − 12 − 13 = 130.09 over two orders.
     void todaysSalesAreOneFigureOnEveryScreen() {
         Shop shop;
         shop.fixture.feature<ReportsFeature>().clock().setSource([] { return now; });
@@ -471,13 +471,13 @@ private slots:
         std::unique_ptr<OrderListScreen> list(
             shop.fixture.feature<OrdersFeature>().makeOrderListScreen());
         list->show();
-        QTRY_COMPARE(list->findChild<QLabel*>("orderCountValue")->text(), QStringLiteral("3"));
+        QTRY_COMPARE(list->findChild<QLabel*>("orderCountValue")->text(), QStringLiteral("2"));
         QCOMPARE(list->findChild<QLabel*>("totalRevenueValue")->text(), QStringLiteral("130.09"));
 
         DashboardScreen* dashboard = shop.open(everyRoute);
         QCOMPARE(texts(dashboard, "statValue").at(0),
                  Formatters::amount(130.09, 2, Formatters::baseCurrencySymbol()));
-        QCOMPARE(texts(dashboard, "statValue").at(1), QStringLiteral("3"));
+        QCOMPARE(texts(dashboard, "statValue").at(1), QStringLiteral("2"));
 
         std::unique_ptr<QWidget> report(shop.fixture.router().buildScreen(
             *matchLocation(QStringLiteral("/reports/daily-sales"))));
@@ -486,7 +486,7 @@ private slots:
         QTRY_VERIFY(days->model() && days->model()->rowCount() == 2);
         const auto* model = static_cast<QStandardItemModel*>(days->model());
         QCOMPARE(model->item(0, 1)->text(), QStringLiteral("130.09"));
-        QVERIFY2(model->item(0, 0)->text().endsWith(QStringLiteral("3 orders")),
+        QVERIFY2(model->item(0, 0)->text().endsWith(QStringLiteral("2 orders")),
                  qPrintable(model->item(0, 0)->text()));
     }
 

@@ -519,13 +519,35 @@ QCoro::Task<QList<VoucherItem>> VoucherRepository::getVoucherItems(QString id) {
     return m_db.run([id](Session& s) { return itemsOf(s, id); });
 }
 
+namespace {
+
+std::optional<VoucherWithItems> voucherWithItems(Session& s, const QString& id) {
+    auto voucher = voucherById(s, id);
+    if (!voucher)
+        return std::nullopt;
+    VoucherWithItems read{*voucher, itemsOf(s, id)};
+    for (const ResultRow& row : s.customSelect(
+             QStringLiteral("SELECT id, name, name_ar FROM accounts WHERE id IN "
+                            "(SELECT account_id FROM voucher_items WHERE voucher_id = ?)"),
+             {id}))
+        read.accounts.insert(
+            row.text(QStringLiteral("id")),
+            {row.text(QStringLiteral("name")), row.textOrNull(QStringLiteral("name_ar"))});
+    return read;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithItems(QString id) {
-    return m_db.run([id](Session& s) -> std::optional<VoucherWithItems> {
-        auto voucher = voucherById(s, id);
-        if (!voucher)
-            return std::nullopt;
-        return VoucherWithItems{*voucher, itemsOf(s, id)};
-    });
+    return m_db.run([id](Session& s) { return voucherWithItems(s, id); });
+}
+
+std::unique_ptr<Watch<std::optional<VoucherWithItems>>>
+VoucherRepository::watchVoucherWithItems(QString id) {
+    return m_db.watch<std::optional<VoucherWithItems>>(
+        {Voucher::table().actualTableName(), VoucherItem::table().actualTableName(),
+         Account::table().actualTableName()},
+        [id](Session& s) { return voucherWithItems(s, id); });
 }
 
 namespace {

@@ -94,16 +94,11 @@ QList<QPointF> monotoneCurve(const QList<QPointF>& points, int steps) {
     return curve;
 }
 
-QString hourLabel(int x) {
+QString hourLabel(int x, const QString& morning, const QString& evening) {
     if (x < 0 || x > 23 || x % 3 != 0)
         return {};
-    if (x == 0)
-        return QStringLiteral("12am");
-    if (x < 12)
-        return QStringLiteral("%1am").arg(x);
-    if (x == 12)
-        return QStringLiteral("12pm");
-    return QStringLiteral("%1pm").arg(x - 12);
+    const int hour = x % 12 == 0 ? 12 : x % 12;
+    return (x < 12 ? morning : evening).arg(hour);
 }
 
 std::optional<TotalPill> totalPill(double current, double previous) {

@@ -34,8 +34,9 @@ bool hasSales(const QList<QPointF>& spots);
 // is cut into `steps` pieces; the points themselves are on it.
 QList<QPointF> monotoneCurve(const QList<QPointF>& points, int steps);
 
-// The hour axis: every third hour, "12am", "3am" … "9pm"; blank otherwise.
-QString hourLabel(int x);
+// The hour axis: every third hour on a twelve-hour clock, "%1" of `morning`
+// or `evening` the hour ("%1am": "12am", "3am" … "9pm"); blank otherwise.
+QString hourLabel(int x, const QString& morning, const QString& evening);
 
 // The total under the chart: none when neither period sold; the change
 // against the previous period only when that one sold.

@@ -102,6 +102,25 @@ ContactDetailScreen::ContactDetailScreen(Services services, QString id, QWidget*
     loadContact();
 }
 
+ContactDetailScreen::~ContactDetailScreen() = default;
+
+void ContactDetailScreen::followMoney() {
+    if (m_money)
+        return;
+    m_money = m_services.statements.watchMoney(m_id);
+    auto* live = m_money.get();
+    connect(live, &WatchBase::changed, this, [this, live] {
+        const QString now = live->value().value_or(QString());
+        // The first reading is what the page loaded with.
+        const bool moved = m_moneySeen && *m_moneySeen != now;
+        m_moneySeen = now;
+        if (moved && m_balance && m_statement) {
+            loadBalance();
+            loadStatement();
+        }
+    });
+}
+
 void ContactDetailScreen::buildFrame() {
     const ContactTexts& texts = ContactTexts::current();
     auto* layout = new QVBoxLayout(this);
@@ -205,6 +224,7 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     loadStatement();
     loadOrders();
     loadPurchases();
+    followMoney();
 }
 
 QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
@@ -304,6 +324,14 @@ void ContactDetailScreen::loadBalance() {
             wording->setObjectName(QStringLiteral("balanceWording"));
             look::setHue(wording, hue);
             column->addWidget(wording, 0, Qt::AlignHCenter);
+            // A balance read again takes the place of the one shown.
+            for (QFrame* shown : section->findChildren<QFrame*>(QStringLiteral("balanceBox"),
+                                                                Qt::FindDirectChildrenOnly)) {
+                if (shown == box)
+                    continue;
+                section->removeWidget(shown);
+                delete shown;
+            }
             section->addWidget(box);
             section->setCurrentWidget(box);
         },

@@ -463,9 +463,9 @@ void DashboardTrendCard::renderChart(const TrendSeries& series, bool day) {
     const DashboardTexts& texts = DashboardTexts::current();
     const QStringList weekdays{texts.monday, texts.tuesday,  texts.wednesday, texts.thursday,
                                texts.friday, texts.saturday, texts.sunday};
-    const auto label = [day, weekdays](int x) -> QString {
+    const auto label = [day, weekdays, &texts](int x) -> QString {
         if (day)
-            return dashboard_chart::hourLabel(x);
+            return dashboard_chart::hourLabel(x, texts.hourMorning, texts.hourEvening);
         return x >= 0 && x < 7 ? weekdays[x] : QString();
     };
     m_chart->setData(series.spots, series.previous, day ? 23 : 6, label,

@@ -256,6 +256,7 @@ SoldGoodsData readSoldGoods(const JsonValue& body) {
                                        stockUnits::largestQuantity);
         item.price =
             numbers.strict(line[QStringLiteral("price")], "price", 0.0, money::largestAmount);
+        item.unit = optionalText(line[QStringLiteral("unit")]);
         item.date = textOr(line[QStringLiteral("date")]);
         item.orderNumber = textOr(line[QStringLiteral("order_number")]);
         item.orderId = textOr(line[QStringLiteral("order_id")]);
