@@ -26,6 +26,7 @@
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ struct HrScreens {
             static_cast<S*>(app.router().buildScreen(*matchLocation(location))));
         screen->resize(900, 1000);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     std::optional<Attendance> dayOf(const QString& contactId) {
