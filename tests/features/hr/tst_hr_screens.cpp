@@ -20,6 +20,7 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
+#include "features/hr/ui/widgets/salary_card_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -33,6 +34,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -217,9 +220,17 @@ private slots:
         answerHrDialog("cancelButton");
         screen->confirmDelete(0);
         QCOMPARE(screen->model().rowCount(), 1);
+        // The card's menu offers the same deletion.
+        emit screen->findChild<SalaryCardDelegate*>()->menuRequested(
+            0, screen->mapToGlobal(QPoint(20, 20)));
+        QPointer<QMenu> menu = screen->findChild<QMenu*>("salaryMenu");
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
         answerHrDialog("confirmButton");
-        screen->confirmDelete(0);
+        menu->findChild<QAction*>("delete")->trigger();
         QTRY_COMPARE(screen->model().rowCount(), 0);
+        if (menu)
+            menu->close();
         Q_UNUSED(amal);
     }
 
