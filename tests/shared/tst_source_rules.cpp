@@ -56,8 +56,8 @@ const QRegularExpression fontSizeLiteral(QStringLiteral(
     R"(font-size|setPixelSize\s*\(\s*\d|setPointSizeF?\s*\(\s*\d|(point|pixel)Size(F)?\(\)\s*[-+*/])"));
 
 // An alpha written in the code rather than named by the theme
-// (look::translucent).
-const QRegularExpression alphaLiteral(QStringLiteral(R"(\bsetAlphaF\s*\([^;]*\d)"));
+// (look::translucent), as a fraction or as an integer out of 255.
+const QRegularExpression alphaLiteral(QStringLiteral(R"(\bsetAlphaF?\s*\([^;]*\d)"));
 
 // A status's stored text compared with a text: the words of the status tables
 // (core/data/status_table.h) and the server's names of an order on its way.
@@ -248,6 +248,11 @@ private slots:
             << "ground.setAlphaF(selected ? 0.08 : 0.04);" << false << false << true << false;
         QTest::newRow("alpha worked out") << "inactive.setAlphaF(0.4 + 0.6 * (dark ? 1 : 0.4));"
                                           << false << false << true << false;
+        QTest::newRow("integer alpha") << "hover.setAlpha(14);" << false << false << true << false;
+        QTest::newRow("integer alpha chosen")
+            << "ink.setAlpha(pressed ? 200 : 120);" << false << false << true << false;
+        QTest::newRow("integer alpha kept")
+            << "ink.setAlpha(ground.alpha());" << false << false << false << false;
         QTest::newRow("alpha scaled")
             << "glow.setAlphaF(glow.alphaF() * pulse);" << false << false << false << false;
         QTest::newRow("alpha role") << "look::translucent(colors.primary, look::Alpha::tint);"

@@ -16,6 +16,7 @@
 #include "shared/widgets/tap_frame.h"
 #include "shared/widgets/title_search.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -95,6 +96,7 @@ struct ScreensFixture {
         std::unique_ptr<VoucherListScreen> screen(accounting->makeVoucherListScreen());
         screen->resize(700, 800);
         screen->show();
+        watchViewModels(screen.get());
         settle(*screen);
         return screen;
     }

@@ -18,6 +18,7 @@
 #include "shared/widgets/status_pill.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ struct Fixture {
         if (!QTest::qWaitFor([&] { return screen->findChild<LoadStateStack*>("statementStates"); },
                              kTestWaitMs))
             qWarning("the contact was not read in time");
+        watchViewModels(screen.get());
         return screen;
     }
 };

@@ -601,7 +601,9 @@ private slots:
         QTest::addColumn<std::optional<Hue>>("hue");
         QTest::newRow("Delivered in capitals") << "Delivered" << std::optional<Hue>(Hue::green);
         QTest::newRow("pending") << "pending" << std::optional<Hue>(Hue::amber);
-        QTest::newRow("refunded") << "refunded" << std::optional<Hue>(Hue::red);
+        // A refund is drawn as the order pages draw it.
+        QTest::newRow("refunded") << "refunded" << std::optional<Hue>(Hue::amber);
+        QTest::newRow("cancelled") << "cancelled" << std::optional<Hue>(Hue::red);
         QTest::newRow("processing") << "processing" << std::optional<Hue>(Hue::blue);
         QTest::newRow("draft") << "draft" << std::optional<Hue>(Hue::slate);
         QTest::newRow("confirmed") << "confirmed" << std::optional<Hue>();

@@ -21,18 +21,22 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
+#include "features/hr/ui/widgets/salary_card_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +83,7 @@ struct HrScreens {
             static_cast<S*>(app.router().buildScreen(*matchLocation(location))));
         screen->resize(900, 1000);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     std::optional<Attendance> dayOf(const QString& contactId) {
@@ -217,9 +222,17 @@ private slots:
         answerHrDialog("cancelButton");
         screen->confirmDelete(0);
         QCOMPARE(screen->model().rowCount(), 1);
+        // The card's menu offers the same deletion.
+        emit screen->findChild<SalaryCardDelegate*>()->menuRequested(
+            0, screen->mapToGlobal(QPoint(20, 20)));
+        QPointer<QMenu> menu = screen->findChild<QMenu*>("salaryMenu");
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
         answerHrDialog("confirmButton");
-        screen->confirmDelete(0);
+        menu->findChild<QAction*>("delete")->trigger();
         QTRY_COMPARE(screen->model().rowCount(), 0);
+        if (menu)
+            menu->close();
         Q_UNUSED(amal);
     }
 

@@ -20,6 +20,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/model_watch.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -180,6 +181,7 @@ private slots:
         seedCatalogue(fixture.ctx().database());
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.show();
         QTRY_COMPARE(shownNames(screen), (QStringList{"Bread", "Coffee", "Tea"}));
         const QStringList texts = rowTexts(screen);
@@ -225,6 +227,7 @@ private slots:
         seedCatalogue(fixture.ctx().database());
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.resize(500, 500);
         screen.show();
         QTRY_COMPARE(screen.model().rowCount(), 3);
@@ -331,6 +334,7 @@ private slots:
         LowStockThresholdNotifier threshold(sync.preferences);
         ProductCategoryListProvider categories(repository);
         ProductListScreen screen({repository, sync.db, threshold, categories});
+        watchModel(&screen.model());
         screen.show();
         QTRY_VERIFY(visibleTexts(&screen).contains("No products found"));
         awaitTask(sync.service->syncEntityByName("products"));
@@ -343,6 +347,7 @@ private slots:
         AppFixture fixture;
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.show();
         auto* refresh = findVisible<QToolButton>(&screen, "refreshButton");
         QVERIFY(refresh);

@@ -3,6 +3,7 @@
 #include "core/data/document_numbers.h"
 #include "core/utils/formatters.h"
 #include "features/dashboard/data/dashboard_repository.h"
+#include "features/orders/data/order_status.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,16 +149,10 @@ Hue lowStockHue(double quantity) {
 }
 
 std::optional<Hue> statusHue(const QString& status) {
-    const QString s = status.toLower();
-    if (s == u"completed" || s == u"delivered")
-        return Hue::green;
-    if (s == u"pending")
-        return Hue::amber;
-    if (s == u"cancelled" || s == u"refunded")
-        return Hue::red;
-    if (s == u"processing")
-        return Hue::blue;
-    if (s == u"draft")
+    const std::optional<OrderStatus> known = orderStatusOf(status);
+    if (known && *known != OrderStatus::confirmed)
+        return statusRow(*known).hue;
+    if (status.compare(u"draft", Qt::CaseInsensitive) == 0)
         return Hue::slate;
     return std::nullopt;
 }

@@ -66,12 +66,11 @@ Hue expiryHue(int days);
 Hue lowStockHue(double quantity);
 
 // A status's hue in the status chart and the recent orders (read in lower
-// case): completed and delivered green, pending amber, cancelled and refunded
-// red, processing blue, draft slate; none for any other (the chart draws it in
-// the primary colour, the recent orders muted). These are the dashboard's own
-// colours, not OrderStatus's table: its chart and recent orders draw a refund
-// red beside the cancellations and a confirmed order in the primary colour,
-// where the order pages draw them amber and blue.
+// case): the hue of OrderStatus's table, as the order pages draw it, with two
+// of the dashboard's own: a draft slate, and a confirmed order (blue in the
+// table, as processing is) with none, so the chart draws it in the primary
+// colour apart from the orders being processed; none for any other text (the
+// chart draws it in the primary colour, the recent orders muted).
 std::optional<Hue> statusHue(const QString& status);
 
 // "#" and the first 8 characters of an order's id.

@@ -7,6 +7,7 @@
 #include "core/utils/log_categories.h"
 #include "features/accounting/providers/statement_range_state.h"
 #include "features/accounting/ui/widgets/statement_entry_card.h"
+#include "features/accounting/ui/widgets/statement_range_bar.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_balance_look.h"
@@ -19,7 +20,6 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_label.h"
-#include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -215,11 +215,7 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     arrange();
     m_states->showContent(false);
 
-    connect(&m_services.range, &StatementRangeState::changed, this, [this] {
-        renderRange();
-        loadStatement();
-    });
-    renderRange();
+    connect(&m_services.range, &StatementRangeState::changed, this, [this] { loadStatement(); });
     loadBalance();
     loadStatement();
     loadOrders();
@@ -390,25 +386,8 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     auto* tab = new QWidget;
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 8, 0, 0);
-    auto* rangeRow = new QHBoxLayout;
-    m_rangeButton = new LButton(texts.dateRange, LButtonVariant::outlined, tab);
-    m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
-    m_rangeButton->setIconName(QStringLiteral("date-range"));
-    connect(m_rangeButton, &QPushButton::clicked, this, [this] {
-        if (const auto picked = DateRangeDialog::pick(this, m_services.range.range()))
-            m_services.range.setRange(picked);
-    });
-    m_clearRange = new LButton(QString(), LButtonVariant::text, tab);
-    m_clearRange->setObjectName(QStringLiteral("clearRangeButton"));
-    m_clearRange->setIconName(QStringLiteral("close"));
-    m_clearRange->setToolTip(texts.cancel);
-    m_clearRange->setAccent(LButtonAccent::error);
-    connect(m_clearRange, &QPushButton::clicked, this,
-            [this] { m_services.range.setRange(std::nullopt); });
-    rangeRow->addWidget(m_rangeButton);
-    rangeRow->addWidget(m_clearRange);
-    rangeRow->addStretch(1);
-    column->addLayout(rangeRow);
+    column->addWidget(
+        new StatementRangeBar(m_services.range, StatementRangeBar::Fit::natural, tab));
 
     m_statement = new StatementListModel(this);
     auto* view = cardList(m_statement, new StatementEntryCard(this), tab);
@@ -421,11 +400,6 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     m_statementStates->setObjectName(QStringLiteral("statementStates"));
     column->addWidget(m_statementStates, 1);
     return tab;
-}
-
-void ContactDetailScreen::renderRange() {
-    m_rangeButton->setLabel(m_services.range.label(ContactTexts::current().dateRange));
-    m_clearRange->setVisible(m_services.range.range().has_value());
 }
 
 void ContactDetailScreen::loadStatement() {

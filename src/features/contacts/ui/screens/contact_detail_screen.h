@@ -63,7 +63,6 @@ private:
     void loadOrders();
     void loadPurchases();
     void followMoney();
-    void renderRange();
     void arrange();
 
     Services m_services;
@@ -79,8 +78,6 @@ private:
     QScrollArea* m_header = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_balance = nullptr;
-    LButton* m_rangeButton = nullptr;
-    LButton* m_clearRange = nullptr;
     StatementListModel* m_statement = nullptr;
     LoadStateStack* m_statementStates = nullptr;
     int m_statementLoad = 0;
