@@ -137,16 +137,21 @@ private slots:
         tzset();
     }
 
-    void chartsShareARowFrom600_data() {
+    // The statistic cards four in a row from a 600-wide window; the two
+    // charts side by side only where each keeps its texts whole.
+    void chartsShareARowWhereBothFit_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
-        QTest::newRow("phone") << 400 << false;
-        QTest::newRow("599") << 599 << false;
-        QTest::newRow("600") << 600 << true;
+        QTest::addColumn<bool>("fourCards");
+        QTest::newRow("phone") << 400 << false << false;
+        QTest::newRow("599") << 599 << false << false;
+        QTest::newRow("600") << 600 << false << true;
+        QTest::newRow("760") << 760 << true << true;
     }
-    void chartsShareARowFrom600() {
+    void chartsShareARowWhereBothFit() {
         QFETCH(int, width);
         QFETCH(bool, wide);
+        QFETCH(bool, fourCards);
         Shop shop;
         DashboardScreen* screen = shop.open(everyRoute, width);
         QTRY_COMPARE(screen->wide(), wide);
@@ -158,7 +163,7 @@ private slots:
         // Four statistic cards in a row, or two rows of two.
         auto* sales = shop.find<QWidget>("dashboardSalesCard");
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
-        QCOMPARE(sales->y() == customers->y(), wide);
+        QCOMPARE(sales->y() == customers->y(), fourCards);
         // The column fits the width: nothing scrolls sideways.
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
@@ -169,12 +174,15 @@ private slots:
     void statCardsShowTheirFiguresWhole_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<bool>("oneRow");
-        QTest::newRow("700 beside a menu") << 700 << false;
-        QTest::newRow("1366 beside a menu") << 1366 << true;
+        QTest::addColumn<bool>("chartsSideBySide");
+        QTest::newRow("700 beside a menu") << 700 << false << false;
+        QTest::newRow("800 beside a menu") << 800 << true << false;
+        QTest::newRow("1366 beside a menu") << 1366 << true << true;
     }
     void statCardsShowTheirFiguresWhole() {
         QFETCH(int, window);
         QFETCH(bool, oneRow);
+        QFETCH(bool, chartsSideBySide);
         Shop shop;
         order(shop.db(), {.amount = 1234567.89, .createdAt = now.addSecs(-3600)});
         DashboardScreen* screen = shop.open(everyRoute);
@@ -189,7 +197,7 @@ private slots:
         const auto giveBack = qScopeGuard([screen] { screen->setParent(nullptr); });
         host.resize(window, 800);
         host.show();
-        QTRY_VERIFY(screen->wide());
+        QTRY_COMPARE(screen->wide(), chartsSideBySide);
         auto* sales = shop.find<QWidget>("dashboardSalesCard");
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
         QTRY_VERIFY(sales->width() > 0);
