@@ -137,15 +137,16 @@ private slots:
         tzset();
     }
 
-    // The statistic cards four in a row from a 600-wide window; the two
-    // charts side by side only where each keeps its texts whole.
+    // The statistic cards four in a row where their captions and figures fit
+    // (in a window of 600 or more); the two charts side by side only where
+    // each keeps its texts whole.
     void chartsShareARowWhereBothFit_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<bool>("fourCards");
         QTest::newRow("phone") << 400 << false << false;
         QTest::newRow("599") << 599 << false << false;
-        QTest::newRow("600") << 600 << false << true;
+        QTest::newRow("600") << 600 << false << false;
         QTest::newRow("760") << 760 << true << true;
     }
     void chartsShareARowWhereBothFit() {
@@ -168,15 +169,15 @@ private slots:
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 
-    // Beside a side menu the statistic cards keep their figures whole: where
-    // four would cut a figure, fewer stand on a row and the rest wrap; with
+    // Beside a side menu the statistic cards keep their captions and figures
+    // whole: where four would cut one, fewer stand on a row and the rest wrap; with
     // the room of a wide window all four share one.
     void statCardsShowTheirFiguresWhole_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<bool>("oneRow");
         QTest::addColumn<bool>("chartsSideBySide");
         QTest::newRow("700 beside a menu") << 700 << false << false;
-        QTest::newRow("800 beside a menu") << 800 << true << false;
+        QTest::newRow("800 beside a menu") << 800 << false << false;
         QTest::newRow("1366 beside a menu") << 1366 << true << true;
     }
     void statCardsShowTheirFiguresWhole() {
@@ -202,9 +203,11 @@ private slots:
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
         QTRY_VERIFY(sales->width() > 0);
         QTRY_COMPARE(sales->y() == customers->y(), oneRow);
-        for (QLabel* value : screen->findChildren<QLabel*>("statValue"))
-            if (value->isVisibleTo(screen))
-                QVERIFY2(value->width() >= value->sizeHint().width(), qPrintable(value->text()));
+        for (const char* part : {"statValue", "statTitle"})
+            for (QLabel* label : screen->findChildren<QLabel*>(part))
+                if (label->isVisibleTo(screen))
+                    QTRY_VERIFY2(label->width() >= label->sizeHint().width(),
+                                 qPrintable(label->text()));
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 
