@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -376,10 +377,20 @@ private slots:
         QLineEdit field;
         QComboBox combo;
         combo.addItem("Flat");
+        // A date field with its calendar is drawn as one too.
+        QDateEdit date(QDate(2026, 12, 17));
+        date.setCalendarPopup(true);
+        date.setDisplayFormat("yyyy-MM-dd");
         QCOMPARE(combo.sizeHint().height(), field.sizeHint().height());
-        combo.resize(240, combo.sizeHint().height());
-        const QImage image = combo.grab().toImage();
-        QCOMPARE(image.pixelColor(120, image.height() / 2), ShellColors::current().inputFill);
+        for (QWidget* dropDown : {static_cast<QWidget*>(&combo), static_cast<QWidget*>(&date)}) {
+            const char* name = dropDown->metaObject()->className();
+            dropDown->resize(240, field.sizeHint().height());
+            const QImage image = dropDown->grab().toImage();
+            QVERIFY2(image.pixelColor(200, image.height() / 2) == ShellColors::current().inputFill,
+                     name);
+            // Outlined as the fields are, the corners rounded off.
+            QVERIFY2(image.pixelColor(0, 0) != ShellColors::current().border, name);
+        }
     }
 
     void searchReportsOncePerPause() {

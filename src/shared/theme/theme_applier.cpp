@@ -109,7 +109,6 @@ QLineEdit:focus { border: 2px solid %primary; padding: 10px 13px; }
 QLineEdit[error="true"] { border: 1px solid %error; }
 QLineEdit[error="true"]:focus { border: 2px solid %error; }
 QComboBox { font-size: %bodySizepx; }
-QDateTimeEdit { font-size: %bodySizepx; }
 QDateTimeEdit QLineEdit, QDateTimeEdit QLineEdit:focus { background: transparent; border: none;
     padding: 0; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
