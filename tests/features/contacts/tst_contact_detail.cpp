@@ -313,6 +313,33 @@ private slots:
         QCOMPARE(extra.value("contactName").toString(), QString("Ann"));
     }
 
+    // Back from a receipt the contact is read again: its details and tabs
+    // stand in the body's layout once each, on the tab that was open, none
+    // left over at the body's corner.
+    void backFromAReceiptKeepsOneSetOfTabs() {
+        Fixture f;
+        f.route("quick-receipt");
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        f.voucher(id, QDateTime::currentDateTime(), 100, 0);
+        auto screen = f.openLoaded(id);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        screen->findChild<QTabWidget*>("detailTabs")->setCurrentIndex(1);
+        QSignalSpy popped(&f.router, &Router::popped);
+        screen->findChild<LButton*>("receivePayment")->click();
+        f.router.pop();
+        QCOMPARE(popped.size(), 1);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        QTRY_COMPARE(screen->findChildren<QTabWidget*>("detailTabs").size(), 1);
+        QCOMPARE(screen->findChildren<QScrollArea*>("detailHeader").size(), 1);
+        auto* tabs = screen->findChild<QTabWidget*>("detailTabs");
+        QWidget* body = tabs->parentWidget();
+        QVERIFY(body->layout()->indexOf(tabs) >= 0);
+        QVERIFY(body->layout()->indexOf(screen->findChild<QScrollArea*>("detailHeader")) >= 0);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+    }
+
     void tabsShowTheirLinesOrTheirEmptyStates() {
         Fixture f;
         const QString id = f.contact({.name = "Ann", .isCustomer = true, .isSupplier = true});

@@ -177,6 +177,14 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     m_title->setText(readingName(contact));
     m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/edit/") + m_id));
 
+    // Read again (back from a page this one pushed): the new details and tabs
+    // take the old ones' places in the body's layout, on the tab that was open.
+    int openTab = 0;
+    if (m_bodyLayout) {
+        openTab = m_tabs->currentIndex();
+        delete m_header;
+        delete m_tabs;
+    }
     m_header = new QScrollArea(m_body);
     m_header->setObjectName(QStringLiteral("detailHeader"));
     m_header->setWidgetResizable(true);
@@ -207,15 +215,20 @@ void ContactDetailScreen::showContact(const Contact& contact) {
             loadPurchases();
     });
 
-    m_bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_tabs->setCurrentIndex(openTab);
+
+    if (!m_bodyLayout) {
+        m_bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_body);
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_bodyLayout->setSpacing(16);
+        connect(&m_services.range, &StatementRangeState::changed, this,
+                [this] { loadStatement(); });
+    }
     m_bodyLayout->addWidget(m_header);
     m_bodyLayout->addWidget(m_tabs, 1);
     arrange();
     m_states->showContent(false);
 
-    connect(&m_services.range, &StatementRangeState::changed, this, [this] { loadStatement(); });
     loadBalance();
     loadStatement();
     loadOrders();

@@ -197,8 +197,8 @@ void DashboardStatGrid::setColumns(int columns, int width) {
 }
 
 void DashboardStatGrid::fit() {
-    // A card needs its figure whole, and its change beside its week; its
-    // caption may be cut.
+    // A card needs its caption beside its icon, its figure, and its change
+    // beside its week, each whole.
     int needed = 0;
     for (const Card& card : m_card) {
         int bottom = 0;
@@ -206,7 +206,9 @@ void DashboardStatGrid::fit() {
              {static_cast<QWidget*>(card.badge), static_cast<QWidget*>(card.sparkline)})
             if (part->isVisibleTo(card.frame))
                 bottom += part->sizeHint().width() + 8;
-        needed = std::max(needed, cardInsets + std::max(card.value->sizeHint().width(), bottom));
+        const int top = card.title->sizeHint().width() + 8 + card.icon->width();
+        needed =
+            std::max(needed, cardInsets + std::max({top, card.value->sizeHint().width(), bottom}));
     }
     const int spacing = m_grid->horizontalSpacing();
     int columns = m_mostColumns;
