@@ -820,26 +820,41 @@ private slots:
     // a refund queued at the first priority, as the queue may still hold.
     void aSalesChangesReachTheServerInTheOrderMade_data() {
         QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("received");
         QTest::addColumn<bool>("withBatch");
-        const QList<QPair<const char*, QStringList>> orders = {
-            {"status change, then refund", {"status", "refund"}},
-            {"refund, then status change", {"refund", "status"}},
-            {"status change, then refund at 0", {"status", "refund at 0"}},
-            {"offline: sale, refund, status change", {"sale", "refund", "status"}},
-            {"offline: sale, status change, refund, status change",
-             {"sale", "status", "refund at 0", "status"}},
+        struct Case {
+            const char* name;
+            QStringList made;
+            QStringList received;
         };
-        for (const auto& [name, made] : orders) {
-            QTest::newRow(QByteArray(name) + ", beside a batch") << made << true;
-            QTest::newRow(QByteArray(name) + ", alone") << made << false;
+        const QList<Case> cases = {
+            {"status change, then refund", {"status", "refund"}, {"status", "refund"}},
+            {"refund, then status change", {"refund", "status"}, {"refund", "status"}},
+            {"status change, then refund at 0", {"status", "refund at 0"}, {"status", "refund"}},
+            {"offline: sale, refund, status change",
+             {"sale", "refund", "status"},
+             {"sale", "refund", "status"}},
+            {"offline: sale, status change, refund, status change",
+             {"sale", "status", "refund at 0", "status"},
+             {"sale", "status", "refund", "status"}},
+            // The sale's own request got no answer: its creation is queued
+            // after the refund made on it, and still goes first.
+            {"offline: refund, then the sale's creation queued",
+             {"refund", "sale", "status"},
+             {"sale", "refund", "status"}},
+        };
+        for (const Case& c : cases) {
+            QTest::newRow(QByteArray(c.name) + ", beside a batch") << c.made << c.received << true;
+            QTest::newRow(QByteArray(c.name) + ", alone") << c.made << c.received << false;
         }
     }
     void aSalesChangesReachTheServerInTheOrderMade() {
         QFETCH(QStringList, made);
+        QFETCH(QStringList, received);
         QFETCH(bool, withBatch);
         SyncTestContext ctx;
         ctx.signIn();
-        const bool offline = made.first() == "sale";
+        const bool offline = made.contains("sale");
         const QString sale = await(ctx.db->run([offline](Session& s) {
             const QString id = newId();
             auto row = OrdersCompanion::insert(id, 10.0);
@@ -868,12 +883,41 @@ private slots:
 
         await(ctx.engine().pushPending());
 
-        QStringList expected = made;
-        expected.replaceInStrings("refund at 0", "refund");
-        QCOMPARE(saleChangesAt(ctx.api.server), expected);
+        QCOMPARE(saleChangesAt(ctx.api.server), received);
         QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), withBatch ? 1 : 0);
         for (const auto& row : await(ctx.queue->getAll()))
             QCOMPARE(row.status, QString("completed"));
+    }
+
+    // An invoice (a plain creation a batch may carry) names its purchase
+    // order by the server id the order already has: it still reaches the
+    // server after the order's approval and receipt made before it.
+    void anInvoiceFollowsItsPurchaseOrdersEarlierChanges() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString order = await(ctx.db->run(
+            [](Session& s) { return purchaseOrder(s, contact(s, "3"), 1, QString("77")); }));
+        const QString invoice = newId();
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        for (const char* step : {"approve", "receive"})
+            await(ctx.queue->enqueue(change("purchase_order", order, "update", {},
+                                            "/purchase-order/" + order + "/" + step)));
+        await(ctx.queue->enqueue(change("purchase_invoice", invoice, "create",
+                                        {{"purchase_order_id", 77}}, "/purchase/invoice/store")));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+
+        await(ctx.engine().pushPending());
+
+        QStringList seen;
+        for (const auto& r : ctx.api.server.requests()) {
+            if (r.path == api + "/sync/batch")
+                for (const JsonValue& op : r.json()["operations"].toArray())
+                    seen.append(op["entity_type"].toString());
+            else if (r.path.startsWith(api + "/purchase"))
+                seen.append(r.path.section('/', -1));
+        }
+        QCOMPARE(seen, (QStringList{"brand", "brand", "approve", "receive", "store"}));
+        QCOMPARE(rowOf(ctx, invoice).status, QString("completed"));
     }
 
     // A change of a sale that stays unsent holds back the sale's later
