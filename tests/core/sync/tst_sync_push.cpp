@@ -41,6 +41,27 @@ SyncQueueData rowOf(SyncTestContext& ctx, const QString& entityId) {
     qFatal("no queue row");
 }
 
+// What reached the server of one sale's changes, in the order it arrived:
+// "sale" (its creation), "status" (a status change), "refund"; a batch's
+// operations count in their order in it.
+QStringList saleChangesAt(const FakeTenantServer& server) {
+    QStringList seen;
+    for (const auto& r : server.requests()) {
+        if (r.path == api + "/sync/batch") {
+            for (const JsonValue& op : r.json()["operations"].toArray())
+                if (op["entity_type"].toString() == "refund")
+                    seen.append("refund");
+        } else if (r.path == api + "/order/refund") {
+            seen.append("refund");
+        } else if (r.path.startsWith(api + "/order/details/")) {
+            seen.append("status");
+        } else if (r.path == api + "/pos/place/order") {
+            seen.append("sale");
+        }
+    }
+    return seen;
+}
+
 QList<RecordedRequest> writes(const FakeTenantServer& server) {
     QList<RecordedRequest> list;
     for (const auto& r : server.requests())
@@ -790,6 +811,151 @@ private slots:
             QCOMPARE(rowOf(ctx, id).status, QString("completed"));
         // The server kept the first batch: the second is applied once per local id.
         QCOMPARE(ctx.sync.applied().size(), 2);
+    }
+
+    // A sale's changes reach the server in the order they were made, batched
+    // or not, whatever their priorities: a refund (a plain creation a batch
+    // may carry) never overtakes the sale's creation or a status change made
+    // before it, nor does a status change overtake a refund. "refund at 0" is
+    // a refund queued at the first priority, as the queue may still hold.
+    void aSalesChangesReachTheServerInTheOrderMade_data() {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("received");
+        QTest::addColumn<bool>("withBatch");
+        struct Case {
+            const char* name;
+            QStringList made;
+            QStringList received;
+        };
+        const QList<Case> cases = {
+            {"status change, then refund", {"status", "refund"}, {"status", "refund"}},
+            {"refund, then status change", {"refund", "status"}, {"refund", "status"}},
+            {"status change, then refund at 0", {"status", "refund at 0"}, {"status", "refund"}},
+            {"offline: sale, refund, status change",
+             {"sale", "refund", "status"},
+             {"sale", "refund", "status"}},
+            {"offline: sale, status change, refund, status change",
+             {"sale", "status", "refund at 0", "status"},
+             {"sale", "status", "refund", "status"}},
+            // The sale's own request got no answer: its creation is queued
+            // after the refund made on it, and still goes first.
+            {"offline: refund, then the sale's creation queued",
+             {"refund", "sale", "status"},
+             {"sale", "refund", "status"}},
+        };
+        for (const Case& c : cases) {
+            QTest::newRow(QByteArray(c.name) + ", beside a batch") << c.made << c.received << true;
+            QTest::newRow(QByteArray(c.name) + ", alone") << c.made << c.received << false;
+        }
+    }
+    void aSalesChangesReachTheServerInTheOrderMade() {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, received);
+        QFETCH(bool, withBatch);
+        SyncTestContext ctx;
+        ctx.signIn();
+        const bool offline = made.contains("sale");
+        const QString sale = await(ctx.db->run([offline](Session& s) {
+            const QString id = newId();
+            auto row = OrdersCompanion::insert(id, 10.0);
+            if (!offline)
+                row.serverId = QString("501");
+            s.insert(Order::table(), row);
+            return id;
+        }));
+        if (withBatch) {
+            await(ctx.queue->enqueue(brandCreate(newId())));
+            await(ctx.queue->enqueue(brandCreate(newId())));
+        }
+        for (const QString& step : made) {
+            if (step == "sale")
+                await(ctx.queue->enqueue(change("order", sale, "create", {{"local_id", sale}},
+                                                "/pos/place/order", "POST", 0)));
+            else if (step == "status")
+                await(ctx.queue->enqueue(change("order", sale, "update",
+                                                {{"order_status", "confirmed"}},
+                                                "/order/details/" + sale, "PUT")));
+            else
+                await(ctx.queue->enqueue(change("refund", newId(), "create",
+                                                {{"original_order_id", sale}}, "/order/refund",
+                                                "POST", step == "refund at 0" ? 0 : 1)));
+        }
+
+        await(ctx.engine().pushPending());
+
+        QCOMPARE(saleChangesAt(ctx.api.server), received);
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), withBatch ? 1 : 0);
+        for (const auto& row : await(ctx.queue->getAll()))
+            QCOMPARE(row.status, QString("completed"));
+    }
+
+    // An invoice (a plain creation a batch may carry) names its purchase
+    // order by the server id the order already has: it still reaches the
+    // server after the order's approval and receipt made before it.
+    void anInvoiceFollowsItsPurchaseOrdersEarlierChanges() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString order = await(ctx.db->run(
+            [](Session& s) { return purchaseOrder(s, contact(s, "3"), 1, QString("77")); }));
+        const QString invoice = newId();
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        for (const char* step : {"approve", "receive"})
+            await(ctx.queue->enqueue(change("purchase_order", order, "update", {},
+                                            "/purchase-order/" + order + "/" + step)));
+        await(ctx.queue->enqueue(change("purchase_invoice", invoice, "create",
+                                        {{"purchase_order_id", 77}}, "/purchase/invoice/store")));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+
+        await(ctx.engine().pushPending());
+
+        QStringList seen;
+        for (const auto& r : ctx.api.server.requests()) {
+            if (r.path == api + "/sync/batch")
+                for (const JsonValue& op : r.json()["operations"].toArray())
+                    seen.append(op["entity_type"].toString());
+            else if (r.path.startsWith(api + "/purchase"))
+                seen.append(r.path.section('/', -1));
+        }
+        QCOMPARE(seen, (QStringList{"brand", "brand", "approve", "receive", "store"}));
+        QCOMPARE(rowOf(ctx, invoice).status, QString("completed"));
+    }
+
+    // A change of a sale that stays unsent holds back the sale's later
+    // changes with it, for a later pass; other changes go.
+    void aChangeLeftUnsentHoldsBackItsDocumentsLaterChanges() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString sale = await(ctx.db->run([](Session& s) {
+            const QString id = newId();
+            auto row = OrdersCompanion::insert(id, 10.0);
+            row.serverId = QString("501");
+            s.insert(Order::table(), row);
+            return id;
+        }));
+        const QString refund = newId();
+        await(ctx.queue->enqueue(change("order", sale, "update", {{"order_status", "confirmed"}},
+                                        "/order/details/" + sale, "PUT")));
+        await(ctx.queue->enqueue(
+            change("refund", refund, "create", {{"original_order_id", sale}}, "/order/refund")));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        bool busy = true;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.startsWith(api + "/order/details/") && busy)
+                return FakeSyncServer::Outcome::refused(
+                    FakeResponse::json(503, JsonObject{{"message", "busy"}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+
+        await(ctx.engine().pushPending());
+        QCOMPARE(saleChangesAt(ctx.api.server), QStringList{"status"});
+        QCOMPARE(rowOf(ctx, refund).status, QString("pending"));
+        QCOMPARE(rowOf(ctx, refund).retryCount, 0);
+        QCOMPARE(writes(ctx.api.server).size(), 2); // the status change and the brand
+
+        busy = false;
+        await(ctx.engine().pushPending());
+        QCOMPARE(saleChangesAt(ctx.api.server), (QStringList{"status", "status", "refund"}));
+        QCOMPARE(rowOf(ctx, refund).status, QString("completed"));
     }
 
     void documentsAreNeverBatched() {

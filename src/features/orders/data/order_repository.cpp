@@ -83,10 +83,12 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
 }
 
 const QString refundEntity = QStringLiteral("refund");
+// A refund changes its sale: it goes with the sale's other later changes
+// (its status changes), in the order they were made.
 const ChangeRoute refundRoute{.operation = QStringLiteral("create"),
                               .endpoint = QStringLiteral("/order/refund"),
                               .method = QStringLiteral("POST"),
-                              .priority = 0};
+                              .priority = 1};
 
 // Quantities are sums of reals: a refund that matches the sale to the last
 // few digits is whole.
@@ -461,10 +463,11 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
         stockMoves::move(s, item.productId, item.variantId,
                          item.quantity * item.conversionFactor.value_or(1.0), now);
 
+    // The sale itself has no change to send: the refund tells the server,
+    // and "refunded" is kept here while the refund is out.
     if (isFullyRefunded(s, orderId)) {
         OrdersCompanion sold;
         sold.orderStatus = statusWire(OrderStatus::refunded);
-        sold.synced = false;
         s.update(Order::table(), sold, QStringLiteral("id = ?"), {orderId});
     }
     queueChange(s, refundEntity, refundId, refundRoute,
