@@ -120,7 +120,7 @@ template <class F> QCoro::Task<void> writeOutcomes(AppDatabase& db, F work) {
     return db.run([work = std::move(work)](Session& s) { transactionWithoutDiskWait(s, work); });
 }
 
-// The documents a change belongs to, each as "kind/local id": its own record,
+// The documents a change belongs to, each as "kind:local id": its own record,
 // and the sale or purchase order it is made on (a refund's or return's sale,
 // an invoice's purchase order). A document named by its server id is found by
 // it; one not held here keeps the server id as its name.
@@ -140,7 +140,7 @@ const QList<NamedDocument>& namedDocuments() {
 }
 
 QStringList documentsOfIn(Session& s, const SyncQueueData& row) {
-    QStringList documents{row.entityType + QLatin1Char('/') + row.entityId};
+    QStringList documents{row.entityType + QLatin1Char(':') + row.entityId};
     const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
     if (!payload || !payload->isObject())
         return documents;
@@ -158,7 +158,7 @@ QStringList documentsOfIn(Session& s, const SyncQueueData& row) {
                          {id});
             id = isNull(local) ? QStringLiteral("server:") + id : sqlToText(local);
         }
-        const QString document = QString::fromLatin1(named.kind) + QLatin1Char('/') + id;
+        const QString document = QString::fromLatin1(named.kind) + QLatin1Char(':') + id;
         if (!documents.contains(document))
             documents.append(document);
     }
@@ -216,7 +216,7 @@ QList<SyncQueueData> PushPass::inMadeOrder(const QList<SyncQueueData>& claimed,
     const auto creates = [&](qsizetype i, const QString& document) {
         const SyncQueueData& row = claimed[i];
         return row.operation == QLatin1String("create") &&
-               document == row.entityType + QLatin1Char('/') + row.entityId;
+               document == row.entityType + QLatin1Char(':') + row.entityId;
     };
     for (auto it = byDocument.begin(); it != byDocument.end(); ++it) {
         QList<qsizetype>& chain = it.value();

@@ -105,7 +105,8 @@ QString homeLocation(const CurrentUserProfile& profile, const Router& router) {
 }
 
 int currentNavIndex(const QString& path) {
-    if (path == QLatin1String("/pos") || path.startsWith(QLatin1String("/pos/")))
+    // The point of sale and the pages under it have no item of the bar.
+    if (path.section(u'/', 1, 1) == QLatin1String("pos"))
         return -1;
     if (path.startsWith(QLatin1String("/orders")))
         return 1;

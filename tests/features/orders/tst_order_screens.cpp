@@ -173,10 +173,11 @@ private slots:
                .customerId = QStringLiteral("refund:sale")},
               {{.quantity = -1, .price = 30}});
         auto screen = f.list();
-        // Today's figures come in their own read.
-        QTRY_COMPARE(textOf(screen.get(), "orderCountValue"), QStringLiteral("2"));
+        // Today's figures come in their own read: the refund takes its
+        // amount back and is no order of its own.
+        QTRY_COMPARE(textOf(screen.get(), "orderCountValue"), QStringLiteral("1"));
         QCOMPARE(textOf(screen.get(), "totalRevenueValue"), QStringLiteral("70.00"));
-        QCOMPARE(textOf(screen.get(), "averageOrderValue"), QStringLiteral("35.00"));
+        QCOMPARE(textOf(screen.get(), "averageOrderValue"), QStringLiteral("70.00"));
         QCOMPARE(screen->list().rows().at(1).figures.itemCount, 2.5);
         // A status change elsewhere reaches the card without any action.
         await(f.orders->repository().updateStatus("sale", OrderStatus::cancelled));

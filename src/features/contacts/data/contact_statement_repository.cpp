@@ -20,10 +20,11 @@ namespace {
 // into, is no line of the contact's: each voucher shows once, by what it
 // moved on the contact's account.
 QString linesFrom() {
+    // Each line's account is read by its key: the chart is never read whole.
     return QStringLiteral("FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                          "WHERE v.contact_id = ?1 AND i.account_id IN (SELECT id FROM "
-                          "accounts WHERE default_for IN ('accounts_receivable', "
-                          "'accounts_payable') OR sub_type IN ('asset_receivable', "
+                          "JOIN accounts a ON a.id = i.account_id "
+                          "WHERE v.contact_id = ?1 AND (a.default_for IN ('accounts_receivable', "
+                          "'accounts_payable') OR a.sub_type IN ('asset_receivable', "
                           "'liability_payable')) AND v.status IN (") +
            countedVoucherStatuses + QLatin1Char(')');
 }
