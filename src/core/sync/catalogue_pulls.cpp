@@ -584,6 +584,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     // 25, for a few percent more time.
     const std::size_t productsPerWrite = since ? 1000 : 2000;
     ProductGroupWriter writer(m_db, productsPerWrite);
+    // Whether a received product's stock was held back: the server's value
+    // was not taken, so the pull time stays where it was and the next pull
+    // asks for that product again, once this till's orders are sent.
+    bool stockHeldBack = false;
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/product/list"),
@@ -598,7 +602,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             for (const JsonValue& item : page) {
                 try {
-                    writer.add(readProduct(item, m_maps, protectedServerIds, now));
+                    PulledProduct product = readProduct(item, m_maps, protectedServerIds, now);
+                    if (product.quantity && protectedServerIds.contains(product.serverId))
+                        stockHeldBack = true;
+                    writer.add(std::move(product));
                 } catch (const std::exception& error) {
                     qCDebug(lcSync).noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
@@ -613,6 +620,14 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [&](Session& s, const QSet<QString>& pulled) {
                 removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore,
                                          pulled);
+            },
+        .timeMayMove =
+            [&] {
+                if (stockHeldBack)
+                    qCDebug(lcSync).noquote()
+                        << QStringLiteral("DataSyncService: product stock held back for "
+                                          "unsent orders; products pull time kept");
+                return !stockHeldBack;
             },
     };
     auto run = runPagedPull(std::move(pull));
