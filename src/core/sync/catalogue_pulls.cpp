@@ -232,13 +232,17 @@ void fillProductInsert(ProductsCompanion& insert, double quantity) {
     fillWhenUnset(insert.discount, 0.0);
 }
 
-// The products sold in local orders the server has not received yet; the
-// pull keeps their stock quantity.
+// The products of local sales and refunds with a change the server has not
+// taken yet; the pull keeps their stock quantity. A sale refunded in full is
+// marked unsynced but sends nothing of its own: its refund's lines count
+// while the refund is out, and once it is answered the server's stock holds it.
 QSet<QString> pendingStockProductIds(Session& s) {
     QSet<QString> ids;
     const auto rows = s.customSelect(QStringLiteral(
         "SELECT DISTINCT i.product_id FROM order_items i JOIN orders o ON o.id = i.order_id "
-        "WHERE o.synced = 0 AND i.product_id <> ''"));
+        "WHERE o.synced = 0 AND i.product_id <> '' AND EXISTS (SELECT 1 FROM sync_queue q "
+        "WHERE q.entity_type IN ('order', 'refund') AND q.entity_id = o.id "
+        "AND q.status <> 'completed')"));
     for (const ResultRow& row : rows)
         ids.insert(row.text(QStringLiteral("product_id")));
     return ids;

@@ -106,6 +106,7 @@ private slots:
     void oneRowPerServerIdWhenAPushStoresItsIdDuringAPull_data();
     void oneRowPerServerIdWhenAPushStoresItsIdDuringAPull();
     void heldBackStockIsAskedForAgainOnceTheSalesAreSent();
+    void aSaleWithEveryChangeAnsweredHoldsNoStockBack();
 };
 
 void TestPullRaces::oneRowPerServerIdWhenAPushStoresItsIdDuringAPull_data() {
@@ -163,6 +164,8 @@ void TestPullRaces::heldBackStockIsAskedForAgainOnceTheSalesAreSent() {
         s.insert(Order::table(), OrdersCompanion::insert("sale", 10.0));
         s.insert(OrderItem::table(),
                  OrderItemsCompanion::insert("sale-line", "sale", "tea", "Tea", 1.0, 10.0));
+        s.insert(SyncQueueData::table(), SyncQueueCompanion::insert("order", "sale", "create", "{}",
+                                                                    "/order/store", "POST"));
     }));
     // The other till received 20 before this till's pull: the server lists
     // the product as changed then, and holds 25 - 1 once this till's sale
@@ -183,7 +186,8 @@ void TestPullRaces::heldBackStockIsAskedForAgainOnceTheSalesAreSent() {
     QCOMPARE(file.scalar("SELECT quantity FROM products"), QString("4.0"));
 
     // The push sends the sale.
-    QVERIFY(file.exec("UPDATE orders SET synced = 1, server_id = '900'"));
+    QVERIFY(file.exec("UPDATE orders SET synced = 1, server_id = '900'; "
+                      "UPDATE sync_queue SET status = 'completed'"));
     serverStock = 24.0;
     awaitTask(f.service->syncProducts());
     QCOMPARE(file.scalar("SELECT quantity FROM products"), QString("24.0"));
@@ -193,6 +197,37 @@ void TestPullRaces::heldBackStockIsAskedForAgainOnceTheSalesAreSent() {
     serverStock = 99.0;
     awaitTask(f.service->syncProducts());
     QCOMPARE(file.scalar("SELECT quantity FROM products"), QString("24.0"));
+}
+
+// A sale refunded in full reads unsynced, but its refund is answered: the
+// server's stock already holds both, and the pull takes it.
+void TestPullRaces::aSaleWithEveryChangeAnsweredHoldsNoStockBack() {
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        auto product = ProductsCompanion::insert("tea", "Tea", 10.0);
+        product.serverId = QString("100");
+        product.quantity = 5.0;
+        s.insert(Product::table(), product);
+        auto sale = OrdersCompanion::insert("sale", 10.0);
+        sale.serverId = QString("900");
+        sale.orderStatus = QString("refunded");
+        sale.synced = false;
+        s.insert(Order::table(), sale);
+        s.insert(OrderItem::table(),
+                 OrderItemsCompanion::insert("sale-line", "sale", "tea", "Tea", 1.0, 10.0));
+        auto refund =
+            SyncQueueCompanion::insert("refund", "refund", "create", "{}", "/order/refund", "POST");
+        refund.status = QString("completed");
+        s.insert(SyncQueueData::table(), refund);
+    }));
+    f.serve(
+        "/product/list",
+        listAnswer(QStringLiteral("products"),
+                   {JsonValue(JsonObject{
+                       {"id", 100}, {"name", "Tea"}, {"selling_price", 10}, {"quantity", 7}})}));
+    awaitTask(f.service->syncProducts());
+    RawSqlite file(f.file.path());
+    QCOMPARE(file.scalar("SELECT quantity FROM products"), QString("7.0"));
 }
 
 LUMORA_TEST_GUILESS_MAIN(TestPullRaces)
