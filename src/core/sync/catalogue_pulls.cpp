@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/web_address.h"
 
 #include "core/utils/log_categories.h"
@@ -200,10 +201,10 @@ ProductsCompanion productValues(const JsonValue& item, const DataSyncService::Id
     c.nameAr = title.ar ? title.ar : name.ar;
     const auto productCode = str(item, QStringLiteral("product_code"));
     c.code = productCode ? productCode : str(item, QStringLiteral("code"));
-    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
-    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, pulled_figures::amount(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, pulled_figures::amount(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.tax, pulled_figures::amount(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, pulled_figures::amount(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.categoryId = categoryLink(item, maps.categoryIdMap);
     c.brandId = brandLink(item, maps.brandIdMap);
@@ -278,11 +279,11 @@ ProductVariantsCompanion variantValues(const JsonValue& item, const QString& pro
     c.nameAr = str(item, QStringLiteral("name_ar"));
     c.code = str(item, QStringLiteral("product_code"));
     c.barcode = str(item, QStringLiteral("barcode"));
-    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenGiven(c.quantity, number(item, QStringLiteral("quantity")));
-    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
-    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, pulled_figures::amount(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, pulled_figures::amount(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.quantity, pulled_figures::quantity(item, QStringLiteral("quantity")));
+    setWhenGiven(c.tax, pulled_figures::amount(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, pulled_figures::amount(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
     c.image = imageOf(item);
@@ -336,7 +337,7 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.now = now;
     product.values = productValues(item, maps, product.now);
     product.serverId = serverId(item);
-    product.quantity = number(item, QStringLiteral("quantity"));
+    product.quantity = pulled_figures::quantity(item, QStringLiteral("quantity"));
     const JsonValue unit = item[QStringLiteral("unit_id")];
     if (!unit.isNull())
         product.unitId = lookUp(maps.unitIdMap, unit);
@@ -610,6 +611,9 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                     if (product.quantity && protectedServerIds.contains(product.serverId))
                         stockHeldBack = true;
                     writer.add(std::move(product));
+                } catch (const pulled_figures::UnreadableItem& unreadable) {
+                    // Told once the pull ends; the stored product stays.
+                    refuseLater({QStringLiteral("products"), serverId(item), unreadable.reason()});
                 } catch (const std::exception& error) {
                     qCDebug(lcSync).noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
@@ -680,7 +684,9 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                 const QSet<QString> protectedIds = variantsInOrders(s);
                 for (const JsonValue& item : page) {
                     if (item.isObject())
-                        upsertVariant(s, item, localOnly, protectedIds, now);
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            upsertVariant(s, item, localOnly, protectedIds, now);
+                        });
                 }
                 written = true;
             },
@@ -721,7 +727,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         return;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
-    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
+    const std::optional<double> quantity =
+        pulled_figures::quantity(item, QStringLiteral("quantity"));
 
     std::optional<QString> localId = lookUp(m_maps.variantIdMap, item[QStringLiteral("id")]);
     if (!localId) {

@@ -207,13 +207,43 @@ void DataSyncService::notifyRateLimited() const {
 }
 
 QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
+    std::exception_ptr failure;
     try {
         co_await (this->*pull)();
+        reportPull(kind, std::nullopt);
     } catch (const std::exception& error) {
         reportPull(kind, QString::fromUtf8(error.what()));
-        throw;
+        failure = std::current_exception();
     }
-    reportPull(kind, std::nullopt);
+    co_await reportRefusals();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DataSyncService::refuseUnreadableIds(const QString& kind,
+                                          const PayloadReaders::ListReading& reading) {
+    for (const QString& id : reading.unreadableIds)
+        refuseLater({kind, QLatin1Char('"') + id + QLatin1Char('"'),
+                     QStringLiteral("no record can have this id")});
+}
+
+QCoro::Task<void> DataSyncService::reportRefusals() {
+    QList<pulled_figures::Refusal> refused = std::exchange(m_refused, {});
+    try {
+        refused += co_await m_db.run(pulled_figures::takeRefusals);
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "DataSync: refusals not read: " +
+                                         QString::fromUtf8(error.what());
+    }
+    if (!onItemRefused || m_cancelled)
+        co_return;
+    for (const pulled_figures::Refusal& refusal : refused) {
+        try {
+            onItemRefused(refusal.kind, refusal.text());
+        } catch (...) {
+            // The activity log is informative only.
+        }
+    }
 }
 
 // The receivers' own errors never reach the pulls.

@@ -5,6 +5,7 @@
 #include "core/sync/inbound_sync.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pull_support.h"
+#include "core/sync/pulled_figures.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
 
@@ -52,6 +53,9 @@ public:
     // Told of every pull of a full sync: kind, record count (always 0), error text.
     std::function<void(const QString& kind, int count, const std::optional<QString>& error)>
         onPullLog;
+    // Told of every pulled item refused as unreadable (a figure beyond the
+    // writers' bounds), once its pull has ended: its kind and the text.
+    std::function<void(const QString& kind, const QString& text)> onItemRefused;
     // Handed the pulled currency list before it is written.
     std::function<void(const JsonArray& currencies)> onCurrencies;
     // Told of a rate limit that ended a pull of a full sync (the sync engine
@@ -149,6 +153,12 @@ private:
     void clearMaps();
     void notifyRateLimited() const;
     void reportPull(const QString& kind, const std::optional<QString>& error) const;
+    // A refusal made off the database's thread, told with the others.
+    void refuseLater(pulled_figures::Refusal refusal) { m_refused.append(std::move(refusal)); }
+    // Refuses the items a list reading skipped for an id no record can have.
+    void refuseUnreadableIds(const QString& kind, const PayloadReaders::ListReading& reading);
+    // Tells onItemRefused of every item refused since the last call.
+    QCoro::Task<void> reportRefusals();
     void handOverProfile(const JsonObject& profile) const;
     void handOverCurrencies(const JsonArray& currencies) const;
     // Categories, then, once they completed, their sub categories.
@@ -287,4 +297,5 @@ private:
     // every pause for good, so no pull resumes on a service that is gone.
     QObject m_lifetime;
     bool m_cancelled = false;
+    QList<pulled_figures::Refusal> m_refused;
 };

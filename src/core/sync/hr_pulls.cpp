@@ -6,6 +6,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -37,13 +38,13 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     EmployeeSalariesCompanion c;
     if (employee)
         c.contactId = *employee;
-    setWhenGiven(c.baseSalary, firstNumber(item, {QStringLiteral("basic_salary"),
-                                                  QStringLiteral("base_salary")}));
-    setWhenGiven(c.allowances, number(item, QStringLiteral("allowances")));
-    setWhenGiven(c.deductions, number(item, QStringLiteral("deductions")));
+    setWhenGiven(c.baseSalary, pulled_figures::firstAmount(item, {QStringLiteral("basic_salary"),
+                                                                  QStringLiteral("base_salary")}));
+    setWhenGiven(c.allowances, pulled_figures::amount(item, QStringLiteral("allowances")));
+    setWhenGiven(c.deductions, pulled_figures::amount(item, QStringLiteral("deductions")));
     c.paymentFrequency =
         str(item, QStringLiteral("payment_frequency")).value_or(QStringLiteral("monthly"));
-    c.active = item[QStringLiteral("status")] != JsonValue(QStringLiteral("inactive"));
+    c.active = statusWord(item, QStringLiteral("status"), {}) != QLatin1String("inactive");
     c.synced = true;
     c.updatedAt = now;
     if (stored) {
@@ -73,10 +74,10 @@ void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& conta
         c.date = *date;
     else if (!stored)
         c.date = now;
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("present"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("present"));
     c.checkIn = str(item, QStringLiteral("check_in"));
     c.checkOut = str(item, QStringLiteral("check_out"));
-    setWhenGiven(c.hoursWorked, number(item, QStringLiteral("hours_worked")));
+    setWhenGiven(c.hoursWorked, pulled_figures::amount(item, QStringLiteral("hours_worked")));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -118,14 +119,15 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         const JsonValue itemId = element[QStringLiteral("id")];
         c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
         // Amounts and days not read keep their stored values on update.
-        setWhenGiven(c.baseSalary, firstNumber(element, {QStringLiteral("basic_salary"),
-                                                         QStringLiteral("base_salary")}));
-        setWhenGiven(c.allowances, number(element, QStringLiteral("allowances")));
-        setWhenGiven(c.deductions, number(element, QStringLiteral("deductions")));
-        setWhenGiven(c.netSalary, number(element, QStringLiteral("net_salary")));
+        setWhenGiven(c.baseSalary,
+                     pulled_figures::firstAmount(
+                         element, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")}));
+        setWhenGiven(c.allowances, pulled_figures::amount(element, QStringLiteral("allowances")));
+        setWhenGiven(c.deductions, pulled_figures::amount(element, QStringLiteral("deductions")));
+        setWhenGiven(c.netSalary, pulled_figures::amount(element, QStringLiteral("net_salary")));
         setWhenGiven(c.daysWorked, integer(element[QStringLiteral("days_worked")]));
         setWhenGiven(c.daysAbsent, integer(element[QStringLiteral("days_absent")]));
-        c.status = str(element, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+        c.status = statusWord(element, QStringLiteral("status"), QStringLiteral("pending"));
         c.synced = true;
         if (stored) {
             s.update(PayrollItem::table(), c, QStringLiteral("id = ?"), {stored->id});
@@ -160,9 +162,9 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
         c.month = int(*month);
     if (year)
         c.year = int(*year);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
+    setWhenGiven(c.totalAmount, pulled_figures::firstAmount(item, {QStringLiteral("total_amount"),
+                                                                   QStringLiteral("total")}));
     c.synced = true;
     if (const auto written =
             updateStandingRow(s, Payroll::table().actualTableName(), payrolls, id,
@@ -203,7 +205,10 @@ QCoro::Task<void> DataSyncService::syncSalaries() {
             [&](const JsonArray& page) {
                 return commitUntilFailure(m_db, [&](Session& s) {
                     for (const JsonValue& item : page)
-                        allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            allNewWritten =
+                                writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
+                        });
                 });
             },
         // A salary skipped for an employee not known yet would never come
@@ -240,7 +245,9 @@ QCoro::Task<void> DataSyncService::syncAttendance() {
             [&](const JsonArray& page) {
                 return commitUntilFailure(m_db, [&](Session& s) {
                     for (const JsonValue& item : page)
-                        writeAttendance(s, item, m_maps.contactIdMap);
+                        pulled_figures::writeOrRefuse(
+                            s, QStringLiteral("attendance"), serverId(item),
+                            [&] { writeAttendance(s, item, m_maps.contactIdMap); });
                 });
             },
     };
@@ -276,9 +283,11 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
                 return commitUntilFailure(m_db, [&](Session& s) {
                     const LocalKnowledge kept(s, Payroll::table().actualTableName());
                     for (const JsonValue& item : page)
-                        allItemsWritten =
-                            writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) &&
-                            allItemsWritten;
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            allItemsWritten =
+                                writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) &&
+                                allItemsWritten;
+                        });
                 });
             },
         .timeMayMove =

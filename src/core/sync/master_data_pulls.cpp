@@ -4,6 +4,7 @@
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -65,7 +66,8 @@ CurrenciesCompanion currencyValues(const JsonValue& item) {
     }
     // A rate not read keeps the stored rate, and with it whether the currency
     // is the base one, unless the item says so; an insert takes 1.
-    const std::optional<double> rate = number(item, QStringLiteral("exchange_rate"));
+    const std::optional<double> rate =
+        pulled_figures::amount(item, QStringLiteral("exchange_rate"));
     setWhenGiven(c.exchangeRate, rate);
     const bool markedBase = isOneOrTrue(item[QStringLiteral("is_base")]) ||
                             isOneOrTrue(item[QStringLiteral("is_default")]);
@@ -110,7 +112,7 @@ void writeSubscriptionType(Session& s, const JsonValue& item, ServerIdMap& map) 
     c.name = names.en ? *names.en : str(item, nameKey).value_or(QString());
     c.nameAr = names.ar.value_or(QString());
     c.description = str(item, QStringLiteral("description"));
-    c.defaultAmount = requiredNumber(item, QStringLiteral("default_amount"), 0.0);
+    c.defaultAmount = pulled_figures::requiredAmount(item, QStringLiteral("default_amount"), 0.0);
     c.defaultBillingCycle =
         str(item, QStringLiteral("default_billing_cycle")).value_or(QStringLiteral("monthly"));
     c.defaultCycleDays = requiredInteger(item, QStringLiteral("default_cycle_days"));
@@ -201,7 +203,7 @@ void writeTaxConfiguration(Session& s, const JsonValue& item, ServerIdMap& map,
     TaxConfigurationsCompanion c;
     c.name = plainOrObjectName(item, id);
     c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
-    setWhenGiven(c.rate, number(item, QStringLiteral("rate")));
+    setWhenGiven(c.rate, pulled_figures::amount(item, QStringLiteral("rate")));
     c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
     c.isDefault = flag(item[QStringLiteral("is_default")]);
     c.isActive = flag(item[QStringLiteral("is_active")]);
@@ -253,17 +255,19 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     // An update keeps the stored date when the item carries no usable one.
     if (purchaseDate)
         c.purchaseDate = *purchaseDate;
-    const std::optional<double> purchasePrice = number(item, QStringLiteral("purchase_price"));
+    const std::optional<double> purchasePrice =
+        pulled_figures::amount(item, QStringLiteral("purchase_price"));
     setWhenGiven(c.purchasePrice, purchasePrice);
-    setWhenGiven(c.salvageValue, number(item, QStringLiteral("salvage_value")));
+    setWhenGiven(c.salvageValue, pulled_figures::amount(item, QStringLiteral("salvage_value")));
     c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
     c.depreciationMethod =
         str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
-    const std::optional<double> currentValue = number(item, QStringLiteral("current_value"));
+    const std::optional<double> currentValue =
+        pulled_figures::amount(item, QStringLiteral("current_value"));
     setWhenGiven(c.currentValue, currentValue ? currentValue : purchasePrice);
     setWhenGiven(c.accumulatedDepreciation,
-                 number(item, QStringLiteral("accumulated_depreciation")));
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+                 pulled_figures::amount(item, QStringLiteral("accumulated_depreciation")));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
@@ -291,13 +295,17 @@ QCoro::Task<void> DataSyncService::syncRoles() {
 }
 
 QCoro::Task<void> DataSyncService::syncFixedAssets() {
-    SimplePull pull{.timeKey = QStringLiteral("fixed_assets"),
-                    .path = QStringLiteral("/asset/list"),
-                    .limit = 500,
-                    .listKey = QStringLiteral("assets"),
-                    .tableName = FixedAsset::table().actualTableName(),
-                    .emptyListEnds = true,
-                    .write = writeFixedAsset};
+    SimplePull pull{
+        .timeKey = QStringLiteral("fixed_assets"),
+        .path = QStringLiteral("/asset/list"),
+        .limit = 500,
+        .listKey = QStringLiteral("assets"),
+        .tableName = FixedAsset::table().actualTableName(),
+        .emptyListEnds = true,
+        .write = [](Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+            pulled_figures::writeOrRefuse(s, QStringLiteral("fixed_assets"), serverId(item),
+                                          [&] { writeFixedAsset(s, item, map, now); });
+        }};
     co_await runSimplePull(std::move(pull));
 }
 
@@ -331,17 +339,19 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
                 fillServerIdMap(s, Currency::table(), map);
                 for (const JsonValue& item : currencies) {
                     const QString id = serverId(item);
-                    CurrenciesCompanion c = currencyValues(item);
-                    const auto found = map.constFind(id);
-                    if (found != map.constEnd() &&
-                        s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
-                        continue;
-                    c.id = newLocalId();
-                    c.serverId = id;
-                    c.createdAt = now;
-                    fillWhenUnset(c.exchangeRate, 1.0);
-                    fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
-                    s.insert(Currency::table(), c);
+                    pulled_figures::writeOrRefuse(s, QStringLiteral("currencies"), id, [&] {
+                        CurrenciesCompanion c = currencyValues(item);
+                        const auto found = map.constFind(id);
+                        if (found != map.constEnd() &&
+                            s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
+                            return;
+                        c.id = newLocalId();
+                        c.serverId = id;
+                        c.createdAt = now;
+                        fillWhenUnset(c.exchangeRate, 1.0);
+                        fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
+                        s.insert(Currency::table(), c);
+                    });
                 }
             });
         },
@@ -400,7 +410,9 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
             [&](const JsonArray& page) {
                 return m_db.run([&](Session& s) {
                     for (const JsonValue& item : page)
-                        writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
+                        pulled_figures::writeOrRefuse(
+                            s, kind, serverId(item),
+                            [&] { writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap); });
                 });
             },
     };
@@ -429,7 +441,9 @@ QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
         .writePage =
             [&](Session& s, const JsonArray& page) {
                 for (const JsonValue& item : page)
-                    writeTaxConfiguration(s, item, configurations, m_maps.accountIdMap, now);
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeTaxConfiguration(s, item, configurations, m_maps.accountIdMap, now);
+                    });
             },
     };
     auto run = runPagedPull(std::move(pull));

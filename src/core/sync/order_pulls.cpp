@@ -4,6 +4,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include <QDebug>
 #include <QSet>
@@ -84,18 +85,24 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
     OrdersCompanion c;
     c.serverId = serverId;
     // Amounts not read keep their stored values; an insert fills them in.
-    setWhenGiven(c.orderAmount, firstNumber(item, {QStringLiteral("order_total"),
-                                                   QStringLiteral("order_amount")}));
-    setWhenGiven(c.totalTax, number(item, QStringLiteral("order_tax")));
-    setWhenGiven(c.totalDiscount, firstNumber(item, {QStringLiteral("discount"),
-                                                     QStringLiteral("order_extra_discount")}));
-    c.orderStatus = str(item, QStringLiteral("order_status")).value_or(QStringLiteral("completed"));
+    setWhenGiven(c.orderAmount,
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("order_total"), QStringLiteral("order_amount")}));
+    setWhenGiven(c.totalTax, pulled_figures::amount(item, QStringLiteral("order_tax")));
+    setWhenGiven(c.totalDiscount,
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("discount"), QStringLiteral("order_extra_discount")}));
+    c.orderStatus = statusWord(item, QStringLiteral("order_status"), QStringLiteral("completed"));
     c.paymentMethod = str(item, QStringLiteral("payment_method")).value_or(QStringLiteral("cash"));
     c.customerId = std::nullopt;
     if (const auto customer = objectId(item, QStringLiteral("customer")))
         c.customerId = linked(contacts, *customer);
     c.couponCode = str(item, QStringLiteral("coupon_code"));
-    setWhenGiven(c.couponDiscount, number(item, QStringLiteral("order_coupon_discount_amount")));
+    setWhenGiven(c.couponDiscount,
+                 pulled_figures::amount(item, QStringLiteral("order_coupon_discount_amount")));
+    // What was paid at the till, so that a sale made on another device stands
+    // as paid or on credit as it was made; a stored order keeps its own.
+    setWhenGiven(c.paidAmount, pulled_figures::amount(item, QStringLiteral("paid_amount")));
     c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
     c.synced = true;
     return c;
@@ -109,13 +116,14 @@ std::optional<QString> variantName(Session& s, const QString& variantId) {
     return rows.front().text(QStringLiteral("name"));
 }
 
-// The lines are written only with a new order; a stored order keeps its own.
-void insertLines(Session& s, const JsonValue& item, const QString& orderId,
-                 const DataSyncService::IdMaps& maps) {
+// The lines of a new order, read before anything of it is written; a stored
+// order keeps its own.
+QList<OrderItemsCompanion> readLines(Session& s, const JsonValue& item,
+                                     const DataSyncService::IdMaps& maps) {
+    QList<OrderItemsCompanion> lines;
     for (const JsonValue& line : linesOf(item, {QStringLiteral("order_details")})) {
         OrderItemsCompanion c;
         c.id = newLocalId();
-        c.orderId = orderId;
         c.productId =
             linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
         const JsonValue variant = line[QStringLiteral("variant_id")];
@@ -129,19 +137,22 @@ void insertLines(Session& s, const JsonValue& item, const QString& orderId,
                 name += QStringLiteral(" - ") + *suffix;
         }
         c.productName = name;
-        c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
-        c.price = firstNumber(line, {QStringLiteral("base_price"), QStringLiteral("price")})
+        c.quantity = pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
+        c.price = pulled_figures::firstAmount(
+                      line, {QStringLiteral("base_price"), QStringLiteral("price")})
                       .value_or(0.0);
-        c.purchasePrice =
-            firstNumber(line, {QStringLiteral("cost_price"), QStringLiteral("purchase_price")})
-                .value_or(0.0);
-        c.tax = firstNumber(line, {QStringLiteral("total_tax"), QStringLiteral("base_tax")})
+        c.purchasePrice = pulled_figures::firstAmount(line, {QStringLiteral("cost_price"),
+                                                             QStringLiteral("purchase_price")})
+                              .value_or(0.0);
+        c.tax = pulled_figures::firstAmount(
+                    line, {QStringLiteral("total_tax"), QStringLiteral("base_tax")})
                     .value_or(0.0);
-        c.discount =
-            firstNumber(line, {QStringLiteral("total_discount"), QStringLiteral("base_discount")})
-                .value_or(0.0);
-        s.insert(OrderItem::table(), c);
+        c.discount = pulled_figures::firstAmount(
+                         line, {QStringLiteral("total_discount"), QStringLiteral("base_discount")})
+                         .value_or(0.0);
+        lines.append(std::move(c));
     }
+    return lines;
 }
 
 // An order known here (by server id or by its echoed local id) gets the pulled header, its
@@ -186,6 +197,7 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
         return;
     }
 
+    QList<OrderItemsCompanion> lines = readLines(s, item, maps);
     const QString newId = newLocalId();
     c.id = newId;
     c.createdAt = createdAt;
@@ -195,7 +207,10 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     fillWhenUnset(c.couponDiscount, 0.0);
     s.insert(Order::table(), c);
     local.ids.insert(serverId, newId);
-    insertLines(s, item, newId, maps);
+    for (OrderItemsCompanion& line : lines) {
+        line.orderId = newId;
+        s.insert(OrderItem::table(), line);
+    }
     // Also links the refunds pulled before this sale.
     linkRefund(newId);
 }
@@ -239,7 +254,9 @@ QCoro::Task<void> DataSyncService::syncOrders() {
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, Order::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeOrder(s, item, local, m_maps, kept);
+                    pulled_figures::writeOrRefuse(s, timeKey, orderServerId(item), [&] {
+                        writeOrder(s, item, local, m_maps, kept);
+                    });
             },
         .removeUnpulled = removeUnpulledOrders,
     };

@@ -91,6 +91,7 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                 break;
             }
             const ListReading reading = pull.items(body);
+            refuseUnreadableIds(pull.kind, reading);
             if (isMalformedList(reading, pull.kind))
                 break;
             const std::optional<JsonArray>& list = reading.items;

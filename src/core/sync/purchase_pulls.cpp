@@ -5,6 +5,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -28,14 +29,15 @@ PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString
     c.poNumber = firstText(item, {QStringLiteral("po_number"), QStringLiteral("reference_no")})
                      .value_or(serverId);
     c.supplierId = supplierOf(item, contacts);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    c.invoiceStatus = str(item, QStringLiteral("invoice_status")).value_or(QStringLiteral("no"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
+    c.invoiceStatus = statusWord(item, QStringLiteral("invoice_status"), QStringLiteral("no"));
     if (const auto date = firstDate(item, {QStringLiteral("date"), QStringLiteral("created_at")}))
         c.date = *date;
     c.notes = str(item, QStringLiteral("notes"));
     // A total not read keeps the stored one; an insert fills it in.
     setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
     c.synced = true;
     return c;
 }
@@ -46,19 +48,24 @@ void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& 
     const JsonArray lines = linesOf(item, {QStringLiteral("purchase_order_items"),
                                            QStringLiteral("items"), QStringLiteral("details")});
     for (const JsonValue& line : lines) {
-        const double quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
-        const double unitPrice = number(line, QStringLiteral("unit_price")).value_or(0.0);
+        const double quantity =
+            pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
+        const double unitPrice =
+            pulled_figures::amount(line, QStringLiteral("unit_price")).value_or(0.0);
         PurchaseOrderItemsCompanion c;
         c.id = newLocalId();
         c.purchaseOrderId = orderId;
         c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
         c.quantity = quantity;
         c.unitPrice = unitPrice;
-        c.tax = number(line, QStringLiteral("tax")).value_or(0.0);
-        c.discount = number(line, QStringLiteral("discount")).value_or(0.0);
-        c.total = number(line, QStringLiteral("total")).value_or(quantity * unitPrice);
-        c.receivedQuantity = number(line, QStringLiteral("received_quantity")).value_or(0.0);
-        c.qtyInvoiced = number(line, QStringLiteral("qty_invoiced")).value_or(0.0);
+        c.tax = pulled_figures::amount(line, QStringLiteral("tax")).value_or(0.0);
+        c.discount = pulled_figures::amount(line, QStringLiteral("discount")).value_or(0.0);
+        c.total =
+            pulled_figures::amount(line, QStringLiteral("total")).value_or(quantity * unitPrice);
+        c.receivedQuantity =
+            pulled_figures::quantity(line, QStringLiteral("received_quantity")).value_or(0.0);
+        c.qtyInvoiced =
+            pulled_figures::quantity(line, QStringLiteral("qty_invoiced")).value_or(0.0);
         s.insert(PurchaseOrderItem::table(), c);
     }
 }
@@ -138,7 +145,7 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
         firstDate(item, {QStringLiteral("received_date"), QStringLiteral("created_at")});
     if (receivedDate)
         c.receivedDate = *receivedDate;
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
 
@@ -184,7 +191,9 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, PurchaseOrder::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writePurchaseOrder(s, item, orders, m_maps, kept);
+                    pulled_figures::writeOrRefuse(
+                        s, QStringLiteral("purchase_orders"), serverId(item),
+                        [&] { writePurchaseOrder(s, item, orders, m_maps, kept); });
             },
         .removeUnpulled = removeUnpulledPurchaseOrders,
     };
@@ -216,7 +225,8 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
         .writePage =
             [&](Session& s, const JsonArray& page) {
                 for (const JsonValue& item : page)
-                    writeNote(s, item, run, m_maps, runTime);
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item),
+                                                  [&] { writeNote(s, item, run, m_maps, runTime); });
             },
     };
     auto paging = runPagedPull(std::move(pull));

@@ -4,6 +4,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -49,9 +50,9 @@ CountedLine countedLine(const JsonValue& line, const DataSyncService::IdMaps& ma
     const JsonValue variant = line[QStringLiteral("variant_id")];
     c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
     c.name = lineName(line);
-    c.systemQuantity = number(line, QStringLiteral("system_quantity"));
-    c.countedQuantity = number(line, QStringLiteral("physical_quantity"));
-    c.variance = number(line, QStringLiteral("variance"));
+    c.systemQuantity = pulled_figures::quantity(line, QStringLiteral("system_quantity"));
+    c.countedQuantity = pulled_figures::quantity(line, QStringLiteral("physical_quantity"));
+    c.variance = pulled_figures::quantity(line, QStringLiteral("variance"));
     return c;
 }
 
@@ -125,7 +126,7 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
     c.serverId = serverId;
     c.reference = firstText(item, {QStringLiteral("reference_number"), QStringLiteral("reference")})
                       .value_or(serverId);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("in_progress"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("in_progress"));
     c.notes = str(item, QStringLiteral("notes"));
     // A stock take without a usable date keeps its stored one.
     const auto date = firstDate(item, {QStringLiteral("started_at"), QStringLiteral("created_at")});
@@ -187,7 +188,9 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, StockTake::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
+                    });
             },
     };
     auto run = runPagedPull(std::move(pull));

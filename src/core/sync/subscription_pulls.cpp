@@ -5,6 +5,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -40,21 +41,21 @@ void writeSubscription(Session& s, const JsonValue& item, DataSyncService::IdMap
     c.subscriptionTypeId =
         linkedId(maps.subscriptionTypeIdMap, item[QStringLiteral("subscription_type_id")]);
     c.contactId = linkedId(maps.contactIdMap, item[QStringLiteral("contact_id")]);
-    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
+    c.amount = pulled_figures::requiredAmount(item, QStringLiteral("amount"), 0.0);
     c.billingCycle = str(item, QStringLiteral("billing_cycle")).value_or(QStringLiteral("monthly"));
     c.cycleDays = requiredInteger(item, QStringLiteral("cycle_days"));
     c.startDate = requiredDate(item, QStringLiteral("start_date"), stored.has_value(), now);
     c.endDate = parseDate(item[QStringLiteral("end_date")]);
     c.nextBillingDate =
         requiredDate(item, QStringLiteral("next_billing_date"), stored.has_value(), now);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.autoRenew = flag(item[QStringLiteral("auto_renew")]);
     const JsonValue customFields = item[QStringLiteral("custom_fields")];
     c.customFields = customFields.isObject()
                          ? std::optional(QString::fromUtf8(customFields.serialize()))
                          : str(customFields);
-    c.totalBilled = requiredNumber(item, QStringLiteral("total_billed"), 0.0);
-    c.totalPaid = requiredNumber(item, QStringLiteral("total_paid"), 0.0);
+    c.totalBilled = pulled_figures::requiredAmount(item, QStringLiteral("total_billed"), 0.0);
+    c.totalPaid = pulled_figures::requiredAmount(item, QStringLiteral("total_paid"), 0.0);
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -82,8 +83,8 @@ void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdM
     c.subscriptionId = linkedId(subscriptions, item[QStringLiteral("subscription_id")]);
     c.billingDate = requiredDate(item, QStringLiteral("billing_date"), stored.has_value(), now);
     c.dueDate = requiredDate(item, QStringLiteral("due_date"), stored.has_value(), now);
-    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+    c.amount = pulled_figures::requiredAmount(item, QStringLiteral("amount"), 0.0);
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("pending"));
     // The server's voucher ids, as sent.
     c.voucherId = str(item, QStringLiteral("voucher_id"));
     c.paymentVoucherId = str(item, QStringLiteral("payment_voucher_id"));
@@ -116,7 +117,8 @@ QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
                     fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
                     fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
                     for (const JsonValue& item : page)
-                        writeSubscription(s, item, m_maps);
+                        pulled_figures::writeOrRefuse(s, kind, serverId(item),
+                                                      [&] { writeSubscription(s, item, m_maps); });
                 });
             },
     };
@@ -142,7 +144,9 @@ QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
                 return commitUntilFailure(m_db, [&](Session& s) {
                     fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
                     for (const JsonValue& item : page)
-                        writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
+                        pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
+                            writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
+                        });
                 });
             },
     };

@@ -221,7 +221,7 @@ void TestOrderPulls::orderColumnsAndLines() {
             {"variant_id": 200},
             7]},
         {"id": 6, "order_amount": 12, "discount": "x", "customer": {"id": null},
-         "created_at": "2024-02-01 12:00:00"}]})")));
+         "paid_amount": 7, "created_at": "2024-02-01 12:00:00"}]})")));
     awaitTask(f.service->syncOrders());
 
     const auto query = f.requestsTo("/order/list").front().query;
@@ -276,6 +276,8 @@ void TestOrderPulls::orderColumnsAndLines() {
     QCOMPARE(second.orderAmount, 12.0);
     QCOMPARE(second.totalDiscount, 0.0);
     QCOMPARE(second.paymentMethod, QString("cash"));
+    // Paid at another device's till: 7 of 12, the rest on credit.
+    QCOMPARE(second.paidAmount, 7.0);
     QCOMPARE(second.source, QString("pos"));
     QVERIFY(!second.customerId && !second.couponCode);
     QCOMPARE(second.createdAt, QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
@@ -290,7 +292,7 @@ void TestOrderPulls::knownOrderGetsItsHeaderOnly() {
              "order_date": "2024-03-01 10:00:00",
              "order_details": [{"product_id": 100, "name": "First"}]}]})")),
                                     FakeResponse::json(200, parseJson(R"({"orders": [
-            {"id": 9, "order_amount": 22, "order_status": "refunded",
+            {"id": 9, "order_amount": 22, "order_status": "refunded", "paid_amount": 22,
              "order_date": "2024-03-05 10:00:00",
              "order_details": [{"product_id": 100, "name": "Changed"},
                                {"product_id": 100, "name": "Added"}]}]})"))});

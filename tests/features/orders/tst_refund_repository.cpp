@@ -131,7 +131,7 @@ private slots:
     }
 
     // A sale refunded in full leaves nothing in the day's figures: the
-    // refund takes back its tax as well as its prices.
+    // refund takes back its tax as well as its prices, and is no order.
     void aWholeRefundCancelsTheSaleInTheDaysFigures() {
         Fixture f;
         const QString tea = f.product(0);
@@ -142,7 +142,7 @@ private slots:
                                       std::nullopt));
         const TodayOrderStats stats =
             await(f.db.run([now](Session& s) { return OrderRepository::todayStats(s, now); }));
-        QCOMPARE(stats.orderCount, 2);
+        QCOMPARE(stats.orderCount, 1);
         QCOMPARE(stats.totalAmount, 0.0);
     }
 

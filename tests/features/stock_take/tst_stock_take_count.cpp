@@ -7,6 +7,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -48,6 +49,7 @@ struct CountScreens : StockScreensFixture {
             static_cast<StockTakeCountScreen*>(stockTake->makeStockTakeCountScreen(id)));
         screen->resize(width, 700);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     StockTakeItem line(const QString& id, const QString& name) {

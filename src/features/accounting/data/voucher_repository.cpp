@@ -119,8 +119,7 @@ const ChangeRoute createRoute{.operation = QStringLiteral("create"),
 // which the push replaces after the creation has reached the server.
 QString actionPath(const QString& id, const std::optional<QString>& serverId,
                    const QString& action) {
-    return collection + QLatin1Char('/') + Endpoints::pathSegment(serverId.value_or(id)) +
-           QLatin1Char('/') + action;
+    return Endpoints::requiredPath({u"vouchers", serverId.value_or(id), action});
 }
 
 // Queues an approval or a reversal in the transaction that made it, to be
@@ -495,8 +494,7 @@ void VoucherRepository::removeDraftIn(Session& s, const Voucher& voucher) {
     if (!voucher.serverId)
         return;
     const ChangeRoute route{.operation = QStringLiteral("delete"),
-                            .endpoint = collection + QLatin1Char('/') +
-                                        Endpoints::pathSegment(*voucher.serverId),
+                            .endpoint = Endpoints::requiredPath({u"vouchers", *voucher.serverId}),
                             .method = QStringLiteral("DELETE")};
     queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher.serverId}});
 }
@@ -523,13 +521,35 @@ QCoro::Task<QList<VoucherItem>> VoucherRepository::getVoucherItems(QString id) {
     return m_db.run([id](Session& s) { return itemsOf(s, id); });
 }
 
+namespace {
+
+std::optional<VoucherWithItems> voucherWithItems(Session& s, const QString& id) {
+    auto voucher = voucherById(s, id);
+    if (!voucher)
+        return std::nullopt;
+    VoucherWithItems read{*voucher, itemsOf(s, id)};
+    for (const ResultRow& row : s.customSelect(
+             QStringLiteral("SELECT id, name, name_ar FROM accounts WHERE id IN "
+                            "(SELECT account_id FROM voucher_items WHERE voucher_id = ?)"),
+             {id}))
+        read.accounts.insert(
+            row.text(QStringLiteral("id")),
+            {row.text(QStringLiteral("name")), row.textOrNull(QStringLiteral("name_ar"))});
+    return read;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithItems(QString id) {
-    return m_db.run([id](Session& s) -> std::optional<VoucherWithItems> {
-        auto voucher = voucherById(s, id);
-        if (!voucher)
-            return std::nullopt;
-        return VoucherWithItems{*voucher, itemsOf(s, id)};
-    });
+    return m_db.run([id](Session& s) { return voucherWithItems(s, id); });
+}
+
+std::unique_ptr<Watch<std::optional<VoucherWithItems>>>
+VoucherRepository::watchVoucherWithItems(QString id) {
+    return m_db.watch<std::optional<VoucherWithItems>>(
+        {Voucher::table().actualTableName(), VoucherItem::table().actualTableName(),
+         Account::table().actualTableName()},
+        [id](Session& s) { return voucherWithItems(s, id); });
 }
 
 namespace {

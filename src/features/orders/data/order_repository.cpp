@@ -1,5 +1,6 @@
 #include "features/orders/data/order_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
 #include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString orderEntity = QStringLiteral("order");
-const QString orderDetailsEndpoint = QStringLiteral("/order/details/");
 const QString refundCustomerPrefix = QStringLiteral("refund:");
 
 // Newest first; orders made in the same second keep the order of the index on
@@ -327,7 +327,8 @@ QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
         const std::optional<QString> target =
             serverIdOrLocal(s, QStringLiteral("orders"), std::optional(id));
         const ChangeRoute route{.operation = QStringLiteral("update"),
-                                .endpoint = orderDetailsEndpoint + *target,
+                                .endpoint =
+                                    Endpoints::requiredPath({u"order", u"details", *target}),
                                 .method = QStringLiteral("PUT"),
                                 .priority = 1};
         queueChange(s, orderEntity, id, route, JsonObject{{"order_status", status}});

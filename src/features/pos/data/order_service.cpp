@@ -30,7 +30,6 @@ const ChangeRoute orderCreateRoute{.operation = QStringLiteral("create"),
                                    .endpoint = OrderService::endpoint,
                                    .method = QStringLiteral("POST"),
                                    .priority = 0};
-const QString variantsOfProduct = QStringLiteral("/product-variant/by-product/");
 const QString rejectedByServer = QStringLiteral("Order rejected by server");
 
 void log(const QString& line) {
@@ -233,7 +232,8 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
     try {
         if (!client)
             throw std::runtime_error("no tenant client");
-        auto asking = client->get(variantsOfProduct + Endpoints::pathSegment(productServerId));
+        auto asking = client->get(
+            Endpoints::requiredPath({u"product-variant", u"by-product", productServerId}));
         const HttpResponse answer = co_await std::move(asking);
         const JsonValue body = answer.anyJson().value_or(JsonValue());
         const JsonValue list = body.isArray() ? body : body[QStringLiteral("variants")];

@@ -292,8 +292,13 @@ void CreateReturnScreen::renderHeader() {
 }
 
 void CreateReturnScreen::renderLines() {
-    const QList<ReturnItemInput>& items = m_services.draft.lines().items();
+    const ReturnItemsNotifier& lines = m_services.draft.lines();
+    const QList<ReturnItemInput>& items = lines.items();
     m_lineRows->setLines(returnLineRows(items));
+    // Opened from a sale with every line back already, the form says so.
+    const ReturnTexts& texts = ReturnTexts::current();
+    m_noLines->setText(items.isEmpty() && lines.loadedSale() ? texts.nothingLeftToReturn
+                                                             : texts.addItem);
     m_noLines->setVisible(items.isEmpty());
     m_lineView->setVisible(!items.isEmpty());
     m_total->setText(Formatters::amount(m_services.draft.total()));
