@@ -171,6 +171,16 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_attendances_server_id", "attendances", "server_id"},
         {"idx_customer_subscriptions_server_id", "customer_subscriptions", "server_id"},
         {"idx_subscription_invoices_server_id", "subscription_invoices", "server_id"},
+        // A pulled document its pull's map did not name, looked up by server
+        // id before a row is inserted for it (a push may have stored the id).
+        {"idx_sales_returns_server_id", "sales_returns", "server_id"},
+        {"idx_purchase_returns_server_id", "purchase_returns", "server_id"},
+        {"idx_vouchers_server_id", "vouchers", "server_id"},
+        {"idx_goods_received_notes_server_id", "goods_received_notes", "server_id"},
+        {"idx_stock_takes_server_id", "stock_takes", "server_id"},
+        {"idx_payrolls_server_id", "payrolls", "server_id"},
+        {"idx_contacts_server_id", "contacts", "server_id"},
+        {"idx_accounts_server_id", "accounts", "server_id"},
         // Attendance: an employee's day and month, and the day list of every
         // employee.
         {"idx_attendances_contact_date", "attendances", "contact_id, date"},

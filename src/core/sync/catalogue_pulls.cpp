@@ -233,13 +233,17 @@ void fillProductInsert(ProductsCompanion& insert, double quantity) {
     fillWhenUnset(insert.discount, 0.0);
 }
 
-// The products sold in local orders the server has not received yet; the
-// pull keeps their stock quantity.
+// The products of local sales and refunds with a change the server has not
+// taken yet; the pull keeps their stock quantity. A sale refunded in full is
+// marked unsynced but sends nothing of its own: its refund's lines count
+// while the refund is out, and once it is answered the server's stock holds it.
 QSet<QString> pendingStockProductIds(Session& s) {
     QSet<QString> ids;
     const auto rows = s.customSelect(QStringLiteral(
         "SELECT DISTINCT i.product_id FROM order_items i JOIN orders o ON o.id = i.order_id "
-        "WHERE o.synced = 0 AND i.product_id <> ''"));
+        "WHERE o.synced = 0 AND i.product_id <> '' AND EXISTS (SELECT 1 FROM sync_queue q "
+        "WHERE q.entity_type IN ('order', 'refund') AND q.entity_id = o.id "
+        "AND q.status <> 'completed')"));
     for (const ResultRow& row : rows)
         ids.insert(row.text(QStringLiteral("product_id")));
     return ids;
@@ -585,6 +589,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     // 25, for a few percent more time.
     const std::size_t productsPerWrite = since ? 1000 : 2000;
     ProductGroupWriter writer(m_db, productsPerWrite);
+    // Whether a received product's stock was held back: the server's value
+    // was not taken, so the pull time stays where it was and the next pull
+    // asks for that product again, once this till's orders are sent.
+    bool stockHeldBack = false;
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/product/list"),
@@ -599,7 +607,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             for (const JsonValue& item : page) {
                 try {
-                    writer.add(readProduct(item, m_maps, protectedServerIds, now));
+                    PulledProduct product = readProduct(item, m_maps, protectedServerIds, now);
+                    if (product.quantity && protectedServerIds.contains(product.serverId))
+                        stockHeldBack = true;
+                    writer.add(std::move(product));
                 } catch (const pulled_figures::UnreadableItem& unreadable) {
                     // Told once the pull ends; the stored product stays.
                     refuseLater({QStringLiteral("products"), serverId(item), unreadable.reason()});
@@ -617,6 +628,14 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [&](Session& s, const QSet<QString>& pulled) {
                 removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore,
                                          pulled);
+            },
+        .timeMayMove =
+            [&] {
+                if (stockHeldBack)
+                    qCDebug(lcSync).noquote()
+                        << QStringLiteral("DataSyncService: product stock held back for "
+                                          "unsent orders; products pull time kept");
+                return !stockHeldBack;
             },
     };
     auto run = runPagedPull(std::move(pull));

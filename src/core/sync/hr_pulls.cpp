@@ -166,10 +166,12 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     setWhenGiven(c.totalAmount, pulled_figures::firstAmount(item, {QStringLiteral("total_amount"),
                                                                    QStringLiteral("total")}));
     c.synced = true;
-    if (const auto found = payrolls.constFind(id); found != payrolls.constEnd()) {
-        if (kept.update(s, Payroll::table(), item, *found, c) > 0)
-            return writePayrollItems(s, item, *found, contacts);
-    }
+    if (const auto written =
+            updateStandingRow(s, Payroll::table().actualTableName(), payrolls, id,
+                              str(item, QStringLiteral("local_id")), [&](const QString& localId) {
+                                  return kept.update(s, Payroll::table(), item, localId, c);
+                              }))
+        return writePayrollItems(s, item, *written, contacts);
     const QString localId =
         upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {
             if (!month)

@@ -29,9 +29,6 @@ QString orderServerId(const JsonValue& item) {
 struct LocalOrders {
     // Server id to local id.
     ServerIdMap ids;
-    // Local ids of the orders without a server id: a pulled order that names
-    // one of them as its local id is that order.
-    QSet<QString> unlinked;
     // Local ids of the refunds, whose customer stays their link.
     QSet<QString> refunds;
     // Pulled refunds whose sale is not here yet: the refund's local id and
@@ -44,12 +41,16 @@ LocalOrders readLocalOrders(Session& s) {
     for (const Order& order : s.select(Order::table(), {.orderBy = QStringLiteral("rowid")})) {
         if (order.serverId)
             local.ids.insert(*order.serverId, order.id);
-        else
-            local.unlinked.insert(order.id);
         if (isRefundLink(order.customerId))
             local.refunds.insert(order.id);
     }
     return local;
+}
+
+bool isRefundRow(Session& s, const QString& orderId) {
+    const auto rows =
+        s.customSelect(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {orderId});
+    return !rows.isEmpty() && isRefundLink(rows.front().text(QStringLiteral("customer_id")));
 }
 
 QString refundLink(const QString& saleId) {
@@ -76,19 +77,6 @@ void linkPulledRefunds(Session& s, LocalOrders& local) {
         local.refunds.insert(it.key());
         it = local.unlinkedRefunds.erase(it);
     }
-}
-
-// The local order a pulled order stands for when the server echoes the local
-// id it was created under, and that order has no server id yet; it leaves the
-// unlinked set. Nothing else links a pulled order to a local one: two tills
-// sell the same amount in the same minute, and an order whose creation is
-// still queued gets its id from its own push, which its key makes safe to
-// repeat.
-std::optional<QString> echoedOrder(LocalOrders& local, const JsonValue& item) {
-    const std::optional<QString> echoed = str(item, QStringLiteral("local_id"));
-    if (!echoed || !local.unlinked.remove(*echoed))
-        return std::nullopt;
-    return echoed;
 }
 
 // The columns an update writes; an insert adds created_at.
@@ -177,12 +165,6 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
         firstDate(item, {QStringLiteral("order_date"), QStringLiteral("created_at")})
             .value_or(QDateTime::currentDateTime());
 
-    std::optional<QString> localId;
-    if (const auto found = local.ids.constFind(serverId); found != local.ids.constEnd())
-        localId = *found;
-    else if ((localId = echoedOrder(local, item)))
-        local.ids.insert(serverId, *localId);
-
     // A refund of a sale names it as a refund made here does, once the
     // sale is here; a refund linked already keeps its link.
     const std::optional<QString> refundedSale = refundedSaleOf(item);
@@ -192,14 +174,27 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
         linkPulledRefunds(s, local);
     };
 
-    if (localId) {
-        OrdersCompanion update = c;
-        if (local.refunds.contains(*localId))
-            update.customerId = Value<QString>::absent();
-        if (kept.update(s, Order::table(), item, *localId, update) > 0) {
-            linkRefund(*localId);
-            return;
-        }
+    // The local order a pulled one stands for: the one holding its server id,
+    // else the one without a server id it was created under when the server
+    // echoes that local id. Nothing else links a pulled order to a local one:
+    // two tills sell the same amount in the same minute, and an order whose
+    // creation is still queued gets its id from its own push, which its key
+    // makes safe to repeat.
+    const auto written =
+        updateStandingRow(s, Order::table().actualTableName(), local.ids, serverId,
+                          str(item, QStringLiteral("local_id")), [&](const QString& id) {
+                              // A row found past the map may be a refund made
+                              // since the map was read.
+                              if (local.ids.value(serverId) != id && isRefundRow(s, id))
+                                  local.refunds.insert(id);
+                              OrdersCompanion update = c;
+                              if (local.refunds.contains(id))
+                                  update.customerId = Value<QString>::absent();
+                              return kept.update(s, Order::table(), item, id, update);
+                          });
+    if (written) {
+        linkRefund(*written);
+        return;
     }
 
     QList<OrderItemsCompanion> lines = readLines(s, item, maps);

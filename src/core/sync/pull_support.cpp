@@ -31,6 +31,22 @@ void fillServerIdMap(Session& session, const QString& tableName, ServerIdMap& ma
         map.insert(row.text(QStringLiteral("server_id")), row.text(QStringLiteral("id")));
 }
 
+std::optional<QString> unmappedRowOf(Session& session, const QString& tableName,
+                                     const QString& serverId,
+                                     const std::optional<QString>& echoedLocalId) {
+    auto rows = session.customSelect(
+        QStringLiteral("SELECT id FROM \"%1\" WHERE server_id = ? LIMIT 1").arg(tableName),
+        {serverId});
+    if (rows.isEmpty() && echoedLocalId && !echoedLocalId->isEmpty())
+        rows = session.customSelect(
+            QStringLiteral("SELECT id FROM \"%1\" WHERE id = ? AND server_id IS NULL")
+                .arg(tableName),
+            {*echoedLocalId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front().text(QStringLiteral("id"));
+}
+
 int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
                    const QString& extraCondition) {
     QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\" WHERE server_id IS NOT NULL")

@@ -55,19 +55,56 @@ template <class T> void fillWhenUnset(Value<T>& field, T fallback) {
         field = std::move(fallback);
 }
 
+// The row of `tableName` that stands for a pulled item its map does not
+// name, read in the write's own transaction: the row holding `serverId` (a
+// push may have stored it since the map was filled), else the row without a
+// server id created under `echoedLocalId`, the local id the server lists the
+// item with (its creation's answer is not stored yet). Nothing: a new item.
+std::optional<QString> unmappedRowOf(Session& session, const QString& tableName,
+                                     const QString& serverId,
+                                     const std::optional<QString>& echoedLocalId);
+
+// Writes a pulled item over the local row that stands for it: the mapped
+// row, else the one unmappedRowOf finds, then recorded in the map; the
+// lookup runs only where the map names no row or its row is gone.
+// `update(localId)` writes the item and returns the rows it changed. Returns
+// the local id written; nothing means the item is new and the caller inserts
+// it, so that one server id never gets a second row.
+template <class Update>
+std::optional<QString> updateStandingRow(Session& session, const QString& tableName,
+                                         ServerIdMap& map, const QString& serverId,
+                                         const std::optional<QString>& echoedLocalId,
+                                         Update update) {
+    std::optional<QString> mapped;
+    if (const auto found = map.constFind(serverId); found != map.constEnd()) {
+        mapped = *found;
+        if (update(*mapped) > 0)
+            return mapped;
+    }
+    const std::optional<QString> stored =
+        unmappedRowOf(session, tableName, serverId, echoedLocalId);
+    if (!stored || stored == mapped || update(*stored) <= 0)
+        return std::nullopt;
+    map.insert(serverId, *stored);
+    return stored;
+}
+
 // Writes one pulled item through a server-id map: an update of the mapped
-// row, or an insert of a new row (new local id, the server id, created now)
-// recorded in the map. A mapped row that is gone is inserted anew and the map
-// re-pointed, so that a stale entry never hides an item. Returns the local id.
-// `completeInsert` adds the values only an insert writes.
+// row (or of the row unmappedRowOf finds), or an insert of a new row (new
+// local id, the server id, created now) recorded in the map. A mapped row
+// that is gone is inserted anew and the map re-pointed, so that a stale entry
+// never hides an item. Returns the local id. `completeInsert` adds the values
+// only an insert writes.
 template <class T, class CompleteInsert>
 QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
                          const QString& serverId, typename T::Companion values,
                          const QDateTime& now, CompleteInsert completeInsert) {
-    if (const auto found = map.constFind(serverId); found != map.constEnd()) {
-        if (session.update(table, values, QStringLiteral("id = ?"), {*found}) > 0)
-            return *found;
-    }
+    const auto written = updateStandingRow(
+        session, table.actualTableName(), map, serverId, std::nullopt, [&](const QString& id) {
+            return session.update(table, values, QStringLiteral("id = ?"), {id});
+        });
+    if (written)
+        return *written;
     completeInsert(values);
     const QString localId = newLocalId();
     values.id = localId;

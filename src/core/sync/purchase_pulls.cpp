@@ -74,10 +74,11 @@ void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
                         const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
     const QString serverId = PayloadReaders::serverId(item);
     PurchaseOrdersCompanion c = purchaseOrderValues(item, serverId, maps.contactIdMap);
-    if (const auto found = orders.constFind(serverId); found != orders.constEnd()) {
-        if (kept.update(s, PurchaseOrder::table(), item, *found, c) > 0)
-            return;
-    }
+    if (updateStandingRow(s, PurchaseOrder::table().actualTableName(), orders, serverId,
+                          str(item, QStringLiteral("local_id")), [&](const QString& id) {
+                              return kept.update(s, PurchaseOrder::table(), item, id, c);
+                          }))
+        return;
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString localId = newLocalId();
@@ -148,13 +149,14 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
 
-    const auto found = run.notes.constFind(serverId);
-    if (found != run.notes.constEnd()) {
-        GoodsReceivedNotesCompanion update = c;
-        update.updatedAt = runTime;
-        if (s.update(GoodsReceivedNote::table(), update, QStringLiteral("id = ?"), {*found}) > 0)
-            return;
-    }
+    GoodsReceivedNotesCompanion update = c;
+    update.updatedAt = runTime;
+    if (updateStandingRow(s, GoodsReceivedNote::table().actualTableName(), run.notes, serverId,
+                          str(item, QStringLiteral("local_id")), [&](const QString& id) {
+                              return s.update(GoodsReceivedNote::table(), update,
+                                              QStringLiteral("id = ?"), {id});
+                          }))
+        return;
     const QString localId = newLocalId();
     c.id = localId;
     if (!receivedDate)

@@ -137,10 +137,10 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
     auto c = headerValues(s, Kind{}, item, serverId, maps.contactIdMap);
     const QDateTime now = QDateTime::currentDateTime();
     const auto& table = Kind::Header::table();
-    if (const auto found = returns.constFind(serverId); found != returns.constEnd()) {
-        if (kept.update(s, table, item, *found, c) > 0)
-            return;
-    }
+    if (updateStandingRow(s, table.actualTableName(), returns, serverId,
+                          str(item, QStringLiteral("local_id")),
+                          [&](const QString& id) { return kept.update(s, table, item, id, c); }))
+        return;
 
     const QString localId = newLocalId();
     c.id = localId;

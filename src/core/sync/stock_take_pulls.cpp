@@ -137,9 +137,12 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
     c.synced = true;
 
     QString localId;
-    const auto found = stockTakes.constFind(serverId);
-    if (found != stockTakes.constEnd() && kept.update(s, StockTake::table(), item, *found, c) > 0) {
-        localId = *found;
+    if (const auto written =
+            updateStandingRow(s, StockTake::table().actualTableName(), stockTakes, serverId,
+                              str(item, QStringLiteral("local_id")), [&](const QString& id) {
+                                  return kept.update(s, StockTake::table(), item, id, c);
+                              })) {
+        localId = *written;
     } else {
         localId = newLocalId();
         c.id = localId;

@@ -89,11 +89,12 @@ void writeVoucher(Session& s, const JsonValue& item, ServerIdMap& vouchers,
                   const LocalKnowledge& kept) {
     const QString id = serverId(item);
     VouchersCompanion c = voucherValues(item, id, maps.contactIdMap);
-    if (const auto localId = vouchers.constFind(id); localId != vouchers.constEnd()) {
-        // An update keeps the stored date when the item carries no usable one.
-        if (kept.update(s, Voucher::table(), item, *localId, c) > 0)
-            return;
-    }
+    // An update keeps the stored date when the item carries no usable one.
+    if (updateStandingRow(s, Voucher::table().actualTableName(), vouchers, id,
+                          str(item, QStringLiteral("local_id")), [&](const QString& localId) {
+                              return kept.update(s, Voucher::table(), item, localId, c);
+                          }))
+        return;
     const QString localId = newLocalId();
     c.id = localId;
     c.createdAt = now;

@@ -387,6 +387,11 @@ void TestCataloguePulls::stockOfProductsInUnsyncedOrdersIsProtected() {
             s.insert(Order::table(), o);
             s.insert(OrderItem::table(), OrderItemsCompanion::insert(QString(order) + "i", order,
                                                                      product, "x", 3.0, 1.0));
+            // A pending order's creation waits in the queue.
+            if (!synced)
+                s.insert(SyncQueueData::table(),
+                         SyncQueueCompanion::insert("order", order, "create", "{}", "/order/store",
+                                                    "POST"));
         }
         ProductsCompanion sold;
         sold.quantity = 7.0;

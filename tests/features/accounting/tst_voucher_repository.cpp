@@ -304,7 +304,10 @@ private slots:
         }
         const QString id = f.create(
             type, items, contact.isEmpty() ? std::nullopt : std::optional(chart.named(contact)));
-        const QString expected = chart.fill(body);
+        // The creation names the local id the voucher was made under, last.
+        QString expected = chart.fill(body);
+        expected.chop(1);
+        expected += ",\"local_id\":\"" + id + "\"}";
 
         const Voucher v = f.voucher(id);
         QCOMPARE(v.status, QString("draft"));

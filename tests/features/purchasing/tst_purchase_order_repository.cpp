@@ -314,6 +314,8 @@ private slots:
         item.conversionFactor = 12;
         const QString id = f.create(supplier, {item}, QString("Urgent"));
         body.replace("<supplier>", supplier).replace("<variant>", variant);
+        // The creation names the local id the order was made under, first.
+        body = "{\"local_id\":\"" + id + "\"," + body.mid(1);
 
         const auto rows = f.queued();
         QCOMPARE(rows.size(), 1);

@@ -379,6 +379,9 @@ private slots:
         QString expected = body;
         expected.replace("<contact>", contactId.value_or(QString()))
             .replace("<product>", productId);
+        // The creation names the local id the return was made under, last.
+        expected.chop(1);
+        expected += ",\"local_id\":\"" + id + "\"}";
         const QString collection =
             kind == ReturnKind::sales ? "/sales-returns" : "/purchase-returns";
         const auto rows = f.queued();

@@ -271,9 +271,11 @@ VoucherSend writeLinesAndCreation(Session& s, const QString& id, const NewVouche
         line.costCenterId = item.costCenterId;
         s.insert(VoucherItem::table(), line);
     }
-    const CreatePayload built =
-        createPayload(s, voucher.type, voucher.voucherDate, voucher.description, voucher.contactId,
-                      voucher.items, total);
+    CreatePayload built = createPayload(s, voucher.type, voucher.voucherDate, voucher.description,
+                                        voucher.contactId, voucher.items, total);
+    // The server lists the voucher under it, so that a pull that comes before
+    // the creation's answer finds this row.
+    built.payload.insert(QStringLiteral("local_id"), id);
     const bool send = built.sendable && online;
     const QString key = newId();
     const qint64 queueId = queueChange(s, entityType, id, createRoute, built.payload, key, send);

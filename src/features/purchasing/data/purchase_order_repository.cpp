@@ -285,7 +285,10 @@ QCoro::Task<QString> PurchaseOrderRepository::create(QString supplierId, QDateTi
         const ServerReference supplier =
             serverReferenceTo(s, QStringLiteral("contacts"), supplierId);
         PurchaseLines lines = linesPayload(s, items);
-        JsonObject payload{{"supplier_id", supplier.value}, {"items", JsonValue(lines.json)}};
+        // The local id: the server lists the order under it, so that a pull
+        // that comes before the creation's answer finds this row.
+        JsonObject payload{
+            {"local_id", id}, {"supplier_id", supplier.value}, {"items", JsonValue(lines.json)}};
         if (notes)
             payload.insert(QStringLiteral("notes"), *notes);
         const bool send = online && supplier.wholeServerId && lines.sendable;

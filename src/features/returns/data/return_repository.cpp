@@ -382,7 +382,10 @@ ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewRetu
                  money::roundedToBase(s, tax), now);
     for (const ReturnLineValues& line : lines)
         insertLine(s, kind, id, line);
-    const ReturnPayload built = returnPayload(s, kind, values, taxes);
+    ReturnPayload built = returnPayload(s, kind, values, taxes);
+    // The server lists the return under it, so that a pull that comes before
+    // the creation's answer finds this row.
+    built.body.insert(QStringLiteral("local_id"), id);
     const bool send = built.resolved && online;
     const QString key = returnNewId();
     const ChangeRoute route{.operation = QStringLiteral("create"),
