@@ -229,11 +229,39 @@ private slots:
         QCOMPARE(current, QStringList{"sidebarItem:" + selected});
     }
 
+    // The narrow bar marks the page open: the round point-of-sale button
+    // while the point of sale is, else the one item of its part.
+    void narrowBarMarksThePageOpen_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("point of sale") << "/pos"
+                                       << "floatingPosButton";
+        QTest::newRow("dashboard") << "/dashboard"
+                                   << "bottomNav0";
+        QTest::newRow("orders") << "/orders"
+                                << "bottomNav1";
+    }
+    void narrowBarMarksThePageOpen() {
+        QFETCH(QString, location);
+        QFETCH(QString, selected);
+        MainShell* shell = openShell(administrator, location, 500);
+        QTRY_VERIFY(!shell->isWideLayout());
+        QStringList current;
+        for (BottomNavItem* item : shell->findChildren<BottomNavItem*>()) {
+            if (item->isSelected())
+                current.append(item->objectName());
+        }
+        if (findVisible<QPushButton>(shell, "floatingPosButton")->isChecked())
+            current.append("floatingPosButton");
+        QCOMPARE(current, QStringList{selected});
+    }
+
     void bottomBarIndex_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("index");
         QTest::newRow("dashboard") << "/dashboard" << 0;
-        QTest::newRow("pos") << "/pos" << 0;
+        QTest::newRow("pos") << "/pos" << -1;
+        QTest::newRow("pos-like path") << "/postings" << 0;
         QTest::newRow("stock") << "/stock" << 0;
         QTest::newRow("returns") << "/returns/sales" << 0;
         QTest::newRow("orders") << "/orders/7" << 1;

@@ -82,6 +82,12 @@ class TestNavigation : public QObject {
 
     Router& router() { return fixture->router(); }
 
+    // Deletes the screens left, as the application's event loop does between
+    // two clicks. Without a loop they pile up: every page switch walks them
+    // (updates held while the shell changes its child) and each widget
+    // deleted searches the posted events of all of them.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     // Clicks a visible widget of the window by its object name.
     void clickOn(const QString& name) {
         QWidget* target = findVisible<QWidget>(root.get(), name);
@@ -150,6 +156,7 @@ private slots:
         QStringList modules;
         const auto reach = [&](const QString& path) {
             checkShown(path);
+            settle();
             reached.insert(routeNameAt(path));
             if (!modules.contains(path))
                 modules.append(path);
@@ -212,7 +219,8 @@ private slots:
             for (const QString& module : std::as_const(modules))
                 if (location.startsWith(module) && module.size() > base.size())
                     base = module;
-            router().go(base);
+            if (router().stack() != QList<QString>{base})
+                router().go(base);
             router().push(location);
             QCOMPARE(router().stack().size(), 2);
             const QList<QToolButton*> back = visibleBackControls(root.get());
@@ -220,6 +228,7 @@ private slots:
             QTest::mouseClick(back.first(), Qt::LeftButton);
             QCOMPARE(router().stack().size(), 1);
             checkShown(base);
+            settle();
             reached.insert(route.name);
         }
         QStringList missed;
@@ -262,7 +271,9 @@ private slots:
                                                        {QStringLiteral("arrow"), true}};
         for (const auto& [way, replacing] : openings) {
             const QString row = location + u' ' + way + (replacing ? " replacing" : " pushed");
-            router().go(QStringLiteral("/dashboard"));
+            // The dashboard each way left stays below the next one.
+            if (router().stack() != QList<QString>{QStringLiteral("/dashboard")})
+                router().go(QStringLiteral("/dashboard"));
             if (replacing) {
                 router().push(below);
                 router().replace(location);
@@ -274,6 +285,7 @@ private slots:
             QVERIFY2(leaveBy(way), qPrintable(row + QStringLiteral(": no back arrow")));
             QVERIFY2(router().stack().size() == 1, qPrintable(row));
             checkShown(QStringLiteral("/dashboard"));
+            settle();
         }
     }
 

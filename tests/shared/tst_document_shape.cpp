@@ -17,6 +17,7 @@
 #include "shared/widgets/document_lines.h"
 #include "shared/widgets/status_chips.h"
 #include "support/await.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QSet>
@@ -253,6 +254,7 @@ private slots:
     // A document's lines are as tall as their rows, and follow the model.
     void documentLinesGrowWithTheirModel() {
         DocumentLinesModel model;
+        watchModel(&model);
         DocumentLinesView view(&model);
         QCOMPARE(view.sizeHint().height(), 0);
         model.setLines(QList<DocumentLineRow>(

@@ -1,6 +1,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
 #include "shared/theme/theme_applier.h"
+#include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/l_amount_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QValidator>
 
 #include <cmath>
@@ -374,10 +377,20 @@ private slots:
         QLineEdit field;
         QComboBox combo;
         combo.addItem("Flat");
+        // A date field with its calendar is drawn as one too.
+        QDateEdit date(QDate(2026, 12, 17));
+        date.setCalendarPopup(true);
+        date.setDisplayFormat("yyyy-MM-dd");
         QCOMPARE(combo.sizeHint().height(), field.sizeHint().height());
-        combo.resize(240, combo.sizeHint().height());
-        const QImage image = combo.grab().toImage();
-        QCOMPARE(image.pixelColor(120, image.height() / 2), ShellColors::current().inputFill);
+        for (QWidget* dropDown : {static_cast<QWidget*>(&combo), static_cast<QWidget*>(&date)}) {
+            const char* name = dropDown->metaObject()->className();
+            dropDown->resize(240, field.sizeHint().height());
+            const QImage image = dropDown->grab().toImage();
+            QVERIFY2(image.pixelColor(200, image.height() / 2) == ShellColors::current().inputFill,
+                     name);
+            // Outlined as the fields are, the corners rounded off.
+            QVERIFY2(image.pixelColor(0, 0) != ShellColors::current().border, name);
+        }
     }
 
     void searchReportsOncePerPause() {
@@ -455,6 +468,75 @@ private slots:
                 dialog->findChild<LButton*>(how)->click();
         });
         QCOMPARE(LConfirmDialog::show(nullptr, "Delete it?", "Delete"), result);
+    }
+
+    // A dialog that blocks its window opens as a framed panel over that
+    // window dimmed in the scrim, and the shade goes with it; one that blocks
+    // nothing leaves the window as it is.
+    void modalDialogsOpenFramedOverAShade_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("shaded");
+        QTest::newRow("run") << "exec" << true;
+        QTest::newRow("opened") << "open" << true;
+        QTest::newRow("shown beside") << "show" << false;
+    }
+    void modalDialogsOpenFramedOverAShade() {
+        QFETCH(QString, how);
+        QFETCH(bool, shaded);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const ShellColors& colors = ShellColors::current();
+        QWidget window;
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* dialog = new QDialog(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* body = new QVBoxLayout(dialog);
+        body->setContentsMargins(24, 24, 24, 24);
+        body->addWidget(new QLabel("Print Options", dialog));
+        QPointer<QDialog> watched(dialog);
+        const auto look = [&] {
+            // Closed whatever is found: a failed check leaves no dialog running.
+            const auto closing = qScopeGuard([dialog] { dialog->close(); });
+            QCOMPARE(bool(DialogBackdrop::of(&window)), shaded);
+            if (shaded) {
+                DialogBackdrop* shade = DialogBackdrop::of(&window);
+                QVERIFY(shade->isVisible());
+                QCOMPARE(shade->geometry(), window.rect());
+                const QColor expected = colors.scrim;
+                const QImage image = window.grab().toImage();
+                const QColor under = colors.background;
+                const double a = expected.alphaF();
+                const QColor blended(
+                    int(std::lround(expected.red() * a + under.red() * (1 - a))),
+                    int(std::lround(expected.green() * a + under.green() * (1 - a))),
+                    int(std::lround(expected.blue() * a + under.blue() * (1 - a))));
+                const QColor seen = image.pixelColor(250, 200);
+                QVERIFY2(qAbs(seen.red() - blended.red()) + qAbs(seen.green() - blended.green()) +
+                                 qAbs(seen.blue() - blended.blue()) <=
+                             6,
+                         qPrintable(seen.name() + " instead of " + blended.name()));
+            }
+            const QImage panel = dialog->grab().toImage();
+            QCOMPARE(panel.pixelColor(0, panel.height() / 2), colors.border);
+            QCOMPARE(panel.pixelColor(panel.width() / 2, 10), colors.surface);
+        };
+        window.setPalette(QPalette(colors.background));
+        window.setAutoFillBackground(true);
+        if (how == "exec") {
+            QTimer::singleShot(0, dialog, look);
+            dialog->exec();
+        } else {
+            if (how == "open")
+                dialog->open();
+            else
+                dialog->show();
+            look();
+        }
+        QTRY_VERIFY(!watched);
+        QTRY_VERIFY(!DialogBackdrop::of(&window));
     }
 
     // A status pill in each theme: its hue's pale ground under its ink (a

@@ -1,8 +1,10 @@
 // Rules over the source tree that the compiler cannot check: screens style
 // widgets through the theme's properties (shared/theme/look.h), never with a
 // style sheet, a font size or an alpha of their own; widgets read a status
-// through its table rather than comparing its stored text; and a feature's
-// data and providers include nothing of its ui/ folder.
+// through its table rather than comparing its stored text; a feature's
+// data and providers include nothing of its ui/ folder; and no request path
+// is put together from text: Endpoints::path builds every one from its
+// segments.
 
 #include "support/test_main.h"
 
@@ -54,8 +56,8 @@ const QRegularExpression fontSizeLiteral(QStringLiteral(
     R"(font-size|setPixelSize\s*\(\s*\d|setPointSizeF?\s*\(\s*\d|(point|pixel)Size(F)?\(\)\s*[-+*/])"));
 
 // An alpha written in the code rather than named by the theme
-// (look::translucent).
-const QRegularExpression alphaLiteral(QStringLiteral(R"(\bsetAlphaF\s*\([^;]*\d)"));
+// (look::translucent), as a fraction or as an integer out of 255.
+const QRegularExpression alphaLiteral(QStringLiteral(R"(\bsetAlphaF?\s*\([^;]*\d)"));
 
 // A status's stored text compared with a text: the words of the status tables
 // (core/data/status_table.h) and the server's names of an order on its way.
@@ -66,6 +68,25 @@ const QRegularExpression statusCompared(
     QStringLiteral(
         R"re((==|!=)\s*(u8?|QLatin1String(View)?\s*\(\s*|QStringLiteral\s*\(\s*|QString\s*\(\s*)?"(%1)"|"(%1)"\s*\)?\s*(==|!=))re")
         .arg(statusWords));
+
+// A request path put together as text: a path literal ("/hr/pay", never
+// with a space, which tells a log line) joined to something with "+", a
+// literal ending in a "/" for something to follow, a "/" character joined,
+// or a path literal with a place for arg().
+const QRegularExpression pathConcatenated(QStringLiteral("\"/[A-Za-z][^\" ]*\"\\s*\\)?\\s*\\+|"
+                                                         "\\+\\s*(QStringLiteral\\s*\\(\\s*|"
+                                                         "QLatin1String\\s*\\(\\s*|"
+                                                         "u8?)?\"/[A-Za-z]|"
+                                                         "\"[^\" ]*[A-Za-z0-9_-]/\"|"
+                                                         "QLatin1Char\\('/'\\)\\s*\\+|"
+                                                         "\\+\\s*QLatin1Char\\('/'\\)|"
+                                                         "u'/'\\s*\\+|"
+                                                         "\\+\\s*u'/'|"
+                                                         "\"/[A-Za-z][^\" ]*%\\d"));
+// Where paths are made as text and are no request's: the builder itself,
+// the route table's locations and the screens, whose paths are routes.
+const QStringList pathsOfTheirOwn = {QStringLiteral("core/api/endpoints.cpp"),
+                                     QStringLiteral("core/router/")};
 
 // An include of a feature's ui/ folder.
 const QRegularExpression uiInclude(QStringLiteral(R"(^\s*#\s*include\s*"features/[^"]*/ui/)"));
@@ -142,6 +163,47 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
 
+    // A record's id reaches a request only as one segment of a built path.
+    void noRequestPathPutTogether_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("features") << QStringLiteral("features");
+        QTest::newRow("core") << QStringLiteral("core");
+        QTest::newRow("shared") << QStringLiteral("shared");
+        QTest::newRow("app") << QStringLiteral("app");
+    }
+    void noRequestPathPutTogether() {
+        QFETCH(QString, folder);
+        const QStringList found = outsideUi(offences(folder, pathConcatenated, pathsOfTheirOwn));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void pathRuleCatchesItsCases_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("literal then id")
+            << ".endpoint = QStringLiteral(\"/hr/salary/store/\") + target," << true;
+        QTest::newRow("id between literals")
+            << "QStringLiteral(\"/hr/payroll/list/\") + key + QStringLiteral(\"/approve\")" << true;
+        QTest::newRow("id then literal") << "key + QStringLiteral(\"/approve\")" << true;
+        QTest::newRow("prefix constant")
+            << "const QString root = QStringLiteral(\"/purchase/order/\");" << true;
+        QTest::newRow("slash joined") << "return collection + QLatin1Char('/') + id;" << true;
+        QTest::newRow("slash char") << "return u'/' + name;" << true;
+        QTest::newRow("arg") << "QStringLiteral(\"/vouchers/%1/approve\").arg(id)" << true;
+        QTest::newRow("plain literal")
+            << ".endpoint = QStringLiteral(\"/product/store\")," << false;
+        QTest::newRow("built") << "Endpoints::requiredPath({u\"hr\", u\"salary\", u\"store\", id})"
+                               << false;
+        QTest::newRow("log line")
+            << "log(\"SyncEngine: PERMANENT fail \" + tag(row) + \" of voucher/\" + id);" << false;
+        QTest::newRow("split") << "endpoint.split(QLatin1Char('/'));" << false;
+    }
+    void pathRuleCatchesItsCases() {
+        QFETCH(QString, line);
+        QFETCH(bool, caught);
+        QCOMPARE(pathConcatenated.match(line).hasMatch(), caught);
+    }
+
     void layerRulesCatchTheirCases_data() {
         QTest::addColumn<QString>("offence");
         QTest::addColumn<bool>("caught");
@@ -186,6 +248,11 @@ private slots:
             << "ground.setAlphaF(selected ? 0.08 : 0.04);" << false << false << true << false;
         QTest::newRow("alpha worked out") << "inactive.setAlphaF(0.4 + 0.6 * (dark ? 1 : 0.4));"
                                           << false << false << true << false;
+        QTest::newRow("integer alpha") << "hover.setAlpha(14);" << false << false << true << false;
+        QTest::newRow("integer alpha chosen")
+            << "ink.setAlpha(pressed ? 200 : 120);" << false << false << true << false;
+        QTest::newRow("integer alpha kept")
+            << "ink.setAlpha(ground.alpha());" << false << false << false << false;
         QTest::newRow("alpha scaled")
             << "glow.setAlphaF(glow.alphaF() * pulse);" << false << false << false << false;
         QTest::newRow("alpha role") << "look::translucent(colors.primary, look::Alpha::tint);"

@@ -397,6 +397,62 @@ private slots:
         await(returnsSecond.createSalesReturn(std::nullopt, {twoTeas}, {}, {}, "cash",
                                               QDateTime::currentDateTime()));
     }
+
+    // A sale's status changed and then the whole sale refunded while the
+    // till was offline: the server takes them in that order, so the sale
+    // ends refunded there and on the till after its next pull.
+    void aStatusChangeThenAWholeRefundLeaveTheSaleRefunded() {
+        const qint64 teaServer = stockedProduct(100);
+        QVERIFY(teaServer > 0);
+        const SimReply sold =
+            http->send("POST", "/pos/place/order",
+                       {{"paid_amount", 24},
+                        {"payment_method", "cash"},
+                        {"source", "pos"},
+                        {"cart", QJsonArray{QJsonObject{{"id", QString::number(teaServer)},
+                                                        {"quantity", 2},
+                                                        {"price", 12},
+                                                        {"purchase_price", 7},
+                                                        {"tax", 0},
+                                                        {"discount", 0}}}}});
+        QCOMPARE(sold.status, 201);
+        const qint64 saleServer = sold.json().value("id").toInteger();
+
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        AppDatabase& db = *device.db;
+        const QString tea = catalogue_records::product(
+            db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 98});
+        pullSales(db);
+        const QString sale = sqlToText(await(db.run([saleServer](Session& s) {
+            return s.scalar("SELECT id FROM orders WHERE server_id = ?",
+                            {QString::number(saleServer)});
+        })));
+        QVERIFY(!sale.isEmpty());
+        const Clock clock;
+        OrderRepository orders(db, clock);
+        await(orders.updateStatus(sale, OrderStatus::confirmed));
+        RefundRepository refunds(db);
+        await(refunds.processRefund(
+            sale, {{.productId = tea, .productName = "Tea", .quantity = 2, .unitPrice = 12}},
+            RefundReason::defective, std::nullopt));
+
+        const auto settled = [&] {
+            awaitTask(device.engine().pushPending());
+            return sqlToInteger(await(db.run([](Session& s) {
+                       return s.scalar(
+                           "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'");
+                   }))) == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
+        QCOMPARE(serverOrder(saleServer).value("order_status").toString(), "refunded");
+        pullSales(db);
+        QCOMPARE(sqlToText(await(db.run([sale](Session& s) {
+                     return s.scalar("SELECT order_status FROM orders WHERE id = ?", {sale});
+                 }))),
+                 "refunded");
+    }
 };
 
 LUMORA_TEST_MAIN(TestTenantSimRefunds)

@@ -1,6 +1,8 @@
 // The tenant simulator's own reports over real HTTPS: sales counted at what
-// each line was sold for, services left out of the stock report, and an
-// invoice sent without its date counted on the day it arrived.
+// each line was sold for (each sold line at its price as sold, in its unit),
+// services left out of the stock report, an invoice sent without its date
+// counted on the day it arrived, and a purchased line naming its product and
+// invoice.
 
 #include "simulator_process.h"
 #include "support/test_main.h"
@@ -110,6 +112,20 @@ private slots:
         const QJsonObject sold = http->get("/report/sold-goods", period).json();
         QCOMPARE(cents(sold.value("summary").toObject().value("total_revenue").toDouble()),
                  ordersTotal);
+        // Each sold line at the price its units went for, in its unit: the
+        // oil's second sale 3 at 50.34 (15 % off, with tax), not at 51.50.
+        qint64 linesTotal = 0;
+        QList<qint64> prices;
+        for (const auto& value : sold.value("data").toArray()) {
+            const QJsonObject line = value.toObject();
+            linesTotal += cents(line.value("quantity").toDouble() * line.value("price").toDouble());
+            prices << cents(line.value("price").toDouble());
+            QVERIFY2(!line.value("unit").toString().isEmpty(),
+                     qPrintable(line.value("product_name").toString()));
+        }
+        QCOMPARE(linesTotal, ordersTotal);
+        QVERIFY2(prices.contains(5034), qPrintable(QString::number(prices.size())));
+        QVERIFY(prices.contains(5923));
 
         QList<QPair<QString, QString>> least = period;
         least.append(qMakePair(QStringLiteral("sort"), QStringLiteral("asc")));
@@ -207,6 +223,49 @@ private slots:
             if (value.toObject().value("invoice_id").toInteger() == id)
                 ++lines;
         QCOMPARE(lines, order.value("items").toArray().size());
+    }
+
+    // An order and its invoice sent as the application sends them (the
+    // order's lines without their product's name, the invoice without a
+    // number): the purchased line names its product, and the invoice by its
+    // id, as a sale without a number is named.
+    void aPurchasedLineNamesItsProductAndInvoice() {
+        const QList<qint64> goods = twoGoods();
+        QVERIFY(!goods.isEmpty());
+        // The list names a product in both languages; its English name.
+        QString productName;
+        for (const auto& value : products())
+            if (value.toObject().value("id").toInteger() == goods[0])
+                productName = value.toObject().value("name").toObject().value("en").toString();
+        QVERIFY(!productName.isEmpty());
+        const QJsonValue supplier = http->get("/purchase/order/list", {{"limit", "1"}})
+                                        .json()
+                                        .value("purchase_orders")
+                                        .toArray()
+                                        .first()
+                                        .toObject()
+                                        .value("supplier_id");
+        const SimReply order = http->send(
+            "POST", "/purchase/order/store",
+            {{"supplier_id", supplier},
+             {"items", QJsonArray{QJsonObject{
+                           {"product_id", goods[0]}, {"quantity", 2}, {"unit_price", 5}}}}});
+        QCOMPARE(order.status, 201);
+        const SimReply invoice = http->send("POST", "/purchase/invoice/store",
+                                            {{"purchase_order_id", order.json().value("id")},
+                                             {"supplier_id", supplier},
+                                             {"status", "approved"},
+                                             {"payment_method", "cash"}});
+        QCOMPARE(invoice.status, 201);
+        const qint64 id = invoice.json().value("id").toInteger();
+        QJsonObject line;
+        for (const auto& value :
+             http->get("/report/purchased-goods").json().value("data").toArray())
+            if (value.toObject().value("invoice_id").toInteger() == id)
+                line = value.toObject();
+        QVERIFY(!line.isEmpty());
+        QCOMPARE(line.value("product_name").toString(), productName);
+        QCOMPARE(line.value("invoice_number").toString(), QString::number(id));
     }
 };
 

@@ -1213,6 +1213,97 @@ private slots:
         QCOMPARE(invoiced.description.value_or(QString()), "Purchase Invoice from " + shown);
     }
 
+    // A purchase invoice's voucher posts inventory and VAT input against
+    // payables: sent with its three lines, the server posts each as it was
+    // posted here, so every account's balance agrees with this device's, and
+    // on a device that pulls it the chart and the lines behind the trial
+    // balance agree too.
+    void aVoucherOfThreeLinesPostsEachLineOnTheServer() {
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(*device.db, preferences));
+        const auto client = [&] { return std::static_pointer_cast<HttpClient>(device.client); };
+        const auto offline = [] { return false; };
+        VoucherRepository vouchers(*device.db, client, offline);
+        PurchaseOrderRepository orders(*device.db, client, offline);
+        PurchaseInvoiceService invoices(*device.db, orders, vouchers);
+        const auto picked = awaitTask(device.db->run([](Session& s) {
+            return QStringList{
+                sqlToText(s.scalar("SELECT id FROM contacts WHERE is_supplier = 1 AND "
+                                   "server_id IS NOT NULL ORDER BY rowid LIMIT 1")),
+                sqlToText(s.scalar("SELECT id FROM products WHERE server_id IS NOT NULL AND "
+                                   "product_type <> 'service' ORDER BY rowid LIMIT 1"))};
+        }));
+        QVERIFY(!picked[0].isEmpty() && !picked[1].isEmpty());
+        const QString order = awaitTask(orders.create(
+            picked[0], QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+            {PurchaseOrderItemInput{
+                .productId = picked[1], .quantity = 3, .unitPrice = 100, .tax = 45}}));
+        awaitTask(orders.approve(order));
+        const QString voucherId = awaitTask(invoices.createFromPurchaseOrder(order, 0));
+        QCOMPARE(awaitTask(vouchers.getVoucherItems(voucherId)).size(), qsizetype(3));
+        awaitTask(device.engine().pushPending());
+        QTRY_COMPARE(tableCount(*device.db, "SELECT COUNT(*) FROM sync_queue WHERE status <> "
+                                            "'completed'"),
+                     qint64(0));
+
+        // Every account's balance by its server id.
+        const auto balances = [](AppDatabase& db) {
+            return awaitTask(db.run([](Session& s) {
+                QMap<QString, double> found;
+                for (const ResultRow& row :
+                     s.customSelect("SELECT server_id, current_balance FROM accounts WHERE "
+                                    "server_id IS NOT NULL"))
+                    found.insert(row.text("server_id"), row.real("current_balance"));
+                return found;
+            }));
+        };
+        const QStringList posted = awaitTask(device.db->run([voucherId](Session& s) {
+            QStringList ids;
+            for (const ResultRow& row :
+                 s.customSelect("SELECT a.server_id FROM voucher_items i JOIN accounts a ON a.id = "
+                                "i.account_id WHERE i.voucher_id = ? ORDER BY i.rowid",
+                                {voucherId}))
+                ids << row.text("server_id");
+            return ids;
+        }));
+        QCOMPARE(posted.size(), 3);
+        const QMap<QString, double> all = balances(*device.db);
+        QMap<QString, double> here;
+        for (const QString& id : posted)
+            here.insert(id, all.value(id));
+
+        TempDatabaseFile file;
+        AppDatabase other(file.path());
+        QTemporaryDir otherFolder;
+        Preferences otherPreferences(otherFolder.filePath("preferences.ini"));
+        QVERIFY(pullEverything(other, otherPreferences));
+        const QString serverId = awaitTask(vouchers.getById(voucherId))->serverId.value_or("");
+        QVERIFY(!serverId.isEmpty());
+        QCOMPARE(tableCount(other, "SELECT COUNT(*) FROM voucher_items i JOIN vouchers v ON v.id "
+                                   "= i.voucher_id WHERE v.server_id = '" +
+                                       serverId + "'"),
+                 qint64(3));
+        const QMap<QString, double> pulled = balances(other);
+        QMap<QString, double> there;
+        for (const QString& id : posted)
+            there.insert(id, pulled.value(id));
+        QCOMPARE(there, here);
+        // Each account's balance is its opening plus its counted lines.
+        QCOMPARE(tableCount(other, "SELECT COUNT(*) FROM accounts a WHERE a.is_parent = 0 AND "
+                                   "ABS(a.current_balance - a.opening_balance - COALESCE((SELECT "
+                                   "SUM(CASE WHEN a.nature = 'credit' THEN i.credit - i.debit "
+                                   "ELSE i.debit - i.credit END) FROM voucher_items i JOIN "
+                                   "vouchers v ON v.id = i.voucher_id WHERE i.account_id = a.id "
+                                   "AND v.status IN ('approved', 'posted', 'reversed')), 0)) > "
+                                   "0.005"),
+                 0);
+        other.close();
+    }
+
     // Every kind of creation the push may batch reaches the simulator once,
     // whichever way it comes: in a batch, in the same batch again (its answer
     // lost), then alone with its Idempotency-Key (after refused batches), and

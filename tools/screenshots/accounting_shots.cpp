@@ -153,7 +153,7 @@ QCoro::Task<void> seedVouchers(AppContext& context) {
 } // namespace
 
 void accountingShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedAccounts(context));
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -183,7 +183,7 @@ void accountingShots(const Stage& stage) {
     // The voucher list, a draft payment's page, a quick receipt and a
     // journal entry of two lines.
     await(seedVouchers(context));
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         root.resize(size.size);
         const auto shoot = shooter(root, folder, look, size);
         context.router().go("/vouchers");

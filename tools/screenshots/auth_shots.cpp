@@ -19,7 +19,7 @@ QCoro::Task<void> signIn(AppContext& context) {
 } // namespace
 
 void authShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     for (const Size& size : sizes) {
         root.resize(size.size);
         root.show();

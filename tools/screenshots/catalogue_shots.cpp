@@ -52,7 +52,7 @@ QCoro::Task<void> seedCatalogue(AppContext& context) {
 } // namespace
 
 void catalogueShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedCatalogue(context));
     for (const Size& size : sizes) {
         root.resize(size.size);

@@ -12,7 +12,10 @@
 #include "features/contacts/ui/screens/contact_export_screen.h"
 #include "features/contacts/ui/screens/contact_import_screen.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -74,6 +77,12 @@ QCoro::Task<void> seedContacts(AppContext& context) {
                      {"JV", 250, 0, "Delivery charge", 9},
                      {"CN", 0, 120.5, "Returned items", 3},
                      {"ADJ", 45, 0, "", 1}};
+        // The lines stand on the receivables, the account a customer's
+        // statement reads.
+        auto receivables =
+            AccountsCompanion::insert("acc", "1130", "Receivables", "asset", "debit");
+        receivables.defaultFor = QStringLiteral("accounts_receivable");
+        s.insert(Account::table(), receivables);
         int n = 0;
         for (const auto& line : lines) {
             const QString id = QStringLiteral("v-%1").arg(++n);
@@ -101,9 +110,9 @@ QCoro::Task<void> seedContacts(AppContext& context) {
 } // namespace
 
 void contactsShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedContacts(context));
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         root.resize(size.size);
         for (const auto& [location, name] :
              {std::pair{"/contacts", "contacts"}, std::pair{"/contacts/add", "contact-form"},
@@ -112,6 +121,17 @@ void contactsShots(const Stage& stage) {
             settle(400);
             save(root, QStringLiteral("%1/%2-%3-%4.png")
                            .arg(folder, QLatin1String(name), look.name, size.name));
+        }
+        // Back (Escape) from a receipt opened on the contact: read again.
+        auto* receive = root.findChild<QAbstractButton*>(QStringLiteral("receivePayment"));
+        if (receive && receive->isVisible()) {
+            receive->click();
+            settle(300);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&root, &escape);
+            settle(400);
+            save(root, QStringLiteral("%1/contact-detail-after-receipt-%2-%3.png")
+                           .arg(folder, look.name, size.name));
         }
     }
     {

@@ -66,11 +66,11 @@ QCoro::Task<void> seedDashboard(AppContext& context) {
 } // namespace
 
 void dashboardShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The dashboard over a fortnight of sales, then the whole page at once.
     await(seedDashboard(context));
     featureOf<DashboardFeature>(features).figures().refresh();
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         context.router().go("/dashboard");
         for (const int height : {size.size.height(), size.size.width() < 600 ? 2300 : 1500}) {
             root.resize(size.size.width(), height);

@@ -92,6 +92,10 @@ void shootSheets(Screen* screen, const Record& stored, const QString& name, cons
         save(
             *sheet,
             QStringLiteral("%1/%2-sheet%3-%4.png").arg(stage.folder, name, state, stage.look.name));
+        // As it stands over the window it was opened from.
+        saveOver(stage.root, *sheet,
+                 QStringLiteral("%1/%2-sheet%3-over-%4.png")
+                     .arg(stage.folder, name, state, stage.look.name));
         sheet->reject();
         settle(50);
     };
@@ -105,7 +109,7 @@ void shootSheets(Screen* screen, const Record& stored, const QString& name, cons
 } // namespace
 
 void financeShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The currencies (with a converted amount and a rate history), the
     // fixed assets (and one asset's figures), the taxes and the partners,
     // with the add and edit sheets of each list.

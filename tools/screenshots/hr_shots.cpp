@@ -94,7 +94,7 @@ QCoro::Task<std::pair<QString, QString>> seedHr(AppContext& context, HrFeature& 
 } // namespace
 
 void hrShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // Human resources: the hub, attendance (the day and the month), the
     // salaries, the payroll runs, a run's page and a payslip.
     HrFeature& hr = featureOf<HrFeature>(features);

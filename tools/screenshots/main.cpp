@@ -1,6 +1,7 @@
 // Draws every screen from a demo shop into PNG files, in English with the
 // light theme, in Arabic with the dark theme and in English switched from the
-// light to the dark theme while each screen is open, wide and narrow, and the
+// light to the dark theme while each screen is open, wide and narrow (the main
+// pages also at 1100 and 800 pixels), and the
 // storage error screen over a damaged data file. Each feature's pictures are
 // a step of their own (shots.h); a new feature adds its file and its line in
 // `steps`. Run under QT_QPA_PLATFORM=offscreen; the first argument is the
@@ -74,7 +75,11 @@ int main(int argc, char* argv[]) {
     const QList<Look> looks{{"en-light", "en", ThemeMode::light},
                             {"ar-dark", "ar", ThemeMode::dark},
                             {"en-live-dark", "en", ThemeMode::dark, true}};
-    const QList<Size> sizes{{"wide", QSize(1100, 720)}, {"narrow", QSize(420, 760)}};
+    const QList<Size> everyWidth{{"wide", QSize(1366, 768)},
+                                 {"1100", QSize(1100, 720)},
+                                 {"800", QSize(800, 720)},
+                                 {"narrow", QSize(500, 760)}};
+    const QList<Size> sizes{everyWidth.front(), everyWidth.back()};
     for (const Look& look : looks) {
         QTemporaryDir data;
         {
@@ -93,7 +98,7 @@ int main(int argc, char* argv[]) {
         liveSwitch = look.switchedLive ? &context.themeMode() : nullptr;
         liveMode = look.mode;
         LumoraApp root(context);
-        const Stage stage{context, features, root, folder, look, sizes, data};
+        const Stage stage{context, features, root, folder, look, sizes, data, everyWidth};
         for (const auto step : steps)
             step(stage);
         liveSwitch = nullptr;

@@ -8,7 +8,11 @@
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 
 namespace {
 
@@ -85,9 +89,9 @@ QCoro::Task<void> seedOrders(AppContext& context) {
 } // namespace
 
 void ordersShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedOrders(context));
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         root.resize(size.size);
         for (const auto& [location, name] :
              {std::pair{"/orders", "orders"},
@@ -102,6 +106,20 @@ void ordersShots(const Stage& stage) {
             }
             save(root, QStringLiteral("%1/%2-%3-%4.png")
                            .arg(folder, QLatin1String(name), look.name, size.name));
+            // The status dialog over the order it changes.
+            auto* change = root.findChild<QAbstractButton*>(QStringLiteral("changeStatusButton"));
+            if (change && change->isVisible()) {
+                QTimer::singleShot(400, &root, [&root, &folder, &look, &size] {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!dialog)
+                        return;
+                    saveOver(root, *dialog,
+                             QStringLiteral("%1/order-status-dialog-%2-%3.png")
+                                 .arg(folder, look.name, size.name));
+                    dialog->reject();
+                });
+                change->click();
+            }
         }
     }
 }

@@ -119,14 +119,14 @@ QCoro::Task<void> fillCart(AppContext& context, CartNotifier& cart) {
 } // namespace
 
 void posShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     root.resize(sizes.first().size);
     // The point of sale at a counter screen's size and a phone's.
     await(seedPointOfSale(context));
     PosFeature& pos = featureOf<PosFeature>(features);
     await(fillCart(context, pos.cart()));
-    const QList<Size> posSizes{{"wide", QSize(1280, 800)}, {"narrow", QSize(400, 800)}};
-    for (const Size& size : posSizes) {
+    for (Size size : everyWidth) {
+        size.size.setHeight(800);
         root.resize(size.size);
         const auto shoot = shooter(root, folder, look, size);
         context.router().go("/pos");

@@ -253,7 +253,7 @@ QString writeImportSample(const QString& path) {
 } // namespace
 
 void productListShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedProducts(context));
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -264,7 +264,7 @@ void productListShots(const Stage& stage) {
 }
 
 void productFormShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     const QString formProduct = await(seedFormProduct(context));
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -289,7 +289,7 @@ void productFormShots(const Stage& stage) {
 }
 
 void productGridShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     ProductsFeature& productsFeature = featureOf<ProductsFeature>(features);
     await(seedServiceItems(productsFeature.serviceItems()));
     for (const Size& size : sizes) {
@@ -322,7 +322,7 @@ void productGridShots(const Stage& stage) {
 }
 
 void productDetailShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedProductDetail(context));
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -343,7 +343,7 @@ void productDetailShots(const Stage& stage) {
 }
 
 void productImportShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The product import with its result and errors, and a finished export.
     ProductsFeature& productsFeature = featureOf<ProductsFeature>(features);
     productsFeature.csvExport().setDocumentsFolder(data.filePath(QStringLiteral("documents")));

@@ -122,7 +122,7 @@ QCoro::Task<void> seedSupplierDues(AppContext& context) {
 } // namespace
 
 void purchasingShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // Purchasing: the hub, the order list, a draft's detail, an approved
     // order's invoice, and the form with two lines and the item sheet
     // open on a product sold by the box.

@@ -128,12 +128,12 @@ struct ScriptedServerReports {
 } // namespace
 
 void reportsShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The reports: the hub and each report over the seeded chart, vouchers
     // and orders, the trial balance also over a period.
     await(seedReceivables(context));
     ReportsFeature& reports = featureOf<ReportsFeature>(features);
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         root.resize(size.size);
         const auto shoot = shooter(root, folder, look, size);
         context.router().go("/reports");
@@ -156,7 +156,7 @@ void reportsShots(const Stage& stage) {
 }
 
 void serverReportShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     ScriptedServerReports reports;
     registerServerReports(context.router(),
                           {reports.repository, reports.inventory, reports.performance, reports.sold,

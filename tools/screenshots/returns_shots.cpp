@@ -64,7 +64,7 @@ QCoro::Task<QString> seedReturns(AppContext& context) {
 } // namespace
 
 void returnsShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     const QString shownReturn = await(seedReturns(context));
     ReturnItemsNotifier& returnLines = featureOf<OrdersFeature>(features).returnItems();
     for (const Size& size : sizes) {

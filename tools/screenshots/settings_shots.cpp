@@ -66,7 +66,7 @@ QCoro::Task<void> seedSyncLog(AppContext& context) {
 } // namespace
 
 void settingsShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The settings screen, then the print settings, filled in, as a
     // page over it.
     auto& printing = featureOf<PrintingFeature>(features);
@@ -88,7 +88,7 @@ void settingsShots(const Stage& stage) {
 }
 
 void syncLogShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedSyncLog(context));
     for (const Size& size : sizes) {
         root.resize(size.size);

@@ -1,6 +1,7 @@
 #include "shots.h"
 
 #include <QEventLoop>
+#include <QPainter>
 #include <QTextStream>
 #include <QTimer>
 
@@ -30,5 +31,22 @@ void save(QWidget& window, const QString& file) {
         settle(100);
     }
     window.grab().save(file);
+    QTextStream(stdout) << file << "\n";
+}
+
+void saveOver(QWidget& window, QWidget& dialog, const QString& file) {
+    QPixmap picture = window.grab();
+    const QPixmap panel = dialog.grab();
+    {
+        QPainter painter(&picture);
+        const QRect place(QPoint(), panel.deviceIndependentSize().toSize());
+        painter.drawPixmap(
+            QRect(place).translated(
+                picture.deviceIndependentSize().toSize().width() / 2 - place.width() / 2,
+                std::max(0, picture.deviceIndependentSize().toSize().height() / 2 -
+                                place.height() / 2)),
+            panel);
+    }
+    picture.save(file);
     QTextStream(stdout) << file << "\n";
 }

@@ -45,8 +45,13 @@ struct Stage {
     LumoraApp& root;
     const QString& folder;
     const Look& look;
+    // The wide and the narrow window: every screen is taken in both.
     const QList<Size>& sizes;
     QTemporaryDir& data;
+    // Every width a page is laid out for, "wide" and "narrow" among them:
+    // the main pages and those whose layout gives way with the width are
+    // taken in each.
+    const QList<Size>& everyWidth;
 };
 
 // The theme switched before each picture of a look taken after a live switch.
@@ -57,6 +62,9 @@ extern ThemeMode liveMode;
 void settle(int milliseconds);
 
 void save(QWidget& window, const QString& file);
+// Saves a dialog drawn over the middle of the window it blocks (the window
+// with its shade, as the dialog finds it).
+void saveOver(QWidget& window, QWidget& dialog, const QString& file);
 
 // Saves the window as "<folder>/<name>-<look>-<size>.png" once the screen
 // has had `settleMs` to load and paint.

@@ -9,7 +9,7 @@
 #include "shared/widgets/l_bottom_sheet.h"
 
 void stockShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The stock list with a variant card open, its adjustment sheet, and the
     // opening inventory with one count typed.
     for (const Size& size : sizes) {

@@ -7,6 +7,8 @@
 #include "features/stock_take/ui/screens/opening_inventory_screen.h"
 #include "features/stock_take/ui/stock_take_feature.h"
 
+#include <QAbstractButton>
+
 namespace {
 
 // Stock takes of every status: one being counted (some lines matched, some
@@ -58,17 +60,22 @@ QCoro::Task<SeededStockTakes> seedStockTakes(StockTakeRepository& takes) {
 } // namespace
 
 void stockTakeShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The stock takes: the list, a count under way and a completed one's report.
     const SeededStockTakes takes =
         await(seedStockTakes(featureOf<StockTakeFeature>(features).stockTakes()));
-    for (const Size& size : sizes) {
+    for (const Size& size : everyWidth) {
         root.resize(size.size);
         const auto shoot = shooter(root, folder, look, size);
         context.router().go("/stock-take");
         shoot("stock-take-list");
         context.router().push("/stock-take/new");
         shoot("stock-take-new");
+        // The product checklist of a count by product.
+        if (auto* byProduct = root.findChild<QAbstractButton*>("scope-product")) {
+            byProduct->click();
+            shoot("stock-take-new-products");
+        }
         // Each over the list, as the creation and the list open them.
         context.router().go("/stock-take");
         context.router().push("/stock-take/" + takes.counting + "/count");

@@ -40,7 +40,7 @@ QCoro::Task<void> seedRoles(AppContext& context) {
 } // namespace
 
 void usersShots(const Stage& stage) {
-    const auto& [context, features, root, folder, look, sizes, data] = stage;
+    const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     // The users and roles: two roles pulled (one the system's), one
     // added here, and three users.
     auto& users = featureOf<UsersFeature>(features).repository();

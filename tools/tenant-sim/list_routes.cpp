@@ -79,14 +79,27 @@ ApiAnswer pagedList(const ApiRequest& request, const RecordStore& records,
                     {"limit", limit}});
 }
 
-ApiAnswer roleList(TenantStore& tenant) {
+// The page of `list` that `limit` and `offset` (the page number) ask for,
+// under `listKey`, with the list's total.
+ApiAnswer pageOf(const ApiRequest& request, const QJsonArray& list, const QString& listKey,
+                 int defaultLimit) {
+    const int limit = std::clamp(request.queryNumber("limit", defaultLimit), 1, largestPage);
+    const int page = std::max(1, request.queryNumber("offset", 1));
+    QJsonArray slice;
+    for (qsizetype i = qsizetype(page - 1) * limit; i < list.size() && slice.size() < limit; ++i)
+        slice.append(list.at(i));
+    return ApiAnswer::json(
+        QJsonObject{{listKey, slice}, {"total", list.size()}, {"page", page}, {"limit", limit}});
+}
+
+ApiAnswer roleList(const ApiRequest& request, TenantStore& tenant) {
     QJsonArray roles;
     for (const TenantStore::Role& role : tenant.roles())
         roles.append(QJsonObject{{"id", role.id},
                                  {"name", role.name},
                                  {"modules", QJsonArray::fromStringList(role.modules)},
                                  {"status", 1}});
-    return ApiAnswer::json(QJsonObject{{"role", roles}, {"total", roles.size()}});
+    return pageOf(request, roles, "role", 500);
 }
 
 // The children of one root category.
@@ -96,7 +109,7 @@ ApiAnswer subcategoryList(const ApiRequest& request, const RecordStore& records)
     for (const Record& record : records.all("category"))
         if (record.data.value("parent_id").toInteger() == parent && parent != 0)
             children.append(wireForm(record));
-    return ApiAnswer::json(QJsonObject{{"subCategories", children}});
+    return pageOf(request, children, "subCategories", 500);
 }
 
 // The whole chart of accounts as a tree: every account under its parent's
@@ -158,7 +171,7 @@ std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& reco
     if (request.method != "GET")
         return std::nullopt;
     if (request.path == QLatin1String("/role/list"))
-        return roleList(tenant);
+        return roleList(request, tenant);
     if (request.path == QLatin1String("/sub/category/list"))
         return subcategoryList(request, records);
     if (request.path == QLatin1String("/accounts/tree"))

@@ -247,6 +247,10 @@ QJsonObject wireForm(const Record& record) {
     wire.insert("version", record.version);
     wire.insert("created_at", record.createdAt);
     wire.insert("updated_at", record.updatedAt);
+    // The id the application created the record under, so that a device
+    // whose answer to the creation was lost knows the record for its own.
+    if (!record.localId.isEmpty())
+        wire.insert("local_id", record.localId);
     const auto shape = shapes().constFind(record.kind);
     if (shape != shapes().constEnd())
         (*shape)(wire, record);

@@ -25,7 +25,8 @@ std::optional<QString> kindOfEntityType(const QString& entityType);
 
 // A record as the list endpoints send it: the stored fields in the server's
 // wire names, names in both languages as {"en", "ar"} objects, links to other
-// records as objects or ids, and the record's id, version and change time.
+// records as objects or ids, and the record's id, version and change time, and
+// the `local_id` it was created under when its creation carried one.
 QJsonObject wireForm(const Record& record);
 
 // Whether a product's fields are those of a service, which is sold without

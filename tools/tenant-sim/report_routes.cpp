@@ -113,6 +113,32 @@ bool counts(const Record& order) {
     return order.data.value("order_status").toString() != QLatin1String("cancelled");
 }
 
+// The price a sold line's unit went for: what the line brought in (as Sales
+// Performance counts it) over its quantity; the list price of a line of no
+// quantity.
+double soldPrice(const QJsonObject& line) {
+    const double quantity = line.value("quantity").toDouble();
+    return quantity != 0 ? soldAmount(line) / quantity : line.value("base_price").toDouble();
+}
+
+// The unit a line was sold in: its own, else its product's; empty when
+// neither names one.
+QString soldUnit(const RecordStore& records, const QJsonObject& line) {
+    QJsonValue unit = line.value("unit_id");
+    if (unit.isNull() || unit.isUndefined()) {
+        const auto product =
+            records.find(QStringLiteral("product"), reportIdOf(line.value("product_id")));
+        unit = product ? product->data.value("unit_id") : QJsonValue();
+    }
+    return nameOf(records, "unit", unit);
+}
+
+// A purchase invoice's number: its own, else its id, as a sale is named.
+QString invoiceNumber(const Record& invoice) {
+    const QString own = invoice.data.value("invoice_number").toString();
+    return own.isEmpty() ? QString::number(invoice.id) : own;
+}
+
 ApiAnswer soldGoods(const ApiRequest& request, const RecordStore& records) {
     const Period period(request);
     QJsonArray data;
@@ -126,7 +152,8 @@ ApiAnswer soldGoods(const ApiRequest& request, const RecordStore& records) {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QJsonObject line = lines.at(i).toObject();
             const double qty = line.value("quantity").toDouble();
-            const double price = line.value("base_price").toDouble();
+            const double price = soldPrice(line);
+            const QString unit = soldUnit(records, line);
             quantity += qty;
             revenue += soldAmount(line);
             data.append(QJsonObject{{"id", order.id * linesPerRecord + i + 1},
@@ -138,6 +165,7 @@ ApiAnswer soldGoods(const ApiRequest& request, const RecordStore& records) {
                                     {"source", order.data.value("source")},
                                     {"quantity", qty},
                                     {"price", price},
+                                    {"unit", unit.isEmpty() ? QJsonValue() : QJsonValue(unit)},
                                     {"date", date},
                                     {"order_number", orderNumber(order)},
                                     {"order_id", order.id},
@@ -229,12 +257,14 @@ ApiAnswer purchasedGoods(const ApiRequest& request, const RecordStore& records) 
             data.append(QJsonObject{
                 {"id", invoice.id * linesPerRecord + i + 1},
                 {"product_id", line.value("product_id")},
-                {"product_name", line.value("product_name")},
+                {"product_name", line.value("product_name").toString().isEmpty()
+                                     ? nameOf(records, "product", line.value("product_id"))
+                                     : line.value("product_name").toString()},
                 {"supplier_name", nameOf(records, "contact", invoice.data.value("supplier_id"))},
                 {"quantity", qty},
                 {"unit_price", price},
                 {"date", date},
-                {"invoice_number", invoice.data.value("invoice_number")},
+                {"invoice_number", invoiceNumber(invoice)},
                 {"invoice_id", invoice.id},
                 {"purchase_order_id", order->id},
                 {"invoice_status", draft ? "draft" : "approved"}});

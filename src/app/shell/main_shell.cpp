@@ -94,8 +94,12 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     look::setComponent(m_floatingPos, look::Component::floatingButton);
     look::setIcon(m_floatingPos, QStringLiteral("pos"), look::Tone::onPrimary, 28);
     m_floatingPos->setCursor(Qt::PointingHandCursor);
-    connect(m_floatingPos, &QPushButton::clicked, this,
-            [this] { m_context.router().go(QStringLiteral("/pos")); });
+    // Checked while the point of sale is open: the bar's current item.
+    m_floatingPos->setCheckable(true);
+    connect(m_floatingPos, &QPushButton::clicked, this, [this] {
+        m_context.router().go(QStringLiteral("/pos"));
+        refreshBottomBar();
+    });
 
     connect(&m_context.profile(), &CurrentUserProfileNotifier::changed, this, &MainShell::refresh);
     connect(&m_context.auth(), &AuthNotifier::changed, this, &MainShell::refreshProfileBand);
@@ -392,6 +396,7 @@ void MainShell::refreshBottomBar() {
     const bool posExists = m_context.router().hasScreen(QStringLiteral("/pos"));
     m_bottomBar->findChild<QWidget*>("floatingGap")->setVisible(posExists);
     m_floatingPos->setVisible(!m_wide && posExists);
+    m_floatingPos->setChecked(current < 0);
 }
 
 void MainShell::updateLayout() {

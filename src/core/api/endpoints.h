@@ -1,10 +1,24 @@
 #pragma once
 
-#include <QString>
+#include "core/data/refusals.h"
 
-// The tenant server's base address and the paths that carry a record's
-// server identifier. Identifiers are percent-encoded as one path segment, so
-// that an identifier can never reach another path.
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <optional>
+
+// A request that would name a record by an identifier no path can carry
+// (empty, "." or ".."): it is refused before anything is written or sent.
+class UnaddressableRecord : public RefusedError {
+public:
+    UnaddressableRecord();
+};
+
+// The tenant server's base address and the one builder of request paths.
+// Every path that names a record is built from its segments by path(): each
+// segment is percent-encoded as one segment, so that an identifier never
+// reaches another path.
 class Endpoints {
 public:
     static inline const QString login = QStringLiteral("/login");
@@ -17,20 +31,23 @@ public:
     static QString tenantBase(const QString& tenantDomain);
     static QString centralBase(const QString& serviceDomain);
 
+    // "/a/b/c" from {"a", "b", "c"}: every segment holds its text unchanged
+    // once decoded (every character but letters, digits, "-", "_" and "~" is
+    // percent-encoded, "/", "?", "#", "%" and the dots too). None when a
+    // segment cannot stand as one: an empty one, and "." or "..", which the
+    // address reads as a step to another path however encoded ("%2E" is a
+    // dot). Such a request is never sent.
+    static std::optional<QString> path(std::initializer_list<QStringView> segments);
+    // path(), throwing UnaddressableRecord in place of none.
+    static QString requiredPath(std::initializer_list<QStringView> segments);
+
+    // Whether an identifier can name a record as a path segment.
+    static bool isPathIdentifier(QStringView id);
+
     static QString accountStatement(const QString& id);
     static QString contactStatement(const QString& id);
     static QString purchaseReturnApprove(const QString& id);
     static QString purchaseReturnReverse(const QString& id);
     static QString salesReturnApprove(const QString& id);
     static QString salesReturnReverse(const QString& id);
-
-    // One path segment holding the text unchanged once decoded: every
-    // character but letters, digits, "-", "_" and "~" is percent-encoded,
-    // the dots too.
-    static QString pathSegment(const QString& id);
-    // Whether an identifier can name a record in a path. An empty one leaves
-    // an empty segment, and "." or ".." a dot segment however encoded (the
-    // address reads "%2E" as a dot), which steps to another path: callers
-    // send nothing for such an id.
-    static bool isPathIdentifier(const QString& id);
 };

@@ -11,14 +11,23 @@
 // approved sales returns dated in the same span.
 namespace salesFigures {
 
-// The condition on `orders` that keeps the orders a sales figure counts.
+// The condition on `orders` that keeps the rows a sales figure counts.
 inline const QString countedOrders = QStringLiteral("order_status != 'cancelled'");
+// Of those rows, the condition that keeps the orders a count of orders
+// counts: a refund's row (its amount negative, its customer the link
+// "refund:" and its sale) takes its amount back but is no order.
+inline const QString isOrder =
+    QStringLiteral("(order_amount >= 0 AND COALESCE(customer_id, '') NOT LIKE 'refund:%')");
+// The number of orders among the rows a statement groups, in SQL.
+inline const QString orderCount =
+    QStringLiteral("COUNT(CASE WHEN ") + isOrder + QStringLiteral(" THEN 1 END)");
 // The condition on `sales_returns` that keeps the returns a sales figure
 // takes off.
 inline const QString takenOffReturns = QStringLiteral("status = 'approved'");
 
-// The orders counted and their net sales from `from` to before `to`, both
-// Unix seconds: their creation times, the returns' dates.
+// The orders counted (refunds not among them) and their net sales from
+// `from` to before `to`, both Unix seconds: their creation times, the
+// returns' dates.
 struct SpanSales {
     int orders = 0;
     double sales = 0.0;

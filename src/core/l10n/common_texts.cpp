@@ -17,6 +17,7 @@ const CommonTexts& CommonTexts::english() {
         .save = "Save",
         .error = "Error",
         .beingSynced = "This record is being synced; try again in a moment.",
+        .notAddressable = "The server's id of this record cannot be sent",
     };
     return texts;
 }
@@ -32,6 +33,7 @@ const CommonTexts& CommonTexts::arabic() {
         .save = QString::fromUtf8("حفظ"),
         .error = QString::fromUtf8("خطأ"),
         .beingSynced = QString::fromUtf8("جارٍ مزامنة هذا السجل؛ حاول بعد لحظات"),
+        .notAddressable = QString::fromUtf8("لا يمكن إرسال معرّف هذا السجل على الخادم"),
     };
     return texts;
 }

@@ -21,6 +21,8 @@ struct CommonTexts {
     QString error;
     // A record whose last change is still on its way to the server.
     QString beingSynced;
+    // A record whose server id cannot be carried in a request's path.
+    QString notAddressable;
 
     QString errorLine(const QString& detail) const;
 

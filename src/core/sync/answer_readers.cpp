@@ -24,6 +24,10 @@ JsonArray listUnder(const JsonValue& body, std::initializer_list<QString> keys) 
     return {};
 }
 
+PayloadReaders::ListReading strictList(const JsonValue& body, std::initializer_list<QString> keys) {
+    return {.items = listUnder(body, keys)};
+}
+
 double requiredNumber(const JsonValue& item, const QString& key, double missing) {
     const JsonValue value = item[key];
     if (value.isNull())

@@ -22,6 +22,10 @@ std::optional<JsonValue> decodedTextBody(const JsonValue& body, bool& isHtml);
 // there throws); an empty list when none is present.
 JsonArray listUnder(const JsonValue& body, std::initializer_list<QString> keys);
 
+// listUnder as the reading of a paged pull (non-objects kept: the writers
+// refuse them).
+PayloadReaders::ListReading strictList(const JsonValue& body, std::initializer_list<QString> keys);
+
 // item[key] as a number; `missing` when absent. Any other value throws.
 double requiredNumber(const JsonValue& item, const QString& key, double missing);
 // item[key] as a whole number; nothing when absent. Any other value throws.

@@ -2,6 +2,7 @@
 
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/web_address.h"
 
 #include "core/utils/log_categories.h"
@@ -53,6 +54,58 @@ void writeUnit(Session& s, const JsonValue& item, ServerIdMap& map, const QDateT
 std::optional<QString> lookUp(const ServerIdMap& map, const JsonValue& id) {
     const auto found = map.constFind(idText(id).value_or(QString()));
     return found == map.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+void writeCategory(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
+    CategoriesCompanion c;
+    c.name = name;
+    c.nameAr = nameAr;
+    c.image = str(item, QStringLiteral("image"));
+    c.sortOrder = integer(item[QStringLiteral("position")]).value_or(0);
+    c.active = true;
+    c.version = version(item);
+    c.synced = true;
+    upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
+}
+
+void linkCategoryParents(Session& s, const JsonArray& items, const ServerIdMap& map) {
+    for (const JsonValue& item : items) {
+        const auto localId = map.constFind(serverId(item));
+        if (localId == map.constEnd())
+            continue;
+        const JsonValue parent = item[QStringLiteral("parent_id")];
+        const bool noParent = parent.isNull() || textForm(parent) == QLatin1String("0");
+        CategoriesCompanion c;
+        c.parentId = noParent ? std::nullopt : lookUp(map, parent);
+        s.update(Category::table(), c, QStringLiteral("id = ?"), {*localId});
+    }
+}
+
+// A first pull removes the top categories the server no longer holds, with
+// their direct children.
+void removeUnpulledRoots(Session& s, const QSet<QString>& pulled) {
+    const auto roots =
+        s.select(Category::table(),
+                 {.where = QStringLiteral("server_id IS NOT NULL AND parent_id IS NULL")});
+    for (const Category& root : roots) {
+        if (pulled.contains(*root.serverId))
+            continue;
+        s.remove(Category::table(), QStringLiteral("parent_id = ?"), {root.id});
+        s.remove(Category::table(), QStringLiteral("id = ?"), {root.id});
+    }
+}
+
+void writeSubcategory(Session& s, const JsonValue& item, const QString& parentLocalId,
+                      ServerIdMap& map, const QDateTime& now) {
+    const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
+    CategoriesCompanion c;
+    c.name = name;
+    c.nameAr = nameAr;
+    c.parentId = parentLocalId;
+    c.active = true;
+    c.synced = true;
+    upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
 }
 
 bool isPosition(const JsonValue& position, int wanted) {
@@ -148,10 +201,10 @@ ProductsCompanion productValues(const JsonValue& item, const DataSyncService::Id
     c.nameAr = title.ar ? title.ar : name.ar;
     const auto productCode = str(item, QStringLiteral("product_code"));
     c.code = productCode ? productCode : str(item, QStringLiteral("code"));
-    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
-    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, pulled_figures::amount(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, pulled_figures::amount(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.tax, pulled_figures::amount(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, pulled_figures::amount(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.categoryId = categoryLink(item, maps.categoryIdMap);
     c.brandId = brandLink(item, maps.brandIdMap);
@@ -222,11 +275,11 @@ ProductVariantsCompanion variantValues(const JsonValue& item, const QString& pro
     c.nameAr = str(item, QStringLiteral("name_ar"));
     c.code = str(item, QStringLiteral("product_code"));
     c.barcode = str(item, QStringLiteral("barcode"));
-    setWhenGiven(c.sellingPrice, number(item, QStringLiteral("selling_price")));
-    setWhenGiven(c.purchasePrice, number(item, QStringLiteral("purchase_price")));
-    setWhenGiven(c.quantity, number(item, QStringLiteral("quantity")));
-    setWhenGiven(c.tax, number(item, QStringLiteral("tax")));
-    setWhenGiven(c.discount, number(item, QStringLiteral("discount")));
+    setWhenGiven(c.sellingPrice, pulled_figures::amount(item, QStringLiteral("selling_price")));
+    setWhenGiven(c.purchasePrice, pulled_figures::amount(item, QStringLiteral("purchase_price")));
+    setWhenGiven(c.quantity, pulled_figures::quantity(item, QStringLiteral("quantity")));
+    setWhenGiven(c.tax, pulled_figures::amount(item, QStringLiteral("tax")));
+    setWhenGiven(c.discount, pulled_figures::amount(item, QStringLiteral("discount")));
     c.discountType = str(item, QStringLiteral("discount_type")).value_or(QStringLiteral("flat"));
     c.reorderLevel = integerFromText(item[QStringLiteral("reorder_level")]).value_or(0);
     c.image = imageOf(item);
@@ -280,7 +333,7 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.now = now;
     product.values = productValues(item, maps, product.now);
     product.serverId = serverId(item);
-    product.quantity = number(item, QStringLiteral("quantity"));
+    product.quantity = pulled_figures::quantity(item, QStringLiteral("quantity"));
     const JsonValue unit = item[QStringLiteral("unit_id")];
     if (!unit.isNull())
         product.unitId = lookUp(maps.unitIdMap, unit);
@@ -416,76 +469,41 @@ QCoro::Task<void> DataSyncService::syncCategoryTree() {
 }
 
 QCoro::Task<void> DataSyncService::syncCategories() {
-    constexpr int limit = 1000;
     const QString timeKey = QStringLiteral("categories");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     co_await m_db.run(
         [this](Session& s) { fillServerIdMap(s, Category::table(), m_maps.categoryIdMap); });
 
-    const QString path = QStringLiteral("/category/list");
-    const QueryParameters query = listQuery(limit, 1, since);
-    const JsonValue body = co_await getBody(path, query);
-    if (!body.isObject())
-        co_return;
-    const auto list =
-        checkedList(body, QStringLiteral("categories"), QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-
-    const QDateTime now = QDateTime::currentDateTime();
     ServerIdMap& map = m_maps.categoryIdMap;
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list) {
-            const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
-            CategoriesCompanion c;
-            c.name = name;
-            c.nameAr = nameAr;
-            c.image = str(item, QStringLiteral("image"));
-            c.sortOrder = integer(item[QStringLiteral("position")]).value_or(0);
-            c.active = true;
-            c.version = version(item);
-            c.synced = true;
-            upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
-        }
-    });
-
-    // Parents are linked after every item is stored, so that a child listed
-    // before its parent still finds it.
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list) {
-            const auto localId = map.constFind(serverId(item));
-            if (localId == map.constEnd())
-                continue;
-            const JsonValue parent = item[QStringLiteral("parent_id")];
-            const bool noParent = parent.isNull() || textForm(parent) == QLatin1String("0");
-            CategoriesCompanion c;
-            c.parentId = noParent ? std::nullopt : lookUp(map, parent);
-            s.update(Category::table(), c, QStringLiteral("id = ?"), {*localId});
-        }
-    });
-
-    if (!since) {
-        if (mayBeTruncated(list->size(), limit)) {
-            qCDebug(lcSync).noquote()
-                << "DataSync: categories removal skipped: answer may be truncated";
-        } else {
-            QSet<QString> pulled;
-            for (const JsonValue& item : *list)
-                pulled.insert(serverId(item));
-            co_await m_db.transaction([&](Session& s) {
-                const auto roots = s.select(
-                    Category::table(),
-                    {.where = QStringLiteral("server_id IS NOT NULL AND parent_id IS NULL")});
-                for (const Category& root : roots) {
-                    if (pulled.contains(*root.serverId))
-                        continue;
-                    s.remove(Category::table(), QStringLiteral("parent_id = ?"), {root.id});
-                    s.remove(Category::table(), QStringLiteral("id = ?"), {root.id});
+    // Parents are linked once every page is stored, so that a child listed
+    // before its parent, on its page or an earlier one, still finds it.
+    JsonArray pulled;
+    const QDateTime now = QDateTime::currentDateTime();
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/category/list"),
+        .timeKey = timeKey,
+        .pageSize = 1000,
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("categories"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page) {
+                    writeCategory(s, item, map, now);
+                    pulled.append(item);
                 }
-            });
-        }
-    }
-    m_timestamps.touch(timeKey);
+            },
+        .finish = [&]() -> QCoro::Task<void> {
+            if (pulled.isEmpty())
+                co_return;
+            co_await m_db.transaction([&](Session& s) { linkCategoryParents(s, pulled, map); });
+        },
+        .removeUnpulled = removeUnpulledRoots,
+    };
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }
 
 QCoro::Task<void> DataSyncService::syncSubcategories() {
@@ -506,29 +524,24 @@ QCoro::Task<void> DataSyncService::syncSubcategories() {
 
 QCoro::Task<void> DataSyncService::syncSubcategoriesForParent(QString parentServerId,
                                                               QString parentLocalId) {
-    QueryParameters query{{QStringLiteral("category_id"), parentServerId}};
-    query.append(listQuery(500, 1, std::nullopt));
-    const QString path = QStringLiteral("/sub/category/list");
-    const JsonValue body = co_await getBody(path, query);
-    if (!body.isObject())
-        co_return;
-    const auto list = checkedList(body, QStringLiteral("subCategories"), QStringLiteral("data"),
-                                  QStringLiteral("subcategories"));
-    if (!list || list->isEmpty())
-        co_return;
     const QDateTime now = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list) {
-            const auto [name, nameAr] = brandLikeNames(item, QStringLiteral("name_ar"));
-            CategoriesCompanion c;
-            c.name = name;
-            c.nameAr = nameAr;
-            c.parentId = parentLocalId;
-            c.active = true;
-            c.synced = true;
-            upsertThroughMap(s, Category::table(), m_maps.categoryIdMap, serverId(item), c, now);
-        }
-    });
+    PagedPull pull{
+        .kind = QStringLiteral("subcategories"),
+        .path = QStringLiteral("/sub/category/list"),
+        .pageSize = 500,
+        .extraQuery = {{QStringLiteral("category_id"), parentServerId}},
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("subCategories"), QStringLiteral("data"));
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    writeSubcategory(s, item, parentLocalId, m_maps.categoryIdMap, now);
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }
 
 QCoro::Task<void> DataSyncService::syncProducts() {
@@ -573,9 +586,9 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     const std::size_t productsPerWrite = since ? 1000 : 2000;
     ProductGroupWriter writer(m_db, productsPerWrite);
     PagedPull pull{
-        .kind = QStringLiteral("products"),
+        .kind = timeKey,
         .path = QStringLiteral("/product/list"),
-        .since = since,
+        .timeKey = timeKey,
         .items =
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("products"), QStringLiteral("data"));
@@ -587,6 +600,9 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             for (const JsonValue& item : page) {
                 try {
                     writer.add(readProduct(item, m_maps, protectedServerIds, now));
+                } catch (const pulled_figures::UnreadableItem& unreadable) {
+                    // Told once the pull ends; the stored product stays.
+                    refuseLater({QStringLiteral("products"), serverId(item), unreadable.reason()});
                 } catch (const std::exception& error) {
                     qCDebug(lcSync).noquote()
                         << "_upsertProduct error for id=" + textForm(item[QStringLiteral("id")]) +
@@ -597,6 +613,11 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         },
         // What arrived before a failure is kept, as it would be page by page.
         .finish = [&]() { return writer.finish(); },
+        .removeUnpulled =
+            [&](Session& s, const QSet<QString>& pulled) {
+                removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore,
+                                         pulled);
+            },
     };
     auto run = runPagedPull(std::move(pull));
     std::optional<PagedResult> paged;
@@ -609,65 +630,66 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     co_await m_db.run([this](Session&) { m_maps.productIdMap = {}; });
     if (failure)
         std::rethrow_exception(failure);
-    if (!paged->complete)
-        co_return;
-    const QSet<QString>& pulled = paged->pulledIds;
-    if (!since)
-        co_await m_db.run([&](Session& s) {
-            removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore, pulled);
-        });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << "DataSync: products sync complete";
+    if (paged->complete)
+        qCDebug(lcSync).noquote() << "DataSync: products sync complete";
 }
 
 QCoro::Task<void> DataSyncService::syncProductVariants() {
     const QString timeKey = QStringLiteral("product_variants");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    std::optional<JsonValue> answer;
-    try {
-        const QString path = QStringLiteral("/product-variant/list");
-        const QueryParameters query = listQuery(pageSize, std::nullopt, since);
-        answer = co_await getBody(path, query);
-    } catch (const HttpFailure& failure) {
-        qCDebug(lcSync).noquote() << "DataSync: variant sync failed: " + failure.message();
-    }
-    if (!answer || !answer->isObject())
-        co_return;
-    const JsonValue& body = *answer;
-    const JsonValue serverTimeValue = body[QStringLiteral("server_time")];
-    const std::optional<QString> serverTime =
-        serverTimeValue.isNull() ? std::nullopt : std::optional(textForm(serverTimeValue));
-    const JsonValue variants = body[QStringLiteral("variants")];
-    if (!variants.isNull() && !variants.isArray())
-        throw std::runtime_error("variants is not a list");
-    const JsonArray list = variants.toArray();
-
-    if (list.isEmpty()) {
-        if (serverTime)
-            m_timestamps.touch(timeKey, serverTime);
-        qCDebug(lcSync).noquote() << "DataSync: product variants sync complete (0 items)";
-        co_return;
-    }
-
     const QDateTime now = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        fillServerIdMap(s, ProductVariant::table(), m_maps.variantIdMap);
-        fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
-        const QHash<QString, QString> localOnly = localOnlyVariantKeys(s);
-        const QSet<QString> protectedIds = variantsInOrders(s);
-        for (const JsonValue& item : list) {
-            if (item.isObject())
-                upsertVariant(s, item, localOnly, protectedIds, now);
-        }
-    });
-
-    const int removed = co_await m_db.run(removeVariantDuplicates);
-    if (removed > 0)
+    bool written = false;
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/product-variant/list"),
+        .timeKey = timeKey,
+        // The server cuts its answer at the limit and tells, in "server_time",
+        // the change time to go on from.
+        .cursor =
+            [](const JsonValue& body) {
+                const JsonValue serverTime = body[QStringLiteral("server_time")];
+                return serverTime.isNull() ? std::nullopt : std::optional(textForm(serverTime));
+            },
+        .failureText = QStringLiteral("DataSync: variant sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                const JsonValue variants = body[QStringLiteral("variants")];
+                if (!variants.isNull() && !variants.isArray())
+                    throw std::runtime_error("variants is not a list");
+                return ListReading{.items = variants.toArray()};
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                fillServerIdMap(s, ProductVariant::table(), m_maps.variantIdMap);
+                fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
+                const QHash<QString, QString> localOnly = localOnlyVariantKeys(s);
+                const QSet<QString> protectedIds = variantsInOrders(s);
+                for (const JsonValue& item : page) {
+                    if (item.isObject())
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            upsertVariant(s, item, localOnly, protectedIds, now);
+                        });
+                }
+                written = true;
+            },
+        .finish = [&]() -> QCoro::Task<void> {
+            if (!written)
+                co_return;
+            const int removed = co_await m_db.run(removeVariantDuplicates);
+            if (removed > 0)
+                qCDebug(lcSync).noquote()
+                    << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates")
+                           .arg(removed);
+        },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (!paged.complete)
+        co_return;
+    if (paged.count == 0)
+        qCDebug(lcSync).noquote() << "DataSync: product variants sync complete (0 items)";
+    else
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates").arg(removed);
-    m_timestamps.touch(timeKey, serverTime);
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 product variants").arg(list.size());
+            << QStringLiteral("DataSync: synced %1 product variants").arg(paged.count);
 }
 
 void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
@@ -686,7 +708,8 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         return;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
-    const std::optional<double> quantity = number(item, QStringLiteral("quantity"));
+    const std::optional<double> quantity =
+        pulled_figures::quantity(item, QStringLiteral("quantity"));
 
     std::optional<QString> localId = lookUp(m_maps.variantIdMap, item[QStringLiteral("id")]);
     if (!localId) {

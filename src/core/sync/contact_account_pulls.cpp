@@ -3,6 +3,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -30,7 +31,7 @@ void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDa
     c.isCustomer = kindFlag(item, QStringLiteral("customer"), QStringLiteral("is_customer"));
     c.isSupplier = kindFlag(item, QStringLiteral("supplier"), QStringLiteral("is_supplier"));
     c.isEmployee = kindFlag(item, QStringLiteral("employee"), QStringLiteral("is_employee"));
-    setWhenGiven(c.balance, number(item, QStringLiteral("balance")));
+    setWhenGiven(c.balance, pulled_figures::amount(item, QStringLiteral("balance")));
     c.taxNumber = DocumentReaders::firstText(
         item, {QStringLiteral("tax_number"), QStringLiteral("vat_number")});
     c.version = version(item);
@@ -75,8 +76,8 @@ AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accoun
     c.subType = str(item, QStringLiteral("sub_type"));
     c.reconcile = flag(item[QStringLiteral("reconcile")]);
     c.deprecated = flag(item[QStringLiteral("deprecated")]);
-    setWhenGiven(c.currentBalance, number(item, QStringLiteral("current_balance")));
-    setWhenGiven(c.openingBalance, number(item, QStringLiteral("opening_balance")));
+    setWhenGiven(c.currentBalance, pulled_figures::amount(item, QStringLiteral("current_balance")));
+    setWhenGiven(c.openingBalance, pulled_figures::amount(item, QStringLiteral("opening_balance")));
     c.active = activeFromStatus(item);
     c.synced = true;
     return c;
@@ -100,18 +101,21 @@ void DataSyncService::flattenAccountTree(const JsonArray& nodes, JsonArray& outp
 }
 
 QCoro::Task<void> DataSyncService::syncContacts() {
-    SimplePull pull{.timeKey = QStringLiteral("contacts"),
-                    .path = QStringLiteral("/contacts"),
-                    .limit = 500,
-                    .listKey = QStringLiteral("contacts"),
-                    .tableName = Contact::table().actualTableName(),
-                    .map = &m_maps.contactIdMap,
-                    .write = writeContact};
+    SimplePull pull{
+        .timeKey = QStringLiteral("contacts"),
+        .path = QStringLiteral("/contacts"),
+        .limit = 500,
+        .listKey = QStringLiteral("contacts"),
+        .tableName = Contact::table().actualTableName(),
+        .map = &m_maps.contactIdMap,
+        .write = [](Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+            pulled_figures::writeOrRefuse(s, QStringLiteral("contacts"), serverId(item),
+                                          [&] { writeContact(s, item, map, now); });
+        }};
     co_await runSimplePull(std::move(pull));
 }
 
 QCoro::Task<void> DataSyncService::syncAccounts() {
-    constexpr int fallbackLimit = 500;
     co_await m_db.run(
         [this](Session& s) { fillServerIdMap(s, Account::table(), m_maps.accountIdMap); });
 
@@ -125,41 +129,52 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
             << "DataSync: accounts tree unavailable, reading the flat list: " +
                    QString::fromUtf8(error.what());
     }
-    const bool fromFallback = !treeBody;
-    JsonValue body;
-    if (fromFallback) {
-        const QString path = QStringLiteral("/accounts");
-        const QueryParameters query = listQuery(fallbackLimit, 1, std::nullopt);
-        body = co_await getBody(path, query);
-    } else {
-        body = *treeBody;
-    }
-    if (!body.isObject())
-        co_return;
-    const auto list = checkedList(body, QStringLiteral("accounts"), QStringLiteral("data"),
-                                  QStringLiteral("accounts"));
-    if (!list)
-        co_return;
-    JsonArray flattened;
-    flattenAccountTree(*list, flattened, std::nullopt);
 
     const QDateTime now = QDateTime::currentDateTime();
     QSet<QString> pulled;
-    co_await m_db.transaction([&](Session& s) {
+    const auto write = [&](Session& s, const JsonArray& list) {
+        JsonArray flattened;
+        flattenAccountTree(list, flattened, std::nullopt);
         for (const JsonValue& item : flattened) {
             const QString id = serverId(item);
             pulled.insert(id);
-            upsertThroughMap(s, Account::table(), m_maps.accountIdMap, id,
-                             accountValues(item, m_maps.accountIdMap), now);
+            pulled_figures::writeOrRefuse(s, QStringLiteral("accounts"), id, [&] {
+                upsertThroughMap(s, Account::table(), m_maps.accountIdMap, id,
+                                 accountValues(item, m_maps.accountIdMap), now);
+            });
         }
-    });
-
-    if (fromFallback && mayBeTruncated(list->size(), fallbackLimit)) {
-        qCDebug(lcSync).noquote() << "DataSync: accounts removal skipped: answer may be truncated";
-        co_return;
-    }
-    co_await m_db.transaction([&](Session& s) {
+    };
+    // Every pull removes the accounts the server no longer holds.
+    const auto remove = [&](Session& s, const QSet<QString>&) {
         removeUnpulled(s, Account::table().actualTableName(), pulled,
                        QStringLiteral("is_system = 0"));
-    });
+    };
+
+    if (treeBody) {
+        // The tree comes whole, in one answer.
+        if (!treeBody->isObject())
+            co_return;
+        const auto list = checkedList(*treeBody, QStringLiteral("accounts"), QStringLiteral("data"),
+                                      QStringLiteral("accounts"));
+        if (!list)
+            co_return;
+        co_await m_db.transaction([&](Session& s) { write(s, *list); });
+        co_await m_db.transaction([&](Session& s) { remove(s, pulled); });
+        co_return;
+    }
+
+    PagedPull pull{
+        .kind = QStringLiteral("accounts"),
+        .path = QStringLiteral("/accounts"),
+        .pageSize = 500,
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("accounts"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::missingEnds,
+        .writePage = write,
+        .removeUnpulled = remove,
+    };
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }

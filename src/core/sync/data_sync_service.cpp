@@ -207,13 +207,43 @@ void DataSyncService::notifyRateLimited() const {
 }
 
 QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
+    std::exception_ptr failure;
     try {
         co_await (this->*pull)();
+        reportPull(kind, std::nullopt);
     } catch (const std::exception& error) {
         reportPull(kind, QString::fromUtf8(error.what()));
-        throw;
+        failure = std::current_exception();
     }
-    reportPull(kind, std::nullopt);
+    co_await reportRefusals();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DataSyncService::refuseUnreadableIds(const QString& kind,
+                                          const PayloadReaders::ListReading& reading) {
+    for (const QString& id : reading.unreadableIds)
+        refuseLater({kind, QLatin1Char('"') + id + QLatin1Char('"'),
+                     QStringLiteral("no record can have this id")});
+}
+
+QCoro::Task<void> DataSyncService::reportRefusals() {
+    QList<pulled_figures::Refusal> refused = std::exchange(m_refused, {});
+    try {
+        refused += co_await m_db.run(pulled_figures::takeRefusals);
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "DataSync: refusals not read: " +
+                                         QString::fromUtf8(error.what());
+    }
+    if (!onItemRefused || m_cancelled)
+        co_return;
+    for (const pulled_figures::Refusal& refusal : refused) {
+        try {
+            onItemRefused(refusal.kind, refusal.text());
+        } catch (...) {
+            // The activity log is informative only.
+        }
+    }
 }
 
 // The receivers' own errors never reach the pulls.
@@ -266,41 +296,33 @@ QCoro::Task<void> DataSyncService::syncCurrentUserProfile() {
     }
 }
 
-QCoro::Task<void> DataSyncService::runSimplePull(SimplePull pull) {
-    const std::optional<QString> since = m_timestamps.get(pull.timeKey);
+QCoro::Task<void> DataSyncService::runSimplePull(SimplePull simple) {
     ServerIdMap ownMap;
-    ServerIdMap& map = pull.map ? *pull.map : ownMap;
-    co_await m_db.run([&](Session& s) { fillServerIdMap(s, pull.tableName, map); });
-
-    const QueryParameters query = listQuery(pull.limit, 1, since);
-    const JsonValue body = co_await getBody(pull.path, query);
-    if (!body.isObject())
-        co_return;
-    const PayloadReaders::ListReading reading =
-        PayloadReaders::readList(body, pull.listKey, QStringLiteral("data"));
-    if (isMalformedList(reading, pull.timeKey))
-        co_return;
-    const std::optional<JsonArray>& list = reading.items;
-    if (!list || (list->isEmpty() && pull.emptyListEnds))
-        co_return;
+    ServerIdMap& map = simple.map ? *simple.map : ownMap;
+    co_await m_db.run([&](Session& s) { fillServerIdMap(s, simple.tableName, map); });
 
     const QDateTime now = QDateTime::currentDateTime();
-    QSet<QString> pulled;
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list) {
-            pulled.insert(PayloadReaders::serverId(item));
-            pull.write(s, item, map, now);
-        }
-    });
-
-    if (!since) {
-        if (mayBeTruncated(list->size(), pull.limit)) {
-            qCDebug(lcSync).noquote()
-                << "DataSync: " + pull.timeKey + " removal skipped: answer may be truncated";
-        } else {
-            co_await m_db.transaction(
-                [&](Session& s) { removeUnpulled(s, pull.tableName, pulled); });
-        }
-    }
-    m_timestamps.touch(pull.timeKey);
+    PagedPull pull{
+        .kind = simple.timeKey,
+        .path = simple.path,
+        .timeKey = simple.timeKey,
+        .pageSize = simple.limit,
+        .items =
+            [&](const JsonValue& body) {
+                return PayloadReaders::readList(body, simple.listKey, QStringLiteral("data"));
+            },
+        .firstPageWithout = simple.emptyListEnds ? PagedPull::FirstPage::emptyEnds
+                                                 : PagedPull::FirstPage::missingEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    simple.write(s, item, map, now);
+            },
+        .removeUnpulled =
+            [&](Session& s, const QSet<QString>& pulled) {
+                ::removeUnpulled(s, simple.tableName, pulled);
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }

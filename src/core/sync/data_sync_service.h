@@ -5,6 +5,7 @@
 #include "core/sync/inbound_sync.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pull_support.h"
+#include "core/sync/pulled_figures.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
 
@@ -52,6 +53,9 @@ public:
     // Told of every pull of a full sync: kind, record count (always 0), error text.
     std::function<void(const QString& kind, int count, const std::optional<QString>& error)>
         onPullLog;
+    // Told of every pulled item refused as unreadable (a figure beyond the
+    // writers' bounds), once its pull has ended: its kind and the text.
+    std::function<void(const QString& kind, const QString& text)> onItemRefused;
     // Handed the pulled currency list before it is written.
     std::function<void(const JsonArray& currencies)> onCurrencies;
     // Told of a rate limit that ended a pull of a full sync (the sync engine
@@ -149,6 +153,12 @@ private:
     void clearMaps();
     void notifyRateLimited() const;
     void reportPull(const QString& kind, const std::optional<QString>& error) const;
+    // A refusal made off the database's thread, told with the others.
+    void refuseLater(pulled_figures::Refusal refusal) { m_refused.append(std::move(refusal)); }
+    // Refuses the items a list reading skipped for an id no record can have.
+    void refuseUnreadableIds(const QString& kind, const PayloadReaders::ListReading& reading);
+    // Tells onItemRefused of every item refused since the last call.
+    QCoro::Task<void> reportRefusals();
     void handOverProfile(const JsonObject& profile) const;
     void handOverCurrencies(const JsonArray& currencies) const;
     // Categories, then, once they completed, their sub categories.
@@ -164,8 +174,91 @@ private:
     // Takes its arguments by value: a page may be fetched ahead while the
     // caller's locals change.
     QCoro::Task<JsonValue> getBody(QString path, QueryParameters query);
-    // A plain single-request kind: its pull time, request, list and table;
-    // `write` upserts one item through the map.
+
+    // The procedure every list pull follows: read the kind's pull time, ask
+    // for page 1, 2, 3 ... of the records changed since then, write each page
+    // as it comes (in a transaction of its own), and only once the last page
+    // is written remove, on a first pull, the rows the server no longer
+    // holds and store the pull time. A kind names only what is its own.
+    //
+    // Paging stops complete on a page shorter than the page size (or, when
+    // the answer announces a total, once the pages cover it), on an empty
+    // page, or on an answer without a list after page 1. It stops incomplete
+    // on an answer that is not an object, on a malformed list, on the
+    // PagingGuard and on a failed request: what was written stays, nothing
+    // is removed and the pull time stays where it was, so that the next pull
+    // asks for the same changes again.
+    struct PagedPull {
+        // Names the kind in log lines.
+        QString kind{};
+        QString path{};
+        // The key of the kind's pull time; none for a kind that keeps no time
+        // (it is then pulled in full each time, and its removal, when it has
+        // one, runs on every complete pull).
+        std::optional<QString> timeKey{};
+        // Records asked for per page.
+        int pageSize = ::pageSize;
+        // Parameters sent before `limit` with every page.
+        QueryParameters extraQuery{};
+        // Instead of a page number, each next page asks for the changes since
+        // the time this reads from the answer before it (a server that cuts
+        // its answer at the limit and tells from where to go on); the last
+        // page's time is stored as the pull time. Nothing read from a full
+        // page stops paging incomplete.
+        std::function<std::optional<QString>(const JsonValue& body)> cursor{};
+        // A guarded kind: an error of the HTTP client is logged after this
+        // text ("DataSync: ... sync failed: ") and the pull completes without
+        // storing its time. Without it the error leaves the pull.
+        std::optional<QString> failureText{};
+        // Turns an answer into the body read (a JSON text decoded); nothing
+        // ends the pull incomplete, the hook having said why.
+        std::function<std::optional<JsonValue>(const JsonValue& answer)> decode{};
+        // The page's items; none or an empty list ends paging as complete,
+        // a malformed list (something else where the list belongs) as
+        // incomplete.
+        std::function<PayloadReaders::ListReading(const JsonValue& body)> items{};
+        // What an answer of page 1 without a list, or with an empty one, does:
+        // by default it ends paging complete (a first pull then removes).
+        enum class FirstPage { complete, emptyEnds, missingEnds };
+        FirstPage firstPageWithout = FirstPage::complete;
+        // The number of matching records the answer announces; by default
+        // the integer reading of "total".
+        std::function<std::optional<qint64>(const JsonValue& body)> total{};
+        // By default the text form of "id".
+        std::function<QString(const JsonValue& item)> serverIdOf{};
+        // Which server ids the result's `pulledIds` keeps; by default every one.
+        std::function<bool(const QString& id)> keepsPulledId{};
+        // Writes one page inside its transaction.
+        std::function<void(Session&, const JsonArray& page)> writePage{};
+        // In place of `writePage`: stores one page in the kind's own way,
+        // and `finish` ends the storing once paging stops, however it stops.
+        std::function<QCoro::Task<void>(const JsonArray& page)> storePage{};
+        std::function<QCoro::Task<void>()> finish{};
+        // A first pull's removal of the rows whose server ids were not pulled,
+        // in a transaction of its own, once every page is written.
+        std::function<void(Session&, const QSet<QString>& pulledIds)> removeUnpulled{};
+        // Asked once paging completed: whether the pull time may move (a kind
+        // that skipped items it will need again says no, and why).
+        std::function<bool()> timeMayMove{};
+    };
+    struct PagedResult {
+        // False when paging stopped incomplete (see PagedPull), or when an
+        // empty first page ended the pull: nothing was removed and no pull
+        // time stored.
+        bool complete = false;
+        // The pull time read before page 1.
+        std::optional<QString> since;
+        // The items of every page.
+        qsizetype count = 0;
+        // The server ids of every item of every page (those `keepsPulledId` keeps).
+        QSet<QString> pulledIds;
+    };
+    QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
+    // The pages as they come, nothing more: how runPagedPull reads them.
+    QCoro::Task<PagedResult> readPages(PagedPull& pull, std::optional<QString> since,
+                                       std::optional<QString>& lastCursor);
+
+    // A plain master-data kind written item by item through a server-id map.
     struct SimplePull {
         QString timeKey;
         QString path;
@@ -180,59 +273,20 @@ private:
             write;
     };
     QCoro::Task<void> runSimplePull(SimplePull pull);
-    // A paged kind: pages 1, 2, 3 ... of `pageSize` records, each written in
-    // a transaction of its own, under a PagingGuard.
-    struct PagedPull {
-        // Names the kind in log lines.
-        QString kind{};
-        QString path{};
-        std::optional<QString> since{};
-        // The page's items; none or an empty list ends paging as complete,
-        // a malformed list (something else where the list belongs) as
-        // incomplete.
-        std::function<PayloadReaders::ListReading(const JsonValue& body)> items{};
-        // The number of matching records the answer announces; by default
-        // the integer reading of "total".
-        std::function<std::optional<qint64>(const JsonValue& body)> total{};
-        // By default the text form of "id".
-        std::function<QString(const JsonValue& item)> serverIdOf{};
-        // Which server ids the result's `pulledIds` keeps; by default every one.
-        std::function<bool(const QString& id)> keepsPulledId{};
-        // Writes one page inside its transaction.
-        std::function<void(Session&, const JsonArray& page)> writePage{};
-        // In place of `writePage`: stores one page in the kind's own way,
-        // and `finish` ends the storing once paging stops, however it stops.
-        std::function<QCoro::Task<void>(const JsonArray& page)> storePage{};
-        std::function<QCoro::Task<void>()> finish{};
-    };
-    struct PagedResult {
-        // False when paging stopped on an answer that is not an object, on
-        // a malformed list or on the guard: the kind then stores no pull
-        // time and removes nothing.
-        bool complete = false;
-        // The server ids of every item of every page (those `keepsPulledId` keeps).
-        QSet<QString> pulledIds;
-    };
-    QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
-    // The body of a guarded pull's request; an error of the HTTP client is
-    // logged after `failureText` and gives none.
-    QCoro::Task<std::optional<JsonValue>> getBodyGuarded(QString path, QueryParameters query,
-                                                         QString failureText);
     // The sales and the purchase return pulls.
     template <class Kind>
     QCoro::Task<void> syncReturns(QString timeKey, QString path, QString words);
-    // The list of a guarded single-request pull, possibly empty; nothing when
-    // the client failed (logged after `failurePrefix`) or the body is no object.
-    // A guarded single-request pull whose list is only counted: its time is
-    // stored whenever an answer object came.
+    // A guarded pull whose list is only counted: its time is stored once
+    // every page came.
     QCoro::Task<void> syncCountedList(QString timeKey, QString path, QString listKey,
                                       QString singular, QString plural);
-    QCoro::Task<std::optional<JsonArray>> fetchGuardedList(QString path, QueryParameters query,
-                                                           QString listKey, QString failurePrefix);
-    // The list of a pull that tolerates servers without the endpoint: every
-    // failure is logged under `kind` and gives nothing.
-    QCoro::Task<std::optional<JsonArray>> fetchTolerantList(QString path, QString kind,
-                                                            QString listKey);
+    // Reads the answers of the pulls that tolerate servers without the
+    // endpoint: a web page, a text that is no JSON and a body that is no
+    // object end the pull without a word.
+    static std::optional<JsonValue> tolerantBody(const JsonValue& answer);
+    // Runs a pull that tolerates servers without the endpoint: every failure
+    // is logged under `kind` and gives nothing.
+    QCoro::Task<std::optional<PagedResult>> runTolerantPull(QString kind, PagedPull pull);
 
     std::shared_ptr<HttpClient> m_client;
     AppDatabase& m_db;
@@ -243,4 +297,5 @@ private:
     // every pause for good, so no pull resumes on a service that is gone.
     QObject m_lifetime;
     bool m_cancelled = false;
+    QList<pulled_figures::Refusal> m_refused;
 };

@@ -6,6 +6,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -37,13 +38,13 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     EmployeeSalariesCompanion c;
     if (employee)
         c.contactId = *employee;
-    setWhenGiven(c.baseSalary, firstNumber(item, {QStringLiteral("basic_salary"),
-                                                  QStringLiteral("base_salary")}));
-    setWhenGiven(c.allowances, number(item, QStringLiteral("allowances")));
-    setWhenGiven(c.deductions, number(item, QStringLiteral("deductions")));
+    setWhenGiven(c.baseSalary, pulled_figures::firstAmount(item, {QStringLiteral("basic_salary"),
+                                                                  QStringLiteral("base_salary")}));
+    setWhenGiven(c.allowances, pulled_figures::amount(item, QStringLiteral("allowances")));
+    setWhenGiven(c.deductions, pulled_figures::amount(item, QStringLiteral("deductions")));
     c.paymentFrequency =
         str(item, QStringLiteral("payment_frequency")).value_or(QStringLiteral("monthly"));
-    c.active = item[QStringLiteral("status")] != JsonValue(QStringLiteral("inactive"));
+    c.active = statusWord(item, QStringLiteral("status"), {}) != QLatin1String("inactive");
     c.synced = true;
     c.updatedAt = now;
     if (stored) {
@@ -73,10 +74,10 @@ void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& conta
         c.date = *date;
     else if (!stored)
         c.date = now;
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("present"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("present"));
     c.checkIn = str(item, QStringLiteral("check_in"));
     c.checkOut = str(item, QStringLiteral("check_out"));
-    setWhenGiven(c.hoursWorked, number(item, QStringLiteral("hours_worked")));
+    setWhenGiven(c.hoursWorked, pulled_figures::amount(item, QStringLiteral("hours_worked")));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -118,14 +119,15 @@ bool writePayrollItems(Session& s, const JsonValue& payroll, const QString& payr
         const JsonValue itemId = element[QStringLiteral("id")];
         c.serverId = itemId.isNull() ? std::nullopt : std::optional(textForm(itemId));
         // Amounts and days not read keep their stored values on update.
-        setWhenGiven(c.baseSalary, firstNumber(element, {QStringLiteral("basic_salary"),
-                                                         QStringLiteral("base_salary")}));
-        setWhenGiven(c.allowances, number(element, QStringLiteral("allowances")));
-        setWhenGiven(c.deductions, number(element, QStringLiteral("deductions")));
-        setWhenGiven(c.netSalary, number(element, QStringLiteral("net_salary")));
+        setWhenGiven(c.baseSalary,
+                     pulled_figures::firstAmount(
+                         element, {QStringLiteral("basic_salary"), QStringLiteral("base_salary")}));
+        setWhenGiven(c.allowances, pulled_figures::amount(element, QStringLiteral("allowances")));
+        setWhenGiven(c.deductions, pulled_figures::amount(element, QStringLiteral("deductions")));
+        setWhenGiven(c.netSalary, pulled_figures::amount(element, QStringLiteral("net_salary")));
         setWhenGiven(c.daysWorked, integer(element[QStringLiteral("days_worked")]));
         setWhenGiven(c.daysAbsent, integer(element[QStringLiteral("days_absent")]));
-        c.status = str(element, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+        c.status = statusWord(element, QStringLiteral("status"), QStringLiteral("pending"));
         c.synced = true;
         if (stored) {
             s.update(PayrollItem::table(), c, QStringLiteral("id = ?"), {stored->id});
@@ -160,9 +162,9 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
         c.month = int(*month);
     if (year)
         c.year = int(*year);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
+    setWhenGiven(c.totalAmount, pulled_figures::firstAmount(item, {QStringLiteral("total_amount"),
+                                                                   QStringLiteral("total")}));
     c.synced = true;
     if (const auto found = payrolls.constFind(id); found != payrolls.constEnd()) {
         if (kept.update(s, Payroll::table(), item, *found, c) > 0)
@@ -181,96 +183,122 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
 
 } // namespace
 
-QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchGuardedList(QString path,
-                                                                        QueryParameters query,
-                                                                        QString listKey,
-                                                                        QString failurePrefix) {
-    auto fetch = getBodyGuarded(path, query, failurePrefix);
-    const std::optional<JsonValue> body = co_await fetch;
-    if (!body || !body->isObject())
-        co_return std::nullopt;
-    const ListReading reading = readList(*body, listKey, QStringLiteral("data"));
-    if (isMalformedList(reading, listKey))
-        co_return std::nullopt;
-    co_return reading.items.value_or(JsonArray());
-}
-
 QCoro::Task<void> DataSyncService::syncSalaries() {
     const QString timeKey = QStringLiteral("salaries");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     co_await m_db.run(
         [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/salary/list"), listQuery(hrLimit, 1, since),
-                                  QStringLiteral("salaries"),
-                                  QStringLiteral("DataSync: salary sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
 
     bool allNewWritten = true;
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        for (const JsonValue& item : *list)
-            allNewWritten = writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
-    });
-    co_await write;
-
-    // A salary skipped for an employee not known yet would never come again
-    // after the stored time: ask for the same changes next time.
-    if (allNewWritten)
-        m_timestamps.touch(timeKey);
-    else
-        qCDebug(lcSync).noquote() << "DataSync: salary time not stored: new salaries were skipped";
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" salaries (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/hr/salary/list"),
+        .timeKey = timeKey,
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: salary sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("salaries"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            allNewWritten =
+                                writeSalary(s, item, m_maps.contactIdMap) && allNewWritten;
+                        });
+                });
+            },
+        // A salary skipped for an employee not known yet would never come
+        // again after the stored time: ask for the same changes next time.
+        .timeMayMove =
+            [&] {
+                if (!allNewWritten)
+                    qCDebug(lcSync).noquote()
+                        << "DataSync: salary time not stored: new salaries were skipped";
+                return allNewWritten;
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" salaries (delta="),
+                                                paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncAttendance() {
     co_await m_db.run(
         [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/attendance/list"),
-                                  listQuery(hrLimit, 1, std::nullopt), QStringLiteral("attendance"),
-                                  QStringLiteral("DataSync: attendance sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
 
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        for (const JsonValue& item : *list)
-            writeAttendance(s, item, m_maps.contactIdMap);
-    });
-    co_await write;
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 attendance records").arg(list->size());
+    PagedPull pull{
+        .kind = QStringLiteral("attendance"),
+        .path = QStringLiteral("/hr/attendance/list"),
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: attendance sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("attendance"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(
+                            s, QStringLiteral("attendance"), serverId(item),
+                            [&] { writeAttendance(s, item, m_maps.contactIdMap); });
+                });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: synced %1 attendance records").arg(paged.count);
 }
 
 QCoro::Task<void> DataSyncService::syncPayroll() {
     const QString timeKey = QStringLiteral("payroll");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    co_await m_db.run(
-        [this](Session& s) { fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap); });
-    auto fetch = fetchGuardedList(QStringLiteral("/hr/payroll/list"), listQuery(hrLimit, 1, since),
-                                  QStringLiteral("payrolls"),
-                                  QStringLiteral("DataSync: payroll sync failed: "));
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
+    ServerIdMap payrolls = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+        ServerIdMap map;
+        fillServerIdMap(s, Payroll::table(), map);
+        return map;
+    });
 
     bool allItemsWritten = true;
-    auto write = commitUntilFailure(m_db, [&](Session& s) {
-        ServerIdMap payrolls;
-        fillServerIdMap(s, Payroll::table(), payrolls);
-        const LocalKnowledge kept(s, Payroll::table().actualTableName());
-        for (const JsonValue& item : *list)
-            allItemsWritten =
-                writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) && allItemsWritten;
-    });
-    co_await write;
-
-    if (allItemsWritten)
-        m_timestamps.touch(timeKey);
-    else
-        qCDebug(lcSync).noquote()
-            << "DataSync: payroll time not stored: payroll items were skipped";
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" payrolls (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/hr/payroll/list"),
+        .timeKey = timeKey,
+        .pageSize = hrLimit,
+        .failureText = QStringLiteral("DataSync: payroll sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("payrolls"), QStringLiteral("data"));
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    const LocalKnowledge kept(s, Payroll::table().actualTableName());
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                            allItemsWritten =
+                                writePayroll(s, item, payrolls, m_maps.contactIdMap, kept) &&
+                                allItemsWritten;
+                        });
+                });
+            },
+        .timeMayMove =
+            [&] {
+                if (!allItemsWritten)
+                    qCDebug(lcSync).noquote()
+                        << "DataSync: payroll time not stored: payroll items were skipped";
+                return allItemsWritten;
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" payrolls (delta="),
+                                                paged.since.has_value());
 }

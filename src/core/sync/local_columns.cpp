@@ -51,7 +51,13 @@ bool mustKeep(const LocalColumn& column, const JsonValue& item, bool changeOut,
 
 const QList<LocalColumn>& localColumns() {
     static const QList<LocalColumn> list = {
-        {"orders", "order_status", ChangeOut, {}, "a status change made here and not yet answered"},
+        {"orders",
+         "order_status",
+         ChangeOut,
+         {},
+         "a status change made here and not yet answered, or \"refunded\" from a refund of the "
+         "whole sale not yet answered",
+         {{QStringLiteral("refund"), QStringLiteral("original_order_id")}}},
         {"orders", "paid_amount", Always, {}, "the cash handed over at the till"},
 
         {"purchase_orders",
@@ -143,6 +149,10 @@ LocalKnowledge::LocalKnowledge(Session& session, const QString& kind) {
         if (entry.table->actualTableName() == kind)
             entityTypes.append(entry.entityType);
     m_changesOut = SyncQueueDao::entitiesWithChangesOut(session, entityTypes);
+    for (const LocalColumn* column : m_columns)
+        for (const SettingChange& change : column->setBy)
+            m_setByChangesOut[column].unite(
+                SyncQueueDao::entitiesNamedByChangesOut(session, change.entityType, change.key));
 }
 
 int LocalKnowledge::updateColumns(Session& session, const QString& tableName, const JsonValue& item,
@@ -156,7 +166,9 @@ int LocalKnowledge::updateColumns(Session& session, const QString& tableName, co
             continue;
         const auto local = std::find_if(m_columns.cbegin(), m_columns.cend(),
                                         [&](const LocalColumn* c) { return c->column == name; });
-        if (local != m_columns.cend() && mustKeep(**local, item, changeOut, value))
+        if (local != m_columns.cend() &&
+            mustKeep(**local, item, changeOut || m_setByChangesOut.value(*local).contains(localId),
+                     value))
             continue;
         // Names from the table's own definition.
         assignments.append(QLatin1Char('"') + name + QStringLiteral("\" = ?"));

@@ -3,6 +3,7 @@
 #include "core/db/session.h"
 #include "core/utils/ordered_json.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,9 +20,19 @@ enum class KeptWhen {
     // and read into something other than null or the empty text); else the
     // stored value, never the pull's default.
     NotSent,
-    // The state a queued change carries: kept while a change of the row is
-    // still out, so that it never moves back before the server has answered.
+    // The state a queued change carries: kept while a change of the row, or
+    // a change of another document that sets it (`setBy`), is still out, so
+    // that it never moves back before the server has answered.
     ChangeOut,
+};
+
+// A queued change of another document that sets a column of the row it
+// names: a refund of a whole sale marks the sale "refunded".
+struct SettingChange {
+    // The change's entity type in the queue.
+    QString entityType;
+    // The payload member that names the row by its local id.
+    QString key;
 };
 
 struct LocalColumn {
@@ -33,6 +44,8 @@ struct LocalColumn {
     QStringList keys{};
     // Why the device knows it better.
     QString why{};
+    // ChangeOut: the changes of other documents that set it.
+    QList<SettingChange> setBy{};
 };
 
 // Every kind's local columns.
@@ -50,8 +63,8 @@ public:
     LocalKnowledge(Session& session, const QString& kind);
 
     // Writes `values`, pulled in `item`, over the stored row `localId`, but
-    // for every column the device keeps; a row with a change out also stays
-    // unsynced. Returns the number of rows written (none when the row is gone).
+    // for every column the device keeps; a row with a change of its own out
+    // also stays unsynced. Returns the number of rows written (none when the row is gone).
     template <class T>
     int update(Session& session, const T& table, const JsonValue& item, const QString& localId,
                const typename T::Companion& values) const {
@@ -66,4 +79,7 @@ private:
 
     QList<const LocalColumn*> m_columns;
     QSet<QString> m_changesOut;
+    // Per column with `setBy`: the rows a change of another document that
+    // sets it has out.
+    QHash<const LocalColumn*, QSet<QString>> m_setByChangesOut;
 };

@@ -4,6 +4,7 @@
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -65,7 +66,8 @@ CurrenciesCompanion currencyValues(const JsonValue& item) {
     }
     // A rate not read keeps the stored rate, and with it whether the currency
     // is the base one, unless the item says so; an insert takes 1.
-    const std::optional<double> rate = number(item, QStringLiteral("exchange_rate"));
+    const std::optional<double> rate =
+        pulled_figures::amount(item, QStringLiteral("exchange_rate"));
     setWhenGiven(c.exchangeRate, rate);
     const bool markedBase = isOneOrTrue(item[QStringLiteral("is_base")]) ||
                             isOneOrTrue(item[QStringLiteral("is_default")]);
@@ -110,7 +112,7 @@ void writeSubscriptionType(Session& s, const JsonValue& item, ServerIdMap& map) 
     c.name = names.en ? *names.en : str(item, nameKey).value_or(QString());
     c.nameAr = names.ar.value_or(QString());
     c.description = str(item, QStringLiteral("description"));
-    c.defaultAmount = requiredNumber(item, QStringLiteral("default_amount"), 0.0);
+    c.defaultAmount = pulled_figures::requiredAmount(item, QStringLiteral("default_amount"), 0.0);
     c.defaultBillingCycle =
         str(item, QStringLiteral("default_billing_cycle")).value_or(QStringLiteral("monthly"));
     c.defaultCycleDays = requiredInteger(item, QStringLiteral("default_cycle_days"));
@@ -155,6 +157,93 @@ qint64 sortOrderOf(const JsonValue& value) {
     return ok ? parsed : 0;
 }
 
+// A body that came as text is decoded; a web page or a text that is no JSON
+// ends the pull, said under `kind`.
+std::optional<JsonValue> loggedTextBody(const JsonValue& answer, const QString& kind) {
+    bool isHtml = false;
+    std::optional<JsonValue> body = decodedTextBody(answer, isHtml);
+    if (isHtml)
+        qCDebug(lcSync).noquote() << "DataSync: " + kind + " endpoint returned HTML, skipping";
+    else if (!body)
+        qCDebug(lcSync).noquote() << "DataSync: " + kind + " response not valid JSON, skipping";
+    if (!body || !body->isObject())
+        return std::nullopt;
+    return body;
+}
+
+void writeUnitConversion(Session& s, const JsonValue& item, const ServerIdMap& units) {
+    if (!item.isObject())
+        throw std::runtime_error("unit conversion is not an object");
+    const auto from = units.constFind(textForm(item[QStringLiteral("from_unit_id")]));
+    const auto to = units.constFind(textForm(item[QStringLiteral("to_unit_id")]));
+    if (from == units.constEnd() || to == units.constEnd())
+        return;
+    UnitConversionsCompanion c;
+    c.fromUnitId = *from;
+    c.toUnitId = *to;
+    c.conversionFactor = requiredNumber(item, QStringLiteral("conversion_factor"), 1.0);
+    c.synced = true;
+    const QString id = serverId(item);
+    const auto found = s.selectSingle(UnitConversion::table(),
+                                      {.where = QStringLiteral("server_id = ?"), .args = {id}});
+    if (found) {
+        s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {found->id});
+    } else {
+        c.serverId = id;
+        s.insert(UnitConversion::table(), c);
+    }
+}
+
+void writeTaxConfiguration(Session& s, const JsonValue& item, ServerIdMap& map,
+                           const ServerIdMap& accounts, const QDateTime& now) {
+    const auto account = [&accounts](const JsonValue& value) {
+        return accounts.value(textForm(value), QString());
+    };
+    const QString id = serverId(item);
+    TaxConfigurationsCompanion c;
+    c.name = plainOrObjectName(item, id);
+    c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
+    setWhenGiven(c.rate, pulled_figures::amount(item, QStringLiteral("rate")));
+    c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
+    c.isDefault = flag(item[QStringLiteral("is_default")]);
+    c.isActive = flag(item[QStringLiteral("is_active")]);
+    c.isInclusive = flag(item[QStringLiteral("is_inclusive")]);
+    c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
+    c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
+    c.synced = true;
+    upsertThroughMap(s, TaxConfiguration::table(), map, id, c, now,
+                     [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
+}
+
+void writeCostCenter(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+    const QString id = serverId(item);
+    const JsonValue name = item[nameKey];
+    CostCentersCompanion c;
+    c.name = plainOrObjectName(item, id);
+    if (name.isObject())
+        c.nameAr = str(name, QStringLiteral("ar")).value_or(QString());
+    else
+        c.nameAr = std::nullopt;
+    c.code = str(item, QStringLiteral("code")).value_or(id);
+    c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("cost_center"));
+    c.parentId = localParent(item, map);
+    c.isActive = flag(item[QStringLiteral("is_active")]);
+    c.sortOrder = sortOrderOf(item[QStringLiteral("sort_order")]);
+    c.synced = true;
+    upsertThroughMap(s, CostCenter::table(), map, id, c, now);
+}
+
+// A second pass links the centers listed before their parents.
+void linkCostCenterParents(Session& s, const JsonArray& items, const ServerIdMap& map) {
+    for (const JsonValue& item : items) {
+        const auto localId = map.constFind(serverId(item));
+        CostCentersCompanion c;
+        c.parentId = localParent(item, map);
+        if (localId != map.constEnd() && c.parentId.hasValue())
+            s.update(CostCenter::table(), c, QStringLiteral("id = ?"), {*localId});
+    }
+}
+
 void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
     const LocalizedNames names = localizedNames(item, nameKey);
     FixedAssetsCompanion c;
@@ -166,17 +255,19 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     // An update keeps the stored date when the item carries no usable one.
     if (purchaseDate)
         c.purchaseDate = *purchaseDate;
-    const std::optional<double> purchasePrice = number(item, QStringLiteral("purchase_price"));
+    const std::optional<double> purchasePrice =
+        pulled_figures::amount(item, QStringLiteral("purchase_price"));
     setWhenGiven(c.purchasePrice, purchasePrice);
-    setWhenGiven(c.salvageValue, number(item, QStringLiteral("salvage_value")));
+    setWhenGiven(c.salvageValue, pulled_figures::amount(item, QStringLiteral("salvage_value")));
     c.usefulLifeMonths = integer(item[QStringLiteral("useful_life_months")]).value_or(60);
     c.depreciationMethod =
         str(item, QStringLiteral("depreciation_method")).value_or(QStringLiteral("straight_line"));
-    const std::optional<double> currentValue = number(item, QStringLiteral("current_value"));
+    const std::optional<double> currentValue =
+        pulled_figures::amount(item, QStringLiteral("current_value"));
     setWhenGiven(c.currentValue, currentValue ? currentValue : purchasePrice);
     setWhenGiven(c.accumulatedDepreciation,
-                 number(item, QStringLiteral("accumulated_depreciation")));
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+                 pulled_figures::amount(item, QStringLiteral("accumulated_depreciation")));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.location = str(item, QStringLiteral("location"));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
@@ -204,266 +295,198 @@ QCoro::Task<void> DataSyncService::syncRoles() {
 }
 
 QCoro::Task<void> DataSyncService::syncFixedAssets() {
-    SimplePull pull{.timeKey = QStringLiteral("fixed_assets"),
-                    .path = QStringLiteral("/asset/list"),
-                    .limit = 500,
-                    .listKey = QStringLiteral("assets"),
-                    .tableName = FixedAsset::table().actualTableName(),
-                    .emptyListEnds = true,
-                    .write = writeFixedAsset};
+    SimplePull pull{
+        .timeKey = QStringLiteral("fixed_assets"),
+        .path = QStringLiteral("/asset/list"),
+        .limit = 500,
+        .listKey = QStringLiteral("assets"),
+        .tableName = FixedAsset::table().actualTableName(),
+        .emptyListEnds = true,
+        .write = [](Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
+            pulled_figures::writeOrRefuse(s, QStringLiteral("fixed_assets"), serverId(item),
+                                          [&] { writeFixedAsset(s, item, map, now); });
+        }};
     co_await runSimplePull(std::move(pull));
 }
 
 QCoro::Task<void> DataSyncService::syncCurrencies() {
-    constexpr int limit = 100;
     const QString timeKey = QStringLiteral("currencies");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    const QString path = QStringLiteral("/currency/list");
-    const QueryParameters query = listQuery(limit, std::nullopt, since);
-    const JsonValue body = co_await getBody(path, query);
-    if (!body.isObject())
-        co_return;
-    const auto list =
-        checkedList(body, QStringLiteral("currencies"), QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-    handOverCurrencies(*list);
-
-    const QDateTime now = QDateTime::currentDateTime();
-    QSet<QString> pulled;
-    co_await m_db.transaction([&](Session& s) {
-        ServerIdMap map;
-        fillServerIdMap(s, Currency::table(), map);
-        for (const JsonValue& item : *list) {
-            const QString id = serverId(item);
-            pulled.insert(id);
-            CurrenciesCompanion c = currencyValues(item);
-            const auto found = map.constFind(id);
-            if (found != map.constEnd() &&
-                s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
-                continue;
-            c.id = newLocalId();
-            c.serverId = id;
-            c.createdAt = now;
-            fillWhenUnset(c.exchangeRate, 1.0);
-            fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
-            s.insert(Currency::table(), c);
-        }
-    });
-    if (!since) {
-        if (mayBeTruncated(list->size(), limit))
-            qCDebug(lcSync).noquote()
-                << "DataSync: currencies removal skipped: answer may be truncated";
-        else
-            co_await m_db.run([&](Session& s) {
-                removeUnpulled(s, Currency::table().actualTableName(), pulled);
+    // The currency list takes the whole list at once: the pages are kept
+    // until the last one came, then handed over and written together.
+    JsonArray currencies;
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/currency/list"),
+        .timeKey = timeKey,
+        .pageSize = 100,
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("currencies"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
+            for (const JsonValue& item : page)
+                currencies.append(item);
+            co_return;
+        },
+        .finish = [&]() -> QCoro::Task<void> {
+            if (currencies.isEmpty())
+                co_return;
+            handOverCurrencies(currencies);
+            const QDateTime now = QDateTime::currentDateTime();
+            co_await m_db.transaction([&](Session& s) {
+                ServerIdMap map;
+                fillServerIdMap(s, Currency::table(), map);
+                for (const JsonValue& item : currencies) {
+                    const QString id = serverId(item);
+                    pulled_figures::writeOrRefuse(s, QStringLiteral("currencies"), id, [&] {
+                        CurrenciesCompanion c = currencyValues(item);
+                        const auto found = map.constFind(id);
+                        if (found != map.constEnd() &&
+                            s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
+                            return;
+                        c.id = newLocalId();
+                        c.serverId = id;
+                        c.createdAt = now;
+                        fillWhenUnset(c.exchangeRate, 1.0);
+                        fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
+                        s.insert(Currency::table(), c);
+                    });
+                }
             });
-    }
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << QStringLiteral("DataSync: synced %1 currencies (delta=%2)")
-                                     .arg(list->size())
-                                     .arg(since ? "true" : "false");
+        },
+        .removeUnpulled =
+            [](Session& s, const QSet<QString>& pulled) {
+                removeUnpulled(s, Currency::table().actualTableName(), pulled);
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << QStringLiteral("DataSync: synced %1 currencies (delta=%2)")
+                                         .arg(paged.count)
+                                         .arg(paged.since ? "true" : "false");
 }
 
 QCoro::Task<void> DataSyncService::syncUnitConversions() {
-    std::optional<JsonValue> answer;
-    try {
-        const QString path = QStringLiteral("/unit/conversions");
-        const QueryParameters noQuery;
-        answer = co_await getBody(path, noQuery);
-    } catch (const HttpFailure& failure) {
-        qCDebug(lcSync).noquote() << "DataSync: unit conversions sync failed: " + failure.message();
-    }
-    if (!answer)
-        co_return;
-    bool isHtml = false;
-    const auto body = decodedTextBody(*answer, isHtml);
-    if (isHtml) {
-        qCDebug(lcSync).noquote() << "DataSync: unit_conversions endpoint returned HTML, skipping";
-        co_return;
-    }
-    if (!body) {
-        qCDebug(lcSync).noquote() << "DataSync: unit_conversions response not valid JSON, skipping";
-        co_return;
-    }
-    if (!body->isObject())
-        co_return;
-    const JsonArray list =
-        listUnder(*body, {QStringLiteral("conversions"), QStringLiteral("data")});
-
-    co_await m_db.run([&](Session& s) {
-        for (const JsonValue& item : list) {
-            if (!item.isObject())
-                throw std::runtime_error("unit conversion is not an object");
-            const auto from =
-                m_maps.unitIdMap.constFind(textForm(item[QStringLiteral("from_unit_id")]));
-            const auto to =
-                m_maps.unitIdMap.constFind(textForm(item[QStringLiteral("to_unit_id")]));
-            if (from == m_maps.unitIdMap.constEnd() || to == m_maps.unitIdMap.constEnd())
-                continue;
-            UnitConversionsCompanion c;
-            c.fromUnitId = *from;
-            c.toUnitId = *to;
-            c.conversionFactor = requiredNumber(item, QStringLiteral("conversion_factor"), 1.0);
-            c.synced = true;
-            const QString id = serverId(item);
-            const auto found = s.selectSingle(
-                UnitConversion::table(), {.where = QStringLiteral("server_id = ?"), .args = {id}});
-            if (found) {
-                s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {found->id});
-            } else {
-                c.serverId = id;
-                s.insert(UnitConversion::table(), c);
-            }
-        }
-    });
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 unit conversions").arg(list.size());
+    PagedPull pull{
+        .kind = QStringLiteral("unit_conversions"),
+        .path = QStringLiteral("/unit/conversions"),
+        .failureText = QStringLiteral("DataSync: unit conversions sync failed: "),
+        .decode =
+            [](const JsonValue& answer) {
+                return loggedTextBody(answer, QStringLiteral("unit_conversions"));
+            },
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("conversions"), QStringLiteral("data")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return m_db.run([&](Session& s) {
+                    for (const JsonValue& item : page)
+                        writeUnitConversion(s, item, m_maps.unitIdMap);
+                });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: synced %1 unit conversions").arg(paged.count);
 }
 
 QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
-    std::optional<JsonValue> answer;
-    try {
-        const QString path = QStringLiteral("/subscriptions/types");
-        const QueryParameters noQuery;
-        answer = co_await getBody(path, noQuery);
-    } catch (const HttpFailure& failure) {
-        if (failure.statusCode() == 403 || failure.statusCode() == 404)
-            qCDebug(lcSync).noquote()
-                << QStringLiteral("DataSync: subscription_types not available (%1)")
-                       .arg(failure.statusCode());
-        else
-            qCDebug(lcSync).noquote()
-                << "DataSync: subscription_types sync failed: " + failure.message();
-    }
-    if (!answer)
-        co_return;
-    try {
-        bool isHtml = false;
-        const auto body = decodedTextBody(*answer, isHtml);
-        if (!body || !body->isObject())
-            co_return;
-        const JsonArray list = listUnder(*body, {QStringLiteral("data"), QStringLiteral("types")});
-        co_await m_db.run([&](Session& s) {
-            for (const JsonValue& item : list)
-                writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
-        });
+    const QString kind = QStringLiteral("subscription_types");
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/subscriptions/types"),
+        .decode = tolerantBody,
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("data"), QStringLiteral("types")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return m_db.run([&](Session& s) {
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(
+                            s, kind, serverId(item),
+                            [&] { writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap); });
+                });
+            },
+    };
+    auto run = runTolerantPull(kind, std::move(pull));
+    const std::optional<PagedResult> paged = co_await run;
+    if (paged && paged->complete)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: synced %1 subscription types").arg(list.size());
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing subscription_types: " +
-                                         QString::fromUtf8(error.what());
-    }
+            << QStringLiteral("DataSync: synced %1 subscription types").arg(paged->count);
 }
 
 QCoro::Task<void> DataSyncService::syncTaxConfigurations() {
     const QString timeKey = QStringLiteral("tax_configurations");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    QueryParameters query;
-    if (since)
-        query.append({QStringLiteral("updated_since"), *since});
-    std::optional<JsonValue> body;
-    try {
-        const QString path = QStringLiteral("/tax-configurations");
-        body = co_await getBody(path, query);
-    } catch (const HttpFailure& failure) {
-        qCDebug(lcSync).noquote() << "DataSync: tax config sync failed: " + failure.message();
-    }
-    if (!body || !body->isObject())
-        co_return;
-    const ListReading reading = readList(*body, QStringLiteral("data"));
-    if (isMalformedList(reading, timeKey))
-        co_return;
-    const std::optional<JsonArray>& list = reading.items;
-    if (!list || list->isEmpty()) {
-        m_timestamps.touch(timeKey);
-        co_return;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
+    ServerIdMap configurations = co_await m_db.run([this](Session& s) {
+        fillWhenEmpty(s, Account::table(), m_maps.accountIdMap);
         ServerIdMap map;
         fillServerIdMap(s, TaxConfiguration::table(), map);
-        fillWhenEmpty(s, Account::table(), m_maps.accountIdMap);
-        const auto account = [this](const JsonValue& value) {
-            return m_maps.accountIdMap.value(textForm(value), QString());
-        };
-        for (const JsonValue& item : *list) {
-            const QString id = serverId(item);
-            TaxConfigurationsCompanion c;
-            c.name = plainOrObjectName(item, id);
-            c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("vat"));
-            setWhenGiven(c.rate, number(item, QStringLiteral("rate")));
-            c.scope = str(item, QStringLiteral("scope")).value_or(QStringLiteral("all"));
-            c.isDefault = flag(item[QStringLiteral("is_default")]);
-            c.isActive = flag(item[QStringLiteral("is_active")]);
-            c.isInclusive = flag(item[QStringLiteral("is_inclusive")]);
-            c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
-            c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
-            c.synced = true;
-            upsertThroughMap(
-                s, TaxConfiguration::table(), map, id, c, now,
-                [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
-        }
+        return map;
     });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 tax configurations").arg(list->size());
+    const QDateTime now = QDateTime::currentDateTime();
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/tax-configurations"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: tax config sync failed: "),
+        .items = [](const JsonValue& body) { return readList(body, QStringLiteral("data")); },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeTaxConfiguration(s, item, configurations, m_maps.accountIdMap, now);
+                    });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: synced %1 tax configurations").arg(paged.count);
 }
 
 QCoro::Task<void> DataSyncService::syncCostCenters() {
     const QString timeKey = QStringLiteral("cost_centers");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    QueryParameters query;
-    if (since)
-        query.append({QStringLiteral("updated_since"), *since});
-    std::optional<JsonValue> body;
-    try {
-        const QString path = QStringLiteral("/cost-centers/list");
-        body = co_await getBody(path, query);
-    } catch (const HttpFailure& failure) {
-        qCDebug(lcSync).noquote() << "DataSync: cost center sync failed: " + failure.message();
-    }
-    if (!body || !body->isObject())
-        co_return;
-    const ListReading reading = readList(*body, QStringLiteral("data"));
-    if (isMalformedList(reading, timeKey))
-        co_return;
-    const std::optional<JsonArray>& list = reading.items;
-    if (!list || list->isEmpty()) {
-        m_timestamps.touch(timeKey);
-        co_return;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
+    ServerIdMap centers = co_await m_db.run([](Session& s) {
         ServerIdMap map;
         fillServerIdMap(s, CostCenter::table(), map);
-        for (const JsonValue& item : *list) {
-            const QString id = serverId(item);
-            const JsonValue name = item[nameKey];
-            CostCentersCompanion c;
-            c.name = plainOrObjectName(item, id);
-            if (name.isObject())
-                c.nameAr = str(name, QStringLiteral("ar")).value_or(QString());
-            else
-                c.nameAr = std::nullopt;
-            c.code = str(item, QStringLiteral("code")).value_or(id);
-            c.type = str(item, QStringLiteral("type")).value_or(QStringLiteral("cost_center"));
-            c.parentId = localParent(item, map);
-            c.isActive = flag(item[QStringLiteral("is_active")]);
-            c.sortOrder = sortOrderOf(item[QStringLiteral("sort_order")]);
-            c.synced = true;
-            upsertThroughMap(s, CostCenter::table(), map, id, c, now);
-        }
-        // A second pass links the centers listed before their parents.
-        for (const JsonValue& item : *list) {
-            const auto localId = map.constFind(serverId(item));
-            CostCentersCompanion c;
-            c.parentId = localParent(item, map);
-            if (localId != map.constEnd() && c.parentId.hasValue())
-                s.update(CostCenter::table(), c, QStringLiteral("id = ?"), {*localId});
-        }
+        return map;
     });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote()
-        << QStringLiteral("DataSync: synced %1 cost centers").arg(list->size());
+    // Parents are linked once every page is stored, so that a center listed
+    // before its parent, on its page or an earlier one, still finds it.
+    JsonArray pulled;
+    const QDateTime now = QDateTime::currentDateTime();
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/cost-centers/list"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: cost center sync failed: "),
+        .items = [](const JsonValue& body) { return readList(body, QStringLiteral("data")); },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page) {
+                    writeCostCenter(s, item, centers, now);
+                    pulled.append(item);
+                }
+            },
+        .finish = [&]() -> QCoro::Task<void> {
+            if (pulled.isEmpty())
+                co_return;
+            co_await m_db.transaction(
+                [&](Session& s) { linkCostCenterParents(s, pulled, centers); });
+        },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: synced %1 cost centers").arg(paged.count);
 }

@@ -4,6 +4,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include <QDebug>
 #include <QSet>
@@ -13,24 +14,10 @@ using namespace DocumentReaders;
 
 namespace {
 
-// A local order the server has not acknowledged may be the one a pulled order
-// of the same amount stands for, when they were made less than an hour apart.
-constexpr qint64 adoptionWindowMs = 3'600'000;
-
-struct UnlinkedOrder {
-    QString localId;
-    QDateTime createdAt;
-};
-
 // A local refund names its sold order in its customer ("refund:" and the
 // sold order's local id), which no pulled header carries.
 bool isRefundLink(const std::optional<QString>& customerId) {
     return customerId && customerId->startsWith(QLatin1String("refund:"));
-}
-
-// The amount with two decimals: 12.5 gives "12.50".
-QString amountKey(double amount) {
-    return QString::number(amount, 'f', 2);
 }
 
 QString orderServerId(const JsonValue& item) {
@@ -42,8 +29,9 @@ QString orderServerId(const JsonValue& item) {
 struct LocalOrders {
     // Server id to local id.
     ServerIdMap ids;
-    // Orders without a server id by amount key, in the order they were stored.
-    QHash<QString, QList<UnlinkedOrder>> candidates;
+    // Local ids of the orders without a server id: a pulled order that names
+    // one of them as its local id is that order.
+    QSet<QString> unlinked;
     // Local ids of the refunds, whose customer stays their link.
     QSet<QString> refunds;
     // Pulled refunds whose sale is not here yet: the refund's local id and
@@ -57,7 +45,7 @@ LocalOrders readLocalOrders(Session& s) {
         if (order.serverId)
             local.ids.insert(*order.serverId, order.id);
         else
-            local.candidates[amountKey(order.orderAmount)].append({order.id, order.createdAt});
+            local.unlinked.insert(order.id);
         if (isRefundLink(order.customerId))
             local.refunds.insert(order.id);
     }
@@ -90,26 +78,17 @@ void linkPulledRefunds(Session& s, LocalOrders& local) {
     }
 }
 
-// The candidate of the same amount nearest in time (strictly within the
-// window, the earlier one on a tie); it leaves the index.
-std::optional<QString> adoptCandidate(LocalOrders& local, double amount,
-                                      const QDateTime& createdAt) {
-    const auto found = local.candidates.find(amountKey(amount));
-    if (found == local.candidates.end())
+// The local order a pulled order stands for when the server echoes the local
+// id it was created under, and that order has no server id yet; it leaves the
+// unlinked set. Nothing else links a pulled order to a local one: two tills
+// sell the same amount in the same minute, and an order whose creation is
+// still queued gets its id from its own push, which its key makes safe to
+// repeat.
+std::optional<QString> echoedOrder(LocalOrders& local, const JsonValue& item) {
+    const std::optional<QString> echoed = str(item, QStringLiteral("local_id"));
+    if (!echoed || !local.unlinked.remove(*echoed))
         return std::nullopt;
-    QList<UnlinkedOrder>& list = *found;
-    qsizetype chosen = -1;
-    qint64 nearest = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qint64 difference = qAbs(list[i].createdAt.msecsTo(createdAt));
-        if (difference < adoptionWindowMs && (chosen < 0 || difference < nearest)) {
-            chosen = i;
-            nearest = difference;
-        }
-    }
-    if (chosen < 0)
-        return std::nullopt;
-    return list.takeAt(chosen).localId;
+    return echoed;
 }
 
 // The columns an update writes; an insert adds created_at.
@@ -118,18 +97,24 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
     OrdersCompanion c;
     c.serverId = serverId;
     // Amounts not read keep their stored values; an insert fills them in.
-    setWhenGiven(c.orderAmount, firstNumber(item, {QStringLiteral("order_total"),
-                                                   QStringLiteral("order_amount")}));
-    setWhenGiven(c.totalTax, number(item, QStringLiteral("order_tax")));
-    setWhenGiven(c.totalDiscount, firstNumber(item, {QStringLiteral("discount"),
-                                                     QStringLiteral("order_extra_discount")}));
-    c.orderStatus = str(item, QStringLiteral("order_status")).value_or(QStringLiteral("completed"));
+    setWhenGiven(c.orderAmount,
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("order_total"), QStringLiteral("order_amount")}));
+    setWhenGiven(c.totalTax, pulled_figures::amount(item, QStringLiteral("order_tax")));
+    setWhenGiven(c.totalDiscount,
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("discount"), QStringLiteral("order_extra_discount")}));
+    c.orderStatus = statusWord(item, QStringLiteral("order_status"), QStringLiteral("completed"));
     c.paymentMethod = str(item, QStringLiteral("payment_method")).value_or(QStringLiteral("cash"));
     c.customerId = std::nullopt;
     if (const auto customer = objectId(item, QStringLiteral("customer")))
         c.customerId = linked(contacts, *customer);
     c.couponCode = str(item, QStringLiteral("coupon_code"));
-    setWhenGiven(c.couponDiscount, number(item, QStringLiteral("order_coupon_discount_amount")));
+    setWhenGiven(c.couponDiscount,
+                 pulled_figures::amount(item, QStringLiteral("order_coupon_discount_amount")));
+    // What was paid at the till, so that a sale made on another device stands
+    // as paid or on credit as it was made; a stored order keeps its own.
+    setWhenGiven(c.paidAmount, pulled_figures::amount(item, QStringLiteral("paid_amount")));
     c.source = str(item, QStringLiteral("source")).value_or(QStringLiteral("pos"));
     c.synced = true;
     return c;
@@ -143,13 +128,14 @@ std::optional<QString> variantName(Session& s, const QString& variantId) {
     return rows.front().text(QStringLiteral("name"));
 }
 
-// The lines are written only with a new order; a stored order keeps its own.
-void insertLines(Session& s, const JsonValue& item, const QString& orderId,
-                 const DataSyncService::IdMaps& maps) {
+// The lines of a new order, read before anything of it is written; a stored
+// order keeps its own.
+QList<OrderItemsCompanion> readLines(Session& s, const JsonValue& item,
+                                     const DataSyncService::IdMaps& maps) {
+    QList<OrderItemsCompanion> lines;
     for (const JsonValue& line : linesOf(item, {QStringLiteral("order_details")})) {
         OrderItemsCompanion c;
         c.id = newLocalId();
-        c.orderId = orderId;
         c.productId =
             linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
         const JsonValue variant = line[QStringLiteral("variant_id")];
@@ -163,22 +149,25 @@ void insertLines(Session& s, const JsonValue& item, const QString& orderId,
                 name += QStringLiteral(" - ") + *suffix;
         }
         c.productName = name;
-        c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
-        c.price = firstNumber(line, {QStringLiteral("base_price"), QStringLiteral("price")})
+        c.quantity = pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
+        c.price = pulled_figures::firstAmount(
+                      line, {QStringLiteral("base_price"), QStringLiteral("price")})
                       .value_or(0.0);
-        c.purchasePrice =
-            firstNumber(line, {QStringLiteral("cost_price"), QStringLiteral("purchase_price")})
-                .value_or(0.0);
-        c.tax = firstNumber(line, {QStringLiteral("total_tax"), QStringLiteral("base_tax")})
+        c.purchasePrice = pulled_figures::firstAmount(line, {QStringLiteral("cost_price"),
+                                                             QStringLiteral("purchase_price")})
+                              .value_or(0.0);
+        c.tax = pulled_figures::firstAmount(
+                    line, {QStringLiteral("total_tax"), QStringLiteral("base_tax")})
                     .value_or(0.0);
-        c.discount =
-            firstNumber(line, {QStringLiteral("total_discount"), QStringLiteral("base_discount")})
-                .value_or(0.0);
-        s.insert(OrderItem::table(), c);
+        c.discount = pulled_figures::firstAmount(
+                         line, {QStringLiteral("total_discount"), QStringLiteral("base_discount")})
+                         .value_or(0.0);
+        lines.append(std::move(c));
     }
+    return lines;
 }
 
-// An order known here (by server id or adopted) gets the pulled header, its
+// An order known here (by server id or by its echoed local id) gets the pulled header, its
 // lines and creation time stay; a new one is inserted with its lines.
 void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
                 const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
@@ -191,8 +180,7 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     std::optional<QString> localId;
     if (const auto found = local.ids.constFind(serverId); found != local.ids.constEnd())
         localId = *found;
-    else if (c.orderAmount.present() &&
-             (localId = adoptCandidate(local, c.orderAmount.value(), createdAt)))
+    else if ((localId = echoedOrder(local, item)))
         local.ids.insert(serverId, *localId);
 
     // A refund of a sale names it as a refund made here does, once the
@@ -214,6 +202,7 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
         }
     }
 
+    QList<OrderItemsCompanion> lines = readLines(s, item, maps);
     const QString newId = newLocalId();
     c.id = newId;
     c.createdAt = createdAt;
@@ -223,7 +212,10 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     fillWhenUnset(c.couponDiscount, 0.0);
     s.insert(Order::table(), c);
     local.ids.insert(serverId, newId);
-    insertLines(s, item, newId, maps);
+    for (OrderItemsCompanion& line : lines) {
+        line.orderId = newId;
+        s.insert(OrderItem::table(), line);
+    }
     // Also links the refunds pulled before this sale.
     linkRefund(newId);
 }
@@ -244,7 +236,6 @@ void removeUnpulledOrders(Session& s, const QSet<QString>& pulled) {
 
 QCoro::Task<void> DataSyncService::syncOrders() {
     const QString timeKey = QStringLiteral("orders");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     LocalOrders local = co_await m_db.run([this](Session& s) {
         // A rebuilt service starts with empty maps; lines written without
         // their links would keep empty ids for good.
@@ -257,7 +248,7 @@ QCoro::Task<void> DataSyncService::syncOrders() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/order/list"),
-        .since = since,
+        .timeKey = timeKey,
         .items =
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("orders"), QStringLiteral("data"),
@@ -268,13 +259,12 @@ QCoro::Task<void> DataSyncService::syncOrders() {
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, Order::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeOrder(s, item, local, m_maps, kept);
+                    pulled_figures::writeOrRefuse(s, timeKey, orderServerId(item), [&] {
+                        writeOrder(s, item, local, m_maps, kept);
+                    });
             },
+        .removeUnpulled = removeUnpulledOrders,
     };
-    const PagedResult paged = co_await runPagedPull(std::move(pull));
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction([&](Session& s) { removeUnpulledOrders(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }

@@ -1,6 +1,7 @@
-// The paging shared by the paged kinds, and the guarded request of the
-// single-request kinds.
+// The procedure every list pull follows: page after page, then the removal
+// of a first pull and the pull time.
 
+#include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/paging_guard.h"
 #include "core/sync/payload_readers.h"
@@ -8,19 +9,78 @@
 
 using namespace PayloadReaders;
 
+namespace {
+
+QString utcNow() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
 QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPull pull) {
-    PagingGuard guard(pull.kind, pageSize);
+    const std::optional<QString> since =
+        pull.timeKey ? m_timestamps.get(*pull.timeKey) : std::nullopt;
+    // Taken before page 1 is asked for: a record that changes while the
+    // pages come is asked for again by the next pull.
+    const QString startedAt = utcNow();
+    std::optional<QString> lastCursor;
     PagedResult result;
+    if (pull.failureText) {
+        try {
+            auto reading = readPages(pull, since, lastCursor);
+            result = co_await reading;
+        } catch (const HttpFailure& failure) {
+            qCDebug(lcSync).noquote() << *pull.failureText + failure.message();
+            co_return PagedResult{.complete = false, .since = since};
+        }
+    } else {
+        auto reading = readPages(pull, since, lastCursor);
+        result = co_await reading;
+    }
+    if (!result.complete)
+        co_return result;
+
+    if (!since && pull.removeUnpulled)
+        co_await m_db.transaction([&](Session& s) { pull.removeUnpulled(s, result.pulledIds); });
+    if (!pull.timeKey || (pull.timeMayMove && !pull.timeMayMove()))
+        co_return result;
+    if (pull.cursor) {
+        // Nothing received and no time told: nothing to go on from.
+        if (lastCursor || result.count > 0)
+            m_timestamps.touch(*pull.timeKey, lastCursor);
+    } else {
+        m_timestamps.touch(*pull.timeKey, startedAt);
+    }
+    co_return result;
+}
+
+QCoro::Task<DataSyncService::PagedResult>
+DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
+                           std::optional<QString>& lastCursor) {
+    const auto queryFor = [&pull](int page, const std::optional<QString>& changedSince) {
+        QueryParameters query = pull.extraQuery;
+        query.append(listQuery(pull.pageSize, pull.cursor ? std::nullopt : std::optional(page),
+                               changedSince));
+        return query;
+    };
+    PagingGuard guard(pull.kind, pull.pageSize);
+    PagedResult result{.since = since};
     // The next page is asked for before the current one is stored, so the
     // network and the database work side by side.
-    std::optional<QCoro::Task<JsonValue>> next(
-        getBody(pull.path, listQuery(pageSize, 1, pull.since)));
+    std::optional<QCoro::Task<JsonValue>> next(getBody(pull.path, queryFor(1, since)));
     std::exception_ptr failure;
     try {
         for (int page = 1;; ++page) {
             QCoro::Task<JsonValue> fetch = std::move(*next);
             next.reset();
-            const JsonValue body = co_await fetch;
+            const JsonValue answer = co_await fetch;
+            std::optional<JsonValue> decoded;
+            if (pull.decode) {
+                decoded = pull.decode(answer);
+                if (!decoded)
+                    break;
+            }
+            const JsonValue& body = decoded ? *decoded : answer;
             if (!body.isObject()) {
                 // Pages never fetched would never be asked for again: the
                 // kind keeps its old pull time so that the next pull asks again.
@@ -31,16 +91,18 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
                 break;
             }
             const ListReading reading = pull.items(body);
-            if (reading.malformed) {
-                qCWarning(lcSync).noquote()
-                    << "DataSync: " + pull.kind +
-                           " paging stopped on an answer whose list is not a list; "
-                           "removal and pull time skipped";
+            refuseUnreadableIds(pull.kind, reading);
+            if (isMalformedList(reading, pull.kind))
                 break;
-            }
             const std::optional<JsonArray>& list = reading.items;
+            if (pull.cursor)
+                lastCursor = pull.cursor(body);
             if (!list || list->isEmpty()) {
-                result.complete = true;
+                using FirstPage = PagedPull::FirstPage;
+                const bool ends =
+                    page == 1 && (pull.firstPageWithout == FirstPage::emptyEnds ||
+                                  (pull.firstPageWithout == FirstPage::missingEnds && !list));
+                result.complete = !ends;
                 break;
             }
 
@@ -53,13 +115,23 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             for (const QString& id : ids)
                 if (!pull.keepsPulledId || pull.keepsPulledId(id))
                     result.pulledIds.insert(id);
+            result.count += list->size();
 
             const std::optional<qint64> total =
                 pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);
-            const bool more = total ? qint64(page) * pageSize < *total : list->size() >= pageSize;
-            const bool allowed = !more || guard.mayRequestNextPage(page, total);
+            const bool more = total && !pull.cursor ? qint64(page) * pull.pageSize < *total
+                                                    : list->size() >= pull.pageSize;
+            bool allowed = !more || guard.mayRequestNextPage(page, total);
+            if (more && allowed && pull.cursor && !lastCursor) {
+                qCWarning(lcSync).noquote()
+                    << "DataSync: " + pull.kind +
+                           " paging stopped: a full page told no time to go on from; "
+                           "pull time skipped";
+                allowed = false;
+            }
             if (more && allowed)
-                next.emplace(getBody(pull.path, listQuery(pageSize, page + 1, pull.since)));
+                next.emplace(
+                    getBody(pull.path, queryFor(page + 1, pull.cursor ? lastCursor : since)));
 
             if (pull.storePage) {
                 auto store = pull.storePage(*list);
@@ -99,12 +171,29 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     co_return result;
 }
 
-QCoro::Task<std::optional<JsonValue>>
-DataSyncService::getBodyGuarded(QString path, QueryParameters query, QString failureText) {
+std::optional<JsonValue> DataSyncService::tolerantBody(const JsonValue& answer) {
+    bool isHtml = false;
+    std::optional<JsonValue> body = decodedTextBody(answer, isHtml);
+    if (!body || !body->isObject())
+        return std::nullopt;
+    return body;
+}
+
+QCoro::Task<std::optional<DataSyncService::PagedResult>>
+DataSyncService::runTolerantPull(QString kind, PagedPull pull) {
     try {
-        co_return co_await getBody(path, query);
+        auto run = runPagedPull(std::move(pull));
+        co_return co_await run;
     } catch (const HttpFailure& failure) {
-        qCDebug(lcSync).noquote() << failureText + failure.message();
+        if (failure.statusCode() == 403 || failure.statusCode() == 404)
+            qCDebug(lcSync).noquote() << QStringLiteral("DataSync: %1 not available (%2)")
+                                             .arg(kind)
+                                             .arg(failure.statusCode());
+        else
+            qCDebug(lcSync).noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
+                                         QString::fromUtf8(error.what());
     }
     co_return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "core/sync/payload_readers.h"
 
+#include "core/api/endpoints.h"
 #include "core/utils/log_categories.h"
 
 #include <QRegularExpression>
@@ -30,14 +31,27 @@ QString textForm(const JsonValue& value) {
 
 namespace {
 
-JsonArray objectsWithIds(const JsonArray& list, const QString& key, IdReader idOf) {
-    JsonArray objects;
+// The id as sent of an item whose id is a text no record can have.
+std::optional<QString> unreadableId(const JsonValue& element) {
+    for (const char* key : {"order_id", "id"}) {
+        const JsonValue id = element[QString::fromLatin1(key)];
+        if (id.isString() && !idText(id))
+            return id.toString();
+    }
+    return std::nullopt;
+}
+
+ListReading objectsWithIds(const JsonArray& list, const QString& key, IdReader idOf) {
+    ListReading reading{JsonArray{}};
+    JsonArray& objects = *reading.items;
     objects.reserve(list.size());
     int withoutId = 0;
     for (const JsonValue& element : list) {
         if (!element.isObject())
             continue;
         if (idOf(element).isEmpty()) {
+            if (const auto id = unreadableId(element))
+                reading.unreadableIds.append(*id);
             ++withoutId;
             continue;
         }
@@ -48,7 +62,7 @@ JsonArray objectsWithIds(const JsonArray& list, const QString& key, IdReader idO
             << QStringLiteral("DataSync: %1 skipped: %2 items without a usable id")
                    .arg(key)
                    .arg(withoutId);
-    return objects;
+    return reading;
 }
 
 // A value present where a list belongs that is no list.
@@ -76,7 +90,8 @@ std::optional<QString> idText(const JsonValue& value) {
         return QString::number(static_cast<qint64>(real));
     }
     case JsonValue::Type::String:
-        if (value.toString().isEmpty())
+        // An id that a request path cannot carry names no record here.
+        if (!Endpoints::isPathIdentifier(value.toString()))
             return std::nullopt;
         return value.toString();
     default:
@@ -90,12 +105,12 @@ ListReading readList(const JsonValue& body, const QString& key, IdReader idOf) {
     const QString dataKey = QStringLiteral("data");
     const JsonValue direct = body[key];
     if (direct.isArray())
-        return {objectsWithIds(direct.toArray(), key, idOf)};
+        return objectsWithIds(direct.toArray(), key, idOf);
     const JsonValue data = body[dataKey];
     if (data.isObject() && data[key].isArray())
-        return {objectsWithIds(data[key].toArray(), key, idOf)};
+        return objectsWithIds(data[key].toArray(), key, idOf);
     if (data.isArray())
-        return {objectsWithIds(data.toArray(), key, idOf)};
+        return objectsWithIds(data.toArray(), key, idOf);
     // "data" as an object is the usual holder of the list, not a list itself.
     const bool directIsHolder = key == dataKey && direct.isObject();
     const bool malformed =
@@ -118,6 +133,13 @@ ListReading eitherList(const ListReading& first, const ListReading& second) {
     if (second.items)
         return second;
     return {std::nullopt, first.malformed || second.malformed};
+}
+
+QString statusWord(const JsonValue& item, const QString& key, const QString& fallback) {
+    const std::optional<QString> word = str(item, key);
+    if (!word || word->trimmed().isEmpty())
+        return fallback;
+    return word->trimmed().toLower();
 }
 
 std::optional<QString> str(const JsonValue& value) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,9 +30,11 @@ QString textForm(const JsonValue& value);
 // The server id of an item; empty when the item has none that is usable.
 using IdReader = QString (*)(const JsonValue& item);
 
-// The server id that an id value gives: a non-empty text as it is, an
-// integer, or a whole real as its integer text (17.0 gives "17"). Null, an
-// empty text, a real with a fraction and any other value give nothing.
+// The server id that an id value gives: a text as it is, an integer, or a
+// whole real as its integer text (17.0 gives "17"). Null, a text no request
+// path can carry as a segment (empty, "." or ".."), a real with a fraction
+// and any other value give nothing: every pull and every answer reads its
+// ids here, so such an id never names a record.
 std::optional<QString> idText(const JsonValue& value);
 
 // The item list of a body: body[key] when a list; else body.data[key] when
@@ -45,6 +48,9 @@ struct ListReading {
     // "data" that is neither a list nor an object. A pull then treats the
     // answer as incomplete.
     bool malformed = false;
+    // The ids, as sent, of the items skipped for an id no record can have
+    // ("", "." or ".."): the pull tells of each.
+    QStringList unreadableIds = {};
 };
 ListReading readList(const JsonValue& body, const QString& key, IdReader idOf = nullptr);
 // readList with `key`, then with `fallbackKey`.
@@ -64,6 +70,11 @@ std::optional<double> number(const JsonValue& item, const QString& key);
 std::optional<double> number(const JsonValue& value);
 
 LocalizedNames localizedNames(const JsonValue& item, const QString& key);
+
+// A status word (str) as the status tables store it: without surrounding
+// spaces and in lower case, whatever case the server writes ("APPROVED"
+// reads "approved"); `fallback` when there is none.
+QString statusWord(const JsonValue& item, const QString& key, const QString& fallback);
 
 // The decoded object of a JSON text, or nothing.
 std::optional<JsonObject> tryParseJsonMap(const QString& text);

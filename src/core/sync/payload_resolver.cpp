@@ -7,8 +7,12 @@
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
+#include <QUrl>
 
 QString GoneReference::reason() const {
+    if (unaddressable)
+        return QStringLiteral("The path of this change cannot carry the id \"%1\"")
+            .arg(*unaddressable);
     // The kind as the queue names it ("product_variant" reads "product variant").
     QString kind = table;
     for (const auto& entry : entityTables())
@@ -86,6 +90,9 @@ JsonValue translatedValue(const QString& serverId) {
 struct Untranslated {
     const TableInfo* table = nullptr;
     QString localId;
+    // A segment of the endpoint that no path can carry: the change can
+    // never be sent.
+    std::optional<QString> unaddressable = {};
 };
 
 // The server identifier of a named record, or why there is none.
@@ -161,17 +168,31 @@ std::optional<QString> translateEndpoint(Session& session, const QString& entity
                                          const QString& endpoint,
                                          std::optional<Untranslated>& untranslated) {
     const TableInfo* own = ownTable(entityType);
-    if (!own)
-        return endpoint;
+    // The stored endpoint was built by Endpoints::path: its segments are
+    // encoded already, and only the local ids among them are replaced.
     QStringList segments = endpoint.split(QLatin1Char('/'));
-    for (QString& segment : segments) {
-        if (!looksLikeUuid(segment))
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        QString& segment = segments[i];
+        if (!own || !looksLikeUuid(segment)) {
+            // A segment stored before paths were built by segments.
+            const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+            if (!Endpoints::isPathIdentifier(decoded)) {
+                untranslated = Untranslated{own, {}, decoded};
+                return std::nullopt;
+            }
             continue;
+        }
         const auto serverId = serverIdOf(session, *own, segment, untranslated);
         if (!serverId)
             return std::nullopt;
-        // Whatever the server's id holds ("/", "?", "%"), it stays one segment.
-        segment = Endpoints::pathSegment(*serverId);
+        // Whatever the server's id holds ("/", "?", "%"), it stays one
+        // segment; "." and ".." cannot stand as one.
+        const std::optional<QString> encoded = Endpoints::path({*serverId});
+        if (!encoded) {
+            untranslated = Untranslated{own, segment, *serverId};
+            return std::nullopt;
+        }
+        segment = encoded->mid(1);
     }
     return segments.join(QLatin1Char('/'));
 }
@@ -212,8 +233,12 @@ std::optional<ResolvedChange> reResolve(Session& session, const QString& entityT
     // The record that stopped the translation, when this device no longer
     // holds it at all.
     const auto held = [&]() -> std::optional<ResolvedChange> {
-        if (gone && untranslated &&
-            !hasRecord(session, untranslated->table->actualTableName(), untranslated->localId))
+        if (gone && untranslated && untranslated->unaddressable)
+            *gone = GoneReference{untranslated->table ? untranslated->table->actualTableName()
+                                                      : entityType,
+                                  untranslated->localId, untranslated->unaddressable};
+        else if (gone && untranslated &&
+                 !hasRecord(session, untranslated->table->actualTableName(), untranslated->localId))
             *gone = GoneReference{untranslated->table->actualTableName(), untranslated->localId};
         return std::nullopt;
     };

@@ -4,11 +4,16 @@
 #include "core/utils/ordered_json.h"
 
 // A record a queued change names by its local id that this device no longer
-// holds: the server deleted it and a deletion pull removed it here.
+// holds: the server deleted it and a deletion pull removed it here. Or, with
+// `unaddressable`, a record or path segment no request path can carry (a
+// server id "." or "..", which the address reads as a step to another path).
 struct GoneReference {
     QString table;
     QString localId;
-    // "The product <id> this change names was deleted on the server".
+    // The segment that cannot stand in the change's path.
+    std::optional<QString> unaddressable = {};
+    // "The product <id> this change names was deleted on the server", or
+    // "The path of this change cannot carry the id \"..\"".
     QString reason() const;
 };
 

@@ -68,10 +68,6 @@ int removeUnpulledByServerId(Session& session, const QString& tableName,
     return removed;
 }
 
-bool mayBeTruncated(qsizetype itemCount, int limit) {
-    return itemCount >= limit;
-}
-
 bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind) {
     if (reading.malformed)
         qCWarning(lcSync).noquote() << "DataSync: " + kind +

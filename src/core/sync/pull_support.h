@@ -129,7 +129,3 @@ QSet<QString> storedServerIds(Session& session, const QString& tableName);
 // has its rows deleted. Returns the number of deleted rows.
 int removeUnpulledByServerId(Session& session, const QString& tableName,
                              const QSet<QString>& storedBefore, const QSet<QString>& pulled);
-
-// Whether the removal of rows the server no longer has may run: a single
-// answer that holds as many items as its limit may have been cut short.
-bool mayBeTruncated(qsizetype itemCount, int limit);

@@ -5,6 +5,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include "core/utils/log_categories.h"
 
@@ -28,14 +29,15 @@ PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString
     c.poNumber = firstText(item, {QStringLiteral("po_number"), QStringLiteral("reference_no")})
                      .value_or(serverId);
     c.supplierId = supplierOf(item, contacts);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
-    c.invoiceStatus = str(item, QStringLiteral("invoice_status")).value_or(QStringLiteral("no"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
+    c.invoiceStatus = statusWord(item, QStringLiteral("invoice_status"), QStringLiteral("no"));
     if (const auto date = firstDate(item, {QStringLiteral("date"), QStringLiteral("created_at")}))
         c.date = *date;
     c.notes = str(item, QStringLiteral("notes"));
     // A total not read keeps the stored one; an insert fills it in.
     setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
+                 pulled_figures::firstAmount(
+                     item, {QStringLiteral("total"), QStringLiteral("total_amount")}));
     c.synced = true;
     return c;
 }
@@ -46,19 +48,24 @@ void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& 
     const JsonArray lines = linesOf(item, {QStringLiteral("purchase_order_items"),
                                            QStringLiteral("items"), QStringLiteral("details")});
     for (const JsonValue& line : lines) {
-        const double quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
-        const double unitPrice = number(line, QStringLiteral("unit_price")).value_or(0.0);
+        const double quantity =
+            pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
+        const double unitPrice =
+            pulled_figures::amount(line, QStringLiteral("unit_price")).value_or(0.0);
         PurchaseOrderItemsCompanion c;
         c.id = newLocalId();
         c.purchaseOrderId = orderId;
         c.productId = linked(products, line[QStringLiteral("product_id")]).value_or(QString());
         c.quantity = quantity;
         c.unitPrice = unitPrice;
-        c.tax = number(line, QStringLiteral("tax")).value_or(0.0);
-        c.discount = number(line, QStringLiteral("discount")).value_or(0.0);
-        c.total = number(line, QStringLiteral("total")).value_or(quantity * unitPrice);
-        c.receivedQuantity = number(line, QStringLiteral("received_quantity")).value_or(0.0);
-        c.qtyInvoiced = number(line, QStringLiteral("qty_invoiced")).value_or(0.0);
+        c.tax = pulled_figures::amount(line, QStringLiteral("tax")).value_or(0.0);
+        c.discount = pulled_figures::amount(line, QStringLiteral("discount")).value_or(0.0);
+        c.total =
+            pulled_figures::amount(line, QStringLiteral("total")).value_or(quantity * unitPrice);
+        c.receivedQuantity =
+            pulled_figures::quantity(line, QStringLiteral("received_quantity")).value_or(0.0);
+        c.qtyInvoiced =
+            pulled_figures::quantity(line, QStringLiteral("qty_invoiced")).value_or(0.0);
         s.insert(PurchaseOrderItem::table(), c);
     }
 }
@@ -137,7 +144,7 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
         firstDate(item, {QStringLiteral("received_date"), QStringLiteral("created_at")});
     if (receivedDate)
         c.receivedDate = *receivedDate;
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
 
@@ -162,7 +169,6 @@ void writeNote(Session& s, const JsonValue& item, NoteRun& run, const DataSyncSe
 
 QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
     const QString timeKey = QStringLiteral("purchase_orders");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap orders = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
@@ -174,7 +180,7 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/purchase/order/list"),
-        .since = since,
+        .timeKey = timeKey,
         .items =
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("purchase_orders"), QStringLiteral("data"));
@@ -183,21 +189,18 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, PurchaseOrder::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writePurchaseOrder(s, item, orders, m_maps, kept);
+                    pulled_figures::writeOrRefuse(
+                        s, QStringLiteral("purchase_orders"), serverId(item),
+                        [&] { writePurchaseOrder(s, item, orders, m_maps, kept); });
             },
+        .removeUnpulled = removeUnpulledPurchaseOrders,
     };
-    const PagedResult paged = co_await runPagedPull(std::move(pull));
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction(
-            [&](Session& s) { removeUnpulledPurchaseOrders(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    auto run = runPagedPull(std::move(pull));
+    co_await run;
 }
 
 QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
     const QString timeKey = QStringLiteral("goods_received_notes");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     NoteRun run = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
@@ -207,45 +210,48 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
         return local;
     });
 
-    const QString path = QStringLiteral("/purchase/grn/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: GRN sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const ListReading reading = readList(*body, QStringLiteral("data"), QStringLiteral("grns"));
-    if (isMalformedList(reading, timeKey))
-        co_return;
-    const std::optional<JsonArray>& list = reading.items;
-    if (!list || list->isEmpty()) {
-        m_timestamps.touch(timeKey);
-        co_return;
-    }
-
     const QDateTime runTime = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        for (const JsonValue& item : *list)
-            writeNote(s, item, run, m_maps, runTime);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" GRNs (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/purchase/grn/list"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: GRN sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("data"), QStringLiteral("grns"));
+            },
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item),
+                                                  [&] { writeNote(s, item, run, m_maps, runTime); });
+            },
+    };
+    auto paging = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await paging;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" GRNs (delta="),
+                                                paged.since.has_value());
 }
 
 // Purchase invoices and supplier payments are fetched and counted; nothing
 // here keeps them.
 QCoro::Task<void> DataSyncService::syncCountedList(QString timeKey, QString path, QString listKey,
                                                    QString singular, QString plural) {
-    const std::optional<QString> since = m_timestamps.get(timeKey);
-    auto fetch = fetchGuardedList(path, listQuery(200, 1, since), listKey,
-                                  "DataSync: " + singular + " sync failed: ");
-    const std::optional<JsonArray> list = co_await fetch;
-    if (!list)
-        co_return;
-    m_timestamps.touch(timeKey);
-    if (!list->isEmpty())
-        qCDebug(lcSync).noquote() << syncedLine(list->size(),
-                                                " " + plural + " (delta=", since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = path,
+        .timeKey = timeKey,
+        .failureText = "DataSync: " + singular + " sync failed: ",
+        .items =
+            [&](const JsonValue& body) { return readList(body, listKey, QStringLiteral("data")); },
+        .storePage = [](const JsonArray&) -> QCoro::Task<void> { co_return; },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete && paged.count > 0)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count,
+                                                " " + plural + " (delta=", paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncPurchaseInvoices() {

@@ -78,6 +78,34 @@ std::optional<QString> serverIdIn(const JsonValue& body) {
     return std::nullopt;
 }
 
+namespace {
+
+// The local id of another row of `table` that holds `serverId`.
+std::optional<QString> otherHolder(Session& session, const TableInfo& table, const QString& localId,
+                                   const QString& serverId) {
+    const auto rows = session.customSelect(
+        QStringLiteral("SELECT id FROM \"%1\" WHERE server_id = ? AND id <> ? LIMIT 1")
+            .arg(table.actualTableName()),
+        {serverId, localId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return sqlToText(rows.front().values().value(0));
+}
+
+} // namespace
+
+std::optional<QString> serverIdRefusal(Session& session, const QString& entityType,
+                                       const QString& localId, const QString& serverId) {
+    const auto entry = entityTableOf(entityType);
+    if (!entry || !entry->storesServerId)
+        return std::nullopt;
+    const std::optional<QString> other = otherHolder(session, *entry->table, localId, serverId);
+    if (!other)
+        return std::nullopt;
+    return "The answer names server id " + serverId + ", which another record here (" +
+           entry->table->actualTableName() + "/" + *other + ") holds; not stored";
+}
+
 void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
                          const QString& serverId) {
     const auto entry = entityTableOf(entityType);
@@ -130,6 +158,12 @@ void storeReversalServerId(Session& session, const QString& sourceId, const Json
     if (reversal.isEmpty())
         return;
     const QString reversalId = reversal.front().text(QStringLiteral("id"));
+    if (const auto refusal =
+            serverIdRefusal(session, QStringLiteral("voucher"), reversalId, serverId)) {
+        qCDebug(lcSync).noquote() << "SyncEngine: reversal of voucher/" + sourceId + ": " +
+                                         *refusal;
+        return;
+    }
     session.customUpdate(QStringLiteral("UPDATE vouchers SET server_id = ?1, synced = 1 "
                                         "WHERE id = ?2"),
                          {serverId, reversalId}, {QStringLiteral("vouchers")});

@@ -16,7 +16,14 @@ void markEntitySynced(Session& session, const QString& entityType, const QString
 
 // The server's identifier in an answer body or batch result, as text.
 std::optional<QString> serverIdIn(const JsonValue& body);
-// Stores it as the record's server_id, for the types that keep one.
+// Why a server id an answer names cannot be the record's: another row of the
+// type's table holds it already (a server that answered a second creation
+// with the first one's answer). Storing it would leave two documents on one
+// server id and the second on no server. None when it may be stored.
+std::optional<QString> serverIdRefusal(Session& session, const QString& entityType,
+                                       const QString& localId, const QString& serverId);
+// Stores it as the record's server_id, for the types that keep one; the
+// caller has asked serverIdRefusal first.
 void updateLocalServerId(Session& session, const QString& entityType, const QString& localId,
                          const QString& serverId);
 

@@ -1,6 +1,7 @@
 #include "core/sync/push_pass.h"
 
 #include "core/api/write_confirmation.h"
+#include "core/db/app_database.h"
 #include "core/db/unsynced_transaction.h"
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_clock.h"
@@ -10,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <exception>
+#include <queue>
 
 namespace {
 
@@ -118,6 +120,55 @@ template <class F> QCoro::Task<void> writeOutcomes(AppDatabase& db, F work) {
     return db.run([work = std::move(work)](Session& s) { transactionWithoutDiskWait(s, work); });
 }
 
+// The documents a change belongs to, each as "kind/local id": its own record,
+// and the sale or purchase order it is made on (a refund's or return's sale,
+// an invoice's purchase order). A document named by its server id is found by
+// it; one not held here keeps the server id as its name.
+struct NamedDocument {
+    const char* member;
+    const char* kind;
+    const TableInfo* table;
+};
+
+const QList<NamedDocument>& namedDocuments() {
+    static const QList<NamedDocument> list = {
+        {"original_order_id", "order", &Order::table()},
+        {"order_id", "order", &Order::table()},
+        {"purchase_order_id", "purchase_order", &PurchaseOrder::table()},
+    };
+    return list;
+}
+
+QStringList documentsOfIn(Session& s, const SyncQueueData& row) {
+    QStringList documents{row.entityType + QLatin1Char('/') + row.entityId};
+    const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
+    if (!payload || !payload->isObject())
+        return documents;
+    for (const NamedDocument& named : namedDocuments()) {
+        const JsonValue value = (*payload)[QString::fromLatin1(named.member)];
+        if (value.isNull())
+            continue;
+        QString id = value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
+        if (id.isEmpty())
+            continue;
+        if (!payload_resolver::looksLikeUuid(id)) {
+            const SqlValue local =
+                s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE server_id = ? LIMIT 1")
+                             .arg(named.table->actualTableName()),
+                         {id});
+            id = isNull(local) ? QStringLiteral("server:") + id : sqlToText(local);
+        }
+        const QString document = QString::fromLatin1(named.kind) + QLatin1Char('/') + id;
+        if (!documents.contains(document))
+            documents.append(document);
+    }
+    return documents;
+}
+
+bool madeBefore(const SyncQueueData& a, const SyncQueueData& b) {
+    return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.id < b.id;
+}
+
 } // namespace
 
 void BatchBounds::halve(qsizetype sentRows, qsizetype sentBytes) {
@@ -149,21 +200,113 @@ JsonValue PushPass::bodyOf(const SyncQueueData& row, const JsonValue& payload) {
     return JsonValue(std::move(body));
 }
 
+QList<SyncQueueData> PushPass::inMadeOrder(const QList<SyncQueueData>& claimed,
+                                           const QHash<qint64, QStringList>& documents) {
+    // Each change waits for the change made just before it on each of its
+    // documents; among the changes free to go, the first in claim order goes.
+    const qsizetype count = claimed.size();
+    QHash<QString, QList<qsizetype>> byDocument;
+    for (qsizetype i = 0; i < count; ++i)
+        for (const QString& document : documents.value(claimed[i].id))
+            byDocument[document].append(i);
+    QList<QList<qsizetype>> followers(count);
+    QList<int> waitsFor(count, 0);
+    // A document's creation goes before its other changes even when it was
+    // queued after them (a sale whose own request got no answer).
+    const auto creates = [&](qsizetype i, const QString& document) {
+        const SyncQueueData& row = claimed[i];
+        return row.operation == QLatin1String("create") &&
+               document == row.entityType + QLatin1Char('/') + row.entityId;
+    };
+    for (auto it = byDocument.begin(); it != byDocument.end(); ++it) {
+        QList<qsizetype>& chain = it.value();
+        std::stable_sort(chain.begin(), chain.end(), [&](qsizetype a, qsizetype b) {
+            const bool aCreates = creates(a, it.key()), bCreates = creates(b, it.key());
+            if (aCreates != bCreates)
+                return aCreates;
+            return madeBefore(claimed[a], claimed[b]);
+        });
+        for (qsizetype k = 1; k < chain.size(); ++k) {
+            followers[chain[k - 1]].append(chain[k]);
+            ++waitsFor[chain[k]];
+        }
+    }
+    std::priority_queue<qsizetype, std::vector<qsizetype>, std::greater<>> free;
+    for (qsizetype i = 0; i < count; ++i)
+        if (waitsFor[i] == 0)
+            free.push(i);
+    QList<SyncQueueData> ordered;
+    ordered.reserve(count);
+    while (!free.empty()) {
+        const qsizetype i = free.top();
+        free.pop();
+        ordered.append(claimed[i]);
+        for (const qsizetype follower : followers[i])
+            if (--waitsFor[follower] == 0)
+                free.push(follower);
+    }
+    // Changes that wait for one another (a creation queued after a change
+    // of it, both on a second document) go in claim order.
+    if (ordered.size() < count)
+        for (qsizetype i = 0; i < count; ++i)
+            if (waitsFor[i] > 0)
+                ordered.append(claimed[i]);
+    return ordered;
+}
+
+bool PushPass::isHeldBack(const SyncQueueData& row) const {
+    for (const QString& document : m_documents.value(row.id))
+        if (m_heldDocuments.contains(document))
+            return true;
+    return false;
+}
+
+void PushPass::holdBackFollowersOf(const SyncQueueData& row) {
+    for (const QString& document : m_documents.value(row.id))
+        m_heldDocuments.insert(document);
+}
+
 QCoro::Task<QList<JsonObject>> PushPass::run() {
     std::exception_ptr error;
     try {
+        auto reading = m_services.db.run([rows = m_rows](Session& s) {
+            QHash<qint64, QStringList> documents;
+            for (const SyncQueueData& row : rows)
+                documents.insert(row.id, documentsOfIn(s, row));
+            return documents;
+        });
+        m_documents = co_await std::move(reading);
+        const QList<SyncQueueData> ordered = inMadeOrder(m_rows, m_documents);
+        // The batch goes first: it takes a plain creation only when every
+        // change made before it on its documents goes in the batch too.
         QList<SyncQueueData> batchable, others;
-        for (const auto& row : m_rows)
-            (isBatchable(row) ? batchable : others).append(row);
+        QSet<QString> leftOut;
+        for (const auto& row : ordered) {
+            const QStringList& documents = m_documents[row.id];
+            const bool follows = std::any_of(documents.cbegin(), documents.cend(),
+                                             [&](const QString& d) { return leftOut.contains(d); });
+            if (isBatchable(row) && !follows) {
+                batchable.append(row);
+            } else {
+                others.append(row);
+                for (const QString& document : documents)
+                    leftOut.insert(document);
+            }
+        }
         if (m_services.batchEnabled && m_rows.size() >= 2 && batchable.size() >= 2) {
             auto batch = pushBatch(batchable);
             co_await std::move(batch);
+            auto applied = finishApplying();
+            co_await std::move(applied);
+            for (const SyncQueueData& row : batchable)
+                if (!m_completed.contains(row.id))
+                    holdBackFollowersOf(row);
             if (!others.isEmpty() && alive()) {
                 auto beside = sendAll(others, Route::besideBatch);
                 co_await std::move(beside);
             }
         } else {
-            auto single = sendAll(m_rows, Route::single);
+            auto single = sendAll(ordered, Route::single);
             co_await std::move(single);
         }
     } catch (...) {
@@ -199,6 +342,20 @@ QCoro::Task<void> PushPass::sendAll(QList<SyncQueueData> rows, Route route) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         try {
             std::optional<QCoro::Task<Prepared>> reading = std::exchange(ahead, std::nullopt);
+            // A change made after one of its documents' changes that stays
+            // unsent waits with it, for a later pass.
+            if (isHeldBack(rows[i])) {
+                if (reading) {
+                    auto skipped = std::move(*reading);
+                    co_await std::move(skipped);
+                }
+                if (!alive())
+                    break;
+                holdBackFollowersOf(rows[i]);
+                auto waiting = settleLater(rows[i].id, statusPending, std::nullopt);
+                co_await std::move(waiting);
+                continue;
+            }
             if (!reading)
                 reading.emplace(prepare(rows[i]));
             Prepared prepared = co_await std::move(*reading);
@@ -307,6 +464,7 @@ QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Pre
         co_await std::move(failing);
         co_return;
     }
+    holdBackFollowersOf(row);
     log("SyncEngine: skip " + tag(row) +
         " — unresolved FK, leaving pending (age: " + QString::number(ageSeconds / 60) + "m)");
     auto pending = settleLater(row.id, statusPending, std::nullopt);
@@ -378,7 +536,22 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     const bool correctsStock =
         route == Route::single && row.entityType == QLatin1String("stock_adjustment");
     const QDateTime now = m_services.clock.now();
-    auto applying = defer(row.id, [row, body, storesId, correctsStock, now](Session& s) {
+    // An answer naming a server id another record here holds is refused, in
+    // the transaction that would store it; the entry tells which it was.
+    const std::optional<QString> answeredId =
+        storesId ? push_effects::serverIdIn(body) : std::nullopt;
+    const auto refusal = std::make_shared<std::optional<QString>>();
+    auto applying = defer(row.id, [row, body, storesId, correctsStock, now, answeredId,
+                                   refusal](Session& s) {
+        if (answeredId) {
+            *refusal = push_effects::serverIdRefusal(s, row.entityType, row.entityId, *answeredId);
+            if (*refusal) {
+                log("SyncEngine: PERMANENT fail " + tag(row) + " — " + **refusal);
+                SyncQueueDao::setStatus(s, row.id, statusFailed, **refusal);
+                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                return;
+            }
+        }
         try {
             push_effects::markEntitySynced(s, row.entityType, row.entityId);
         } catch (const std::exception& e) {
@@ -389,8 +562,8 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
                 push_effects::applyStockCorrection(s, row.entityId, *quantity, now);
         if (storesId) {
             try {
-                if (const auto serverId = push_effects::serverIdIn(body))
-                    push_effects::updateLocalServerId(s, row.entityType, row.entityId, *serverId);
+                if (answeredId)
+                    push_effects::updateLocalServerId(s, row.entityType, row.entityId, *answeredId);
                 push_effects::storeServerNumber(s, row.entityType, row.entityId, body);
             } catch (const std::exception& e) {
                 log("SyncEngine._updateLocalServerId " + tag(row) + ": " +
@@ -408,6 +581,22 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
+    if (answeredId) {
+        auto saving = save();
+        co_await std::move(saving);
+    }
+    if (*refusal) {
+        m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                    {"local_entity_id", row.entityId},
+                                    {"operation", row.operation},
+                                    {"endpoint", row.endpoint},
+                                    {"http_method", row.method},
+                                    {"status", "failed"},
+                                    {"status_code", response.statusCode},
+                                    {"error_message", **refusal},
+                                    {"duration_ms", elapsedMs(started)}});
+        co_return;
+    }
 
     JsonObject entry{{"entity_type", row.entityType}};
     if (route == Route::single) {
@@ -449,6 +638,7 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
     // a confirmation): the change is treated as unanswered.
     if (const std::optional<QString> reason = unexpectedAnswerReason(failure)) {
         const QString text = *reason;
+        holdBackFollowersOf(row);
         auto pending = settleUnanswered(row, text);
         co_await std::move(pending);
         if (route == Route::single) {
@@ -467,12 +657,20 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
     }
     log("SyncEngine: push ERROR " + tag(row) + " " + QString::number(status) + " " +
         failure.message() + "\n  body: " + bodyText(failure));
-    if (status == 409) {
+    // A 409 that names no version is no version conflict: to a request sent
+    // under its key it refuses the key (used already for another request),
+    // and the same request under the same key is refused again every pass.
+    const bool keyRefused = status == 409 && !row.idempotencyKey.isEmpty() &&
+                            !push_effects::conflictVersionIn(
+                                failure.response() ? bodyJson(*failure.response()) : JsonValue());
+    if (status == 409 && !keyRefused) {
+        holdBackFollowersOf(row);
         auto conflict = onConflict(row, failure, started);
         co_await std::move(conflict);
         co_return Next::carryOn;
     }
     if (status == 429) {
+        holdBackFollowersOf(row);
         log("SyncEngine: rate limited " + tag(row) + ", backing off 5s");
         auto waiting = m_services.clock.sleep(5s);
         co_await std::move(waiting);
@@ -488,7 +686,9 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         co_await std::move(done);
         co_return Next::carryOn;
     }
-    const bool permanent = isPermanentStatus(status);
+    const bool permanent = isPermanentStatus(status) || keyRefused;
+    if (!permanent)
+        holdBackFollowersOf(row);
     if (permanent)
         log("SyncEngine: PERMANENT fail " + tag(row) + " " + QString::number(status) +
             " — exhausted retries");
@@ -722,7 +922,8 @@ QCoro::Task<void> PushPass::finishApplying() {
 QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpResponse response) {
     const JsonArray results = bodyJson(response)["results"].toArray();
     QList<JsonObject> entries;
-    auto applying = writeOutcomes(m_services.db, [sent, results, &entries](Session& s) {
+    QList<qint64> completed;
+    auto applying = writeOutcomes(m_services.db, [sent, results, &entries, &completed](Session& s) {
         for (qsizetype i = 0; i < sent.size(); ++i) {
             const SyncQueueData& row = sent[i];
             // A row the answer leaves out failed too: counted, with the
@@ -734,7 +935,21 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                 continue;
             }
             const JsonValue result = results[i];
-            if (result["success"].isBool() && result["success"].toBool()) {
+            const bool success = result["success"].isBool() && result["success"].toBool();
+            const std::optional<QString> answeredId =
+                success ? push_effects::serverIdIn(result) : std::nullopt;
+            const std::optional<QString> refusal =
+                answeredId
+                    ? push_effects::serverIdRefusal(s, row.entityType, row.entityId, *answeredId)
+                    : std::nullopt;
+            if (refusal) {
+                log("SyncEngine: PERMANENT fail " + tag(row) + " — " + *refusal);
+                SyncQueueDao::setStatus(s, row.id, statusFailed, *refusal);
+                SyncQueueDao::addRetries(s, row.id, int(SyncQueueDao::maxRetries));
+                entries.append(batchFailureEntry(row, *refusal));
+                continue;
+            }
+            if (success) {
                 try {
                     push_effects::markEntitySynced(s, row.entityType, row.entityId);
                 } catch (const std::exception& e) {
@@ -742,9 +957,9 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                         QString::fromUtf8(e.what()));
                 }
                 try {
-                    if (const auto serverId = push_effects::serverIdIn(result))
+                    if (answeredId)
                         push_effects::updateLocalServerId(s, row.entityType, row.entityId,
-                                                          *serverId);
+                                                          *answeredId);
                     if (isPostedCreation(row))
                         push_effects::storeServerNumber(s, row.entityType, row.entityId, result);
                 } catch (const std::exception& e) {
@@ -752,6 +967,7 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
                         QString::fromUtf8(e.what()));
                 }
                 SyncQueueDao::setStatus(s, row.id, statusCompleted);
+                completed.append(row.id);
                 entries.append(JsonObject{{"entity_type", row.entityType},
                                           {"local_entity_id", row.entityId},
                                           {"status", "success"},
@@ -776,6 +992,8 @@ QCoro::Task<void> PushPass::applyBatchResults(QList<SyncQueueData> sent, HttpRes
     co_await std::move(applying);
     for (const SyncQueueData& row : sent)
         m_settled.insert(row.id);
+    for (const qint64 id : completed)
+        m_completed.insert(id);
     m_entries.append(entries);
     log("SyncEngine: batch pushed " + QString::number(sent.size()) + " items");
 }

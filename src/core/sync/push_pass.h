@@ -58,6 +58,12 @@ public:
     // as its batch operation does: sent in a batch or alone, under its
     // Idempotency-Key, the server knows it for the same change.
     static JsonValue bodyOf(const SyncQueueData& row, const JsonValue& payload);
+    // The claimed rows in the order they go out: claim order, except that a
+    // change never goes before a change made earlier on one of its documents
+    // (`documents` of a row: its own record and the document it is made on,
+    // e.g. a refund's sale).
+    static QList<SyncQueueData> inMadeOrder(const QList<SyncQueueData>& claimed,
+                                            const QHash<qint64, QStringList>& documents);
 
 private:
     enum class Route { single, besideBatch };
@@ -123,12 +129,21 @@ private:
     QCoro::Task<void> save();
     QCoro::Task<void> returnUnsettledToPending();
     bool alive() const { return !m_services.owner.isNull(); }
+    // A change left unsent in this pass holds back the later changes of its
+    // documents, which then wait for a later pass with it.
+    void holdBackFollowersOf(const SyncQueueData& row);
+    bool isHeldBack(const SyncQueueData& row) const;
 
     static HttpRequest requestFor(const SyncQueueData& row, const ResolvedChange& change,
                                   Route route);
 
     PushPassServices m_services;
     QList<SyncQueueData> m_rows;
+    // The documents of each claimed row, by row id.
+    QHash<qint64, QStringList> m_documents;
+    QSet<QString> m_heldDocuments;
+    // Rows a batch answer settled as sent.
+    QSet<qint64> m_completed;
     QSet<qint64> m_settled;
     QList<std::function<void(Session&)>> m_unsaved;
     QList<qint64> m_unsavedIds;

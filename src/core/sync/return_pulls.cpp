@@ -4,6 +4,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -58,11 +59,11 @@ void fillCommonHeader(Companion& c, const JsonValue& item, const QString& server
                       const std::optional<QString>& contactId) {
     c.serverId = serverId;
     c.returnNumber = str(item, QStringLiteral("return_number")).value_or(serverId);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("draft"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("draft"));
     // Amounts not read keep their stored values; an insert fills them in.
-    setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("total_amount"), QStringLiteral("total")}));
-    setWhenGiven(c.taxAmount, number(item, QStringLiteral("tax_amount")));
+    setWhenGiven(c.totalAmount, pulled_figures::firstAmount(item, {QStringLiteral("total_amount"),
+                                                                   QStringLiteral("total")}));
+    setWhenGiven(c.taxAmount, pulled_figures::amount(item, QStringLiteral("tax_amount")));
     c.reason = str(item, QStringLiteral("reason"));
     c.notes = str(item, QStringLiteral("notes"));
     c.contactId = contactId;
@@ -83,13 +84,14 @@ void fillCommonLine(Companion& c, const JsonValue& line, const DataSyncService::
     c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
     c.productName = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")})
                         .value_or(QString());
-    c.quantity = number(line, QStringLiteral("quantity")).value_or(1.0);
+    c.quantity = pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
     c.unitPrice =
-        firstNumber(line, {QStringLiteral("unit_price"), QStringLiteral("price")}).value_or(0.0);
-    c.tax = number(line, QStringLiteral("tax")).value_or(0.0);
-    c.discount = number(line, QStringLiteral("discount")).value_or(0.0);
+        pulled_figures::firstAmount(line, {QStringLiteral("unit_price"), QStringLiteral("price")})
+            .value_or(0.0);
+    c.tax = pulled_figures::amount(line, QStringLiteral("tax")).value_or(0.0);
+    c.discount = pulled_figures::amount(line, QStringLiteral("discount")).value_or(0.0);
     // Taken as sent; never computed from quantity and price.
-    c.total = number(line, QStringLiteral("total")).value_or(0.0);
+    c.total = pulled_figures::amount(line, QStringLiteral("total")).value_or(0.0);
 }
 
 SalesReturnsCompanion headerValues(Session& s, SalesReturnKind, const JsonValue& item,
@@ -113,7 +115,7 @@ void insertLine(Session& s, SalesReturnKind, const JsonValue& line, const QStrin
     SalesReturnItemsCompanion c;
     fillCommonLine(c, line, maps);
     c.salesReturnId = returnId;
-    c.purchasePrice = number(line, QStringLiteral("purchase_price")).value_or(0.0);
+    c.purchasePrice = pulled_figures::amount(line, QStringLiteral("purchase_price")).value_or(0.0);
     s.insert(SalesReturnItem::table(), c);
 }
 
@@ -157,7 +159,6 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
 
 template <class Kind>
 QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QString words) {
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap returns = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
         fillWhenEmpty(s, ProductVariant::table(), m_maps.variantIdMap);
@@ -167,23 +168,28 @@ QCoro::Task<void> DataSyncService::syncReturns(QString timeKey, QString path, QS
         return map;
     });
 
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = "DataSync: " + words + " sync failed: ";
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const auto list = checkedList(*body, timeKey, QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-
-    co_await m_db.transaction([&](Session& s) {
-        const LocalKnowledge kept(s, Kind::Header::table().actualTableName());
-        for (const JsonValue& item : *list)
-            writeReturn<Kind>(s, item, returns, m_maps, kept);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(),
-                                            " " + words + " (delta=", since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = path,
+        .timeKey = timeKey,
+        .failureText = "DataSync: " + words + " sync failed: ",
+        .items =
+            [&](const JsonValue& body) { return readList(body, timeKey, QStringLiteral("data")); },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, Kind::Header::table().actualTableName());
+                for (const JsonValue& item : page)
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeReturn<Kind>(s, item, returns, m_maps, kept);
+                    });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count,
+                                                " " + words + " (delta=", paged.since.has_value());
 }
 
 QCoro::Task<void> DataSyncService::syncSalesReturns() {

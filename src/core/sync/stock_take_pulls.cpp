@@ -4,6 +4,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -49,9 +50,9 @@ CountedLine countedLine(const JsonValue& line, const DataSyncService::IdMaps& ma
     const JsonValue variant = line[QStringLiteral("variant_id")];
     c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
     c.name = lineName(line);
-    c.systemQuantity = number(line, QStringLiteral("system_quantity"));
-    c.countedQuantity = number(line, QStringLiteral("physical_quantity"));
-    c.variance = number(line, QStringLiteral("variance"));
+    c.systemQuantity = pulled_figures::quantity(line, QStringLiteral("system_quantity"));
+    c.countedQuantity = pulled_figures::quantity(line, QStringLiteral("physical_quantity"));
+    c.variance = pulled_figures::quantity(line, QStringLiteral("variance"));
     return c;
 }
 
@@ -125,7 +126,7 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
     c.serverId = serverId;
     c.reference = firstText(item, {QStringLiteral("reference_number"), QStringLiteral("reference")})
                       .value_or(serverId);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("in_progress"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("in_progress"));
     c.notes = str(item, QStringLiteral("notes"));
     // A stock take without a usable date keeps its stored one.
     const auto date = firstDate(item, {QStringLiteral("started_at"), QStringLiteral("created_at")});
@@ -160,7 +161,6 @@ void writeStockTake(Session& s, const JsonValue& item, ServerIdMap& stockTakes,
 
 QCoro::Task<void> DataSyncService::syncStockTakes() {
     const QString timeKey = QStringLiteral("stock_takes");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap stockTakes = co_await m_db.run([this](Session& s) {
         fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
         // A rebuilt service starts without variants; lines would lose theirs.
@@ -170,24 +170,29 @@ QCoro::Task<void> DataSyncService::syncStockTakes() {
         return map;
     });
 
-    const QString path = QStringLiteral("/stock-take/list");
-    const QueryParameters query = listQuery(200, 1, since);
-    const QString failureText = QStringLiteral("DataSync: stock takes sync failed: ");
-    const std::optional<JsonValue> body = co_await getBodyGuarded(path, query, failureText);
-    if (!body || !body->isObject())
-        co_return;
-    const auto list =
-        checkedList(*body, QStringLiteral("stock_takes"), QStringLiteral("data"), timeKey);
-    if (!list || list->isEmpty())
-        co_return;
-
     const QDateTime runTime = QDateTime::currentDateTime();
-    co_await m_db.transaction([&](Session& s) {
-        const LocalKnowledge kept(s, StockTake::table().actualTableName());
-        for (const JsonValue& item : *list)
-            writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
-    });
-    m_timestamps.touch(timeKey);
-    qCDebug(lcSync).noquote() << syncedLine(list->size(), QStringLiteral(" stock takes (delta="),
-                                            since.has_value());
+    PagedPull pull{
+        .kind = timeKey,
+        .path = QStringLiteral("/stock-take/list"),
+        .timeKey = timeKey,
+        .failureText = QStringLiteral("DataSync: stock takes sync failed: "),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("stock_takes"), QStringLiteral("data"));
+            },
+        .firstPageWithout = PagedPull::FirstPage::emptyEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, StockTake::table().actualTableName());
+                for (const JsonValue& item : page)
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeStockTake(s, item, stockTakes, m_maps, runTime, kept);
+                    });
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    if (paged.complete)
+        qCDebug(lcSync).noquote() << syncedLine(paged.count, QStringLiteral(" stock takes (delta="),
+                                                paged.since.has_value());
 }

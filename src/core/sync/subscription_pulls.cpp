@@ -5,6 +5,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -40,21 +41,21 @@ void writeSubscription(Session& s, const JsonValue& item, DataSyncService::IdMap
     c.subscriptionTypeId =
         linkedId(maps.subscriptionTypeIdMap, item[QStringLiteral("subscription_type_id")]);
     c.contactId = linkedId(maps.contactIdMap, item[QStringLiteral("contact_id")]);
-    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
+    c.amount = pulled_figures::requiredAmount(item, QStringLiteral("amount"), 0.0);
     c.billingCycle = str(item, QStringLiteral("billing_cycle")).value_or(QStringLiteral("monthly"));
     c.cycleDays = requiredInteger(item, QStringLiteral("cycle_days"));
     c.startDate = requiredDate(item, QStringLiteral("start_date"), stored.has_value(), now);
     c.endDate = parseDate(item[QStringLiteral("end_date")]);
     c.nextBillingDate =
         requiredDate(item, QStringLiteral("next_billing_date"), stored.has_value(), now);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("active"));
     c.autoRenew = flag(item[QStringLiteral("auto_renew")]);
     const JsonValue customFields = item[QStringLiteral("custom_fields")];
     c.customFields = customFields.isObject()
                          ? std::optional(QString::fromUtf8(customFields.serialize()))
                          : str(customFields);
-    c.totalBilled = requiredNumber(item, QStringLiteral("total_billed"), 0.0);
-    c.totalPaid = requiredNumber(item, QStringLiteral("total_paid"), 0.0);
+    c.totalBilled = pulled_figures::requiredAmount(item, QStringLiteral("total_billed"), 0.0);
+    c.totalPaid = pulled_figures::requiredAmount(item, QStringLiteral("total_paid"), 0.0);
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     if (stored) {
@@ -82,8 +83,8 @@ void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdM
     c.subscriptionId = linkedId(subscriptions, item[QStringLiteral("subscription_id")]);
     c.billingDate = requiredDate(item, QStringLiteral("billing_date"), stored.has_value(), now);
     c.dueDate = requiredDate(item, QStringLiteral("due_date"), stored.has_value(), now);
-    c.amount = requiredNumber(item, QStringLiteral("amount"), 0.0);
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("pending"));
+    c.amount = pulled_figures::requiredAmount(item, QStringLiteral("amount"), 0.0);
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("pending"));
     // The server's voucher ids, as sent.
     c.voucherId = str(item, QStringLiteral("voucher_id"));
     c.paymentVoucherId = str(item, QStringLiteral("payment_voucher_id"));
@@ -100,85 +101,58 @@ void writeSubscriptionInvoice(Session& s, const JsonValue& item, const ServerIdM
 
 } // namespace
 
-QCoro::Task<std::optional<JsonArray>> DataSyncService::fetchTolerantList(QString path, QString kind,
-                                                                         QString listKey) {
-    std::optional<JsonValue> answer;
-    try {
-        const QueryParameters noQuery;
-        answer = co_await getBody(path, noQuery);
-    } catch (const HttpFailure& failure) {
-        if (failure.statusCode() == 403 || failure.statusCode() == 404)
-            qCDebug(lcSync).noquote() << QStringLiteral("DataSync: %1 not available (%2)")
-                                             .arg(kind)
-                                             .arg(failure.statusCode());
-        else
-            qCDebug(lcSync).noquote() << "DataSync: " + kind + " sync failed: " + failure.message();
-        co_return std::nullopt;
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
-    // A web page, a text that is no JSON and a body that is no object end
-    // the pull without a word.
-    bool isHtml = false;
-    const auto body = decodedTextBody(*answer, isHtml);
-    if (!body || !body->isObject())
-        co_return std::nullopt;
-    try {
-        co_return listUnder(*body, {QStringLiteral("data"), listKey});
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
-}
-
 QCoro::Task<void> DataSyncService::syncCustomerSubscriptions() {
     const QString kind = QStringLiteral("customer_subscriptions");
-    try {
-        co_await m_db.run([this](Session& s) {
-            fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
-            fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
-        });
-        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions"), kind,
-                                       QStringLiteral("subscriptions"));
-        const std::optional<JsonArray> list = co_await fetch;
-        if (!list)
-            co_return;
-        auto write = commitUntilFailure(m_db, [&](Session& s) {
-            for (const JsonValue& item : *list)
-                writeSubscription(s, item, m_maps);
-        });
-        co_await write;
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/subscriptions"),
+        .decode = tolerantBody,
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("data"), QStringLiteral("subscriptions")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    fillWhenEmpty(s, SubscriptionType::table(), m_maps.subscriptionTypeIdMap);
+                    fillWhenEmpty(s, Contact::table(), m_maps.contactIdMap);
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(s, kind, serverId(item),
+                                                      [&] { writeSubscription(s, item, m_maps); });
+                });
+            },
+    };
+    auto run = runTolerantPull(kind, std::move(pull));
+    const std::optional<PagedResult> paged = co_await run;
+    if (paged && paged->complete)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(list->size());
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-    }
+            << QStringLiteral("DataSync: synced %1 customer subscriptions").arg(paged->count);
 }
 
 QCoro::Task<void> DataSyncService::syncSubscriptionInvoices() {
     const QString kind = QStringLiteral("subscription_invoices");
-    try {
-        co_await m_db.run([this](Session& s) {
-            fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
-        });
-        auto fetch = fetchTolerantList(QStringLiteral("/subscriptions/invoices"), kind,
-                                       QStringLiteral("invoices"));
-        const std::optional<JsonArray> list = co_await fetch;
-        if (!list)
-            co_return;
-        auto write = commitUntilFailure(m_db, [&](Session& s) {
-            for (const JsonValue& item : *list)
-                writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
-        });
-        co_await write;
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/subscriptions/invoices"),
+        .decode = tolerantBody,
+        .items =
+            [](const JsonValue& body) {
+                return strictList(body, {QStringLiteral("data"), QStringLiteral("invoices")});
+            },
+        .storePage =
+            [&](const JsonArray& page) {
+                return commitUntilFailure(m_db, [&](Session& s) {
+                    fillWhenEmpty(s, CustomerSubscription::table(), m_maps.subscriptionIdMap);
+                    for (const JsonValue& item : page)
+                        pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
+                            writeSubscriptionInvoice(s, item, m_maps.subscriptionIdMap);
+                        });
+                });
+            },
+    };
+    auto run = runTolerantPull(kind, std::move(pull));
+    const std::optional<PagedResult> paged = co_await run;
+    if (paged && paged->complete)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: synced %1 subscription invoices").arg(list->size());
-    } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error syncing " + kind + ": " +
-                                         QString::fromUtf8(error.what());
-    }
+            << QStringLiteral("DataSync: synced %1 subscription invoices").arg(paged->count);
 }

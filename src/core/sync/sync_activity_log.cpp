@@ -28,6 +28,12 @@ void SyncActivityNotifier::logPull(const QString& entityType, qint64 recordCount
                      QDateTime::currentDateTime(), recordCount, error, 0, std::nullopt});
 }
 
+void SyncActivityNotifier::logRefusal(const QString& entityType, const QString& text) {
+    add(SyncLogEntry{entityType, QStringLiteral("pull"), QStringLiteral("pull"),
+                     QStringLiteral("failed"), QDateTime::currentDateTime(), 0, text, 0,
+                     std::nullopt});
+}
+
 void SyncActivityNotifier::publish(QList<SyncLogEntry> entries) {
     m_entries = std::move(entries);
     emit changed(m_entries);

@@ -39,6 +39,9 @@ public:
     void addAll(const QList<SyncLogEntry>& entries);
     void logPull(const QString& entityType, qint64 recordCount,
                  const std::optional<QString>& error);
+    // A pulled item refused as unreadable: a failed pull entry of its kind
+    // with the refusal's text.
+    void logRefusal(const QString& entityType, const QString& text);
 
 signals:
     void changed(const QList<SyncLogEntry>& entries);

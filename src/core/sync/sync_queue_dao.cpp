@@ -1,5 +1,7 @@
 #include "core/sync/sync_queue_dao.h"
 
+#include "core/utils/ordered_json.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QUuid>
@@ -135,6 +137,23 @@ QCoro::Task<int> SyncQueueDao::removeUnsent(QString entityType, QString entityId
         [entityType, entityId](Session& s) { return removeUnsent(s, entityType, entityId); });
 }
 
+bool SyncQueueDao::replaceWaiting(Session& session, const QString& entityType,
+                                  const QString& entityId, const QString& payload) {
+    const SqlValue waiting = session.scalar(
+        QStringLiteral("SELECT id FROM sync_queue WHERE entity_type = ? AND entity_id = ? AND "
+                       "status = ? ORDER BY id DESC LIMIT 1"),
+        {entityType, entityId, statusPending});
+    if (isNull(waiting))
+        return false;
+    SyncQueueCompanion row;
+    row.payload = payload;
+    row.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.retryCount = 0;
+    row.errorMessage = std::optional<QString>();
+    session.update(queueTable(), row, QStringLiteral("id = ?"), {sqlToInteger(waiting)});
+    return true;
+}
+
 bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
                                const QString& entityId) {
     return session.count(queueTable(),
@@ -157,6 +176,19 @@ QSet<QString> SyncQueueDao::entitiesWithChangesOut(Session& session,
     where += QLatin1Char(')');
     for (const SyncQueueData& row : session.select(queueTable(), Query{where, args}))
         ids.insert(row.entityId);
+    return ids;
+}
+
+QSet<QString> SyncQueueDao::entitiesNamedByChangesOut(Session& session, const QString& entityType,
+                                                      const QString& key) {
+    QSet<QString> ids;
+    const QString where = QStringLiteral("(status = 'in_progress' OR (") + sendableWhere +
+                          QStringLiteral(")) AND entity_type = ?");
+    for (const SyncQueueData& row : session.select(queueTable(), Query{where, {entityType}})) {
+        const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
+        if (payload && payload->isObject() && (*payload)[key].isString())
+            ids.insert((*payload)[key].toString());
+    }
     return ids;
 }
 

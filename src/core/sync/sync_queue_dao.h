@@ -90,6 +90,13 @@ public:
     // number of rows removed.
     static int removeUnsent(Session& session, const QString& entityType, const QString& entityId);
     QCoro::Task<int> removeUnsent(QString entityType, QString entityId);
+    // Gives the record's last change still waiting to be sent ("pending")
+    // `payload` in place of its own, under a new idempotency key (it is
+    // another request) and with its tries forgotten, inside the caller's
+    // transaction; false when no change of the record waits. A change being
+    // sent, refused or sent is never rewritten.
+    static bool replaceWaiting(Session& session, const QString& entityType, const QString& entityId,
+                               const QString& payload);
     // Whether a row of the record is being sent right now ("in_progress"),
     // inside the caller's transaction: such a row can no longer be withdrawn.
     static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
@@ -97,6 +104,10 @@ public:
     // The records of `entityTypes` with a change still out: waiting, being
     // sent, or failed for a passing reason and to be sent again.
     static QSet<QString> entitiesWithChangesOut(Session& session, const QStringList& entityTypes);
+    // The local ids that the changes of `entityType` still out name under
+    // the payload member `key` (a refund's sale under "original_order_id").
+    static QSet<QString> entitiesNamedByChangesOut(Session& session, const QString& entityType,
+                                                   const QString& key);
 
     // Rows a stopped program left claimed go back to "pending", uncounted.
     // A row whose direct request this process has out is left to that

@@ -17,7 +17,8 @@ struct SyncState {
     bool operator==(const SyncState&) const = default;
 };
 
-// Holds the one SyncState; writers replace it whole.
+// Holds the one SyncState; writers replace it whole, except that a running
+// sync's state without a time keeps the time the last one finished.
 class SyncStateHolder : public QObject {
     Q_OBJECT
 
@@ -26,6 +27,8 @@ public:
 
     const SyncState& state() const { return m_state; }
     void setState(SyncState state) {
+        if (state.isSyncing && !state.lastSyncAt)
+            state.lastSyncAt = m_state.lastSyncAt;
         m_state = std::move(state);
         emit changed(m_state);
     }

@@ -76,7 +76,15 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     };
     for (const auto& [pullName, pull] : pulls) {
         if (pullName == name) {
-            co_await (this->*pull)();
+            std::exception_ptr failure;
+            try {
+                co_await (this->*pull)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            co_await reportRefusals();
+            if (failure)
+                std::rethrow_exception(failure);
             co_return;
         }
     }

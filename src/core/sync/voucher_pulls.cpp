@@ -5,6 +5,7 @@
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/pulled_figures.h"
 
 #include <QDebug>
 
@@ -32,12 +33,12 @@ VouchersCompanion voucherValues(const JsonValue& item, const QString& id,
             .value_or(id);
     c.type = firstText(item, {QStringLiteral("type"), QStringLiteral("voucher_type")})
                  .value_or(QStringLiteral("JV"));
-    c.status = str(item, QStringLiteral("status")).value_or(QStringLiteral("approved"));
+    c.status = statusWord(item, QStringLiteral("status"), QStringLiteral("approved"));
     c.contactId = linkOf(item, QStringLiteral("contact"), QStringLiteral("contact_id"), contacts);
     c.description = firstText(item, {QStringLiteral("description"), QStringLiteral("notes")});
     // A total not read keeps the stored one; an insert fills it in.
-    setWhenGiven(c.totalAmount,
-                 firstNumber(item, {QStringLiteral("amount"), QStringLiteral("total")}));
+    setWhenGiven(c.totalAmount, pulled_figures::firstAmount(
+                                    item, {QStringLiteral("amount"), QStringLiteral("total")}));
     // The first date key present decides, even when its text does not parse.
     const auto dateText = firstText(item, {QStringLiteral("voucher_date"), QStringLiteral("date"),
                                            QStringLiteral("created_at")});
@@ -65,8 +66,8 @@ VoucherItemsCompanion lineValues(const JsonValue& line, const QString& voucherId
         name = str(line, QStringLiteral("account_name"));
     }
     c.accountName = name.value_or(QString());
-    c.debit = number(line, QStringLiteral("debit")).value_or(0.0);
-    c.credit = number(line, QStringLiteral("credit")).value_or(0.0);
+    c.debit = pulled_figures::amount(line, QStringLiteral("debit")).value_or(0.0);
+    c.credit = pulled_figures::amount(line, QStringLiteral("credit")).value_or(0.0);
     c.description = str(line, QStringLiteral("description"));
     return c;
 }
@@ -142,7 +143,6 @@ void removeUnpulledVouchers(Session& s, const QSet<QString>& pulled) {
 
 QCoro::Task<void> DataSyncService::syncVouchers() {
     const QString timeKey = QStringLiteral("vouchers");
-    const std::optional<QString> since = m_timestamps.get(timeKey);
     ServerIdMap vouchers;
     co_await m_db.run([&](Session& s) {
         fillServerIdMap(s, Voucher::table(), vouchers);
@@ -156,23 +156,19 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/vouchers"),
-        .since = since,
+        .timeKey = timeKey,
         .items = [](const JsonValue& body) { return voucherList(body, pageObjectOf(body)); },
         .total = [](const JsonValue& body) { return totalOf(body, pageObjectOf(body)); },
         .writePage =
             [&](Session& s, const JsonArray& page) {
                 const LocalKnowledge kept(s, Voucher::table().actualTableName());
                 for (const JsonValue& item : page)
-                    writeVoucher(s, item, vouchers, m_maps, now, kept);
+                    pulled_figures::writeOrRefuse(
+                        s, QStringLiteral("vouchers"), serverId(item),
+                        [&] { writeVoucher(s, item, vouchers, m_maps, now, kept); });
             },
+        .removeUnpulled = removeUnpulledVouchers,
     };
     auto paging = runPagedPull(std::move(pull));
-    const PagedResult paged = co_await paging;
-    // Pages never fetched would never be asked for again: an incomplete pull
-    // keeps its old time, so that the next pull asks for the same changes.
-    if (!paged.complete)
-        co_return;
-    if (!since)
-        co_await m_db.transaction([&](Session& s) { removeUnpulledVouchers(s, paged.pulledIds); });
-    m_timestamps.touch(timeKey);
+    co_await paging;
 }

@@ -191,6 +191,9 @@ void AppContext::rebuildInboundSync() {
                                 const std::optional<QString>& error) {
         m_syncActivity->logPull(kind, count, error);
     };
+    service->onItemRefused = [this](const QString& kind, const QString& text) {
+        m_syncActivity->logRefusal(kind, text);
+    };
     service->onCurrencies = [this](const JsonArray& currencies) {
         emit currenciesPulled(currencies);
     };

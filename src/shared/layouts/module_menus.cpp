@@ -105,6 +105,8 @@ QString homeLocation(const CurrentUserProfile& profile, const Router& router) {
 }
 
 int currentNavIndex(const QString& path) {
+    if (path == QLatin1String("/pos") || path.startsWith(QLatin1String("/pos/")))
+        return -1;
     if (path.startsWith(QLatin1String("/orders")))
         return 1;
     if (path.startsWith(QLatin1String("/accounts")))

@@ -51,7 +51,8 @@ QList<ModuleMenuEntry> visibleEntries(const QList<ModuleMenuEntry>& entries,
 QString homeLocation(const CurrentUserProfile& profile, const Router& router);
 
 // The bottom bar's item for a path: 1 orders, 2 accounts, 3 more (every
-// module reached through the More screen), 0 home for anything else.
+// module reached through the More screen), -1 for the point of sale (the
+// bar's round button stands for it), 0 home for anything else.
 int currentNavIndex(const QString& path);
 
 // The text of a count badge: empty for 0, the number up to 99, "99+" above.

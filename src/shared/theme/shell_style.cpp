@@ -2,6 +2,7 @@
 
 #include "shared/theme/shell_colors.h"
 
+#include <QDateTimeEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -82,7 +83,8 @@ ShellStyle::ShellStyle()
 
 void ShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
-    if (element == PE_IndicatorCheckBox) {
+    // A list's check boxes (a checklist's rows) are the same boxes.
+    if (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck) {
         drawCheckBox(*option, *painter);
         return;
     }
@@ -92,7 +94,10 @@ void ShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const {
     const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
-    if (control == CC_ComboBox && combo && !combo->editable) {
+    // A date field with its calendar is drawn as a drop-down whose text is
+    // typed: the same box, its text drawn by its own line edit.
+    if (control == CC_ComboBox && combo &&
+        (!combo->editable || qobject_cast<const QDateTimeEdit*>(widget))) {
         drawComboBox(*combo, subControlRect(control, option, SC_ComboBoxArrow, widget), *painter);
         return;
     }

@@ -4,8 +4,9 @@
 
 // The application's widget style: Fusion, with the indicators Fusion derives
 // from the window colour (and so loses on a dark page) drawn from the theme's
-// roles instead (check boxes); drop-downs drawn like the text fields beside
-// them: as tall, rounded, filled and outlined the same way.
+// roles instead (check boxes, also a list's); drop-downs and date fields
+// drawn like the text fields beside them: as tall, rounded, filled and
+// outlined the same way.
 class ShellStyle : public QProxyStyle {
 public:
     ShellStyle();

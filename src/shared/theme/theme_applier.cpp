@@ -2,6 +2,7 @@
 
 #include "shared/theme/look.h"
 #include "shared/theme/shell_style.h"
+#include "shared/widgets/dialog_backdrop.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -108,12 +109,14 @@ QLineEdit:focus { border: 2px solid %primary; padding: 10px 13px; }
 QLineEdit[error="true"] { border: 1px solid %error; }
 QLineEdit[error="true"]:focus { border: 2px solid %error; }
 QComboBox { font-size: %bodySizepx; }
+QDateTimeEdit QLineEdit, QDateTimeEdit QLineEdit:focus { background: transparent; border: none;
+    padding: 0; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
 QLineEdit#searchBar:focus { border: 2px solid %primary; padding: 9px 15px; }
 QFrame#errorBox { background: %errorTint; border: 1px solid %errorHalf; border-radius: 8px; }
 QFrame#errorBox QLabel { color: %error; }
 QFrame#divider { background: %border; max-height: 1px; min-height: 1px; border: none; }
-QDialog { background: %surface; }
+QDialog { background: %surface; border: 1px solid %border; }
 QCheckBox { color: %text; }
 QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent;
     border: none; }
@@ -174,6 +177,7 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 *[component="iconBadge"] { background: %primaryBadge; border-radius: 10px; }
 *[component="floatingButton"] { background: %primary; border: 4px solid %background;
     border-radius: 30px; }
+*[component="floatingButton"]:checked { border-color: %primaryTint; }
 *[component="messageBar"] { color: %onMessageBar; padding: 12px 16px; }
 *[component="messageBar"][tone="onPrimary"] { color: %onPrimary; }
 *[component="toggle"] { background: %surface; color: %primary; border: 1px solid %border;
@@ -251,6 +255,7 @@ void applyShellTheme(QApplication& app, const ShellColors& colors) {
     if (!style) {
         style = new ShellStyle;
         app.setStyle(style);
+        DialogBackdrop::install(app);
     }
     app.setPalette(paletteFor(colors));
     const QString sheet = styleSheetFor(colors, look::typeScale());

@@ -59,13 +59,15 @@ void MasterSheet::setSaving(bool saving) {
     m_save->setLoading(saving);
 }
 
-void MasterSheet::runSave(QCoro::Task<void> write) {
+void MasterSheet::runSave(QCoro::Task<void> write, std::function<void()> done) {
     setSaving(true);
-    bindTask(this, runAction(std::move(write)), [this](const ActionOutcome& outcome) {
-        setSaving(false);
-        if (outcome.kind == ActionOutcome::Kind::done)
-            accept();
-        else
-            showError(outcome.message);
-    });
+    bindTask(this, runAction(std::move(write)),
+             [this, done = std::move(done)](const ActionOutcome& outcome) {
+                 setSaving(false);
+                 if (outcome.kind != ActionOutcome::Kind::done)
+                     return showError(outcome.message);
+                 accept();
+                 if (done)
+                     done();
+             });
 }

@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class LButton;
 class LTextField;
 class QVBoxLayout;
@@ -26,8 +28,9 @@ public:
     void setSaving(bool saving);
     bool saving() const { return m_saving; }
     // Runs the save's write while Save shows it is busy: once it is done the
-    // sheet closes, else its outcome's message shows and the input stays.
-    void runSave(QCoro::Task<void> write);
+    // sheet closes and `done` runs, else its outcome's message shows and the
+    // input stays.
+    void runSave(QCoro::Task<void> write, std::function<void()> done = {});
 
 signals:
     void saveRequested();

@@ -13,13 +13,6 @@
 
 namespace tile {
 
-namespace {
-
-// The ground of a tinted pill: its colour at about an eighth.
-constexpr int pillTint = 31;
-
-} // namespace
-
 QRect placed(Qt::LayoutDirection direction, const QRect& area, const QRect& logical) {
     return QStyle::visualRect(direction, area, logical);
 }
@@ -125,9 +118,7 @@ void paintDisc(QPainter* painter, const QRect& rect, const QColor& color, look::
 }
 
 Pill tintedPill(const QColor& color) {
-    QColor ground = color;
-    ground.setAlpha(pillTint);
-    return Pill{.ground = ground, .text = color};
+    return Pill{.ground = look::translucent(color, look::Alpha::tint), .text = color};
 }
 
 int pillWidth(const QFont& font, const QString& text, const Pill& pill, int iconSize) {

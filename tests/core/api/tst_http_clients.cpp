@@ -323,13 +323,18 @@ private slots:
     }
 
     // The address reads "%2E" as a dot, so a segment "." or ".." steps to
-    // another path however it is encoded: such an id names no record.
+    // another path however it is encoded ("/contacts/%2E%2E/statement"
+    // reaches "/statement"): such an id names no record, and no path is
+    // built with it.
     void onlyAnIdentifierThatNamesARecordGoesInAPath() {
         ApiTestEnvironment api;
         SignedInClient signedIn(api);
-        QVERIFY_THROWS_EXCEPTION(
-            HttpFailure, awaitTask(signedIn.client->get(Endpoints::contactStatement(".."))));
+        QVERIFY_THROWS_EXCEPTION(HttpFailure,
+                                 awaitTask(signedIn.client->get("/contacts/%2E%2E/statement")));
         QCOMPARE(api.server.requests().last().path, "/api/v1/statement");
+        const qsizetype sent = api.server.requests().size();
+        QVERIFY_THROWS_EXCEPTION(UnaddressableRecord, Endpoints::contactStatement(".."));
+        QCOMPARE(api.server.requests().size(), sent);
         for (const QString id : {"", ".", ".."})
             QVERIFY2(!Endpoints::isPathIdentifier(id), qPrintable(id));
         for (const QString id : {"0", "a", "...", ".a", "a.", "a/.."})

@@ -118,10 +118,14 @@ void TestCataloguePulls::fullAnswerSkipsRemoval() {
     JsonArray items;
     for (int i = 1; i <= 500; ++i)
         items.append(JsonObject{{"id", i}, {"name", "B"}});
+    // A server that answers every page with the same full list: the pull
+    // cannot tell that it has every brand, so it removes nothing and keeps
+    // no time.
     f.serve("/brand/list", listAnswer("brands", items));
     awaitTask(f.service->syncBrands());
     QCOMPARE(awaitTask(f.db.run([](Session& s) { return s.count(Brand::table()); })), 501);
-    QVERIFY(f.preferences.text("sync_ts_brands"));
+    QCOMPARE(f.requestsTo("/brand/list").size(), 2);
+    QVERIFY(!f.preferences.text("sync_ts_brands"));
 }
 
 void TestCataloguePulls::laterPullsSendTheStoredTimeAndRemoveNothing() {

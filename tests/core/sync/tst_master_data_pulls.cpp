@@ -88,7 +88,7 @@ void TestMasterDataPulls::emptyCurrencyListChangesNothing() {
     QVERIFY(!f.preferences.text("sync_ts_currencies"));
     const auto query = f.requestsTo("/currency/list").front().query;
     QCOMPARE(query.queryItemValue("limit"), QString("100"));
-    QVERIFY(!query.hasQueryItem("offset"));
+    QCOMPARE(query.queryItemValue("offset"), QString("1"));
 }
 
 void TestMasterDataPulls::taxAndCostCenterAnswers() {
@@ -99,7 +99,10 @@ void TestMasterDataPulls::taxAndCostCenterAnswers() {
     awaitTask(f.service->syncCostCenters());
     QVERIFY(!f.preferences.text("sync_ts_tax_configurations"));
     QVERIFY(f.preferences.text("sync_ts_cost_centers"));
-    QVERIFY(f.requestsTo("/tax-configurations").front().query.isEmpty());
+    const auto taxQuery = f.requestsTo("/tax-configurations").front().query;
+    QCOMPARE(taxQuery.queryItemValue("limit"), QString("200"));
+    QCOMPARE(taxQuery.queryItemValue("offset"), QString("1"));
+    QVERIFY(!taxQuery.hasQueryItem("updated_since"));
 
     // A name object whose parts are not texts fails the pull as a whole.
     f.serve("/tax-configurations", FakeResponse::json(200, parseJson(R"({"data": [

@@ -2,6 +2,7 @@
 // rebuilt service, and the change-feed names of the document kinds.
 
 #include "core/sync/paging_guard.h"
+#include "core/sync/sync_queue_dao.h"
 #include "support/await.h"
 #include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
@@ -95,9 +96,9 @@ QStringList orderServerIds(AppDatabase& db) {
 class TestOrderPulls : public QObject {
     Q_OBJECT
 private slots:
-    void localOrderIsAdoptedByAmountAndTime_data();
-    void localOrderIsAdoptedByAmountAndTime();
-    void nearestCandidateIsAdoptedOnce();
+    void pulledOrderIsMatchedByServerIdOrEchoedLocalId_data();
+    void pulledOrderIsMatchedByServerIdOrEchoedLocalId();
+    void anEchoedLocalIdLinksOneOrder();
     void orderColumnsAndLines();
     void knownOrderGetsItsHeaderOnly();
     void orderPagingAndFirstPullRemoval_data();
@@ -113,87 +114,94 @@ private slots:
     void documentNamesPullTheirKind();
 };
 
-void TestOrderPulls::localOrderIsAdoptedByAmountAndTime_data() {
-    QTest::addColumn<QByteArray>("amount");
-    QTest::addColumn<QByteArray>("date");
-    QTest::addColumn<bool>("adopted");
-    QTest::newRow("40 minutes later")
-        << QByteArray("25") << QByteArray("2024-03-01 10:40:00") << true;
-    QTest::newRow("a millisecond inside the hour")
-        << QByteArray("25.0") << QByteArray("2024-03-01T10:59:59.999") << true;
-    QTest::newRow("exactly one hour later")
-        << QByteArray("25") << QByteArray("2024-03-01 11:00:00") << false;
-    QTest::newRow("59 minutes earlier")
-        << QByteArray("25") << QByteArray("2024-03-01 09:01:00") << true;
-    QTest::newRow("amount as text")
-        << QByteArray("\"25.00\"") << QByteArray("2024-03-01 10:40:00") << true;
-    QTest::newRow("a cent more") << QByteArray("25.01") << QByteArray("2024-03-01 10:40:00")
-                                 << false;
-    QTest::newRow("a cent less") << QByteArray("24.99") << QByteArray("2024-03-01 10:00:00")
-                                 << false;
+// A pulled order is a local one only by its server id or by the local id the
+// server echoes for it: another till's sale of the same amount in the same
+// minute is never taken for this till's, and a sale whose creation is still
+// queued gets its id from its own push.
+void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId_data() {
+    QTest::addColumn<QByteArray>("echo");
+    QTest::addColumn<QString>("storedServerId");
+    QTest::addColumn<bool>("creationQueued");
+    QTest::addColumn<bool>("matched");
+    QTest::newRow("echoed local id")
+        << QByteArray(R"("local_id": "local",)") << QString() << false << true;
+    QTest::newRow("echoed local id, creation still queued")
+        << QByteArray(R"("local_id": "local",)") << QString() << true << true;
+    QTest::newRow("same amount and minute, creation queued")
+        << QByteArray() << QString() << true << false;
+    QTest::newRow("same amount and minute, nothing queued")
+        << QByteArray() << QString() << false << false;
+    QTest::newRow("echo of another till's local id")
+        << QByteArray(R"("local_id": "other-till",)") << QString() << true << false;
+    QTest::newRow("echo of an order known by another server id")
+        << QByteArray(R"("local_id": "local",)") << QString("500") << false << false;
+    QTest::newRow("known by its server id") << QByteArray() << QString("9001") << false << true;
 }
 
-void TestOrderPulls::localOrderIsAdoptedByAmountAndTime() {
-    QFETCH(QByteArray, amount);
-    QFETCH(QByteArray, date);
-    QFETCH(bool, adopted);
+void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId() {
+    QFETCH(QByteArray, echo);
+    QFETCH(QString, storedServerId);
+    QFETCH(bool, creationQueued);
+    QFETCH(bool, matched);
     SyncTestFixture f;
-    awaitTask(f.db.run([](Session& s) { insertOrder(s, "local", 25.0, marchFirst(10, 0)); }));
+    awaitTask(f.db.run([&](Session& s) {
+        insertOrder(s, "local", 25.0, marchFirst(10, 0),
+                    storedServerId.isEmpty() ? std::nullopt : std::optional(storedServerId));
+        if (creationQueued)
+            SyncQueueDao::enqueue(s, QueuedChange{.entityType = "order",
+                                                  .entityId = "local",
+                                                  .operation = "create",
+                                                  .payload = R"({"local_id":"local"})",
+                                                  .endpoint = "/pos/place/order",
+                                                  .method = "POST",
+                                                  .priority = 0});
+    }));
+    // Not a first pull: the local orders the page leaves out stay.
+    SyncTimestamps(f.preferences).touch("orders");
     f.serve("/order/list", FakeResponse::json(200, parseJson(QByteArray(R"({"orders": [
-        {"order_id": 9001, "order_total": AMOUNT, "order_date": "DATE",
+        {"order_id": 9001, ECHO "order_total": 25, "order_date": "2024-03-01 10:00:30",
          "order_status": "delivered",
          "order_details": [{"product_id": 1, "name": "Pulled line"}]}], "total": 1})")
-                                                                 .replace("AMOUNT", amount)
-                                                                 .replace("DATE", date))));
+                                                                 .replace("ECHO", echo))));
     awaitTask(f.service->syncOrders());
 
     const auto orders = rowsOf(f.db, f.db.orders());
-    QCOMPARE(orders.size(), adopted ? 1 : 2);
+    QCOMPARE(orders.size(), matched ? 1 : 2);
     const Order& local = orders[0];
     QCOMPARE(local.id, QString("local"));
     QCOMPARE(local.createdAt, marchFirst(10, 0));
     QCOMPARE(linesOf(f.db, "local").size(), 1);
     QCOMPARE(linesOf(f.db, "local")[0].productName, QString("Local line"));
-    if (adopted) {
+    if (matched) {
         QCOMPARE(local.serverId, QString("9001"));
-        QCOMPARE(local.orderStatus, QString("delivered"));
-        QVERIFY(local.synced);
+        // A queued creation keeps the order unsent and its state as made here.
+        QCOMPARE(local.orderStatus, creationQueued ? QString("pending") : QString("delivered"));
+        QCOMPARE(local.synced, !creationQueued);
         QCOMPARE(countOf(f.db, f.db.orderItems()), 1);
-    } else {
-        QVERIFY(!local.serverId);
-        QCOMPARE(local.orderStatus, QString("pending"));
-        const Order& pulled = orders[1];
-        QCOMPARE(pulled.serverId, QString("9001"));
-        QVERIFY(qAbs(pulled.orderAmount - 25.0) <= 0.011);
-        const auto lines = linesOf(f.db, pulled.id);
-        QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines[0].productName, QString("Pulled line"));
+        return;
     }
+    QCOMPARE(local.serverId.value_or(QString()), storedServerId);
+    QCOMPARE(local.orderStatus, QString("pending"));
+    const Order& pulled = orders[1];
+    QCOMPARE(pulled.serverId, QString("9001"));
+    QCOMPARE(pulled.orderAmount, 25.0);
+    const auto lines = linesOf(f.db, pulled.id);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].productName, QString("Pulled line"));
 }
 
-void TestOrderPulls::nearestCandidateIsAdoptedOnce() {
+// An echo links one order once: a second pulled order naming the same local
+// id is an order of its own.
+void TestOrderPulls::anEchoedLocalIdLinksOneOrder() {
     SyncTestFixture f;
-    // In stored order: 10 min before, 5 min before, 10 min after, 20 min before.
-    awaitTask(f.db.run([](Session& s) {
-        insertOrder(s, "a", 25.0, marchFirst(9, 50));
-        insertOrder(s, "b", 25.0, marchFirst(9, 55));
-        insertOrder(s, "c", 25.0, marchFirst(10, 10));
-        insertOrder(s, "d", 25.0, marchFirst(9, 40));
-        insertOrder(s, "other amount", 30.0, marchFirst(10, 0));
-    }));
+    awaitTask(f.db.run([](Session& s) { insertOrder(s, "local", 25.0, marchFirst(10, 0)); }));
     JsonArray pulled;
-    for (int i = 1; i <= 5; ++i)
-        pulled.append(
-            JsonObject{{"id", i}, {"order_amount", 25}, {"order_date", "2024-03-01T10:00:00"}});
+    for (int i = 1; i <= 2; ++i)
+        pulled.append(JsonObject{{"id", i}, {"local_id", "local"}, {"order_amount", 25}});
     f.serve("/order/list", listAnswer("orders", pulled));
     awaitTask(f.service->syncOrders());
-
-    // The nearest first; of two equally near, the one stored first.
-    QCOMPARE(orderServerIds(f.db), (QStringList{"2", "1", "3", "4", "-", "5"}));
-    const auto orders = rowsOf(f.db, f.db.orders());
-    QCOMPARE(orders[5].createdAt, marchFirst(10, 0));
-    QCOMPARE(linesOf(f.db, orders[5].id).size(), 0);
-    QCOMPARE(countOf(f.db, f.db.orderItems()), 5);
+    QCOMPARE(orderServerIds(f.db), (QStringList{"1", "2"}));
+    QCOMPARE(countOf(f.db, f.db.orderItems()), 1);
 }
 
 void TestOrderPulls::orderColumnsAndLines() {
@@ -213,7 +221,7 @@ void TestOrderPulls::orderColumnsAndLines() {
             {"variant_id": 200},
             7]},
         {"id": 6, "order_amount": 12, "discount": "x", "customer": {"id": null},
-         "created_at": "2024-02-01 12:00:00"}]})")));
+         "paid_amount": 7, "created_at": "2024-02-01 12:00:00"}]})")));
     awaitTask(f.service->syncOrders());
 
     const auto query = f.requestsTo("/order/list").front().query;
@@ -268,6 +276,8 @@ void TestOrderPulls::orderColumnsAndLines() {
     QCOMPARE(second.orderAmount, 12.0);
     QCOMPARE(second.totalDiscount, 0.0);
     QCOMPARE(second.paymentMethod, QString("cash"));
+    // Paid at another device's till: 7 of 12, the rest on credit.
+    QCOMPARE(second.paidAmount, 7.0);
     QCOMPARE(second.source, QString("pos"));
     QVERIFY(!second.customerId && !second.couponCode);
     QCOMPARE(second.createdAt, QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
@@ -282,7 +292,7 @@ void TestOrderPulls::knownOrderGetsItsHeaderOnly() {
              "order_date": "2024-03-01 10:00:00",
              "order_details": [{"product_id": 100, "name": "First"}]}]})")),
                                     FakeResponse::json(200, parseJson(R"({"orders": [
-            {"id": 9, "order_amount": 22, "order_status": "refunded",
+            {"id": 9, "order_amount": 22, "order_status": "refunded", "paid_amount": 22,
              "order_date": "2024-03-05 10:00:00",
              "order_details": [{"product_id": 100, "name": "Changed"},
                                {"product_id": 100, "name": "Added"}]}]})"))});

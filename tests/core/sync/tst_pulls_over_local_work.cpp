@@ -1,10 +1,12 @@
 // A sync never undoes what was done here: a sale's returns still bound a
-// further return once pulled, and an invoiced purchase order stays received
-// while its change is out, so neither goods nor debts come in twice.
+// further return once pulled, an invoiced purchase order stays received
+// while its change is out, and a sale refunded in full stays "refunded" while
+// its refund is out, so neither goods nor debts come in twice.
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "features/accounting/data/voucher_repository.h"
+#include "features/orders/data/order_repository.h"
 #include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/returns/data/return_repository.h"
@@ -95,6 +97,8 @@ private slots:
     void aSaleReturnedOnceIsRefusedAfterASync_data();
     void aSaleReturnedOnceIsRefusedAfterASync();
     void anInvoicedOrderStaysReceivedAcrossAFullSync();
+    void aSaleStaysRefundedWhileItsRefundIsOut_data();
+    void aSaleStaysRefundedWhileItsRefundIsOut();
 };
 
 void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync_data() {
@@ -192,6 +196,55 @@ void TestPullsOverLocalWork::anInvoicedOrderStaysReceivedAcrossAFullSync() {
     QCOMPARE(shop.text("SELECT status || '/' || invoice_status || '/' || synced "
                        "FROM purchase_orders"),
              QString("received/yes/1"));
+}
+
+// The refund of the whole sale marks it "refunded" here; the server's copy
+// says "completed" until the refund reaches it. While the refund is out the
+// pull keeps "refunded" (a status change offered on a "completed" sale would
+// later overwrite the server's "refunded"); once the refund is answered for
+// good, the server's status is taken.
+void TestPullsOverLocalWork::aSaleStaysRefundedWhileItsRefundIsOut_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<qint64>("retries");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("refund waiting") << "pending" << qint64(0) << "refunded";
+    QTest::newRow("refund being sent") << "in_progress" << qint64(0) << "refunded";
+    QTest::newRow("refund failed, sent again") << "failed" << qint64(2) << "refunded";
+    QTest::newRow("refund sent") << "completed" << qint64(0) << "completed";
+    QTest::newRow("refund failed for good") << "failed" << SyncQueueDao::maxRetries << "completed";
+}
+
+void TestPullsOverLocalWork::aSaleStaysRefundedWhileItsRefundIsOut() {
+    QFETCH(QString, status);
+    QFETCH(qint64, retries);
+    QFETCH(QString, expected);
+
+    SyncTestFixture f;
+    Shop shop(f);
+    awaitTask(f.db.run(storeSale));
+    RefundRepository refunds(f.db);
+    const QString refund =
+        awaitTask(refunds.processRefund("sale",
+                                        {RefundItem{.productId = "tea",
+                                                    .productName = "Tea - Large",
+                                                    .quantity = 1,
+                                                    .unitPrice = 10.0,
+                                                    .variantId = QString("tea-large")}},
+                                        RefundReason::defective, std::nullopt));
+    QCOMPARE(shop.text("SELECT order_status FROM orders WHERE id = 'sale'"), QString("refunded"));
+    shop.exec(QStringLiteral("UPDATE sync_queue SET status = '%1', retry_count = %2 "
+                             "WHERE entity_id = '%3'")
+                  .arg(status)
+                  .arg(retries)
+                  .arg(refund),
+              "sync_queue");
+
+    f.serve("/order/list", FakeResponse::json(200, parseJson(R"({"orders": [
+        {"id": 70, "order_amount": 10, "order_status": "completed"}]})")));
+    awaitTask(f.service->syncOrders());
+
+    QCOMPARE(shop.text("SELECT order_status FROM orders WHERE id = 'sale'"), expected);
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '70'"), 1.0);
 }
 
 LUMORA_TEST_MAIN(TestPullsOverLocalWork)

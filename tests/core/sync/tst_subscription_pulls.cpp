@@ -57,8 +57,12 @@ void TestSubscriptionPulls::subscriptionsAndInvoices() {
     awaitTask(f.service->syncCustomerSubscriptions());
     awaitTask(f.service->syncSubscriptionInvoices());
 
-    QVERIFY(f.requestsTo("/subscriptions").front().query.isEmpty());
-    QVERIFY(f.requestsTo("/subscriptions/invoices").front().query.isEmpty());
+    for (const QString path : {"/subscriptions", "/subscriptions/invoices"}) {
+        const auto query = f.requestsTo(path).front().query;
+        QCOMPARE(query.queryItemValue("limit"), QString("200"));
+        QCOMPARE(query.queryItemValue("offset"), QString("1"));
+        QVERIFY(!query.hasQueryItem("updated_since"));
+    }
     QVERIFY(log.text().contains("DataSync: synced 2 customer subscriptions"));
     QVERIFY(log.text().contains("DataSync: synced 2 subscription invoices"));
 

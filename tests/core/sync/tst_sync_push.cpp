@@ -41,6 +41,27 @@ SyncQueueData rowOf(SyncTestContext& ctx, const QString& entityId) {
     qFatal("no queue row");
 }
 
+// What reached the server of one sale's changes, in the order it arrived:
+// "sale" (its creation), "status" (a status change), "refund"; a batch's
+// operations count in their order in it.
+QStringList saleChangesAt(const FakeTenantServer& server) {
+    QStringList seen;
+    for (const auto& r : server.requests()) {
+        if (r.path == api + "/sync/batch") {
+            for (const JsonValue& op : r.json()["operations"].toArray())
+                if (op["entity_type"].toString() == "refund")
+                    seen.append("refund");
+        } else if (r.path == api + "/order/refund") {
+            seen.append("refund");
+        } else if (r.path.startsWith(api + "/order/details/")) {
+            seen.append("status");
+        } else if (r.path == api + "/pos/place/order") {
+            seen.append("sale");
+        }
+    }
+    return seen;
+}
+
 QList<RecordedRequest> writes(const FakeTenantServer& server) {
     QList<RecordedRequest> list;
     for (const auto& r : server.requests())
@@ -792,6 +813,151 @@ private slots:
         QCOMPARE(ctx.sync.applied().size(), 2);
     }
 
+    // A sale's changes reach the server in the order they were made, batched
+    // or not, whatever their priorities: a refund (a plain creation a batch
+    // may carry) never overtakes the sale's creation or a status change made
+    // before it, nor does a status change overtake a refund. "refund at 0" is
+    // a refund queued at the first priority, as the queue may still hold.
+    void aSalesChangesReachTheServerInTheOrderMade_data() {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("received");
+        QTest::addColumn<bool>("withBatch");
+        struct Case {
+            const char* name;
+            QStringList made;
+            QStringList received;
+        };
+        const QList<Case> cases = {
+            {"status change, then refund", {"status", "refund"}, {"status", "refund"}},
+            {"refund, then status change", {"refund", "status"}, {"refund", "status"}},
+            {"status change, then refund at 0", {"status", "refund at 0"}, {"status", "refund"}},
+            {"offline: sale, refund, status change",
+             {"sale", "refund", "status"},
+             {"sale", "refund", "status"}},
+            {"offline: sale, status change, refund, status change",
+             {"sale", "status", "refund at 0", "status"},
+             {"sale", "status", "refund", "status"}},
+            // The sale's own request got no answer: its creation is queued
+            // after the refund made on it, and still goes first.
+            {"offline: refund, then the sale's creation queued",
+             {"refund", "sale", "status"},
+             {"sale", "refund", "status"}},
+        };
+        for (const Case& c : cases) {
+            QTest::newRow(QByteArray(c.name) + ", beside a batch") << c.made << c.received << true;
+            QTest::newRow(QByteArray(c.name) + ", alone") << c.made << c.received << false;
+        }
+    }
+    void aSalesChangesReachTheServerInTheOrderMade() {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, received);
+        QFETCH(bool, withBatch);
+        SyncTestContext ctx;
+        ctx.signIn();
+        const bool offline = made.contains("sale");
+        const QString sale = await(ctx.db->run([offline](Session& s) {
+            const QString id = newId();
+            auto row = OrdersCompanion::insert(id, 10.0);
+            if (!offline)
+                row.serverId = QString("501");
+            s.insert(Order::table(), row);
+            return id;
+        }));
+        if (withBatch) {
+            await(ctx.queue->enqueue(brandCreate(newId())));
+            await(ctx.queue->enqueue(brandCreate(newId())));
+        }
+        for (const QString& step : made) {
+            if (step == "sale")
+                await(ctx.queue->enqueue(change("order", sale, "create", {{"local_id", sale}},
+                                                "/pos/place/order", "POST", 0)));
+            else if (step == "status")
+                await(ctx.queue->enqueue(change("order", sale, "update",
+                                                {{"order_status", "confirmed"}},
+                                                "/order/details/" + sale, "PUT")));
+            else
+                await(ctx.queue->enqueue(change("refund", newId(), "create",
+                                                {{"original_order_id", sale}}, "/order/refund",
+                                                "POST", step == "refund at 0" ? 0 : 1)));
+        }
+
+        await(ctx.engine().pushPending());
+
+        QCOMPARE(saleChangesAt(ctx.api.server), received);
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), withBatch ? 1 : 0);
+        for (const auto& row : await(ctx.queue->getAll()))
+            QCOMPARE(row.status, QString("completed"));
+    }
+
+    // An invoice (a plain creation a batch may carry) names its purchase
+    // order by the server id the order already has: it still reaches the
+    // server after the order's approval and receipt made before it.
+    void anInvoiceFollowsItsPurchaseOrdersEarlierChanges() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString order = await(ctx.db->run(
+            [](Session& s) { return purchaseOrder(s, contact(s, "3"), 1, QString("77")); }));
+        const QString invoice = newId();
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        for (const char* step : {"approve", "receive"})
+            await(ctx.queue->enqueue(change("purchase_order", order, "update", {},
+                                            "/purchase-order/" + order + "/" + step)));
+        await(ctx.queue->enqueue(change("purchase_invoice", invoice, "create",
+                                        {{"purchase_order_id", 77}}, "/purchase/invoice/store")));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+
+        await(ctx.engine().pushPending());
+
+        QStringList seen;
+        for (const auto& r : ctx.api.server.requests()) {
+            if (r.path == api + "/sync/batch")
+                for (const JsonValue& op : r.json()["operations"].toArray())
+                    seen.append(op["entity_type"].toString());
+            else if (r.path.startsWith(api + "/purchase"))
+                seen.append(r.path.section('/', -1));
+        }
+        QCOMPARE(seen, (QStringList{"brand", "brand", "approve", "receive", "store"}));
+        QCOMPARE(rowOf(ctx, invoice).status, QString("completed"));
+    }
+
+    // A change of a sale that stays unsent holds back the sale's later
+    // changes with it, for a later pass; other changes go.
+    void aChangeLeftUnsentHoldsBackItsDocumentsLaterChanges() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString sale = await(ctx.db->run([](Session& s) {
+            const QString id = newId();
+            auto row = OrdersCompanion::insert(id, 10.0);
+            row.serverId = QString("501");
+            s.insert(Order::table(), row);
+            return id;
+        }));
+        const QString refund = newId();
+        await(ctx.queue->enqueue(change("order", sale, "update", {{"order_status", "confirmed"}},
+                                        "/order/details/" + sale, "PUT")));
+        await(ctx.queue->enqueue(
+            change("refund", refund, "create", {{"original_order_id", sale}}, "/order/refund")));
+        await(ctx.queue->enqueue(brandCreate(newId())));
+        bool busy = true;
+        ctx.sync.setScript([&](const RecordedRequest& r) {
+            if (r.path.startsWith(api + "/order/details/") && busy)
+                return FakeSyncServer::Outcome::refused(
+                    FakeResponse::json(503, JsonObject{{"message", "busy"}}));
+            return FakeSyncServer::Outcome::stored();
+        });
+
+        await(ctx.engine().pushPending());
+        QCOMPARE(saleChangesAt(ctx.api.server), QStringList{"status"});
+        QCOMPARE(rowOf(ctx, refund).status, QString("pending"));
+        QCOMPARE(rowOf(ctx, refund).retryCount, 0);
+        QCOMPARE(writes(ctx.api.server).size(), 2); // the status change and the brand
+
+        busy = false;
+        await(ctx.engine().pushPending());
+        QCOMPARE(saleChangesAt(ctx.api.server), (QStringList{"status", "status", "refund"}));
+        QCOMPARE(rowOf(ctx, refund).status, QString("completed"));
+    }
+
     void documentsAreNeverBatched() {
         SyncTestContext ctx;
         ctx.signIn();
@@ -809,6 +975,124 @@ private slots:
         for (const auto& r : sent)
             QVERIFY(r.hasHeader("Idempotency-Key"));
         QCOMPARE(sent[1].json()["supplier_id"].toInteger(), 3);
+    }
+
+    // A server that answers a second creation with the first one's answer
+    // names a server id another record here holds: the second change fails
+    // with that reason in the sync log, nothing is overwritten, and both
+    // records stay readable. Sent alone (sales) or in a batch (brands).
+    void anAnswerNamingAHeldServerIdIsRefused_data() {
+        QTest::addColumn<QString>("entityType");
+        QTest::newRow("sales sent alone") << "order";
+        QTest::newRow("brands in a batch") << "brand";
+    }
+    void anAnswerNamingAHeldServerIdIsRefused() {
+        QFETCH(QString, entityType);
+        const bool sales = entityType == "order";
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QStringList ids{newId(), newId()};
+        const TableInfo& table = sales ? static_cast<const TableInfo&>(Order::table())
+                                       : static_cast<const TableInfo&>(Brand::table());
+        await(ctx.db->run([&](Session& s) {
+            for (const QString& id : ids) {
+                if (sales)
+                    s.insert(Order::table(), OrdersCompanion::insert(id, 7.48));
+                else
+                    s.insert(Brand::table(), BrandsCompanion::insert(id, "B"));
+                SyncQueueDao::enqueue(s, sales ? change("order", id, "create", {{"local_id", id}},
+                                                        "/pos/place/order", "POST", 0)
+                                               : brandCreate(id));
+            }
+        }));
+        // The first answer, replayed for every later request.
+        std::optional<FakeResponse> first;
+        ctx.sync.setScript([&](const RecordedRequest& request) {
+            if (first)
+                return FakeSyncServer::Outcome::refused(*first);
+            first =
+                request.path.endsWith("/sync/batch")
+                    ? FakeResponse::json(
+                          200, JsonObject{{"results",
+                                           JsonArray{JsonObject{{"success", true}, {"id", 1001}},
+                                                     JsonObject{{"success", true}, {"id", 1001}}}}})
+                    : FakeResponse::json(201, JsonObject{{"order_id", 1001}, {"id", 1001}});
+            return FakeSyncServer::Outcome::refused(*first);
+        });
+
+        await(ctx.engine().pushPending());
+
+        const auto column = [&](const QString& name, const QString& id) {
+            return await(ctx.db->run([&](Session& s) { return columnText(s, table, name, id); }));
+        };
+        QCOMPARE(column("server_id", ids[0]), QString("1001"));
+        QCOMPARE(column("synced", ids[0]), QString("1"));
+        QCOMPARE(column("server_id", ids[1]), QString());
+        QCOMPARE(column("synced", ids[1]), QString("0"));
+        QCOMPARE(rowOf(ctx, ids[0]).status, QString("completed"));
+        const SyncQueueData refused = rowOf(ctx, ids[1]);
+        QCOMPARE(refused.status, QString("failed"));
+        QCOMPARE(refused.retryCount, SyncQueueDao::maxRetries);
+        const QString reason = refused.errorMessage.value_or(QString());
+        QVERIFY2(reason.contains("1001") && reason.contains(ids[0]), qPrintable(reason));
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 2; }));
+        const JsonObject logged = ctx.sync.loggedEntries()[1];
+        QCOMPARE(logged.value("local_entity_id").toString(), ids[1]);
+        QCOMPARE(logged.value("status").toString(), QString("failed"));
+        QCOMPARE(logged.value("error_message").toString(), reason);
+
+        // Given up, the change is not sent again.
+        const qsizetype sent = writes(ctx.api.server).size();
+        await(ctx.engine().pushPending());
+        QCOMPARE(writes(ctx.api.server).size(), sent);
+    }
+
+    // A 409 to a request sent under its key that names no version refuses
+    // the key: the change fails with the server's text, as a 422 does, and
+    // is not sent again each pass; a 409 with a version stays a conflict.
+    void aConflictNamingNoVersionRefusesTheKey_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("key reused")
+            << QByteArray(R"({"message":"Idempotency key already used"})") << "failed" << 10
+            << R"(Server error (409): {"message":"Idempotency key already used"})";
+        QTest::newRow("version conflict")
+            << QByteArray(R"({"server_version":4})") << "pending" << 0 << "";
+    }
+    void aConflictNamingNoVersionRefusesTheKey() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        QFETCH(int, retries);
+        QFETCH(QString, error);
+        SyncTestContext ctx;
+        ctx.signIn();
+        ctx.sync.setScript([&](const RecordedRequest&) {
+            return FakeSyncServer::Outcome::refused(
+                FakeResponse::text(409, answer, "application/json"));
+        });
+        const QString brandId = await(ctx.db->run([](Session& s) { return brand(s, "5"); }));
+        await(ctx.queue->enqueue(change("brand", brandId, "update",
+                                        {{"id", brandId}, {"name", "C"}}, "/brand/update", "PUT")));
+
+        await(ctx.engine().pushPending());
+
+        const SyncQueueData row = rowOf(ctx, brandId);
+        QCOMPARE(row.status, status);
+        QCOMPARE(row.retryCount, retries);
+        QCOMPARE(row.errorMessage.value_or(QString()), error);
+        QVERIFY(waitUntil([&] { return !ctx.sync.loggedEntries().isEmpty(); }));
+        const JsonObject logged = ctx.sync.loggedEntries().front();
+        QCOMPARE(logged.value("status_code").toInteger(), 409);
+        QCOMPARE(logged.value("status").toString(),
+                 error.isEmpty() ? QString("conflict") : QString("validation_error"));
+        if (error.isEmpty())
+            return;
+        QCOMPARE(logged.value("error_message").toString(), error);
+        const qsizetype sent = writes(ctx.api.server).size();
+        await(ctx.engine().pushPending());
+        QCOMPARE(writes(ctx.api.server).size(), sent);
     }
 
     void reportOrderAndPassesWithoutEntries() {

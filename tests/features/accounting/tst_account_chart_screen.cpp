@@ -11,6 +11,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -50,6 +51,7 @@ struct ChartFixture {
         screen->resize(700, 700);
         screen->show();
         waitOrFail([&] { return screen->chart().status() == ListStatus::ready; });
+        watchViewModels(screen.get());
         return screen;
     }
     // The codes shown, each after two spaces a level.

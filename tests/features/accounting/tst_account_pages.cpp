@@ -12,6 +12,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -47,6 +48,7 @@ struct PagesFixture {
         screen->show();
         if (loaded.isEmpty())
             loaded.wait(kTestWaitMs);
+        watchViewModels(screen.get());
         return screen;
     }
 };

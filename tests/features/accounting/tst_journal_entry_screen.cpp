@@ -15,6 +15,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -71,6 +72,7 @@ struct FormFixture {
         screen->resize(700, 1000);
         screen->show();
         waitOrFail([&] { return screen->defaultsLoaded(); });
+        watchViewModels(screen.get());
         return screen;
     }
     static QStringList removable(JournalEntryFormScreen& form) {

@@ -25,6 +25,7 @@
 #include "account_records.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -368,6 +369,47 @@ private slots:
         QTRY_COMPARE(shop.app->router().stack(),
                      (QList<QString>{"/vouchers", "/vouchers/" + voucher.id}));
         QCOMPARE(MessageBar::currentText(screen->window()), QString("Voucher saved successfully"));
+    }
+
+    // Saved offline, a receipt or a payment opens its page with the number
+    // given here; the push then stores the server's number and the same
+    // page shows it, never opened again.
+    void thePageOpenedAfterSaveShowsTheServersNumber_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("receipt") << "/vouchers/quick-receipt";
+        QTest::newRow("payment") << "/vouchers/quick-payment";
+    }
+    void thePageOpenedAfterSaveShowsTheServersNumber() {
+        QFETCH(QString, location);
+        Shop shop;
+        seedBooks(shop.db());
+        shop.goOffline();
+        shop.server->setScript([](const RecordedRequest& request) {
+            if (request.path != vouchersPath)
+                return Outcome::stored();
+            return Outcome::storedThen(FakeResponse::json(
+                201, JsonObject{{"success", true}, {"id", 773}, {"voucher_no", "V-00773"}}));
+        });
+        auto screen = shop.open(location);
+        QTest::keyClicks(screen->findChild<QLineEdit*>("amountField"), "40");
+        screen->findChild<LButton*>("saveButton")->click();
+        QTRY_COMPARE(shop.stored().size(), 1);
+        const QString id = shop.stored().first().id;
+        Router& router = shop.app->router();
+        QTRY_COMPARE(router.currentPath(), "/vouchers/" + id);
+        std::unique_ptr<QWidget> page(
+            router.buildScreen(*matchLocation(router.currentLocation(), router.currentExtra())));
+        page->show();
+        const auto number = [&page] {
+            auto* label = page->findChild<QLabel*>("voucherNumberValue");
+            return label ? label->text() : QString();
+        };
+        QTRY_VERIFY(number().startsWith("DRAFT-"));
+
+        shop.connectivity->goOnline();
+        awaitTask(shop.app->ctx().syncEngine().pushPending());
+        QTRY_COMPARE(shop.stored().first().voucherNumber, QString("V-00773"));
+        QTRY_COMPARE(number(), QString("V-00773"));
     }
 
     // The amount field takes the base currency's digits once they are read.

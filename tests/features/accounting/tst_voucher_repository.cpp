@@ -119,7 +119,7 @@ QString errorText(const std::function<void()>& call) {
 
 // The accounts a payload names, by the placeholders of the expected texts.
 struct Chart {
-    QString cash, receivable, payable, revenue, unsent, contact17, contactText, centre5,
+    QString cash, receivable, payable, revenue, vat, unsent, contact17, contactText, centre5,
         centreUnsent;
 
     explicit Chart(Fixture& f)
@@ -127,6 +127,7 @@ struct Chart {
         , receivable(f.account("1210", "debit", 0, QString("12")))
         , payable(f.account("2100", "credit", 0, QString("21")))
         , revenue(f.account("4100", "credit", 0, QString("41")))
+        , vat(f.account("1600", "debit", 0, QString("16")))
         , unsent(f.account("1300", "debit", 0))
         , contact17(f.contact("17"))
         , contactText(f.contact("C-17"))
@@ -138,6 +139,7 @@ struct Chart {
                                           {"receivable", receivable},
                                           {"payable", payable},
                                           {"revenue", revenue},
+                                          {"vat", vat},
                                           {"unsent", unsent},
                                           {"contact17", contact17},
                                           {"contactText", contactText},
@@ -238,6 +240,27 @@ private slots:
                R"({"account_id":11,"debit":10.0,"credit":0.0,"description":"first",)"
                R"("cost_center_id":5},)"
                R"({"account_id":41,"debit":0.0,"credit":10.0,"description":null}]})";
+        // More than two lines go as a journal entry's do: the amount and two
+        // accounts would post the tax to the inventory.
+        QTest::newRow("purchase voucher of three lines sent with its lines")
+            << "PURCHASE_PV"
+            << QList<LineSpec>{{true, "receivable", 300, "", "Inventory"},
+                               {true, "vat", 45, "", "VAT Input"},
+                               {false, "payable", 345}}
+            << "contact17" << true << true
+            << R"({"type":"PURCHASE_PV","voucher_date":"2025-03-07","description":"Sale 1",)"
+               R"("contact_id":17,"items":[)"
+               R"({"account_id":12,"debit":300.0,"credit":0.0,"description":"Inventory"},)"
+               R"({"account_id":16,"debit":45.0,"credit":0.0,"description":"VAT Input"},)"
+               R"({"account_id":21,"debit":0.0,"credit":345.0,"description":null}]})";
+        QTest::newRow("receipt of three lines, offline: queued with its lines")
+            << "RV"
+            << QList<LineSpec>{{true, "cash", 115}, {false, "revenue", 100}, {false, "payable", 15}}
+            << QString() << false << false
+            << R"({"type":"RV","voucher_date":"2025-03-07","description":"Sale 1","items":[)"
+               R"({"account_id":11,"debit":115.0,"credit":0.0,"description":null},)"
+               R"({"account_id":41,"debit":0.0,"credit":100.0,"description":null},)"
+               R"({"account_id":21,"debit":0.0,"credit":15.0,"description":null}]})";
         QTest::newRow("offline: queued")
             << "RV" << QList<LineSpec>{{true, "cash", 50}, {false, "receivable", 50}} << "contact17"
             << false << false
@@ -286,7 +309,10 @@ private slots:
         const Voucher v = f.voucher(id);
         QCOMPARE(v.status, QString("draft"));
         QVERIFY(v.voucherNumber.startsWith("DRAFT-") && v.voucherNumber.size() == 14);
-        QCOMPARE(v.totalAmount, money::rounded(lines.first().amount));
+        double debits = 0;
+        for (const LineSpec& l : lines)
+            debits += l.isDebit ? l.amount : 0.0;
+        QCOMPARE(v.totalAmount, money::rounded(debits));
         QCOMPARE(await(f.repository.getVoucherItems(id)).size(), lines.size());
         const auto requests = f.requestsTo("/vouchers");
         const auto rows = f.queued();

@@ -16,6 +16,7 @@
 #include "shared/widgets/tap_frame.h"
 #include "shared/widgets/title_search.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "account_records.h"
@@ -95,6 +96,7 @@ struct ScreensFixture {
         std::unique_ptr<VoucherListScreen> screen(accounting->makeVoucherListScreen());
         screen->resize(700, 800);
         screen->show();
+        watchViewModels(screen.get());
         settle(*screen);
         return screen;
     }
@@ -299,7 +301,8 @@ private slots:
     void theDetailShowsTheVoucher() {
         ScreensFixture f;
         const QString cash = seedAccount(f.db(), {.code = "1110", .balance = 500});
-        const QString rent = seedAccount(f.db(), {.code = "5100", .type = "expense"});
+        const QString rent =
+            seedAccount(f.db(), {.code = "5100", .type = "expense", .name = "Rent expense"});
         const QString id = f.draft(rent, cash, 75);
         auto screen = f.detail(id);
         const Voucher voucher = *await(f.vouchers().getById(id));
@@ -326,6 +329,42 @@ private slots:
                  QString("green"));
         QCOMPARE(ScreensFixture::buttonNames(*screen),
                  (QStringList{"approveButton", "deleteButton"}));
+    }
+
+    // A line stored with its account's Arabic name (the voucher made in
+    // Arabic) reads in the reading language while the account is known
+    // here; a line of an account not here keeps the name it was stored with.
+    void aLinesAccountReadsInTheReadingLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("payable");
+        QTest::newRow("English") << "en"
+                                 << "Accounts Payable";
+        QTest::newRow("Arabic") << "ar" << QString::fromUtf8("الذمم الدائنة");
+    }
+    void aLinesAccountReadsInTheReadingLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, payable);
+        ScreensFixture f(language);
+        const QString account = seedAccount(f.db(), {.code = "2110",
+                                                     .type = "liability",
+                                                     .name = "Accounts Payable",
+                                                     .nameAr = QString::fromUtf8("الذمم الدائنة"),
+                                                     .nature = "credit"});
+        const QString id = f.seed({.number = "V-00773", .type = "PV", .status = "approved"});
+        const auto line = [&](const QString& suffix, const QString& accountId, const QString& name,
+                              double debit, double credit) {
+            auto row = VoucherItemsCompanion::insert(id + suffix, id, accountId, name);
+            row.debit = debit;
+            row.credit = credit;
+            await(f.db().insert(f.db().voucherItems(), row));
+        };
+        line("-1", account, QString::fromUtf8("الذمم الدائنة"), 10, 0);
+        line("-2", "not-here", "Main Cash", 0, 10);
+        auto screen = f.detail(id);
+        const QList<DocumentLineRow>& lines = screen->lines().lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].name, payable);
+        QCOMPARE(lines[1].name, QString("Main Cash"));
     }
 
     void actionsFollowTheStatus_data() {

@@ -264,6 +264,29 @@ private slots:
                  qPrintable(QStringLiteral("suffix spans rows %1 to %2").arg(top).arg(bottom)));
     }
 
+    // The suffix shows while the sign-in would add the service domain: a
+    // store's name, or nothing typed yet; never beside a domain with a dot.
+    void theSuffixShowsOnlyWhenItWillBeAdded_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("suffix");
+        QTest::newRow("nothing typed") << "" << true;
+        QTest::newRow("a store's name") << "shop" << true;
+        QTest::newRow("a domain") << "shop.example.com" << false;
+        QTest::newRow("a domain and port") << "shop.local:8443" << false;
+    }
+    void theSuffixShowsOnlyWhenItWillBeAdded() {
+        QFETCH(QString, typed);
+        QFETCH(bool, suffix);
+        openLogin();
+        root->resize(1100, 720);
+        QLineEdit* edit = field("domainField")->lineEdit();
+        QTRY_VERIFY(edit->isVisible() && edit->width() > 0);
+        QTest::keyClicks(edit, typed);
+        QCoreApplication::processEvents();
+        const auto [top, bottom] = suffixRows(edit);
+        QCOMPARE(bottom >= top, suffix);
+    }
+
     void createAccountOpensRegistration() {
         openLogin();
         root->currentPage()->findChild<LButton*>("createAccountLink")->click();

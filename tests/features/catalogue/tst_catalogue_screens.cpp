@@ -18,6 +18,7 @@
 #include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ struct Fixture {
         std::unique_ptr<S> owned(screen);
         owned->resize(520, 640);
         owned->show();
+        watchViewModels(owned.get());
         return owned;
     }
     std::unique_ptr<CategoryListScreen> categoryList() {

@@ -81,6 +81,27 @@ QStringList errorLinesOf(QWidget* root) {
     return lines;
 }
 
+// The error lines an import screen shows at the moment it says the import
+// finished, and how often it said so: its outcome is on screen by then, not
+// an event pass later.
+class ShownAtFinish {
+public:
+    explicit ShownAtFinish(ContactImportScreen* screen)
+        : m_watch(QObject::connect(screen, &ContactImportScreen::importFinished, [this, screen] {
+            ++finished;
+            errorLines = errorLinesOf(screen);
+        })) {}
+    ~ShownAtFinish() { QObject::disconnect(m_watch); }
+    ShownAtFinish(const ShownAtFinish&) = delete;
+    ShownAtFinish& operator=(const ShownAtFinish&) = delete;
+
+    int finished = 0;
+    QStringList errorLines;
+
+private:
+    QMetaObject::Connection m_watch;
+};
+
 // File dialogs that answer with `open` and save copies at `save`, showing no folder.
 FileDialogs::Backend answering(const QString& open, const QString& save = {}) {
     return {.chooseFileToOpen = [open](QWidget*, const QString&, const QString&) { return open; },
@@ -226,11 +247,11 @@ private slots:
         auto* bar = screen->findChild<QProgressBar*>("importProgress");
         QList<int> values;
         connect(bar, &QProgressBar::valueChanged, [&](int v) { values << v; });
-        QSignalSpy finished(screen.get(), &ContactImportScreen::importFinished);
+        ShownAtFinish shown(screen.get());
         auto* importButton = screen->findChild<LButton*>("importButton");
         importButton->click();
         QVERIFY(bar->isVisibleTo(screen.get()) && importButton->isLoading());
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE(shown.finished, 1);
         QVERIFY(!bar->isVisibleTo(screen.get()) && !importButton->isLoading());
         QCOMPARE(values.value(values.size() - 1), 1000);
         QVERIFY(std::is_sorted(values.begin(), values.end()));
@@ -239,7 +260,7 @@ private slots:
         QCOMPARE(shownText(screen.get(), "importedCard"), cards[0]);
         QCOMPARE(shownText(screen.get(), "failedCard"), cards[1]);
         QCOMPARE(shownText(screen.get(), "importErrorCard"), QString());
-        const QStringList lines = errorLinesOf(screen.get());
+        const QStringList lines = shown.errorLines;
         QCOMPARE(lines.size(), ContactImportScreen::shownErrors + 1);
         QCOMPARE(lines.first(), firstError);
         QCOMPARE(lines.last(), more);
@@ -267,10 +288,10 @@ private slots:
         FileDialogs::Override dialogs(answering(
             f.write(csvHeader + "\nBob,0502,,,1,0,0,\nCy,0502,,,1,0,0,\nDee,0501,,,1,0,0,")));
         auto screen = f.open<ContactImportScreen>("/contacts/import");
-        QSignalSpy finished(screen.get(), &ContactImportScreen::importFinished);
+        ShownAtFinish shown(screen.get());
         screen->findChild<LButton*>("importButton")->click();
-        QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(errorLinesOf(screen.get()), lines);
+        QTRY_COMPARE(shown.finished, 1);
+        QCOMPARE(shown.errorLines, lines);
         QCOMPARE(f.stored(), 2);
     }
 

@@ -18,6 +18,7 @@
 #include "shared/widgets/status_pill.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -49,7 +50,14 @@ struct Fixture {
     StatementRangeState range;
     Router router;
 
-    Fixture() { QLocale::setDefault(QLocale(QLocale::English)); }
+    // The vouchers' lines go to the receivables, the account a customer's
+    // statement reads.
+    Fixture() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        auto account = AccountsCompanion::insert("acc", "1130", "Receivables", "asset", "debit");
+        account.defaultFor = QStringLiteral("accounts_receivable");
+        await(sync.db.insert(sync.db.accounts(), account));
+    }
 
     QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
     void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
@@ -82,6 +90,7 @@ struct Fixture {
         if (!QTest::qWaitFor([&] { return screen->findChild<LoadStateStack*>("statementStates"); },
                              kTestWaitMs))
             qWarning("the contact was not read in time");
+        watchViewModels(screen.get());
         return screen;
     }
 };
@@ -228,6 +237,28 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
     }
 
+    // A receipt saved while the page is open, then its approval: the
+    // balance and the statement follow without the page opened again.
+    void theBalanceAndStatementFollowTheVouchers() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        auto screen = f.openLoaded(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::empty);
+
+        f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        QTRY_COMPARE(text(*screen, "balanceFigure"), QString("7.48"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
+        QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+
+        f.voucher(id, QDateTime::currentDateTime().addSecs(1), 0, 7.48);
+        QTRY_COMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(rows(*screen, "statementList"), 2);
+    }
+
     void narrowDetailsShowTheWholeBalanceBox() {
         Fixture f;
         const QString id = f.contact({.name = "Ann", .phone = "0551", .isCustomer = true});
@@ -280,6 +311,33 @@ private slots:
         const QVariantMap extra = f.router.currentExtra().toMap();
         QCOMPARE(extra.value("contactId").toString(), id);
         QCOMPARE(extra.value("contactName").toString(), QString("Ann"));
+    }
+
+    // Back from a receipt the contact is read again: its details and tabs
+    // stand in the body's layout once each, on the tab that was open, none
+    // left over at the body's corner.
+    void backFromAReceiptKeepsOneSetOfTabs() {
+        Fixture f;
+        f.route("quick-receipt");
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        f.voucher(id, QDateTime::currentDateTime(), 100, 0);
+        auto screen = f.openLoaded(id);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        screen->findChild<QTabWidget*>("detailTabs")->setCurrentIndex(1);
+        QSignalSpy popped(&f.router, &Router::popped);
+        screen->findChild<LButton*>("receivePayment")->click();
+        f.router.pop();
+        QCOMPARE(popped.size(), 1);
+        QTRY_COMPARE(states(*screen, "detailStates")->face(), Face::content);
+        QTRY_COMPARE(screen->findChildren<QTabWidget*>("detailTabs").size(), 1);
+        QCOMPARE(screen->findChildren<QScrollArea*>("detailHeader").size(), 1);
+        auto* tabs = screen->findChild<QTabWidget*>("detailTabs");
+        QWidget* body = tabs->parentWidget();
+        QVERIFY(body->layout()->indexOf(tabs) >= 0);
+        QVERIFY(body->layout()->indexOf(screen->findChild<QScrollArea*>("detailHeader")) >= 0);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
     }
 
     void tabsShowTheirLinesOrTheirEmptyStates() {

@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ struct Fixture {
             ContactListScreen::Services{repository, filter, router});
         screen->resize(500, 600);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     std::unique_ptr<AddEditContactScreen> form(std::optional<QString> id = {}) {

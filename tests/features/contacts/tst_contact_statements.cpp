@@ -11,6 +11,8 @@ struct Line {
     double debit = 0;
     double credit = 0;
     std::optional<QString> description{};
+    // The receivables account unless told.
+    QString account = QStringLiteral("ar");
 };
 
 // The local database and the fake tenant server, with a statement
@@ -20,10 +22,27 @@ struct Fixture {
     std::shared_ptr<HttpClient> client = sync.client;
     ContactStatementRepository repository{sync.db, [this] { return client; }};
 
-    QString contact(const std::optional<QString>& serverId = {}) {
+    // The receivables and payables (by role, and by sub-type as the
+    // server's chart gives them), a cash box and the sales revenue.
+    Fixture() {
+        const auto account = [this](const QString& id, const std::optional<QString>& role,
+                                    const std::optional<QString>& subType) {
+            auto row = AccountsCompanion::insert(id, id, id, "asset", "debit");
+            row.defaultFor = role;
+            row.subType = subType;
+            await(sync.db.insert(sync.db.accounts(), row));
+        };
+        account("ar", QString("accounts_receivable"), std::nullopt);
+        account("ap", std::nullopt, QString("liability_payable"));
+        account("cash", QString("main_cash"), std::nullopt);
+        account("sales", QString("sales_revenue"), std::nullopt);
+    }
+    QString contact(const std::optional<QString>& serverId = {}, bool supplier = false) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         auto row = ContactsCompanion::insert(id, "Customer");
         row.serverId = serverId;
+        row.isCustomer = !supplier;
+        row.isSupplier = supplier;
         await(sync.db.insert(sync.db.contacts(), row));
         return id;
     }
@@ -39,7 +58,8 @@ struct Fixture {
             s.insert(Voucher::table(), row);
             for (const Line& line : lines) {
                 auto item = VoucherItemsCompanion::insert(
-                    QUuid::createUuid().toString(QUuid::WithoutBraces), id, "acc", "Account");
+                    QUuid::createUuid().toString(QUuid::WithoutBraces), id, line.account,
+                    "Account");
                 item.debit = line.debit;
                 item.credit = line.credit;
                 item.description = line.description;
@@ -94,6 +114,43 @@ private slots:
         QCOMPARE(entries[1].credit, 100.0);
         QVERIFY(!entries[0].effect && !entries[0].effectAmount);
         QCOMPARE(await(f.repository.getBalance(c)).balance, 0.0);
+    }
+
+    // A customer's sale on credit, then a receipt of 7.48 into cash: each
+    // voucher shows once, by what it moved on the customer's account (the
+    // cash and the revenue are no lines of the customer's); a supplier's
+    // purchase and payment on the payables read as what is owed to it.
+    void eachVoucherShowsOnceByItsPartysAccount_data() {
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QList<double>>("balances");
+        QTest::newRow("a customer") << false << QList<double>{7.48, 0};
+        QTest::newRow("a supplier") << true << QList<double>{7.48, 0};
+    }
+    void eachVoucherShowsOnceByItsPartysAccount() {
+        QFETCH(bool, supplier);
+        QFETCH(QList<double>, balances);
+        Fixture f;
+        const QString c = f.contact({}, supplier);
+        const QString party = supplier ? "ap" : "ar";
+        const QString other = supplier ? "sales" : "cash";
+        if (supplier) {
+            f.voucher(c, at(2, 9), {{7.48, 0, {}, "sales"}, {0, 7.48, {}, party}}, "approved",
+                      "PURCHASE_PV");
+            f.voucher(c, at(3, 9), {{7.48, 0, {}, party}, {0, 7.48, {}, "cash"}}, "approved", "PV");
+        } else {
+            f.voucher(c, at(2, 9), {{7.48, 0, {}, party}, {0, 7.48, {}, "sales"}}, "approved",
+                      "RV");
+            f.voucher(c, at(3, 9), {{7.48, 0, {}, other}, {0, 7.48, {}, party}}, "approved", "RV");
+        }
+        const auto entries = await(f.repository.getStatement(c));
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries[0].voucherNumber != entries[1].voucherNumber);
+        QCOMPARE(f.balances(entries), balances);
+        QCOMPARE(await(f.repository.getBalance(c)).balance, 0.0);
+        // Before the payment: owed by the customer, owed to the supplier.
+        const auto first = await(f.repository.getStatement(c, std::nullopt, QDate(2024, 3, 2)));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].balance, 7.48);
     }
 
     void dateRangeTakesWholeDays_data() {

@@ -8,6 +8,7 @@
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/providers/dashboard_chart_model.h"
 #include "features/dashboard/providers/dashboard_figures.h"
+#include "features/dashboard/ui/dashboard_texts.h"
 #include "support/db_test_support.h"
 #include "support/test_main.h"
 
@@ -128,8 +129,8 @@ private slots:
 
     // Today starts at local midnight and ends at the next; each day of the
     // series is 24 hours from its own, start inside and end outside. Every
-    // status but "cancelled" counts, a refund's negative amount too; only
-    // approved returns are taken off.
+    // status but "cancelled" counts, a refund's negative amount too, though a
+    // refund is no order; only approved returns are taken off.
     void todayAndTheWeekAtTheirEdges() {
         Fixture f;
         order(f.db, {.amount = 30, .createdAt = at(10, 0, 0, 0)});
@@ -150,11 +151,11 @@ private slots:
         f.salesReturn(4, at(9, 23, 59, 59));
 
         const DashboardStatsWithTrend trend = await(f.repository.getStatsWithTrend());
-        QCOMPARE(trend.stats.todayOrders, 2);
+        QCOMPARE(trend.stats.todayOrders, 1);
         QCOMPARE(trend.stats.todaySales, 30.0 - 5 - 10);
         QCOMPARE(trend.salesTrend, (QList<double>{11, 0, 0, -8, 0, 96, 15}));
-        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 2}));
-        QCOMPARE(trend.ordersChange, 100.0);
+        QCOMPARE(trend.ordersTrend, (QList<double>{1, 0, 0, 0, 0, 1, 1}));
+        QCOMPARE(trend.ordersChange, 0.0);
         QCOMPARE(trend.salesChange, (15.0 - 96) / 96 * 100);
     }
 
@@ -508,23 +509,28 @@ private slots:
         QCOMPARE(curve.last(), points.last());
     }
 
+    // Every third hour on a twelve-hour clock, in the reading language.
     void hourLabels_data() {
+        QTest::addColumn<bool>("arabic");
         QTest::addColumn<int>("x");
         QTest::addColumn<QString>("label");
-        QTest::newRow("midnight") << 0 << "12am";
-        QTest::newRow("3") << 3 << "3am";
-        QTest::newRow("9") << 9 << "9am";
-        QTest::newRow("noon") << 12 << "12pm";
-        QTest::newRow("15") << 15 << "3pm";
-        QTest::newRow("21") << 21 << "9pm";
-        QTest::newRow("not a third hour") << 4 << "";
-        QTest::newRow("before") << -3 << "";
-        QTest::newRow("after") << 24 << "";
+        const auto rows = [](const char* language, bool arabic, const QStringList& labels) {
+            const QList<int> hours{0, 3, 9, 12, 15, 21, 4, -3, 24};
+            for (qsizetype i = 0; i < hours.size(); ++i)
+                QTest::addRow("%s %d", language, hours[i]) << arabic << hours[i] << labels[i];
+        };
+        rows("en", false, {"12am", "3am", "9am", "12pm", "3pm", "9pm", "", "", ""});
+        rows("ar", true,
+             {QString::fromUtf8("12 ص"), QString::fromUtf8("3 ص"), QString::fromUtf8("9 ص"),
+              QString::fromUtf8("12 م"), QString::fromUtf8("3 م"), QString::fromUtf8("9 م"), "", "",
+              ""});
     }
     void hourLabels() {
+        QFETCH(bool, arabic);
         QFETCH(int, x);
         QFETCH(QString, label);
-        QCOMPARE(dashboard_chart::hourLabel(x), label);
+        const DashboardTexts& texts = arabic ? DashboardTexts::arabic() : DashboardTexts::english();
+        QCOMPARE(dashboard_chart::hourLabel(x, texts.hourMorning, texts.hourEvening), label);
     }
 
     void totalPill_data() {
@@ -595,7 +601,9 @@ private slots:
         QTest::addColumn<std::optional<Hue>>("hue");
         QTest::newRow("Delivered in capitals") << "Delivered" << std::optional<Hue>(Hue::green);
         QTest::newRow("pending") << "pending" << std::optional<Hue>(Hue::amber);
-        QTest::newRow("refunded") << "refunded" << std::optional<Hue>(Hue::red);
+        // A refund is drawn as the order pages draw it.
+        QTest::newRow("refunded") << "refunded" << std::optional<Hue>(Hue::amber);
+        QTest::newRow("cancelled") << "cancelled" << std::optional<Hue>(Hue::red);
         QTest::newRow("processing") << "processing" << std::optional<Hue>(Hue::blue);
         QTest::newRow("draft") << "draft" << std::optional<Hue>(Hue::slate);
         QTest::newRow("confirmed") << "confirmed" << std::optional<Hue>();

@@ -137,16 +137,22 @@ private slots:
         tzset();
     }
 
-    void chartsShareARowFrom600_data() {
+    // The statistic cards four in a row where their captions and figures fit
+    // (in a window of 600 or more); the two charts side by side only where
+    // each keeps its texts whole.
+    void chartsShareARowWhereBothFit_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
-        QTest::newRow("phone") << 400 << false;
-        QTest::newRow("599") << 599 << false;
-        QTest::newRow("600") << 600 << true;
+        QTest::addColumn<bool>("fourCards");
+        QTest::newRow("phone") << 400 << false << false;
+        QTest::newRow("599") << 599 << false << false;
+        QTest::newRow("600") << 600 << false << false;
+        QTest::newRow("760") << 760 << true << true;
     }
-    void chartsShareARowFrom600() {
+    void chartsShareARowWhereBothFit() {
         QFETCH(int, width);
         QFETCH(bool, wide);
+        QFETCH(bool, fourCards);
         Shop shop;
         DashboardScreen* screen = shop.open(everyRoute, width);
         QTRY_COMPARE(screen->wide(), wide);
@@ -158,23 +164,26 @@ private slots:
         // Four statistic cards in a row, or two rows of two.
         auto* sales = shop.find<QWidget>("dashboardSalesCard");
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
-        QCOMPARE(sales->y() == customers->y(), wide);
+        QCOMPARE(sales->y() == customers->y(), fourCards);
         // The column fits the width: nothing scrolls sideways.
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 
-    // Beside a side menu the statistic cards keep their figures whole: where
-    // four would cut a figure, fewer stand on a row and the rest wrap; with
+    // Beside a side menu the statistic cards keep their captions and figures
+    // whole: where four would cut one, fewer stand on a row and the rest wrap; with
     // the room of a wide window all four share one.
     void statCardsShowTheirFiguresWhole_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<bool>("oneRow");
-        QTest::newRow("700 beside a menu") << 700 << false;
-        QTest::newRow("1366 beside a menu") << 1366 << true;
+        QTest::addColumn<bool>("chartsSideBySide");
+        QTest::newRow("700 beside a menu") << 700 << false << false;
+        QTest::newRow("800 beside a menu") << 800 << false << false;
+        QTest::newRow("1366 beside a menu") << 1366 << true << true;
     }
     void statCardsShowTheirFiguresWhole() {
         QFETCH(int, window);
         QFETCH(bool, oneRow);
+        QFETCH(bool, chartsSideBySide);
         Shop shop;
         order(shop.db(), {.amount = 1234567.89, .createdAt = now.addSecs(-3600)});
         DashboardScreen* screen = shop.open(everyRoute);
@@ -189,14 +198,16 @@ private slots:
         const auto giveBack = qScopeGuard([screen] { screen->setParent(nullptr); });
         host.resize(window, 800);
         host.show();
-        QTRY_VERIFY(screen->wide());
+        QTRY_COMPARE(screen->wide(), chartsSideBySide);
         auto* sales = shop.find<QWidget>("dashboardSalesCard");
         auto* customers = shop.find<QWidget>("dashboardCustomersCard");
         QTRY_VERIFY(sales->width() > 0);
         QTRY_COMPARE(sales->y() == customers->y(), oneRow);
-        for (QLabel* value : screen->findChildren<QLabel*>("statValue"))
-            if (value->isVisibleTo(screen))
-                QVERIFY2(value->width() >= value->sizeHint().width(), qPrintable(value->text()));
+        for (const char* part : {"statValue", "statTitle"})
+            for (QLabel* label : screen->findChildren<QLabel*>(part))
+                if (label->isVisibleTo(screen))
+                    QTRY_VERIFY2(label->width() >= label->sizeHint().width(),
+                                 qPrintable(label->text()));
         QTRY_COMPARE(screen->findChild<QScrollArea*>()->horizontalScrollBar()->maximum(), 0);
     }
 
@@ -446,8 +457,8 @@ private slots:
 
     // One day's sales read the same on the order list's banner, the
     // dashboard's card and the daily sales report's day: the orders that are
-    // not cancelled (a refund takes its amount back) less the day's approved
-    // returns, 100 + 55.09 − 12 − 13 = 130.09 over three orders.
+    // not cancelled (a refund takes its amount back but is no order) less the
+    // day's approved returns, 100 + 55.09 − 12 − 13 = 130.09 over two orders.
     void todaysSalesAreOneFigureOnEveryScreen() {
         Shop shop;
         shop.fixture.feature<ReportsFeature>().clock().setSource([] { return now; });
@@ -471,13 +482,13 @@ private slots:
         std::unique_ptr<OrderListScreen> list(
             shop.fixture.feature<OrdersFeature>().makeOrderListScreen());
         list->show();
-        QTRY_COMPARE(list->findChild<QLabel*>("orderCountValue")->text(), QStringLiteral("3"));
+        QTRY_COMPARE(list->findChild<QLabel*>("orderCountValue")->text(), QStringLiteral("2"));
         QCOMPARE(list->findChild<QLabel*>("totalRevenueValue")->text(), QStringLiteral("130.09"));
 
         DashboardScreen* dashboard = shop.open(everyRoute);
         QCOMPARE(texts(dashboard, "statValue").at(0),
                  Formatters::amount(130.09, 2, Formatters::baseCurrencySymbol()));
-        QCOMPARE(texts(dashboard, "statValue").at(1), QStringLiteral("3"));
+        QCOMPARE(texts(dashboard, "statValue").at(1), QStringLiteral("2"));
 
         std::unique_ptr<QWidget> report(shop.fixture.router().buildScreen(
             *matchLocation(QStringLiteral("/reports/daily-sales"))));
@@ -486,7 +497,7 @@ private slots:
         QTRY_VERIFY(days->model() && days->model()->rowCount() == 2);
         const auto* model = static_cast<QStandardItemModel*>(days->model());
         QCOMPARE(model->item(0, 1)->text(), QStringLiteral("130.09"));
-        QVERIFY2(model->item(0, 0)->text().endsWith(QStringLiteral("3 orders")),
+        QVERIFY2(model->item(0, 0)->text().endsWith(QStringLiteral("2 orders")),
                  qPrintable(model->item(0, 0)->text()));
     }
 

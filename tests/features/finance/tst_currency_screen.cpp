@@ -31,6 +31,7 @@
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/fake_sync_server.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 #include "support/typing.h"
 
@@ -66,6 +67,7 @@ struct Fixture {
             finance->currencies(), finance->currencyState(), finance->currencySearch()});
         shown->resize(520, 700);
         shown->show();
+        watchViewModels(shown.get());
         return shown;
     }
     QString idOf(const QString& code) {

@@ -24,6 +24,7 @@
 #include "shared/widgets/master_sheet.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ struct Fixture {
         std::unique_ptr<S> owned(screen);
         owned->resize(560, 760);
         owned->show();
+        watchViewModels(owned.get());
         return owned;
     }
     std::unique_ptr<TaxScreen> taxScreen() {

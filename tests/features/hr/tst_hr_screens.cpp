@@ -10,6 +10,7 @@
 #include "features/hr/data/payroll_repository.h"
 #include "features/hr/data/salary_repository.h"
 #include "features/hr/providers/attendance_rules.h"
+#include "features/hr/providers/payroll_rules.h"
 #include "features/hr/ui/hr_feature.h"
 #include "features/hr/ui/screens/attendance_screen.h"
 #include "features/hr/ui/screens/hr_hub_screen.h"
@@ -20,18 +21,22 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
+#include "features/hr/ui/widgets/salary_card_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,7 +60,8 @@ struct HrScreens {
     HrFeature* hr = nullptr;
     QDateTime now{QDate(2026, 6, 15), QTime(10, 0)};
 
-    HrScreens() {
+    explicit HrScreens(const QString& language = QStringLiteral("en"))
+        : app(language) {
         app.holdAdministratorProfile();
         app.addFeatures();
         hr = &app.feature<HrFeature>();
@@ -77,6 +83,7 @@ struct HrScreens {
             static_cast<S*>(app.router().buildScreen(*matchLocation(location))));
         screen->resize(900, 1000);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     std::optional<Attendance> dayOf(const QString& contactId) {
@@ -164,7 +171,7 @@ private slots:
         screen.reset();
         auto again = s.open<AttendanceScreen>("/hr/attendance");
         QVERIFY(s.hr->attendanceState().monthly());
-        QCOMPARE(again->dateLabel(), QString::fromUtf8("مايو 2026"));
+        QCOMPARE(again->dateLabel(), QString("May 2026"));
     }
 
     void salaryFormChecksSavesRefusesAndDeletes() {
@@ -215,9 +222,17 @@ private slots:
         answerHrDialog("cancelButton");
         screen->confirmDelete(0);
         QCOMPARE(screen->model().rowCount(), 1);
+        // The card's menu offers the same deletion.
+        emit screen->findChild<SalaryCardDelegate*>()->menuRequested(
+            0, screen->mapToGlobal(QPoint(20, 20)));
+        QPointer<QMenu> menu = screen->findChild<QMenu*>("salaryMenu");
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
         answerHrDialog("confirmButton");
-        screen->confirmDelete(0);
+        menu->findChild<QAction*>("delete")->trigger();
         QTRY_COMPARE(screen->model().rowCount(), 0);
+        if (menu)
+            menu->close();
         Q_UNUSED(amal);
     }
 
@@ -273,6 +288,39 @@ private slots:
         s.app.router().go("/hr/payroll/" + run);
         detail->openPayslip(0);
         QCOMPARE(s.app.router().currentLocation(), "/hr/payslip/" + run + "/" + amal);
+    }
+
+    // A run's month reads in the reading language wherever it shows: the
+    // list's card, the run's page, the payslip and the generate dialog's
+    // months.
+    void aRunsMonthReadsInTheReadingLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("firstMonth");
+        QTest::newRow("English") << "en"
+                                 << "December 2026"
+                                 << "January";
+        QTest::newRow("Arabic") << "ar" << QString::fromUtf8("ديسمبر 2026")
+                                << QString::fromUtf8("يناير");
+    }
+    void aRunsMonthReadsInTheReadingLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, period);
+        QFETCH(QString, firstMonth);
+        HrScreens s(language);
+        const QString amal = s.employee("Amal");
+        await(s.hr->salaries().create(amal, {.baseSalary = 1000}));
+        const QString run = await(s.hr->payrolls().generate(12, 2026));
+        auto list = s.open<PayrollListScreen>("/hr/payroll");
+        QTRY_COMPARE(list->model().rowCount(), 1);
+        QCOMPARE(PayrollCardDelegate::contentOf(list->model().rowAt(0)).number, period);
+        auto detail = s.open<PayrollDetailScreen>("/hr/payroll/" + run);
+        QTRY_COMPARE(labelNamed(detail.get(), "payrollPeriod")->text(), period);
+        auto slip = s.open<PayslipScreen>("/hr/payslip/" + run + "/" + amal);
+        QTRY_VERIFY(labelNamed(slip.get(), "payslipPeriod"));
+        QCOMPARE(labelNamed(slip.get(), "payslipPeriod")->text(), period);
+        QCOMPARE(payroll_rules::monthNames().size(), 12);
+        QCOMPARE(payroll_rules::monthNames().first(), firstMonth);
     }
 
     // An item's card shows every part of its net, the absent days' deduction

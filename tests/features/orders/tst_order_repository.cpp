@@ -226,9 +226,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("average");
+        // The refund takes its amount back but is no order.
         QTest::newRow("a sale and a refund today")
-            << QList<double>{100, -30} << QList<QDateTime>{at(3, 10, 0), at(3, 10, 23, 59, 59)} << 2
-            << 70.0 << 35.0;
+            << QList<double>{100, -30} << QList<QDateTime>{at(3, 10, 0), at(3, 10, 23, 59, 59)} << 1
+            << 70.0 << 70.0;
         QTest::newRow("tomorrow and last month are not today, the month is")
             << QList<double>{40, 20, 500}
             << QList<QDateTime>{at(3, 1, 8), at(3, 11, 0), at(2, 28, 23, 59, 59)} << 2 << 60.0

@@ -17,6 +17,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "order_records.h"
@@ -65,6 +66,7 @@ struct Fixture {
         std::unique_ptr<OrderListScreen> screen(orders->makeOrderListScreen());
         screen->resize(800, 700);
         screen->show();
+        watchViewModels(screen.get());
         settle(*screen);
         return screen;
     }

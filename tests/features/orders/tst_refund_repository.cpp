@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(queue[0].operation, QString("create"));
         QCOMPARE(queue[0].endpoint, QString("/order/refund"));
         QCOMPARE(queue[0].method, QString("POST"));
-        QCOMPARE(queue[0].priority, 0);
+        QCOMPARE(queue[0].priority, 1);
         QCOMPARE(queue[0].payload,
                  QString(R"({"original_order_id":"%1","refund_order_id":"%2","reason":"defective",)"
                          R"("note":null,"items":[{"product_id":"%3","product_name":"Tea",)"
@@ -119,7 +119,8 @@ private slots:
         const QString last = await(f.refunds.processRefund(
             sale, {itemOf(tea, 1, 10, 1)}, RefundReason::customerRequest, QString("  ")));
         QCOMPARE(f.orderRow(sale).orderStatus, QString("refunded"));
-        QVERIFY(!f.orderRow(sale).synced);
+        // The sale has nothing of its own to send: the refund carries it.
+        QVERIFY(f.orderRow(sale).synced);
         QCOMPARE(f.stockOf("products", tea), 8.0);
         queue = f.queued();
         QCOMPARE(queue.size(), 2);
@@ -131,7 +132,7 @@ private slots:
     }
 
     // A sale refunded in full leaves nothing in the day's figures: the
-    // refund takes back its tax as well as its prices.
+    // refund takes back its tax as well as its prices, and is no order.
     void aWholeRefundCancelsTheSaleInTheDaysFigures() {
         Fixture f;
         const QString tea = f.product(0);
@@ -142,7 +143,7 @@ private slots:
                                       std::nullopt));
         const TodayOrderStats stats =
             await(f.db.run([now](Session& s) { return OrderRepository::todayStats(s, now); }));
-        QCOMPARE(stats.orderCount, 2);
+        QCOMPARE(stats.orderCount, 1);
         QCOMPARE(stats.totalAmount, 0.0);
     }
 

@@ -163,6 +163,12 @@ const QString nailsBody =
     R"("coupon_code":null,"coupon_discount":0,"source":"pos","cart":[{"id":"502","quantity":2.0,)"
     R"("price":12.0,"purchase_price":7.2,"tax":0.0,"discount":0.0,"unit_id":"7"}]})";
 
+// The body of an order placed under a local id: the server keeps the id and
+// names it in its lists.
+QString withLocalId(const QString& body, const QString& id) {
+    return body.chopped(1) + ",\"local_id\":\"" + id + "\"}";
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<FakeResponse>)
@@ -246,7 +252,6 @@ private slots:
                 std::make_shared<TenantHttpClient>(f.ctx.api.environment, f.ctx.auth, nullptr);
         }
         const CartItem line = boxes ? boxesOfNails() : tea();
-        const QString body = boxes ? nailsBody : teaBody;
         const double total = boxes ? 24 : 23;
 
         QString id;
@@ -254,6 +259,12 @@ private slots:
 
         const QList<RecordedRequest> sent = f.placed();
         QCOMPARE(sent.size(), online && answer ? 1 : 0);
+        // A refused order is not written; its request still named its id.
+        const QString localId = sent.isEmpty() ? id : sent.first().json()["local_id"].toString();
+        QVERIFY(!localId.isEmpty());
+        if (!id.isEmpty())
+            QCOMPARE(localId, id);
+        const QString body = withLocalId(boxes ? nailsBody : teaBody, localId);
         QString key;
         if (!sent.isEmpty()) {
             QCOMPARE(QString::fromUtf8(sent.first().body), body);
@@ -667,7 +678,8 @@ private slots:
             R"("payment_method":"cash","coupon_code":null,"coupon_discount":0,"source":"pos",)"
             R"("cart":[{"id":"505","quantity":1.0,"price":3.0,"purchase_price":2.0,"tax":0.41,)"
             R"("discount":0.3},{"id":"506","quantity":2.0,"price":15.0,"purchase_price":0.0,)"
-            R"("tax":4.5,"discount":0.0}]})";
+            R"("tax":4.5,"discount":0.0}])" +
+            QString(",\"local_id\":\"") + id + "\"}";
         if (online)
             QCOMPARE(QString::fromUtf8(f.placed().value(0).body), body);
         else

@@ -32,8 +32,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
@@ -208,6 +210,36 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(PosProductGrid::columnsFor(width), columns);
+    }
+
+    // Beside a side menu the cart panel shares the screen's own width: it
+    // stands beside the grid only where both keep their texts whole, else
+    // the cart button opens it as a sheet.
+    void cartPanelBesideTheGridWhereBothFit_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("800 beside a menu") << 800 << false;
+        QTest::newRow("1100 beside a menu") << 1100 << true;
+        QTest::newRow("1366 beside a menu") << 1366 << true;
+    }
+    void cartPanelBesideTheGridWhereBothFit() {
+        QFETCH(int, window);
+        QFETCH(bool, wide);
+        screen.reset(pos().makePosScreen());
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* menu = new QWidget(&host);
+        menu->setFixedWidth(260);
+        row->addWidget(menu);
+        row->addWidget(screen.get(), 1);
+        // The test owns the screen; the host only lends it room.
+        const auto giveBack = qScopeGuard([this] { screen->setParent(nullptr); });
+        host.resize(window, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(screen->isWide(), wide);
+        QCOMPARE(screen->findChild<QToolButton*>("cartButton")->isVisible(), !wide);
     }
 
     // A card fills its cell, at any width the grid takes: the rows of cards

@@ -322,16 +322,24 @@ private slots:
     }
     void answeredIdsAreStoredAsThePullsReadThem() {
         QFETCH(QByteArray, id);
-        Till till;
         const FakeResponse answer =
             FakeResponse::text(201, R"({"success":true,"id":)" + id + "}", "application/json");
-        till.ctx.sync.setScript(
-            [answer](const RecordedRequest&) { return Outcome::storedThen(answer); });
+        const auto answerEvery = [answer](Till& till) {
+            till.ctx.sync.setScript(
+                [answer](const RecordedRequest&) { return Outcome::storedThen(answer); });
+        };
+        // Each till holds one voucher on the server's one id: a second
+        // voucher answered with an id another one holds is refused.
+        {
+            Till till;
+            answerEvery(till);
+            const QString direct = till.createVoucher();
+            QCOMPARE(till.text("SELECT server_id FROM vouchers WHERE id = '" + direct + "'"),
+                     QString("57"));
+        }
 
-        const QString direct = till.createVoucher();
-        QCOMPARE(till.text("SELECT server_id FROM vouchers WHERE id = '" + direct + "'"),
-                 QString("57"));
-
+        Till till;
+        answerEvery(till);
         till.ctx.connectivitySource->goOffline();
         const QString pushed = till.createVoucher();
         const QString order = till.placeTea();

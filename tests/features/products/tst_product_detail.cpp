@@ -19,6 +19,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/model_watch.h"
 #include "support/raw_sqlite.h"
 #include "support/test_main.h"
 
@@ -135,6 +136,7 @@ struct Fixture {
         if (!QTest::qWaitFor([&] { return screen->findChild<QTabWidget*>("activityTabs"); },
                              kTestWaitMs))
             qWarning("the product was not read in time");
+        watchViewModels(screen.get());
         return screen;
     }
 };

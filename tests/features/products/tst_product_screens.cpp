@@ -1,3 +1,4 @@
+#include "core/l10n/common_texts.h"
 #include "core/sync/sync_queue_dao.h"
 #include "features/catalogue/ui/catalogue_feature.h"
 #include "features/contacts/ui/contacts_feature.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
+#include "support/model_watch.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -179,6 +181,7 @@ private slots:
         seedCatalogue(fixture.ctx().database());
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.show();
         QTRY_COMPARE(shownNames(screen), (QStringList{"Bread", "Coffee", "Tea"}));
         const QStringList texts = rowTexts(screen);
@@ -224,6 +227,7 @@ private slots:
         seedCatalogue(fixture.ctx().database());
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.resize(500, 500);
         screen.show();
         QTRY_COMPARE(screen.model().rowCount(), 3);
@@ -251,6 +255,28 @@ private slots:
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(queued(fixture.ctx()).size(), 1);
         QCOMPARE(queued(fixture.ctx()).front().operation, QString("delete"));
+    }
+
+    // A deletion that fails (the product gone from the file since the list
+    // read it) says so on the list and queues nothing.
+    void aFailedDeletionIsShown() {
+        AppFixture fixture;
+        seedCatalogue(fixture.ctx().database());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
+        screen.resize(500, 500);
+        screen.show();
+        QTRY_COMPARE(screen.model().rowCount(), 3);
+        const QString id = screen.model().productAt(0).id;
+        await(fixture.ctx().database().run([id](Session& s) {
+            s.customStatement(QStringLiteral("DELETE FROM products WHERE id = '%1'").arg(id));
+        }));
+        answerNextDialog(true);
+        swipe(screen.view(), 0);
+        QTRY_VERIFY(MessageBar::currentText(&screen).startsWith(
+            CommonTexts::current().errorLine(QString())));
+        QVERIFY(MessageBar::currentText(&screen).contains("Product not found"));
+        QVERIFY(queued(fixture.ctx()).isEmpty());
     }
 
     // Products written by a pull while the list is open show without any
@@ -308,6 +334,7 @@ private slots:
         LowStockThresholdNotifier threshold(sync.preferences);
         ProductCategoryListProvider categories(repository);
         ProductListScreen screen({repository, sync.db, threshold, categories});
+        watchModel(&screen.model());
         screen.show();
         QTRY_VERIFY(visibleTexts(&screen).contains("No products found"));
         awaitTask(sync.service->syncEntityByName("products"));
@@ -320,6 +347,7 @@ private slots:
         AppFixture fixture;
         Products products(fixture.ctx());
         ProductListScreen screen(products.services(fixture.ctx()));
+        watchModel(&screen.model());
         screen.show();
         auto* refresh = findVisible<QToolButton>(&screen, "refreshButton");
         QVERIFY(refresh);

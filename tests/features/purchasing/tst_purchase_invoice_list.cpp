@@ -109,13 +109,13 @@ private slots:
         QCOMPARE(screen->model()->rowAt(0).totalAmount, 10.0);
     }
 
-    // The picker offers the open orders, approved first, then drafts, then
-    // any other status; an approved one opens its invoice, any other its page.
+    // The picker offers the approved orders alone (a draft, an order of a
+    // status the server sent, a received or a cancelled one are none); the
+    // one chosen opens its invoice.
     void picksTheOrderToInvoice() {
         Fixture f;
-        const QString sent = purchase_records::order(f.db(), {.number = "PO-1", .status = "sent"});
-        const QString draft =
-            purchase_records::order(f.db(), {.number = "PO-2", .status = "draft"});
+        purchase_records::order(f.db(), {.number = "PO-1", .status = "sent"});
+        purchase_records::order(f.db(), {.number = "PO-2", .status = "draft"});
         purchase_records::order(f.db(), {.number = "PO-3", .status = "received"});
         purchase_records::order(f.db(), {.number = "PO-4", .status = "cancelled"});
         const QString approved =
@@ -135,13 +135,7 @@ private slots:
         QStringList offered;
         for (int i = 0; i < picker->model()->rowCount(); ++i)
             offered << picker->model()->rowAt(i).order.id;
-        QCOMPARE(offered, (QStringList{approved, draft, sent}));
-        emit picker->list()->clicked(picker->model()->index(1));
-        QCOMPARE(f.app.router().stack().last(), "/purchase-orders/" + draft);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        f.app.router().go("/purchase-invoices");
-        picker = open();
-        QVERIFY(picker);
+        QCOMPARE(offered, (QStringList{approved}));
         emit picker->list()->clicked(picker->model()->index(0));
         QCOMPARE(f.app.router().stack().last(), "/purchase-orders/" + approved + "/invoice");
     }

@@ -223,6 +223,62 @@ private slots:
         QCOMPARE(field->text(), paid);
         QVERIFY(screen->findChild<LButton*>("createInvoiceButton")->isEnabled());
     }
+
+    // A paid amount above the grand total is marked under its field, naming
+    // the total, in the language shown, and nothing runs; the total itself
+    // may be paid.
+    void refusesPayingMoreThanTheTotal_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("English") << "en"
+                                 << "11.51"
+                                 << "Paid amount cannot be more than the grand total (11.50)";
+        QTest::newRow("Arabic")
+            << "ar"
+            << "40"
+            << QString::fromUtf8("لا يمكن أن يزيد المبلغ المدفوع عن الإجمالي النهائي (11.50)");
+        QTest::newRow("the total itself") << "en"
+                                          << "11.50"
+                                          << "";
+    }
+    void refusesPayingMoreThanTheTotal() {
+        QFETCH(QString, language);
+        QFETCH(QString, paid);
+        QFETCH(QString, error);
+        Fixture f(language);
+        f.chart();
+        const QString id = f.order("approved", 1.5);
+        f.app.router().go("/purchase-orders");
+        f.app.router().pushNamed("purchase-invoice", {{"id", id}});
+        auto screen = f.screen(id);
+        auto* field = screen->findChild<LTextField*>("paidAmountField");
+        field->setText(paid);
+        const auto queued = [&f] {
+            return await(f.db().run([](Session& s) {
+                return sqlToInteger(s.scalar("SELECT COUNT(*) FROM sync_queue"));
+            }));
+        };
+        if (!error.isEmpty()) {
+            const qint64 before = queued();
+            screen->findChild<LButton*>("createInvoiceButton")->click();
+            QCOMPARE(field->error().value_or(""), error);
+            QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(!screen->isBusy());
+            QCOMPARE(f.status(id), QString("approved"));
+            QCOMPARE(queued(), before);
+            return;
+        }
+        answerDialog(true);
+        screen->findChild<LButton*>("createInvoiceButton")->click();
+        QTRY_COMPARE(f.status(id), QString("received"));
+        QVERIFY(!field->error());
+        const QString payload = await(f.db().run([](Session& s) {
+            return sqlToText(
+                s.scalar("SELECT payload FROM sync_queue WHERE entity_type = 'purchase_invoice'"));
+        }));
+        QVERIFY2(payload.contains(R"("paid_amount":11.5)"), qPrintable(payload));
+    }
 };
 
 LUMORA_TEST_MAIN(TestPurchaseInvoiceScreen)

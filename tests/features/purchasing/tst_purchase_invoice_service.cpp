@@ -6,6 +6,7 @@
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <algorithm>
@@ -315,7 +316,9 @@ private slots:
         }
         const QString orderId = f.order(status, lines, QString("9"));
         const QString before = f.state();
-        QString refused = f.refusal(orderId, 150);
+        // Something paid, within the total where there is one, so that the
+        // refusal asked for is the one met.
+        QString refused = f.refusal(orderId, message == "<voucher refused>" ? 0 : 20);
         if (message == "<voucher refused>")
             QVERIFY2(!refused.isEmpty() && refused != "<no error>", qPrintable(refused));
         else
@@ -368,11 +371,11 @@ private slots:
         QTest::addColumn<bool>("serverIds");
         QTest::addColumn<double>("paid");
         QTest::addColumn<QString>("invoice");
-        QTest::newRow("held by the server, paid")
-            << true << 150.0
+        QTest::newRow("held by the server, paid in full")
+            << true << 22.0
             << R"({"purchase_order_id":9,"supplier_id":31,"items":[{"product_id":50,"quantity":2,)"
                R"("unit_price":10.0,"tax_rate":10.0,"tax_amount":2.0,"line_total":22.0,"unit_id":"<u>"}],)"
-               R"("status":"approved","paid_amount":150.0,"payment_method":"cash"})";
+               R"("status":"approved","paid_amount":22.0,"payment_method":"cash"})";
         QTest::newRow("local ids, unpaid")
             << false << 0.0
             << R"({"purchase_order_id":"<o>","supplier_id":"<s>","items":[{"product_id":"<pr>",)"
@@ -453,6 +456,51 @@ private slots:
         QCOMPARE(rows[3].status, QString("pending"));
         QVERIFY(f.ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/purchase/invoice/store")
                     .isEmpty());
+    }
+
+    // No more is paid than the invoice's grand total, counted in the base
+    // currency's units: above it the invoice is refused in the language in
+    // force, naming the total, and nothing is written or queued; up to it
+    // the amount is queued as paid.
+    void paidAmountIsBoundedByTheTotal_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("more than the total")
+            << "en" << 40.0 << "Paid amount cannot be more than the grand total (33.00)";
+        QTest::newRow("a cent more")
+            << "en" << 33.01 << "Paid amount cannot be more than the grand total (33.00)";
+        QTest::newRow("more, in Arabic")
+            << "ar" << 40.0
+            << QString::fromUtf8("لا يمكن أن يزيد المبلغ المدفوع عن الإجمالي النهائي (33.00)");
+        QTest::newRow("the total itself") << "en" << 33.0 << "";
+        QTest::newRow("less than a cent over") << "en" << 33.004 << "";
+        QTest::newRow("part of it") << "en" << 12.5 << "";
+    }
+    void paidAmountIsBoundedByTheTotal() {
+        QFETCH(QString, language);
+        QFETCH(double, paid);
+        QFETCH(QString, refusal);
+        Fixture f;
+        f.chart();
+        f.ctx.connectivitySource->goOffline();
+        const QString orderId =
+            f.order("approved", {{.quantity = 3, .price = 10, .tax = 3, .discount = 5}});
+        const QString before = f.state();
+        const QLocale previous;
+        QLocale::setDefault(QLocale(language == "ar" ? QLocale::Arabic : QLocale::English));
+        const QString refused = f.refusal(orderId, paid);
+        QLocale::setDefault(previous);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(refused, refusal);
+            QCOMPARE(f.state(), before);
+            return;
+        }
+        QCOMPARE(refused, QString("<no error>"));
+        const auto rows = f.queued();
+        QCOMPARE(rows.last().entityType, QString("purchase_invoice"));
+        QCOMPARE(QJsonDocument::fromJson(rows.last().payload.toUtf8())["paid_amount"].toDouble(),
+                 paid);
     }
 
     // The second of two invoices of one order is refused and writes nothing.

@@ -16,6 +16,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "purchase_records.h"
@@ -101,6 +102,7 @@ struct FormFixture {
         screen->show();
         if (id)
             loaded.wait(kTestWaitMs);
+        watchViewModels(screen.get());
         return screen;
     }
     // The item sheet opened over the form, as the Add Item button opens it.

@@ -16,6 +16,7 @@
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "purchase_records.h"
@@ -59,6 +60,7 @@ struct ScreensFixture {
         screen->resize(700, 700);
         screen->show();
         waitOrFail([&] { return screen->model()->status() == ListStatus::ready; });
+        watchViewModels(screen.get());
         return screen;
     }
     std::unique_ptr<PurchaseOrderDetailScreen> detail(const QString& id) {

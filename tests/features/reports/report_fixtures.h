@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -90,27 +92,38 @@ struct OrderSeed {
     double coupon = 0.0;
     QString method = QStringLiteral("cash");
     QString status = QStringLiteral("completed");
+    // What was paid at the till: a sale's whole amount when not given.
+    std::optional<double> paid{};
+    // A refund's row names its sale as "refund:" and the sale's id.
+    std::optional<QString> customer{};
 };
 
-inline void addOrder(AppDatabase& db, const OrderSeed& o) {
-    auto row =
-        OrdersCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), o.amount);
+inline QString addOrder(AppDatabase& db, const OrderSeed& o) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto row = OrdersCompanion::insert(id, o.amount);
     row.createdAt = o.createdAt;
     row.totalTax = o.tax;
     row.totalDiscount = o.discount;
     row.couponDiscount = o.coupon;
     row.paymentMethod = o.method;
     row.orderStatus = o.status;
+    row.paidAmount = o.paid.value_or(std::max(o.amount, 0.0));
+    row.customerId = o.customer;
     await(db.insert(db.orders(), row));
+    return id;
 }
 
 inline void addSalesReturn(AppDatabase& db, const QDateTime& date, double amount, double tax,
-                           const QString& status) {
+                           const QString& status,
+                           const QString& refundMethod = QStringLiteral("cash"),
+                           const std::optional<QString>& orderId = std::nullopt) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto row = SalesReturnsCompanion::insert(id, QStringLiteral("SR-") + id.left(6), date);
     row.status = status;
     row.totalAmount = amount;
     row.taxAmount = tax;
+    row.refundMethod = refundMethod;
+    row.orderId = orderId;
     await(db.insert(db.salesReturns(), row));
 }
 

@@ -2,7 +2,9 @@
 // fixture (period edges, signs, fallbacks to the stored balance, refunds,
 // returns, ageing buckets, the default account), with local time pinned.
 
+#include "core/data/sales_figures.h"
 #include "core/db/app_database.h"
+#include "core/utils/day_range.h"
 #include "features/reports/data/account_reports.h"
 #include "features/reports/data/aging_repository.h"
 #include "features/reports/data/daily_sales_repository.h"
@@ -536,20 +538,72 @@ private slots:
         double methods = 0.0;
         for (const PaymentMethodBreakdown& method : newest.paymentMethods)
             methods += method.total;
-        QCOMPARE(methods, 150.0);
+        QCOMPARE(methods, 120.0);
         QCOMPARE(newest.paymentMethods.size(), 2);
         const DailySalesEntry& oldest = data.entries[1];
         QCOMPARE(oldest.date, first);
-        QCOMPARE(oldest.orderCount, 2);
+        // The refund takes its amount back but is no order.
+        QCOMPARE(oldest.orderCount, 1);
         QCOMPARE(oldest.totalAmount, 50.0);
         QCOMPARE(oldest.totalTax, -4.5);
         QCOMPARE(oldest.paymentMethods.size(), 1);
         QCOMPARE(oldest.paymentMethods[0].method, QString("voucher_x"));
-        QCOMPARE(oldest.paymentMethods[0].count, 2);
+        QCOMPARE(oldest.paymentMethods[0].count, 1);
         QCOMPARE(oldest.paymentMethods[0].total, 50.0);
-        QCOMPARE(data.totalOrders, 4);
+        QCOMPARE(data.totalOrders, 3);
         QCOMPARE(data.totalAmount, 170.0);
-        QCOMPARE(data.averageOrder, 42.5);
+        QCOMPARE(data.averageOrder, 170.0 / 3);
+    }
+
+    // A day of four sales and a refund: a cash sale and a card sale paid in
+    // full, a sale on credit with nothing paid, one paid in part, a return
+    // of the cash sale paid back in cash, one of the card sale paid back to
+    // the bank, one put back on a customer's account, and a refund of 25 in
+    // cash. The lines hold each sale's paid part under its method and the
+    // unpaid parts under credit, each return off its method, and add up to
+    // the day; the day counts the four sales and no refund, as the
+    // dashboard's and the order list's today do.
+    void dailySalesLinesAddUpToTheDay() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QDate day(2025, 3, 10);
+        const QString cashSale = addOrder(db, {.createdAt = at(day, 9), .amount = 100.0});
+        const QString cardSale =
+            addOrder(db, {.createdAt = at(day, 10), .amount = 50.0, .method = "card"});
+        addOrder(db, {.createdAt = at(day, 11),
+                      .amount = 40.0,
+                      .paid = 0.0,
+                      .customer = QString("contact-huda")});
+        addOrder(db, {.createdAt = at(day, 12),
+                      .amount = 60.0,
+                      .paid = 20.0,
+                      .customer = QString("contact-omar")});
+        addOrder(db, {.createdAt = at(day, 13),
+                      .amount = -25.0,
+                      .status = "refunded",
+                      .paid = 0.0,
+                      .customer = "refund:" + cashSale});
+        addSalesReturn(db, at(day, 14), 30.0, 0.0, "approved", "cash", cashSale);
+        addSalesReturn(db, at(day, 15), 10.0, 0.0, "approved", "bank", cardSale);
+        addSalesReturn(db, at(day, 16), 5.0, 0.0, "approved", "receivable");
+        const DailySalesData data = await(DailySalesRepository(db).getDailySales(day, day));
+        QCOMPARE(data.entries.size(), 1);
+        const DailySalesEntry& entry = data.entries.first();
+        QCOMPARE(entry.orderCount, 4);
+        QCOMPARE(entry.totalAmount, 100.0 + 50 + 40 + 60 - 25 - 30 - 10 - 5);
+        QCOMPARE(entry.paymentMethods,
+                 (QList<PaymentMethodBreakdown>{{"card", 1, 50.0 - 10},
+                                                {"cash", 2, 100.0 + 20 - 25 - 30},
+                                                {"credit", 2, 40.0 + 40 - 5}}));
+        double lines = 0.0;
+        for (const PaymentMethodBreakdown& line : entry.paymentMethods)
+            lines += line.total;
+        QCOMPARE(lines, entry.totalAmount);
+        const salesFigures::SpanSales today = await(db.run([&day](Session& s) {
+            return salesFigures::spanSales(s, dayStartSeconds(day),
+                                           dayStartSeconds(day.addDays(1)));
+        }));
+        QCOMPARE(today, (salesFigures::SpanSales{.orders = 4, .sales = entry.totalAmount}));
     }
 
     void dailySalesWithoutOrders() {

@@ -24,9 +24,11 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -277,6 +279,44 @@ private slots:
         };
         QVERIFY(heading(1) & Qt::AlignLeading);
         QVERIFY(heading(2) & Qt::AlignTrailing);
+    }
+
+    // The trial balance's columns at a window's width, on the first visit
+    // and again once its figures are known: every column within the table's
+    // width (the name giving way), the name taking what is left; a table
+    // wider than its place shows its sideways bar inside its height.
+    void trialBalanceColumnsFitTheirWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("800") << 800;
+        QTest::newRow("500") << 500;
+        QTest::newRow("420") << 420;
+    }
+    void trialBalanceColumnsFitTheirWidth() {
+        QFETCH(int, width);
+        Fixture f;
+        const QString cash = addAccount(f.db(), {.code = "1100"});
+        addAccount(f.db(), {.code = "3100", .type = "equity", .nature = "credit", .opening = 40.0});
+        addVoucher(f.db(), cash, 1234567.5, 0.0, QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        for (const char* visit : {"first", "second"}) {
+            std::unique_ptr<QWidget> trial(
+                f.app.router().buildScreen(*matchLocation(locationFor("trial-balance"))));
+            trial->resize(width, 760);
+            trial->show();
+            QTRY_COMPARE(faceOf(trial.get()), Face::content);
+            auto* table = trial->findChild<ReportTable*>("trialBalanceTable");
+            QHeaderView* header = table->horizontalHeader();
+            const int room = table->viewport()->width();
+            QTRY_VERIFY2(header->length() <= room || table->horizontalScrollBar()->isVisible(),
+                         visit);
+            if (header->length() > room) {
+                const QRect bar = table->horizontalScrollBar()->geometry();
+                QVERIFY2(bar.bottom() < table->height(), visit);
+            } else {
+                QTRY_VERIFY2(header->length() == room, visit);
+                QVERIFY2(!table->horizontalScrollBar()->isVisible(), visit);
+            }
+        }
     }
 
     // Report figures read as every amount on screen: thousands grouped, the

@@ -281,7 +281,7 @@ private slots:
         Fixture f;
         f.serveJson("/report/sold-goods", R"({"data":[
             {"id":42,"product_id":7,"product_name":"Tea","customer_name":null,"source":"online",
-             "quantity":2,"price":3.5,"date":"2025-03-02 10:00","order_number":"ORD-1",
+             "quantity":2,"price":3.5,"unit":"Box","date":"2025-03-02 10:00","order_number":"ORD-1",
              "order_id":9,"order_status":"pending"},
             {"id":"a","order_status":"Pending"},
             {"id":"b"}]})");
@@ -293,9 +293,12 @@ private slots:
         QVERIFY(!first.customerName);
         QCOMPARE(first.source, std::optional<QString>("online"));
         QCOMPARE(first.date, QString("2025-03-02 10:00"));
+        QCOMPARE(first.unit, std::optional<QString>("Box"));
+        QVERIFY(!report.items.at(1).unit);
         QVERIFY(first.isPending());
         QCOMPARE(first.unreadable, QString());
-        QVERIFY(!report.items.at(1).isPending());
+        // A status word means the same in any case.
+        QVERIFY(report.items.at(1).isPending());
         QCOMPARE(report.items.at(2).orderStatus, QString("completed"));
         QVERIFY(!report.items.at(2).isPending());
     }
@@ -344,7 +347,7 @@ private slots:
         QVERIFY(report.items.at(0).isDraft());
         QCOMPARE(report.items.at(0).supplierName, std::optional<QString>("Acme"));
         QCOMPARE(report.items.at(0).purchaseOrderId, QString("5"));
-        QVERIFY(!report.items.at(1).isDraft());
+        QVERIFY(report.items.at(1).isDraft());
         QVERIFY(!report.items.at(2).isDraft());
         QCOMPARE(report.items.at(2).invoiceStatus, QString("approved"));
         QVERIFY(!report.items.at(2).supplierName);

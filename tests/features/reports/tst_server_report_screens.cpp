@@ -1,4 +1,5 @@
 #include "core/utils/clock.h"
+#include "core/utils/formatters.h"
 #include "features/reports/server/data/server_report_texts.h"
 #include "features/reports/server/ui/server_report_lines.h"
 #include "features/reports/server/ui/server_report_screen.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -250,6 +252,37 @@ private slots:
         const auto requests = f.env.server.requestsTo(apiRoot + "/report/inventory");
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.last().query.queryItemValue("status"), QString("low"));
+    }
+
+    // A sold line's moment and a purchased line's day read as every screen
+    // shows dates, the moment in local time; a sold line's quantity names
+    // its unit; a date the server sent in no known form stands as sent.
+    void linesReadTheirDatesAndUnitsAsTheApplicationWritesThem() {
+        Fixture f;
+        f.serve("sold-goods", R"({"data":[
+            {"id":"1","product_name":"Tea","quantity":2,"price":3.5,"unit":"Box",
+             "date":"2026-12-17T07:35:19.880Z","order_number":"ORD-1"},
+            {"id":"2","product_name":"Rice","quantity":1,"price":2,"date":"last week"}]})");
+        f.serve("purchased-goods", R"({"data":[
+            {"id":"7","product_name":"Oil","quantity":3,"unit_price":4,"date":"2026-12-17",
+             "invoice_number":"12"}]})");
+        const QDateTime moment(QDate(2026, 12, 17), QTime(7, 35, 19, 880), QTimeZone::utc());
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        const auto* lines = static_cast<const ServerReportLineModel*>(view->model());
+        QCOMPARE(lines->row(0).details.last(),
+                 "Order #ORD-1  •  " + Formatters::dateTime(moment.toLocalTime()));
+        QCOMPARE(lines->row(0).figures.first(), QString("× 2.0 Box"));
+        QVERIFY(lines->row(1).details.last().endsWith("  •  last week"));
+        QCOMPARE(lines->row(1).figures.first(), QString("× 1.0"));
+
+        screen = f.open("purchased-goods");
+        view = screen->findChild<QListView*>("reportLines");
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        lines = static_cast<const ServerReportLineModel*>(view->model());
+        QCOMPARE(lines->row(0).details.last(),
+                 "Invoice #12  •  " + Formatters::date(QDate(2026, 12, 17).startOfDay()));
     }
 
     // Quantities never in exponent form, amounts rounded as the money helper

@@ -291,6 +291,34 @@ private slots:
         QCOMPARE(stored.taxAmount, money::rounded(0.98 * kept));
     }
 
+    // A sale whose every line is back already opens a form that says so,
+    // its Save off; a fresh form asks for an item as before.
+    void aSaleWithNothingLeftSaysSo() {
+        Fixture f;
+        const QString chickpeas = f.product("Chickpeas", 6.5, 10, {}, 15);
+        order(f.db(), {.id = "o-1", .amount = 13, .paymentMethod = "cash"},
+              {{.productId = chickpeas, .productName = "Chickpeas", .quantity = 2, .price = 6.5}});
+        refund(f.db(), "o-1", {{.productId = chickpeas, .quantity = 2}});
+        std::unique_ptr<OrderListScreen> list(f.orders->makeOrderListScreen());
+        list->resize(800, 700);
+        list->show();
+        auto* orders = list->findChild<QListView*>("orderList");
+        QTRY_VERIFY(orders->model()->rowCount() > 0);
+        QSignalSpy pushed(&f.app.router(), &Router::pushed);
+        answerNextDialog("confirmButton");
+        list->confirmReturn(orders->model()->rowCount() - 1);
+        QTRY_COMPARE(pushed.size(), 1);
+        auto* screen = f.open(ReturnKind::sales);
+        QTRY_VERIFY(findVisible<QLabel>(screen, "noLines"));
+        QCOMPARE(findVisible<QLabel>(screen, "noLines")->text(),
+                 QString("Nothing is left to return on this sale"));
+        QCOMPARE(Fixture::lineCards(screen), 0);
+        QVERIFY(!screen->findChild<LButton*>("saveButton")->isEnabled());
+        delete screen;
+        auto* fresh = f.open(ReturnKind::sales);
+        QCOMPARE(findVisible<QLabel>(fresh, "noLines")->text(), QString("Add Item"));
+    }
+
     void theProductPickerReadsPagesAndSearches() {
         Fixture f;
         for (int i = 0; i < 25; ++i)

@@ -7,6 +7,7 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include "returns_fixture.h"
@@ -55,6 +56,7 @@ struct Fixture : ReturnsFixture {
         screen->resize(800, 700);
         screen->show();
         waitOrFail([&] { return screen->model().status() == ListStatus::ready; });
+        watchViewModels(screen.get());
         return screen;
     }
     QString salesReturn(const QString& productId, double quantity, double price,

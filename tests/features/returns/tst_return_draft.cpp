@@ -1,6 +1,8 @@
+#include "features/orders/data/order_repository.h"
 #include "features/returns/providers/return_draft.h"
 #include "support/test_main.h"
 
+#include "features/orders/order_records.h"
 #include "returns_fixture.h"
 
 #include <QSignalSpy>
@@ -126,6 +128,98 @@ private slots:
         purchase.open();
         QVERIFY(f.lines().items().isEmpty());
         purchase.close();
+    }
+
+    // A return begun from a sale stays its return whatever lines it holds:
+    // a product picked by hand is offered as the sale sold it, up to what is
+    // left of it less what the lines take, and is saved against the sale; a
+    // product the sale did not hold, or holds no more of, is refused. A
+    // return begun with no sale takes any product.
+    void aLineAddedByHandCountsAgainstTheSale_data() {
+        QTest::addColumn<bool>("fromSale");
+        QTest::addColumn<double>("returnedBefore");
+        QTest::addColumn<bool>("keepLoaded");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<double>("most"); // 0: refused
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the loaded lines removed") << true << 0.0 << false << "Tea" << 4.0 << "";
+        QTest::newRow("part returned before") << true << 1.0 << false << "Tea" << 3.0 << "";
+        QTest::newRow("the loaded lines take it all")
+            << true << 0.0 << true << "Tea" << 0.0
+            << "Cannot return more than was sold: 0 of Tea left to return";
+        QTest::newRow("returned in full: nothing loads")
+            << true << 4.0 << true << "Tea" << 0.0
+            << "Cannot return more than was sold: 0 of Tea left to return";
+        QTest::newRow("not on the sale") << true << 0.0 << false << "Coffee" << 0.0
+                                         << "Cannot return Coffee: it is not on this sale";
+        QTest::newRow("begun with no sale") << false << 4.0 << false << "Tea" << 0.0 << "";
+    }
+    void aLineAddedByHandCountsAgainstTheSale() {
+        QFETCH(bool, fromSale);
+        QFETCH(double, returnedBefore);
+        QFETCH(bool, keepLoaded);
+        QFETCH(QString, picked);
+        QFETCH(double, most);
+        QFETCH(QString, refusal);
+        QLocale::setDefault(QLocale(QLocale::English));
+        ReturnsFixture f;
+        const QString tea = f.product("Tea", 9.5);
+        const QString coffee = f.product("Coffee", 12);
+        // 4 teas at 7.475 and 0.35 of tax each: 29.90 before tax.
+        const QString sale = order_records::order(
+            f.db(), {.amount = 31.3},
+            {{.productId = tea, .quantity = 4, .price = 7.475, .purchasePrice = 4, .tax = 1.4}});
+        OrderRepository& orders = f.orders->repository();
+        if (returnedBefore > 0) {
+            SaleForReturn earlier = *await(orders.saleForReturn(sale));
+            earlier.lines.first().quantity = returnedBefore;
+            const QString id = await(f.repository().createSalesReturn(
+                {}, earlier.lines, {}, {}, "cash", QDateTime::currentDateTime(), sale));
+            await(f.repository().approveSalesReturn(id));
+        }
+        ReturnDraft& draft = f.returns->draft(ReturnKind::sales);
+        if (fromSale)
+            f.lines().loadSale(*await(orders.saleForReturn(sale)));
+        draft.open();
+        if (!keepLoaded)
+            while (!f.lines().items().isEmpty())
+                f.lines().removeItem(0);
+        QCOMPARE(draft.saleId(), fromSale ? std::optional(sale) : std::nullopt);
+
+        const ReturnDraft::SaleLineOffer offer =
+            draft.saleLineFor(picked == "Tea" ? tea : coffee, picked);
+        QCOMPARE(offer.refusal, refusal);
+        QCOMPARE(bool(offer.line), most > 0);
+        if (offer.line) {
+            QCOMPARE(*offer.line->most, most);
+            QCOMPARE(offer.line->quantity, 1.0);
+            QCOMPARE(offer.line->unitPrice, 7.475);
+            QCOMPARE(offer.line->purchasePrice, 4.0);
+            QCOMPARE(offer.line->orderId, std::optional(sale));
+            // More than is left takes what is left, its tax to the cent.
+            draft.addSaleLine(*offer.line, most + 1);
+            QCOMPARE(f.lines().items().last().quantity, most);
+            QCOMPARE(f.lines().items().last().tax, most * 0.35);
+        } else if (!fromSale) {
+            Product product;
+            product.id = tea;
+            product.name = "Tea";
+            f.lines().addItem(ReturnDraft::lineOf(ReturnKind::sales, product, 5, 7.475));
+        }
+        if (!refusal.isEmpty() || f.lines().items().isEmpty()) {
+            draft.close();
+            return;
+        }
+        QVERIFY(submitted(draft, false).kind == ActionOutcome::Kind::done);
+        const auto stored = await(f.db().run([](Session& s) {
+            return s.customSelect("SELECT r.order_id, SUM(i.quantity) AS quantity FROM "
+                                  "sales_returns r JOIN sales_return_items i ON "
+                                  "i.sales_return_id = r.id WHERE r.status = 'draft'");
+        }));
+        QCOMPARE(stored.first().textOrNull("order_id"),
+                 fromSale ? std::optional(sale) : std::nullopt);
+        QCOMPARE(stored.first().real("quantity"), fromSale ? most : 5.0);
+        draft.close();
     }
 
     // Two fast presses store one return; a refusal comes in its text form.

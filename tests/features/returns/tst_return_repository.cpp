@@ -619,6 +619,82 @@ private slots:
         QCOMPARE(await(f.repository.getSalesReturnById(draftReturn))->orderId, std::optional(sold));
     }
 
+    // A return begun from a sale belongs to it whatever its lines: lines
+    // added by hand count against what the sale has left, a product it did
+    // not sell is refused, nothing is stored on a refusal, and a return
+    // accepted keeps the sale's id and sends its server id. A return of no
+    // sale is free.
+    void aReturnBegunFromASaleStaysItsReturn_data() {
+        QTest::addColumn<bool>("ofTheSale");
+        QTest::addColumn<double>("returnedBefore");
+        QTest::addColumn<QString>("lines"); // "hand", "coffee" or "other sale"
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("returned in full, one more by hand")
+            << true << 4.0 << "hand" << 1.0
+            << "Cannot return more than was sold: 0 of Tea left to return";
+        QTest::newRow("more by hand than was sold")
+            << true << 0.0 << "hand" << 5.0
+            << "Cannot return more than was sold: 4 of Tea left to return";
+        QTest::newRow("what is left, by hand") << true << 1.0 << "hand" << 3.0 << "";
+        QTest::newRow("a product the sale did not sell")
+            << true << 0.0 << "coffee" << 1.0 << "Cannot return Coffee: it is not on this sale";
+        QTest::newRow("a line of another sale")
+            << true << 0.0 << "other sale" << 1.0
+            << "A sales return's lines must come from its own sale";
+        QTest::newRow("no sale: free") << false << 4.0 << "hand" << 5.0 << "";
+    }
+    void aReturnBegunFromASaleStaysItsReturn() {
+        QFETCH(bool, ofTheSale);
+        QFETCH(double, returnedBefore);
+        QFETCH(QString, lines);
+        QFETCH(double, quantity);
+        QFETCH(QString, refusal);
+        QLocale::setDefault(QLocale(QLocale::English));
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString tea = f.product(QString("50"), 100);
+        const QString coffee = f.product(QString("51"), 100, "Coffee");
+        const QString sold = f.sale(tea, 4);
+        await(f.ctx.db->run([sold](Session& s) {
+            s.customUpdate("UPDATE orders SET server_id = '700' WHERE id = ?", {sold}, {"orders"});
+        }));
+        if (returnedBefore > 0)
+            f.approve(ReturnKind::sales,
+                      f.create(ReturnKind::sales, f.linesOf(sold, returnedBefore)));
+        ReturnItemInput item = line(lines == "coffee" ? coffee : tea, quantity, 7.475);
+        if (lines == "coffee")
+            item.productName = "Coffee";
+        if (lines == "other sale")
+            item = f.linesOf(f.sale(tea, 2), quantity).first();
+        const qint64 returns = f.count("sales_returns");
+        const qint64 queued = f.queued().size();
+        const double stock = f.stockOf("products", tea);
+        QString id;
+        const QString error = errorText([&] {
+            id = await(
+                f.repository.createSalesReturn({}, {item}, {}, {}, "cash", returnDate,
+                                               ofTheSale ? std::optional(sold) : std::nullopt));
+            f.approve(ReturnKind::sales, id);
+        });
+        if (!refusal.isEmpty()) {
+            QCOMPARE(error, refusal);
+            QCOMPARE(f.count("sales_returns"), returns);
+            QCOMPARE(f.queued().size(), queued);
+            QCOMPARE(f.stockOf("products", tea), stock);
+            return;
+        }
+        QCOMPARE(error, QString("<no error>"));
+        QCOMPARE(f.stockOf("products", tea), stock + quantity);
+        QCOMPARE(await(f.repository.getSalesReturnById(id))->orderId,
+                 ofTheSale ? std::optional(sold) : std::nullopt);
+        QString created;
+        for (const SyncQueueData& row : f.queued())
+            if (row.entityId == id && row.operation == "create")
+                created = row.payload;
+        QCOMPARE(created.contains(R"("order_id":700)"), ofTheSale);
+    }
+
     // A service holds no stock: its return neither adds nor takes any, and
     // marks nothing changed. Goods beyond the quantity bound are refused
     // before anything is stored, as is a return that would leave the stock

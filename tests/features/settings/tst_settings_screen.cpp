@@ -260,8 +260,20 @@ private slots:
 
         state.setState({.isSyncing = false, .lastSyncAt = at});
         QVERIFY(!shown("syncSpinner"));
+        // Sync Now after that sync: while it runs, the row keeps the time
+        // the last one finished.
+        QStringList whileSyncing;
+        connect(&state, &SyncStateHolder::changed, this, [&](const SyncState& now) {
+            if (now.isSyncing)
+                whileSyncing << value("lastSyncRow");
+        });
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!env->server.requestsTo(api + "/profile").isEmpty(), kTestWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.state().isSyncing, kTestWaitMs);
+        QVERIFY(!whileSyncing.isEmpty());
+        for (const QString& shownThen : whileSyncing)
+            QCOMPARE(shownThen, QString("2025-03-05 09:07"));
+        disconnect(&state, &SyncStateHolder::changed, this, nullptr);
     }
 
     // A running sync's stage reads as words of the chosen language: a full

@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
 #include "support/fake_sync_server.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QListView>
@@ -107,6 +108,7 @@ struct OpenScreen {
                   .router = ctx.router()}) {
         screen.resize(700, 900);
         screen.show();
+        watchViewModels(&screen);
     }
     QLabel* badge() { return screen.findChild<QLabel*>("failedCountBadge"); }
     SyncLogModel& model(Tab tab) { return screen.model(tab); }

@@ -17,6 +17,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
+#include "support/model_watch.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -78,6 +79,7 @@ private slots:
         auto* screen = static_cast<StockListScreen*>(widget.get());
         screen->resize(800, 600);
         screen->show();
+        watchViewModels(screen);
         QTRY_COMPARE(screen->model().rowCount(), 3);
         const ShellColors& colors = ShellColors::current();
         const auto colourOf = [&](int row) {
@@ -124,6 +126,7 @@ private slots:
         std::unique_ptr<QWidget> widget(s.stock->makeStockScreen());
         auto* screen = static_cast<StockListScreen*>(widget.get());
         screen->show();
+        watchViewModels(screen);
         QTest::mouseClick(findVisible<QWidget>(screen, "searchToggle"), Qt::LeftButton);
         auto* search = findVisible<QLineEdit>(screen, "stockSearch");
         QVERIFY(search);
@@ -149,6 +152,7 @@ private slots:
         auto* screen = static_cast<StockListScreen*>(widget.get());
         screen->resize(700, 600);
         screen->show();
+        watchViewModels(screen);
         QTRY_COMPARE(screen->model().rowCount(), 1);
         const QModelIndex card = screen->model().index(0);
         QVERIFY(card.data(StockListModel::HasVariantsRole).toBool());
@@ -167,6 +171,7 @@ private slots:
         auto* screen = static_cast<StockListScreen*>(widget.get());
         screen->resize(700, 700);
         screen->show();
+        watchViewModels(screen);
         QTRY_COMPARE(screen->model().rowCount(), 1);
         QTRY_COMPARE(figure(screen, 1), QString("10"));
         screen->activate(0);
@@ -204,6 +209,7 @@ private slots:
         auto* screen = static_cast<OpeningInventoryScreen*>(widget.get());
         screen->resize(600, 700);
         screen->show();
+        watchViewModels(screen);
         QTRY_COMPARE(screen->model().rowCount(), 2);
         QVERIFY(!findVisible<QWidget>(screen, "saveBar"));
         // The field starts with the stored quantity, two decimals for a part.

@@ -7,6 +7,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -48,6 +49,7 @@ struct CountScreens : StockScreensFixture {
             static_cast<StockTakeCountScreen*>(stockTake->makeStockTakeCountScreen(id)));
         screen->resize(width, 700);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
     StockTakeItem line(const QString& id, const QString& name) {
@@ -184,6 +186,43 @@ private slots:
         QCOMPARE(field->text(), QString("012"));
         QCOMPARE(s.line(id, "Bolts").variance, 7.0);
         Q_UNUSED(lineId);
+    }
+
+    // A count typed digit by digit, then stepped by +1, on a take the server
+    // holds queues one change, carrying the count that stands.
+    void oneCountQueuesOneChange() {
+        CountScreens s;
+        s.add("Bolts", 5, {.serverId = QString("42")});
+        const QString id = s.start();
+        StockTakesCompanion held;
+        held.serverId = QString("900");
+        await(s.db().update(s.db().stockTakes(), held, "id = ?", {id}));
+        const auto counts = [&s] {
+            return await(s.db().run([](Session& session) {
+                QStringList payloads;
+                for (const ResultRow& row :
+                     session.customSelect("SELECT payload FROM sync_queue WHERE entity_type = "
+                                          "'stock_take_count'"))
+                    payloads << row.text("payload");
+                return payloads;
+            }));
+        };
+        auto screen = s.open(id);
+        QTRY_COMPARE(screen->model().rowCount(), 1);
+        QListView* view = screen->view();
+        const auto parts = StockTakeCountDelegate::partsOf(
+            view->visualRect(screen->model().index(0)), view->layoutDirection());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, parts.field.center());
+        auto* field = view->findChild<QLineEdit*>("countField");
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClicks(field, "1");
+        QTest::keyClicks(field, "2");
+        QTRY_COMPARE(s.line(id, "Bolts").countedQuantity, 12.0);
+        press(*screen, 0, true);
+        QTRY_COMPARE(s.line(id, "Bolts").countedQuantity, 13.0);
+        QCOMPARE(counts(), QStringList{R"({"stock_take_id":900,"product_id":42,)"
+                                       R"("physical_quantity":13.0})"});
     }
 
     void aFailedWriteIsShown() {

@@ -5,6 +5,7 @@
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/status_pill.h"
 #include "support/catalogue_records.h"
+#include "support/model_watch.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -42,6 +43,7 @@ struct ReportFixture : StockScreensFixture {
             static_cast<StockTakeReportScreen*>(stockTake->makeStockTakeReportScreen(id)));
         screen->resize(width, 800);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
 };

@@ -7,6 +7,7 @@
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -269,8 +270,9 @@ private slots:
         QCOMPARE(f.queued().size(), 1);
     }
 
-    // Once the server holds the take each count is queued on its own, the
-    // variant named only when the server holds it too.
+    // Once the server holds the take each line's count is queued, one change
+    // for the count that stands, the variant named only when the server
+    // holds it too.
     void countsAreQueuedOnlyWithAServerId() {
         TakeFixture f;
         const QString bolts = f.add("Bolts", 5, {.serverId = QString("42")});
@@ -287,20 +289,98 @@ private slots:
         await(f.takes.updateItemCount(f.line(id, "Shirt - Small").id, 4));
         await(f.takes.updateItemCount("no such line", 4));
         const auto rows = f.queued();
-        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].entityType, QString("stock_take_count"));
         QCOMPARE(rows[0].entityId, f.line(id, "Bolts").id);
         QCOMPARE(rows[0].endpoint, QString("/stock-take/count"));
         QCOMPARE(rows[0].operation, QString("update"));
         QCOMPARE(rows[0].payload,
-                 QString(R"({"stock_take_id":900,"product_id":42,"physical_quantity":1.0})"));
-        QCOMPARE(rows[1].payload,
                  QString(R"({"stock_take_id":900,"product_id":42,"physical_quantity":2.0})"));
-        QCOMPARE(rows[2].payload, QString(R"({"stock_take_id":900,"product_id":"S-1",)"
+        QCOMPARE(rows[1].payload, QString(R"({"stock_take_id":900,"product_id":"S-1",)"
                                           R"("variant_id":77,"physical_quantity":3.0})"));
-        QCOMPARE(rows[3].payload,
+        QCOMPARE(rows[2].payload,
                  QString(R"({"stock_take_id":900,"product_id":"S-1","physical_quantity":4.0})"));
         Q_UNUSED(bolts);
+    }
+
+    // A count written while the line's last count change waits takes its
+    // place under a new key; one being sent, refused or sent already is
+    // left as it is, and the new count follows it.
+    void aNewCountTakesTheWaitingChangesPlace_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("waiting") << "pending" << 1;
+        QTest::newRow("waiting after a failed try") << "pending, tried" << 1;
+        QTest::newRow("being sent") << "in_progress" << 2;
+        QTest::newRow("refused") << "failed" << 2;
+        QTest::newRow("sent") << "completed" << 2;
+    }
+    void aNewCountTakesTheWaitingChangesPlace() {
+        QFETCH(QString, earlier);
+        QFETCH(int, changes);
+        TakeFixture f;
+        f.add("Bolts", 5, {.serverId = QString("42")});
+        const QString id = f.start();
+        f.setServerId(id, "900");
+        f.clearQueue();
+        const QString bolts = f.line(id, "Bolts").id;
+        await(f.takes.updateItemCount(bolts, 1));
+        const SyncQueueData first = f.queued().first();
+        SyncQueueCompanion state;
+        state.status = earlier.section(',', 0, 0);
+        if (earlier.endsWith("tried")) {
+            state.retryCount = 2;
+            state.errorMessage = QString("timed out");
+        }
+        await(f.db.update(f.db.syncQueue(), state, "id = ?", {first.id}));
+        await(f.takes.updateItemCount(bolts, 12));
+
+        const auto rows = f.queued();
+        QCOMPARE(rows.size(), changes);
+        const SyncQueueData& last = rows.last();
+        QCOMPARE(last.payload,
+                 QString(R"({"stock_take_id":900,"product_id":42,"physical_quantity":12.0})"));
+        QCOMPARE(last.status, QString("pending"));
+        QVERIFY(last.idempotencyKey != first.idempotencyKey);
+        if (changes == 1) {
+            QCOMPARE(last.id, first.id);
+            QCOMPARE(last.retryCount, qint64(0));
+            QCOMPARE(last.errorMessage, std::nullopt);
+        } else {
+            QCOMPARE(rows.first().payload, first.payload);
+            QCOMPARE(rows.first().idempotencyKey, first.idempotencyKey);
+        }
+    }
+
+    // Counted by typing 1 and 2 and then by +1, a line reaches the server
+    // (the fake tenant server on loopback, through the push) as one count,
+    // the one that stands; a count after that one was sent goes on its own.
+    void oneCountReachesTheServerOnce() {
+        SyncTestContext ctx;
+        ctx.signIn();
+        StockTakeRepository takes(*ctx.db, *ctx.queue);
+        product(*ctx.db, {.name = "Bolts", .serverId = QString("42"), .quantity = 5});
+        const QString id = await(takes.create(
+            {.date = QDateTime::currentDateTime(), .reference = "ST-0001", .scopeType = "full"}));
+        StockTakesCompanion held;
+        held.serverId = QString("900");
+        await(ctx.db->update(ctx.db->stockTakes(), held, "id = ?", {id}));
+        await(ctx.db->remove(ctx.db->syncQueue(), "1 = 1"));
+        const QString line = await(takes.getItems(id)).first().id;
+        const auto counts = [&] {
+            QList<double> sent;
+            for (const RecordedRequest& r :
+                 ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/stock-take/count"))
+                sent << QJsonDocument::fromJson(r.body)["physical_quantity"].toDouble();
+            return sent;
+        };
+        for (double typed : {1.0, 12.0, 13.0})
+            await(takes.updateItemCount(line, typed));
+        await(ctx.engine().pushPending());
+        QCOMPARE(counts(), QList<double>{13.0});
+        await(takes.updateItemCount(line, 14));
+        await(ctx.engine().pushPending());
+        QCOMPARE(counts(), (QList<double>{13.0, 14.0}));
     }
 
     void statusChangesAreRefusedByStatus_data() {

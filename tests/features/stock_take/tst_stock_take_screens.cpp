@@ -11,6 +11,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/stock_screens_fixture.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ struct TakeScreens : StockScreensFixture {
         std::unique_ptr<S> screen(static_cast<S*>(widget));
         screen->resize(800, 900);
         screen->show();
+        watchViewModels(screen.get());
         return screen;
     }
 };

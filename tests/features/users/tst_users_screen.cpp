@@ -18,6 +18,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/db_test_support.h"
+#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -101,6 +102,7 @@ class TestUsersScreen : public QObject {
         root->resize(900, 760);
         root->show();
         fixture->router().go("/users");
+        watchViewModels(screen());
         return screen();
     }
     UsersScreen* screen() const {

@@ -88,7 +88,11 @@ CreatePayload createPayload(Session& s, const QString& type, const QDateTime& da
         }
         lines.append(JsonValue(std::move(line)));
     }
-    if (type == QLatin1String("JV")) {
+    // A journal entry, and any voucher of more than two lines (a purchase
+    // invoice's inventory and VAT input against payables), goes with its
+    // lines: "amount", "account_id" and "contra_account_id" name only two
+    // accounts, and the server would post the whole amount to the first.
+    if (type == QLatin1String("JV") || items.size() > 2) {
         p.insert(QStringLiteral("items"), JsonValue(std::move(lines)));
         return result;
     }
@@ -115,8 +119,7 @@ const ChangeRoute createRoute{.operation = QStringLiteral("create"),
 // which the push replaces after the creation has reached the server.
 QString actionPath(const QString& id, const std::optional<QString>& serverId,
                    const QString& action) {
-    return collection + QLatin1Char('/') + Endpoints::pathSegment(serverId.value_or(id)) +
-           QLatin1Char('/') + action;
+    return Endpoints::requiredPath({u"vouchers", serverId.value_or(id), action});
 }
 
 // Queues an approval or a reversal in the transaction that made it, to be
@@ -489,8 +492,7 @@ void VoucherRepository::removeDraftIn(Session& s, const Voucher& voucher) {
     if (!voucher.serverId)
         return;
     const ChangeRoute route{.operation = QStringLiteral("delete"),
-                            .endpoint = collection + QLatin1Char('/') +
-                                        Endpoints::pathSegment(*voucher.serverId),
+                            .endpoint = Endpoints::requiredPath({u"vouchers", *voucher.serverId}),
                             .method = QStringLiteral("DELETE")};
     queueChange(s, entityType, id, route, JsonObject{{"server_id", *voucher.serverId}});
 }
@@ -517,13 +519,35 @@ QCoro::Task<QList<VoucherItem>> VoucherRepository::getVoucherItems(QString id) {
     return m_db.run([id](Session& s) { return itemsOf(s, id); });
 }
 
+namespace {
+
+std::optional<VoucherWithItems> voucherWithItems(Session& s, const QString& id) {
+    auto voucher = voucherById(s, id);
+    if (!voucher)
+        return std::nullopt;
+    VoucherWithItems read{*voucher, itemsOf(s, id)};
+    for (const ResultRow& row : s.customSelect(
+             QStringLiteral("SELECT id, name, name_ar FROM accounts WHERE id IN "
+                            "(SELECT account_id FROM voucher_items WHERE voucher_id = ?)"),
+             {id}))
+        read.accounts.insert(
+            row.text(QStringLiteral("id")),
+            {row.text(QStringLiteral("name")), row.textOrNull(QStringLiteral("name_ar"))});
+    return read;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<VoucherWithItems>> VoucherRepository::getVoucherWithItems(QString id) {
-    return m_db.run([id](Session& s) -> std::optional<VoucherWithItems> {
-        auto voucher = voucherById(s, id);
-        if (!voucher)
-            return std::nullopt;
-        return VoucherWithItems{*voucher, itemsOf(s, id)};
-    });
+    return m_db.run([id](Session& s) { return voucherWithItems(s, id); });
+}
+
+std::unique_ptr<Watch<std::optional<VoucherWithItems>>>
+VoucherRepository::watchVoucherWithItems(QString id) {
+    return m_db.watch<std::optional<VoucherWithItems>>(
+        {Voucher::table().actualTableName(), VoucherItem::table().actualTableName(),
+         Account::table().actualTableName()},
+        [id](Session& s) { return voucherWithItems(s, id); });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "features/accounting/data/voucher_type.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <qcoro/qcorotask.h>
 
@@ -39,10 +40,16 @@ struct VoucherItemInput {
     std::optional<QString> costCenterId{};
 };
 
-// A voucher and its lines in table order.
+// A voucher and its lines in table order, with the English and Arabic
+// names of the accounts its lines name that are known here, by account id.
 struct VoucherWithItems {
+    struct AccountNames {
+        QString name;
+        std::optional<QString> nameAr;
+    };
     Voucher voucher;
     QList<VoucherItem> items;
+    QHash<QString, AccountNames> accounts{};
 };
 
 // A voucher operation refused before anything was written; screens show
@@ -132,7 +139,9 @@ public:
     // id. Throws VoucherValidationException, VoucherUnbalancedException or
     // GoneRecordError (an account or contact the server deleted) before
     // writing anything. A failed send leaves the creation to the push:
-    // the voucher is saved.
+    // the voucher is saved. A journal entry, or a voucher of more than two
+    // lines, is sent with its lines ("items"); one of two lines as its
+    // amount and its two accounts.
     QCoro::Task<QString> create(std::optional<QString> description, QList<VoucherItemInput> items,
                                 QString type, QDateTime voucherDate,
                                 std::optional<QString> contactId = {});
@@ -182,6 +191,10 @@ public:
     QCoro::Task<std::optional<Voucher>> getById(QString id);
     QCoro::Task<QList<VoucherItem>> getVoucherItems(QString id);
     QCoro::Task<std::optional<VoucherWithItems>> getVoucherWithItems(QString id);
+    // The same, read again after every write to vouchers, their lines or the
+    // accounts: a page that follows its voucher (its number once the server
+    // gives it, its status).
+    std::unique_ptr<Watch<std::optional<VoucherWithItems>>> watchVoucherWithItems(QString id);
     // Vouchers newest first; a status keeps that status alone, and each
     // non-empty text filters: type by equality, `search` by containment in
     // the number, letter case ignored.

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -96,7 +97,17 @@ void LoginScreen::buildFields(QVBoxLayout* column) {
     // A host name reads left to right in either language.
     m_domain->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_domain->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_domain->setSuffixText(QStringLiteral(".") + m_services.serviceDomain);
+    // The service domain completes a store's name alone: the suffix shows
+    // only while the sign-in would add it.
+    const auto showSuffix = [this](const QString& text) {
+        const QString typed = text.trimmed().toLower();
+        m_domain->setSuffixText(AuthRepository::normalizeDomain(typed, m_services.serviceDomain) ==
+                                        typed
+                                    ? QString()
+                                    : QStringLiteral(".") + m_services.serviceDomain);
+    };
+    showSuffix(QString());
+    connect(m_domain->lineEdit(), &QLineEdit::textChanged, m_domain, showSuffix);
     m_domain->setValidator([this](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
             return AuthTexts::forLanguage(chosenArabic() ? "ar" : "en").tenantDomainRequired;

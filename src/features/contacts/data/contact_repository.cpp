@@ -22,8 +22,7 @@ std::optional<Contact> contactById(Session& session, const QString& id) {
 // "/contacts/<id>": the server id once known, else the local id, which the
 // push replaces after the creation has reached the server.
 QString recordPath(const Contact& contact) {
-    return contactsCollection + QLatin1Char('/') +
-           Endpoints::pathSegment(contact.serverId.value_or(contact.id));
+    return Endpoints::requiredPath({u"contacts", contact.serverId.value_or(contact.id)});
 }
 
 JsonObject createPayload(const ContactInput& c) {

@@ -14,11 +14,28 @@ using namespace statement_json;
 
 namespace {
 
-// The contact's lines: those of its vouchers that stand in the accounts.
+// The contact's lines: those of its vouchers that stand in the accounts, on
+// the accounts that hold what a party owes or is owed (receivables and
+// payables, by role or sub-type). A receipt's other side, the cash it came
+// into, is no line of the contact's: each voucher shows once, by what it
+// moved on the contact's account.
 QString linesFrom() {
     return QStringLiteral("FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
-                          "WHERE v.contact_id = ?1 AND v.status IN (") +
+                          "WHERE v.contact_id = ?1 AND i.account_id IN (SELECT id FROM "
+                          "accounts WHERE default_for IN ('accounts_receivable', "
+                          "'accounts_payable') OR sub_type IN ('asset_receivable', "
+                          "'liability_payable')) AND v.status IN (") +
            countedVoucherStatuses + QLatin1Char(')');
+}
+
+// How the contact's statement counts: a supplier's (one that is no
+// customer) rises with credits, what is owed to it, as the server's does.
+StatementCounting countingOf(Session& session, const QString& contactId) {
+    const bool supplierOnly =
+        sqlToInteger(session.scalar(QStringLiteral("SELECT COUNT(*) FROM contacts WHERE id = ?1 "
+                                                   "AND is_supplier = 1 AND is_customer = 0"),
+                                    {contactId})) > 0;
+    return StatementCounting::inBase(session, supplierOnly);
 }
 
 StatementEntry serverEntry(const JsonValue& line) {
@@ -46,12 +63,12 @@ QList<StatementEntry> ContactStatementRepository::selectStatement(Session& sessi
                        "i.debit AS debit, i.credit AS credit ") +
         linesFrom();
     return selectStatementLines(session, sql, {contactId}, from, to,
-                                StatementCounting::inBase(session));
+                                countingOf(session, contactId));
 }
 
 ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session,
                                                                 const QString& contactId) {
-    const StatementCounting counting = StatementCounting::inBase(session);
+    const StatementCounting counting = countingOf(session, contactId);
     const StatementSums sums =
         selectStatementSums(session, linesFrom(), {contactId}, {}, {}, counting);
     return ContactBalanceSummary{
@@ -83,6 +100,20 @@ ContactStatementRepository::getStatement(QString contactId, std::optional<QDate>
 
 QCoro::Task<ContactBalanceSummary> ContactStatementRepository::getBalance(QString contactId) {
     return m_db.run([contactId](Session& s) { return selectBalance(s, contactId); });
+}
+
+std::unique_ptr<Watch<QString>> ContactStatementRepository::watchMoney(QString contactId) {
+    return m_db.watch<QString>(
+        {QStringLiteral("vouchers"), QStringLiteral("voucher_items"), QStringLiteral("contacts")},
+        [contactId](Session& s) {
+            return sqlToText(s.scalar(
+                QStringLiteral(
+                    "SELECT COALESCE((SELECT balance FROM contacts WHERE id = ?1), '') || ':' || "
+                    "COALESCE((SELECT group_concat(id || '/' || voucher_number || '/' || "
+                    "status || '/' || COALESCE(server_id, '') || '/' || total_amount, ',') "
+                    "FROM vouchers WHERE contact_id = ?1), '')"),
+                {contactId}));
+        });
 }
 
 QCoro::Task<int> ContactStatementRepository::moneyPlaces() {

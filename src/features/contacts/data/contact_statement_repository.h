@@ -52,6 +52,11 @@ public:
     // Debits minus credits of the same lines, every date, in whole units of
     // the base currency.
     QCoro::Task<ContactBalanceSummary> getBalance(QString contactId);
+    // A digest of the contact's vouchers (each one's id, number, status and
+    // server id) and its stored balance, read again after every write to
+    // vouchers, their lines or contacts: it changes when anything the page
+    // shows of the contact's money does.
+    std::unique_ptr<Watch<QString>> watchMoney(QString contactId);
     // GET "/contacts/<server id, else local id>/statement"; every failure of
     // the request or of the answer's shape reaches the caller.
     QCoro::Task<ContactStatementResult> getStatementFromApi(QString contactId,

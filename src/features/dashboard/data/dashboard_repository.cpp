@@ -46,13 +46,14 @@ DaySeries daySeries(Session& s, const QDate& first, int days) {
     for (int d = 0; d < days; ++d)
         bounds << dayStartSeconds(first.addDays(d + 1));
     const QString end = QStringLiteral("?%1").arg(days + 1);
-    for (const ResultRow& row : s.customSelect(
-             QStringLiteral("SELECT %1 AS d, COUNT(*) AS n, "
-                            "TOTAL(order_amount) AS total FROM orders "
-                            "WHERE created_at >= ?1 AND created_at < %2 AND %3 "
-                            "GROUP BY d")
-                 .arg(dayOf(QStringLiteral("created_at")), end, salesFigures::countedOrders),
-             bounds)) {
+    for (const ResultRow& row :
+         s.customSelect(QStringLiteral("SELECT %1 AS d, %4 AS n, "
+                                       "TOTAL(order_amount) AS total FROM orders "
+                                       "WHERE created_at >= ?1 AND created_at < %2 AND %3 "
+                                       "GROUP BY d")
+                            .arg(dayOf(QStringLiteral("created_at")), end,
+                                 salesFigures::countedOrders, salesFigures::orderCount),
+                        bounds)) {
         const qint64 d = row.integer(QStringLiteral("d"));
         series.sales[d] += row.real(QStringLiteral("total"));
         series.orders[d] = double(row.integer(QStringLiteral("n")));

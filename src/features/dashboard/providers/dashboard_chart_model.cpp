@@ -3,6 +3,7 @@
 #include "core/data/document_numbers.h"
 #include "core/utils/formatters.h"
 #include "features/dashboard/data/dashboard_repository.h"
+#include "features/orders/data/order_status.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,16 +95,11 @@ QList<QPointF> monotoneCurve(const QList<QPointF>& points, int steps) {
     return curve;
 }
 
-QString hourLabel(int x) {
+QString hourLabel(int x, const QString& morning, const QString& evening) {
     if (x < 0 || x > 23 || x % 3 != 0)
         return {};
-    if (x == 0)
-        return QStringLiteral("12am");
-    if (x < 12)
-        return QStringLiteral("%1am").arg(x);
-    if (x == 12)
-        return QStringLiteral("12pm");
-    return QStringLiteral("%1pm").arg(x - 12);
+    const int hour = x % 12 == 0 ? 12 : x % 12;
+    return (x < 12 ? morning : evening).arg(hour);
 }
 
 std::optional<TotalPill> totalPill(double current, double previous) {
@@ -153,16 +149,10 @@ Hue lowStockHue(double quantity) {
 }
 
 std::optional<Hue> statusHue(const QString& status) {
-    const QString s = status.toLower();
-    if (s == u"completed" || s == u"delivered")
-        return Hue::green;
-    if (s == u"pending")
-        return Hue::amber;
-    if (s == u"cancelled" || s == u"refunded")
-        return Hue::red;
-    if (s == u"processing")
-        return Hue::blue;
-    if (s == u"draft")
+    const std::optional<OrderStatus> known = orderStatusOf(status);
+    if (known && *known != OrderStatus::confirmed)
+        return statusRow(*known).hue;
+    if (status.compare(u"draft", Qt::CaseInsensitive) == 0)
         return Hue::slate;
     return std::nullopt;
 }

@@ -34,8 +34,9 @@ bool hasSales(const QList<QPointF>& spots);
 // is cut into `steps` pieces; the points themselves are on it.
 QList<QPointF> monotoneCurve(const QList<QPointF>& points, int steps);
 
-// The hour axis: every third hour, "12am", "3am" … "9pm"; blank otherwise.
-QString hourLabel(int x);
+// The hour axis: every third hour on a twelve-hour clock, "%1" of `morning`
+// or `evening` the hour ("%1am": "12am", "3am" … "9pm"); blank otherwise.
+QString hourLabel(int x, const QString& morning, const QString& evening);
 
 // The total under the chart: none when neither period sold; the change
 // against the previous period only when that one sold.
@@ -65,12 +66,11 @@ Hue expiryHue(int days);
 Hue lowStockHue(double quantity);
 
 // A status's hue in the status chart and the recent orders (read in lower
-// case): completed and delivered green, pending amber, cancelled and refunded
-// red, processing blue, draft slate; none for any other (the chart draws it in
-// the primary colour, the recent orders muted). These are the dashboard's own
-// colours, not OrderStatus's table: its chart and recent orders draw a refund
-// red beside the cancellations and a confirmed order in the primary colour,
-// where the order pages draw them amber and blue.
+// case): the hue of OrderStatus's table, as the order pages draw it, with two
+// of the dashboard's own: a draft slate, and a confirmed order (blue in the
+// table, as processing is) with none, so the chart draws it in the primary
+// colour apart from the orders being processed; none for any other text (the
+// chart draws it in the primary colour, the recent orders muted).
 std::optional<Hue> statusHue(const QString& status);
 
 // "#" and the first 8 characters of an order's id.

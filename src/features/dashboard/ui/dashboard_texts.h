@@ -40,6 +40,9 @@ struct DashboardTexts {
     QString friday;
     QString saturday;
     QString sunday;
+    // The day chart's hours, "%1" the hour on a twelve-hour clock: "9am", "9pm".
+    QString hourMorning;
+    QString hourEvening;
     // The order status and top products charts.
     QString orderStatus;
     QString orders;

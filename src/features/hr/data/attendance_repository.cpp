@@ -1,5 +1,6 @@
 #include "features/hr/data/attendance_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
 
@@ -131,7 +132,7 @@ QString AttendanceRepository::record(Session& s, const AttendanceEntry& entry,
     const QString target = existing->serverId.value_or(existing->id);
     queueChange(s, AttendanceRepository::entityType, existing->id,
                 {.operation = QStringLiteral("update"),
-                 .endpoint = QStringLiteral("/hr/attendance/store/") + target,
+                 .endpoint = Endpoints::requiredPath({u"hr", u"attendance", u"store", target}),
                  .method = QStringLiteral("PUT")},
                 JsonObject{{"id", target},
                            {"admin_id", employee},

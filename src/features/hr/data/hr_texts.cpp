@@ -99,6 +99,8 @@ const HrTexts& HrTexts::english() {
         .absentDeductionLine = "Absent Deduction (%1 x %2)",
         .attendanceSummary = "Attendance Summary",
         .dailyRate = "Daily Rate",
+        .months = {"January", "February", "March", "April", "May", "June", "July", "August",
+                   "September", "October", "November", "December"},
     };
     return texts;
 }
@@ -197,6 +199,12 @@ const HrTexts& HrTexts::arabic() {
         .absentDeductionLine = QString::fromUtf8("خصم الغياب (%1 x %2)"),
         .attendanceSummary = QString::fromUtf8("ملخص الحضور"),
         .dailyRate = QString::fromUtf8("الأجر اليومي"),
+        .months = {QString::fromUtf8("يناير"), QString::fromUtf8("فبراير"),
+                   QString::fromUtf8("مارس"), QString::fromUtf8("أبريل"), QString::fromUtf8("مايو"),
+                   QString::fromUtf8("يونيو"), QString::fromUtf8("يوليو"),
+                   QString::fromUtf8("أغسطس"), QString::fromUtf8("سبتمبر"),
+                   QString::fromUtf8("أكتوبر"), QString::fromUtf8("نوفمبر"),
+                   QString::fromUtf8("ديسمبر")},
     };
     return texts;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 // The English and Arabic texts of the HR hub, attendance, salary
 // configurations, payroll runs and payslips.
 struct HrTexts {
@@ -105,6 +107,9 @@ struct HrTexts {
     QString absentDeductionLine;
     QString attendanceSummary;
     QString dailyRate;
+    // The names of the months, January first: a payroll's period and the
+    // month the generate dialog offers.
+    std::array<QString, 12> months;
 
     // The label of a stored payment frequency: one not offered reads "Monthly".
     QString frequencyLabel(const QString& frequency) const;

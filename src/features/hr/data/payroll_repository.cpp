@@ -1,5 +1,6 @@
 #include "features/hr/data/payroll_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
 #include "core/l10n/reading_name.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> PayrollRepository::approve(QString payrollId) {
         const QString key = run->serverId.value_or(payrollId);
         queueChange(
             s, runEntity, payrollId,
-            payrollUpdate(QStringLiteral("/hr/payroll/list/") + key + QStringLiteral("/approve")),
+            payrollUpdate(Endpoints::requiredPath({u"hr", u"payroll", u"list", key, u"approve"})),
             JsonObject{{"id", key}, {"status", statusWire(PayrollStatus::approved)}});
     });
 }
@@ -159,7 +160,8 @@ QCoro::Task<void> PayrollRepository::markItemPaid(QString itemId) {
         // The item's server id comes with a pull of its run; until then the
         // push holds this change.
         const QString key = item->serverId.value_or(itemId);
-        queueChange(s, itemEntity, itemId, payrollUpdate(QStringLiteral("/hr/payroll/pay/") + key),
+        queueChange(s, itemEntity, itemId,
+                    payrollUpdate(Endpoints::requiredPath({u"hr", u"payroll", u"pay", key})),
                     JsonObject{{"id", key}, {"status", statusWire(PayrollItemStatus::paid)}});
     });
 }
@@ -183,7 +185,7 @@ QCoro::Task<void> PayrollRepository::markAllPaid(QString payrollId) {
         const QString key = run->serverId.value_or(payrollId);
         queueChange(
             s, runEntity, payrollId,
-            payrollUpdate(QStringLiteral("/hr/payroll/pay/") + key + QStringLiteral("/all")),
+            payrollUpdate(Endpoints::requiredPath({u"hr", u"payroll", u"pay", key, u"all"})),
             JsonObject{{"id", key}, {"status", statusWire(PayrollStatus::paid)}});
     });
 }

@@ -1,5 +1,6 @@
 #include "features/hr/data/salary_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/data/figure_bounds.h"
 #include "core/data/repository_support.h"
 #include "core/db/result_row.h"
@@ -20,7 +21,7 @@ const ChangeRoute salaryCreate{.operation = QStringLiteral("create"),
 
 ChangeRoute salaryRoute(const QString& operation, const QString& method, const QString& target) {
     return {.operation = operation,
-            .endpoint = QStringLiteral("/hr/salary/store/") + target,
+            .endpoint = Endpoints::requiredPath({u"hr", u"salary", u"store", target}),
             .method = method};
 }
 

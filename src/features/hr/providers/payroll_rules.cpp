@@ -2,17 +2,13 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
-
-#include <QLocale>
+#include "features/hr/data/hr_texts.h"
 
 namespace payroll_rules {
 
 QStringList monthNames() {
-    const QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
-    QStringList names;
-    for (int month = 1; month <= 12; ++month)
-        names << arabic.standaloneMonthName(month, QLocale::LongFormat);
-    return names;
+    const auto& months = HrTexts::current().months;
+    return QStringList(months.cbegin(), months.cend());
 }
 
 QString periodText(int month, int year) {

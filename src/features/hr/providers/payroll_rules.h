@@ -8,10 +8,10 @@
 // What the payroll screens show and offer, without widgets.
 namespace payroll_rules {
 
-// The month's full Arabic name (in both languages) and the year in decimal
-// digits: "مارس 2025".
+// The month's full name in the reading language and the year in decimal
+// digits: "March 2025", "مارس 2025".
 QString periodText(int month, int year);
-// The Arabic names of the months, January first.
+// The names of the months in the reading language, January first.
 QStringList monthNames();
 // The years the generate dialog offers: two before `year` to two after.
 QList<int> yearChoices(int year);

@@ -1,5 +1,6 @@
 #include "features/orders/data/order_repository.h"
 
+#include "core/api/endpoints.h"
 #include "core/data/repository_support.h"
 #include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString orderEntity = QStringLiteral("order");
-const QString orderDetailsEndpoint = QStringLiteral("/order/details/");
 const QString refundCustomerPrefix = QStringLiteral("refund:");
 
 // Newest first; orders made in the same second keep the order of the index on
@@ -152,10 +152,12 @@ std::optional<QList<qint64>> ordersWithIdsLike(Session& s, const QString& patter
 }
 
 const QString refundEntity = QStringLiteral("refund");
+// A refund changes its sale: it goes with the sale's other later changes
+// (its status changes), in the order they were made.
 const ChangeRoute refundRoute{.operation = QStringLiteral("create"),
                               .endpoint = QStringLiteral("/order/refund"),
                               .method = QStringLiteral("POST"),
-                              .priority = 0};
+                              .priority = 1};
 
 // Quantities are sums of reals: a refund that matches the sale to the last
 // few digits is whole.
@@ -403,7 +405,8 @@ QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
         const std::optional<QString> target =
             serverIdOrLocal(s, QStringLiteral("orders"), std::optional(id));
         const ChangeRoute route{.operation = QStringLiteral("update"),
-                                .endpoint = orderDetailsEndpoint + *target,
+                                .endpoint =
+                                    Endpoints::requiredPath({u"order", u"details", *target}),
                                 .method = QStringLiteral("PUT"),
                                 .priority = 1};
         queueChange(s, orderEntity, id, route, JsonObject{{"order_status", status}});
@@ -536,10 +539,11 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
         stockMoves::move(s, item.productId, item.variantId,
                          item.quantity * item.conversionFactor.value_or(1.0), now);
 
+    // The sale itself has no change to send: the refund tells the server,
+    // and "refunded" is kept here while the refund is out.
     if (isFullyRefunded(s, orderId)) {
         OrdersCompanion sold;
         sold.orderStatus = statusWire(OrderStatus::refunded);
-        sold.synced = false;
         s.update(Order::table(), sold, QStringLiteral("id = ?"), {orderId});
     }
     queueChange(s, refundEntity, refundId, refundRoute,

@@ -68,17 +68,38 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
     return items;
 }
 
+std::optional<ReturnItemInput> saleLineOf(const SaleForReturn& sale, const QString& productId,
+                                          const QList<ReturnItemInput>& taken, int places) {
+    QHash<QString, double> left = sale.left;
+    for (const ReturnItemInput& line : taken) {
+        const QString key = saleTakeBack::goodsKey(line.productId, line.variantId);
+        if (left.contains(key))
+            left[key] -= line.quantity;
+    }
+    QList<OrderItem> sold;
+    for (const OrderItem& line : sale.soldLines)
+        if (line.productId == productId)
+            sold.append(line);
+    const QList<ReturnItemInput> offered = returnLinesFromOrder(sold, left, places);
+    if (offered.isEmpty())
+        return std::nullopt;
+    return offered.first();
+}
+
 std::optional<SaleForReturn> saleForReturnIn(Session& s, const QString& orderId) {
     const auto order =
         s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {orderId}});
     if (!order)
         return std::nullopt;
-    SaleForReturn sale{.lines = returnLinesFromOrder(OrderRepository::itemsOf(s, orderId),
-                                                     saleTakeBack::leftOf(s, orderId),
-                                                     money::baseDecimalPlaces(s)),
+    const QList<OrderItem> soldLines = OrderRepository::itemsOf(s, orderId);
+    const QHash<QString, double> left = saleTakeBack::leftOf(s, orderId);
+    SaleForReturn sale{.lines = returnLinesFromOrder(soldLines, left, money::baseDecimalPlaces(s)),
                        .customerId = std::nullopt,
                        .customerName = std::nullopt,
-                       .refundMethod = refundMethodForPayment(order->paymentMethod)};
+                       .refundMethod = refundMethodForPayment(order->paymentMethod),
+                       .orderId = orderId,
+                       .soldLines = soldLines,
+                       .left = left};
     if (order->customerId) {
         if (const auto customer = OrderRepository::customerOf(s, *order->customerId)) {
             sale.customerId = customer->id;

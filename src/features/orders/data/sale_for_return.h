@@ -21,6 +21,13 @@ struct SaleForReturn {
     std::optional<QString> customerId;
     std::optional<QString> customerName;
     QString refundMethod;
+    // The sale's local id: a return begun from it stays its return.
+    QString orderId{};
+    // Its sold lines, and what was left to return of each of its goods
+    // (saleTakeBack::leftOf) when it was loaded: a line added by hand to its
+    // return is offered from them.
+    QList<OrderItem> soldLines{};
+    QHash<QString, double> left{};
 };
 
 // The refund method that gives back a payment: "cash" for cash, "bank" for
@@ -48,6 +55,13 @@ double saleTakeBackTax(double unitTax, double before, double units, int places);
 QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
                                             const std::optional<QHash<QString, double>>& left = {},
                                             int places = money::decimals);
+
+// The line of `productId` a return of `sale` may still take when its lines
+// hold `taken`: the sale's line of it as far as its goods were left, less
+// what `taken` takes back of them already, its quantity all of that (`most`);
+// none when nothing of it is left, or the sale never sold it.
+std::optional<ReturnItemInput> saleLineOf(const SaleForReturn& sale, const QString& productId,
+                                          const QList<ReturnItemInput>& taken, int places);
 
 // The sale `orderId` as a return loads it, inside the caller's session; none
 // when no order has that id.

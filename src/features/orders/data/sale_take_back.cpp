@@ -9,6 +9,7 @@
 const TakeBackTexts& TakeBackTexts::english() {
     static const TakeBackTexts texts{
         .moreThanSold = QStringLiteral("Cannot return more than was sold: %2 of %1 left to return"),
+        .notOnSale = QStringLiteral("Cannot return %1: it is not on this sale"),
     };
     return texts;
 }
@@ -16,6 +17,7 @@ const TakeBackTexts& TakeBackTexts::english() {
 const TakeBackTexts& TakeBackTexts::arabic() {
     static const TakeBackTexts texts{
         .moreThanSold = QStringLiteral("لا يمكن إرجاع أكثر مما بيع: المتبقي للإرجاع من %1 هو %2"),
+        .notOnSale = QStringLiteral("لا يمكن إرجاع %1: ليس ضمن هذا البيع"),
     };
     return texts;
 }
@@ -74,15 +76,17 @@ std::optional<Excess> firstExcess(const QHash<QString, double>& left, const QLis
         const QString key = goodsKey(item.productId, item.variantId);
         const double before = std::max(remaining.value(key), 0.0);
         if (!stockUnits::covers(before, item.units))
-            return Excess{item.productName, stockUnits::rounded(before)};
+            return Excess{item.productName, stockUnits::rounded(before), left.contains(key)};
         remaining[key] = before - item.units;
     }
     return std::nullopt;
 }
 
 QString refusalText(const Excess& excess) {
-    return TakeBackTexts::current().moreThanSold.arg(excess.productName,
-                                                     QString::number(excess.left, 'g', 12));
+    const TakeBackTexts& texts = TakeBackTexts::current();
+    if (!excess.sold)
+        return texts.notOnSale.arg(excess.productName);
+    return texts.moreThanSold.arg(excess.productName, QString::number(excess.left, 'g', 12));
 }
 
 } // namespace saleTakeBack

@@ -15,6 +15,8 @@ class Session;
 struct TakeBackTexts {
     // %1 the product's name, %2 what is left to return of it.
     QString moreThanSold;
+    // %1 the product's name.
+    QString notOnSale;
 
     static const TakeBackTexts& english();
     static const TakeBackTexts& arabic();
@@ -48,9 +50,11 @@ struct Taken {
 };
 
 // The goods over what is left, with what was left of them; none when all fit.
+// Goods the sale never sold are not `sold`.
 struct Excess {
     QString productName;
     double left = 0.0;
+    bool sold = true;
 };
 std::optional<Excess> firstExcess(const QHash<QString, double>& left, const QList<Taken>& taken);
 

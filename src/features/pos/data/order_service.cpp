@@ -30,7 +30,6 @@ const ChangeRoute orderCreateRoute{.operation = QStringLiteral("create"),
                                    .endpoint = OrderService::endpoint,
                                    .method = QStringLiteral("POST"),
                                    .priority = 0};
-const QString variantsOfProduct = QStringLiteral("/product-variant/by-product/");
 const QString rejectedByServer = QStringLiteral("Order rejected by server");
 
 void log(const QString& line) {
@@ -233,7 +232,8 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
     try {
         if (!client)
             throw std::runtime_error("no tenant client");
-        auto asking = client->get(variantsOfProduct + Endpoints::pathSegment(productServerId));
+        auto asking = client->get(
+            Endpoints::requiredPath({u"product-variant", u"by-product", productServerId}));
         const HttpResponse answer = co_await std::move(asking);
         const JsonValue body = answer.anyJson().value_or(JsonValue());
         const JsonValue list = body.isArray() ? body : body[QStringLiteral("variants")];
@@ -263,9 +263,12 @@ QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
     co_return std::nullopt;
 }
 
-// The order as the server takes it, with the sale's rounded amounts.
-JsonObject orderBody(const CartState& cart, const SaleTotals& totals, const OrderFacts& facts,
-                     const OrderChoices& choices, double paidAmount) {
+// The order as the server takes it, with the sale's rounded amounts and the
+// local id it is stored under here: a server that keeps it names it in its
+// lists, so a pull knows the order for this one whether or not the answer to
+// its creation came back.
+JsonObject orderBody(const QString& localId, const CartState& cart, const SaleTotals& totals,
+                     const OrderFacts& facts, const OrderChoices& choices, double paidAmount) {
     const auto round = [&totals](double amount) { return totals.rounded(amount); };
     JsonArray lines;
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
@@ -301,6 +304,7 @@ JsonObject orderBody(const CartState& cart, const SaleTotals& totals, const Orde
         {"coupon_discount", 0},
         {"source", "pos"},
         {"cart", JsonValue(std::move(lines))},
+        {"local_id", localId},
     };
 }
 
@@ -579,8 +583,8 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     // The base currency's digits, read in the session that checked the cart:
     // the body, the stored order and its voucher all round with them.
     order.moneyPlaces = facts.moneyPlaces;
-    order.body = orderBody(cart, saleTotals(cart.items, order.moneyPlaces), facts, order.choices,
-                           paidAmount);
+    order.body = orderBody(order.id, cart, saleTotals(cart.items, order.moneyPlaces), facts,
+                           order.choices, paidAmount);
     const JsonValue body(order.body);
     log("payload = " + QString::fromUtf8(body.serialize()));
 

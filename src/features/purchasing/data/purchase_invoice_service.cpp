@@ -6,6 +6,7 @@
 #include "core/data/stock_moves.h"
 #include "core/db/app_database.h"
 #include "core/l10n/reading_name.h"
+#include "core/utils/formatters.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
@@ -119,6 +120,14 @@ PurchaseInvoiceSummary PurchaseInvoiceService::invoiceSummary(Session& s, const 
     return summary;
 }
 
+QString PurchaseInvoiceService::paidRefusal(double paidAmount, double grandTotal, int places) {
+    // Both are within the money bound here: the paid amount is checked
+    // first, the total by the summary.
+    if (money::toUnits(paidAmount, places) <= money::toUnits(grandTotal, places))
+        return {};
+    return PurchasingTexts::current().paidBeyondTotal.arg(Formatters::amount(grandTotal, places));
+}
+
 QCoro::Task<PurchaseInvoiceSummary> PurchaseInvoiceService::getInvoiceSummary(QString orderId) {
     return m_db.run([orderId](Session& s) { return invoiceSummary(s, orderId); });
 }
@@ -148,6 +157,11 @@ QCoro::Task<QString> PurchaseInvoiceService::createFromPurchaseOrder(QString ord
                 order.status);
         const QList<PurchaseOrderItem> lines = invoicedLines(s, orderId);
         const PurchaseInvoiceSummary summary = invoiceSummary(s, orderId);
+        // The supplier is told no more was paid than the invoice asks.
+        const QString overpaid =
+            paidRefusal(paidAmount, summary.grandTotal, money::baseDecimalPlaces(s));
+        if (!overpaid.isEmpty())
+            throw figure_bounds::FigureRefused(PurchasingTexts::current().paidAmount, overpaid);
         // A supplier or product the server deleted can never be named to it.
         requireRecord(s, QStringLiteral("contacts"), order.supplierId, NamedRecord::supplier,
                       order.supplierId);

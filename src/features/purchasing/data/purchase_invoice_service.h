@@ -75,9 +75,15 @@ public:
     // id. Throws PurchaseInvoiceException, or the voucher repository's
     // refusals (VoucherValidationException, CashNegativeBalanceException),
     // having written nothing. A paid amount above 0 travels with the request;
-    // one below 0, not finite or beyond the money bound, or lines whose total
-    // is beyond it, are refused (figure_bounds::FigureRefused).
+    // one below 0, not finite, beyond the money bound or above the invoice's
+    // grand total, or lines whose total is beyond the bound, are refused
+    // (figure_bounds::FigureRefused).
     QCoro::Task<QString> createFromPurchaseOrder(QString orderId, double paidAmount);
+
+    // The refusal of a paid amount above the invoice's grand total, the two
+    // compared in whole units of the base currency (`places` digits), in the
+    // language in force; an empty text when it is within the total.
+    static QString paidRefusal(double paidAmount, double grandTotal, int places);
 
     // The purchase invoices kept here (the purchase vouchers, made here or
     // pulled), of one status when given, newest created first, read again

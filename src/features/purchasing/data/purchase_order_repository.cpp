@@ -21,7 +21,6 @@ const QString purchaseOrderEntity = QStringLiteral("purchase_order");
 const QString purchaseOrderStore = QStringLiteral("/purchase/order/store");
 const QString purchaseOrderApprove = QStringLiteral("/purchase/order/approve");
 const QString purchaseOrderCancel = QStringLiteral("/purchase/order/cancel");
-const QString purchaseOrderRoot = QStringLiteral("/purchase/order/");
 
 QString newPurchaseId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -469,12 +468,12 @@ QCoro::Task<void> PurchaseOrderRepository::remove(QString id) {
         SyncQueueDao::removeUnsent(s, purchaseOrderEntity, id);
         if (!hasServerId(order))
             return;
-        queueChange(
-            s, purchaseOrderEntity, id,
-            ChangeRoute{.operation = QStringLiteral("delete"),
-                        .endpoint = purchaseOrderRoot + Endpoints::pathSegment(*order.serverId),
-                        .method = QStringLiteral("DELETE")},
-            JsonObject{{"server_id", *order.serverId}});
+        queueChange(s, purchaseOrderEntity, id,
+                    ChangeRoute{.operation = QStringLiteral("delete"),
+                                .endpoint = Endpoints::requiredPath(
+                                    {u"purchase", u"order", *order.serverId}),
+                                .method = QStringLiteral("DELETE")},
+                    JsonObject{{"server_id", *order.serverId}});
     });
 }
 

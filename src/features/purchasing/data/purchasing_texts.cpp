@@ -103,6 +103,7 @@ const PurchasingTexts& PurchasingTexts::english() {
         .payment = QStringLiteral("Payment"),
         .paidAmountHint = QStringLiteral("Enter the amount paid upfront. Leave 0 to pay later."),
         .paidAmount = QStringLiteral("Paid Amount"),
+        .paidBeyondTotal = QStringLiteral("Paid amount cannot be more than the grand total (%1)"),
         .accountingEntryPreview = QStringLiteral("Accounting Entry Preview"),
         .accountName = QStringLiteral("Account Name"),
         .debit = QStringLiteral("Debit"),
@@ -262,6 +263,8 @@ const PurchasingTexts& PurchasingTexts::arabic() {
         .payment = QStringLiteral("الدفع"),
         .paidAmountHint = QStringLiteral("أدخل المبلغ المدفوع مقدماً. اترك 0 للدفع لاحقاً."),
         .paidAmount = QStringLiteral("المبلغ المدفوع"),
+        .paidBeyondTotal =
+            QStringLiteral("لا يمكن أن يزيد المبلغ المدفوع عن الإجمالي النهائي (%1)"),
         .accountingEntryPreview = QStringLiteral("معاينة القيد المحاسبي"),
         .accountName = QStringLiteral("اسم الحساب"),
         .debit = QStringLiteral("مدين"),

@@ -122,6 +122,9 @@ struct PurchasingTexts {
     QString payment;
     QString paidAmountHint;
     QString paidAmount;
+    // Under the paid amount, and the writer's refusal: "%1" is the grand
+    // total.
+    QString paidBeyondTotal;
     QString accountingEntryPreview;
     QString accountName;
     QString debit;

@@ -3,26 +3,17 @@
 #include "features/purchasing/data/purchase_order_repository.h"
 
 #include <algorithm>
+#include <iterator>
 
-// The orders a new purchase invoice may start from: every order neither
-// received nor cancelled, approved ones first, then drafts, then any other
-// status (one the server sent, such as "sent"), each group in the order given.
+// The orders a new purchase invoice may start from, as its picker says
+// ("Convert an approved PO"): the approved ones, in the order given. A draft
+// is approved on its own page first.
 inline QList<PurchaseOrderListRow> invoiceableOrders(const QList<PurchaseOrderListRow>& rows) {
-    const auto rank = [](const PurchaseOrderListRow& row) {
-        const auto status = PurchaseOrderRepository::statusOf(row.order);
-        if (status == PurchaseOrderStatus::approved)
-            return 0;
-        if (status == PurchaseOrderStatus::draft)
-            return 1;
-        return 2;
-    };
-    QList<PurchaseOrderListRow> open;
-    for (const PurchaseOrderListRow& row : rows) {
-        const auto status = PurchaseOrderRepository::statusOf(row.order);
-        if (status != PurchaseOrderStatus::received && status != PurchaseOrderStatus::cancelled)
-            open.append(row);
-    }
-    std::stable_sort(open.begin(), open.end(),
-                     [&rank](const auto& a, const auto& b) { return rank(a) < rank(b); });
-    return open;
+    QList<PurchaseOrderListRow> approved;
+    std::copy_if(rows.cbegin(), rows.cend(), std::back_inserter(approved),
+                 [](const PurchaseOrderListRow& row) {
+                     return PurchaseOrderRepository::statusOf(row.order) ==
+                            PurchaseOrderStatus::approved;
+                 });
+    return approved;
 }

@@ -9,12 +9,16 @@
 class AppDatabase;
 class Session;
 
-// One payment method's orders of one day.
+// What one payment method took in on one day; a day's lines add up to its
+// amount.
 struct PaymentMethodBreakdown {
-    // As stored in the order's payment_method.
+    // As stored in the order's payment_method; "credit" for the parts of
+    // sales not paid at the till.
     QString method;
+    // The orders holding a part of the total (refunds not among them).
     int count = 0;
-    // The orders' amounts, returns not taken off.
+    // Those parts, refunds' rows included, less the day's approved returns
+    // paid back by this method.
     double total = 0.0;
 
     bool operator==(const PaymentMethodBreakdown&) const = default;
@@ -23,6 +27,7 @@ struct PaymentMethodBreakdown {
 // One local calendar day with counted orders.
 struct DailySalesEntry {
     QDate date;
+    // Sales and sales orders; a refund's row is none.
     int orderCount = 0;
     // The orders' amount (refunds lower it) less the day's approved returns.
     double totalAmount = 0.0;
@@ -48,7 +53,7 @@ struct DailySalesData {
 // cancelled ones (point-of-sale sales, sales orders, refunds with their
 // negative amounts), grouped and summed by the database, one row per day and
 // one per day and payment method, with the approved sales returns of each
-// day taken off its amount and tax.
+// day taken off its amount and tax and off the method they were paid back by.
 class DailySalesRepository {
 public:
     explicit DailySalesRepository(AppDatabase& db)

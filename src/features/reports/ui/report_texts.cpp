@@ -9,6 +9,8 @@ QString ReportTexts::paymentMethod(const QString& stored) const {
         return card;
     if (stored == QLatin1String("bank_transfer"))
         return bankTransfer;
+    if (stored == QLatin1String("credit"))
+        return onCredit;
     return stored;
 }
 
@@ -89,6 +91,7 @@ const ReportTexts& ReportTexts::english() {
         .cash = "Cash",
         .card = "Card",
         .bankTransfer = "Bank Transfer",
+        .onCredit = "Credit",
     };
     return texts;
 }
@@ -179,6 +182,7 @@ const ReportTexts& ReportTexts::arabic() {
         .cash = QString::fromUtf8("نقدي"),
         .card = QString::fromUtf8("بطاقة"),
         .bankTransfer = QString::fromUtf8("تحويل بنكي"),
+        .onCredit = QString::fromUtf8("آجل"),
     };
     return texts;
 }

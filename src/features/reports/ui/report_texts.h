@@ -87,6 +87,8 @@ struct ReportTexts {
     QString cash;
     QString card;
     QString bankTransfer;
+    // A sale's part not paid at the till.
+    QString onCredit;
 
     static const ReportTexts& english();
     static const ReportTexts& arabic();
@@ -110,7 +112,7 @@ struct ReportTexts {
     QString figureLine(const QString& caption, const QString& amount) const {
         return caption + QStringLiteral(": ") + amount;
     }
-    // A stored payment method's name: the three known ones in words, any
-    // other as stored.
+    // A stored payment method's name: the known ones (and "credit", a
+    // sale's unpaid part) in words, any other as stored.
     QString paymentMethod(const QString& stored) const;
 };

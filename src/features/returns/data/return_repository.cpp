@@ -92,6 +92,16 @@ std::optional<QString> saleOfLines(const QList<ReturnItemInput>& items) {
     return std::nullopt;
 }
 
+// The sale a sales return belongs to: the one it was begun from, else the
+// one its lines were loaded from; none for a purchase return.
+std::optional<QString> saleOf(ReturnKind kind, const NewReturn& values) {
+    if (kind != ReturnKind::sales)
+        return std::nullopt;
+    if (values.orderId && !values.orderId->isEmpty())
+        return values.orderId;
+    return saleOfLines(values.items);
+}
+
 // Refuses, inside the return's transaction, lines that would take back more
 // of the sale's goods than its sale, refunds and other returns (not
 // reversed) leave; `returnId` is the return itself when it is stored already.
@@ -131,7 +141,7 @@ ReturnPayload returnPayload(Session& s, ReturnKind kind, const NewReturn& values
     }
     // The sale its lines came from, so that the server holds the link and
     // another device that pulls the return counts it against that sale.
-    if (const auto sale = kind == ReturnKind::sales ? saleOfLines(values.items) : std::nullopt) {
+    if (const auto sale = saleOf(kind, values)) {
         const ServerReference order = serverReferenceTo(s, QStringLiteral("orders"), *sale);
         result.resolved = result.resolved && order.hasServerId;
         body.insert(QStringLiteral("order_id"), order.value);
@@ -202,7 +212,7 @@ void insertHeader(Session& s, ReturnKind kind, const QString& id, const QString&
         auto row = SalesReturnsCompanion::insert(id, number, values.returnDate);
         fillDraftHeader(row, values, total, tax, now);
         row.refundMethod = values.refundMethod;
-        row.orderId = saleOfLines(values.items);
+        row.orderId = saleOf(kind, values);
         s.insert(SalesReturn::table(), row);
         return;
     }
@@ -339,13 +349,16 @@ ReturnSend ReturnRepository::createIn(Session& s, ReturnKind kind, const NewRetu
     validateLines(kind, values.items);
     requireNamedRecords(s, kind, values);
     const ReturnKindInfo& info = infoOf(kind);
-    if (kind == ReturnKind::sales) {
-        if (const auto sale = saleOfLines(values.items)) {
-            QList<saleTakeBack::Taken> taken;
-            for (const ReturnItemInput& item : values.items)
-                taken.append({item.productId, item.variantId, item.productName, item.quantity});
-            requireReturnable(s, *sale, taken, std::nullopt);
+    if (const auto sale = saleOf(kind, values)) {
+        QList<saleTakeBack::Taken> taken;
+        for (const ReturnItemInput& item : values.items) {
+            // A return is one sale's: a line loaded from another is refused.
+            if (item.orderId && !item.orderId->isEmpty() && *item.orderId != *sale)
+                throw ReturnValidationException(
+                    QStringLiteral("A sales return's lines must come from its own sale"));
+            taken.append({item.productId, item.variantId, item.productName, item.quantity});
         }
+        requireReturnable(s, *sale, taken, std::nullopt);
     }
     const QString id = returnNewId();
     // Drawn in the transaction that stores it, so two saves never share one.
@@ -470,16 +483,19 @@ QCoro::Task<QString> ReturnRepository::create(ReturnKind kind, NewReturn values)
     co_return change.returnId;
 }
 
-QCoro::Task<QString>
-ReturnRepository::createSalesReturn(std::optional<QString> customerId, QList<ReturnItemInput> items,
-                                    std::optional<QString> notes, std::optional<QString> reason,
-                                    QString refundMethod, QDateTime returnDate) {
+QCoro::Task<QString> ReturnRepository::createSalesReturn(std::optional<QString> customerId,
+                                                         QList<ReturnItemInput> items,
+                                                         std::optional<QString> notes,
+                                                         std::optional<QString> reason,
+                                                         QString refundMethod, QDateTime returnDate,
+                                                         std::optional<QString> orderId) {
     return create(ReturnKind::sales, NewReturn{.contactId = std::move(customerId),
                                                .items = std::move(items),
                                                .notes = std::move(notes),
                                                .reason = std::move(reason),
                                                .refundMethod = std::move(refundMethod),
-                                               .returnDate = std::move(returnDate)});
+                                               .returnDate = std::move(returnDate),
+                                               .orderId = std::move(orderId)});
 }
 
 QCoro::Task<QString> ReturnRepository::createPurchaseReturn(std::optional<QString> supplierId,

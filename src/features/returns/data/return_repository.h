@@ -62,6 +62,9 @@ struct NewReturn {
     std::optional<QString> reason{};
     QString refundMethod{};
     QDateTime returnDate{};
+    // The sale a sales return was begun from (local id); none takes the sale
+    // its lines were loaded from, if any.
+    std::optional<QString> orderId{};
 };
 
 // The one writer of sales and purchase returns. A creation stores a draft
@@ -81,12 +84,17 @@ public:
     ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online, const Clock& clock);
 
     // Store a draft and send it; return its local id. Throw
-    // ReturnValidationException before writing anything.
+    // ReturnValidationException before writing anything. A sales return of
+    // a sale (`orderId`, else the sale its lines were loaded from) belongs
+    // to it whatever its lines: it is stored and sent with its order_id, and
+    // all its lines, loaded or added by hand, take back no more than the
+    // sale has left of their goods.
     QCoro::Task<QString> createSalesReturn(std::optional<QString> customerId,
                                            QList<ReturnItemInput> items,
                                            std::optional<QString> notes,
                                            std::optional<QString> reason, QString refundMethod,
-                                           QDateTime returnDate);
+                                           QDateTime returnDate,
+                                           std::optional<QString> orderId = std::nullopt);
     QCoro::Task<QString> createPurchaseReturn(std::optional<QString> supplierId,
                                               QList<ReturnItemInput> items,
                                               std::optional<QString> notes,

@@ -38,6 +38,8 @@ struct ReturnTexts {
     QString notes;
     QString returnItems;
     QString addItem;
+    // The form opened from a sale all of whose lines are back already.
+    QString nothingLeftToReturn;
     QString removeItem;
     QString returnTotal;
     QString save;

@@ -2,13 +2,16 @@
 
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
+#include "core/utils/formatters.h"
 #include "core/utils/line_tax.h"
 #include "core/utils/number_parser.h"
+#include "features/orders/data/sale_take_back.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/returns/providers/return_lines.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,6 +60,40 @@ void ReturnDraft::open() {
 void ReturnDraft::loadSale(const SaleForReturn& sale) {
     m_lines.loadSale(sale);
     takeSaleHeader(sale);
+}
+
+std::optional<QString> ReturnDraft::saleId() const {
+    const std::optional<SaleForReturn>& sale = m_lines.loadedSale();
+    if (m_kind != ReturnKind::sales || !sale || sale->orderId.isEmpty())
+        return std::nullopt;
+    return sale->orderId;
+}
+
+ReturnDraft::SaleLineOffer ReturnDraft::saleLineFor(const QString& productId,
+                                                    const QString& productName) const {
+    const std::optional<SaleForReturn>& sale = m_lines.loadedSale();
+    if (!saleId())
+        return {};
+    if (auto line = saleLineOf(*sale, productId, m_lines.items(), Formatters::basePlaces())) {
+        line->quantity = std::min(1.0, line->most.value_or(1.0));
+        line->tax = saleTakeBackTax(line->unitTax.value_or(0.0), line->takenBefore, line->quantity,
+                                    Formatters::basePlaces());
+        return {.line = line, .refusal = {}};
+    }
+    const bool sold = std::any_of(sale->soldLines.cbegin(), sale->soldLines.cend(),
+                                  [&productId](const OrderItem& item) {
+                                      return item.productId == productId && item.quantity > 0;
+                                  });
+    return {.line = std::nullopt,
+            .refusal =
+                saleTakeBack::refusalText({.productName = productName, .left = 0.0, .sold = sold})};
+}
+
+void ReturnDraft::addSaleLine(ReturnItemInput line, double quantity) {
+    line.quantity = std::min(quantity, line.most.value_or(quantity));
+    line.tax = saleTakeBackTax(line.unitTax.value_or(0.0), line.takenBefore, line.quantity,
+                               Formatters::basePlaces());
+    m_lines.addItem(line);
 }
 
 void ReturnDraft::takeSaleHeader(const SaleForReturn& sale) {
@@ -114,11 +151,11 @@ QCoro::Task<void> ReturnDraft::store(bool approve) {
     // not stored again.
     if (!approve || !m_unapproved) {
         const bool sales = m_kind == ReturnKind::sales;
-        auto creating = sales
-                            ? m_repository.createSalesReturn(m_partyId, m_lines.items(), m_notes,
-                                                             m_reason, m_refundMethod, m_returnDate)
-                            : m_repository.createPurchaseReturn(m_partyId, m_lines.items(), m_notes,
-                                                                m_reason, m_returnDate);
+        auto creating =
+            sales ? m_repository.createSalesReturn(m_partyId, m_lines.items(), m_notes, m_reason,
+                                                   m_refundMethod, m_returnDate, saleId())
+                  : m_repository.createPurchaseReturn(m_partyId, m_lines.items(), m_notes, m_reason,
+                                                      m_returnDate);
         const QString id = co_await std::move(creating);
         if (!approve || !self)
             co_return;

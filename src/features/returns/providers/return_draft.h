@@ -60,8 +60,27 @@ public:
     void setReason(const QString& typed);
     void setNotes(const QString& typed);
     // A sale's lines in place of the lines, its customer (when it names one)
-    // and its refund method.
+    // and its refund method. The return is that sale's from then on,
+    // whatever lines it holds, until another sale is loaded.
     void loadSale(const SaleForReturn& sale);
+    // The sale the return was begun from (the order list's menu or a sale
+    // loaded here); none for a return begun without one, which takes back
+    // any goods.
+    std::optional<QString> saleId() const;
+
+    // What a product picked by hand may add to a sale's return: the sale's
+    // own line of it (its price, cost and tax) with what is left of it less
+    // what the lines take already as its `most` and quantity, or the
+    // refusal, in the language in force, of goods the sale did not sell or
+    // has no more of.
+    struct SaleLineOffer {
+        std::optional<ReturnItemInput> line;
+        QString refusal;
+    };
+    SaleLineOffer saleLineFor(const QString& productId, const QString& productName) const;
+    // Adds an offered line taking `quantity` (up to its `most`), its tax
+    // following.
+    void addSaleLine(ReturnItemInput line, double quantity);
 
     // Stores the return, and approves it when `approve`; a press while a save
     // runs is ignored. `submitted` tells how it ended.

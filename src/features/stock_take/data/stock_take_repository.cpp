@@ -366,6 +366,14 @@ QCoro::Task<void> StockTakeRepository::updateItemCount(QString itemId, double co
                 payload.insert(QStringLiteral("variant_id"), *variant);
         }
         payload.insert(QStringLiteral("physical_quantity"), counted);
+        // One count, one change: a count written while the line's last count
+        // still waits to be sent takes that change's place, so typing 1 and
+        // 2, or pressing +1 three times, sends only the count that stands.
+        // Its request is another, so it goes under a key of its own; a count
+        // being sent (or refused) is left as it is and this one follows it.
+        if (SyncQueueDao::replaceWaiting(s, stockTakeCountEntity, itemId,
+                                         QString::fromUtf8(JsonValue(payload).serialize())))
+            return;
         queueChange(s, stockTakeCountEntity, itemId,
                     stockTakeRoute(QStringLiteral("update"), stockTakeCountPath), payload);
     });

@@ -7,10 +7,9 @@
 #include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/providers/statement_range_state.h"
 #include "features/accounting/ui/widgets/statement_entry_card.h"
+#include "features/accounting/ui/widgets/statement_range_bar.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
-#include "shared/widgets/date_range_dialog.h"
-#include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/screen_title.h"
@@ -62,35 +61,13 @@ AccountStatementScreen::AccountStatementScreen(Services services, QString id, QS
         [this] { load(); }, this);
     m_states->setObjectName(QStringLiteral("statementStates"));
     layout->addWidget(m_states, 1);
-    connect(&m_services.range, &StatementRangeState::changed, this, [this] {
-        renderRange();
-        load();
-    });
-    renderRange();
+    connect(&m_services.range, &StatementRangeState::changed, this, [this] { load(); });
     load();
 }
 
 QWidget* AccountStatementScreen::buildRangeBar() {
-    const AccountingTexts& texts = AccountingTexts::current();
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 8, 0, 8);
-    m_rangeButton = new LButton(texts.dateRange, LButtonVariant::outlined, bar);
-    m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
-    m_rangeButton->setIconName(QStringLiteral("date-range"));
-    connect(m_rangeButton, &QPushButton::clicked, this, [this] {
-        if (const auto picked = DateRangeDialog::pick(this, m_services.range.range()))
-            m_services.range.setRange(picked);
-    });
-    m_clearRange = new LButton(QString(), LButtonVariant::text, bar);
-    m_clearRange->setObjectName(QStringLiteral("clearRangeButton"));
-    m_clearRange->setIconName(QStringLiteral("close"));
-    m_clearRange->setToolTip(texts.cancel);
-    m_clearRange->setAccent(LButtonAccent::error);
-    connect(m_clearRange, &QPushButton::clicked, this,
-            [this] { m_services.range.setRange(std::nullopt); });
-    row->addWidget(m_rangeButton, 1);
-    row->addWidget(m_clearRange);
+    auto* bar = new StatementRangeBar(m_services.range, StatementRangeBar::Fit::fill, this);
+    bar->setContentsMargins(0, 8, 0, 8);
     return bar;
 }
 
@@ -130,11 +107,6 @@ QWidget* AccountStatementScreen::buildContent() {
     followVisibleRows(view, this, [](int, int) {});
     column->addWidget(view, 1);
     return content;
-}
-
-void AccountStatementScreen::renderRange() {
-    m_rangeButton->setLabel(m_services.range.label(AccountingTexts::current().dateRange));
-    m_clearRange->setVisible(m_services.range.range().has_value());
 }
 
 void AccountStatementScreen::load() {

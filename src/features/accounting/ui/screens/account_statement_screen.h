@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class AccountStatementRepository;
-class LButton;
 class LoadStateStack;
 class QLabel;
 class StatementListModel;
@@ -39,14 +38,11 @@ signals:
 private:
     QWidget* buildRangeBar();
     QWidget* buildContent();
-    void renderRange();
     void load();
 
     Services m_services;
     QString m_id;
     int m_load = 0;
-    LButton* m_rangeButton = nullptr;
-    LButton* m_clearRange = nullptr;
     LoadStateStack* m_states = nullptr;
     StatementListModel* m_lines = nullptr;
     QLabel* m_opening = nullptr;

@@ -9,6 +9,7 @@
 #include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/widgets/advice_note.h"
 #include "features/accounting/ui/widgets/journal_lines.h"
+#include "features/accounting/ui/widgets/voucher_date_dialog.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
@@ -19,8 +20,6 @@
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +32,6 @@
 namespace {
 
 constexpr int journalMessageMs = 3000;
-const QDate journalFirstDay(2020, 1, 1);
 // The type chips' order.
 constexpr std::array journalTypes{VoucherType::journal, VoucherType::receipt, VoucherType::payment,
                                   VoucherType::contra};
@@ -268,25 +266,9 @@ bool JournalEntryFormScreen::confirmExpert() {
 }
 
 void JournalEntryFormScreen::pickDate() {
-    const AccountingTexts& texts = AccountingTexts::current();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setWindowTitle(texts.voucherDate);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(dataLabel(texts.voucherDate, dialog, TextRole::subheading));
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setMinimumDate(journalFirstDay);
-    calendar->setMaximumDate(QDate::currentDate().addDays(365));
-    calendar->setSelectedDate(m_draft->date().date());
-    layout->addWidget(calendar);
-    const auto take = [this, dialog](QDate day) {
+    openVoucherDateDialog(this, m_draft->date().date(), [this](QDate day) {
         m_draft->setDate(QDateTime(day, m_draft->date().time()));
-        dialog->accept();
-    };
-    connect(calendar, &QCalendarWidget::clicked, dialog, take);
-    connect(calendar, &QCalendarWidget::activated, dialog, take);
-    dialog->open();
+    });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/ui/widgets/account_search_field.h"
 #include "features/accounting/ui/widgets/advice_note.h"
+#include "features/accounting/ui/widgets/voucher_date_dialog.h"
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
@@ -23,9 +24,7 @@
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/typed_number_validator.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,8 +39,6 @@
 namespace {
 
 constexpr int savedMessageMs = 3000;
-// The first day the date picker offers; the last is a year from today.
-const QDate firstPickableDay(2020, 1, 1);
 
 bool isReceipt(QuickVoucherKind kind) {
     return kind == QuickVoucherKind::receipt;
@@ -446,26 +443,10 @@ bool QuickVoucherScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickVoucherScreen::pickDate() {
-    const AccountingTexts& texts = AccountingTexts::current();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("datePicker"));
-    dialog->setWindowTitle(texts.voucherDate);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(dataLabel(texts.voucherDate, dialog, TextRole::subheading));
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setMinimumDate(firstPickableDay);
-    calendar->setMaximumDate(QDate::currentDate().addDays(365));
-    calendar->setSelectedDate(m_draft->date().date());
-    layout->addWidget(calendar);
-    const auto take = [this, dialog](QDate day) {
+    openVoucherDateDialog(this, m_draft->date().date(), [this](QDate day) {
         // A picked day is its local midnight.
         m_draft->setDate(QDateTime(day, QTime(0, 0)));
-        dialog->accept();
-    };
-    connect(calendar, &QCalendarWidget::clicked, dialog, take);
-    connect(calendar, &QCalendarWidget::activated, dialog, take);
-    dialog->open();
+    });
 }
 
 void QuickVoucherScreen::save() {

@@ -1,6 +1,5 @@
 #include "features/accounting/ui/screens/voucher_detail_screen.h"
 
-#include "core/utils/bound_task.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "features/accounting/data/accounting_texts.h"
@@ -87,13 +86,15 @@ void VoucherDetailScreen::buildPage() {
 void VoucherDetailScreen::reload() {
     if (!m_states->currentWidget() || m_states->face() != LoadStateStack::Face::content)
         m_states->showBusy();
-    bindTask(
-        this, m_services.repository.getVoucherWithItems(m_id),
-        [this](const std::optional<VoucherWithItems>& voucher) { showVoucher(voucher); },
-        [this](const QString& error) {
-            m_states->showError(AccountingTexts::current().error, error);
-            emit loaded();
-        });
+    auto watch = m_services.repository.watchVoucherWithItems(m_id);
+    auto* live = watch.get();
+    connect(live, &WatchBase::changed, this,
+            [this, live] { showVoucher(live->value().value_or(std::nullopt)); });
+    connect(live, &WatchBase::failed, this, [this](const QString& error) {
+        m_states->showError(AccountingTexts::current().error, error);
+        emit loaded();
+    });
+    m_watch = std::move(watch);
 }
 
 void VoucherDetailScreen::showVoucher(const std::optional<VoucherWithItems>& voucher) {
@@ -140,14 +141,21 @@ void VoucherDetailScreen::fillInfo(const VoucherWithItems& voucherWithItems) {
     m_sections.replaceInfo(card);
 }
 
-QList<DocumentLineRow> VoucherDetailScreen::lineRows(const VoucherWithItems& voucher) {
+QList<DocumentLineRow> VoucherDetailScreen::lineRows(const VoucherWithItems& voucher, bool arabic) {
     QList<DocumentLineRow> rows;
     rows.reserve(voucher.items.size());
-    for (const VoucherItem& item : voucher.items)
-        rows.append({.name = item.accountName,
+    for (const VoucherItem& item : voucher.items) {
+        // The name the line was stored with names the account in the language
+        // it was made in; a known account is named in the reading language.
+        const auto account = voucher.accounts.constFind(item.accountId);
+        const QString name = account == voucher.accounts.cend()
+                                 ? item.accountName
+                                 : nameInReadingLanguage(account->name, account->nameAr, arabic);
+        rows.append({.name = name,
                      .detail = item.description.value_or(QString()),
                      .quantity = sideAmount(item.debit),
                      .amount = sideAmount(item.credit)});
+    }
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/l10n/reading_name.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "shared/widgets/document_sections.h"
 
@@ -16,7 +17,10 @@ class Router;
 // One voucher: its status, header, lines as debits and credits with their
 // totals, and the actions its status allows (a draft: approve, delete; an
 // approved voucher: reverse; any other status: none). Each confirmed action
-// runs alone, its buttons disabled and the first one busy meanwhile.
+// runs alone, its buttons disabled and the first one busy meanwhile. The page
+// follows its stored voucher: a number or status written after it opened (the
+// server's number once a push stores it) shows at once. A line's account is
+// named in the reading language when the account is known here.
 class VoucherDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -33,12 +37,13 @@ public:
     // The action buttons shown, top to bottom.
     QList<LButton*> actionButtons() const { return m_buttons; }
     bool isBusy() const;
-    // Reads the voucher again.
+    // Reads the voucher again, and follows it from there.
     void reload();
     const DocumentLinesModel& lines() const { return *m_lines; }
     // The voucher's lines as the page shows them: the account, its
     // description under it, the debit and the credit ("-" for none).
-    static QList<DocumentLineRow> lineRows(const VoucherWithItems& voucher);
+    static QList<DocumentLineRow> lineRows(const VoucherWithItems& voucher,
+                                           bool arabic = readingArabic());
     // The operation of an action, turning a cash-floor refusal into the
     // message the page shows alone.
     static QCoro::Task<void> runOn(VoucherRepository& repository, QString id, Action action);
@@ -64,4 +69,5 @@ private:
     QList<LButton*> m_buttons;
     ActionRunner* m_runner = nullptr;
     DocumentLinesModel* m_lines = nullptr;
+    std::unique_ptr<Watch<std::optional<VoucherWithItems>>> m_watch;
 };

@@ -89,20 +89,10 @@ MasterSheet* BrandListScreen::openSheet(const std::optional<Brand>& brand) {
     connect(sheet, &MasterSheet::saveRequested, sheet, [this, sheet, name, nameAr, id] {
         if (!name->validate())
             return;
-        sheet->setSaving(true);
         const QString n = name->text().trimmed();
         const auto ar = blankAsNone(nameAr->text());
-        const auto finish = [sheet](const ActionOutcome& o) {
-            sheet->setSaving(false);
-            if (o.kind == ActionOutcome::Kind::done)
-                sheet->accept();
-            else
-                sheet->showError(o.message);
-        };
-        if (id)
-            bindTask(sheet, runAction(m_services.repository.update(*id, n, ar)), finish);
-        else
-            bindTask(sheet, runAction(withoutResult(m_services.repository.create(n, ar))), finish);
+        sheet->runSave(id ? m_services.repository.update(*id, n, ar)
+                          : withoutResult(m_services.repository.create(n, ar)));
     });
     sheet->open();
     name->setFocus();

@@ -198,18 +198,8 @@ MasterSheet* UnitListScreen::openUnitSheet(const std::optional<Unit>& unit) {
         const UnitInput input{.name = name->text().trimmed(),
                               .nameAr = blankAsNone(nameAr->text()),
                               .shortName = blankAsNone(shortName->text())};
-        sheet->setSaving(true);
-        const auto finish = [sheet](const ActionOutcome& o) {
-            sheet->setSaving(false);
-            if (o.kind == ActionOutcome::Kind::done)
-                sheet->accept();
-            else
-                sheet->showError(o.message);
-        };
-        if (id)
-            bindTask(sheet, runAction(m_services.units.update(*id, input)), finish);
-        else
-            bindTask(sheet, runAction(withoutResult(m_services.units.create(input))), finish);
+        sheet->runSave(id ? m_services.units.update(*id, input)
+                          : withoutResult(m_services.units.create(input)));
     });
     sheet->open();
     name->setFocus();
@@ -246,17 +236,10 @@ MasterSheet* UnitListScreen::openConversionSheet() {
         const bool factorValid = factor->validate();
         if (!fromValid || !toValid || !factorValid)
             return;
-        sheet->setSaving(true);
-        bindTask(sheet,
-                 runAction(withoutResult(m_services.conversions.create(
-                     from->chosen(), to->chosen(), *parseUserNumber(factor->text())))),
-                 [this, sheet](const ActionOutcome& o) {
-                     sheet->setSaving(false);
-                     if (o.kind != ActionOutcome::Kind::done)
-                         return sheet->showError(o.message);
-                     sheet->accept();
-                     MessageBar::show(this, CatalogueTexts::current().conversionSaved);
-                 });
+        sheet->runSave(
+            withoutResult(m_services.conversions.create(from->chosen(), to->chosen(),
+                                                        *parseUserNumber(factor->text()))),
+            [this] { MessageBar::show(this, CatalogueTexts::current().conversionSaved); });
     });
     sheet->open();
     return sheet;

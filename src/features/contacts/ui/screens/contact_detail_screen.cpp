@@ -7,6 +7,7 @@
 #include "core/utils/log_categories.h"
 #include "features/accounting/providers/statement_range_state.h"
 #include "features/accounting/ui/widgets/statement_entry_card.h"
+#include "features/accounting/ui/widgets/statement_range_bar.h"
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/data/contact_statement_repository.h"
 #include "features/contacts/providers/contact_balance_look.h"
@@ -19,7 +20,6 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/data_label.h"
-#include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
 #include "shared/widgets/l_loading_shimmer.h"
@@ -102,6 +102,25 @@ ContactDetailScreen::ContactDetailScreen(Services services, QString id, QWidget*
     loadContact();
 }
 
+ContactDetailScreen::~ContactDetailScreen() = default;
+
+void ContactDetailScreen::followMoney() {
+    if (m_money)
+        return;
+    m_money = m_services.statements.watchMoney(m_id);
+    auto* live = m_money.get();
+    connect(live, &WatchBase::changed, this, [this, live] {
+        const QString now = live->value().value_or(QString());
+        // The first reading is what the page loaded with.
+        const bool moved = m_moneySeen && *m_moneySeen != now;
+        m_moneySeen = now;
+        if (moved && m_balance && m_statement) {
+            loadBalance();
+            loadStatement();
+        }
+    });
+}
+
 void ContactDetailScreen::buildFrame() {
     const ContactTexts& texts = ContactTexts::current();
     auto* layout = new QVBoxLayout(this);
@@ -158,6 +177,14 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     m_title->setText(readingName(contact));
     m_edit->setVisible(m_services.router.hasScreen(QStringLiteral("/contacts/edit/") + m_id));
 
+    // Read again (back from a page this one pushed): the new details and tabs
+    // take the old ones' places in the body's layout, on the tab that was open.
+    int openTab = 0;
+    if (m_bodyLayout) {
+        openTab = m_tabs->currentIndex();
+        delete m_header;
+        delete m_tabs;
+    }
     m_header = new QScrollArea(m_body);
     m_header->setObjectName(QStringLiteral("detailHeader"));
     m_header->setWidgetResizable(true);
@@ -188,23 +215,25 @@ void ContactDetailScreen::showContact(const Contact& contact) {
             loadPurchases();
     });
 
-    m_bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_tabs->setCurrentIndex(openTab);
+
+    if (!m_bodyLayout) {
+        m_bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_body);
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_bodyLayout->setSpacing(16);
+        connect(&m_services.range, &StatementRangeState::changed, this,
+                [this] { loadStatement(); });
+    }
     m_bodyLayout->addWidget(m_header);
     m_bodyLayout->addWidget(m_tabs, 1);
     arrange();
     m_states->showContent(false);
 
-    connect(&m_services.range, &StatementRangeState::changed, this, [this] {
-        renderRange();
-        loadStatement();
-    });
-    renderRange();
     loadBalance();
     loadStatement();
     loadOrders();
     loadPurchases();
+    followMoney();
 }
 
 QWidget* ContactDetailScreen::buildInfoCard(const Contact& contact) {
@@ -304,6 +333,14 @@ void ContactDetailScreen::loadBalance() {
             wording->setObjectName(QStringLiteral("balanceWording"));
             look::setHue(wording, hue);
             column->addWidget(wording, 0, Qt::AlignHCenter);
+            // A balance read again takes the place of the one shown.
+            for (QFrame* shown : section->findChildren<QFrame*>(QStringLiteral("balanceBox"),
+                                                                Qt::FindDirectChildrenOnly)) {
+                if (shown == box)
+                    continue;
+                section->removeWidget(shown);
+                delete shown;
+            }
             section->addWidget(box);
             section->setCurrentWidget(box);
         },
@@ -362,25 +399,8 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     auto* tab = new QWidget;
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 8, 0, 0);
-    auto* rangeRow = new QHBoxLayout;
-    m_rangeButton = new LButton(texts.dateRange, LButtonVariant::outlined, tab);
-    m_rangeButton->setObjectName(QStringLiteral("rangeButton"));
-    m_rangeButton->setIconName(QStringLiteral("date-range"));
-    connect(m_rangeButton, &QPushButton::clicked, this, [this] {
-        if (const auto picked = DateRangeDialog::pick(this, m_services.range.range()))
-            m_services.range.setRange(picked);
-    });
-    m_clearRange = new LButton(QString(), LButtonVariant::text, tab);
-    m_clearRange->setObjectName(QStringLiteral("clearRangeButton"));
-    m_clearRange->setIconName(QStringLiteral("close"));
-    m_clearRange->setToolTip(texts.cancel);
-    m_clearRange->setAccent(LButtonAccent::error);
-    connect(m_clearRange, &QPushButton::clicked, this,
-            [this] { m_services.range.setRange(std::nullopt); });
-    rangeRow->addWidget(m_rangeButton);
-    rangeRow->addWidget(m_clearRange);
-    rangeRow->addStretch(1);
-    column->addLayout(rangeRow);
+    column->addWidget(
+        new StatementRangeBar(m_services.range, StatementRangeBar::Fit::natural, tab));
 
     m_statement = new StatementListModel(this);
     auto* view = cardList(m_statement, new StatementEntryCard(this), tab);
@@ -393,11 +413,6 @@ QWidget* ContactDetailScreen::buildStatementTab() {
     m_statementStates->setObjectName(QStringLiteral("statementStates"));
     column->addWidget(m_statementStates, 1);
     return tab;
-}
-
-void ContactDetailScreen::renderRange() {
-    m_rangeButton->setLabel(m_services.range.label(ContactTexts::current().dateRange));
-    m_clearRange->setVisible(m_services.range.range().has_value());
 }
 
 void ContactDetailScreen::loadStatement() {

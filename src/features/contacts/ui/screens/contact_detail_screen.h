@@ -2,6 +2,8 @@
 
 #include "core/db/tables/contacts_table.h"
 
+#include <memory>
+
 #include <QWidget>
 
 class ContactRepository;
@@ -16,11 +18,14 @@ class QTabWidget;
 class Router;
 class StatementListModel;
 class StatementRangeState;
+template <class T> class Watch;
 
 // One contact: its details, its balance in words and figures, the payment
 // buttons, and three tabs: its statement within the application-wide date
 // range, its sales orders and, for suppliers, its purchase orders. Wide
-// windows put the details beside the tabs, narrow ones above them.
+// windows put the details beside the tabs, narrow ones above them. The
+// balance and the statement follow the contact's vouchers: a receipt saved
+// or approved, numbered or sent while the page is open shows at once.
 class ContactDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -33,6 +38,7 @@ public:
     };
 
     ContactDetailScreen(Services services, QString id, QWidget* parent = nullptr);
+    ~ContactDetailScreen() override;
 
     // The width from which the details sit beside the tabs.
     static constexpr int sideBySideWidth = 760;
@@ -56,11 +62,13 @@ private:
     void loadStatement();
     void loadOrders();
     void loadPurchases();
-    void renderRange();
+    void followMoney();
     void arrange();
 
     Services m_services;
     QString m_id;
+    std::unique_ptr<Watch<QString>> m_money;
+    std::optional<QString> m_moneySeen;
     std::optional<Contact> m_contact;
     QLabel* m_title = nullptr;
     LButton* m_edit = nullptr;
@@ -70,8 +78,6 @@ private:
     QScrollArea* m_header = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_balance = nullptr;
-    LButton* m_rangeButton = nullptr;
-    LButton* m_clearRange = nullptr;
     StatementListModel* m_statement = nullptr;
     LoadStateStack* m_statementStates = nullptr;
     int m_statementLoad = 0;

@@ -205,6 +205,9 @@ void ContactImportScreen::renderErrors() {
         line->setWordWrap(true);
         look::setText(line, TextRole::caption, look::Tone::error);
         m_errorLines->addWidget(line);
+        // A label added to a shown layout would appear one event pass later:
+        // shown now, the outcome is on screen when the import says it finished.
+        line->show();
     };
     for (qsizetype i = 0; i < std::min<qsizetype>(shownErrors, errors.size()); ++i) {
         const QString& message = errors[i].message;

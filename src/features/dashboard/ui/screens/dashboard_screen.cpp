@@ -135,12 +135,17 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void DashboardScreen::fitWidth() {
-    const bool wide = window()->width() >= wideWidth;
-    const int inset = wide ? 24 : 16;
+    const bool wideWindow = window()->width() >= wideWidth;
+    const int inset = wideWindow ? 24 : 16;
     if (m_column)
         m_column->setContentsMargins(inset, inset, inset, inset);
     // The cards share the screen's width inside its margins.
-    m_grid->setColumns(wide ? 4 : 2, width() - 2 * inset);
+    const int room = width() - 2 * inset;
+    m_grid->setColumns(wideWindow ? 4 : 2, room);
+    // The two charts share a row only where each keeps its legend and its
+    // products' names whole: beside a side menu that is the screen's own
+    // width, not the window's.
+    const bool wide = wideWindow && room >= 2 * chartMinimumWidth + 16;
     if (wide == m_wide)
         return;
     m_wide = wide;

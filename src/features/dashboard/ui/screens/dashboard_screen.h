@@ -30,8 +30,12 @@ enum class DashboardSection;
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
-    // From this window width the two charts share a row and the grid has four columns.
+    // From this window width the grid has four columns (fewer where a figure
+    // would be cut).
     static constexpr int wideWidth = 600;
+    // The narrowest a chart card of a shared row may be: the order status's
+    // legend and the top products' names stay whole.
+    static constexpr int chartMinimumWidth = 320;
 
     struct Services {
         DashboardFigures& figures;
@@ -50,6 +54,7 @@ public:
     // Starts a full sync and recomputes every figure; the sections keep what
     // they show until the new figures arrive.
     void refresh();
+    // Whether the two charts share a row.
     bool wide() const { return m_wide; }
     // True once the screen has drawn a section's figures from the file; once
     // it has drawn every section (figures or failure).

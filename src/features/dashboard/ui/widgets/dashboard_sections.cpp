@@ -197,8 +197,8 @@ void DashboardStatGrid::setColumns(int columns, int width) {
 }
 
 void DashboardStatGrid::fit() {
-    // A card needs its figure whole, and its change beside its week; its
-    // caption may be cut.
+    // A card needs its caption beside its icon, its figure, and its change
+    // beside its week, each whole.
     int needed = 0;
     for (const Card& card : m_card) {
         int bottom = 0;
@@ -206,7 +206,9 @@ void DashboardStatGrid::fit() {
              {static_cast<QWidget*>(card.badge), static_cast<QWidget*>(card.sparkline)})
             if (part->isVisibleTo(card.frame))
                 bottom += part->sizeHint().width() + 8;
-        needed = std::max(needed, cardInsets + std::max(card.value->sizeHint().width(), bottom));
+        const int top = card.title->sizeHint().width() + 8 + card.icon->width();
+        needed =
+            std::max(needed, cardInsets + std::max({top, card.value->sizeHint().width(), bottom}));
     }
     const int spacing = m_grid->horizontalSpacing();
     int columns = m_mostColumns;
@@ -463,9 +465,9 @@ void DashboardTrendCard::renderChart(const TrendSeries& series, bool day) {
     const DashboardTexts& texts = DashboardTexts::current();
     const QStringList weekdays{texts.monday, texts.tuesday,  texts.wednesday, texts.thursday,
                                texts.friday, texts.saturday, texts.sunday};
-    const auto label = [day, weekdays](int x) -> QString {
+    const auto label = [day, weekdays, &texts](int x) -> QString {
         if (day)
-            return dashboard_chart::hourLabel(x);
+            return dashboard_chart::hourLabel(x, texts.hourMorning, texts.hourEvening);
         return x >= 0 && x < 7 ? weekdays[x] : QString();
     };
     m_chart->setData(series.spots, series.previous, day ? 23 : 6, label,

@@ -15,6 +15,7 @@
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QCursor>
@@ -194,23 +195,17 @@ void PartnersScreen::present() {
 
 QMenu* PartnersScreen::actionsFor(const Partner& partner) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("partnerActions"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(texts.edit);
-    edit->setObjectName(QStringLiteral("edit"));
-    connect(edit, &QAction::triggered, this, [this, partner] { openSheet(partner); });
-    QAction* toggle = menu->addAction(partner.status == PartnerStatus::active ? texts.deactivate
-                                                                              : texts.activate);
-    toggle->setObjectName(QStringLiteral("toggle"));
     const QString id = partner.id;
-    connect(toggle, &QAction::triggered, this, [this, id] {
-        list_runner::change(this, {}, [this, id] { m_services.repository.toggleStatus(id); });
-    });
-    QAction* remove = menu->addAction(texts.deleteTitle);
-    remove->setObjectName(QStringLiteral("delete"));
-    connect(remove, &QAction::triggered, this, [this, partner] { confirmDelete(partner); });
-    return menu;
+    return rowMenu(this, QStringLiteral("partnerActions"),
+                   {{texts.edit, QStringLiteral("edit"), [this, partner] { openSheet(partner); }},
+                    {partner.status == PartnerStatus::active ? texts.deactivate : texts.activate,
+                     QStringLiteral("toggle"),
+                     [this, id] {
+                         list_runner::change(
+                             this, {}, [this, id] { m_services.repository.toggleStatus(id); });
+                     }},
+                    {texts.deleteTitle, QStringLiteral("delete"),
+                     [this, partner] { confirmDelete(partner); }}});
 }
 
 void PartnersScreen::confirmDelete(const Partner& partner) {

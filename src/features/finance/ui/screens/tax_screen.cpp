@@ -13,6 +13,7 @@
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/master_sheet.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QButtonGroup>
@@ -197,26 +198,18 @@ void TaxScreen::present() {
 
 QMenu* TaxScreen::actionsFor(const TaxConfig& tax) {
     const FinanceTexts& texts = FinanceTexts::current();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("taxActions"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString id = tax.id;
-    QAction* edit = menu->addAction(texts.edit);
-    edit->setObjectName(QStringLiteral("edit"));
-    connect(edit, &QAction::triggered, this, [this, tax] { openSheet(tax); });
-    QAction* toggle = menu->addAction(tax.isActive ? texts.deactivate : texts.activate);
-    toggle->setObjectName(QStringLiteral("toggle"));
-    connect(toggle, &QAction::triggered, this, [this, id] {
-        list_runner::change(this, {}, [this, id] { m_services.repository.toggleActive(id); });
-    });
-    if (tax.isActive && !tax.isDefault) {
-        QAction* makeDefault = menu->addAction(texts.setDefault);
-        makeDefault->setObjectName(QStringLiteral("setDefault"));
-        connect(makeDefault, &QAction::triggered, this, [this, id] {
-            list_runner::change(this, {}, [this, id] { m_services.repository.setDefault(id); });
-        });
-    }
-    return menu;
+    QList<RowMenuEntry> entries{
+        {texts.edit, QStringLiteral("edit"), [this, tax] { openSheet(tax); }},
+        {tax.isActive ? texts.deactivate : texts.activate, QStringLiteral("toggle"), [this, id] {
+             list_runner::change(this, {}, [this, id] { m_services.repository.toggleActive(id); });
+         }}};
+    if (tax.isActive && !tax.isDefault)
+        entries.append({texts.setDefault, QStringLiteral("setDefault"), [this, id] {
+                            list_runner::change(
+                                this, {}, [this, id] { m_services.repository.setDefault(id); });
+                        }});
+    return rowMenu(this, QStringLiteral("taxActions"), entries);
 }
 
 MasterSheet* TaxScreen::openSheet(const std::optional<TaxConfig>& tax) {

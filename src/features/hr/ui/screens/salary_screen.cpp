@@ -15,6 +15,7 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/typed_number_validator.h"
 
@@ -212,14 +213,11 @@ SalaryScreen::SalaryScreen(Services services, QWidget* parent)
     connect(delegate, &SalaryCardDelegate::editRequested, this, [this](int row) { openForm(row); });
     connect(delegate, &SalaryCardDelegate::menuRequested, this, [this](int row, QPoint at) {
         const HrTexts& texts = HrTexts::current();
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("salaryMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        connect(menu->addAction(texts.edit), &QAction::triggered, this,
-                [this, row] { openForm(row); });
-        connect(menu->addAction(texts.deleteAction), &QAction::triggered, this,
-                [this, row] { confirmDelete(row); });
-        menu->popup(at);
+        rowMenu(
+            this, QStringLiteral("salaryMenu"),
+            {{texts.edit, QStringLiteral("edit"), [this, row] { openForm(row); }},
+             {texts.deleteAction, QStringLiteral("delete"), [this, row] { confirmDelete(row); }}})
+            ->popup(at);
     });
     layout->addWidget(m_body, 1);
     m_model->setOnStatus([this] { render(); });

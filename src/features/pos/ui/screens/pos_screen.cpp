@@ -34,6 +34,10 @@ namespace {
 
 // The shared width from which a window counts as wide.
 constexpr int wideFrom = 600;
+// The screen's own width (beside a side menu, less than the window's) from
+// which the cart panel stands beside a grid of two columns of cards, the
+// category chips and the lines' amounts whole.
+constexpr int cartBesideGridFrom = 720;
 constexpr int addedMessageMs = 1200;
 const QString scannerLocation = QStringLiteral("/scanner?mode=pos");
 
@@ -147,7 +151,7 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void PosScreen::applyLayout() {
-    const bool wide = window()->width() >= wideFrom;
+    const bool wide = window()->width() >= wideFrom && width() >= cartBesideGridFrom;
     if (m_laidOut && wide == m_wide)
         return;
     m_laidOut = true;

@@ -36,9 +36,10 @@ class Router;
 // Where a cashier rings up a sale (route "pos"): a search (a code typed or
 // scanned, then Enter, is looked up), category chips and the product grid;
 // a tap puts the product, or the variant chosen on the variant sheet, into
-// the cart and says so. On a window at least 600 pixels wide the cart panel
-// stands beside the grid (6 to 4, following the reading direction); on a
-// narrower one a cart button with the item count opens it as a sheet. The
+// the cart and says so. On a window at least 600 pixels wide where the screen
+// itself has 720 the cart panel stands beside the grid (6 to 4, following the
+// reading direction); on a narrower one a cart button with the item count
+// opens it as a sheet. The
 // screen owns no business data: the grid's query and choice, the cart and
 // the checkout outlive it.
 class PosScreen : public QWidget {

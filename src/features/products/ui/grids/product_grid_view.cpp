@@ -51,11 +51,6 @@ QString hintOf(const QString& key) {
     return {};
 }
 
-QColor tinted(QColor color, int alpha) {
-    color.setAlpha(alpha);
-    return color;
-}
-
 QString deltaText(double delta) {
     const bool whole = delta == std::floor(delta);
     const QString number = whole ? QString::number(qint64(delta)) : QString::number(delta, 'f', 2);
@@ -178,13 +173,13 @@ void ProductGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool problem = !index.data(ProductGridModel::ProblemRole).toString().isEmpty();
     const bool dirty = index.data(ProductGridModel::DirtyRole).toBool();
     if (problem)
-        painter->fillRect(cell, tinted(colors.error, 40));
+        painter->fillRect(cell, look::translucent(colors.error, look::Alpha::badge));
     else if (dirty)
-        painter->fillRect(cell, tinted(colors.warning, 40));
+        painter->fillRect(cell, look::translucent(colors.warning, look::Alpha::badge));
     if (option.state & QStyle::State_HasFocus)
         painter->setPen(QPen(colors.primary, 2));
     else
-        painter->setPen(tinted(colors.border, 160));
+        painter->setPen(look::translucent(colors.border, look::Alpha::soft));
     painter->drawRect(cell.adjusted(0, 0, -1, -1));
     if (dirty && index.column() == 0) {
         const QRect bar =
@@ -196,7 +191,8 @@ void ProductGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (m_options.cellButtons) {
             const bool removable = model->rowCount() > 1;
             tile::drawIcon(painter, icon, QStringLiteral("delete"),
-                           removable ? colors.error : tinted(colors.textSecondary, 90));
+                           removable ? colors.error
+                                     : look::translucent(colors.textSecondary, look::Alpha::trace));
         } else if (dirty) {
             tile::drawIcon(painter, icon, QStringLiteral("edit"), colors.warning);
         }
@@ -232,7 +228,7 @@ void ProductGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QString shown = text;
     if (shown.isEmpty()) {
         shown = hintOf(key);
-        ink = tinted(colors.textSecondary, 150);
+        ink = look::translucent(colors.textSecondary, look::Alpha::soft);
     }
     const bool rightToLeftText = key == QLatin1String("nameAr");
     tile::drawElidedText(painter, textRect,

@@ -72,18 +72,14 @@ void ServiceItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-        QColor hover = colors.primary;
-        hover.setAlpha(20);
-        painter->fillRect(line, hover);
+        painter->fillRect(line, look::translucent(colors.primary, look::Alpha::selected));
     }
     const int top = line.top() + (line.height() - serviceIconBox) / 2;
     const QRect box =
         tile::placed(direction, line,
                      QRect(line.left() + serviceTileInset, top, serviceIconBox, serviceIconBox));
-    QColor tint = colors.info;
-    tint.setAlpha(36);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(tint);
+    painter->setBrush(look::translucent(colors.info, look::Alpha::chip));
     painter->drawRoundedRect(box, 8, 8);
     tile::drawIcon(painter, box.adjusted(9, 9, -9, -9), QStringLiteral("tools"), colors.info);
 
@@ -98,8 +94,7 @@ void ServiceItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                          colors.textPrimary);
     const bool synced = index.data(ServiceItemListModel::SyncedRole).toBool();
     const QRect cloud(end.right() - 18, line.top() + 36, 18, 18);
-    QColor faded = colors.textSecondary;
-    faded.setAlpha(140);
+    const QColor faded = look::translucent(colors.textSecondary, look::Alpha::half);
     tile::drawIcon(painter, tile::placed(direction, line, cloud),
                    synced ? QStringLiteral("cloud-done") : QStringLiteral("cloud-upload"),
                    synced ? colors.success : faded);
@@ -122,8 +117,6 @@ void ServiceItemTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const int dividerStart = line.left() + 56;
     const QRect divider = tile::placed(
         direction, line, QRect(dividerStart, line.bottom(), line.right() - dividerStart, 1));
-    QColor outline = colors.border;
-    outline.setAlpha(77);
-    painter->fillRect(divider, outline);
+    painter->fillRect(divider, look::translucent(colors.border, look::Alpha::rule));
     painter->restore();
 }

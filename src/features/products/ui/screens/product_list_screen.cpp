@@ -1,7 +1,6 @@
 #include "features/products/ui/screens/product_list_screen.h"
 
 #include "core/db/database.h"
-#include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/providers/category_chips.h"
@@ -19,10 +18,10 @@
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
-#include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/scroll_column.h"
@@ -422,15 +421,12 @@ void ProductListScreen::showRowMenu(const QPoint& position) {
 
 void ProductListScreen::confirmDelete(const Product& product) {
     const ProductTexts& texts = ProductTexts::current();
-    if (!LConfirmDialog::show(this, texts.deleteQuestion, texts.deleteTitle, {}, true))
-        return;
-    bindTask(
-        this, m_list->deleteProduct(product.id),
-        [this] { MessageBar::show(this, ProductTexts::current().productDeleted); },
-        [](const QString& error) {
-            // The row stays; a failed deletion shows nothing.
-            qCDebug(lcUi).noquote() << "ProductListScreen: delete failed:" << error;
-        });
+    // A refused or failed deletion keeps the row and says why on the list.
+    list_runner::run(this,
+                     {.title = texts.deleteTitle,
+                      .question = texts.deleteQuestion,
+                      .doneMessage = texts.productDeleted},
+                     [list = m_list.get(), id = product.id] { return list->deleteProduct(id); });
 }
 
 void ProductListScreen::changeEvent(QEvent* event) {

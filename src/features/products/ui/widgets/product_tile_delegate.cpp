@@ -147,9 +147,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->fillRect(option.rect, colors.background);
     }
     if (option.state & QStyle::State_MouseOver) {
-        QColor hover = colors.primary;
-        hover.setAlpha(14);
-        painter->fillRect(option.rect, hover);
+        painter->fillRect(option.rect, look::translucent(colors.primary, look::Alpha::highlight));
     }
     paintContent(painter, option, index);
     if (index.row() + 1 < index.model()->rowCount()) {

@@ -327,6 +327,7 @@ void PurchaseInvoiceScreen::showSummary(const PurchaseInvoiceSummary& summary) {
     m_content->addWidget(invoicePreviewCard(summary, texts));
     m_content->addStretch(1);
     m_grandTotal->setText(Formatters::amount(summary.grandTotal));
+    m_total = summary.grandTotal;
     m_bottom->show();
     m_states->showContent(false);
     emit loaded();
@@ -345,13 +346,19 @@ void PurchaseInvoiceScreen::setBusy(bool busy) {
 
 void PurchaseInvoiceScreen::createInvoice() {
     const PurchasingTexts& texts = PurchasingTexts::current();
-    // A text the parser refuses, or a figure below 0 or beyond the money
-    // bound, is marked under the field and nothing runs; an empty field pays
-    // nothing.
+    // A text the parser refuses, or a figure below 0, beyond the money bound
+    // or above the grand total, is marked under the field and nothing runs;
+    // an empty field pays nothing.
     const double paid = boundedFieldNumber(m_paid, 0.0, money::largestAmount,
                                            figure_bounds::Sign::notNegative, texts.paidAmount);
     if (m_paid->error())
         return;
+    const QString overpaid =
+        PurchaseInvoiceService::paidRefusal(paid, m_total, Formatters::basePlaces());
+    if (!overpaid.isEmpty()) {
+        m_paid->setError(overpaid);
+        return;
+    }
     m_runner->run({.title = texts.createInvoice,
                    .question = texts.createInvoiceQuestion,
                    .confirmLabel = texts.createInvoice,

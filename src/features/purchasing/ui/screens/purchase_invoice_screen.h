@@ -54,6 +54,8 @@ private:
     QVBoxLayout* m_content = nullptr;
     QWidget* m_bottom = nullptr;
     QLabel* m_grandTotal = nullptr;
+    // The grand total of the summary shown: no more may be paid.
+    double m_total = 0.0;
     LButton* m_create = nullptr;
     LTextField* m_paid = nullptr;
     ActionRunner* m_runner = nullptr;

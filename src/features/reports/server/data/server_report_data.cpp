@@ -256,11 +256,13 @@ SoldGoodsData readSoldGoods(const JsonValue& body) {
                                        stockUnits::largestQuantity);
         item.price =
             numbers.strict(line[QStringLiteral("price")], "price", 0.0, money::largestAmount);
+        item.unit = optionalText(line[QStringLiteral("unit")]);
         item.date = textOr(line[QStringLiteral("date")]);
         item.orderNumber = textOr(line[QStringLiteral("order_number")]);
         item.orderId = textOr(line[QStringLiteral("order_id")]);
+        // Status words are read whatever case the server writes them in.
         item.orderStatus =
-            textOr(line[QStringLiteral("order_status")], QStringLiteral("completed"));
+            textOr(line[QStringLiteral("order_status")], QStringLiteral("completed")).toLower();
         report.items.append(std::move(item));
     }
     const JsonValue& summary = shape.summary;
@@ -296,7 +298,7 @@ PurchasedGoodsData readPurchasedGoods(const JsonValue& body) {
         item.invoiceId = textOr(line[QStringLiteral("invoice_id")]);
         item.purchaseOrderId = textOr(line[QStringLiteral("purchase_order_id")]);
         item.invoiceStatus =
-            textOr(line[QStringLiteral("invoice_status")], QStringLiteral("approved"));
+            textOr(line[QStringLiteral("invoice_status")], QStringLiteral("approved")).toLower();
         report.items.append(std::move(item));
     }
     const JsonValue& summary = shape.summary;

@@ -97,7 +97,10 @@ struct SoldGoodsItem {
     std::optional<QString> customerName;
     std::optional<QString> source;
     double quantity = 0.0;
+    // A unit's price as sold (discount off, tax on); the unit it was sold in
+    // when the server names one.
     double price = 0.0;
+    std::optional<QString> unit;
     QString date;
     QString orderNumber;
     QString orderId;

@@ -22,11 +22,13 @@ const QString performancePath = QStringLiteral("/report/sales-performance");
 const QString soldPath = QStringLiteral("/report/sold-goods");
 const QString purchasedPath = QStringLiteral("/report/purchased-goods");
 
-// A line without an identifier a path can carry is never sent.
+// "/report/<report>/<id>/line"; a line without an identifier a path can
+// carry is never sent.
 QString linePath(const QString& report, const QString& id) {
-    if (!Endpoints::isPathIdentifier(id))
+    const std::optional<QString> path = Endpoints::path({u"report", report, id, u"line"});
+    if (!path)
         throw std::invalid_argument("The line has no identifier to correct it by");
-    return report + QLatin1Char('/') + Endpoints::pathSegment(id) + QStringLiteral("/line");
+    return *path;
 }
 
 } // namespace
@@ -120,7 +122,8 @@ QCoro::Task<PurchasedGoodsData> ServerReportRepository::getPurchasedGoods(std::o
 QCoro::Task<void> ServerReportRepository::editSoldLine(QString id, double quantity) {
     const ServerReportTexts& texts = ServerReportTexts::current();
     figure_bounds::quantity(quantity, texts.quantity);
-    auto sending = patchLine(soldPath, std::move(id), server_report::soldLineBody(quantity));
+    auto sending = patchLine(QStringLiteral("sold-goods"), std::move(id),
+                             server_report::soldLineBody(quantity));
     co_await std::move(sending);
 }
 
@@ -129,7 +132,7 @@ QCoro::Task<void> ServerReportRepository::editPurchasedLine(QString id, double q
     const ServerReportTexts& texts = ServerReportTexts::current();
     figure_bounds::quantity(quantity, texts.quantity);
     figure_bounds::amount(unitPrice, texts.unitPrice);
-    auto sending = patchLine(purchasedPath, std::move(id),
+    auto sending = patchLine(QStringLiteral("purchased-goods"), std::move(id),
                              server_report::purchasedLineBody(quantity, unitPrice));
     co_await std::move(sending);
 }

@@ -1,5 +1,6 @@
 #include "features/reports/server/ui/server_report_screen.h"
 
+#include "core/sync/payload_readers.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
@@ -32,6 +33,17 @@ QString amountText(double value) {
 
 QString quantity(double value) {
     return stockUnits::text(value);
+}
+
+// A date the server sent ("2026-12-17", "2026-12-17T07:35:19.880Z") as every
+// screen shows one: a day alone as a date, a moment in local time with its
+// hour; a text that is no date as sent.
+QString dateText(const QString& sent) {
+    const std::optional<QDateTime> moment = PayloadReaders::parseDate(JsonValue(sent));
+    if (!moment)
+        return sent;
+    return sent.trimmed().size() <= 10 ? Formatters::date(*moment)
+                                       : Formatters::dateTime(moment->toLocalTime());
 }
 
 // A line with a number the server sent beyond its bound shows no figures,
@@ -143,8 +155,10 @@ ServerReportRow soldRow(const SoldGoodsItem& item) {
     row.title = item.productName;
     row.details = {item.customerName.value_or(item.source.value_or(texts.pos)),
                    texts.order + QLatin1Char(' ') + Formatters::numberSign(item.orderNumber) +
-                       QStringLiteral("  •  ") + item.date};
-    row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.price)};
+                       QStringLiteral("  •  ") + dateText(item.date)};
+    row.figures = {QStringLiteral("× ") + quantity(item.quantity) +
+                       (item.unit ? QLatin1Char(' ') + *item.unit : QString()),
+                   amountText(item.price)};
     row.badge = item.isPending() ? texts.pending : texts.completed;
     row.badgeHue = item.isPending() ? Hue::amber : Hue::green;
     markedUnreadable(row, item.unreadable);
@@ -161,7 +175,7 @@ ServerReportRow purchasedRow(const PurchasedGoodsItem& item) {
         row.details.append(*item.supplierName);
     row.details.append(texts.invoice + QLatin1Char(' ') +
                        Formatters::numberSign(item.invoiceNumber) + QStringLiteral("  •  ") +
-                       item.date);
+                       dateText(item.date));
     row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.unitPrice)};
     row.badge = item.isDraft() ? texts.draft : texts.approved;
     row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;

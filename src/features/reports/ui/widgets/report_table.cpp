@@ -106,6 +106,11 @@ ReportTable::ReportTable(const QStringList& headings, QWidget* parent)
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The header sizes its columns after a change of rows or width, in a
+    // later event pass: the height (with or without the sideways bar) follows
+    // each of its changes.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitHeight(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
     fitHeight();
 }
 
@@ -150,8 +155,9 @@ void ReportTable::resizeEvent(QResizeEvent* event) {
     fitHeight();
 }
 
+// The columns size themselves (the header's modes): sizing them here too would
+// fix the stretched column at its text's width until the next change of width.
 void ReportTable::fitHeight() {
-    resizeColumnsToContents();
     resizeRowsToContents();
     const int height = sizeHint().height();
     if (height != this->height())
@@ -165,7 +171,7 @@ QSize ReportTable::sizeHint() const {
     for (int row = 0; row < m_model->rowCount(); ++row)
         height += rowHeight(row) > 0 ? rowHeight(row) : verticalHeader()->defaultSectionSize();
     // A table wider than its place scrolls sideways under its rows.
-    if (horizontalHeader()->length() > width() - 2 * frameWidth())
+    if (horizontalHeader()->length() > viewport()->width())
         height += horizontalScrollBar()->sizeHint().height();
     return {QTableView::sizeHint().width(), height};
 }

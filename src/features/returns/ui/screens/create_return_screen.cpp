@@ -292,8 +292,13 @@ void CreateReturnScreen::renderHeader() {
 }
 
 void CreateReturnScreen::renderLines() {
-    const QList<ReturnItemInput>& items = m_services.draft.lines().items();
+    const ReturnItemsNotifier& lines = m_services.draft.lines();
+    const QList<ReturnItemInput>& items = lines.items();
     m_lineRows->setLines(returnLineRows(items));
+    // Opened from a sale with every line back already, the form says so.
+    const ReturnTexts& texts = ReturnTexts::current();
+    m_noLines->setText(items.isEmpty() && lines.loadedSale() ? texts.nothingLeftToReturn
+                                                             : texts.addItem);
     m_noLines->setVisible(items.isEmpty());
     m_lineView->setVisible(!items.isEmpty());
     m_total->setText(Formatters::amount(m_services.draft.total()));
@@ -361,6 +366,24 @@ void CreateReturnScreen::addItem() {
     connect(sheet, &ReturnPickerSheet::picked, this, [this](int row) {
         const Product product = m_pickerProducts[row];
         const ReturnKind kind = m_services.draft.kind();
+        // A sale's return takes its goods back as the sale sold them, no more
+        // than it has left of them.
+        if (m_services.draft.saleId()) {
+            const ReturnDraft::SaleLineOffer offer =
+                m_services.draft.saleLineFor(product.id, product.name);
+            if (!offer.line) {
+                MessageBar::show(this, offer.refusal);
+                return;
+            }
+            const ReturnItemInput line = *offer.line;
+            showReturnQuantityDialog(
+                this, line.productName, line.unitPrice,
+                [this, line](double quantity, double) {
+                    m_services.draft.addSaleLine(line, quantity);
+                },
+                ReturnQuantityEdit{.quantity = line.quantity, .most = line.most.value_or(0.0)});
+            return;
+        }
         showReturnQuantityDialog(this, product.name, ReturnDraft::startingPrice(kind, product),
                                  [this, product, kind](double quantity, double price) {
                                      m_services.draft.lines().addItem(

@@ -49,7 +49,8 @@ QVariant StockTakeCountModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags StockTakeCountModel::flags(const QModelIndex& index) const {
-    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+    return index.isValid() ? QAbstractListModel::flags(index) | Qt::ItemIsEditable
+                           : Qt::NoItemFlags;
 }
 
 bool StockTakeCountModel::canFetchMore(const QModelIndex& parent) const {

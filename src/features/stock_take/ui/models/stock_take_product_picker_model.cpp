@@ -87,7 +87,8 @@ QVariant StockTakeProductPickerModel::data(const QModelIndex& index, int role) c
 }
 
 Qt::ItemFlags StockTakeProductPickerModel::flags(const QModelIndex& index) const {
-    return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    return index.isValid() ? QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable
+                           : Qt::NoItemFlags;
 }
 
 bool StockTakeProductPickerModel::setData(const QModelIndex& index, const QVariant& value,

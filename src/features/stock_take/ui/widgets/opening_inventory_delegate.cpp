@@ -22,8 +22,6 @@ constexpr int openingPadY = 10;
 constexpr int openingFieldWidth = 90;
 constexpr int openingFieldHeight = 40;
 constexpr int openingLineGap = 6;
-// The faint ground of a card with a pending quantity.
-constexpr int pendingGroundAlpha = 8;
 
 // The fonts are the theme's, read when a card is measured or painted.
 QFont openingBoldFont(const QFont&) {
@@ -93,8 +91,7 @@ void OpeningInventoryDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QRect card = option.rect.adjusted(0, 0, 0, -openingCardGap);
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    QColor ground = colors.info;
-    ground.setAlpha(pendingGroundAlpha);
+    const QColor ground = look::translucent(colors.info, look::Alpha::hover);
     painter->fillPath(path, colors.card);
     if (pending)
         painter->fillPath(path, ground);

@@ -14,6 +14,7 @@
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QCheckBox>
@@ -307,22 +308,16 @@ void UsersScreen::present() {
 
 QMenu* UsersScreen::actionsFor(const AppUser& user) {
     const UsersTexts& texts = UsersTexts::current();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("userActions"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(texts.edit);
-    edit->setObjectName(QStringLiteral("edit"));
-    connect(edit, &QAction::triggered, this, [this, user] { openUserSheet(user); });
-    QAction* toggle = menu->addAction(user.isActive ? texts.disable : texts.enable);
-    toggle->setObjectName(QStringLiteral("toggle"));
     const QString id = user.id;
-    connect(toggle, &QAction::triggered, this, [this, id] {
-        list_runner::change(this, {}, [this, id] { m_services.repository.toggleUserActive(id); });
-    });
-    QAction* remove = menu->addAction(texts.deleteTitle);
-    remove->setObjectName(QStringLiteral("delete"));
-    connect(remove, &QAction::triggered, this, [this, user] { confirmDeleteUser(user); });
-    return menu;
+    return rowMenu(
+        this, QStringLiteral("userActions"),
+        {{texts.edit, QStringLiteral("edit"), [this, user] { openUserSheet(user); }},
+         {user.isActive ? texts.disable : texts.enable, QStringLiteral("toggle"),
+          [this, id] {
+              list_runner::change(this, {},
+                                  [this, id] { m_services.repository.toggleUserActive(id); });
+          }},
+         {texts.deleteTitle, QStringLiteral("delete"), [this, user] { confirmDeleteUser(user); }}});
 }
 
 void UsersScreen::confirmDeleteUser(const AppUser& user) {

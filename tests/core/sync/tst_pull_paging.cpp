@@ -1,0 +1,328 @@
+// Every list pull reads page after page: all of a kind's records arrive, the
+// pull time moves only once the last page is written, and a first pull
+// removes only what no page held. A page that fails in the middle leaves
+// the time where it was and removes nothing.
+
+#include "core/api/http_failure.h"
+#include "support/await.h"
+#include "support/sync_test_fixture.h"
+#include "support/test_main.h"
+
+#include <QTest>
+
+namespace {
+
+using Pull = QCoro::Task<void> (DataSyncService::*)();
+
+Pull pullNamed(const QString& name) {
+    static const QHash<QString, Pull> pulls{
+        {"roles", &DataSyncService::syncRoles},
+        {"brands", &DataSyncService::syncBrands},
+        {"units", &DataSyncService::syncUnits},
+        {"currencies", &DataSyncService::syncCurrencies},
+        {"categories", &DataSyncService::syncCategories},
+        {"contacts", &DataSyncService::syncContacts},
+        {"accounts", &DataSyncService::syncAccounts},
+        {"fixed_assets", &DataSyncService::syncFixedAssets},
+        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
+        {"cost_centers", &DataSyncService::syncCostCenters},
+        {"subscription_types", &DataSyncService::syncSubscriptionTypes},
+        {"products", &DataSyncService::syncProducts},
+        {"product_variants", &DataSyncService::syncProductVariants},
+        {"orders", &DataSyncService::syncOrders},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
+        {"vouchers", &DataSyncService::syncVouchers},
+        {"stock_takes", &DataSyncService::syncStockTakes},
+        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
+        {"sales_returns", &DataSyncService::syncSalesReturns},
+        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
+        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
+        {"supplier_payments", &DataSyncService::syncSupplierPayments},
+        {"salaries", &DataSyncService::syncSalaries},
+        {"attendance", &DataSyncService::syncAttendance},
+        {"payroll", &DataSyncService::syncPayroll},
+        {"customer_subscriptions", &DataSyncService::syncCustomerSubscriptions},
+        {"subscription_invoices", &DataSyncService::syncSubscriptionInvoices},
+    };
+    return pulls.value(name);
+}
+
+// A list served page by page: by `offset` (the page number), or, for a
+// kind that goes on from the time the answer before told ("server_time"),
+// by that time. Page `failing` answers 500.
+FakeHandler pagesOf(QString key, JsonArray items, bool cursor, int failing) {
+    return [=](const RecordedRequest& request) {
+        const qsizetype limit = request.query.queryItemValue("limit").toLongLong();
+        qsizetype page = request.query.queryItemValue("offset").toLongLong();
+        if (cursor) {
+            const QString since = request.query.queryItemValue("updated_since");
+            page = since.startsWith("page-") ? since.mid(5).toLongLong() + 1 : 1;
+        }
+        if (page == failing)
+            return FakeResponse::json(500, JsonObject{{"message", "busy"}});
+        const qsizetype first = (page - 1) * limit;
+        JsonObject body{{key, first < items.size() ? items.mid(first, limit) : JsonArray()}};
+        if (cursor)
+            body.insert("server_time", "page-" + QString::number(page));
+        else
+            body.insert("total", qint64(items.size()));
+        return FakeResponse::json(200, body);
+    };
+}
+
+qint64 count(AppDatabase& db, const QString& sql) {
+    return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
+}
+
+// Runs the pull; whether it ended by an error of the HTTP client.
+bool pullFailed(DataSyncService& service, Pull pull) {
+    try {
+        awaitTask((service.*pull)());
+    } catch (const HttpFailure&) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPullPaging : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPageThenTimeAndRemoval_data();
+    void everyPageThenTimeAndRemoval();
+};
+
+void TestPullPaging::everyPageThenTimeAndRemoval_data() {
+    QTest::addColumn<QString>("pull");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("listKey");
+    QTest::addColumn<int>("pageSize");
+    // The local table; none for a kind that is only counted.
+    QTest::addColumn<QString>("table");
+    // The pull time's key; none for a kind pulled in full every time.
+    QTest::addColumn<QString>("timeKey");
+    // Whether a complete first pull removes the rows the server no longer holds.
+    QTest::addColumn<bool>("removes");
+    // Whether an error of the client leaves the pull (else it is logged).
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QByteArray>("extra");
+
+    const QByteArray none = "{}";
+    const QByteArray employee = R"({"admin_id": 7})";
+    QTest::newRow("roles") << "roles"
+                           << "/role/list"
+                           << "role" << 500 << "admin_roles"
+                           << "roles" << true << true << none;
+    QTest::newRow("brands") << "brands"
+                            << "/brand/list"
+                            << "brands" << 500 << "brands"
+                            << "brands" << true << true << none;
+    QTest::newRow("units") << "units"
+                           << "/unit/list"
+                           << "units" << 500 << "units"
+                           << "units" << true << true << none;
+    QTest::newRow("currencies") << "currencies"
+                                << "/currency/list"
+                                << "currencies" << 100 << "currencies"
+                                << "currencies" << true << true
+                                << QByteArray(R"({"exchange_rate": 2})");
+    QTest::newRow("categories") << "categories"
+                                << "/category/list"
+                                << "categories" << 1000 << "categories"
+                                << "categories" << true << true << none;
+    QTest::newRow("contacts") << "contacts"
+                              << "/contacts"
+                              << "contacts" << 500 << "contacts"
+                              << "contacts" << true << true << none;
+    QTest::newRow("accounts, flat list") << "accounts"
+                                         << "/accounts"
+                                         << "accounts" << 500 << "accounts"
+                                         << "" << true << true << none;
+    QTest::newRow("fixed assets") << "fixed_assets"
+                                  << "/asset/list"
+                                  << "assets" << 500 << "fixed_assets"
+                                  << "fixed_assets" << true << true << none;
+    QTest::newRow("tax configurations") << "tax_configurations"
+                                        << "/tax-configurations"
+                                        << "data" << 200 << "tax_configurations"
+                                        << "tax_configurations" << false << false << none;
+    QTest::newRow("cost centers") << "cost_centers"
+                                  << "/cost-centers/list"
+                                  << "data" << 200 << "cost_centers"
+                                  << "cost_centers" << false << false << none;
+    QTest::newRow("subscription types") << "subscription_types"
+                                        << "/subscriptions/types"
+                                        << "data" << 200 << "subscription_types"
+                                        << "" << false << false << none;
+    QTest::newRow("products") << "products"
+                              << "/product/list"
+                              << "products" << 200 << "products"
+                              << "products" << true << true << none;
+    QTest::newRow("product variants")
+        << "product_variants"
+        << "/product-variant/list"
+        << "variants" << 200 << "product_variants"
+        << "product_variants" << false << false << QByteArray(R"({"product_id": 1, "status": 1})");
+    QTest::newRow("orders") << "orders"
+                            << "/order/list"
+                            << "orders" << 200 << "orders"
+                            << "orders" << true << true << none;
+    QTest::newRow("purchase orders") << "purchase_orders"
+                                     << "/purchase/order/list"
+                                     << "purchase_orders" << 200 << "purchase_orders"
+                                     << "purchase_orders" << true << true << none;
+    QTest::newRow("vouchers") << "vouchers"
+                              << "/vouchers"
+                              << "vouchers" << 200 << "vouchers"
+                              << "vouchers" << true << true << none;
+    QTest::newRow("stock takes") << "stock_takes"
+                                 << "/stock-take/list"
+                                 << "stock_takes" << 200 << "stock_takes"
+                                 << "stock_takes" << false << false << none;
+    QTest::newRow("goods received notes") << "goods_received_notes"
+                                          << "/purchase/grn/list"
+                                          << "data" << 200 << "goods_received_notes"
+                                          << "goods_received_notes" << false << false << none;
+    QTest::newRow("sales returns") << "sales_returns"
+                                   << "/sales-return/list"
+                                   << "sales_returns" << 200 << "sales_returns"
+                                   << "sales_returns" << false << false << none;
+    QTest::newRow("purchase returns") << "purchase_returns"
+                                      << "/purchase-return/list"
+                                      << "purchase_returns" << 200 << "purchase_returns"
+                                      << "purchase_returns" << false << false << none;
+    QTest::newRow("purchase invoices") << "purchase_invoices"
+                                       << "/purchase/invoice/list"
+                                       << "invoices" << 200 << ""
+                                       << "purchase_invoices" << false << false << none;
+    QTest::newRow("supplier payments") << "supplier_payments"
+                                       << "/purchase/payment/list"
+                                       << "payments" << 200 << ""
+                                       << "supplier_payments" << false << false << none;
+    QTest::newRow("salaries") << "salaries"
+                              << "/hr/salary/list"
+                              << "salaries" << 500 << "employee_salaries"
+                              << "salaries" << false << false << employee;
+    QTest::newRow("attendance") << "attendance"
+                                << "/hr/attendance/list"
+                                << "attendance" << 500 << "attendances"
+                                << "" << false << false << employee;
+    QTest::newRow("payroll") << "payroll"
+                             << "/hr/payroll/list"
+                             << "payrolls" << 500 << "payrolls"
+                             << "payroll" << false << false << none;
+    QTest::newRow("customer subscriptions") << "customer_subscriptions"
+                                            << "/subscriptions"
+                                            << "data" << 200 << "customer_subscriptions"
+                                            << "" << false << false << none;
+    QTest::newRow("subscription invoices") << "subscription_invoices"
+                                           << "/subscriptions/invoices"
+                                           << "data" << 200 << "subscription_invoices"
+                                           << "" << false << false << none;
+}
+
+// Three pages: two full ones and a short one.
+void TestPullPaging::everyPageThenTimeAndRemoval() {
+    QFETCH(QString, pull);
+    QFETCH(QString, path);
+    QFETCH(QString, listKey);
+    QFETCH(int, pageSize);
+    QFETCH(QString, table);
+    QFETCH(QString, timeKey);
+    QFETCH(bool, removes);
+    QFETCH(bool, plain);
+    QFETCH(QByteArray, extra);
+    const Pull run = pullNamed(pull);
+    QVERIFY(run);
+    const bool cursor = pull == QLatin1String("product_variants");
+    const int records = 2 * pageSize + 50;
+    JsonArray items;
+    for (int id = 1; id <= records; ++id) {
+        JsonObject item = parseJson(extra).toObject();
+        item.insert("id", id);
+        item.insert("name", QString("Name %1").arg(id));
+        items.append(item);
+    }
+
+    SyncTestFixture f;
+    // The employee the HR records name, the product the variants belong to.
+    awaitTask(f.db.run([](Session& s) {
+        auto contact = ContactsCompanion::insert("employee-7", "Lina");
+        contact.serverId = QString("7");
+        s.insert(Contact::table(), contact);
+        auto product = ProductsCompanion::insert("product-1", "Tea", 1.0);
+        product.serverId = QString("1");
+        s.insert(Product::table(), product);
+    }));
+    if (path == QLatin1String("/accounts"))
+        f.serve("/accounts/tree", FakeResponse::closed());
+    // The server's records known here, each on one row.
+    const auto pulledRows = [&] {
+        const QString rows =
+            " FROM " + table + " WHERE server_id IS NOT NULL AND server_id <> 'gone'";
+        if (count(f.db, "SELECT COUNT(*)" + rows) !=
+            count(f.db, "SELECT COUNT(DISTINCT server_id)" + rows))
+            return qint64(-1);
+        return count(f.db, "SELECT COUNT(*)" + rows);
+    };
+    // A service as after a restart: its server-id maps are read anew.
+    const auto restart = [&] {
+        f.service =
+            std::make_unique<DataSyncService>(f.client, f.db, SyncTimestamps(f.preferences));
+    };
+    const auto stored = [&] {
+        return timeKey.isEmpty() ? std::nullopt : f.preferences.text("sync_ts_" + timeKey);
+    };
+    const auto gone = [&] {
+        return count(f.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'");
+    };
+
+    // Every page is read, and only then is the time stored.
+    f.serve(path, pagesOf(listKey, items, cursor, 0));
+    QVERIFY(!pullFailed(*f.service, run));
+    QCOMPARE(f.requestsTo(path).size(), 3);
+    if (!table.isEmpty())
+        QCOMPARE(pulledRows(), records);
+    QCOMPARE(stored().has_value(), !timeKey.isEmpty());
+
+    // A first pull whose second page fails: the rows of the pages read stay,
+    // nothing is removed, and no time is stored.
+    if (!table.isEmpty())
+        awaitTask(f.db.run([table](Session& s) {
+            s.customUpdate("UPDATE " + table + " SET server_id = 'gone' WHERE server_id = '1'", {},
+                           {table});
+        }));
+    restart();
+    if (!timeKey.isEmpty())
+        f.preferences.remove("sync_ts_" + timeKey);
+    f.serve(path, pagesOf(listKey, items, cursor, 2));
+    QCOMPARE(pullFailed(*f.service, run), plain);
+    QVERIFY(!stored());
+    if (!table.isEmpty()) {
+        QCOMPARE(gone(), 1);
+        QVERIFY(pulledRows() >= records - 1);
+    }
+
+    // A later pull whose second page fails keeps the time it had.
+    if (!timeKey.isEmpty()) {
+        const QString before = QStringLiteral("2020-01-01T00:00:00.000Z");
+        f.preferences.setText("sync_ts_" + timeKey, before);
+        QCOMPARE(pullFailed(*f.service, run), plain);
+        QCOMPARE(stored(), std::optional(before));
+        f.preferences.remove("sync_ts_" + timeKey);
+    }
+
+    // Complete again: removal (for the kinds that remove) and time.
+    restart();
+    f.serve(path, pagesOf(listKey, items, cursor, 0));
+    QVERIFY(!pullFailed(*f.service, run));
+    if (!table.isEmpty()) {
+        QCOMPARE(pulledRows(), records);
+        QCOMPARE(gone(), removes ? 0 : 1);
+    }
+    QCOMPARE(stored().has_value(), !timeKey.isEmpty());
+}
+
+LUMORA_TEST_GUILESS_MAIN(TestPullPaging)
+#include "tst_pull_paging.moc"

@@ -1,0 +1,415 @@
+// Every list the application pulls, with more records than one page holds,
+// from the tenant simulator over real HTTPS: every record reaches the device,
+// the pull time is stored, and a first pull removes nothing the server holds.
+
+#include "core/api/tenant_http_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "features/orders/data/sale_take_back.h"
+#include "features/returns/data/return_repository.h"
+#include "simulator_process.h"
+#include "support/await.h"
+#include "support/catalogue_records.h"
+#include "support/db_test_support.h"
+#include "support/raw_sqlite.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+
+using Pull = QCoro::Task<void> (DataSyncService::*)();
+
+Pull pullNamed(const QString& name) {
+    static const QHash<QString, Pull> pulls{
+        {"brands", &DataSyncService::syncBrands},
+        {"units", &DataSyncService::syncUnits},
+        {"unit_conversions", &DataSyncService::syncUnitConversions},
+        {"currencies", &DataSyncService::syncCurrencies},
+        {"categories", &DataSyncService::syncCategories},
+        {"contacts", &DataSyncService::syncContacts},
+        {"fixed_assets", &DataSyncService::syncFixedAssets},
+        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
+        {"cost_centers", &DataSyncService::syncCostCenters},
+        {"subscription_types", &DataSyncService::syncSubscriptionTypes},
+        {"products", &DataSyncService::syncProducts},
+        {"product_variants", &DataSyncService::syncProductVariants},
+        {"orders", &DataSyncService::syncOrders},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
+        {"vouchers", &DataSyncService::syncVouchers},
+        {"stock_takes", &DataSyncService::syncStockTakes},
+        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
+        {"sales_returns", &DataSyncService::syncSalesReturns},
+        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
+        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
+        {"supplier_payments", &DataSyncService::syncSupplierPayments},
+        {"salaries", &DataSyncService::syncSalaries},
+        {"attendance", &DataSyncService::syncAttendance},
+        {"payroll", &DataSyncService::syncPayroll},
+        {"customer_subscriptions", &DataSyncService::syncCustomerSubscriptions},
+        {"subscription_invoices", &DataSyncService::syncSubscriptionInvoices},
+    };
+    return pulls.value(name);
+}
+
+qint64 count(AppDatabase& db, const QString& sql) {
+    return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
+}
+
+} // namespace
+
+class TestTenantSimPaging : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+
+    std::shared_ptr<TenantHttpClient> tenantClient() {
+        ApiEnvironment api;
+        api.network = &network;
+        api.serviceDomain = simulator.domain;
+        api.deviceId = QStringLiteral("7d0c2a44-0000-4000-8000-0000000000ab");
+        api.trustedCaCertificates = simulator.certificates();
+        return std::make_shared<TenantHttpClient>(
+            api, AuthState{http->token, simulator.domain, false}, nullptr);
+    }
+
+    // One device: a database file, its preferences and its inbound sync.
+    struct Device {
+        TempDatabaseFile file;
+        AppDatabase db{file.path()};
+        QTemporaryDir folder;
+        Preferences preferences{folder.filePath("preferences.ini")};
+        std::unique_ptr<DataSyncService> service;
+        ~Device() {
+            service.reset();
+            db.close();
+        }
+    };
+
+    // A service as after a restart: its server-id maps are read anew.
+    void startService(Device& device) {
+        device.service = std::make_unique<DataSyncService>(tenantClient(), device.db,
+                                                           SyncTimestamps(device.preferences));
+    }
+
+    // Adds `records` records of `kind` to the simulator's store, their data
+    // given by the SQL expression `data` of the row number n; their change
+    // times strictly increase, before any of the demo's. Gives the first
+    // and last server id.
+    QPair<qint64, qint64> seed(const QString& kind, int records, const QString& data) {
+        RawSqlite server(simulator.data.filePath("tenant.db"));
+        if (!server.exec("PRAGMA busy_timeout = 10000"))
+            return {};
+        const qint64 before = server.scalar("SELECT MAX(id) FROM records").toLongLong();
+        const QString insert =
+            QStringLiteral("WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq "
+                           "WHERE n < %1) INSERT INTO records (kind, data, created_at, updated_at) "
+                           "SELECT '%2', %3, '', '' FROM seq")
+                .arg(records)
+                .arg(kind, data);
+        const QString stamp = QStringLiteral(
+            "UPDATE records SET created_at = printf('2000-01-01T%02d:%02d:%02d.%03dZ', "
+            "(id / 3600000) % 24, (id / 60000) % 60, (id / 1000) % 60, id % 1000), "
+            "updated_at = printf('2000-01-01T%02d:%02d:%02d.%03dZ', (id / 3600000) % 24, "
+            "(id / 60000) % 60, (id / 1000) % 60, id % 1000) WHERE id > %1");
+        if (!server.exec(insert) || !server.exec(stamp.arg(before))) {
+            qWarning().noquote() << server.lastError();
+            return {};
+        }
+        return {before + 1, server.scalar("SELECT MAX(id) FROM records").toLongLong()};
+    }
+
+    qint64 firstDemoId(const QString& kind, const QString& condition = "1") {
+        RawSqlite server(simulator.data.filePath("tenant.db"));
+        server.exec("PRAGMA busy_timeout = 10000");
+        return server
+            .scalar(QStringLiteral("SELECT MIN(id) FROM records WHERE kind = '%1' AND %2")
+                        .arg(kind, condition))
+            .toLongLong();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+    }
+
+    void everyRecordOfEveryPage_data();
+    void everyRecordOfEveryPage();
+    void everyReturnOfASaleReachesTheOtherTill();
+};
+
+void TestTenantSimPaging::everyRecordOfEveryPage_data() {
+    QTest::addColumn<QString>("kind");
+    // More than two pages of the kind's.
+    QTest::addColumn<int>("records");
+    // The record's data: an SQL expression of the row number n, where
+    // EMPLOYEE, PRODUCT, UNIT_A and UNIT_B stand for demo records' ids.
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("pull");
+    // Pulls that bring what the records link to.
+    QTest::addColumn<QStringList>("before");
+    // The local table; none for a kind that is only counted.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("timeKey");
+    QTest::addColumn<bool>("removes");
+
+    const auto named = [](const QString& prefix) {
+        return QStringLiteral("'{\"name\":\"%1 ' || n || '\"}'").arg(prefix);
+    };
+    const QString plain = QStringLiteral("'{\"note\":' || n || '}'");
+    const QStringList none;
+    // kind, records, data, pull, before, table, time key, removes
+    QTest::newRow("brands") << "brand" << 1050 << named("Brand") << "brands" << none << "brands"
+                            << "brands" << true;
+    QTest::newRow("units") << "unit" << 1050 << named("Unit") << "units" << none << "units"
+                           << "units" << true;
+    QTest::newRow("unit conversions")
+        << "unit_conversion" << 450
+        << "'{\"from_unit_id\":UNIT_A,\"to_unit_id\":UNIT_B,\"conversion_factor\":' || n || '}'"
+        << "unit_conversions" << QStringList{"units"} << "unit_conversions"
+        << "" << false;
+    QTest::newRow("currencies") << "currency" << 250
+                                << "'{\"currency_code\":\"C' || n || '\",\"exchange_rate\":2}'"
+                                << "currencies" << none << "currencies"
+                                << "currencies" << true;
+    QTest::newRow("categories") << "category" << 2050 << named("Shelf") << "categories" << none
+                                << "categories"
+                                << "categories" << true;
+    QTest::newRow("contacts") << "contact" << 1050
+                              << "'{\"name\":\"Guest ' || n || '\",\"type\":\"customer\"}'"
+                              << "contacts" << none << "contacts"
+                              << "contacts" << true;
+    QTest::newRow("fixed assets") << "fixed_asset" << 1050 << named("Asset") << "fixed_assets"
+                                  << none << "fixed_assets"
+                                  << "fixed_assets" << true;
+    QTest::newRow("tax configurations") << "tax_configuration" << 450 << named("Tax")
+                                        << "tax_configurations" << none << "tax_configurations"
+                                        << "tax_configurations" << false;
+    QTest::newRow("cost centers") << "cost_center" << 450 << named("Centre") << "cost_centers"
+                                  << none << "cost_centers"
+                                  << "cost_centers" << false;
+    QTest::newRow("subscription types") << "subscription_type" << 450 << named("Plan")
+                                        << "subscription_types" << none << "subscription_types"
+                                        << "" << false;
+    QTest::newRow("products") << "product" << 450 << named("Item") << "products" << none
+                              << "products"
+                              << "products" << true;
+    QTest::newRow("product variants")
+        << "product_variant" << 450 << "'{\"product_id\":PRODUCT,\"name\":\"Size ' || n || '\"}'"
+        << "product_variants" << QStringList{"products"} << "product_variants"
+        << "product_variants" << false;
+    QTest::newRow("orders") << "order" << 450 << "'{\"order_amount\":' || n || '}'"
+                            << "orders" << none << "orders"
+                            << "orders" << true;
+    QTest::newRow("purchase orders")
+        << "purchase_order" << 450 << plain << "purchase_orders" << none << "purchase_orders"
+        << "purchase_orders" << true;
+    QTest::newRow("vouchers") << "voucher" << 450 << "'{\"type\":\"JV\",\"amount\":' || n || '}'"
+                              << "vouchers" << none << "vouchers"
+                              << "vouchers" << true;
+    QTest::newRow("stock takes") << "stock_take" << 450 << plain << "stock_takes" << none
+                                 << "stock_takes"
+                                 << "stock_takes" << false;
+    QTest::newRow("goods received notes")
+        << "goods_received_note" << 450 << plain << "goods_received_notes" << none
+        << "goods_received_notes"
+        << "goods_received_notes" << false;
+    QTest::newRow("sales returns")
+        << "sales_return" << 450 << plain << "sales_returns" << none << "sales_returns"
+        << "sales_returns" << false;
+    QTest::newRow("purchase returns")
+        << "purchase_return" << 450 << plain << "purchase_returns" << none << "purchase_returns"
+        << "purchase_returns" << false;
+    QTest::newRow("purchase invoices")
+        << "purchase_invoice" << 450 << plain << "purchase_invoices" << none << ""
+        << "purchase_invoices" << false;
+    QTest::newRow("supplier payments")
+        << "supplier_payment" << 450 << plain << "supplier_payments" << none << ""
+        << "supplier_payments" << false;
+    QTest::newRow("salaries") << "employee_salary" << 1050
+                              << "'{\"admin_id\":EMPLOYEE,\"basic_salary\":' || n || '}'"
+                              << "salaries" << QStringList{"contacts"} << "employee_salaries"
+                              << "salaries" << false;
+    QTest::newRow("attendance") << "attendance" << 1050
+                                << "'{\"admin_id\":EMPLOYEE,\"status\":\"present\"}'"
+                                << "attendance" << QStringList{"contacts"} << "attendances"
+                                << "" << false;
+    QTest::newRow("payroll") << "payroll" << 1050
+                             << "'{\"month\":1,\"year\":2026,\"reference\":\"PAY-' || n || '\"}'"
+                             << "payroll" << QStringList{"contacts"} << "payrolls"
+                             << "payroll" << false;
+    QTest::newRow("customer subscriptions")
+        << "customer_subscription" << 450 << "'{\"amount\":' || n || '}'"
+        << "customer_subscriptions" << none << "customer_subscriptions"
+        << "" << false;
+    QTest::newRow("subscription invoices")
+        << "subscription_invoice" << 450 << "'{\"amount\":' || n || '}'"
+        << "subscription_invoices" << none << "subscription_invoices"
+        << "" << false;
+}
+
+void TestTenantSimPaging::everyRecordOfEveryPage() {
+    QFETCH(QString, kind);
+    QFETCH(int, records);
+    QFETCH(QString, data);
+    QFETCH(QString, pull);
+    QFETCH(QStringList, before);
+    QFETCH(QString, table);
+    QFETCH(QString, timeKey);
+    QFETCH(bool, removes);
+    const Pull run = pullNamed(pull);
+    QVERIFY(run);
+
+    data.replace("EMPLOYEE", QString::number(firstDemoId(
+                                 "contact", "json_extract(data, '$.type') = 'employee'")));
+    data.replace("PRODUCT", QString::number(firstDemoId("product")));
+    data.replace("UNIT_A", QString::number(firstDemoId("unit")));
+    data.replace("UNIT_B", QString::number(firstDemoId("unit")));
+    const auto [first, last] = seed(kind, records, data);
+    QCOMPARE(last - first + 1, records);
+
+    Device device;
+    startService(device);
+    for (const QString& name : before)
+        awaitTask((device.service.get()->*pullNamed(name))());
+    // The seeded records known here, each on one row.
+    const auto known = [&] {
+        const QString rows =
+            QStringLiteral(" FROM %1 WHERE CAST(server_id AS INTEGER) BETWEEN %2 AND %3")
+                .arg(table)
+                .arg(first)
+                .arg(last);
+        const qint64 count = ::count(device.db, "SELECT COUNT(*)" + rows);
+        return count == ::count(device.db, "SELECT COUNT(DISTINCT server_id)" + rows) ? count : -1;
+    };
+    const auto stored = [&] {
+        return timeKey.isEmpty() ? std::nullopt : device.preferences.text("sync_ts_" + timeKey);
+    };
+
+    awaitTask((device.service.get()->*run)());
+    if (!table.isEmpty())
+        QCOMPARE(known(), records);
+    QCOMPARE(stored().has_value(), !timeKey.isEmpty());
+
+    // A first pull again, with a row whose record the server no longer
+    // holds: whatever the server holds, on any page, stays.
+    if (!table.isEmpty())
+        awaitTask(device.db.run([table, first](Session& s) {
+            s.customUpdate(
+                QStringLiteral("UPDATE %1 SET server_id = 'gone' WHERE server_id = ?").arg(table),
+                {QString::number(first)}, {table});
+        }));
+    if (!timeKey.isEmpty())
+        device.preferences.remove("sync_ts_" + timeKey);
+    startService(device);
+    for (const QString& name : before)
+        awaitTask((device.service.get()->*pullNamed(name))());
+    awaitTask((device.service.get()->*run)());
+    QCOMPARE(stored().has_value(), !timeKey.isEmpty());
+    if (table.isEmpty())
+        return;
+    QCOMPARE(known(), records);
+    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'"),
+             removes ? 0 : 1);
+}
+
+// Till A takes back 205 of a sale's 210 teas, one return each; till B pulls
+// the sale and its returns and may take back only the 5 left.
+void TestTenantSimPaging::everyReturnOfASaleReachesTheOtherTill() {
+    qint64 teaServer = 0;
+    for (const auto& product :
+         http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+        if (!product.toObject().value("has_variants").toBool() &&
+            product.toObject().value("item_type").toString() != "service")
+            teaServer = product.toObject().value("id").toInteger();
+    QVERIFY(teaServer > 0);
+    QCOMPARE(http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 1000}}).status,
+             200);
+    const SimReply sold =
+        http->send("POST", "/pos/place/order",
+                   {{"paid_amount", 210},
+                    {"payment_method", "cash"},
+                    {"source", "pos"},
+                    {"cart", QJsonArray{QJsonObject{{"id", QString::number(teaServer)},
+                                                    {"quantity", 210},
+                                                    {"price", 1},
+                                                    {"purchase_price", 0.5},
+                                                    {"tax", 0},
+                                                    {"discount", 0}}}}});
+    QCOMPARE(sold.status, 201);
+    const QString saleServer = QString::number(sold.json().value("id").toInteger());
+    const auto pullSales = [this](AppDatabase& db) {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath(QStringLiteral("pulls.ini")));
+        DataSyncService service(tenantClient(), db, SyncTimestamps(preferences));
+        awaitTask(service.syncOrders());
+        awaitTask(service.syncSalesReturns());
+    };
+    const auto localSale = [&saleServer](AppDatabase& db) {
+        return sqlToText(awaitTask(db.run([saleServer](Session& s) {
+            return s.scalar("SELECT id FROM orders WHERE server_id = ?", {saleServer});
+        })));
+    };
+    const Clock clock;
+    const auto offline = [] { return std::shared_ptr<HttpClient>(); };
+
+    SyncTestContext tillA;
+    tillA.auth = AuthState{http->token, simulator.domain, false};
+    tillA.client = tenantClient();
+    const QString teaA = catalogue_records::product(
+        *tillA.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 790});
+    pullSales(*tillA.db);
+    const QString saleA = localSale(*tillA.db);
+    QVERIFY(!saleA.isEmpty());
+    ReturnRepository returnsA(
+        *tillA.db, offline, [] { return false; }, clock);
+    const ReturnItemInput oneTea{
+        .productId = teaA, .productName = "Tea", .quantity = 1, .unitPrice = 1, .orderId = saleA};
+    for (int i = 0; i < 205; ++i)
+        awaitTask(returnsA.createSalesReturn(std::nullopt, {oneTea}, {}, {}, "cash",
+                                             QDateTime::currentDateTime()));
+    const auto settled = [&] {
+        awaitTask(tillA.engine().pushPending());
+        return count(*tillA.db, "SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'") == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kTestWaitMs);
+
+    SyncTestContext tillB;
+    const QString teaB = catalogue_records::product(
+        *tillB.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 995});
+    pullSales(*tillB.db);
+    const QString saleB = localSale(*tillB.db);
+    QVERIFY(!saleB.isEmpty());
+    QCOMPARE(
+        count(*tillB.db, "SELECT COUNT(*) FROM sales_returns WHERE order_id = '" + saleB + "'"),
+        205);
+    ReturnRepository returnsB(
+        *tillB.db, offline, [] { return false; }, clock);
+    ReturnItemInput teas{
+        .productId = teaB, .productName = "Tea", .quantity = 6, .unitPrice = 1, .orderId = saleB};
+    try {
+        awaitTask(returnsB.createSalesReturn(std::nullopt, {teas}, {}, {}, "cash",
+                                             QDateTime::currentDateTime()));
+        QFAIL("six teas were taken back with five left");
+    } catch (const ReturnValidationException& error) {
+        QCOMPARE(error.message(), saleTakeBack::refusalText({.productName = "Tea", .left = 5}));
+    }
+    teas.quantity = 5;
+    awaitTask(returnsB.createSalesReturn(std::nullopt, {teas}, {}, {}, "cash",
+                                         QDateTime::currentDateTime()));
+}
+
+LUMORA_TEST_MAIN(TestTenantSimPaging)
+#include "tst_tenant_sim_paging.moc"

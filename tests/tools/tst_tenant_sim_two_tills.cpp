@@ -1,0 +1,253 @@
+// Two tills of one shop against the tenant simulator over real HTTPS, each
+// with its own database file: both sell the same amount in the same minute
+// while offline and take a return of each sale, then push and pull in every
+// order. Each till keeps its own sales under their own server ids, gets the
+// other's as sales of their own, and the server records each return against
+// the sale it was made from.
+
+#include "core/api/tenant_http_client.h"
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/pos/data/order_service.h"
+#include "features/returns/data/return_repository.h"
+#include "simulator_process.h"
+#include "support/await.h"
+#include "support/catalogue_records.h"
+#include "support/db_test_support.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+
+QString idText(const QJsonValue& value) {
+    return value.isString() ? value.toString() : QString::number(value.toInteger());
+}
+
+} // namespace
+
+class TestTenantSimTwoTills : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+    qint64 teaServer = 0;
+    int cases = 0;
+
+    std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
+        ApiEnvironment api;
+        api.network = &network;
+        api.serviceDomain = simulator.domain;
+        api.deviceId = deviceId;
+        api.trustedCaCertificates = simulator.certificates();
+        return std::make_shared<TenantHttpClient>(
+            api, AuthState{http->token, simulator.domain, false}, nullptr);
+    }
+
+    // One till: its own file, queue and push engine, offline but for its
+    // pushes, and its own pull times.
+    struct Till {
+        Till(TestTenantSimTwoTills& test, const QString& deviceId)
+            : client(test.tenantClient(deviceId)) {
+            device.auth = AuthState{test.http->token, test.simulator.domain, false};
+            device.client = client;
+            device.connectivitySource->goOffline();
+            tea = catalogue_records::product(
+                *device.db,
+                {.name = "Tea", .serverId = QString::number(test.teaServer), .quantity = 1000});
+        }
+
+        SyncTestContext device;
+        std::shared_ptr<TenantHttpClient> client;
+        QTemporaryDir folder;
+        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
+        Clock clock;
+        VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
+                                   [] { return false; }};
+        OrderService sales{*device.db, vouchers, [] { return std::shared_ptr<HttpClient>(); },
+                           [] { return false; }};
+        ReturnRepository returns{*device.db, [] { return std::shared_ptr<HttpClient>(); },
+                                 [] { return false; }, clock};
+        QString tea;
+        QStringList sold;
+
+        // Two teas at `price`, queued.
+        QString sell(double price) {
+            const CartItem teas{.productId = tea,
+                                .name = "Tea",
+                                .price = price,
+                                .quantity = 2,
+                                .maxStock = 1000,
+                                .basePrice = price};
+            sold.append(await(sales.placeOrder(CartState{{teas}}, OrderChoices{}, 2 * price)));
+            return sold.last();
+        }
+
+        // One of the sale's teas back, queued, the sale's id in its notes.
+        void returnOne(const QString& sale, double price) {
+            await(returns.createSalesReturn(std::nullopt,
+                                            {ReturnItemInput{.productId = tea,
+                                                             .productName = "Tea",
+                                                             .quantity = 1,
+                                                             .unitPrice = price,
+                                                             .orderId = sale}},
+                                            sale, std::nullopt, QStringLiteral("cash"),
+                                            QDateTime::currentDateTime()));
+        }
+
+        qint64 scalar(const QString& sql) {
+            return sqlToInteger(await(device.db->run([sql](Session& s) { return s.scalar(sql); })));
+        }
+
+        // Pushes until no change is left to send; answers how many failed.
+        qint64 push() {
+            const auto settled = [this] {
+                awaitTask(device.engine().pushPending());
+                return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'in_progress' OR "
+                              "(status IN ('pending', 'failed') AND retry_count < 10 AND "
+                              "endpoint <> '')") == 0;
+            };
+            if (!waitUntil(settled))
+                return -1;
+            return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'failed' AND "
+                          "endpoint <> ''");
+        }
+
+        void pull() {
+            DataSyncService service(client, *device.db, SyncTimestamps(preferences));
+            awaitTask(service.syncOrders());
+            awaitTask(service.syncSalesReturns());
+        }
+
+        // Every row of a query, its columns joined by " ".
+        QStringList rows(const QString& sql) {
+            return await(device.db->run([sql](Session& s) {
+                QStringList lines;
+                for (const ResultRow& row : s.customSelect(sql)) {
+                    QStringList cells;
+                    for (const SqlValue& cell : row.values())
+                        cells.append(isNull(cell) ? QStringLiteral("null") : sqlToText(cell));
+                    lines.append(cells.join(' '));
+                }
+                return lines;
+            }));
+        }
+    };
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("item_type").toString() != "service")
+                teaServer = product.toObject().value("id").toInteger();
+        QVERIFY(teaServer > 0);
+        QCOMPARE(
+            http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 100000}}).status,
+            200);
+    }
+
+    void sameAmountSameMinuteInEveryOrder_data() {
+        QTest::addColumn<QStringList>("steps");
+        QStringList steps{"A pull", "A push", "B pull", "B push"};
+        std::sort(steps.begin(), steps.end());
+        do
+            QTest::newRow(qPrintable(steps.join(", "))) << steps;
+        while (std::next_permutation(steps.begin(), steps.end()));
+    }
+
+    void sameAmountSameMinuteInEveryOrder() {
+        QFETCH(QStringList, steps);
+        // Every sale of the case at one price of its own: sales of other
+        // cases, still on the server, match none.
+        const double price = 3.74 + 0.01 * ++cases;
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b002"));
+        // Each till: a sale with its return, and a second sale whose return
+        // is made just before the till's push, after whatever it pulled.
+        for (Till* till : {&a, &b}) {
+            till->returnOne(till->sell(price), price);
+            till->sell(price);
+        }
+        for (const QString& step : steps) {
+            Till& till = step.startsWith('A') ? a : b;
+            if (step.endsWith("push")) {
+                till.returnOne(till.sold.last(), price);
+                QCOMPARE(till.push(), 0);
+            } else {
+                till.pull();
+            }
+        }
+        // Both come back and catch up.
+        QCOMPARE(a.push(), 0);
+        QCOMPARE(b.push(), 0);
+        a.pull();
+        b.pull();
+
+        // The server: each sale once, under the local id it was made with,
+        // and each return against the sale it was made from.
+        QHash<QString, QString> saleByLocalId;
+        for (const auto& value :
+             http->get("/order/list", {{"limit", "1000"}}).json().value("orders").toArray()) {
+            const QJsonObject order = value.toObject();
+            const QString localId = order.value("local_id").toString();
+            if (!(a.sold + b.sold).contains(localId))
+                continue;
+            QVERIFY2(!saleByLocalId.contains(localId), qPrintable(localId + " sent twice"));
+            saleByLocalId.insert(localId, idText(order.value("id")));
+        }
+        QCOMPARE(saleByLocalId.size(), 4);
+        QHash<QString, QString> returnedSale;
+        for (const auto& value : http->get("/sales-return/list", {{"limit", "1000"}})
+                                     .json()
+                                     .value("sales_returns")
+                                     .toArray()) {
+            const QJsonObject back = value.toObject();
+            const QString sale = back.value("notes").toString();
+            if (!saleByLocalId.contains(sale))
+                continue;
+            QCOMPARE(idText(back.value("order_id")), saleByLocalId.value(sale));
+            returnedSale.insert(idText(back.value("id")), idText(back.value("order_id")));
+        }
+        QCOMPARE(returnedSale.size(), 4);
+
+        for (Till* till : {&a, &b}) {
+            // Its own sales under their own server ids, the other's as sales of their own.
+            for (const QString& sale : till->sold)
+                QCOMPARE(till->rows("SELECT server_id FROM orders WHERE id = '" + sale + "'"),
+                         QStringList{saleByLocalId.value(sale)});
+            Till* other = till == &a ? &b : &a;
+            for (const QString& sale : other->sold)
+                QCOMPARE(till->rows("SELECT COUNT(*) FROM orders WHERE server_id = '" +
+                                    saleByLocalId.value(sale) + "' AND id <> '" + sale + "'"),
+                         QStringList{"1"});
+            QCOMPARE(till->rows("SELECT server_id FROM orders WHERE server_id IS NOT NULL "
+                                "GROUP BY server_id HAVING COUNT(*) > 1"),
+                     QStringList());
+            // Every return here names the sale the server records it against.
+            const QStringList returns =
+                till->rows("SELECT r.server_id, o.server_id FROM sales_returns r "
+                           "JOIN orders o ON o.id = r.order_id WHERE r.server_id IN ('" +
+                           QStringList(returnedSale.keys()).join("', '") + "')");
+            QCOMPARE(returns.size(), 4);
+            for (const QString& line : returns)
+                QCOMPARE(line.section(' ', 1), returnedSale.value(line.section(' ', 0, 0)));
+        }
+    }
+};
+
+LUMORA_TEST_MAIN(TestTenantSimTwoTills)
+#include "tst_tenant_sim_two_tills.moc"
