@@ -49,6 +49,10 @@ const QString& shop() {
         sqlite3_open(p.toUtf8().constData(), &db);
         exec(db, "BEGIN");
         writeRawOrders(db, kOrders, kLinesPerOrder, benchNow, lineName);
+        // One line of the oldest order names a product no other line does.
+        exec(db, "INSERT INTO order_items (id, order_id, product_id, product_name, quantity, "
+                 "price, purchase_price, tax, discount) VALUES ('line-old', 'order-0000000', "
+                 "'p-old', 'Wax jar', 1, 5.0, 3.0, 0, 0)");
         exec(db, "COMMIT");
         exec(db, "ANALYZE");
         sqlite3_close(db);
@@ -60,11 +64,13 @@ const QString& shop() {
 // The searched texts, by the benchmarks' argument: none; a name on a few
 // lines spread over the whole year ("sugar 27", about 2,000 lines); a word on
 // every order ("tea"); a letter on every line ("a"); texts on no line, of
-// three, two and one characters (too short for the trigram index).
+// three, two and one characters (too short for the trigram index); one and
+// two letters only the oldest order's one line holds ("Wax jar").
 const QStringList searches{QString(),           QStringLiteral("sugar 27"), QStringLiteral("tea"),
                            QStringLiteral("a"), QStringLiteral("zzz"),      QStringLiteral("zz"),
-                           QStringLiteral("q")};
+                           QStringLiteral("q"), QStringLiteral("w"),        QStringLiteral("wa")};
 const QStringList heldByNone{QStringLiteral("zzz"), QStringLiteral("zz"), QStringLiteral("q")};
+const QStringList heldByOne{QStringLiteral("w"), QStringLiteral("wa")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < searches.size(); ++i)
@@ -72,9 +78,11 @@ void searchArgs(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// A full page, or none for a text on no line.
+// A full page, none for a text on no line, one for a text on one.
 bool rightPageSize(qsizetype size, int search) {
-    return size == (heldByNone.contains(searches[search]) ? 0 : OrderRepository::pageSize);
+    return size == (heldByNone.contains(searches[search])  ? 0
+                    : heldByOne.contains(searches[search]) ? 1
+                                                           : OrderRepository::pageSize);
 }
 
 void BM_FirstPage_Repository(benchmark::State& state) {
@@ -112,10 +120,17 @@ Order readOrderRow(sqlite3_stmt* st) {
     return o;
 }
 
-// The product-name conditions. The list's: when the trigram index of the
-// lines' names narrows the text, the orders of the lines it names that hold
-// it; otherwise each order, newest first, asks whether a line of it holds the
+// The product-name conditions. The list's: when the lines holding the text
+// are known (the trigram index of the lines' names narrows the text, or the
+// names sold that hold it are few), the orders of those lines and the orders
+// whose ids hold it (read along the ids' index), sorted, when together they
+// are at most 512; else the orders of the lines found among those walked
+// newest first;
+// otherwise each order, newest first, asks whether a line of it holds the
 // text, so the page ends at its twentieth order.
+const QString sortedSearch = QStringLiteral(
+    "((rowid IN (SELECT value FROM json_each(?3)) AND id LIKE ?1) OR id IN (SELECT order_id FROM "
+    "order_items WHERE rowid IN (SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
 const QString narrowedSearch =
     QStringLiteral("(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE rowid IN "
                    "(SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
@@ -139,9 +154,10 @@ void firstPageRaw(benchmark::State& state, Form form) {
     sqlite3_open(shop().toUtf8().constData(), &db);
     const int search = int(state.range(0));
     const QString typed = searches[search];
-    const auto prepared = [&](const QString& condition) {
+    const auto prepared = [&](const QString& condition, const QString& order = {}) {
         const QString sql = "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
-                            condition + " ORDER BY created_at DESC, rowid DESC LIMIT 20";
+                            condition + " ORDER BY " + order +
+                            "created_at DESC, rowid DESC LIMIT 20";
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
         return st;
@@ -150,11 +166,73 @@ void firstPageRaw(benchmark::State& state, Form form) {
                                   : form == Form::linesFirst ? linesFirstSearch
                                                              : newestFirstSearch);
     sqlite3_stmt* narrowedPage = prepared(narrowedSearch);
+    sqlite3_stmt* sortedPage = prepared(sortedSearch, QStringLiteral("+"));
+    sqlite3_stmt* idsLike = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2", -1, &idsLike,
+                       nullptr);
+    // The orders whose ids hold the text, when with the lines found they are
+    // at most 512.
+    const auto ordersOfIds = [&](const QString& pattern,
+                                 const QString& lines) -> std::optional<QString> {
+        const int limit = 512 - int(lines.count(',')) - (lines == "[]" ? 0 : 1);
+        if (limit < 0)
+            return std::nullopt;
+        bindText(idsLike, 1, pattern);
+        sqlite3_bind_int(idsLike, 2, limit + 1);
+        QList<qint64> rowids;
+        while (sqlite3_step(idsLike) == SQLITE_ROW)
+            rowids.append(sqlite3_column_int64(idsLike, 0));
+        sqlite3_reset(idsLike);
+        if (rowids.size() > limit)
+            return std::nullopt;
+        return rowidArray(rowids);
+    };
     RawCandidates candidates(db, QStringLiteral("order_items_search"));
     sqlite3_stmt* tally = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT coalesce(sum(holders), 0) FROM order_item_names_search WHERE value LIKE ?1", -1,
+        &tally, nullptr);
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM order_item_names_search WHERE value LIKE ?1 LIMIT 65",
+                       -1, &names, nullptr);
+    sqlite3_stmt* byNames = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT coalesce(sum(holders), 0) FROM order_item_names_search WHERE value LIKE ?1",
-                       -1, &tally, nullptr);
+                       "SELECT rowid FROM order_items_search WHERE order_items_search MATCH ?1 "
+                       "LIMIT ?2",
+                       -1, &byNames, nullptr);
+    // The lines holding the names the tally names (at most 64, each of three
+    // characters or more, held by at most the narrowing limit of lines), as
+    // the list asks the lines' index for them.
+    const auto linesOfNames = [&](const QString& pattern) -> std::optional<QString> {
+        bindText(tally, 1, pattern);
+        sqlite3_step(tally);
+        const qint64 holders = sqlite3_column_int64(tally, 0);
+        sqlite3_reset(tally);
+        if (holders == 0)
+            return QStringLiteral("[]");
+        if (holders > TextSearchIndex::narrowingLimit)
+            return std::nullopt;
+        bindText(names, 1, pattern);
+        QStringList phrases;
+        bool usable = true;
+        while (sqlite3_step(names) == SQLITE_ROW) {
+            const QString name = sqliteText(names, 0);
+            usable = usable && name.size() >= 3;
+            phrases << '"' + QString(name).replace('"', "\"\"") + '"';
+        }
+        sqlite3_reset(names);
+        if (!usable || phrases.size() > 64)
+            return std::nullopt;
+        bindText(byNames, 1, phrases.join(" OR "));
+        sqlite3_bind_int(byNames, 2, TextSearchIndex::narrowingLimit + 1);
+        QList<qint64> rowids;
+        while (sqlite3_step(byNames) == SQLITE_ROW)
+            rowids.append(sqlite3_column_int64(byNames, 0));
+        sqlite3_reset(byNames);
+        if (rowids.size() > TextSearchIndex::narrowingLimit)
+            return std::nullopt;
+        return rowidArray(rowids);
+    };
     QStringList marks;
     for (int i = 1; i <= OrderRepository::pageSize; ++i)
         marks << QStringLiteral("?%1").arg(i);
@@ -171,14 +249,15 @@ void firstPageRaw(benchmark::State& state, Form form) {
             const QString pattern = "%" + typed + "%";
             std::optional<QString> lines =
                 form == Form::linesFirst ? std::nullopt : candidates.of(typed);
-            if (!lines && form == Form::list) {
-                bindText(tally, 1, pattern);
-                sqlite3_step(tally);
-                if (sqlite3_column_int64(tally, 0) == 0)
-                    lines = QStringLiteral("[]");
-                sqlite3_reset(tally);
-            }
-            if (lines) {
+            if (!lines && form == Form::list)
+                lines = linesOfNames(pattern);
+            const std::optional<QString> ids =
+                lines && form == Form::list ? ordersOfIds(pattern, *lines) : std::nullopt;
+            if (ids) {
+                st = sortedPage;
+                bindText(st, 2, *lines);
+                bindText(st, 3, *ids);
+            } else if (lines) {
                 st = narrowedPage;
                 bindText(st, 2, *lines);
             }
@@ -211,7 +290,11 @@ void firstPageRaw(benchmark::State& state, Form form) {
     }
     sqlite3_finalize(page);
     sqlite3_finalize(narrowedPage);
+    sqlite3_finalize(sortedPage);
+    sqlite3_finalize(idsLike);
     sqlite3_finalize(tally);
+    sqlite3_finalize(names);
+    sqlite3_finalize(byNames);
     sqlite3_finalize(figures);
     sqlite3_close(db);
 }
@@ -269,9 +352,9 @@ void BM_TodayStats_RawSqlite(benchmark::State& state) {
 // The argument: the searched text (`searches`), 0 for the unsearched list.
 BENCHMARK(BM_FirstPage_Repository)->Apply(searchArgs);
 BENCHMARK(BM_FirstPage_RawSqlite)->Apply(searchArgs);
-BENCHMARK(BM_FirstPage_RawWalked)->DenseRange(5, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPage_RawWalked)->DenseRange(5, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPage_RawLinesFirst)
-    ->DenseRange(1, 6)
+    ->DenseRange(1, 8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_TodayStats_Repository)->Unit(benchmark::kMillisecond)->UseRealTime();

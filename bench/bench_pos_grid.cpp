@@ -152,10 +152,12 @@ void BM_FirstPage_Raw(benchmark::State& state) {
 // The searched texts, by the benchmarks' argument: a name the trigram index
 // narrows to a few products; one and two characters and a word held by an
 // eighth of the products, which it cannot narrow; texts no product holds,
-// the last of two letters common in the names but never side by side.
-const QStringList searches{QStringLiteral("Sugar 12"), QStringLiteral("t"),   QStringLiteral("te"),
-                           QStringLiteral("Tea"),      QStringLiteral("zzz"), QStringLiteral("zz"),
-                           QStringLiteral("ae")};
+// the last of two letters common in the names but never side by side; then
+// texts no product holds whose every pair of letters many hold.
+const QStringList searches{
+    QStringLiteral("Sugar 12"), QStringLiteral("t"),     QStringLiteral("te"),
+    QStringLiteral("Tea"),      QStringLiteral("zzz"),   QStringLiteral("zz"),
+    QStringLiteral("ae"),       QStringLiteral("cofee"), QStringLiteral("0000000")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     b->DenseRange(0, int(searches.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();

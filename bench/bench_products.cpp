@@ -4,7 +4,8 @@
 // pages in name order for a text few products hold ("Sugar 12"), none holds
 // ("zzq9", "zz"), many hold ("Sugar 1", "Tea", an eighth of the products,
 // sorted last), one and two characters ("t", "te", "12"), two common letters
-// no product holds side by side ("ae"); and a page 2,000 rows deep;
+// no product holds side by side ("ae"), texts none holds whose every pair of
+// letters many hold ("cofee", "0000000"); and a page 2,000 rows deep;
 // BM_EveryPair the worst of every two-letter text over the names' letters.
 // The searches go through the ordered search (core/db/ordered_search.h); the
 // raw side (BM_Page_RawSqlite) runs the same walk, by reusing OrderedSearch
@@ -106,6 +107,10 @@ ProductPageQuery pageCase(int which) {
         return {.search = QString("zz")};
     case 10:
         return {.search = QString("ae")};
+    case 11:
+        return {.search = QString("cofee")};
+    case 12:
+        return {.search = QString("0000000")};
     default:
         return {};
     }
@@ -546,14 +551,14 @@ void BM_Scroll50Pages(benchmark::State& state) {
 } // namespace
 
 void pageCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 10; ++which)
+    for (int which = 0; which <= 12; ++which)
         b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // The searched ones.
 void searchedCases(benchmark::internal::Benchmark* b) {
-    for (int which = 0; which <= 10; ++which)
+    for (int which = 0; which <= 12; ++which)
         if (pageCase(which).search)
             b->Arg(which);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -561,7 +566,14 @@ void searchedCases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Page_Repository)->Apply(pageCases);
 BENCHMARK(BM_Page_RawSqlite)->Apply(pageCases);
-BENCHMARK(BM_Page_RawTrigram)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Page_RawTrigram)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(11)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Page_RawLike)->Apply(searchedCases);
 BENCHMARK(BM_Page_RawPlainSql)->Apply(searchedCases);
 BENCHMARK(BM_Page_RawSqliteWithoutIndex)

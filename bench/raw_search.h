@@ -26,6 +26,14 @@ public:
 
     // The rowids as a JSON array; none when the index cannot narrow `typed`.
     std::optional<QString> of(const QString& typed) {
+        const std::optional<QList<qint64>> named = rowids(typed);
+        if (!named)
+            return std::nullopt;
+        return rowidArray(*named);
+    }
+
+    // The rowids; none when the index cannot narrow `typed`.
+    std::optional<QList<qint64>> rowids(const QString& typed) {
         const std::optional<QString> query = trigramQuery(typed);
         if (!query)
             return std::nullopt;
@@ -37,7 +45,7 @@ public:
         sqlite3_reset(m_statement);
         if (rowids.size() > TextSearchIndex::narrowingLimit)
             return std::nullopt;
-        return rowidArray(rowids);
+        return rowids;
     }
 
 private:
@@ -45,8 +53,9 @@ private:
 };
 
 // The ordered search of the product lists done by hand: the same walk over
-// the same summaries (OrderedSearch, here over the raw connection), each
-// chunk of candidates decided and the page then read by plain prepared
+// the same summaries (OrderedSearch, here over the raw connection), narrowed
+// by the same trigram statement when the walk does not fill the page soon,
+// each chunk of candidates decided and the page then read by plain prepared
 // statements with the list's condition.
 class RawOrderedSearch {
 public:
@@ -54,6 +63,7 @@ public:
     // whose `moreArguments` texts follow the pattern.
     explicit RawOrderedSearch(sqlite3* db, const QString& more = {}, int moreArguments = 0)
         : m_session(db)
+        , m_candidates(db, AppDatabase::productSearch().name)
         , m_among(moreArguments + 2) {
         const QString condition =
             QStringLiteral("+active = 1 AND (name LIKE ?1 OR code LIKE ?1 OR name_ar LIKE ?1)") +
@@ -85,7 +95,11 @@ public:
             bindText(st, m_among, rowids);
         };
         const QList<qint64> rows =
-            search->page(m_session, {.typed = typed, .groups = groups, .count = 20},
+            search->page(m_session,
+                         {.typed = typed,
+                          .groups = groups,
+                          .count = 20,
+                          .narrowing = [&] { return m_candidates.rowids(typed); }},
                          [&](const QList<qint64>& chunk) {
                              bindAll(m_chunk, rowidArray(chunk));
                              QSet<qint64> matched;
@@ -113,6 +127,7 @@ public:
 
 private:
     Session m_session;
+    RawCandidates m_candidates;
     int m_among;
     sqlite3_stmt* m_chunk = nullptr;
     sqlite3_stmt* m_page = nullptr;

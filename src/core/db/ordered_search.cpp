@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -738,6 +739,27 @@ bool OrderedSearch::rowHolds(size_t position, const Typed& typed) const {
            holds(textBegin(position), textEnd(position), typed);
 }
 
+std::vector<qsizetype> OrderedSearch::positionsOf(const QList<qint64>& rowids) const {
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(rowids.size()));
+    for (const qint64 rowid : rowids)
+        // A row joined since it was read is walked as one: its place read
+        // is marked gone, and one not read at all has none.
+        if (const std::optional<size_t> position = positionOfRow(rowid))
+            positions.push_back(qsizetype(*position));
+    // A row that is not UTF-8 is tested whatever is typed.
+    for (size_t word = 0; word < m_unreadableBlocks.size(); ++word)
+        for (quint64 bits = m_unreadableBlocks[word]; bits != 0; bits &= bits - 1) {
+            const size_t first = (word * 64 + size_t(std::countr_zero(bits))) * blockRows;
+            const size_t last = std::min(first + blockRows, m_rowids.size());
+            for (size_t position = first; position < last; ++position)
+                positions.push_back(qsizetype(position));
+        }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
 qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool after) const {
     qsizetype low = 0;
     qsizetype high = qsizetype(m_rowids.size());
@@ -810,6 +832,11 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     auto joined = std::lower_bound(m_joined.begin(), m_joined.end(), begin,
                                    [](const Joined& row, qsizetype at) { return row.before < at; });
     bool walked = false;
+    // Once narrowed, the positions of the rows the narrowing named, in
+    // order, and the next one to walk.
+    std::optional<std::vector<qsizetype>> narrowed;
+    size_t nextNarrowed = 0;
+    qsizetype tested = 0;
     while (!walked && accepted.size() < needed) {
         QList<qint64> candidates;
         while (candidates.size() < chunk) {
@@ -824,7 +851,17 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                 walked = true;
                 break;
             }
-            if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
+            if (narrowed) {
+                // On to the next row named (the rows joined before it first).
+                while (nextNarrowed < narrowed->size() && (*narrowed)[nextNarrowed] < at)
+                    ++nextNarrowed;
+                const qsizetype next =
+                    nextNarrowed < narrowed->size() ? (*narrowed)[nextNarrowed] : end;
+                if (next > at) {
+                    at = std::min(next, end);
+                    continue;
+                }
+            } else if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
                 at = std::min<qsizetype>(at + qsizetype(blockRows), end);
                 continue;
             }
@@ -833,7 +870,11 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                 continue;
             if (request.groups && !allowed[m_groups[position]])
                 continue;
-            if (!rowHolds(position, typed))
+            const bool held = rowHolds(position, typed);
+            if (!narrowed && request.narrowing && ++tested == request.testedBeforeNarrowing)
+                if (const std::optional<QList<qint64>> rowids = request.narrowing())
+                    narrowed = positionsOf(*rowids);
+            if (!held)
                 continue;
             candidates.append(m_rowids[position]);
         }

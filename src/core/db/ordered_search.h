@@ -71,6 +71,10 @@ public:
     // stale; none when it cannot be read now (a transaction is open).
     static OrderedSearch* of(Session& session, const OrderedSearchSpec& spec);
 
+    // Rows tested in memory before a request's narrowing is asked: a text
+    // held by one row in 200 fills a page of 20 before.
+    static constexpr qsizetype kTestedBeforeNarrowing = 4096;
+
     struct Request {
         // Read as the LIKE pattern "%typed%" reads it.
         QString typed{};
@@ -82,6 +86,13 @@ public:
         qint64 skip = 0;
         // None: every row up to `to`.
         std::optional<qint64> count{};
+        // The rows that may hold the typed text, by another index (a superset
+        // of the rows LIKE matches; none when it cannot tell): asked once the
+        // walk has tested `testedBeforeNarrowing` rows' texts without filling
+        // the page (the bitmaps did not narrow the text: its characters and
+        // pairs are common, the text rare), the walk then tests only these.
+        std::function<std::optional<QList<qint64>>()> narrowing{};
+        qsizetype testedBeforeNarrowing = kTestedBeforeNarrowing;
     };
 
     // Of the rows a chunk names (in order), the rowids the list's condition
@@ -134,6 +145,9 @@ private:
     bool blockHolds(size_t block, const Typed& typed) const;
     // Whether the texts of the row at `position` may hold every typed piece.
     bool rowHolds(size_t position, const Typed& typed) const;
+    // The positions of the rows named (of those read), and every row of a
+    // block holding a row that is not UTF-8, in order.
+    std::vector<qsizetype> positionsOf(const QList<qint64>& rowids) const;
     // Whether texts (as m_texts holds a row's) may hold every typed piece.
     static bool holds(const char* begin, const char* end, const Typed& typed);
     const char* textBegin(size_t position) const {

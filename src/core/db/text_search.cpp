@@ -10,6 +10,15 @@ QString prefixedColumns(const QStringList& columns, const QString& prefix) {
     return named.join(QStringLiteral(", "));
 }
 
+// Characters, not UTF-16 units.
+qsizetype characterCount(const QString& text) {
+    qsizetype count = 0;
+    for (const QChar c : text)
+        if (!c.isHighSurrogate())
+            ++count;
+    return count;
+}
+
 // The phrase of one literal run: inside double quotes every character is
 // text to FTS5, and a double quote is written twice.
 QString quotedPhrase(const QString& run) {
@@ -67,9 +76,28 @@ std::optional<QList<qint64>> TextSearchIndex::candidates(Session& session, const
     const std::optional<QString> query = trigramQuery(typed);
     if (!query)
         return std::nullopt;
+    return matching(session, *query, limit);
+}
+
+std::optional<QList<qint64>>
+TextSearchIndex::candidatesOfAny(Session& session, const QStringList& texts, int limit) const {
+    if (texts.isEmpty())
+        return QList<qint64>();
+    QStringList phrases;
+    phrases.reserve(texts.size());
+    for (const QString& text : texts) {
+        if (characterCount(text) < 3)
+            return std::nullopt;
+        phrases << quotedPhrase(text);
+    }
+    return matching(session, phrases.join(QStringLiteral(" OR ")), limit);
+}
+
+std::optional<QList<qint64>> TextSearchIndex::matching(Session& session, const QString& query,
+                                                       int limit) const {
     const QList<ResultRow> rows = session.customSelect(
         QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 LIMIT ?2").arg(name),
-        {*query, qint64(limit) + 1});
+        {query, qint64(limit) + 1});
     if (rows.size() > limit)
         return std::nullopt;
     QList<qint64> rowids;
@@ -130,6 +158,20 @@ qint64 TextTally::rowsLike(Session& session, const QString& pattern) const {
     return sqlToInteger(session.scalar(
         QStringLiteral("SELECT coalesce(sum(holders), 0) FROM %1 WHERE value LIKE ?1").arg(name),
         {pattern}));
+}
+
+std::optional<QStringList> TextTally::valuesLike(Session& session, const QString& pattern,
+                                                 int limit) const {
+    const QList<ResultRow> rows = session.customSelect(
+        QStringLiteral("SELECT value FROM %1 WHERE value LIKE ?1 LIMIT ?2").arg(name),
+        {pattern, qint64(limit) + 1});
+    if (rows.size() > limit)
+        return std::nullopt;
+    QStringList values;
+    values.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        values << row.text(QStringLiteral("value"));
+    return values;
 }
 
 std::optional<QString> trigramQuery(const QString& typed) {

@@ -45,6 +45,16 @@ struct TextSearchIndex {
     // three characters between wildcards, or more than `limit` rows.
     std::optional<QList<qint64>> candidates(Session& session, const QString& typed,
                                             int limit = narrowingLimit) const;
+
+    // The rowids of the rows that may hold one of `texts` whole (each read
+    // as it stands: "%" and "_" are characters here), in rowid order. None
+    // when a text is shorter than three characters, or when more than `limit`
+    // rows hold them.
+    std::optional<QList<qint64>> candidatesOfAny(Session& session, const QStringList& texts,
+                                                 int limit = narrowingLimit) const;
+
+private:
+    std::optional<QList<qint64>> matching(Session& session, const QString& query, int limit) const;
 };
 
 // The distinct values of one text column of a table, each with the number of
@@ -67,6 +77,9 @@ struct TextTally {
     // How many rows hold a value that the LIKE `pattern` matches, by the
     // same LIKE.
     qint64 rowsLike(Session& session, const QString& pattern) const;
+    // The values the LIKE `pattern` matches; none when more than `limit` do.
+    std::optional<QStringList> valuesLike(Session& session, const QString& pattern,
+                                          int limit) const;
 };
 
 // The FTS5 query naming the rows that hold every literal run of three or

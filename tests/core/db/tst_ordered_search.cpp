@@ -88,23 +88,31 @@ struct Fixture {
     QString nameOf(const QString& id) { return await(products.getById(id))->name; }
 
     // The rows the ordered search itself finds, each chunk decided by the
-    // plain LIKE, whatever path the repository takes for the text.
+    // plain LIKE, whatever path the repository takes for the text;
+    // `narrowed`: walking only the rows the trigram index names from the
+    // first row tested on.
     QStringList walked(const QString& typed, const std::optional<QStringList>& categories,
-                       qint64 skip) {
+                       qint64 skip, bool narrowed = false) {
         return await(db.run([&](Session& s) {
             OrderedSearch* ordered = OrderedSearch::of(s, AppDatabase::productOrder());
-            const QList<qint64> rows = ordered->page(
-                s, {.typed = typed, .groups = categories, .skip = skip, .count = 20},
-                [&](const QList<qint64>& chunk) {
-                    QSet<qint64> matched;
-                    for (const ResultRow& row : s.customSelect(
-                             "SELECT rowid FROM products WHERE active = 1 AND (name LIKE ?1 OR "
-                             "code LIKE ?1 OR name_ar LIKE ?1) AND rowid IN (SELECT value FROM "
-                             "json_each(?2))",
-                             {"%" + typed + "%", rowidArray(chunk)}))
-                        matched.insert(row.integer("rowid"));
-                    return matched;
-                });
+            OrderedSearch::Request request{
+                .typed = typed, .groups = categories, .skip = skip, .count = 20};
+            if (narrowed) {
+                request.narrowing = [&] {
+                    return AppDatabase::productSearch().candidates(s, typed);
+                };
+                request.testedBeforeNarrowing = 1;
+            }
+            const QList<qint64> rows = ordered->page(s, request, [&](const QList<qint64>& chunk) {
+                QSet<qint64> matched;
+                for (const ResultRow& row : s.customSelect(
+                         "SELECT rowid FROM products WHERE active = 1 AND (name LIKE ?1 OR "
+                         "code LIKE ?1 OR name_ar LIKE ?1) AND rowid IN (SELECT value FROM "
+                         "json_each(?2))",
+                         {"%" + typed + "%", rowidArray(chunk)}))
+                    matched.insert(row.integer("rowid"));
+                return matched;
+            });
             QStringList found;
             for (const qint64 rowid : rows)
                 found << sqlToText(s.scalar("SELECT id FROM products WHERE rowid = ?1", {rowid}));
@@ -163,6 +171,7 @@ private slots:
             const QStringList expected = all.mid(offset, 20);
             QCOMPARE(Fixture::ids(await(f.products.getPage(query))), expected);
             QCOMPARE(f.walked(typed, categories, offset), expected);
+            QCOMPARE(f.walked(typed, categories, offset, true), expected);
         }
         if (all.size() < 8)
             return;
@@ -217,10 +226,13 @@ private slots:
         QStringList differing;
         for (const QString& typed : texts) {
             const QStringList all = f.plain(typed, std::nullopt);
-            for (qint64 offset : {0, 20})
+            for (qint64 offset : {0, 20}) {
                 if (Fixture::ids(await(f.products.getPage({.offset = offset, .search = typed}))) !=
                     all.mid(offset, 20))
                     differing << QString("'%1' at %2").arg(typed).arg(offset);
+                if (f.walked(typed, std::nullopt, offset, true) != all.mid(offset, 20))
+                    differing << QString("'%1' at %2, narrowed").arg(typed).arg(offset);
+            }
         }
         QCOMPARE(differing, QStringList());
         // The row that is not UTF-8 is on the first page of what it holds.
@@ -250,10 +262,16 @@ private slots:
                 for (const auto& categories :
                      {std::optional<QStringList>(), std::optional(QStringList{f.drinks})})
                     for (qint64 offset : {0, 20, 40}) {
+                        const QStringList expected = f.plain(typed, categories).mid(offset, 20);
                         if (Fixture::ids(await(f.products.getPage(
                                 {.offset = offset, .search = typed, .categoryIds = categories}))) !=
-                            f.plain(typed, categories).mid(offset, 20))
+                            expected)
                             found << QString("'%1' at %2%3")
+                                         .arg(typed)
+                                         .arg(offset)
+                                         .arg(categories ? " in a category" : "");
+                        if (f.walked(typed, categories, offset, true) != expected)
+                            found << QString("'%1' at %2%3, narrowed")
                                          .arg(typed)
                                          .arg(offset)
                                          .arg(categories ? " in a category" : "");

@@ -103,6 +103,51 @@ private slots:
         QCOMPARE(page, (QStringList{"o-28", "o-21", "o-14"}));
     }
 
+    // Whichever way a text is asked (the lines' index, the product names
+    // sold that hold it, or each order newest first), the orders and their
+    // order are the plain query's, a page of three and the whole list.
+    void searchesAreThePlainQuery() {
+        Fixture f;
+        // Names of one line each and names many lines hold; a name of two
+        // characters; names inside others; a quote, "%" and "_" in names;
+        // more names holding "q" than are looked up one by one; a name on
+        // more lines than are read and sorted.
+        const QStringList names{"Oil",     "Soil bag", "Oil 5L", "Té",        "Jo\"s mix",
+                                "50% off", "a_b",      "شاي",    "GREEN tea", "Tea"};
+        for (int i = 0; i < 90; ++i) {
+            QList<LineRecord> lines{{.productName = names[i % names.size()]},
+                                    {.productName = QStringLiteral("Kumquat %1").arg(i)}};
+            if (i == 0)
+                lines.append({.productName = "Wax jar"});
+            // More lines holding "salt" than are read and sorted.
+            for (int k = 0; k < 6; ++k)
+                lines.append({.productName = "Salt"});
+            order(f.db,
+                  {.id = QStringLiteral("o-%1").arg(i, 3, 10, QChar('0')),
+                   .createdAt = at(3, 1).addSecs(i * 60)},
+                  lines);
+        }
+        QStringList differing;
+        for (const QString search :
+             {"w",   "wa", "W",  "ax", "o",  "oi", "Oil", "té", "TÉ",        "é",    "\"",
+              "o\"", "%",  "0%", "_",  "a_", "j",  "q",   "qu", "kumquat 1", "salt", "sa",
+              "lt",  "ش",  "شا", "zz", "e",  "ea", "1",   "0",  "-1"}) {
+            QStringList plain;
+            for (const ResultRow& row : await(f.db.customSelect(
+                     "SELECT id FROM orders WHERE id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items "
+                     "WHERE order_items.order_id = orders.id AND product_name LIKE ?1) "
+                     "ORDER BY created_at DESC, rowid DESC",
+                     {"%" + search.toLower() + "%"})))
+                plain << row.text("id");
+            QStringList page;
+            for (const OrderListRow& row : await(f.repository.getRows({.search = search}, {}, 3)))
+                page << row.order.id;
+            if (f.ids({.search = search}) != plain || page != plain.mid(0, 3))
+                differing << search;
+        }
+        QCOMPARE(differing, QStringList());
+    }
+
     void dateRangeTakesTheEndDayWhole() {
         Fixture f;
         order(f.db, {.id = "before", .createdAt = at(3, 4, 23, 59, 59)});

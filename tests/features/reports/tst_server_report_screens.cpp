@@ -11,11 +11,13 @@
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -117,6 +119,57 @@ private slots:
                  lines == 0 ? LoadStateStack::Face::empty : LoadStateStack::Face::content);
         QCOMPARE(figures(screen), summary);
         QCOMPARE(screen->findChild<QListView*>("reportLines")->model()->rowCount(), lines);
+    }
+
+    // A line's row is made when it is first shown, from the answer it
+    // belongs to: a refresh whose answer changes a line shown announces it
+    // and shows the new line, and every line, shown before or not, reads as
+    // the newest answer has it (a longer and then a shorter answer).
+    void aRefreshShowsEachLineAsTheNewestAnswerHasIt() {
+        Fixture f;
+        const auto answer = [](double firstPrice, int count) {
+            QByteArray body = "{\"data\":[";
+            for (int i = 0; i < count; ++i)
+                body += QStringLiteral("%1{\"id\":\"%2\",\"product_name\":\"P %2\","
+                                       "\"quantity\":1,\"price\":%3,\"order_status\":\"%4\"}")
+                            .arg(i == 0 ? "" : ",")
+                            .arg(i)
+                            .arg(i == 0 ? firstPrice : 1000.0 + i)
+                            .arg(i % 2 ? "pending" : "completed")
+                            .toUtf8();
+            return body + "]}";
+        };
+        f.serve("sold-goods", answer(2, 300));
+        ServerReportScreen* screen = f.open("sold-goods");
+        auto* view = screen->findChild<QListView*>("reportLines");
+        QAbstractItemModelTester tester(view->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(view->model()->rowCount(), 300);
+        const auto& lines = static_cast<const ServerReportLineModel&>(*view->model());
+        const auto figure = [&](int row) { return lines.row(row).figures.value(1); };
+        QCOMPARE(figure(0), QString("2.00"));
+        QSignalSpy changed(view->model(), &QAbstractItemModel::dataChanged);
+        const SoldGoodsLoad& sold =
+            f.app->feature<ReportsFeature>().serverReports().services().sold;
+        const auto refresh = [&](const QByteArray& body, int count) {
+            f.serve("sold-goods", body);
+            screen->findChild<LButton*>("refreshButton")->click();
+            QTRY_VERIFY(!sold.isLoading());
+            QCOMPARE(view->model()->rowCount(), count);
+        };
+        refresh(answer(5, 400), 400);
+        QCOMPARE(figure(0), QString("5.00"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+        QCOMPARE(lines.row(399).title, QString("P 399"));
+        QCOMPARE(figure(399), QString("1,399.00"));
+        QCOMPARE(lines.row(399).badge, ServerReportTexts::current().pending);
+        refresh(answer(7, 10), 10);
+        QCOMPARE(figure(0), QString("7.00"));
+        for (int i = 1; i < 10; ++i)
+            QCOMPARE(figure(i), QStringLiteral("1,00%1.00").arg(i));
+        view->repaint();
     }
 
     void aMalformedAnswerShowsTheErrorAndRetryLoadsAgain() {

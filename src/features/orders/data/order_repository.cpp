@@ -27,15 +27,23 @@ const QString refundCustomerPrefix = QStringLiteral("refund:");
 // the creation time, read backwards, so a page never sorts.
 const QString orderListOrder = QStringLiteral("created_at DESC, rowid DESC");
 
-// The search pattern and the status are bound, never spliced. `lines`: the
-// order lines that may hold the text, as a JSON array of rowids (those the
-// trigram index names, or none at all when no line holds it); none when they
-// are not known.
+// Where a searched text is found besides the orders' ids, as JSON arrays of
+// rowids: the order lines that may hold it (those the trigram index names, or
+// none at all when no line holds it), and, when they are few, the orders
+// whose ids hold it.
+struct OrderSearchRows {
+    QString lines;
+    std::optional<QString> orders;
+};
+
+// The search pattern and the status are bound, never spliced. `found`: where
+// the text is found, when known.
 Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
                      std::optional<qint64> limit,
-                     const std::optional<QString>& lines = std::nullopt) {
+                     const std::optional<OrderSearchRows>& found = std::nullopt) {
     QStringList clauses;
     SqlArgs args;
+    bool sorted = false;
     const auto bind = [&args](const SqlValue& value) {
         args << value;
         return QStringLiteral("?%1").arg(args.size());
@@ -45,14 +53,29 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
         // pattern keeps it so for a Unicode-aware build too.
         const QString mark =
             bind(QStringLiteral("%") + filter.search.toLower() + QStringLiteral("%"));
-        if (lines) {
+        if (found && found->orders) {
+            // The few orders whose ids hold the text and those of the few
+            // lines the index names that hold it, each tested, and sorted
+            // (the "+" keeps the planner from walking every order by the
+            // creation index instead).
+            const QString ordersAmong =
+                ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()) + 1);
+            args << *found->orders;
+            clauses << QStringLiteral("((%2 AND id LIKE %1) OR id IN (SELECT order_id FROM "
+                                      "order_items WHERE %3 AND product_name LIKE %1))")
+                           .arg(mark, ordersAmong,
+                                ListSearch::amongClause(QStringLiteral("rowid"),
+                                                        int(args.size()) + 1));
+            args << found->lines;
+            sorted = true;
+        } else if (found) {
             // The few lines the index names are tested, and the orders
             // walked newest first are looked up among theirs.
             clauses << QStringLiteral("(id LIKE %1 OR id IN (SELECT order_id FROM order_items "
                                       "WHERE %2 AND product_name LIKE %1))")
                            .arg(mark, ListSearch::amongClause(QStringLiteral("rowid"),
                                                               int(args.size()) + 1));
-            args << *lines;
+            args << found->lines;
         } else {
             // A text held by many lines (or too short for the index): asked
             // of each order as the list walks them newest first, through the
@@ -78,8 +101,54 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
         clauses << QStringLiteral("created_at >= %1").arg(bind(*range.to));
     return Query{.where = clauses.isEmpty() ? QStringLiteral("1") : clauses.join(" AND "),
                  .args = args,
-                 .orderBy = orderListOrder,
+                 .orderBy = sorted ? QLatin1Char('+') + orderListOrder : orderListOrder,
                  .limit = limit};
+}
+
+// The most product names a short text is looked up by in the lines' index.
+constexpr int mostNamesLookedUp = 64;
+
+// The lines that may hold a text the lines' trigram index cannot narrow (one
+// or two characters, or a common text), found through the product names
+// sold that hold it (the lines' tally): none when no name holds it; when a
+// few names do, held by few lines, the lines the index names for those names
+// whole (a line holding a name is named, whatever else its name holds), so
+// that a text one old line holds costs no walk through every order. Not
+// known (none) when the names are many, held by many lines, or one is
+// shorter than the index's three characters.
+std::optional<QList<qint64>> linesOfNamesHolding(Session& s, const QString& pattern) {
+    const qint64 holders = orderLineNames().rowsLike(s, pattern);
+    if (holders == 0)
+        return QList<qint64>();
+    if (holders > TextSearchIndex::narrowingLimit)
+        return std::nullopt;
+    const std::optional<QStringList> names =
+        orderLineNames().valuesLike(s, pattern, mostNamesLookedUp);
+    if (!names)
+        return std::nullopt;
+    return orderLineSearch().candidatesOfAny(s, *names);
+}
+
+// The most orders and lines holding a text that are read and sorted for a
+// page: more of them (spread over the year) fill a page newest first soon,
+// and fewer (in old orders) leave the walk newest first with every order to
+// ask.
+constexpr qsizetype mostRowsSorted = 512;
+
+// The orders whose ids hold the text, read along the ids' own index (far
+// smaller than the orders); none when more than `limit` do.
+std::optional<QList<qint64>> ordersWithIdsLike(Session& s, const QString& pattern,
+                                               qsizetype limit) {
+    const QList<ResultRow> rows =
+        s.customSelect(QStringLiteral("SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2"),
+                       {pattern, qint64(limit) + 1});
+    if (rows.size() > limit)
+        return std::nullopt;
+    QList<qint64> rowids;
+    rowids.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        rowids.append(row.integer(QStringLiteral("rowid")));
+    return rowids;
 }
 
 const QString refundEntity = QStringLiteral("refund");
@@ -161,19 +230,26 @@ Query OrderRepository::listQuery(const OrderFilter& filter, const RowKeyRange& r
 QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& filter,
                                                 const RowKeyRange& range,
                                                 std::optional<qint64> limit) {
-    std::optional<QString> lines;
+    std::optional<OrderSearchRows> found;
     if (!filter.search.isEmpty()) {
         const QString typed = filter.search.toLower();
-        if (const auto named = orderLineSearch().candidates(s, typed))
-            lines = rowidArray(*named);
-        // A text too short for the index (or common): when no product name
-        // sold holds it, no line does, and only the orders' ids are asked.
-        else if (orderLineNames().rowsLike(s, QStringLiteral("%") + typed + QStringLiteral("%")) ==
-                 0)
-            lines = rowidArray({});
+        const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+        std::optional<QList<qint64>> lines = orderLineSearch().candidates(s, typed);
+        if (!lines)
+            lines = linesOfNamesHolding(s, pattern);
+        // With few lines known and few ids holding the text, their orders
+        // are read and sorted; else the orders walked newest first are looked
+        // up among the lines'.
+        if (lines) {
+            found = OrderSearchRows{rowidArray(*lines), std::nullopt};
+            if (lines->size() <= mostRowsSorted)
+                if (const auto orders =
+                        ordersWithIdsLike(s, pattern, mostRowsSorted - lines->size()))
+                    found->orders = rowidArray(*orders);
+        }
     }
     const QList<Order> orders =
-        s.select(Order::table(), orderListQuery(filter, range, limit, lines));
+        s.select(Order::table(), orderListQuery(filter, range, limit, found));
     QStringList ids;
     ids.reserve(orders.size());
     for (const Order& order : orders)

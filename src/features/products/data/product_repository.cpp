@@ -209,7 +209,9 @@ SortOrder sortOrderOf(const QString& sort) {
 // rows through the ordered search (core/db/ordered_search.h), each row decided
 // by the same condition, and then reads just those rows: a text the index
 // cannot narrow (too short, or held by too many rows) costs no scan, and one
-// it can costs no read of every row holding it.
+// it can costs no read of every row holding it. A text whose characters and
+// pairs are common but which few rows hold ("cofee") is walked among the
+// rows the trigram index names once the walk has not filled the page soon.
 Query pageQuery(Session& session, const ProductPageQuery& page,
                 std::optional<qint64> limit = ProductRepository::pageSize,
                 const ProductKeyRange& range = {}) {
@@ -270,22 +272,29 @@ Query pageQuery(Session& session, const ProductPageQuery& page,
             ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()) + 1);
         const QString chunkSql =
             QStringLiteral("SELECT rowid FROM products WHERE ") + condition + among;
-        const QList<qint64> rows =
-            ordered->page(session,
-                          {.typed = *page.search,
-                           .groups = groups,
-                           .from = range.from,
-                           .to = range.to,
-                           .skip = page.offset,
-                           .count = limit},
-                          [&](const QList<qint64>& chunk) {
-                              SqlArgs chunkArgs = args;
-                              chunkArgs << rowidArray(chunk);
-                              QSet<qint64> matched;
-                              for (const ResultRow& row : session.customSelect(chunkSql, chunkArgs))
-                                  matched.insert(row.integer(QStringLiteral("rowid")));
-                              return matched;
-                          });
+        const QList<qint64> rows = ordered->page(
+            session,
+            {.typed = *page.search,
+             .groups = groups,
+             .from = range.from,
+             .to = range.to,
+             .skip = page.offset,
+             .count = limit,
+             .narrowing = [&]() -> std::optional<QList<qint64>> {
+                 // LIKE reads its pattern up to a NUL; the
+                 // index would read past it.
+                 if (page.search->contains(QChar(0)))
+                     return std::nullopt;
+                 return AppDatabase::productSearch().candidates(session, *page.search);
+             }},
+            [&](const QList<qint64>& chunk) {
+                SqlArgs chunkArgs = args;
+                chunkArgs << rowidArray(chunk);
+                QSet<qint64> matched;
+                for (const ResultRow& row : session.customSelect(chunkSql, chunkArgs))
+                    matched.insert(row.integer(QStringLiteral("rowid")));
+                return matched;
+            });
         args << rowidArray(rows);
         // The rowid breaks ties as the (active, name) index does.
         return Query{.where = condition + among,

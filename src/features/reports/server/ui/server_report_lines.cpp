@@ -19,46 +19,63 @@ constexpr int barHeight = 5;
 
 } // namespace
 
-void ServerReportLineModel::setRows(QList<ServerReportRow> rows) {
-    // Rows are matched by place: a report's lines have no lasting identity
-    // across periods and filters, so the rows both lists hold change in
-    // place and the longer list's tail is inserted or removed. An answer of
-    // 100,000 lines is taken without matching each line by a key.
-    const qsizetype kept = std::min(m_rows.size(), rows.size());
-    if (rows.size() < m_rows.size()) {
-        beginRemoveRows({}, int(kept), int(m_rows.size()) - 1);
-        m_rows.resize(kept);
+void ServerReportLineModel::setRows(qsizetype count, RowMaker make) {
+    const qsizetype kept = std::min(m_count, count);
+    if (count < m_count) {
+        beginRemoveRows({}, int(kept), int(m_count) - 1);
+        m_count = kept;
+        m_made.resize(size_t(kept));
         endRemoveRows();
     }
+    m_make = std::move(make);
     qsizetype firstChanged = -1;
     qsizetype lastChanged = -1;
     for (qsizetype i = 0; i < kept; ++i) {
-        if (m_rows[i] == rows[i])
+        std::unique_ptr<ServerReportRow>& made = m_made[size_t(i)];
+        if (!made)
             continue;
-        m_rows[i] = std::move(rows[i]);
+        ServerReportRow fresh = m_make(i);
+        if (*made == fresh)
+            continue;
+        *made = std::move(fresh);
         if (firstChanged < 0)
             firstChanged = i;
         lastChanged = i;
     }
     if (firstChanged >= 0)
         emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
-    if (rows.size() > kept) {
-        beginInsertRows({}, int(kept), int(rows.size()) - 1);
-        m_rows.reserve(rows.size());
-        for (qsizetype i = kept; i < rows.size(); ++i)
-            m_rows.append(std::move(rows[i]));
+    if (count > kept) {
+        beginInsertRows({}, int(kept), int(count) - 1);
+        m_made.resize(size_t(count));
+        m_count = count;
         endInsertRows();
     }
 }
 
+void ServerReportLineModel::setRows(QList<ServerReportRow> rows) {
+    const qsizetype count = rows.size();
+    setRows(count, [rows = std::move(rows)](qsizetype i) { return rows.at(i); });
+}
+
+const ServerReportRow& ServerReportLineModel::row(int index) const {
+    Q_ASSERT(index >= 0 && index < m_count);
+    std::unique_ptr<ServerReportRow>& made = m_made[size_t(index)];
+    if (!made)
+        made = std::make_unique<ServerReportRow>(m_make(index));
+    return *made;
+}
+
+int ServerReportLineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_count);
+}
+
 QVariant ServerReportLineModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_count)
         return {};
-    const ServerReportRow& row = m_rows.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return row.title;
+        return row(index.row()).title;
     if (role == Qt::UserRole)
-        return QVariant::fromValue(static_cast<const void*>(&row));
+        return QVariant::fromValue(static_cast<const void*>(&row(index.row())));
     return {};
 }
 

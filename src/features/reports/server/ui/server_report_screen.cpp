@@ -147,48 +147,40 @@ QList<ServerReportRow> performanceRows(const SalesPerformanceData& report) {
     return rows;
 }
 
-QList<ServerReportRow> soldRows(const SoldGoodsData& report) {
+// A sold line's row, made when the line is first shown.
+ServerReportRow soldRow(const SoldGoodsItem& item) {
     const ServerReportTexts& texts = ServerReportTexts::current();
-    QList<ServerReportRow> rows;
-    rows.reserve(report.items.size());
-    for (const SoldGoodsItem& item : report.items) {
-        ServerReportRow row;
-        row.key = item.id;
-        row.title = item.productName;
-        row.details = {item.customerName.value_or(item.source.value_or(texts.pos)),
-                       texts.order + QLatin1Char(' ') + Formatters::numberSign(item.orderNumber) +
-                           QStringLiteral("  •  ") + dateText(item.date)};
-        row.figures = {QStringLiteral("× ") + quantity(item.quantity) +
-                           (item.unit ? QLatin1Char(' ') + *item.unit : QString()),
-                       amountText(item.price)};
-        row.badge = item.isPending() ? texts.pending : texts.completed;
-        row.badgeHue = item.isPending() ? Hue::amber : Hue::green;
-        markedUnreadable(row, item.unreadable);
-        rows.append(std::move(row));
-    }
-    return rows;
+    ServerReportRow row;
+    row.key = item.id;
+    row.title = item.productName;
+    row.details = {item.customerName.value_or(item.source.value_or(texts.pos)),
+                   texts.order + QLatin1Char(' ') + Formatters::numberSign(item.orderNumber) +
+                       QStringLiteral("  •  ") + dateText(item.date)};
+    row.figures = {QStringLiteral("× ") + quantity(item.quantity) +
+                       (item.unit ? QLatin1Char(' ') + *item.unit : QString()),
+                   amountText(item.price)};
+    row.badge = item.isPending() ? texts.pending : texts.completed;
+    row.badgeHue = item.isPending() ? Hue::amber : Hue::green;
+    markedUnreadable(row, item.unreadable);
+    return row;
 }
 
-QList<ServerReportRow> purchasedRows(const PurchasedGoodsData& report) {
+// A purchased line's row, made when the line is first shown.
+ServerReportRow purchasedRow(const PurchasedGoodsItem& item) {
     const ServerReportTexts& texts = ServerReportTexts::current();
-    QList<ServerReportRow> rows;
-    rows.reserve(report.items.size());
-    for (const PurchasedGoodsItem& item : report.items) {
-        ServerReportRow row;
-        row.key = item.id;
-        row.title = item.productName;
-        if (item.supplierName)
-            row.details.append(*item.supplierName);
-        row.details.append(texts.invoice + QLatin1Char(' ') +
-                           Formatters::numberSign(item.invoiceNumber) + QStringLiteral("  •  ") +
-                           dateText(item.date));
-        row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.unitPrice)};
-        row.badge = item.isDraft() ? texts.draft : texts.approved;
-        row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;
-        markedUnreadable(row, item.unreadable);
-        rows.append(std::move(row));
-    }
-    return rows;
+    ServerReportRow row;
+    row.key = item.id;
+    row.title = item.productName;
+    if (item.supplierName)
+        row.details.append(*item.supplierName);
+    row.details.append(texts.invoice + QLatin1Char(' ') +
+                       Formatters::numberSign(item.invoiceNumber) + QStringLiteral("  •  ") +
+                       dateText(item.date));
+    row.figures = {QStringLiteral("× ") + quantity(item.quantity), amountText(item.unitPrice)};
+    row.badge = item.isDraft() ? texts.draft : texts.approved;
+    row.badgeHue = item.isDraft() ? Hue::amber : Hue::green;
+    markedUnreadable(row, item.unreadable);
+    return row;
 }
 
 } // namespace
@@ -401,11 +393,15 @@ void ServerReportScreen::render() {
         m_states->showError(texts.errorLine(current.error()));
         return;
     }
-    QList<ServerReportRow> rows;
+    // The reports of many lines (sold and purchased goods) make each line's
+    // row when it is first shown; the others' rows are made here.
+    bool empty = false;
     switch (m_kind) {
     case Kind::inventory: {
         const InventoryReportData& report = *m_services.inventory.data();
-        rows = inventoryRows(report);
+        QList<ServerReportRow> rows = inventoryRows(report);
+        empty = rows.isEmpty();
+        m_lines->setRows(std::move(rows));
         renderSummary({{QString::number(report.totalProducts), texts.total},
                        {QString::number(report.inStockCount), texts.inStock},
                        {QString::number(report.lowStockCount), texts.lowStock},
@@ -415,16 +411,21 @@ void ServerReportScreen::render() {
     }
     case Kind::performance: {
         const SalesPerformanceData& report = *m_services.performance.data();
-        rows = performanceRows(report);
+        QList<ServerReportRow> rows = performanceRows(report);
+        empty = rows.isEmpty();
+        m_lines->setRows(std::move(rows));
         renderSummary({{amountText(report.grandTotalRevenue), texts.totalRevenue},
                        {QString::number(report.grandTotalQty), texts.totalUnits},
                        {QString::number(report.grandTransactionCount), texts.orders}},
-                      !rows.isEmpty());
+                      !empty);
         break;
     }
     case Kind::sold: {
         const SoldGoodsData& report = *m_services.sold.data();
-        rows = soldRows(report);
+        empty = report.items.isEmpty();
+        // The lines are shared with the report, not copied.
+        m_lines->setRows(report.items.size(),
+                         [items = report.items](qsizetype i) { return soldRow(items.at(i)); });
         renderSummary({{QString::number(report.totalItems), texts.lines},
                        {amountText(report.totalQty), texts.totalQty},
                        {amountText(report.totalRevenue), texts.totalRevenue}},
@@ -433,7 +434,9 @@ void ServerReportScreen::render() {
     }
     case Kind::purchased: {
         const PurchasedGoodsData& report = *m_services.purchased.data();
-        rows = purchasedRows(report);
+        empty = report.items.isEmpty();
+        m_lines->setRows(report.items.size(),
+                         [items = report.items](qsizetype i) { return purchasedRow(items.at(i)); });
         renderSummary({{QString::number(report.totalItems), texts.lines},
                        {amountText(report.totalQty), texts.totalQty},
                        {amountText(report.totalValue), texts.totalValue}},
@@ -441,8 +444,6 @@ void ServerReportScreen::render() {
         break;
     }
     }
-    const bool empty = rows.isEmpty();
-    m_lines->setRows(std::move(rows));
     m_states->showContent(empty);
 }
 
