@@ -410,9 +410,9 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
             [&](const JsonArray& page) {
                 return m_db.run([&](Session& s) {
                     for (const JsonValue& item : page)
-                        pulled_figures::writeOrRefuse(
-                            s, kind, serverId(item),
-                            [&] { writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap); });
+                        pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
+                            writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
+                        });
                 });
             },
     };

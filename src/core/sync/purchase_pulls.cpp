@@ -225,8 +225,9 @@ QCoro::Task<void> DataSyncService::syncGoodsReceivedNotes() {
         .writePage =
             [&](Session& s, const JsonArray& page) {
                 for (const JsonValue& item : page)
-                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item),
-                                                  [&] { writeNote(s, item, run, m_maps, runTime); });
+                    pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
+                        writeNote(s, item, run, m_maps, runTime);
+                    });
             },
     };
     auto paging = runPagedPull(std::move(pull));

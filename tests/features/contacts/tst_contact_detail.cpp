@@ -16,9 +16,9 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/status_pill.h"
+#include "support/model_watch.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_fixture.h"
-#include "support/model_watch.h"
 #include "support/test_main.h"
 
 #include <QApplication>

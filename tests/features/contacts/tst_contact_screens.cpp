@@ -15,8 +15,8 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/db_test_support.h"
-#include "support/sync_test_fixture.h"
 #include "support/model_watch.h"
+#include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
-#include "support/stock_screens_fixture.h"
 #include "support/model_watch.h"
+#include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
 #include <QApplication>
