@@ -30,6 +30,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -304,11 +305,16 @@ QWidget* ContactDetailScreen::buildBalance() {
 }
 
 void ContactDetailScreen::loadBalance() {
-    auto* section = static_cast<QStackedWidget*>(m_balance);
-    section->show();
+    auto* shownSection = static_cast<QStackedWidget*>(m_balance);
+    shownSection->show();
+    // The details may be built again (back from a page this one pushed)
+    // before the answer comes: it then goes to no section.
+    QPointer<QStackedWidget> section(shownSection);
     bindTask(
         this, loadContactBalance(m_services.statements, m_id),
         [this, section](const ContactBalanceSummary& summary) {
+            if (!section)
+                return;
             const ContactBalanceLook shown =
                 contactBalanceLook(summary.balance, *m_contact, summary.places);
             const Hue hue = toneHue(shown.tone);
@@ -347,7 +353,8 @@ void ContactDetailScreen::loadBalance() {
         [section](const QString& error) {
             // Without a balance the rest of the screen stands as it is.
             qCWarning(lcUi) << "contact balance unavailable:" << error;
-            section->hide();
+            if (section)
+                section->hide();
         });
 }
 
