@@ -15,6 +15,7 @@
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
 #include "support/kill_runs.h"
+#include "support/pushing_program.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/sync_test_records.h"
@@ -41,43 +42,12 @@ constexpr int killsPerRun = 12;
 
 // The engine of a running program over the file, signed in to the server the
 // certificate file vouches for.
-struct Pusher {
+struct Pusher : PushingProgram {
     Pusher(const QString& databasePath, const QString& certificateFile, const QString& domain,
            const QString& preferences)
-        : db(databasePath)
-        , timestamps(Preferences(preferences)) {
-        ApiEnvironment environment;
-        environment.network = &network;
-        environment.serviceDomain = domain;
-        environment.deviceId = QStringLiteral("pusher-under-test");
-        environment.trustedCaCertificates = ApiEnvironment::readCaCertificates({certificateFile});
-        const AuthState auth{QStringLiteral("token-1"), domain, false};
-        client = std::make_shared<TenantHttpClient>(environment, auth, nullptr);
-        SyncEngine::Services services;
-        services.db = &db;
-        services.queue = &queue;
-        services.connectivity = &connectivity;
-        services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
-        services.authState = [auth] { return auth; };
-        services.inbound = [this] {
-            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
-        };
-        services.syncState = &state;
-        services.activity = &activity;
-        services.timestamps = &timestamps;
-        engine = std::make_unique<SyncEngine>(std::move(services));
-    }
-
-    QNetworkAccessManager network;
-    AppDatabase db;
-    SyncQueueDao queue{db};
-    ConnectivityMonitor connectivity{std::make_unique<ScriptedConnectivitySource>()};
-    SyncActivityNotifier activity;
-    SyncStateHolder state;
-    SyncTimestamps timestamps;
-    FakeDataSyncService inbound;
-    std::shared_ptr<TenantHttpClient> client;
-    std::unique_ptr<SyncEngine> engine;
+        : PushingProgram(databasePath, preferences,
+                         trusting(certificateFile, domain, QStringLiteral("pusher-under-test")),
+                         AuthState{QStringLiteral("token-1"), domain, false}) {}
 };
 
 // Push passes, one after another, until killed.

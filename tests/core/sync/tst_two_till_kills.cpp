@@ -41,6 +41,7 @@
 #include "features/returns/data/return_repository.h"
 #include "support/await.h"
 #include "support/kill_runs.h"
+#include "support/pushing_program.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
@@ -83,48 +84,20 @@ QCoro::Task<void> pause(std::chrono::milliseconds duration) {
 
 // A running till: its file, offline writers (every change is queued), and
 // the pulls and pushes of the signed-in program.
-struct Till {
+struct Till : PushingProgram {
     // "--till DATABASE PULLS ENGINE CERTIFICATE DOMAIN TOKEN TILL ROUND SEED PUSHES"
     explicit Till(const QStringList& args)
-        : db(args[2])
-        , engineTimes(Preferences(args[4]))
+        : PushingProgram(args[2], args[4],
+                         trusting(args[5], args[6],
+                                  QStringLiteral("till-") + tillNames.value(args[8].toInt())),
+                         AuthState{args[7], args[6], false})
         , device(args[8].toInt())
         , round(args[9].toInt()) {
-        ApiEnvironment environment;
-        environment.network = &network;
-        environment.serviceDomain = args[6];
-        environment.deviceId = QStringLiteral("till-") + tillNames.value(device);
-        environment.trustedCaCertificates = ApiEnvironment::readCaCertificates({args[5]});
-        const AuthState auth{args[7], args[6], false};
-        client = std::make_shared<TenantHttpClient>(environment, auth, nullptr);
         pulls = std::make_unique<DataSyncService>(client, db, SyncTimestamps(Preferences(args[3])));
         pulls->setWait([](std::chrono::milliseconds, QObject*) -> QCoro::Task<void> { co_return; });
-        SyncEngine::Services services;
-        services.db = &db;
-        services.queue = &queue;
-        services.connectivity = &connectivity;
-        services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
-        services.authState = [auth] { return auth; };
-        services.inbound = [this] {
-            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
-        };
-        services.syncState = &state;
-        services.activity = &activity;
-        services.timestamps = &engineTimes;
-        engine = std::make_unique<SyncEngine>(std::move(services));
     }
 
-    QNetworkAccessManager network;
-    AppDatabase db;
-    SyncQueueDao queue{db};
-    ConnectivityMonitor connectivity{std::make_unique<ScriptedConnectivitySource>()};
-    SyncActivityNotifier activity;
-    SyncStateHolder state;
-    SyncTimestamps engineTimes;
-    FakeDataSyncService inbound;
-    std::shared_ptr<TenantHttpClient> client;
     std::unique_ptr<DataSyncService> pulls;
-    std::unique_ptr<SyncEngine> engine;
 
     Clock clock;
     VoucherRepository vouchers{db, noClient, [] { return false; }};
@@ -404,28 +377,11 @@ struct TillFiles {
 };
 
 // The program started again over a till's file, signed in to the simulator.
-struct Restarted {
+struct Restarted : PushingProgram {
     Restarted(const TillFiles& files, const ApiEnvironment& environment, const QString& token,
               const QString& domain)
-        : db(files.database)
-        , engineTimes(Preferences(files.engine))
-        , pullsFile(files.pulls) {
-        const AuthState auth{token, domain, false};
-        client = std::make_shared<TenantHttpClient>(environment, auth, nullptr);
-        SyncEngine::Services services;
-        services.db = &db;
-        services.queue = &queue;
-        services.connectivity = &connectivity;
-        services.client = [this] { return std::static_pointer_cast<HttpClient>(client); };
-        services.authState = [auth] { return auth; };
-        services.inbound = [this] {
-            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
-        };
-        services.syncState = &state;
-        services.activity = &activity;
-        services.timestamps = &engineTimes;
-        engine = std::make_unique<SyncEngine>(std::move(services));
-    }
+        : PushingProgram(files.database, files.engine, environment, AuthState{token, domain, false})
+        , pullsFile(files.pulls) {}
     ~Restarted() {
         engine.reset();
         db.close();
@@ -466,15 +422,6 @@ struct Restarted {
         return done && !pulled.state().error;
     }
 
-    AppDatabase db;
-    SyncQueueDao queue{db};
-    ConnectivityMonitor connectivity{std::make_unique<ScriptedConnectivitySource>()};
-    SyncActivityNotifier activity;
-    SyncStateHolder state;
-    SyncTimestamps engineTimes;
-    FakeDataSyncService inbound;
-    std::shared_ptr<TenantHttpClient> client;
-    std::unique_ptr<SyncEngine> engine;
     QString pullsFile;
 };
 
