@@ -93,11 +93,9 @@ TextSearchIndex::candidatesOfAny(Session& session, const QStringList& texts, int
     return matching(session, phrases.join(QStringLiteral(" OR ")), limit);
 }
 
-std::optional<QList<qint64>> TextSearchIndex::matching(Session& session, const QString& query,
-                                                       int limit) const {
-    const QList<ResultRow> rows = session.customSelect(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 LIMIT ?2").arg(name),
-        {query, qint64(limit) + 1});
+std::optional<QList<qint64>> rowidsUpTo(Session& session, const QString& sql,
+                                        const SqlValue& argument, qint64 limit) {
+    const QList<ResultRow> rows = session.customSelect(sql, {argument, limit + 1});
     if (rows.size() > limit)
         return std::nullopt;
     QList<qint64> rowids;
@@ -105,6 +103,13 @@ std::optional<QList<qint64>> TextSearchIndex::matching(Session& session, const Q
     for (const ResultRow& row : rows)
         rowids.append(row.integer(QStringLiteral("rowid")));
     return rowids;
+}
+
+std::optional<QList<qint64>> TextSearchIndex::matching(Session& session, const QString& query,
+                                                       int limit) const {
+    return rowidsUpTo(session,
+                      QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 LIMIT ?2").arg(name),
+                      query, limit);
 }
 
 QList<SchemaObject> TextTally::schemaObjects() const {

@@ -82,6 +82,11 @@ struct TextTally {
                                           int limit) const;
 };
 
+// The rowids `sql` selects (its first argument, then a limit bound as ?2);
+// none when more than `limit` rows come.
+std::optional<QList<qint64>> rowidsUpTo(Session& session, const QString& sql,
+                                        const SqlValue& argument, qint64 limit);
+
 // The FTS5 query naming the rows that hold every literal run of three or
 // more characters of `typed` read as a LIKE pattern, each run quoted as a
 // phrase (so no character of it is query syntax); none when there is no

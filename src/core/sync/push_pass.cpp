@@ -95,6 +95,18 @@ bool isPostedCreation(const SyncQueueData& row) {
            row.operation == QLatin1String("create");
 }
 
+// The sync log's entry of a change sent alone that did not go through.
+JsonObject singleEntry(const SyncQueueData& row, const char* status, int statusCode,
+                       const QString& message, const QElapsedTimer& started) {
+    return JsonObject{
+        {"entity_type", row.entityType},     {"local_entity_id", row.entityId},
+        {"operation", row.operation},        {"endpoint", row.endpoint},
+        {"http_method", row.method},         {"status", status},
+        {"status_code", statusCode},         {"error_message", message},
+        {"duration_ms", elapsedMs(started)},
+    };
+}
+
 JsonObject batchFailureEntry(const SyncQueueData& row, const QString& reason) {
     return JsonObject{{"entity_type", row.entityType},
                       {"local_entity_id", row.entityId},
@@ -586,15 +598,7 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         co_await std::move(saving);
     }
     if (*refusal) {
-        m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                    {"local_entity_id", row.entityId},
-                                    {"operation", row.operation},
-                                    {"endpoint", row.endpoint},
-                                    {"http_method", row.method},
-                                    {"status", "failed"},
-                                    {"status_code", response.statusCode},
-                                    {"error_message", **refusal},
-                                    {"duration_ms", elapsedMs(started)}});
+        m_entries.append(singleEntry(row, "failed", response.statusCode, **refusal, started));
         co_return;
     }
 
@@ -643,15 +647,7 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
         co_await std::move(pending);
         if (route == Route::single) {
             log("SyncEngine: push FAIL " + tag(row) + " " + QString::number(status));
-            m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                        {"local_entity_id", row.entityId},
-                                        {"operation", row.operation},
-                                        {"endpoint", row.endpoint},
-                                        {"http_method", row.method},
-                                        {"status", "failed"},
-                                        {"status_code", status},
-                                        {"error_message", text},
-                                        {"duration_ms", elapsedMs(started)}});
+            m_entries.append(singleEntry(row, "failed", status, text, started));
         }
         co_return Next::carryOn;
     }
@@ -696,15 +692,8 @@ QCoro::Task<PushPass::Next> PushPass::onFailure(const SyncQueueData& row, Route 
     auto failing =
         settle(row.id, statusFailed, text, permanent ? int(SyncQueueDao::maxRetries) : 1);
     co_await std::move(failing);
-    m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                {"local_entity_id", row.entityId},
-                                {"operation", row.operation},
-                                {"endpoint", row.endpoint},
-                                {"http_method", row.method},
-                                {"status", permanent ? "validation_error" : "server_error"},
-                                {"status_code", status},
-                                {"error_message", text},
-                                {"duration_ms", elapsedMs(started)}});
+    m_entries.append(
+        singleEntry(row, permanent ? "validation_error" : "server_error", status, text, started));
     co_return Next::carryOn;
 }
 
@@ -730,15 +719,8 @@ QCoro::Task<void> PushPass::onConflict(const SyncQueueData& row, const HttpFailu
     auto pending = settle(row.id, statusPending, std::nullopt);
     co_await std::move(pending);
     m_services.schedulePull();
-    m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                {"local_entity_id", row.entityId},
-                                {"operation", row.operation},
-                                {"endpoint", row.endpoint},
-                                {"http_method", row.method},
-                                {"status", "conflict"},
-                                {"status_code", 409},
-                                {"error_message", "Version conflict — will retry after pull"},
-                                {"duration_ms", elapsedMs(started)}});
+    m_entries.append(singleEntry(
+        row, "conflict", 409, QStringLiteral("Version conflict — will retry after pull"), started));
 }
 
 QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {

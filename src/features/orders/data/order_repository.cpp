@@ -5,6 +5,7 @@
 #include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
 #include "core/db/order_line_search.h"
+#include "core/db/text_search.h"
 #include "core/l10n/reading_name.h"
 #include "core/utils/clock.h"
 #include "core/utils/day_range.h"
@@ -139,16 +140,8 @@ constexpr qsizetype mostRowsSorted = 512;
 // smaller than the orders); none when more than `limit` do.
 std::optional<QList<qint64>> ordersWithIdsLike(Session& s, const QString& pattern,
                                                qsizetype limit) {
-    const QList<ResultRow> rows =
-        s.customSelect(QStringLiteral("SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2"),
-                       {pattern, qint64(limit) + 1});
-    if (rows.size() > limit)
-        return std::nullopt;
-    QList<qint64> rowids;
-    rowids.reserve(rows.size());
-    for (const ResultRow& row : rows)
-        rowids.append(row.integer(QStringLiteral("rowid")));
-    return rowids;
+    return rowidsUpTo(s, QStringLiteral("SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2"),
+                      pattern, limit);
 }
 
 const QString refundEntity = QStringLiteral("refund");
