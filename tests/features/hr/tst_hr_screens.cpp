@@ -24,6 +24,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_row_delegate.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
@@ -229,18 +230,28 @@ private slots:
         answerHrDialog("cancelButton");
         screen->confirmDelete(0);
         QCOMPARE(screen->model()->rowCount(), 1);
-        // A tap on the line opens its menu, which offers the same deletion.
+        // A tap on the line edits it; its delete button deletes after asking.
         QListView* list = screen->view();
+        const QRect place = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(0, 0)).center());
-        QPointer<QMenu> menu = screen->findChild<QMenu*>("salaryMenu");
-        QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 2);
+                          QPoint(place.center().x() - 40, place.center().y()));
+        // The forms closed above may not be deleted yet: the tap's is the one shown.
+        const auto shownForm = [&screen]() -> SalaryFormDialog* {
+            for (SalaryFormDialog* form : screen->findChildren<SalaryFormDialog*>())
+                if (form->isVisible())
+                    return form;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownForm());
+        QPointer<SalaryFormDialog> tapped = shownForm();
+        QCOMPARE(tapped->baseSalary()->text(), QStringLiteral("1500.00"));
+        tapped->reject();
         answerHrDialog("confirmButton");
-        menu->findChild<QAction*>("delete")->trigger();
+        const QRect remove =
+            MasterRowDelegate::partRect(place, list->layoutDirection(), screen->model()->rowAt(0),
+                                        MasterRowDelegate::Part::remove);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, remove.center());
         QTRY_COMPARE(screen->model()->rowCount(), 0);
-        if (menu)
-            menu->close();
         Q_UNUSED(amal);
     }
 

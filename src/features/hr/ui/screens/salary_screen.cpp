@@ -15,16 +15,13 @@
 #include "shared/widgets/master_list_model.h"
 #include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/typed_number_validator.h"
 
 #include <QComboBox>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -198,10 +195,14 @@ SalaryScreen::SalaryScreen(Services services, QWidget* parent)
                                 nullptr, this);
     m_pane->setObjectName(QStringLiteral("salaryList"));
     layout->addWidget(m_pane, 1);
-    connect(m_pane, &MasterListPane::partClicked, this, [this](int row) {
-        if (QMenu* menu = actionsFor(row))
-            menu->popup(QCursor::pos());
-    });
+    // A tap on the line edits it, as its edit button does; its delete button asks first.
+    connect(m_pane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
+                if (part == MasterRowDelegate::Part::remove)
+                    confirmDelete(row);
+                else
+                    openForm(row);
+            });
     m_watch = m_services.salaries.watchAll();
     connect(m_watch.get(), &WatchBase::changed, this,
             [this] { present(m_watch->value().value_or(QList<SalaryWithEmployee>())); });
@@ -234,8 +235,8 @@ MasterRow SalaryScreen::rowOf(const SalaryWithEmployee& row) {
             .figure = Formatters::amount(salary.baseSalary + salary.allowances - salary.deductions),
             .status = salary.active ? StatusLook{texts.active, Hue::green, {}}
                                     : StatusLook{texts.inactive, Hue::red, {}},
-            .editable = false,
-            .deletable = false};
+            .editable = true,
+            .deletable = true};
 }
 
 void SalaryScreen::present(const QList<SalaryWithEmployee>& salaries) {
@@ -245,16 +246,6 @@ void SalaryScreen::present(const QList<SalaryWithEmployee>& salaries) {
     for (const SalaryWithEmployee& salary : salaries)
         rows.append(rowOf(salary));
     m_pane->model()->setRows(rows);
-}
-
-QMenu* SalaryScreen::actionsFor(int row) {
-    if (row < 0 || row >= m_listed.size())
-        return nullptr;
-    const HrTexts& texts = HrTexts::current();
-    return rowMenu(
-        this, QStringLiteral("salaryMenu"),
-        {{texts.edit, QStringLiteral("edit"), [this, row] { openForm(row); }},
-         {texts.deleteAction, QStringLiteral("delete"), [this, row] { confirmDelete(row); }}});
 }
 
 SalaryFormDialog* SalaryScreen::openForm(std::optional<int> row) {

@@ -15,7 +15,6 @@ class MasterListPane;
 class QComboBox;
 class QLabel;
 class QListView;
-class QMenu;
 struct MasterRow;
 
 // The form of a salary configuration: the employee (a new one only), the
@@ -83,8 +82,6 @@ public:
     // Opens the form (shown, not waited for); none: a new configuration.
     SalaryFormDialog* openForm(std::optional<int> row);
     void confirmDelete(int row);
-    // The menu of that row's line, not yet shown.
-    QMenu* actionsFor(int row);
 
 private:
     void present(const QList<SalaryWithEmployee>& salaries);
