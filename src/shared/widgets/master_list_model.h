@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/utils/following_list_model.h"
+#include "shared/widgets/status_pill.h"
+
+#include <optional>
 
 // One line of a master list (the catalogue, finance, users), as the delegate draws it.
 struct MasterRow {
@@ -9,7 +12,18 @@ struct MasterRow {
     QString subtitle{};
     // A small tinted tag after the title (a unit's short name).
     QString chip{};
+    // None: the line has no icon and its title starts in the icon's place.
     QString icon{};
+    // A short reference in a monospaced pill before the title (an account's code).
+    QString code{};
+    // A figure at the end (an amount, a balance), in its hue's ink, else the text's.
+    QString figure{};
+    std::optional<Hue> figureHue{};
+    // A status pill at the end, in its hue (an account's type, active or not); none when blank.
+    StatusLook status{};
+    // A small faded icon at the end (a lock on a line nobody may change).
+    QString mark{};
+    // The indent level: 24 a level from the start.
     int depth = 0;
     // The children shown in a pill; none below 1.
     int badge = 0;

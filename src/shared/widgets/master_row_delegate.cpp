@@ -5,6 +5,8 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/app_icon.h"
 #include "shared/widgets/master_list_model.h"
+#include "shared/widgets/status_pill.h"
+#include "shared/widgets/tile_painting.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +21,8 @@ constexpr int expanderWidth = 22;
 constexpr int iconSize = 20;
 constexpr int buttonSize = 32;
 constexpr int gap = 8;
+constexpr int markSize = 18;
+constexpr int maxCodeWidth = 120;
 
 int indentOf(const MasterRow& row) {
     return row.depth * indentStep + startInset;
@@ -122,9 +126,22 @@ void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         drawIcon(painter, name, arrow, partRect(line, direction, row, Part::expander), 18);
     }
     x += expanderSpace(row);
-    drawIcon(painter, row.icon, colors.primary,
-             placed(direction, line, QRect(x, line.top(), iconSize, line.height())), iconSize);
-    x += iconSize + 12;
+    if (!row.icon.isEmpty()) {
+        drawIcon(painter, row.icon, colors.primary,
+                 placed(direction, line, QRect(x, line.top(), iconSize, line.height())), iconSize);
+        x += iconSize + 12;
+    }
+    if (!row.code.isEmpty()) {
+        const QFont codeFont = look::monoFont(TextRole::tag);
+        const tile::Pill pill = tile::tintedPill(colors.primary);
+        const int width = std::min(tile::pillWidth(codeFont, row.code, pill), maxCodeWidth);
+        const int height = QFontMetrics(codeFont).height() + 6;
+        tile::paintPill(painter,
+                        placed(direction, line,
+                               QRect(x, line.top() + (line.height() - height) / 2, width, height)),
+                        direction, row.code, pill, codeFont);
+        x += width + 10;
+    }
 
     const QRect edit = partRect(line, direction, row, Part::edit);
     const QRect remove = partRect(line, direction, row, Part::remove);
@@ -133,6 +150,37 @@ void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         end -= buttonSize + 2;
     if (!edit.isNull())
         end -= buttonSize + 2;
+    const bool trailing =
+        !row.mark.isEmpty() || !row.status.label.isEmpty() || !row.figure.isEmpty();
+    if (trailing && (!remove.isNull() || !edit.isNull()))
+        end -= gap;
+
+    // What stands at the end, from the edge inwards: the mark, the status, the figure.
+    const auto endBox = [&](int width, int height) {
+        return placed(
+            direction, line,
+            QRect(end - width + 1, line.top() + (line.height() - height) / 2, width, height));
+    };
+    if (!row.mark.isEmpty()) {
+        drawIcon(painter, row.mark, look::translucent(colors.textPrimary, look::Alpha::half),
+                 endBox(markSize, markSize), markSize);
+        end -= markSize + gap;
+    }
+    if (!row.status.label.isEmpty()) {
+        const QSize pill = status_pill::sizeFor(row.status, status_pill::Size::small);
+        status_pill::paint(*painter, endBox(pill.width(), line.height()), row.status,
+                           status_pill::Size::small);
+        end -= pill.width() + gap;
+    }
+    if (!row.figure.isEmpty()) {
+        const QFont figureFont = look::monoFont(TextRole::label);
+        const int width = QFontMetrics(figureFont).horizontalAdvance(row.figure) + 2;
+        tile::drawElidedText(
+            painter, endBox(width, line.height()), Qt::AlignVCenter | tile::endAlignment(direction),
+            row.figure, figureFont,
+            row.figureHue ? colors.tint(*row.figureHue).solid : colors.textPrimary);
+        end -= width + gap;
+    }
 
     const QFont small = look::font(TextRole::tag);
     const QFontMetrics smallMetrics(small);

@@ -5,8 +5,9 @@
 struct MasterRow;
 
 // Draws one master list line: indented by depth (24 a level, 16 at the start),
-// the expander arrow, the icon, the title with its chip and child-count pill,
-// the subtitle below, then the edit and delete buttons at the end. Parts are
+// the expander arrow, the icon, the code pill, the title with its chip and
+// child-count pill, the subtitle below, then at the end the figure, the status
+// pill, the mark and the edit and delete buttons. Parts are
 // placed left to right and mirrored for right-to-left layouts. A click on a
 // part is announced through partClicked.
 class MasterRowDelegate : public QStyledItemDelegate {

@@ -4,11 +4,11 @@
 #include "features/accounting/providers/account_chart.h"
 #include "features/accounting/ui/accounting_feature.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
-#include "features/accounting/ui/widgets/account_chart_model.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
+#include "shared/widgets/master_list_model.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/model_watch.h"
@@ -58,14 +58,14 @@ struct ChartFixture {
     static QStringList lines(AccountListScreen& screen) {
         QStringList shown;
         for (int i = 0; i < screen.model()->rowCount(); ++i) {
-            const AccountLine& line = screen.model()->lineAt(i);
-            shown << QString(line.depth * 2, u' ') + line.account.code;
+            const MasterRow& line = screen.model()->rowAt(i);
+            shown << QString(line.depth * 2, u' ') + line.code;
         }
         return shown;
     }
     static int rowOf(AccountListScreen& screen, const QString& code) {
         for (int i = 0; i < screen.model()->rowCount(); ++i)
-            if (screen.model()->lineAt(i).account.code == code)
+            if (screen.model()->rowAt(i).code == code)
                 return i;
         return -1;
     }
@@ -88,7 +88,7 @@ private slots:
         f.seed({.code = "12", .parentId = assets, .active = false});
         auto screen = f.chart();
         QTRY_COMPARE(f.lines(*screen), (QStringList{"1", "2"}));
-        QCOMPARE(screen->model()->lineAt(0).childCount, 1);
+        QCOMPARE(screen->model()->rowAt(0).badge, 1);
 
         screen->activate(f.rowOf(*screen, "1"));
         QTRY_COMPARE(f.lines(*screen), (QStringList{"1", "  11", "2"}));
@@ -106,13 +106,13 @@ private slots:
                                                .nature = "debit",
                                                .parentId = assets}));
         QTRY_COMPARE(f.lines(*screen), (QStringList{"1", "  11", "  13", "2"}));
-        QCOMPARE(screen->model()->lineAt(0).childCount, 2);
+        QCOMPARE(screen->model()->rowAt(0).badge, 2);
 
         // A leaf without children opens its page instead.
         f.app.router().go("/accounts");
         screen->activate(f.rowOf(*screen, "2"));
         QCOMPARE(f.app.router().currentPath(),
-                 "/accounts/detail/" + screen->model()->lineAt(f.rowOf(*screen, "2")).account.id);
+                 "/accounts/detail/" + screen->model()->rowAt(f.rowOf(*screen, "2")).id);
     }
 
     void chipsAndSearch_data() {
@@ -145,7 +145,7 @@ private slots:
         screen->findChild<LSearchBar*>("accountSearch")->setText(search);
         QTRY_COMPARE(f.lines(*screen), lines);
         QTRY_COMPARE(screen->chart().searching(), !search.isEmpty());
-        auto* empty = screen->findChild<QWidget*>("accountsEmpty");
+        auto* empty = screen->findChild<QWidget*>("masterEmpty");
         QTRY_COMPARE(empty->isVisible(), lines.isEmpty());
 
         // The reopened chart shows the search and the chip that filter it;
@@ -196,6 +196,70 @@ private slots:
         QTRY_COMPARE(MessageBar::currentText(screen.get()), message);
         QCOMPARE(asked, asks);
         QTRY_COMPARE(f.rowOf(*screen, code) >= 0, stays);
+    }
+
+    // What a line of the chart shows in the list: the balance (not a
+    // parent's) in its hue, the type on roots and search lines, a lock on a
+    // system account, a folder on a search's parent, the buttons on the tree
+    // lines one may change, and the arrow where a tap opens the line.
+    void lineShowsItsAccount_data() {
+        QTest::addColumn<bool>("parent");
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("children");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("buttons");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("leaf root")
+            << false << false << 0 << 0 << "(12.50)" << true << "" << true << false;
+        QTest::newRow("leaf child with a child")
+            << false << false << 1 << 1 << "(12.50)" << false << "" << true << true;
+        QTest::newRow("parent child")
+            << true << false << 2 << 0 << "" << false << "" << true << true;
+        QTest::newRow("system root")
+            << false << true << 0 << 0 << "(12.50)" << true << "lock" << false << false;
+        QTest::newRow("search's parent")
+            << true << false << 0 << -1 << "" << true << "folder" << false << false;
+        QTest::newRow("search's leaf")
+            << false << false << 0 << -1 << "(12.50)" << true << "" << false << false;
+    }
+    void lineShowsItsAccount() {
+        QFETCH(bool, parent);
+        QFETCH(bool, system);
+        QFETCH(int, depth);
+        QFETCH(int, children);
+        QFETCH(QString, figure);
+        QFETCH(bool, typed);
+        QFETCH(QString, mark);
+        QFETCH(bool, buttons);
+        QFETCH(bool, opens);
+        AccountLine line;
+        line.account.code = "1110";
+        line.account.name = "Cash";
+        line.account.type = "expense";
+        line.account.isParent = parent;
+        line.account.isSystem = system;
+        line.account.currentBalance = -12.5;
+        line.depth = depth;
+        line.childCount = children;
+        const MasterRow row = AccountListScreen::rowOf(line);
+        QCOMPARE(row.code, QStringLiteral("1110"));
+        QCOMPARE(row.title, QStringLiteral("Cash"));
+        QCOMPARE(row.depth, depth);
+        QCOMPARE(row.badge, std::max(children, 0));
+        QCOMPARE(row.figure, figure);
+        QCOMPARE(row.figureHue, figure.isEmpty() ? std::nullopt : std::optional(Hue::red));
+        const StatusLook none;
+        QCOMPARE(row.status, typed ? statusLookOfWire<AccountType>("expense") : none);
+        QCOMPARE(row.mark, mark);
+        QCOMPARE(row.editable, buttons);
+        QCOMPARE(row.deletable, buttons);
+        QCOMPARE(row.expandable, opens);
+        QCOMPARE(row.tree, children >= 0);
+        QCOMPARE(row.subtitle,
+                 parent && children >= 0 ? AccountingTexts::current().parentAccount : QString());
     }
 
     void balanceTextAndTitle_data() {

@@ -21,7 +21,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -212,10 +215,21 @@ private slots:
         answerNextDialog(false);
         screen->confirmDelete(0);
         QCOMPARE(f.all().size(), 2);
+        // A right click on the line offers the deletion in its menu.
+        QListView* view = screen->listView();
+        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &click);
+        QPointer<QMenu> menu = screen->findChild<QMenu*>("contactActions");
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().at(0)->text(), ContactTexts::english().deleteTitle);
         answerNextDialog(true);
-        screen->confirmDelete(0);
+        menu->findChild<QAction*>("delete")->trigger();
         QTRY_COMPARE(f.shown(*screen), QStringList{"Bob"});
         QTRY_COMPARE(MessageBar::currentText(screen.get()), ContactTexts::english().contactDeleted);
+        if (menu)
+            menu->close();
     }
 
     void listReadsLivePagesAndDropsADeletedRow() {

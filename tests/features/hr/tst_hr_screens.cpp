@@ -21,9 +21,10 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
-#include "features/hr/ui/widgets/salary_card_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_row_delegate.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tap_frame.h"
@@ -178,7 +179,7 @@ private slots:
         HrScreens s;
         const QString amal = s.employee("Amal");
         auto screen = s.open<SalaryScreen>("/hr/salaries");
-        QTRY_VERIFY(screen->findChild<QWidget*>("salariesEmpty")->isVisible());
+        QTRY_VERIFY(screen->findChild<QWidget*>("masterEmpty")->isVisible());
         SalaryFormDialog* form = screen->openForm(std::nullopt);
         QTRY_COMPARE(form->employee()->count(), 1);
         form->save();
@@ -195,10 +196,17 @@ private slots:
         form->save();
         QVERIFY2(savedSpy.wait(kTestWaitMs), qPrintable(MessageBar::currentText(form)));
         QTRY_VERIFY(!form->isVisible());
-        QTRY_COMPARE(screen->model().rowCount(), 1);
-        const EmployeeSalary saved = screen->model().rowAt(0).salary;
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        const EmployeeSalary saved = screen->salaryAt(0).salary;
         QCOMPARE(saved.baseSalary, 1500.0);
         QCOMPARE(saved.allowances, 0.0);
+        // The line: the employee, the net at its end and whether it is active.
+        const MasterRow line = screen->model()->rowAt(0);
+        QCOMPARE(line.title, QStringLiteral("Amal"));
+        QVERIFY2(line.subtitle.startsWith(HrTexts::current().frequencyLabel("monthly")),
+                 qPrintable(line.subtitle));
+        QCOMPARE(line.figure, QStringLiteral("1,500.00"));
+        QCOMPARE(line.status.label, HrTexts::current().active);
 
         // Editing shows two decimals.
         SalaryFormDialog* edit = screen->openForm(0);
@@ -221,18 +229,29 @@ private slots:
         // Deleting asks first; Cancel keeps it.
         answerHrDialog("cancelButton");
         screen->confirmDelete(0);
-        QCOMPARE(screen->model().rowCount(), 1);
-        // The card's menu offers the same deletion.
-        emit screen->findChild<SalaryCardDelegate*>()->menuRequested(
-            0, screen->mapToGlobal(QPoint(20, 20)));
-        QPointer<QMenu> menu = screen->findChild<QMenu*>("salaryMenu");
-        QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(screen->model()->rowCount(), 1);
+        // A tap on the line edits it; its delete button deletes after asking.
+        QListView* list = screen->view();
+        const QRect place = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(place.center().x() - 40, place.center().y()));
+        // The forms closed above may not be deleted yet: the tap's is the one shown.
+        const auto shownForm = [&screen]() -> SalaryFormDialog* {
+            for (SalaryFormDialog* form : screen->findChildren<SalaryFormDialog*>())
+                if (form->isVisible())
+                    return form;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownForm());
+        QPointer<SalaryFormDialog> tapped = shownForm();
+        QCOMPARE(tapped->baseSalary()->text(), QStringLiteral("1500.00"));
+        tapped->reject();
         answerHrDialog("confirmButton");
-        menu->findChild<QAction*>("delete")->trigger();
-        QTRY_COMPARE(screen->model().rowCount(), 0);
-        if (menu)
-            menu->close();
+        const QRect remove =
+            MasterRowDelegate::partRect(place, list->layoutDirection(), screen->model()->rowAt(0),
+                                        MasterRowDelegate::Part::remove);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, remove.center());
+        QTRY_COMPARE(screen->model()->rowCount(), 0);
         Q_UNUSED(amal);
     }
 

@@ -25,11 +25,14 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -277,6 +280,58 @@ private slots:
             CommonTexts::current().errorLine(QString())));
         QVERIFY(MessageBar::currentText(&screen).contains("Product not found"));
         QVERIFY(queued(fixture.ctx()).isEmpty());
+    }
+
+    // A right click on a row opens its menu: the quick edit of that row's
+    // product, and the deletion, which asks first.
+    void rowMenuOffersQuickEditAndDelete() {
+        AppFixture fixture;
+        seedCatalogue(fixture.ctx().database());
+        Products products(fixture.ctx());
+        ProductListScreen screen(products.services(fixture.ctx()));
+        screen.resize(500, 500);
+        screen.show();
+        QTRY_COMPARE(screen.model().rowCount(), 3);
+        const QString first = screen.model().productAt(0).name;
+        const auto openMenu = [&]() -> QMenu* {
+            QListView* view = screen.view();
+            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at,
+                                    view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &click);
+            return screen.findChild<QMenu*>("productActions");
+        };
+        QPointer<QMenu> menu = openMenu();
+        QVERIFY(menu);
+        QStringList names;
+        for (const QAction* action : menu->actions())
+            names << action->objectName();
+        QCOMPARE(names, (QStringList{"quickEdit", "delete"}));
+
+        // The quick edit shows that row's figures.
+        std::optional<QString> quantity;
+        QTimer::singleShot(0, [&quantity] {
+            auto* sheet = qobject_cast<QuickEditProductSheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            quantity = sheet->quantityField()->text();
+            sheet->reject();
+        });
+        menu->findChild<QAction*>("quickEdit")->trigger();
+        const QuickEditProductSheet expected(products.feature.repository(),
+                                             screen.model().productAt(0));
+        QCOMPARE(quantity, std::optional(expected.quantityField()->text()));
+        if (menu)
+            menu->close();
+
+        menu = openMenu();
+        QVERIFY(menu);
+        answerNextDialog(true);
+        menu->findChild<QAction*>("delete")->trigger();
+        QTRY_VERIFY(!shownNames(screen).contains(first));
+        QTRY_COMPARE(MessageBar::currentText(&screen), QString("Product deleted"));
+        if (menu)
+            menu->close();
     }
 
     // Products written by a pull while the list is open show without any

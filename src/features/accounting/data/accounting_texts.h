@@ -113,7 +113,6 @@ struct AccountingTexts {
 
     // An account's page.
     QString accountDetail;
-    QString retry;
     QString viewTransactions;
     QString accountBalance;
     QString currentBalance;

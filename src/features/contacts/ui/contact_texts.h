@@ -34,7 +34,6 @@ struct ContactTexts {
     QString contactDetail;
     QString contactInfo;
     QString edit;
-    QString retry;
     QString accountSettled;
     QString youOweSupplier;
     QString customerOwesYou;
@@ -45,11 +44,6 @@ struct ContactTexts {
     QString statement;
     QString orders;
     QString purchases;
-    QString dateRange;
-    QString startDate;
-    QString endDate;
-    QString confirm;
-    QString cancel;
     QString noTransactions;
     QString noOrders;
     QString noPurchaseOrders;

@@ -20,7 +20,6 @@ QString FinanceTexts::deleteCurrencyQuestion(const QString& code) const {
 
 const FinanceTexts& FinanceTexts::english() {
     static const FinanceTexts texts{
-        .save = "Save",
         .cancel = "Cancel",
         .deleteTitle = "Delete",
         .error = "Error",
@@ -145,7 +144,6 @@ const FinanceTexts& FinanceTexts::english() {
 
 const FinanceTexts& FinanceTexts::arabic() {
     static const FinanceTexts texts{
-        .save = QString::fromUtf8("حفظ"),
         .cancel = QString::fromUtf8("إلغاء"),
         .deleteTitle = QString::fromUtf8("حذف"),
         .error = QString::fromUtf8("خطأ"),

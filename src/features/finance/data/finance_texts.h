@@ -7,7 +7,6 @@
 // The English and Arabic texts of the currency, tax, fixed-asset and partner
 // screens.
 struct FinanceTexts {
-    QString save;
     QString cancel;
     QString deleteTitle;
     QString error;

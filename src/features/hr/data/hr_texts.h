@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/l10n/counted_text.h"
-
 #include <QString>
 
 #include <array>
@@ -35,7 +33,6 @@ struct HrTexts {
     QString checkInAt;
     QString checkOutAt;
     QString pickDate;
-    CountedText employeeCount;
 
     // Salary configurations.
     QString noSalaries;
@@ -64,7 +61,6 @@ struct HrTexts {
     QString save;
     QString cancel;
     QString error;
-    QString retry;
 
     // Payroll runs.
     QString generatePayroll;

@@ -4,14 +4,13 @@
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/accounting_texts.h"
 #include "features/accounting/providers/account_chart.h"
-#include "features/accounting/ui/widgets/account_chart_model.h"
-#include "features/accounting/ui/widgets/account_line_delegate.h"
 #include "shared/router/router.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
-#include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/list_runner.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/status_chips.h"
@@ -26,15 +25,53 @@ AccountListScreen::AccountListScreen(Services services, QWidget* parent)
     , m_services(services) {
     setObjectName(QStringLiteral("accountListScreen"));
     m_chart = new AccountChart(services.database, services.filter, this);
-    m_model = new AccountChartModel(*m_chart, this);
     new QVBoxLayout(this);
     buildHeader();
     buildChips();
     buildBody();
-    connect(m_chart, &AccountChart::statusChanged, this, &AccountListScreen::render);
-    connect(m_chart, &AccountChart::linesChanged, this, &AccountListScreen::render);
+    connect(m_chart, &AccountChart::statusChanged, this, &AccountListScreen::present);
+    connect(m_chart, &AccountChart::linesChanged, this, &AccountListScreen::present);
     connect(&services.filter, &ListFilterBase::changed, this, &AccountListScreen::renderChips);
-    render();
+    present();
+}
+
+MasterListModel* AccountListScreen::model() const {
+    return m_pane->model();
+}
+
+QListView* AccountListScreen::listView() const {
+    return m_pane->view();
+}
+
+const AccountLine& AccountListScreen::lineAt(int row) const {
+    return m_chart->lines().at(row);
+}
+
+MasterRow AccountListScreen::rowOf(const AccountLine& line) {
+    const AccountingTexts& texts = AccountingTexts::current();
+    const Account& account = line.account;
+    MasterRow row{.id = account.id, .title = accountTitle(account), .code = account.code};
+    if (!account.isParent) {
+        row.figure = chartBalanceText(account.currentBalance);
+        row.figureHue = balanceHue(account.currentBalance);
+    }
+    // A root's type in the tree, every line's in a search (which has no roots).
+    if (line.flat() || line.depth == 0)
+        row.status = statusLookOfWire<AccountType>(account.type);
+    if (account.isSystem)
+        row.mark = QStringLiteral("lock");
+    else if (line.flat() && account.isParent)
+        row.mark = QStringLiteral("folder");
+    if (!line.flat() && account.isParent)
+        row.subtitle = texts.parentAccount;
+    row.depth = line.flat() ? 0 : line.depth;
+    row.badge = std::max(line.childCount, 0);
+    row.tree = !line.flat();
+    row.expandable = line.opens();
+    row.expanded = line.expanded;
+    // A search's lines and system accounts are changed from their page only.
+    row.editable = row.deletable = !line.flat() && !account.isSystem;
+    return row;
 }
 
 void AccountListScreen::buildHeader() {
@@ -66,52 +103,52 @@ void AccountListScreen::buildChips() {
 void AccountListScreen::buildBody() {
     const AccountingTexts& texts = AccountingTexts::current();
     const bool canAdd = m_services.router.hasScreen(QStringLiteral("/accounts/add"));
-    m_body = new LListBody({.icon = QStringLiteral("bank"),
-                            .title = texts.noAccountsFound,
-                            .action = canAdd ? texts.addAccount : QString(),
-                            .onAction = canAdd ? std::function<void()>([this] { openAdd(); })
-                                               : std::function<void()>()},
-                           this);
-    m_body->emptyState()->setObjectName(QStringLiteral("accountsEmpty"));
-    m_view = m_body->view();
-    m_view->setObjectName(QStringLiteral("accountList"));
-    m_view->setModel(m_model);
-    m_view->setMouseTracking(true);
-    auto* delegate = new AccountLineDelegate(m_view);
-    m_view->setItemDelegate(delegate);
-    connect(delegate, &AccountLineDelegate::partClicked, this,
-            [this](const QModelIndex& index, AccountLineDelegate::Part part) {
+    m_pane =
+        new MasterListPane({.emptyIcon = QStringLiteral("bank"),
+                            .emptyTitle = texts.noAccountsFound,
+                            .emptyAction = canAdd ? texts.addAccount : QString(),
+                            .onEmptyAction = canAdd ? std::function<void()>([this] { openAdd(); })
+                                                    : std::function<void()>()},
+                           nullptr, this);
+    m_pane->setObjectName(QStringLiteral("accountList"));
+    m_pane->view()->setMouseTracking(true);
+    connect(m_pane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
                 switch (part) {
-                case AccountLineDelegate::Part::edit:
-                    openEdit(m_model->lineAt(index.row()).account.id);
+                case MasterRowDelegate::Part::edit:
+                    openEdit(lineAt(row).account.id);
                     break;
-                case AccountLineDelegate::Part::remove:
-                    confirmDelete(index.row());
+                case MasterRowDelegate::Part::remove:
+                    confirmDelete(row);
                     break;
-                case AccountLineDelegate::Part::row:
-                    activate(index.row());
+                case MasterRowDelegate::Part::row:
+                case MasterRowDelegate::Part::expander:
+                    activate(row);
                     break;
                 }
             });
-    connect(m_view, &QListView::activated, this,
-            [this](const QModelIndex& index) { activate(index.row()); });
-    auto* remove = new QShortcut(QKeySequence::Delete, m_view);
-    connect(remove, &QShortcut::activated, this, [this] {
-        if (m_view->currentIndex().isValid())
-            confirmDelete(m_view->currentIndex().row());
-    });
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, m_chart, &AccountChart::reload);
-    layout()->addWidget(m_body);
-    static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
+    layout()->addWidget(m_pane);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_pane, 1);
 }
 
 void AccountListScreen::renderChips() {
     showStatusChips(*m_chips, AccountingTexts::current().all, m_services.filter.status());
 }
 
-void AccountListScreen::render() {
-    m_body->render(m_chart->status(), AccountingTexts::current().errorLine(m_chart->error()));
+void AccountListScreen::present() {
+    if (m_chart->status() == ListStatus::failed) {
+        m_pane->model()->setFailed(m_chart->error());
+        return;
+    }
+    if (m_chart->status() != ListStatus::ready)
+        return;
+    QList<MasterRow> rows;
+    rows.reserve(m_chart->lines().size());
+    for (const AccountLine& line : m_chart->lines())
+        rows.append(rowOf(line));
+    m_pane->model()->setRows(rows);
 }
 
 void AccountListScreen::openAdd() {
@@ -124,9 +161,9 @@ void AccountListScreen::openEdit(const QString& id) {
 }
 
 void AccountListScreen::activate(int row) {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= model()->rowCount())
         return;
-    const AccountLine& line = m_model->lineAt(row);
+    const AccountLine& line = lineAt(row);
     if (line.opens()) {
         m_chart->toggle(line.account.id);
         return;
@@ -137,10 +174,10 @@ void AccountListScreen::activate(int row) {
 }
 
 void AccountListScreen::confirmDelete(int row) {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= model()->rowCount())
         return;
     const AccountingTexts& texts = AccountingTexts::current();
-    const Account account = m_model->lineAt(row).account;
+    const Account account = lineAt(row).account;
     // A system account is refused before anything is asked.
     if (account.isSystem) {
         MessageBar::show(this, texts.cannotDeleteSystem);

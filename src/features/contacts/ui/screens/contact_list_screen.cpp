@@ -18,6 +18,7 @@
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 
 #include <QHBoxLayout>
@@ -137,10 +138,7 @@ void ContactListScreen::buildBody() {
         const QModelIndex index = m_view->indexAt(at);
         if (!index.isValid())
             return;
-        QMenu menu(this);
-        menu.addAction(ContactTexts::current().deleteTitle, this,
-                       [this, row = index.row()] { confirmDelete(row); });
-        menu.exec(m_view->viewport()->mapToGlobal(at));
+        actionsFor(index.row())->popup(m_view->viewport()->mapToGlobal(at));
     });
     auto* remove = new QShortcut(QKeySequence::Delete, m_view);
     connect(remove, &QShortcut::activated, this, [this] {
@@ -149,6 +147,12 @@ void ContactListScreen::buildBody() {
     });
     layout()->addWidget(m_body);
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_body, 1);
+}
+
+QMenu* ContactListScreen::actionsFor(int row) {
+    return rowMenu(this, QStringLiteral("contactActions"),
+                   {{ContactTexts::current().deleteTitle, QStringLiteral("delete"),
+                     [this, row] { confirmDelete(row); }}});
 }
 
 void ContactListScreen::renderChips() {

@@ -8,6 +8,7 @@ class ContactListModel;
 class LSearchBar;
 class QHBoxLayout;
 class QListView;
+class QMenu;
 class LChipRow;
 class LListBody;
 class Router;
@@ -31,6 +32,8 @@ public:
     ContactListModel* model() const { return m_model; }
     // Asks for confirmation, then deletes the contact of that row.
     void confirmDelete(int row);
+    // The menu of that row (a right click's), not yet shown.
+    QMenu* actionsFor(int row);
 
 private:
     void buildHeader();

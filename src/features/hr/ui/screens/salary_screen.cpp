@@ -7,15 +7,14 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/hr/data/hr_texts.h"
 #include "features/hr/providers/salary_form.h"
-#include "features/hr/ui/widgets/salary_card_delegate.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_list_body.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/list_runner.h"
+#include "shared/widgets/master_list_model.h"
+#include "shared/widgets/master_list_pane.h"
 #include "shared/widgets/message_bar.h"
-#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/typed_number_validator.h"
 
@@ -23,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -186,55 +184,76 @@ SalaryScreen::SalaryScreen(Services services, QWidget* parent)
     , m_services(services) {
     setObjectName(QStringLiteral("salaryScreen"));
     const HrTexts& texts = HrTexts::current();
-    SalaryRepository& salaries = m_services.salaries;
-    m_model =
-        new SalaryListModel([&salaries] { return salaries.watchAll(); },
-                            [](const SalaryWithEmployee& row) { return row.salary.id; }, this);
     auto* layout = new QVBoxLayout(this);
     LButton* add = addScreenHeader(layout, this, texts.employeeSalaries, texts.addSalary,
                                    QStringLiteral("addSalaryButton"));
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    m_body = new LListBody({.icon = QStringLiteral("wallet"),
-                            .title = texts.noSalaries,
-                            .subtitle = {},
-                            .action = texts.addSalary,
-                            .onAction = [this] { openForm(std::nullopt); }},
-                           this);
-    m_body->emptyState()->setObjectName(QStringLiteral("salariesEmpty"));
-    m_view = m_body->view();
-    m_view->setObjectName(QStringLiteral("salaryList"));
-    m_view->setModel(m_model);
-    auto* delegate = new SalaryCardDelegate(m_view);
-    m_view->setItemDelegate(delegate);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setMouseTracking(true);
-    connect(delegate, &SalaryCardDelegate::editRequested, this, [this](int row) { openForm(row); });
-    connect(delegate, &SalaryCardDelegate::menuRequested, this, [this](int row, QPoint at) {
-        const HrTexts& texts = HrTexts::current();
-        rowMenu(
-            this, QStringLiteral("salaryMenu"),
-            {{texts.edit, QStringLiteral("edit"), [this, row] { openForm(row); }},
-             {texts.deleteAction, QStringLiteral("delete"), [this, row] { confirmDelete(row); }}})
-            ->popup(at);
-    });
-    layout->addWidget(m_body, 1);
-    m_model->setOnStatus([this] { render(); });
-    render();
+    m_pane = new MasterListPane({.emptyIcon = QStringLiteral("wallet"),
+                                 .emptyTitle = texts.noSalaries,
+                                 .emptyAction = texts.addSalary,
+                                 .onEmptyAction = [this] { openForm(std::nullopt); }},
+                                nullptr, this);
+    m_pane->setObjectName(QStringLiteral("salaryList"));
+    layout->addWidget(m_pane, 1);
+    // A tap on the line edits it, as its edit button does; its delete button asks first.
+    connect(m_pane, &MasterListPane::partClicked, this,
+            [this](int row, MasterRowDelegate::Part part) {
+                if (part == MasterRowDelegate::Part::remove)
+                    confirmDelete(row);
+                else
+                    openForm(row);
+            });
+    m_watch = m_services.salaries.watchAll();
+    connect(m_watch.get(), &WatchBase::changed, this,
+            [this] { present(m_watch->value().value_or(QList<SalaryWithEmployee>())); });
+    connect(m_watch.get(), &WatchBase::failed, m_pane->model(), &MasterListModel::setFailed);
 }
 
-void SalaryScreen::render() {
-    m_body->render(m_model->status(),
-                   HrTexts::current().error + QStringLiteral(": ") + m_model->error());
+MasterListModel* SalaryScreen::model() const {
+    return m_pane->model();
+}
+
+QListView* SalaryScreen::view() const {
+    return m_pane->view();
+}
+
+MasterRow SalaryScreen::rowOf(const SalaryWithEmployee& row) {
+    const HrTexts& texts = HrTexts::current();
+    const EmployeeSalary& salary = row.salary;
+    const QString separator = QStringLiteral(" · ");
+    const auto part = [](const QString& caption, double amount) {
+        return caption + QStringLiteral(" ") + Formatters::amount(amount);
+    };
+    const QString subtitle = texts.frequencyLabel(salary.paymentFrequency) + separator +
+                             part(texts.baseSalary, salary.baseSalary) + separator +
+                             part(texts.allowances, salary.allowances) + separator +
+                             part(texts.deductions, salary.deductions);
+    return {.id = salary.id,
+            .title = row.employeeName,
+            .subtitle = subtitle,
+            .icon = QStringLiteral("person"),
+            .figure = Formatters::amount(salary.baseSalary + salary.allowances - salary.deductions),
+            .status = salary.active ? StatusLook{texts.active, Hue::green, {}}
+                                    : StatusLook{texts.inactive, Hue::red, {}},
+            .editable = true,
+            .deletable = true};
+}
+
+void SalaryScreen::present(const QList<SalaryWithEmployee>& salaries) {
+    m_listed = salaries;
+    QList<MasterRow> rows;
+    rows.reserve(salaries.size());
+    for (const SalaryWithEmployee& salary : salaries)
+        rows.append(rowOf(salary));
+    m_pane->model()->setRows(rows);
 }
 
 SalaryFormDialog* SalaryScreen::openForm(std::optional<int> row) {
     std::optional<SalaryWithEmployee> existing;
     if (row) {
-        if (*row < 0 || *row >= m_model->rowCount())
+        if (*row < 0 || *row >= m_listed.size())
             return nullptr;
-        existing = m_model->rowAt(*row);
+        existing = m_listed.at(*row);
     }
     auto* dialog =
         new SalaryFormDialog(m_services.salaries, m_services.contacts, std::move(existing), this);
@@ -244,10 +263,10 @@ SalaryFormDialog* SalaryScreen::openForm(std::optional<int> row) {
 }
 
 void SalaryScreen::confirmDelete(int row) {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m_listed.size())
         return;
     const HrTexts& texts = HrTexts::current();
-    const QString id = m_model->rowAt(row).salary.id;
+    const QString id = m_listed.at(row).salary.id;
     ListAction action{.title = texts.deleteAction,
                       .question = texts.deleteSalaryQuestion,
                       .confirmLabel = texts.deleteAction,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/hr/data/salary_repository.h"
-#include "features/hr/ui/widgets/hr_list_model.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -10,13 +9,13 @@
 
 class ContactRepository;
 class LButton;
-class LListBody;
 class LTextField;
+class MasterListModel;
+class MasterListPane;
 class QComboBox;
 class QLabel;
 class QListView;
-
-using SalaryListModel = HrListModel<SalaryWithEmployee>;
+struct MasterRow;
 
 // The form of a salary configuration: the employee (a new one only), the
 // three amounts and the payment frequency. Save checks the fields, stores
@@ -60,8 +59,9 @@ private:
 };
 
 // The salary configurations (route "hr-salaries"), by employee name,
-// following the database: add, edit (a tap, or the card's menu) and delete
-// after a question.
+// following the database, as a master list: each line the employee, the
+// payment frequency and amounts, the net at the end and whether it is active.
+// A tap opens the line's menu: edit, or delete after a question.
 class SalaryScreen : public QWidget {
     Q_OBJECT
 
@@ -73,17 +73,21 @@ public:
 
     explicit SalaryScreen(Services services, QWidget* parent = nullptr);
 
-    SalaryListModel& model() const { return *m_model; }
-    QListView* view() const { return m_view; }
+    MasterListModel* model() const;
+    QListView* view() const;
+    // The configuration shown at that row.
+    const SalaryWithEmployee& salaryAt(int row) const { return m_listed.at(row); }
+    // How the list draws a configuration.
+    static MasterRow rowOf(const SalaryWithEmployee& salary);
     // Opens the form (shown, not waited for); none: a new configuration.
     SalaryFormDialog* openForm(std::optional<int> row);
     void confirmDelete(int row);
 
 private:
-    void render();
+    void present(const QList<SalaryWithEmployee>& salaries);
 
     Services m_services;
-    SalaryListModel* m_model = nullptr;
-    LListBody* m_body = nullptr;
-    QListView* m_view = nullptr;
+    std::unique_ptr<Watch<QList<SalaryWithEmployee>>> m_watch;
+    QList<SalaryWithEmployee> m_listed;
+    MasterListPane* m_pane = nullptr;
 };

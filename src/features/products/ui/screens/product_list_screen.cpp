@@ -23,6 +23,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/list_runner.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/row_menu.h"
 #include "shared/widgets/screen_title.h"
 #include "shared/widgets/scroll_column.h"
 #include "shared/widgets/visible_rows.h"
@@ -410,13 +411,17 @@ void ProductListScreen::showRowMenu(const QPoint& position) {
     const QModelIndex index = m_view->indexAt(position);
     if (!index.isValid())
         return;
+    actionsFor(m_model->productAt(index.row()))->popup(m_view->viewport()->mapToGlobal(position));
+}
+
+QMenu* ProductListScreen::actionsFor(const Product& product) {
     const ProductTexts& texts = ProductTexts::current();
-    const Product product = m_model->productAt(index.row());
-    QMenu menu(this);
-    menu.addAction(texts.quickEditProduct, this,
-                   [this, product] { showQuickEditProduct(this, m_services.repository, product); });
-    menu.addAction(texts.deleteTitle, this, [this, product] { confirmDelete(product); });
-    menu.exec(m_view->viewport()->mapToGlobal(position));
+    return rowMenu(
+        this, QStringLiteral("productActions"),
+        {{texts.quickEditProduct, QStringLiteral("quickEdit"),
+          [this, product] { showQuickEditProduct(this, m_services.repository, product); }},
+         {texts.deleteTitle, QStringLiteral("delete"),
+          [this, product] { confirmDelete(product); }}});
 }
 
 void ProductListScreen::confirmDelete(const Product& product) {

@@ -16,6 +16,7 @@ class ProductTileDelegate;
 class QHBoxLayout;
 class QLabel;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QVBoxLayout;
 class Router;
@@ -55,6 +56,8 @@ public:
     // Asks, deletes when confirmed, and reports it; a failed deletion leaves
     // the row and shows nothing.
     void confirmDelete(const Product& product);
+    // The menu of a row's product (a right click's): quick edit and delete, not yet shown.
+    QMenu* actionsFor(const Product& product);
     // Opens the row's product in the detail screen (a tap or Enter); back
     // from there, the list loads its first page again.
     void openDetail(int row);
