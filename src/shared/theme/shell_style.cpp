@@ -3,6 +3,7 @@
 #include "shared/theme/shell_colors.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -51,6 +52,12 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter) {
 constexpr int fieldFrame = 26;
 constexpr int fieldInset = 10;
 
+// A date field whose calendar drops down, drawn as a drop-down.
+bool isDateDropDown(const QWidget* widget) {
+    const auto* date = qobject_cast<const QDateTimeEdit*>(widget);
+    return date && date->calendarPopup();
+}
+
 void drawComboBox(const QStyleOptionComboBox& option, const QRect& arrow, QPainter& painter) {
     const ShellColors& colors = ShellColors::current();
     const bool focused = option.state & QStyle::State_HasFocus;
@@ -78,8 +85,22 @@ void drawComboBox(const QStyleOptionComboBox& option, const QRect& arrow, QPaint
 
 } // namespace
 
+int textFieldHeight(const QFontMetrics& metrics) {
+    return metrics.height() + fieldFrame;
+}
+
 ShellStyle::ShellStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int ShellStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const {
+    // A date drop-down's box is its whole frame (drawComboBox): the style
+    // sheet's least height, which a spin box's frame would be added to, is
+    // the field's own height.
+    if (metric == PM_SpinBoxFrameWidth && isDateDropDown(widget))
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
 
 void ShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
@@ -96,8 +117,7 @@ void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
     // A date field with its calendar is drawn as a drop-down whose text is
     // typed: the same box, its text drawn by its own line edit.
-    if (control == CC_ComboBox && combo &&
-        (!combo->editable || qobject_cast<const QDateTimeEdit*>(widget))) {
+    if (control == CC_ComboBox && combo && (!combo->editable || isDateDropDown(widget))) {
         drawComboBox(*combo, subControlRect(control, option, SC_ComboBoxArrow, widget), *painter);
         return;
     }
@@ -125,8 +145,11 @@ QRect ShellStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
 QSize ShellStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                                    const QSize& contents, const QWidget* widget) const {
     QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // The text field's height for the drop-down's font: its contents' height
+    // is the text's rounded up and a pixel above and below, which would stand
+    // it a few pixels taller.
     if (type == CT_ComboBox)
         size = QSize(size.width() + 2 * fieldInset,
-                     std::max(size.height(), contents.height() + fieldFrame));
+                     std::max(size.height(), textFieldHeight(option->fontMetrics)));
     return size;
 }
