@@ -201,6 +201,14 @@ QTableView[component="table"] QHeaderView::section { background: %fill; color: %
 QPushButton[component="tab"] { background: transparent; border: none;
     border-bottom: 2px solid transparent; border-radius: 0; }
 QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
+/* A tab widget's tabs are drawn as the rows of tab buttons are. */
+QTabWidget::pane { border: none; border-top: 1px solid %border; top: -1px; }
+QTabWidget > QTabBar { qproperty-drawBase: 0; }
+QTabWidget > QTabBar::tab { background: transparent; color: %text; border: none;
+    border-bottom: 2px solid transparent; padding: 10px 16px; font-size: %labelSizepx;
+    font-weight: 600; }
+QTabWidget > QTabBar::tab:selected { color: %primary; border-bottom: 2px solid %primary; }
+QTabWidget > QTabBar::tab:hover:!selected { border-bottom: 2px solid %border; }
 *[monospace="true"] { font-family: monospace; }
 *[component="avatar"] { background: %primaryTint; color: %primary; border-radius: 24px; }
 )");
