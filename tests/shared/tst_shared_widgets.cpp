@@ -394,6 +394,19 @@ private slots:
                      name);
             // Outlined as the fields are, the corners rounded off.
             QVERIFY2(image.pixelColor(0, 0) != ShellColors::current().border, name);
+            // The arrow is drawn whole (9 pixels wide), not half hidden by
+            // the date field's own text.
+            int first = image.width();
+            int last = -1;
+            for (int x = image.width() - 45; x < image.width() - 4; ++x) {
+                for (int y = image.height() / 2 - 5; y <= image.height() / 2 + 5; ++y) {
+                    if (image.pixelColor(x, y) != ShellColors::current().inputFill) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            QVERIFY2(last - first >= 7, qPrintable(QString("%1: %2").arg(name).arg(last - first)));
         }
     }
 

@@ -9,6 +9,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace {
 
 // A rounded box: outlined in the muted text colour while off, filled with the
@@ -127,18 +129,24 @@ void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 QRect ShellStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                  SubControl part, const QWidget* widget) const {
     QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
-    if (control == CC_ComboBox && part == SC_ComboBoxEditField) {
-        // Fusion's rectangle is visual: the text's leading side is on the left in
-        // left-to-right and on the right in right-to-left.
-        if (option->direction == Qt::RightToLeft)
-            rect.setRight(rect.right() - fieldInset);
-        else
-            rect.setLeft(rect.left() + fieldInset);
+    if (control != CC_ComboBox || (part != SC_ComboBoxEditField && part != SC_ComboBoxArrow))
+        return rect;
+    const QRect arrow = QStyle::visualRect(option->direction, option->rect,
+                                           QRect(option->rect.right() - fieldInset - 20,
+                                                 option->rect.top(), 20, option->rect.height()));
+    if (part == SC_ComboBoxArrow)
+        return arrow;
+    // Fusion's rectangle is visual: the text's leading side is on the left in
+    // left-to-right and on the right in right-to-left. It ends where the
+    // arrow begins: a date field's text, drawn by a line edit of its own,
+    // would stand over half the arrow.
+    if (option->direction == Qt::RightToLeft) {
+        rect.setRight(rect.right() - fieldInset);
+        rect.setLeft(std::max(rect.left(), arrow.right() + 1));
+    } else {
+        rect.setLeft(rect.left() + fieldInset);
+        rect.setRight(std::min(rect.right(), arrow.left() - 1));
     }
-    if (control == CC_ComboBox && part == SC_ComboBoxArrow)
-        rect = QStyle::visualRect(option->direction, option->rect,
-                                  QRect(option->rect.right() - fieldInset - 20, option->rect.top(),
-                                        20, option->rect.height()));
     return rect;
 }
 
