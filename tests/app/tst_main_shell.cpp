@@ -13,6 +13,8 @@
 #include "support/test_main.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -125,6 +127,42 @@ private slots:
         QVERIFY(findVisible<LButton>(shell, "sidebarPosButton"));
         QVERIFY(findVisible<SidebarTile>(shell, "sidebarLogout"));
         QCOMPARE(findVisible<QLabel>(shell, "sidebarUserName")->text(), "Sara Admin");
+    }
+
+    // In a window 720 high the side menu's entries scroll only when they do
+    // not fit, and then beside the scroll bar, never under it, in either
+    // reading direction; each entry keeps its whole height.
+    void sidebarScrollsOnlyWhatDoesNotFit_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("three entries") << dashboardAndOrders << false << Qt::LeftToRight;
+        QTest::newRow("every entry") << administrator << true << Qt::LeftToRight;
+        QTest::newRow("every entry, right to left") << administrator << true << Qt::RightToLeft;
+    }
+    void sidebarScrollsOnlyWhatDoesNotFit() {
+        QFETCH(QString, profile);
+        QFETCH(bool, scrolls);
+        QFETCH(Qt::LayoutDirection, direction);
+        MainShell* shell = openShell(profile, "/dashboard", 1366);
+        root->setLayoutDirection(direction);
+        root->resize(1366, 720);
+        auto* items = shell->findChild<QScrollArea*>("sidebarItems");
+        QVERIFY(items);
+        const QScrollBar* bar = items->verticalScrollBar();
+        QTRY_COMPARE(bar->isVisible(), scrolls);
+        const QRect viewport = items->viewport()->geometry();
+        const QList<SidebarTile*> tiles = items->widget()->findChildren<SidebarTile*>();
+        QVERIFY(!tiles.isEmpty());
+        for (const SidebarTile* tile : tiles) {
+            const QRect place(tile->mapTo(items, QPoint()), tile->size());
+            QVERIFY2(place.left() >= viewport.left() && place.right() <= viewport.right(),
+                     qPrintable(tile->objectName()));
+            QVERIFY2(!bar->isVisible() ||
+                         !place.intersects(QRect(bar->mapTo(items, QPoint()), bar->size())),
+                     qPrintable(tile->objectName()));
+            QCOMPARE(tile->height(), tile->sizeHint().height());
+        }
     }
 
     void roleFiltersTheSidebar() {

@@ -29,6 +29,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -381,6 +382,9 @@ private slots:
         QDateEdit date(QDate(2026, 12, 17));
         date.setCalendarPopup(true);
         date.setDisplayFormat("yyyy-MM-dd");
+        // Measured in the sheet's font, as a shown one is (a line edit
+        // polishes itself when measured, a drop-down does not).
+        combo.ensurePolished();
         QCOMPARE(combo.sizeHint().height(), field.sizeHint().height());
         for (QWidget* dropDown : {static_cast<QWidget*>(&combo), static_cast<QWidget*>(&date)}) {
             const char* name = dropDown->metaObject()->className();
@@ -390,7 +394,69 @@ private slots:
                      name);
             // Outlined as the fields are, the corners rounded off.
             QVERIFY2(image.pixelColor(0, 0) != ShellColors::current().border, name);
+            // The arrow is drawn whole (9 pixels wide), not half hidden by
+            // the date field's own text.
+            int first = image.width();
+            int last = -1;
+            for (int x = image.width() - 45; x < image.width() - 4; ++x) {
+                for (int y = image.height() / 2 - 5; y <= image.height() / 2 + 5; ++y) {
+                    if (image.pixelColor(x, y) != ShellColors::current().inputFill) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            QVERIFY2(last - first >= 7, qPrintable(QString("%1: %2").arg(name).arg(last - first)));
         }
+    }
+
+    // Beside a text field in a form, a drop-down, a date field with its
+    // calendar and a button drawn as a field (a date button, also while it
+    // cannot be changed) stand as tall, in either reading language's sizes.
+    void fieldsStandAsTallAsATextField_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QLocale::Language>("language");
+        for (const auto& [language, name] :
+             {std::pair{QLocale::English, "English"}, std::pair{QLocale::Arabic, "Arabic"}}) {
+            for (const char* kind : {"drop-down", "date field", "date button", "disabled button"})
+                QTest::addRow("%s, %s", kind, name) << QString(kind) << language;
+        }
+    }
+    void fieldsStandAsTallAsATextField() {
+        QFETCH(QString, kind);
+        QFETCH(QLocale::Language, language);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        QLocale::setDefault(QLocale(language));
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] {
+            QLocale::setDefault(QLocale(QLocale::English));
+            app->setStyleSheet({});
+        });
+        QWidget form;
+        auto* column = new QVBoxLayout(&form);
+        auto* text = new QLineEdit(&form);
+        column->addWidget(text);
+        QWidget* other = nullptr;
+        if (kind == "drop-down") {
+            auto* combo = new QComboBox(&form);
+            combo->addItem("Fruit");
+            other = combo;
+        } else if (kind == "date field") {
+            auto* date = new QDateEdit(QDate(2026, 12, 17), &form);
+            date->setCalendarPopup(true);
+            other = date;
+        } else {
+            auto* button = new QPushButton("2026-12-17", &form);
+            look::setComponent(button, look::Component::field);
+            button->setEnabled(kind != "disabled button");
+            other = button;
+        }
+        column->addWidget(other);
+        column->addStretch(1);
+        form.resize(300, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(other->height(), text->height());
     }
 
     void searchReportsOncePerPause() {

@@ -7,6 +7,9 @@
 #include "features/dashboard/providers/dashboard_figures.h"
 #include "features/dashboard/ui/dashboard_feature.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 // A fortnight of sales at the hours a shop sells, on the seeded products, and
@@ -79,5 +82,17 @@ void dashboardShots(const Stage& stage) {
                            .arg(folder, height == size.size.height() ? "" : "-page", look.name,
                                 size.name));
         }
+    }
+    // The side menu in a window as short as a laptop's: the entries that do
+    // not fit scroll, the bar beside them; then scrolled to its end.
+    root.resize(1366, 720);
+    context.router().go("/dashboard");
+    settle(600);
+    save(root, QStringLiteral("%1/sidebar-%2-720.png").arg(folder, look.name));
+    if (auto* items = root.findChild<QScrollArea*>("sidebarItems")) {
+        items->verticalScrollBar()->setValue(items->verticalScrollBar()->maximum());
+        settle(100);
+        save(root, QStringLiteral("%1/sidebar-end-%2-720.png").arg(folder, look.name));
+        items->verticalScrollBar()->setValue(0);
     }
 }

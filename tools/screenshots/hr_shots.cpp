@@ -10,6 +10,11 @@
 #include "features/hr/providers/attendance_rules.h"
 #include "features/hr/ui/hr_feature.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 namespace {
 
 // Employees with salaries, last month's and today's attendance, and last
@@ -117,6 +122,20 @@ void hrShots(const Stage& stage) {
         shoot("hr-salaries");
         context.router().go("/hr/payroll");
         shoot("hr-payroll");
+        // The month and year drop-downs of Generate Payroll over the runs.
+        if (auto* generate = root.findChild<QAbstractButton*>("generatePayrollButton");
+            generate && generate->isVisible()) {
+            QTimer::singleShot(400, &root, [&root, &folder, &look, &size] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                saveOver(root, *dialog,
+                         QStringLiteral("%1/hr-payroll-generate-%2-%3.png")
+                             .arg(folder, look.name, size.name));
+                dialog->reject();
+            });
+            generate->click();
+        }
         context.router().go("/hr/payroll/" + hrRun);
         shoot("hr-payroll-detail");
         context.router().go("/hr/payslip/" + hrRun + "/" + hrPaid);

@@ -1,12 +1,27 @@
 #include "shots.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QPainter>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimer>
 
 ThemeModeNotifier* liveSwitch = nullptr;
 ThemeMode liveMode = ThemeMode::dark;
+
+bool wanted(const QString& file) {
+    // LUMORA_SHOTS_ONLY="stock-take,sidebar" keeps the pictures whose file
+    // names hold one of the parts, for a look at a few pages.
+    static const QStringList parts =
+        qEnvironmentVariable("LUMORA_SHOTS_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return true;
+    const QString name = file.section(QLatin1Char('/'), -1);
+    return std::any_of(parts.begin(), parts.end(),
+                       [&name](const QString& part) { return name.contains(part); });
+}
 
 void settle(int milliseconds) {
     QEventLoop loop;
@@ -30,11 +45,17 @@ void save(QWidget& window, const QString& file) {
         liveSwitch->setMode(liveMode);
         settle(100);
     }
+    // A picture left out takes its time all the same: the steps after it
+    // count on the loads it waited for.
+    if (!wanted(file))
+        return;
     window.grab().save(file);
     QTextStream(stdout) << file << "\n";
 }
 
 void saveOver(QWidget& window, QWidget& dialog, const QString& file) {
+    if (!wanted(file))
+        return;
     QPixmap picture = window.grab();
     const QPixmap panel = dialog.grab();
     {

@@ -61,6 +61,10 @@ extern ThemeMode liveMode;
 // Lets layouts, timers and queued loads run before a picture is taken.
 void settle(int milliseconds);
 
+// Whether a picture is saved: every one, unless LUMORA_SHOTS_ONLY names
+// parts of the file names to keep (save and saveOver skip the others).
+bool wanted(const QString& file);
+
 void save(QWidget& window, const QString& file);
 // Saves a dialog drawn over the middle of the window it blocks (the window
 // with its shade, as the dialog finds it).

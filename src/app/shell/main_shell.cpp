@@ -171,6 +171,7 @@ QWidget* MainShell::buildSidebar() {
     layout->addWidget(m_posDivider);
 
     auto* scroll = new QScrollArea(sidebar);
+    scroll->setObjectName("sidebarItems");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

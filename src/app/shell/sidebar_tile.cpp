@@ -15,6 +15,9 @@ SidebarTile::SidebarTile(QString iconName, QString label, bool destructive, QWid
     , m_destructive(destructive) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_label);
+    // As wide as the menu leaves it: narrower beside the menu's scroll bar
+    // (the label cut short) rather than under it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void SidebarTile::setSelected(bool selected) {

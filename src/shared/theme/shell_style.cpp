@@ -3,10 +3,13 @@
 #include "shared/theme/shell_colors.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +54,12 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter) {
 constexpr int fieldFrame = 26;
 constexpr int fieldInset = 10;
 
+// A date field whose calendar drops down, drawn as a drop-down.
+bool isDateDropDown(const QWidget* widget) {
+    const auto* date = qobject_cast<const QDateTimeEdit*>(widget);
+    return date && date->calendarPopup();
+}
+
 void drawComboBox(const QStyleOptionComboBox& option, const QRect& arrow, QPainter& painter) {
     const ShellColors& colors = ShellColors::current();
     const bool focused = option.state & QStyle::State_HasFocus;
@@ -78,8 +87,22 @@ void drawComboBox(const QStyleOptionComboBox& option, const QRect& arrow, QPaint
 
 } // namespace
 
+int textFieldHeight(const QFontMetrics& metrics) {
+    return metrics.height() + fieldFrame;
+}
+
 ShellStyle::ShellStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int ShellStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const {
+    // A date drop-down's box is its whole frame (drawComboBox): the style
+    // sheet's least height, which a spin box's frame would be added to, is
+    // the field's own height.
+    if (metric == PM_SpinBoxFrameWidth && isDateDropDown(widget))
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
 
 void ShellStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
@@ -96,8 +119,7 @@ void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
     // A date field with its calendar is drawn as a drop-down whose text is
     // typed: the same box, its text drawn by its own line edit.
-    if (control == CC_ComboBox && combo &&
-        (!combo->editable || qobject_cast<const QDateTimeEdit*>(widget))) {
+    if (control == CC_ComboBox && combo && (!combo->editable || isDateDropDown(widget))) {
         drawComboBox(*combo, subControlRect(control, option, SC_ComboBoxArrow, widget), *painter);
         return;
     }
@@ -107,26 +129,35 @@ void ShellStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 QRect ShellStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                  SubControl part, const QWidget* widget) const {
     QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
-    if (control == CC_ComboBox && part == SC_ComboBoxEditField) {
-        // Fusion's rectangle is visual: the text's leading side is on the left in
-        // left-to-right and on the right in right-to-left.
-        if (option->direction == Qt::RightToLeft)
-            rect.setRight(rect.right() - fieldInset);
-        else
-            rect.setLeft(rect.left() + fieldInset);
+    if (control != CC_ComboBox || (part != SC_ComboBoxEditField && part != SC_ComboBoxArrow))
+        return rect;
+    const QRect arrow = QStyle::visualRect(option->direction, option->rect,
+                                           QRect(option->rect.right() - fieldInset - 20,
+                                                 option->rect.top(), 20, option->rect.height()));
+    if (part == SC_ComboBoxArrow)
+        return arrow;
+    // Fusion's rectangle is visual: the text's leading side is on the left in
+    // left-to-right and on the right in right-to-left. It ends where the
+    // arrow begins: a date field's text, drawn by a line edit of its own,
+    // would stand over half the arrow.
+    if (option->direction == Qt::RightToLeft) {
+        rect.setRight(rect.right() - fieldInset);
+        rect.setLeft(std::max(rect.left(), arrow.right() + 1));
+    } else {
+        rect.setLeft(rect.left() + fieldInset);
+        rect.setRight(std::min(rect.right(), arrow.left() - 1));
     }
-    if (control == CC_ComboBox && part == SC_ComboBoxArrow)
-        rect = QStyle::visualRect(option->direction, option->rect,
-                                  QRect(option->rect.right() - fieldInset - 20, option->rect.top(),
-                                        20, option->rect.height()));
     return rect;
 }
 
 QSize ShellStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                                    const QSize& contents, const QWidget* widget) const {
     QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // The text field's height for the drop-down's font: its contents' height
+    // is the text's rounded up and a pixel above and below, which would stand
+    // it a few pixels taller.
     if (type == CT_ComboBox)
         size = QSize(size.width() + 2 * fieldInset,
-                     std::max(size.height(), contents.height() + fieldFrame));
+                     std::max(size.height(), textFieldHeight(option->fontMetrics)));
     return size;
 }

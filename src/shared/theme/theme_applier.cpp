@@ -5,6 +5,8 @@
 #include "shared/widgets/dialog_backdrop.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QPointer>
 
@@ -111,6 +113,8 @@ QLineEdit[error="true"]:focus { border: 2px solid %error; }
 QComboBox { font-size: %bodySizepx; }
 QDateTimeEdit QLineEdit, QDateTimeEdit QLineEdit:focus { background: transparent; border: none;
     padding: 0; }
+QDateTimeEdit[calendarPopup="true"] { min-height: %fieldHeightpx; }
+QAbstractItemView QDateTimeEdit[calendarPopup="true"] { min-height: 0; }
 QLineEdit#searchBar { background: %surface; border-radius: 20px; padding: 10px 16px; }
 QLineEdit#searchBar:focus { border: 2px solid %primary; padding: 9px 15px; }
 QFrame#errorBox { background: %errorTint; border: 1px solid %errorHalf; border-radius: 8px; }
@@ -162,6 +166,7 @@ QToolTip { background: %surface; color: %text; border: 1px solid %border; }
 *[component="field"] { background: %fill; border: 1px solid %border; border-radius: 8px;
     padding: 0 12px; color: %text; text-align: left; font-weight: 400; }
 *[component="field"][tone="muted"] { color: %muted; }
+QPushButton[component="field"] { min-height: %fieldInnerHeightpx; }
 *[component="tile"] { border: 1px solid %border; border-radius: 12px; background: %card;
     color: %text; font-weight: 400; padding: 8px 4px 18px 4px; }
 *[component="tile"]:checked { border: 2px solid %primary; background: %primaryTint;
@@ -196,10 +201,24 @@ QTableView[component="table"] QHeaderView::section { background: %fill; color: %
 QPushButton[component="tab"] { background: transparent; border: none;
     border-bottom: 2px solid transparent; border-radius: 0; }
 QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
+/* A tab widget's tabs are drawn as the rows of tab buttons are. */
+QTabWidget::pane { border: none; border-top: 1px solid %border; top: -1px; }
+QTabWidget > QTabBar { qproperty-drawBase: 0; }
+QTabWidget > QTabBar::tab { background: transparent; color: %text; border: none;
+    border-bottom: 2px solid transparent; padding: 10px 16px; font-size: %labelSizepx;
+    font-weight: 600; }
+QTabWidget > QTabBar::tab:selected { color: %primary; border-bottom: 2px solid %primary; }
+QTabWidget > QTabBar::tab:hover:!selected { border-bottom: 2px solid %border; }
 *[monospace="true"] { font-family: monospace; }
 *[component="avatar"] { background: %primaryTint; color: %primary; border-radius: 24px; }
 )");
     const TypeStyle& tag = scale.of(TextRole::tag);
+    // A text field's height in the body size: date fields stand as tall (a
+    // cell's editor fits its cell), and so do the buttons drawn as fields,
+    // inside their border of a pixel.
+    QFont fieldFont = QApplication::font("QLineEdit");
+    fieldFont.setPixelSize(scale.of(TextRole::body).pixelSize);
+    const int fieldHeight = textFieldHeight(QFontMetrics(fieldFont));
     const QList<std::pair<QString, QString>> values{
         {"%background", rgba(c.background)},
         {"%borderHalf", rgba(c.border, 0.5)},
@@ -231,6 +250,8 @@ QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
         {"%fineSize", QString::number(scale.of(TextRole::fine).pixelSize)},
         {"%tagSize", QString::number(tag.pixelSize)},
         {"%tagWeight", QString::number(tag.weight)},
+        {"%fieldHeight", QString::number(fieldHeight)},
+        {"%fieldInnerHeight", QString::number(fieldHeight - 2)},
     };
     // Longest names first: "%errorNote" before "%error", whose text it starts with.
     QList<std::pair<QString, QString>> byLength = values;

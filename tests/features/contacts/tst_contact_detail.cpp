@@ -12,6 +12,8 @@
 #include "features/orders/data/order_status.h"
 #include "features/orders/data/order_texts.h"
 #include "shared/router/router.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
@@ -25,8 +27,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -367,6 +371,27 @@ private slots:
         QTest::mouseClick(orders->viewport(), Qt::LeftButton, {},
                           orders->visualRect(orders->model()->index(0, 0)).center());
         QCOMPARE(pushed.size(), 0);
+    }
+
+    // The tabs take the application's look: the open one underlined in the
+    // primary colour, the others not, on no box of their own.
+    void tabsAreUnderlinedAsTheApplicationsTabs() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        auto screen = f.openLoaded(id);
+        QTabBar* bar = screen->findChild<QTabWidget*>("detailTabs")->tabBar();
+        const QImage image = bar->grab().toImage();
+        const QColor primary = ShellColors::current().primary;
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            const QRect place = bar->tabRect(tab);
+            const QColor underline = image.pixelColor(place.center().x(), place.bottom());
+            QCOMPARE(underline == primary, tab == bar->currentIndex());
+            QVERIFY(image.pixelColor(place.left() + 2, place.center().y()) !=
+                    app->palette().color(QPalette::Button));
+        }
     }
 
     void orderCardsOpenTheirOrderOnceItHasAScreen() {

@@ -15,6 +15,8 @@
 #include "features/finance/ui/screens/partners_screen.h"
 #include "features/finance/ui/screens/tax_screen.h"
 #include "shared/app/search_text.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
@@ -33,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -400,6 +403,33 @@ private slots:
         detail->findChild<LButton*>("assetDeleteButton")->click();
         QTRY_COMPARE(screen->pane()->model()->rowCount(), 0);
         QTRY_VERIFY(!screen->summaryStrip()->isVisibleTo(screen.get()));
+    }
+
+    // In the application's look the purchase date stands as tall as the
+    // price below it, in Add New Asset and in Edit Asset, where the date
+    // cannot be changed.
+    void theAssetSheetsDateStandsAsTallAsItsFields() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        Fixture f;
+        await(f.finance->fixedAssets().create({.name = "Van",
+                                               .purchaseDate = f.now,
+                                               .purchasePrice = 12000,
+                                               .salvageValue = 0,
+                                               .usefulLifeMonths = 12}));
+        auto screen = f.assetsScreen();
+        QTRY_COMPARE(screen->assets().size(), 1);
+        for (const bool stored : {false, true}) {
+            MasterSheet* sheet = stored ? screen->openSheet(screen->assets().first())
+                                        : screen->openSheet(std::nullopt);
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            auto* date = sheet->findChild<QPushButton*>("purchaseDateButton");
+            QCOMPARE(date->isEnabled(), !stored);
+            QCOMPARE(date->height(),
+                     sheet->findChild<LTextField*>("priceField")->lineEdit()->height());
+            sheet->reject();
+        }
     }
 
     // A stored life the years field cannot write (under a year, beyond 1,200

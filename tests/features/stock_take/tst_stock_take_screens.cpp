@@ -5,6 +5,10 @@
 #include "features/stock_take/ui/screens/stock_take_create_screen.h"
 #include "features/stock_take/ui/screens/stock_take_list_screen.h"
 #include "features/stock_take/ui/widgets/stock_take_card_delegate.h"
+#include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
+#include "shared/widgets/checklist_delegate.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_text_field.h"
@@ -16,10 +20,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -252,6 +258,40 @@ private slots:
         QTest::keyClicks(search, "ZX-9");
         QTRY_VERIFY(findVisible<QLabel>(create.get(), "noProducts"));
         QCOMPARE(create->products().rowCount(), 0);
+    }
+
+    // In the application's look the date stands as tall as the reference
+    // beside it, and the product checklist's rows are spaced as a picker's:
+    // the box and the text inset from the row's edges, a tap anywhere on a
+    // row ticking it and a second tap clearing it.
+    void theFormStandsInTheApplicationsLook() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        TakeScreens s;
+        s.add("Green apple", 3, {.code = QString("ZX-9")});
+        s.add("Pear", 3);
+        auto create = s.open<StockTakeCreateScreen>(s.stockTake->makeStockTakeCreateScreen());
+        QTRY_VERIFY(!create->isLoading());
+        auto* reference = findVisible<LTextField>(create.get(), "referenceField")->lineEdit();
+        auto* date = findVisible<QDateEdit>(create.get(), "dateField");
+        QCOMPARE(date->height(), reference->height());
+
+        create->setScopeType("product");
+        QTRY_COMPARE(create->products().rowCount(), 2);
+        auto* picker = findVisible<QListView>(create.get(), "productPicker");
+        const int line = QFontMetrics(look::font(TextRole::body)).height();
+        const QRect pear = picker->visualRect(create->products().index(1));
+        QVERIFY2(pear.height() >= line + 16, qPrintable(QString::number(pear.height())));
+        const QRect box = ChecklistDelegate::checkRect(pear, picker->layoutDirection());
+        QVERIFY2(box.left() - pear.left() >= 12, qPrintable(QString::number(box.left())));
+        // The code's line below the name makes its row taller.
+        QVERIFY(picker->visualRect(create->products().index(0)).height() > pear.height());
+
+        QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, pear.center());
+        QCOMPARE(create->products().chosen(), QStringList{create->products().productAt(1).id});
+        QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, pear.center());
+        QVERIFY(create->products().chosen().isEmpty());
     }
 
     // Ticking B then A gives "B,A"; blank notes are none; the count replaces

@@ -124,7 +124,7 @@ AssetInputs addAssetInputs(MasterSheet* sheet, bool stored, QDate today) {
                                QStringLiteral("payments"));
     in.price->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     in.price->setEnabled(!stored);
-    sheet->addRow(dataLabel(texts.depreciationMethod, sheet, TextRole::body));
+    sheet->addRow(dataLabel(texts.depreciationMethod, sheet, TextRole::body, look::Tone::muted));
     in.method = new QComboBox(sheet);
     in.method->setObjectName(QStringLiteral("methodBox"));
     in.method->addItem(texts.straightLine, int(DepreciationMethod::straightLine));

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 QPushButton* addDateRow(MasterSheet* sheet, const SheetDateRow& row) {
-    sheet->addRow(dataLabel(row.label, sheet, TextRole::body));
+    sheet->addRow(dataLabel(row.label, sheet, TextRole::body, look::Tone::muted));
     auto* button = new QPushButton(Formatters::date(*row.date), sheet);
     button->setObjectName(row.buttonName);
     look::setComponent(button, look::Component::field);

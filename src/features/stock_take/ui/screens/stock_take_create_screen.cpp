@@ -12,6 +12,7 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/checklist_delegate.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_chip.h"
@@ -207,6 +208,9 @@ void StockTakeCreateScreen::buildScopePickers(QVBoxLayout* column) {
     m_productView->setMaximumHeight(pickerMaxHeight);
     m_productView->setUniformItemSizes(false);
     m_productView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_productView->setItemDelegate(new ChecklistDelegate(m_productView));
+    m_productView->setMouseTracking(true);
+    m_productView->viewport()->setAttribute(Qt::WA_Hover);
     look::setComponent(m_productView, look::Component::card);
     productColumn->addWidget(m_productView);
     m_noProducts = wrappedLabel(texts.noProducts, m_productBox, TextRole::body, look::Tone::muted);
