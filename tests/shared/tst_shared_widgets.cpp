@@ -11,6 +11,7 @@
 #include "shared/widgets/l_loading_shimmer.h"
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/l_text_field.h"
+#include "shared/widgets/message_bar.h"
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tile_painting.h"
 #include "shared/widgets/typed_number_validator.h"
@@ -280,6 +281,38 @@ private slots:
         QCOMPARE(popup.pixelColor(popup.width() - 4, popup.height() - 4),
                  ShellColors::current().surface);
         combo.hidePopup();
+    }
+
+    // A message on a state colour is readable on either theme: its text
+    // stands out from the colour (white fades into the dark theme's green).
+    void messageBarTextStandsOutOfItsColour_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("state");
+        for (const bool dark : {false, true})
+            for (const QString state : {"success", "error", "warning"})
+                QTest::newRow(qPrintable((dark ? "dark " : "light ") + state)) << dark << state;
+    }
+    void messageBarTextStandsOutOfItsColour() {
+        QFETCH(bool, dark);
+        QFETCH(QString, state);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
+        const auto plain = qScopeGuard([app] {
+            app->setStyleSheet({});
+            ShellColors::setCurrent(ShellColors::light());
+        });
+        const ShellColors& colors = ShellColors::current();
+        const QColor ground = state == "success" ? colors.success
+                              : state == "error" ? colors.error
+                                                 : colors.warning;
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        MessageBar::show(&window, "Saved", 4000, ground);
+        auto* bar = window.findChild<QLabel*>("messageBar");
+        QVERIFY(bar);
+        QVERIFY2(look::contrastRatio(bar->palette().color(QPalette::WindowText), ground) >= 3.0,
+                 qPrintable(bar->palette().color(QPalette::WindowText).name()));
     }
 
     void checkBoxStandsOutOnEitherTheme_data() {

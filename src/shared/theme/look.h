@@ -82,6 +82,10 @@ void setMonospace(QWidget* widget);
 // (one of the above or a widget's own, such as "selected") changed.
 void repolish(QWidget* widget);
 
+// The contrast ratio of two colours (1 to 21), by their relative luminance:
+// text wants 3 or more against its ground.
+double contrastRatio(const QColor& a, const QColor& b);
+
 // The font of a role in the reading language in force, for what is painted
 // rather than styled (delegates, painted widgets). Read at paint time.
 QFont font(TextRole role);

@@ -185,6 +185,7 @@ QPushButton[component="field"] { min-height: %fieldInnerHeightpx; }
 *[component="floatingButton"]:checked { border-color: %primaryTint; }
 *[component="messageBar"] { color: %onMessageBar; padding: 12px 16px; }
 *[component="messageBar"][tone="onPrimary"] { color: %onPrimary; }
+*[component="messageBar"][ink="dark"] { color: %messageBarGround; }
 *[component="toggle"] { background: %surface; color: %primary; border: 1px solid %border;
     border-radius: 12px; padding: 5px 12px; font-weight: 700; }
 *[component="countBadge"] { background: %error; color: %onError; border-radius: 9px;
@@ -238,6 +239,7 @@ QTabWidget > QTabBar::tab:hover:!selected { border-bottom: 2px solid %border; }
         {"%primary", rgba(c.primary)},
         {"%onPrimary", rgba(c.onPrimary)},
         {"%onMessageBar", rgba(c.onMessageBar)},
+        {"%messageBarGround", rgba(c.messageBar)},
         {"%surface", rgba(c.surface)},
         {"%text", rgba(c.textPrimary)},
         {"%muted", rgba(c.textSecondary)},

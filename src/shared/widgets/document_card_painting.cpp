@@ -25,6 +25,12 @@ QFont numberFont() {
     return look::monoFont(TextRole::subheading);
 }
 
+// A document number in the fixed-width figures; a title in words (a month)
+// in the reading font, whose letters a fixed width would pull apart.
+QFont titleFont(const document_card::Content& content) {
+    return content.titleInWords ? look::font(TextRole::subheading) : numberFont();
+}
+
 QFont lineFont() {
     return look::font(TextRole::caption);
 }
@@ -63,7 +69,7 @@ Parts partsOf(const QRect& row, Qt::LayoutDirection direction, const Content& co
     const int endLeft = card.right() - cardPaddingX - cardEndWidth;
     const int middleWidth = endLeft - cardInner - middleLeft;
     int y = card.top() + cardPaddingY;
-    const QFontMetrics number(numberFont());
+    const QFontMetrics number(titleFont(content));
     const QSize pill = status_pill::sizeFor(content.status, status_pill::Size::small);
     const int numberAdvance = number.horizontalAdvance(content.number) + 2;
     int tagWidth = content.tag.label.isEmpty()
@@ -155,7 +161,7 @@ void paint(QPainter* painter, const QStyleOptionViewItem& option, const Content&
     tile::drawIcon(painter, parts.icon, content.icon, look::color(boxHue));
 
     tile::drawElidedText(painter, parts.number, tile::startAlignment(direction) | Qt::AlignVCenter,
-                         content.number, numberFont(), look::color(look::Tone::normal));
+                         content.number, titleFont(content), look::color(look::Tone::normal));
     paintPlacedPill(painter, parts.status, content.status);
     if (!parts.tag.isEmpty())
         paintPlacedPill(painter, parts.tag, content.tag);

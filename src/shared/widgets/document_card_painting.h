@@ -37,6 +37,8 @@ struct Content {
     StatusLook tag{};
     std::optional<Hue> boxHue{};
     StatusLook amountNote{};
+    // The number is words (a payroll's month), set in the reading font.
+    bool titleInWords = false;
 };
 
 // Where the parts of a card go, in view coordinates, placed by the view's

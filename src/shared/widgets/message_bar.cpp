@@ -11,6 +11,9 @@
 
 namespace {
 
+// The least contrast of a bar's text with its ground.
+constexpr double minimumContrast = 3.0;
+
 // Keeps the bar at the bottom centre of its window when the window resizes.
 class MessageBarLabel : public QLabel {
 public:
@@ -27,12 +30,21 @@ public:
     }
 
     // A coloured bar (a state colour) carries the text colour of filled
-    // surfaces; the theme's own bar has its own.
+    // surfaces, or, on a state colour too light for it (the dark theme's
+    // green), the dark of the theme's own bar; the theme's own bar has its
+    // own text colour.
     void present(const QString& text, int milliseconds, std::optional<QColor> background) {
         setText(text);
         m_background = std::move(background);
-        if (m_background)
-            look::setTone(this, look::Tone::onPrimary);
+        if (m_background) {
+            if (look::contrastRatio(ShellColors::current().onPrimary, *m_background) >=
+                minimumContrast) {
+                look::setTone(this, look::Tone::onPrimary);
+            } else {
+                setProperty("ink", QStringLiteral("dark"));
+                look::repolish(this);
+            }
+        }
         place();
         raise();
         QLabel::show();

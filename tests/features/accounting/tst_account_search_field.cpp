@@ -73,6 +73,33 @@ private slots:
         QCOMPARE(picker.list()->isVisible(), !codes.isEmpty());
     }
 
+    // Under each name, its code and its type in the reading language.
+    void pickerTellsTheTypeInTheReadingLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("english") << "en"
+                                 << QStringList{"11 - " + AccountingTexts::english().asset,
+                                                "1110 - " + AccountingTexts::english().asset,
+                                                "512345 - " + AccountingTexts::english().expenses};
+        QTest::newRow("arabic") << "ar"
+                                << QStringList{"11 - " + AccountingTexts::arabic().asset,
+                                               "1110 - " + AccountingTexts::arabic().asset,
+                                               "512345 - " + AccountingTexts::arabic().expenses};
+    }
+    void pickerTellsTheTypeInTheReadingLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, details);
+        FieldFixture f(language);
+        AccountPicker picker(f.accounting->accounts());
+        picker.show();
+        QTRY_VERIFY(picker.model()->answered());
+        QTRY_COMPARE(picker.model()->rowCount(), int(details.size()));
+        QStringList shown;
+        for (int i = 0; i < picker.model()->rowCount(); ++i)
+            shown << picker.model()->index(i).data(LeafAccountModel::DetailRole).toString();
+        QCOMPARE(shown, details);
+    }
+
     // The field shows what its caller gives it; a pick hands back the name as
     // listed (the Arabic one when reading Arabic) after the sheet closed, and
     // a dismissed sheet hands back nothing.

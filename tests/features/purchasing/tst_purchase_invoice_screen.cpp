@@ -6,12 +6,15 @@
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/label_ink.h"
 #include "support/test_main.h"
 
 #include "purchase_records.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -132,6 +135,29 @@ private slots:
         QCOMPARE(Fixture::text(screen.get(), "bottomGrandTotal"), total);
         QCOMPARE(Fixture::taxLine(screen.get()),
                  tax > 0 ? QString("Tax: 15.0% = 1.50") : QString("<none>"));
+    }
+
+    // The bottom bar's grand total stands under its caption, at the start of
+    // the reading direction.
+    void grandTotalStandsUnderItsCaption_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("atRight");
+        QTest::newRow("english") << "en" << false;
+        QTest::newRow("arabic") << "ar" << true;
+    }
+    void grandTotalStandsUnderItsCaption() {
+        QFETCH(QString, language);
+        QFETCH(bool, atRight);
+        Fixture f(language);
+        // The root view gives the application the language's direction.
+        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        f.chart();
+        auto screen = f.screen(f.order("approved", 1.5));
+        auto* total = screen->findChild<QLabel*>("bottomGrandTotal");
+        QVERIFY(total->isVisibleTo(screen.get()));
+        QVERIFY(total->width() > 2 * total->sizeHint().width());
+        QCOMPARE(inkStandsAtRight(total), atRight);
     }
 
     // The rate worked out from a line's tax reads as a rate, without the

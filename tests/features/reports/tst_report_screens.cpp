@@ -20,6 +20,7 @@
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
+#include "support/label_ink.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -44,7 +46,8 @@ struct Fixture {
     ReportsFeature* reports = nullptr;
     QDateTime now{QDate(2025, 4, 18), QTime(10, 0)};
 
-    Fixture() {
+    explicit Fixture(const QString& language = "en")
+        : app(language) {
         app.holdAdministratorProfile();
         app.addFeatures();
         reports = &app.feature<ReportsFeature>();
@@ -171,7 +174,7 @@ private slots:
         });
         QCOMPARE(faceOf(screen.get()), Face::busy);
         QCOMPARE(findVisible<QLabel>(screen.get(), "periodBanner")->text(),
-                 QString("From: 2025-03-05  To: 2025-03-20"));
+                 QString("From: \u20662025-03-05\u2069  To: \u20662025-03-20\u2069"));
         QTRY_COMPARE(faceOf(screen.get()), Face::content);
         answerRangeDialog(findVisible<LButton>(screen.get(), "pickPeriod"), [](DateRangeDialog* d) {
             QCOMPARE(d->range(), (DayRange{QDate(2025, 3, 5), QDate(2025, 3, 20)}));
@@ -355,6 +358,45 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>("expenseSectionTotal")->text(), QString("220.50"));
     }
 
+    // The summary's figures stand under their captions in either reading
+    // direction: revenue at the start, expenses at the end.
+    void profitLossFiguresUnderTheirCaptions_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("revenueAtRight");
+        QTest::newRow("english") << "en" << false;
+        QTest::newRow("arabic") << "ar" << true;
+    }
+    void profitLossFiguresUnderTheirCaptions() {
+        QFETCH(QString, language);
+        QFETCH(bool, revenueAtRight);
+        Fixture f(language);
+        // The root view gives the application the language's direction.
+        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        const QString sales =
+            addAccount(f.db(), {.code = "4100", .type = "revenue", .nature = "credit"});
+        addVoucher(f.db(), sales, 0.0, 100.0, QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+        auto screen = f.route("profit-loss");
+        QTRY_COMPARE(faceOf(screen.get()), Face::content);
+        auto* revenue = findVisible<QLabel>(screen.get(), "revenueFigure");
+        auto* expenses = findVisible<QLabel>(screen.get(), "expenseFigure");
+        QVERIFY(revenue && expenses);
+        QVERIFY(revenue->width() > 2 * revenue->sizeHint().width());
+        QCOMPARE(inkStandsAtRight(revenue), revenueAtRight);
+        QCOMPARE(expenses->mapTo(screen.get(), QPoint()).x() <
+                     revenue->mapTo(screen.get(), QPoint()).x(),
+                 revenueAtRight);
+    }
+
+    // A period's days keep their order in an Arabic line.
+    void periodDaysKeepTheirOrder() {
+        Fixture f("ar");
+        auto screen = f.route("daily-sales");
+        const QString banner = findVisible<QLabel>(screen.get(), "periodBanner")->text();
+        QVERIFY(banner.contains(QChar(0x2066) + QString("2025-04-01") + QChar(0x2069)));
+        QVERIFY(banner.contains(QChar(0x2066) + QString("2025-04-18") + QChar(0x2069)));
+    }
+
     // Switching the ageing between receivables and payables computes it anew.
     void agingSegments() {
         Fixture f;
@@ -414,7 +456,7 @@ private slots:
         auto screen = f.route("daily-sales");
         auto* sales = static_cast<DailySalesScreen*>(screen.get());
         QCOMPARE(findVisible<QLabel>(screen.get(), "periodBanner")->text(),
-                 QString("From: 2025-04-01  To: 2025-04-18"));
+                 QString("From: \u20662025-04-01\u2069  To: \u20662025-04-18\u2069"));
         QTRY_COMPARE(faceOf(screen.get()), Face::content);
         QCOMPARE(screen->findChild<QLabel*>("totalSales")->text(), QString("175.00"));
         QCOMPARE(screen->findChild<QLabel*>("orderCount")->text(), QString("3"));

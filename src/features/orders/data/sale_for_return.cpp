@@ -56,7 +56,10 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
              .variantId = line.variantId,
              .productName = line.productName,
              .quantity = units,
-             .unitPrice = line.price / factor,
+             // The price the goods were sold at: a line's discount is taken
+             // off each of its units, so a return gives back no more than
+             // the customer paid.
+             .unitPrice = (line.price - line.discount) / factor,
              .purchasePrice = line.purchasePrice / factor,
              .tax = saleTakeBackTax(unitTax, before, units, places),
              .discount = 0.0,

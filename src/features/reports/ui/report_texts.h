@@ -98,10 +98,13 @@ struct ReportTexts {
     QString errorLine(const QString& message) const {
         return error + QStringLiteral(": ") + message;
     }
-    // "From: 2025-03-05  To: ..." for a period, a missing day as "...".
+    // "From: 2025-03-05  To: ..." for a period, a missing day as "...". Each
+    // day is isolated left to right, so that it keeps its order in an Arabic
+    // line.
     QString periodLine(const QString& start, const QString& end) const {
-        return from + QStringLiteral(": ") + start + QStringLiteral("  ") + to +
-               QStringLiteral(": ") + end;
+        const auto day = [](const QString& text) { return QChar(0x2066) + text + QChar(0x2069); };
+        return from + QStringLiteral(": ") + day(start) + QStringLiteral("  ") + to +
+               QStringLiteral(": ") + day(end);
     }
     // "Unbalanced (Difference: 0.02)".
     QString unbalancedLine(const QString& amount) const {

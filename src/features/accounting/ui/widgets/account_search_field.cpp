@@ -4,6 +4,7 @@
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/account_type.h"
 #include "features/accounting/data/accounting_texts.h"
+#include "features/accounting/ui/account_labels.h"
 #include "shared/theme/alpha.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
@@ -25,7 +26,8 @@
 namespace {
 
 // An account: a disc in its type's colour holding the code's first three
-// characters, the name, and under it the code and the stored type.
+// characters, the name, and under it the code and the type in the reading
+// language.
 class LeafAccountDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -68,7 +70,7 @@ public:
         painter->setPen(colors.textSecondary);
         drawDataText(*painter, tile::placed(dir, inner, text.translated(0, nameHeight + 2)), dir,
                      Qt::AlignLeading | Qt::AlignVCenter,
-                     account.code + QStringLiteral(" - ") + account.type);
+                     index.data(LeafAccountModel::DetailRole).toString());
         painter->restore();
     }
 };
@@ -109,6 +111,8 @@ QVariant LeafAccountModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(account);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return account.code + QStringLiteral(" ") + readingName(account);
+    if (role == DetailRole)
+        return account.code + QStringLiteral(" - ") + typeLabel(account.type);
     return {};
 }
 

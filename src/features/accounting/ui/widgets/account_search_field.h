@@ -16,12 +16,14 @@ class QStackedWidget;
 template <class T> class Watch;
 
 // The accounts a voucher line may take (active leaf accounts), following
-// the table, for a list view; the row's account is under AccountRole.
+// the table, for a list view; the row's account is under AccountRole, the
+// line drawn under its name (the code and the type in the reading language)
+// under DetailRole.
 class LeafAccountModel : public FollowingListModel<Account> {
     Q_OBJECT
 
 public:
-    enum Role { AccountRole = Qt::UserRole + 1 };
+    enum Role { AccountRole = Qt::UserRole + 1, DetailRole };
 
     LeafAccountModel(AccountRepository& repository, QObject* parent = nullptr);
     ~LeafAccountModel() override;

@@ -15,7 +15,8 @@ document_card::Content PayrollCardDelegate::contentOf(const Payroll& run) {
             .partyIcon = QStringLiteral("receipt"),
             .party = run.reference,
             .date = {},
-            .amount = Formatters::amount(run.totalAmount)};
+            .amount = Formatters::amount(run.totalAmount),
+            .titleInWords = true};
 }
 
 QSize PayrollCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -273,6 +273,8 @@ PurchaseInvoiceScreen::PurchaseInvoiceScreen(Services services, QString orderId,
     totals->addWidget(dataLabel(texts.grandTotal, m_bottom, TextRole::caption, look::Tone::muted));
     m_grandTotal = dataLabel(QString(), m_bottom, TextRole::heading, look::Tone::primary);
     m_grandTotal->setObjectName(QStringLiteral("bottomGrandTotal"));
+    // Under its caption in either reading direction.
+    alignToReadingStart(m_grandTotal);
     totals->addWidget(m_grandTotal);
     bar->addLayout(totals, 1);
     m_create = new LButton(texts.createInvoice, LButtonVariant::primary, m_bottom);

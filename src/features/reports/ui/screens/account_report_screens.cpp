@@ -263,6 +263,10 @@ QWidget* ProfitLossScreen::buildContent() {
             side(texts.expenses, Hue::red, QStringLiteral("expenseFigure"));
         m_revenue = revenue;
         m_expenses = expenses;
+        // Each figure under its caption: revenue at the start of the reading
+        // direction, expenses at its end (a number on its own would stand at
+        // the left in either direction).
+        alignData(m_revenue, Qt::AlignLeading);
         alignData(m_expenses, Qt::AlignTrailing);
         sides->addLayout(revenueBox, 1);
         sides->addLayout(expenseBox);
