@@ -288,6 +288,62 @@ private slots:
         QCOMPARE(http->get("/contacts/999999/statement").status, 404);
     }
 
+    // A customer's statement counts what each voucher moved on the
+    // receivables: a sale on credit and the receipt that settles it are both
+    // receipts, the first raising what is owed and the second clearing it.
+    void contactStatementCountsTheReceivables() {
+        const auto account = [&](const char* code, const char* type, const char* nature,
+                                 const char* subType) {
+            return http
+                ->send("POST", "/accounts",
+                       {{"code", code},
+                        {"name", code},
+                        {"type", type},
+                        {"nature", nature},
+                        {"sub_type", subType}})
+                .json()
+                .value("id")
+                .toInteger();
+        };
+        const qint64 receivable = account("1139", "asset", "debit", "asset_receivable");
+        const qint64 cash = account("1117", "asset", "debit", "asset_cash");
+        const qint64 sales = account("4117", "revenue", "credit", "revenue_sales");
+        const SimReply contact = http->send(
+            "POST", "/contacts", {{"name_en", "Credit Customer"}, {"is_customer", true}});
+        const QString id = QString::number(contact.json().value("id").toInteger());
+        const auto receipt = [&](qint64 debited, qint64 credited, const char* date) {
+            QCOMPARE(http->send("POST", "/vouchers",
+                                {{"type", "RV"},
+                                 {"status", "approved"},
+                                 {"voucher_date", date},
+                                 {"contact_id", id},
+                                 {"amount", 7.48},
+                                 {"account_id", debited},
+                                 {"contra_account_id", credited}})
+                         .status,
+                     201);
+        };
+        receipt(receivable, sales, "2024-04-01");
+        receipt(cash, receivable, "2024-04-02");
+
+        const QJsonObject all =
+            http->get("/contacts/" + id + "/statement").json().value("data").toObject();
+        const QJsonArray entries = all.value("entries").toArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].toObject().value("effect").toString(), "invoice");
+        QCOMPARE(entries[0].toObject().value("balance").toDouble(), 7.48);
+        QCOMPARE(entries[1].toObject().value("effect").toString(), "payment");
+        QCOMPARE(entries[1].toObject().value("effect_amount").toDouble(), 7.48);
+        QCOMPARE(all.value("closing_balance").toDouble(), 0.0);
+        QCOMPARE(all.value("total_owed").toDouble(), 7.48);
+        QCOMPARE(all.value("total_paid").toDouble(), 7.48);
+        // Last, as the later tests take the newest voucher to be a draft.
+        QCOMPARE(http->send("POST", "/vouchers",
+                            {{"type", "RV"}, {"voucher_date", "2024-04-03"}, {"amount", 1}})
+                     .status,
+                 201);
+    }
+
     void repeatedIdempotencyKeyIsAppliedOnce() {
         const QString since = marker();
         const QJsonObject body{{"local_id", "0b1f6a52-9d3e-4c1a-8f00-000000000002"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -23,6 +24,33 @@ QString effectOf(const QString& type) {
     if (payments.contains(upper))
         return QStringLiteral("payment");
     return QString();
+}
+
+bool isPartyAccount(const QJsonObject& account) {
+    static const QStringList roles{"accounts_receivable", "accounts_payable"};
+    static const QStringList subTypes{"asset_receivable", "liability_payable"};
+    return roles.contains(account.value("default_for").toString()) ||
+           subTypes.contains(account.value("sub_type").toString());
+}
+
+// What a voucher moved on the accounts of what parties owe and are owed:
+// a debit on a receivable or a credit on a payable raises what stands
+// between the business and the contact. None when no line posts there (a
+// voucher told by its amount alone).
+std::optional<double> partyMovement(const QJsonObject& voucher, const RecordStore& records) {
+    std::optional<double> movement;
+    for (const auto& value : voucher.value("voucher_items").toArray()) {
+        const QJsonObject line = value.toObject();
+        const auto account =
+            records.find(QStringLiteral("account"), line.value("account_id").toInteger(-1));
+        if (!account || !isPartyAccount(account->data))
+            continue;
+        const double side = account->data.value("nature").toString() == QLatin1String("credit")
+                                ? line.value("credit").toDouble() - line.value("debit").toDouble()
+                                : line.value("debit").toDouble() - line.value("credit").toDouble();
+        movement = movement.value_or(0.0) + side;
+    }
+    return movement;
 }
 
 double amountOf(const QJsonObject& voucher) {
@@ -104,8 +132,15 @@ std::optional<ApiAnswer> answerStatement(const ApiRequest& request, const Record
     double balance = 0, owed = 0, paid = 0;
     for (const Record& voucher : vouchers) {
         const QString type = voucher.data.value("type").toString();
-        const QString effect = effectOf(type);
-        const double amount = cents(amountOf(voucher.data));
+        // A voucher counts by what it moved on the contact's account where
+        // its lines tell it (a sale on credit and the receipt settling it are
+        // both receipts), by its type otherwise.
+        const std::optional<double> moved = partyMovement(voucher.data, records);
+        const QString effect =
+            !moved ? effectOf(type)
+                   : (*moved > 0 ? QStringLiteral("invoice")
+                                 : (*moved < 0 ? QStringLiteral("payment") : QString()));
+        const double amount = cents(moved ? std::abs(*moved) : amountOf(voucher.data));
         if (effect == QLatin1String("invoice")) {
             owed += amount;
             balance += amount;

@@ -185,6 +185,25 @@ private slots:
         QVERIFY(sheet->receivedField()->isVisibleTo(sheet));
     }
 
+    // The main cash account's code stands centred under the cash label at
+    // whatever width the sheet takes, also after it was first laid out.
+    void theCashCodeStaysUnderItsLabel() {
+        auto cash = AccountsCompanion::insert(newId(), "1111", "Main Cash", "asset", "debit");
+        cash.defaultFor = QString("main_cash");
+        await(db().insert(db().accounts(), cash));
+        openSheet();
+        auto* code = sheet->findChild<QLabel*>("cashAccountCode");
+        QTRY_VERIFY(code->isVisible());
+        QCOMPARE(code->text(), QString("1111"));
+        QAbstractButton* tile = sheet->methodButton(PaymentMethod::cash);
+        for (const int width : {1000, 700, 1300}) {
+            screen->resize(width, 760);
+            QTRY_COMPARE(code->width(), tile->width());
+            QCOMPARE(code->geometry().center().x(), tile->rect().center().x());
+            QVERIFY(code->geometry().bottom() < tile->height());
+        }
+    }
+
     // A paid amount the parser refused would sell the cart unpaid: nothing
     // is placed until it is corrected.
     void aRefusedPaidAmountPlacesNothing() {

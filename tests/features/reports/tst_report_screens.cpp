@@ -440,6 +440,45 @@ private slots:
         QCOMPARE(f.reports->agingType(), AgingType::payables);
     }
 
+    // The ageing at a page's width (the window less the side menu): the page
+    // is never wider than its place and the table spans it, the name taking
+    // what the figures leave (no sideways bar where the figures fit), so a
+    // long name is whole where there is room and cut only where there is none.
+    void agingFitsItsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wholeName");
+        QTest::newRow("1366") << 1106 << true;
+        QTest::newRow("800") << 540 << false;
+        QTest::newRow("500") << 500 << false;
+    }
+    void agingFitsItsWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, wholeName);
+        Fixture f;
+        f.now = QDateTime(QDate(2025, 6, 15), QTime(10, 0));
+        const QString payable = addAccount(f.db(), {.code = "2100",
+                                                    .type = "liability",
+                                                    .nature = "credit",
+                                                    .role = QString("accounts_payable")});
+        const QString name = "Al Noor Food Distribution";
+        const QString supplier = addContact(f.db(), name, false, true);
+        addVoucher(f.db(), payable, 0.0, 1204.45, QDateTime(QDate(2025, 6, 1), QTime(9, 0)),
+                   "approved", supplier);
+        auto screen =
+            f.shown(f.app.router().buildScreen(*matchLocation(locationFor("aging-report"))), width);
+        QTRY_VERIFY(faceOf(screen.get()) != Face::busy);
+        findVisible<QPushButton>(screen.get(), "payablesSegment")->click();
+        QTRY_COMPARE(faceOf(screen.get()), Face::content);
+        QVERIFY(screen->minimumSizeHint().width() <= width);
+        ReportTable* table = static_cast<AgingReportScreen*>(screen.get())->table();
+        QCOMPARE(table->cellText(0, 0), name);
+        QHeaderView* header = table->horizontalHeader();
+        QTRY_COMPARE(header->length(), table->viewport()->width());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        const int nameWidth = QFontMetrics(table->cellFont(0, 0)).horizontalAdvance(name);
+        QCOMPARE(header->sectionSize(0) >= nameWidth, wholeName);
+    }
+
     // The daily sales of the current month: totals, the chart, a day's
     // payment methods; the period starts as the month to today.
     void dailySalesContent() {

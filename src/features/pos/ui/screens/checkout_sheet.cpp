@@ -209,12 +209,18 @@ QWidget* CheckoutSheet::buildMethods(QWidget* parent) {
         layout->addWidget(tile, 1);
         m_methods.append(tile);
         if (method == PaymentMethod::cash) {
-            // The main cash account's code, under the label.
+            // The main cash account's code, under the label: the tile's own
+            // layout keeps it along the tile's bottom at any width.
             m_cashCode = new QLabel(tile);
             m_cashCode->setObjectName("cashAccountCode");
             m_cashCode->setTextFormat(Qt::PlainText);
             m_cashCode->setAlignment(Qt::AlignCenter);
             m_cashCode->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_cashCode->setFixedHeight(16);
+            auto* bottom = new QVBoxLayout(tile);
+            bottom->setContentsMargins(0, 0, 0, 4);
+            bottom->addStretch(1);
+            bottom->addWidget(m_cashCode);
         }
     }
     return row;
@@ -294,8 +300,6 @@ void CheckoutSheet::renderMethods() {
     const bool known = lookup.isLoaded() && lookup.value() && lookup.value()->has_value();
     m_cashCode->setText(known ? (*lookup.value())->code : QString());
     look::setText(m_cashCode, TextRole::fine, look::Tone::muted);
-    QWidget* cashTile = m_methods.first();
-    m_cashCode->setGeometry(0, cashTile->height() - 20, cashTile->width(), 16);
     m_cashCode->setVisible(known);
     m_cashOnly->setVisible(chosen == PaymentMethod::cash);
 }

@@ -118,6 +118,9 @@ QWidget* AgingReportScreen::buildContent() {
                                    texts.days61To90, texts.days90Plus, texts.total},
                                   column->parentWidget());
         m_table->setObjectName(QStringLiteral("agingTable"));
+        // The name takes the width the figures leave: whole where there is
+        // room, cut by the view only where there is none.
+        m_table->setStretchColumn(0);
         column->addWidget(m_table);
     });
     return content;
@@ -139,10 +142,7 @@ void AgingReportScreen::render() {
         m_countCaption->setText(receivables ? texts.customers : texts.suppliers);
         m_table->clearRows();
         for (const AgingEntry& entry : data->entries) {
-            const QString name = entry.contactName.size() > 24
-                                     ? entry.contactName.left(23) + QChar(0x2026)
-                                     : entry.contactName;
-            m_table->addRow({{name},
+            m_table->addRow({{entry.contactName},
                              amountCell(entry.current),
                              amountCell(entry.days31To60, false, 0.0),
                              amountCell(entry.days61To90, false, 0.0),
