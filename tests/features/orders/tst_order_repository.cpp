@@ -418,12 +418,13 @@ private slots:
         const QList<ReturnItemInput> lines = returnLinesFromOrder({box, piece, refunded});
         QCOMPARE(lines.size(), 2);
         // Each keeps the tax its units were sold with.
-        // Each unit at the price it was sold at, its line's discount taken off.
-        QCOMPARE(lines[0], (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24, 23.0 / 12,
-                                            1, 3, 0, std::nullopt, 0.125}));
-        QCOMPARE(lines[0].quantity * lines[0].unitPrice, box.quantity * (box.price - box.discount));
-        QCOMPARE(lines[1], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5, 23, 12, 3, 0,
-                                            std::nullopt, 2.0}));
+        // Each unit at the price it was sold at: the discount stored is the
+        // whole line's, spread over its units.
+        QCOMPARE(lines[0], (ReturnItemInput{"tuna", QStringLiteral("spicy"), "Tuna", 24,
+                                            (24.0 * 2 - 1) / 24, 1, 3, 0, std::nullopt, 0.125}));
+        QCOMPARE(lines[0].quantity * lines[0].unitPrice, box.quantity * box.price - box.discount);
+        QCOMPARE(lines[1], (ReturnItemInput{"tuna", std::nullopt, "Tuna", 1.5,
+                                            (24.0 * 1.5 - 1) / 1.5, 12, 3, 0, std::nullopt, 2.0}));
 
         // What is left of each of the goods, given to its lines in order: a
         // line offers it, at its tax, as the most it may take; a line with

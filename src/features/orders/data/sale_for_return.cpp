@@ -56,10 +56,10 @@ QList<ReturnItemInput> returnLinesFromOrder(const QList<OrderItem>& lines,
              .variantId = line.variantId,
              .productName = line.productName,
              .quantity = units,
-             // The price the goods were sold at: a line's discount is taken
-             // off each of its units, so a return gives back no more than
-             // the customer paid.
-             .unitPrice = (line.price - line.discount) / factor,
+             // The price the goods were sold at: the discount of the whole
+             // line is spread over its units, so a return gives back no more
+             // and no less than the customer paid for them.
+             .unitPrice = (line.price * line.quantity - line.discount) / sold,
              .purchasePrice = line.purchasePrice / factor,
              .tax = saleTakeBackTax(unitTax, before, units, places),
              .discount = 0.0,
