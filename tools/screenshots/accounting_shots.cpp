@@ -8,6 +8,7 @@
 #include "features/accounting/providers/account_chart.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/accounting/ui/screens/journal_entry_screen.h"
+#include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 
 #include <QCheckBox>
@@ -188,6 +189,14 @@ void accountingShots(const Stage& stage) {
         const auto shoot = shooter(root, folder, look, size);
         context.router().go("/vouchers");
         shoot("vouchers");
+        // The sheet of the kinds of entry a new one can be.
+        if (auto* add = root.findChild<LButton*>(QStringLiteral("newVoucherButton"));
+            add && add->isVisible()) {
+            add->click();
+            shoot("vouchers-new");
+            if (auto* sheet = root.findChild<LBottomSheet*>(QStringLiteral("newVoucherSheet")))
+                sheet->dismiss();
+        }
         context.router().push("/vouchers/vs-1");
         shoot("voucher-detail");
         context.router().go("/vouchers");

@@ -172,8 +172,12 @@ QPushButton[component="field"] { min-height: %fieldInnerHeightpx; }
 *[component="tile"]:checked { border: 2px solid %primary; background: %primaryTint;
     color: %primary; font-weight: 700; }
 *[component="handle"] { background: %border; border-radius: 2px; }
+/* Segments and tabs centre their icon and caption as one group: without an
+   alignment of its own a button with an icon has its caption sent to the far
+   edge in right to left. */
 *[component="segment"] { border: 1px solid %border; border-radius: 0; padding: 6px 12px;
-    background: %card; color: %text; font-size: %captionSizepx; font-weight: 400; }
+    background: %card; color: %text; font-size: %captionSizepx; font-weight: 400;
+    text-align: center; }
 *[component="segment"]:checked { background: %primary; color: %onPrimary;
     border-color: %primary; }
 *[component="navigation"] { background: %surface; }
@@ -200,7 +204,7 @@ QTableView[component="table"]::item { border-bottom: 1px solid %border; padding:
 QTableView[component="table"] QHeaderView::section { background: %fill; color: %muted;
     font-weight: 700; font-size: %tagSizepx; border: none; padding: 6px 8px; }
 QPushButton[component="tab"] { background: transparent; border: none;
-    border-bottom: 2px solid transparent; border-radius: 0; }
+    border-bottom: 2px solid transparent; border-radius: 0; text-align: center; }
 QPushButton[component="tab"]:checked { border-bottom: 2px solid %primary; }
 /* A tab widget's tabs are drawn as the rows of tab buttons are. */
 QTabWidget::pane { border: none; border-top: 1px solid %border; top: -1px; }

@@ -81,6 +81,11 @@ LBottomSheet::LBottomSheet(QWidget* anyWidgetOfWindow, Heights heights, int maxW
     hide();
 }
 
+void LBottomSheet::padContent() {
+    m_content->setContentsMargins(16, 4, 16, 16);
+    m_content->setSpacing(8);
+}
+
 void LBottomSheet::open() {
     place();
     show();

@@ -28,6 +28,9 @@ public:
 
     // Where the sheet's content goes, below the handle.
     QVBoxLayout* contentLayout() const { return m_content; }
+    // Gives content that brings no padding of its own the sheets' padding:
+    // 16 pixels at the sides and foot, 4 under the handle, 8 between its parts.
+    void padContent();
     QWidget* panel() const { return m_panel; }
 
     // Shows the sheet over its window.

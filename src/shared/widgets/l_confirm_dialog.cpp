@@ -3,6 +3,7 @@
 #include "core/l10n/shell_screen_texts.h"
 #include "shared/theme/look.h"
 #include "shared/theme/shell_colors.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/l_button.h"
 
 #include <QDialog>
@@ -17,9 +18,7 @@ bool LConfirmDialog::show(QWidget* parent, const QString& message, const QString
     dialog.setObjectName("confirmDialog");
     dialog.setWindowTitle(title);
     dialog.setMinimumWidth(320);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
+    QVBoxLayout* layout = dialogColumn(dialog);
     auto* heading = new QLabel(title, &dialog);
     heading->setTextFormat(Qt::PlainText);
     look::setTextRole(heading, TextRole::heading);

@@ -298,6 +298,24 @@ private slots:
         QCOMPARE(f.app.router().stack().last(), offered.first());
     }
 
+    // The sheet's entries stand in the sheets' padding, apart from each other.
+    void theNewVoucherSheetPadsItsEntries() {
+        ScreensFixture f;
+        auto screen = f.list();
+        LBottomSheet* sheet = screen->openNewVoucherMenu();
+        QVERIFY(sheet->isVisible());
+        const QList<TapFrame*> tiles = sheet->findChildren<TapFrame*>();
+        QVERIFY(tiles.size() >= 2);
+        QTRY_VERIFY(tiles[0]->geometry().left() > 0);
+        const int panelWidth = sheet->panel()->width();
+        for (TapFrame* tile : tiles) {
+            QCOMPARE(tile->geometry().left(), 16);
+            QCOMPARE(panelWidth - 1 - tile->geometry().right(), 16);
+        }
+        QVERIFY(tiles[1]->geometry().top() - tiles[0]->geometry().bottom() > 4);
+        sheet->dismiss();
+    }
+
     void theDetailShowsTheVoucher() {
         ScreensFixture f;
         const QString cash = seedAccount(f.db(), {.code = "1110", .balance = 500});

@@ -21,6 +21,7 @@
 #include "features/hr/ui/widgets/attendance_delegates.h"
 #include "features/hr/ui/widgets/payroll_card_delegate.h"
 #include "features/hr/ui/widgets/payroll_item_delegate.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/master_list_model.h"
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -43,6 +45,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -253,6 +258,29 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, remove.center());
         QTRY_COMPARE(screen->model()->rowCount(), 0);
         Q_UNUSED(amal);
+    }
+
+    // The generate dialog stands in the padding of the application's dialogs.
+    void theGenerateDialogHasTheDialogsPadding() {
+        HrScreens s;
+        auto list = s.open<PayrollListScreen>("/hr/payroll");
+        QDialog plain;
+        const QVBoxLayout* shared = dialogColumn(plain);
+        QMargins margins;
+        int spacing = -1;
+        std::function<void()> read = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "generatePayrollDialog")
+                return QTimer::singleShot(20, read);
+            margins = dialog->layout()->contentsMargins();
+            spacing = dialog->layout()->spacing();
+            dialog->reject();
+        };
+        QTimer::singleShot(0, read);
+        list->findChild<QPushButton*>("generatePayrollButton")->click();
+        QCOMPARE(margins, shared->contentsMargins());
+        QCOMPARE(spacing, shared->spacing());
+        QVERIFY(!list->isGenerating());
     }
 
     void payrollGenerateApproveAndPay() {

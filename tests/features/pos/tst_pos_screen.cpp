@@ -36,6 +36,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
@@ -240,6 +241,59 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QTRY_COMPARE(screen->isWide(), wide);
         QCOMPARE(screen->findChild<QToolButton*>("cartButton")->isVisible(), !wide);
+    }
+
+    // At 800 pixels beside a side menu the cards keep the page's margin,
+    // the search field's edges, in either reading direction: the leading
+    // card starts where the field does, the trailing one ends within it.
+    void gridCardsKeepThePageMargin_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void gridCardsKeepThePageMargin() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        for (int i = 0; i < 6; ++i)
+            addProduct(db(), {.name = QString("Tea %1").arg(i), .quantity = 5});
+        screen.reset(pos().makePosScreen());
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* menu = new QWidget(&host);
+        menu->setFixedWidth(260);
+        row->addWidget(menu);
+        row->addWidget(screen.get(), 1);
+        const auto giveBack = qScopeGuard([this] { screen->setParent(nullptr); });
+        host.resize(800, 720);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        waitForGrid(6);
+        QListView* view = screen->grid()->view();
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        auto* search = screen->findChild<LSearchBar*>("posSearch");
+        const int pageStart = search->mapTo(screen.get(), QPoint(0, 0)).x();
+        const int pageEnd = pageStart + search->width();
+        const int columns = PosProductGrid::columnsFor(screen->grid()->width());
+        int cardsStart = screen->width();
+        int cardsEnd = 0;
+        for (int i = 0; i < columns; ++i) {
+            const int m = PosProductCardDelegate::cellMargin;
+            const QRect card =
+                view->visualRect(screen->gridModel().index(i)).adjusted(m, m, -m, -m);
+            const int left = view->viewport()->mapTo(screen.get(), card.topLeft()).x();
+            cardsStart = std::min(cardsStart, left);
+            cardsEnd = std::max(cardsEnd, left + card.width());
+        }
+        const QString place = QString("cards %1-%2, page %3-%4")
+                                  .arg(cardsStart)
+                                  .arg(cardsEnd)
+                                  .arg(pageStart)
+                                  .arg(pageEnd);
+        QVERIFY2(cardsStart >= pageStart && cardsEnd <= pageEnd, qPrintable(place));
+        QVERIFY2(direction == Qt::LeftToRight ? cardsStart == pageStart : cardsEnd == pageEnd,
+                 qPrintable(place));
     }
 
     // A card fills its cell, at any width the grid takes: the rows of cards

@@ -15,6 +15,8 @@
 #include "features/reports/ui/widgets/report_table.h"
 #include "report_fixtures.h"
 #include "shared/theme/look.h"
+#include "shared/theme/shell_colors.h"
+#include "shared/theme/theme_applier.h"
 #include "shared/widgets/date_range_dialog.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/load_state_stack.h"
@@ -477,6 +479,48 @@ private slots:
         QVERIFY(!table->horizontalScrollBar()->isVisible());
         const int nameWidth = QFontMetrics(table->cellFont(0, 0)).horizontalAdvance(name);
         QCOMPARE(header->sectionSize(0) >= nameWidth, wholeName);
+    }
+
+    // Each segment's icon and caption stand centred in it, as one group, in
+    // either reading direction.
+    void agingSegmentLabelsStandCentred_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("english") << "en";
+        QTest::newRow("arabic") << "ar";
+    }
+    void agingSegmentLabelsStandCentred() {
+        QFETCH(QString, language);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        applyShellTheme(*app, ShellColors::light());
+        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = qScopeGuard([app] {
+            app->setStyleSheet({});
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        Fixture f(language);
+        auto screen = f.route("aging-report");
+        for (const char* name : {"receivablesSegment", "payablesSegment"}) {
+            auto* segment = findVisible<QPushButton>(screen.get(), name);
+            QVERIFY(segment->width() > 2 * segment->sizeHint().width());
+            // The columns painted in other than the segment's own ground,
+            // inside its border.
+            const QImage image = segment->grab().toImage();
+            const QRgb ground = image.pixel(3, image.height() / 2);
+            int first = image.width();
+            int last = -1;
+            for (int y = 3; y < image.height() - 3; ++y)
+                for (int x = 3; x < image.width() - 3; ++x)
+                    if (image.pixel(x, y) != ground) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            QVERIFY2(last > first && std::abs(first + last - image.width()) <= 8,
+                     qPrintable(QString("%1: ink %2-%3 of %4")
+                                    .arg(name)
+                                    .arg(first)
+                                    .arg(last)
+                                    .arg(image.width())));
+        }
     }
 
     // The daily sales of the current month: totals, the chart, a day's

@@ -205,6 +205,7 @@ LBottomSheet* VoucherListScreen::openNewVoucherMenu() {
     auto* sheet =
         new LBottomSheet(this, {.initial = 0.5, .smallest = 0.3, .fitContent = true}, 560);
     sheet->setObjectName(QStringLiteral("newVoucherSheet"));
+    sheet->padContent();
     QVBoxLayout* content = sheet->contentLayout();
     auto* title = new QLabel(texts.newVoucher, sheet->panel());
     title->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "shared/router/router.h"
 #include "shared/theme/look.h"
 #include "shared/widgets/data_label.h"
+#include "shared/widgets/dialog_frame.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_list_body.h"
 #include "shared/widgets/message_bar.h"
@@ -31,7 +32,7 @@ std::optional<std::pair<int, int>> askPayrollPeriod(QWidget* parent, QDate today
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("generatePayrollDialog"));
     dialog.setWindowTitle(texts.generatePayroll);
-    auto* layout = new QVBoxLayout(&dialog);
+    QVBoxLayout* layout = dialogColumn(dialog);
     QLabel* title = dataLabel(texts.generatePayroll, &dialog, TextRole::heading);
     layout->addWidget(title);
     QLabel* question = dataLabel(texts.generateQuestion, &dialog, TextRole::body);

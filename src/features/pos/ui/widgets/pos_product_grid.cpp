@@ -16,9 +16,22 @@
 
 namespace {
 
-constexpr int inset = 12;
+// The cards' outer edges stand in by the page's margin, as the search field
+// above them does.
+constexpr int inset = 16;
 constexpr int spacing = 10;
 constexpr double cellAspect = 0.72;
+
+// A list view whose cells stand `margin` pixels in from its sides, its scroll
+// bar at the edge. (A list view's own contents margins move neither its
+// viewport nor its cells.)
+class InsetListView : public QListView {
+public:
+    InsetListView(int margin, QWidget* parent)
+        : QListView(parent) {
+        setViewportMargins(margin, 0, margin, 0);
+    }
+};
 
 } // namespace
 
@@ -43,7 +56,8 @@ PosProductGrid::PosProductGrid(ProductListNotifier& list, ProductListModel& mode
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
 
-    m_view = new QListView(m_body);
+    // The cells' own margins make up the rest of the inset.
+    m_view = new InsetListView(inset - spacing / 2, m_body);
     m_view->setObjectName("posProductGrid");
     m_delegate = new PosProductCardDelegate(m_view);
     m_view->setModel(&m_model);
@@ -63,8 +77,6 @@ PosProductGrid::PosProductGrid(ProductListNotifier& list, ProductListModel& mode
     m_view->setCursor(Qt::PointingHandCursor);
     m_view->setAutoFillBackground(false);
     m_view->viewport()->setAutoFillBackground(false);
-    // The cells' own margins make up the rest of the inset.
-    m_view->setContentsMargins(inset - spacing / 2, 0, inset - spacing / 2, 0);
     // Every tap adds, also the second of two quick ones (not taken as a
     // double click).
     m_view->viewport()->installEventFilter(this);
