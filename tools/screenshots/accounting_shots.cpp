@@ -51,6 +51,9 @@ QCoro::Task<void> seedAccounts(AppContext& context) {
             {"a-5", "5", "Expenses", "المصروفات", "expense", "", true, false, 0, ""},
             {"a-51", "5100", "Rent", "الإيجار", "expense", "a-5", false, false, 6000, ""},
         };
+        // The chart takes over the roles an earlier page's accounts held: two
+        // active accounts of one role make every lookup of it fail.
+        s.customStatement(QStringLiteral("UPDATE accounts SET default_for = NULL"));
         for (const auto& a : accounts) {
             auto row = AccountsCompanion::insert(
                 QString::fromLatin1(a.id), QString::fromLatin1(a.code), QString::fromUtf8(a.name),
