@@ -47,9 +47,11 @@ struct OrderedSearchState;
 // as LIKE folds them), a bitmap names the blocks holding it: a block lacking
 // one of the typed text's characters or pairs is passed over whole, so a
 // text no row holds costs a few bitmap tests per block, whatever its letters.
-// In the blocks left, each row's texts (the columns apart) are searched for
-// the typed text's literal pieces ("%" and "_" are wildcards and split them),
-// ASCII letters in either case, before the row goes to the list's condition.
+// In the blocks left, the rows' texts, laid end to end, are searched at once
+// for the typed text's longest literal piece ("%" and "_" are wildcards and
+// split them), ASCII letters in either case, and each row holding it has its
+// texts (the columns apart) searched for every piece before the row goes to
+// the list's condition.
 //
 // A write costs its own rows: temporary triggers on the connection copy each
 // row inserted, deleted or changed in a watched column, as the write left it
@@ -74,6 +76,9 @@ public:
     // Rows tested in memory before a request's narrowing is asked: a text
     // held by one row in 200 fills a page of 20 before.
     static constexpr qsizetype kTestedBeforeNarrowing = 4096;
+    // Bytes of texts searched in memory in about the time a trigram index
+    // takes to name the rows holding a text all of whose runs are common.
+    static constexpr qsizetype kTextBytesBeforeNarrowing = 4 << 20;
 
     struct Request {
         // Read as the LIKE pattern "%typed%" reads it.
@@ -93,6 +98,10 @@ public:
         // pairs are common, the text rare), the walk then tests only these.
         std::function<std::optional<QList<qint64>>()> narrowing{};
         qsizetype testedBeforeNarrowing = kTestedBeforeNarrowing;
+        // Nor is it asked while the texts left to search (in the blocks the
+        // bitmaps leave) take at most these bytes: searched in memory, they
+        // cost less than the narrowing would.
+        qsizetype textBytesBeforeNarrowing = kTextBytesBeforeNarrowing;
     };
 
     // Of the rows a chunk names (in order), the rowids the list's condition
@@ -143,6 +152,17 @@ private:
     // holds (folded) in `block`. False for bytes that are not UTF-8.
     bool addText(size_t block, const unsigned char* text, int size);
     bool blockHolds(size_t block, const Typed& typed) const;
+    bool blockReadable(size_t block) const;
+    // The end of the rows from `at` (before `limit`) whose texts can be
+    // searched at once: those of the blocks that follow, each UTF-8 and
+    // holding every typed gram, a few blocks at most.
+    qsizetype searchableUntil(qsizetype at, qsizetype limit, const Typed& typed) const;
+    // The row, from `from` and before `to`, whose texts hold `text`.
+    qsizetype rowOfText(const char* text, qsizetype from, qsizetype to) const;
+    // The bytes of the texts from `at` to `end` in the blocks holding every
+    // typed gram, counted until they pass `limit`.
+    qsizetype textBytesToSearch(qsizetype at, qsizetype end, const Typed& typed,
+                                qsizetype limit) const;
     // Whether the texts of the row at `position` may hold every typed piece.
     bool rowHolds(size_t position, const Typed& typed) const;
     // The positions of the rows named (of those read), and every row of a
