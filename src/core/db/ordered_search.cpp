@@ -949,6 +949,8 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     qsizetype tested = 0;
     // The rows before this one are known to lack the longest typed piece.
     qsizetype searchedTo = begin;
+    // The end of the rows that can be searched at once from there.
+    qsizetype searchableTo = begin;
     while (!walked && accepted.size() < needed) {
         QList<qint64> candidates;
         while (candidates.size() < chunk) {
@@ -992,8 +994,13 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                     // text (or up to the next row joined) are searched at
                     // once for the longest piece; the walk goes on from the
                     // first row holding it.
-                    const qsizetype stop = searchableUntil(
-                        at, joined != m_joined.end() ? std::min(joined->before, end) : end, typed);
+                    // Sought again only past the rows last sought: a text
+                    // many rows hold stops the search at each of them.
+                    if (at >= searchableTo)
+                        searchableTo = searchableUntil(
+                            at, joined != m_joined.end() ? std::min(joined->before, end) : end,
+                            typed);
+                    const qsizetype stop = searchableTo;
                     if (stop > at) {
                         const char* found = findFolded(
                             textBegin(size_t(at)), textBegin(size_t(stop)), typed.pieces.front());
