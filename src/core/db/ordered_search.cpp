@@ -947,6 +947,9 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     size_t nextNarrowed = 0;
     bool narrowingAsked = !request.narrowing;
     qsizetype tested = 0;
+    // The texts' bytes searched, and since when.
+    const auto started = std::chrono::steady_clock::now();
+    qsizetype searchedBytes = 0;
     // The rows before this one are known to lack the longest typed piece.
     qsizetype searchedTo = begin;
     // The end of the rows that can be searched at once from there.
@@ -967,10 +970,17 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
             }
             if (!narrowingAsked && tested >= request.testedBeforeNarrowing) {
                 // The page is not filled yet: the narrowing is asked when the
-                // texts left to search cost more than asking it.
+                // texts left to search, at the pace so far, cost more than
+                // asking it.
                 narrowingAsked = true;
-                if (textBytesToSearch(at, end, typed, request.textBytesBeforeNarrowing) >
-                    request.textBytesBeforeNarrowing)
+                const double elapsed = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::steady_clock::now() - started)
+                                                  .count());
+                const qsizetype affordable =
+                    elapsed > 0 ? qsizetype(double(searchedBytes) *
+                                            double(request.searchBeforeNarrowing.count()) / elapsed)
+                                : 0;
+                if (textBytesToSearch(at, end, typed, affordable) > affordable)
                     if (const std::optional<QList<qint64>> rowids = request.narrowing())
                         narrowed = positionsOf(*rowids);
             }
@@ -1007,6 +1017,7 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                         const qsizetype holder =
                             found == textBegin(size_t(stop)) ? stop : rowOfText(found, at, stop);
                         tested += holder - at;
+                        searchedBytes += textBegin(size_t(holder)) - textBegin(size_t(at));
                         searchedTo = holder < stop ? holder + 1 : stop;
                         at = holder;
                         continue;
@@ -1019,6 +1030,7 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
             if (request.groups && !allowed[m_groups[position]])
                 continue;
             ++tested;
+            searchedBytes += textEnd(position) - textBegin(position);
             if (!rowHolds(position, typed))
                 continue;
             candidates.append(m_rowids[position]);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -76,9 +77,10 @@ public:
     // Rows tested in memory before a request's narrowing is asked: a text
     // held by one row in 200 fills a page of 20 before.
     static constexpr qsizetype kTestedBeforeNarrowing = 4096;
-    // Bytes of texts searched in memory in about the time a trigram index
-    // takes to name the rows holding a text all of whose runs are common.
-    static constexpr qsizetype kTextBytesBeforeNarrowing = 4 << 20;
+    // About what a trigram index's statement takes to name the rows that may
+    // hold a text: a few tenths of a millisecond, over one for a text all of
+    // whose runs of three are common.
+    static constexpr std::chrono::microseconds kSearchBeforeNarrowing{600};
 
     struct Request {
         // Read as the LIKE pattern "%typed%" reads it.
@@ -98,10 +100,11 @@ public:
         // pairs are common, the text rare), the walk then tests only these.
         std::function<std::optional<QList<qint64>>()> narrowing{};
         qsizetype testedBeforeNarrowing = kTestedBeforeNarrowing;
-        // Nor is it asked while the texts left to search (in the blocks the
-        // bitmaps leave) take at most these bytes: searched in memory, they
-        // cost less than the narrowing would.
-        qsizetype textBytesBeforeNarrowing = kTextBytesBeforeNarrowing;
+        // Nor is it asked when the texts left to search (in the blocks the
+        // bitmaps leave), at the pace the request has gone so far, would take
+        // at most this long: searched in memory, they cost less than the
+        // narrowing would. (The time decides only the way, never the rows.)
+        std::chrono::nanoseconds searchBeforeNarrowing = kSearchBeforeNarrowing;
     };
 
     // Of the rows a chunk names (in order), the rowids the list's condition
