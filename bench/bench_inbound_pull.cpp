@@ -5,7 +5,9 @@
 // index kept by the same triggers. The server runs on a thread of its own and makes
 // each page's text when asked, so the process holds one page at a time and the timing is the
 // application's; the server thread's own CPU time is reported apart (server_cpu_ms), and the
-// database thread's beside the main thread's (db_thread_cpu_ms; "CPU" is the main thread's).
+// database thread's beside the main thread's (db_thread_cpu_ms, of which db_thread_sys_ms in the
+// kernel; "CPU" is the main thread's). written_MB: the bytes each side wrote to the disk (the
+// file's pages and its journal's), as the kernel counts them for the process.
 // Memory: the peak resident size of each run and its growth over the resident size at the start of
 // the run (rss_growth_B_per_product). Within one process the first run's growth includes fixed
 // costs (the allocator's arenas, SQLite's caches); bench/pull_memory_slope runs each size in a
@@ -101,8 +103,27 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// CPU time of this process's thread named `name` (the database worker), in ms.
-double namedThreadCpuMs(const QByteArray& name) {
+// Bytes this process has caused to be written to storage ("write_bytes" of
+// /proc/self/io): the database file's and its journals' pages.
+qint64 storageWrittenBytes() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    // Less what was truncated before it reached the disk (deleted temporary
+    // files: the statement journals).
+    qint64 written = 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            written += line.mid(12).trimmed().toLongLong();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            written -= line.mid(22).trimmed().toLongLong();
+    }
+    return written;
+}
+
+// CPU time of this process's thread named `name` (the database worker), in
+// ms: user and system time, or (`systemOnly`) the time in the kernel.
+double namedThreadCpuMs(const QByteArray& name, bool systemOnly = false) {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
@@ -114,7 +135,8 @@ double namedThreadCpuMs(const QByteArray& name) {
         // Fields 14 and 15 (user and system time) follow the name in parentheses.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        const double ticks =
+            (systemOnly ? 0.0 : fields.value(11).toDouble()) + fields.value(12).toDouble();
         return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
     return 0;
@@ -160,6 +182,8 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     qint64 growth = 0;
     double serverMs = 0;
     double writerMs = 0;
+    double writerSystemMs = 0;
+    qint64 written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
@@ -168,6 +192,8 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         resetPeakResident();
         const qint64 start = residentKb("VmRSS");
         const double writerStart = namedThreadCpuMs("database");
+        const double writerSystemStart = namedThreadCpuMs("database", true);
+        const qint64 writtenStart = storageWrittenBytes();
         state.ResumeTiming();
 
         await(fixture->service->syncProducts());
@@ -178,6 +204,8 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         growth = std::max(growth, runPeak - start);
         serverMs += server->cpuMsSinceStart();
         writerMs += namedThreadCpuMs("database") - writerStart;
+        writerSystemMs += namedThreadCpuMs("database", true) - writerSystemStart;
+        written += storageWrittenBytes() - writtenStart;
         server.reset();
         const qint64 rows =
             await(fixture->db.run([](Session& s) { return s.count(Product::table()); }));
@@ -191,10 +219,14 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
     state.counters["rss_growth_B_per_product"] = double(growth) * 1024 / products;
     state.counters["server_cpu_ms"] = serverMs / double(state.iterations());
     state.counters["db_thread_cpu_ms"] = writerMs / double(state.iterations());
+    state.counters["db_thread_sys_ms"] = writerSystemMs / double(state.iterations());
+    state.counters["written_MB"] = double(written) / double(state.iterations()) / (1 << 20);
 }
 
 // The columns the pull writes for these items, by hand.
 void insertRaw(const QString& path, int products) {
+    // The process's settings, as the application makes them.
+    configureSqlite();
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     useApplicationJournal(db);
@@ -241,18 +273,22 @@ void insertRaw(const QString& path, int products) {
 void BM_FirstProductPull_RawSqlite(benchmark::State& state) {
     const int products = int(state.range(0));
     qint64 peak = 0;
+    qint64 written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         resetPeakResident();
+        const qint64 writtenStart = storageWrittenBytes();
         state.ResumeTiming();
         insertRaw(dir.filePath("bench.db"), products);
         state.PauseTiming();
+        written += storageWrittenBytes() - writtenStart;
         peak = std::max(peak, residentKb("VmHWM"));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * products);
     state.counters["peak_rss_kB"] = double(peak);
+    state.counters["written_MB"] = double(written) / double(state.iterations()) / (1 << 20);
 }
 
 void sizes(benchmark::internal::Benchmark* bench) {

@@ -132,6 +132,7 @@ private:
         m_path = path;
         try {
             QDir().mkpath(QFileInfo(path).absolutePath());
+            configureSqlite();
             // Only the worker thread uses the connection: SQLite's own
             // locking around every call is not needed.
             auto connection = std::make_unique<SQLite::Database>(
@@ -296,6 +297,14 @@ private:
 Database::Database(DatabaseOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options)) {}
+
+void configureSqlite() {
+    static const bool configured = [] {
+        // Refused (and harmless) once SQLite is in use.
+        return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
+}
 
 Database::~Database() {
     close();

@@ -60,6 +60,16 @@ struct DatabaseOptions {
     SchemaStrategy schema;
 };
 
+// SQLite's settings for the whole process, made once before its first
+// connection opens (the database's worker makes them; a tool opening files of
+// its own may call it first). A statement inside a transaction keeps the
+// pages it changes that the transaction had changed before (so that a failed
+// statement is undone alone) in memory up to 4 MiB, not in a temporary file
+// past 64 KiB: a pull's insert, whose triggers change a dozen pages of a
+// group's transaction, wrote each of them to that file, two system calls a
+// page, a dozen times a product.
+void configureSqlite();
+
 // The asynchronous handle on one SQLite file. One worker thread owns the one
 // connection; every call runs there in arrival order and resumes the awaiting
 // coroutine on this object's thread. The file is opened by the first call,

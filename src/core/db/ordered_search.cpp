@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -724,6 +728,60 @@ bool holdsFolded(const char* begin, const char* end, const QByteArray& piece) {
     return false;
 }
 
+// Whether `text` starts with `piece` (as holdsFolded compares them).
+bool startsFolded(const unsigned char* text, const unsigned char* piece, size_t size) {
+    for (size_t k = 0; k < size; ++k)
+        if (char32_t(folded(text[k])) != piece[k])
+            return false;
+    return true;
+}
+
+// The first place in [begin, end) where `piece` starts, compared as
+// holdsFolded compares; `end` when there is none. Sixteen places at a time
+// are tested for the piece's first and last bytes (each in either case), and
+// where some place has both, for its other bytes in turn, before the places
+// left are compared whole: over many rows' texts at once, a piece none holds
+// costs a few instructions every sixteen bytes instead of a test at every
+// byte, even where its bytes are common (digits).
+const char* findFolded(const char* begin, const char* end, const QByteArray& piece) {
+    const size_t size = size_t(piece.size());
+    if (size == 0 || size_t(end - begin) < size)
+        return end;
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.constData());
+    const auto* text = reinterpret_cast<const unsigned char*>(begin);
+    // The last place a piece can start.
+    const auto* last = reinterpret_cast<const unsigned char*>(end) - size;
+#if defined(__SSE2__)
+    const auto upper = [](unsigned char c) {
+        return char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    };
+    // The places of the sixteen from `at` whose byte `k` is the piece's.
+    const auto holding = [&](const unsigned char* at, size_t k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(p[k]))),
+                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(upper(p[k]))));
+    };
+    // Sixteen places from `text`, each piece read up to `end`.
+    for (; text + 15 <= last; text += 16) {
+        __m128i found = _mm_and_si128(holding(text, 0), holding(text, size - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(found));
+        for (size_t k = 1; mask != 0 && k + 1 < size && k < 16; ++k) {
+            found = _mm_and_si128(found, holding(text, k));
+            mask = unsigned(_mm_movemask_epi8(found));
+        }
+        for (; mask != 0; mask &= mask - 1) {
+            const unsigned char* at = text + std::countr_zero(mask);
+            if (startsFolded(at, p, size))
+                return reinterpret_cast<const char*>(at);
+        }
+    }
+#endif
+    for (; text <= last; ++text)
+        if ((*text == p[0] || char32_t(folded(*text)) == p[0]) && startsFolded(text, p, size))
+            return reinterpret_cast<const char*>(text);
+    return end;
+}
+
 } // namespace
 
 bool OrderedSearch::holds(const char* begin, const char* end, const Typed& typed) {
@@ -802,6 +860,57 @@ qsizetype OrderedSearch::positionOf(Session& session, const SqlValue& key, bool 
     return low;
 }
 
+bool OrderedSearch::blockReadable(size_t block) const {
+    const size_t word = block / 64;
+    return word >= m_unreadableBlocks.size() ||
+           !(m_unreadableBlocks[word] & (quint64(1) << (block % 64)));
+}
+
+qsizetype OrderedSearch::searchableUntil(qsizetype at, qsizetype limit, const Typed& typed) const {
+    // Sixteen blocks at most, so that the narrowing is still decided soon.
+    constexpr size_t kBlocks = 16;
+    qsizetype stop = at;
+    for (size_t block = size_t(at) / blockRows, first = block;
+         block < first + kBlocks && stop < limit && blockReadable(block) &&
+         (block == first || blockHolds(block, typed));
+         ++block)
+        stop = std::min<qsizetype>(limit, qsizetype((block + 1) * blockRows));
+    return stop;
+}
+
+qsizetype OrderedSearch::rowOfText(const char* text, qsizetype from, qsizetype to) const {
+    const quint32 offset = quint32(text - m_texts.data());
+    // The first row after `from` starting past the text, less one.
+    qsizetype low = from + 1;
+    qsizetype high = to;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if ((m_textStarts[size_t(middle)] & ~kUnreadable) > offset)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
+}
+
+qsizetype OrderedSearch::textBytesToSearch(qsizetype at, qsizetype end, const Typed& typed,
+                                           qsizetype limit) const {
+    const auto start = [&](qsizetype position) {
+        return qsizetype(m_textStarts[size_t(position)] & ~kUnreadable);
+    };
+    qsizetype bytes = 0;
+    for (qsizetype from = at; from < end;) {
+        const qsizetype to =
+            std::min<qsizetype>(end, (from / qsizetype(blockRows) + 1) * qsizetype(blockRows));
+        if (blockHolds(size_t(from) / blockRows, typed))
+            bytes += start(to) - start(from);
+        if (bytes > limit)
+            break;
+        from = to;
+    }
+    return bytes;
+}
+
 QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                                   const Matching& matching) const {
     const Typed typed(*this, request.typed);
@@ -836,7 +945,15 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
     // order, and the next one to walk.
     std::optional<std::vector<qsizetype>> narrowed;
     size_t nextNarrowed = 0;
+    bool narrowingAsked = !request.narrowing;
     qsizetype tested = 0;
+    // The texts' bytes searched, and since when.
+    const auto started = std::chrono::steady_clock::now();
+    qsizetype searchedBytes = 0;
+    // The rows before this one are known to lack the longest typed piece.
+    qsizetype searchedTo = begin;
+    // The end of the rows that can be searched at once from there.
+    qsizetype searchableTo = begin;
     while (!walked && accepted.size() < needed) {
         QList<qint64> candidates;
         while (candidates.size() < chunk) {
@@ -851,6 +968,22 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                 walked = true;
                 break;
             }
+            if (!narrowingAsked && tested >= request.testedBeforeNarrowing) {
+                // The page is not filled yet: the narrowing is asked when the
+                // texts left to search, at the pace so far, cost more than
+                // asking it.
+                narrowingAsked = true;
+                const double elapsed = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::steady_clock::now() - started)
+                                                  .count());
+                const qsizetype affordable =
+                    elapsed > 0 ? qsizetype(double(searchedBytes) *
+                                            double(request.searchBeforeNarrowing.count()) / elapsed)
+                                : 0;
+                if (textBytesToSearch(at, end, typed, affordable) > affordable)
+                    if (const std::optional<QList<qint64>> rowids = request.narrowing())
+                        narrowed = positionsOf(*rowids);
+            }
             if (narrowed) {
                 // On to the next row named (the rows joined before it first).
                 while (nextNarrowed < narrowed->size() && (*narrowed)[nextNarrowed] < at)
@@ -861,20 +994,44 @@ QList<qint64> OrderedSearch::page(Session& session, const Request& request,
                     at = std::min(next, end);
                     continue;
                 }
-            } else if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
-                at = std::min<qsizetype>(at + qsizetype(blockRows), end);
-                continue;
+            } else {
+                if (size_t(at) % blockRows == 0 && !blockHolds(size_t(at) / blockRows, typed)) {
+                    at = std::min<qsizetype>(at + qsizetype(blockRows), end);
+                    continue;
+                }
+                if (at >= searchedTo && !typed.pieces.empty()) {
+                    // The rows up to the end of the blocks that may hold the
+                    // text (or up to the next row joined) are searched at
+                    // once for the longest piece; the walk goes on from the
+                    // first row holding it.
+                    // Sought again only past the rows last sought: a text
+                    // many rows hold stops the search at each of them.
+                    if (at >= searchableTo)
+                        searchableTo = searchableUntil(
+                            at, joined != m_joined.end() ? std::min(joined->before, end) : end,
+                            typed);
+                    const qsizetype stop = searchableTo;
+                    if (stop > at) {
+                        const char* found = findFolded(
+                            textBegin(size_t(at)), textBegin(size_t(stop)), typed.pieces.front());
+                        const qsizetype holder =
+                            found == textBegin(size_t(stop)) ? stop : rowOfText(found, at, stop);
+                        tested += holder - at;
+                        searchedBytes += textBegin(size_t(holder)) - textBegin(size_t(at));
+                        searchedTo = holder < stop ? holder + 1 : stop;
+                        at = holder;
+                        continue;
+                    }
+                }
             }
             const size_t position = size_t(at++);
             if (m_gone[position / 64] & (quint64(1) << (position % 64)))
                 continue;
             if (request.groups && !allowed[m_groups[position]])
                 continue;
-            const bool held = rowHolds(position, typed);
-            if (!narrowed && request.narrowing && ++tested == request.testedBeforeNarrowing)
-                if (const std::optional<QList<qint64>> rowids = request.narrowing())
-                    narrowed = positionsOf(*rowids);
-            if (!held)
+            ++tested;
+            searchedBytes += textEnd(position) - textBegin(position);
+            if (!rowHolds(position, typed))
                 continue;
             candidates.append(m_rowids[position]);
         }

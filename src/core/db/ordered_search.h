@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -47,9 +48,11 @@ struct OrderedSearchState;
 // as LIKE folds them), a bitmap names the blocks holding it: a block lacking
 // one of the typed text's characters or pairs is passed over whole, so a
 // text no row holds costs a few bitmap tests per block, whatever its letters.
-// In the blocks left, each row's texts (the columns apart) are searched for
-// the typed text's literal pieces ("%" and "_" are wildcards and split them),
-// ASCII letters in either case, before the row goes to the list's condition.
+// In the blocks left, the rows' texts, laid end to end, are searched at once
+// for the typed text's longest literal piece ("%" and "_" are wildcards and
+// split them), ASCII letters in either case, and each row holding it has its
+// texts (the columns apart) searched for every piece before the row goes to
+// the list's condition.
 //
 // A write costs its own rows: temporary triggers on the connection copy each
 // row inserted, deleted or changed in a watched column, as the write left it
@@ -74,6 +77,10 @@ public:
     // Rows tested in memory before a request's narrowing is asked: a text
     // held by one row in 200 fills a page of 20 before.
     static constexpr qsizetype kTestedBeforeNarrowing = 4096;
+    // About what a trigram index's statement takes to name the rows that may
+    // hold a text: a few tenths of a millisecond, over one for a text all of
+    // whose runs of three are common.
+    static constexpr std::chrono::microseconds kSearchBeforeNarrowing{600};
 
     struct Request {
         // Read as the LIKE pattern "%typed%" reads it.
@@ -93,6 +100,11 @@ public:
         // pairs are common, the text rare), the walk then tests only these.
         std::function<std::optional<QList<qint64>>()> narrowing{};
         qsizetype testedBeforeNarrowing = kTestedBeforeNarrowing;
+        // Nor is it asked when the texts left to search (in the blocks the
+        // bitmaps leave), at the pace the request has gone so far, would take
+        // at most this long: searched in memory, they cost less than the
+        // narrowing would. (The time decides only the way, never the rows.)
+        std::chrono::nanoseconds searchBeforeNarrowing = kSearchBeforeNarrowing;
     };
 
     // Of the rows a chunk names (in order), the rowids the list's condition
@@ -143,6 +155,17 @@ private:
     // holds (folded) in `block`. False for bytes that are not UTF-8.
     bool addText(size_t block, const unsigned char* text, int size);
     bool blockHolds(size_t block, const Typed& typed) const;
+    bool blockReadable(size_t block) const;
+    // The end of the rows from `at` (before `limit`) whose texts can be
+    // searched at once: those of the blocks that follow, each UTF-8 and
+    // holding every typed gram, a few blocks at most.
+    qsizetype searchableUntil(qsizetype at, qsizetype limit, const Typed& typed) const;
+    // The row, from `from` and before `to`, whose texts hold `text`.
+    qsizetype rowOfText(const char* text, qsizetype from, qsizetype to) const;
+    // The bytes of the texts from `at` to `end` in the blocks holding every
+    // typed gram, counted until they pass `limit`.
+    qsizetype textBytesToSearch(qsizetype at, qsizetype end, const Typed& typed,
+                                qsizetype limit) const;
     // Whether the texts of the row at `position` may hold every typed piece.
     bool rowHolds(size_t position, const Typed& typed) const;
     // The positions of the rows named (of those read), and every row of a

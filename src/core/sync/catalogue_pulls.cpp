@@ -1,5 +1,6 @@
 // Brands, units, categories, products and variants.
 
+#include "core/db/unsynced_transaction.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
@@ -361,12 +362,14 @@ QSet<QString> serverIdsOf(Session& s, const QSet<QString>& localIds) {
     return serverIds;
 }
 
-// Writes read products in one transaction. SQLite undoes a failed statement
+// Writes read products in one transaction (`withoutDiskWait`: one whose
+// commit does not wait for the disk). SQLite undoes a failed statement
 // alone, so a product that fails is skipped and the others are written.
-QCoro::Task<void> writeProducts(AppDatabase& db, std::vector<PulledProduct> products) {
+QCoro::Task<void> writeProducts(AppDatabase& db, std::vector<PulledProduct> products,
+                                bool withoutDiskWait) {
     if (products.empty())
         co_return;
-    co_await db.transaction([&](Session& s) {
+    const auto write = [&](Session& s) {
         for (PulledProduct& product : products) {
             try {
                 const double quantity = product.quantity.value_or(0.0);
@@ -391,17 +394,34 @@ QCoro::Task<void> writeProducts(AppDatabase& db, std::vector<PulledProduct> prod
                                                  ": " + QString::fromUtf8(error.what());
             }
         }
-    });
+    };
+    if (withoutDiskWait)
+        co_await db.run([&](Session& s) { transactionWithoutDiskWait(s, write); });
+    else
+        co_await db.transaction(write);
 }
 
 // Gathers read products into groups and writes each group in a transaction
 // of its own while the next pages are read: at most one group is being
 // written and one gathered.
+//
+// A first pull (`intoLog`) commits its groups into the write-ahead log, which
+// the file then keeps while open, as the push's records do: each commit
+// appends the pages it changed, where the rollback journal wrote each page
+// twice (its old text, then the page) and waited for the disk between them.
+// The log is written back into the file every 50,000 pages and as the pull
+// ends (a checkpoint), not every 1,000: a new product's random id changes a
+// page of the id index that each group changes again, which is then written
+// back once. The groups' commits do not wait for the disk (a first pull can
+// be done again: a power loss may take the latest groups back, each whole,
+// and the pull's time is not stored); the checkpoint at the end does, before
+// the pull's time is stored. A stop keeps the log, which the next open reads.
 class ProductGroupWriter {
 public:
-    ProductGroupWriter(AppDatabase& db, std::size_t groupSize)
+    ProductGroupWriter(AppDatabase& db, std::size_t groupSize, bool intoLog)
         : m_db(db)
-        , m_groupSize(groupSize) {
+        , m_groupSize(groupSize)
+        , m_intoLog(intoLog) {
         m_pending.reserve(groupSize);
     }
 
@@ -413,10 +433,23 @@ public:
             co_await handOver();
     }
 
-    // Writes what is gathered and waits for every write, however the paging ended.
+    // Writes what is gathered and waits for every write, however the paging
+    // ended; then writes the log back into the file.
     QCoro::Task<void> finish() {
-        co_await handOver();
-        co_await awaitWriting();
+        std::exception_ptr failure;
+        try {
+            co_await handOver();
+            co_await awaitWriting();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (m_logTaken)
+            co_await m_db.run([](Session& s) {
+                s.customStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                s.customStatement(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+            });
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
 private:
@@ -424,9 +457,18 @@ private:
         co_await awaitWriting();
         if (m_pending.empty())
             co_return;
+        if (m_intoLog && !m_logTaken) {
+            m_logTaken = true;
+            co_await m_db.run([](Session& s) {
+                s.customStatement(QStringLiteral("PRAGMA journal_mode = WAL"));
+                // About 200 MB of the log (a pull of 100,000 products writes
+                // some 360) between its writes back.
+                s.customStatement(QStringLiteral("PRAGMA wal_autocheckpoint = 50000"));
+            });
+        }
         std::vector<PulledProduct> group = std::exchange(m_pending, {});
         m_pending.reserve(m_groupSize);
-        m_writing.emplace(writeProducts(m_db, std::move(group)));
+        m_writing.emplace(writeProducts(m_db, std::move(group), m_intoLog));
     }
 
     QCoro::Task<void> awaitWriting() {
@@ -439,6 +481,8 @@ private:
 
     AppDatabase& m_db;
     std::size_t m_groupSize;
+    bool m_intoLog;
+    bool m_logTaken = false;
     std::vector<PulledProduct> m_pending;
     std::optional<QCoro::Task<void>> m_writing;
 };
@@ -588,7 +632,7 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     // 200 bytes a product of peak memory up to 100,000 products, 2,000 about
     // 25, for a few percent more time.
     const std::size_t productsPerWrite = since ? 1000 : 2000;
-    ProductGroupWriter writer(m_db, productsPerWrite);
+    ProductGroupWriter writer(m_db, productsPerWrite, !since);
     // Whether a received product's stock was held back: the server's value
     // was not taken, so the pull time stays where it was and the next pull
     // asks for that product again, once this till's orders are sent.

@@ -102,6 +102,7 @@ struct Fixture {
                     return AppDatabase::productSearch().candidates(s, typed);
                 };
                 request.testedBeforeNarrowing = 1;
+                request.searchBeforeNarrowing = {};
             }
             const QList<qint64> rows = ordered->page(s, request, [&](const QList<qint64>& chunk) {
                 QSet<qint64> matched;

@@ -8,6 +8,7 @@
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -91,7 +92,40 @@ class TestPullPaging : public QObject {
 private slots:
     void everyPageThenTimeAndRemoval_data();
     void everyPageThenTimeAndRemoval();
+    void aFirstProductPullWritesItsLogBackBeforeItsTime_data();
+    void aFirstProductPullWritesItsLogBackBeforeItsTime();
 };
+
+// A first pull of products commits its groups into the write-ahead log
+// without waiting for the disk; as it ends, whole or not, the log is written
+// back into the file (which waits for the disk), so that the products stored
+// are in the file itself before the pull's time is stored.
+void TestPullPaging::aFirstProductPullWritesItsLogBackBeforeItsTime_data() {
+    QTest::addColumn<int>("failing");
+    QTest::newRow("every page") << 0;
+    QTest::newRow("a page past the first group fails") << 12;
+}
+
+void TestPullPaging::aFirstProductPullWritesItsLogBackBeforeItsTime() {
+    QFETCH(int, failing);
+    // More than one group of 2,000 products.
+    JsonArray items;
+    for (int id = 1; id <= 4500; ++id)
+        items.append(JsonObject{{"id", id}, {"name", QString("Name %1").arg(id)}});
+    SyncTestFixture f;
+    f.serve("/product/list", pagesOf("products", items, false, failing));
+    QCOMPARE(pullFailed(*f.service, &DataSyncService::syncProducts), failing != 0);
+    const qint64 limit =
+        f.requestsTo("/product/list").value(0).query.queryItemValue("limit").toLongLong();
+    QCOMPARE(count(f.db, "SELECT COUNT(*) FROM products"),
+             failing ? std::min<qint64>((failing - 1) * limit, 4500) : 4500);
+    QCOMPARE(f.preferences.text("sync_ts_products").has_value(), failing == 0);
+    // The log holds nothing the file lacks.
+    QCOMPARE(
+        sqlToText(awaitTask(f.db.run([](Session& s) { return s.scalar("PRAGMA journal_mode"); }))),
+        QString("wal"));
+    QCOMPARE(QFileInfo(f.file.path() + "-wal").size(), 0);
+}
 
 void TestPullPaging::everyPageThenTimeAndRemoval_data() {
     QTest::addColumn<QString>("pull");

@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QUuid>
 
 using namespace catalogue_records;
 
@@ -375,6 +376,54 @@ private slots:
         f.product({.name = "Two  spaces"});
         f.product({.name = "Hidden", .active = false});
         QCOMPARE(f.page({.search = search}), found);
+    }
+
+    // Over thousands of products whose every pair of characters is common
+    // (names, codes and Arabic names of words and numbers), a text held by
+    // one product, or by none, is found as typed: the rows' texts are
+    // searched many rows at once, and a text must not be found across two
+    // rows' or two columns' texts.
+    void searchAmongRowsHoldingEveryPair_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("seven zeros: one code, sorted last") << "0000000" << QStringList{"Zz last"};
+        QTest::newRow("eight zeros: none") << "00000000" << QStringList{};
+        QTest::newRow("a misspelt word, one name") << "cofee" << QStringList{"Mocha cofee blend"};
+        QTest::newRow("the same in capitals") << "COFEE" << QStringList{"Mocha cofee blend"};
+        QTest::newRow("mixed case, held by none") << "CoFeE 7" << QStringList{};
+        QTest::newRow("pieces between wildcards")
+            << "cof%bl_nd" << QStringList{"Mocha cofee blend"};
+        QTest::newRow("an Arabic name") << QString::fromUtf8("كوفي") << QStringList{"Aa first"};
+        QTest::newRow("a name's end and a code's start") << "blendM-1" << QStringList{};
+        QTest::newRow("one row's end and the next row's start") << "5Bread" << QStringList{};
+        QTest::newRow("a long text, one name") << "ffee 2905" << QStringList{"Coffee 2905"};
+    }
+    void searchAmongRowsHoldingEveryPair() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        Fixture f;
+        const QStringList words{"Tea", "Coffee", "Rice", "Sugar", "Milk", "Bread", "Soap", "Oil"};
+        await(f.db.transaction([&](Session& s) {
+            for (int i = 0; i < 3000; ++i) {
+                auto row =
+                    ProductsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                              QString("%1 %2").arg(words[i % 8]).arg(i), 1);
+                row.code = QString("C%1").arg(i, 6, 10, QChar('0'));
+                row.nameAr = QString::fromUtf8("منتج %1").arg(i);
+                s.insert(f.db.products(), row);
+            }
+        }));
+        f.product({.name = "Mocha cofee blend", .code = "M-1"});
+        f.product({.name = "Zz last", .code = "Z0000000"});
+        f.product({.name = "Aa first", .nameAr = QString::fromUtf8("قهوة كوفي")});
+        QStringList names;
+        for (qint64 offset = 0;; offset += 20) {
+            const QStringList page = f.page({.offset = offset, .search = search});
+            names << page;
+            if (page.size() < 20)
+                break;
+        }
+        QCOMPARE(names, found);
     }
 
     void categoryFilter_data() {
