@@ -251,7 +251,7 @@ private:
         // The items of every page.
         qsizetype count = 0;
         // The server ids of every item of every page (those `keepsPulledId` keeps).
-        QSet<QString> pulledIds;
+        QSet<QString> pulledIds{};
     };
     QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
     // The pages as they come, nothing more: how runPagedPull reads them.

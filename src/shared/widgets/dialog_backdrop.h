@@ -27,5 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<QDialog> m_dialog;
+    // Held as an object: it is compared with the watched object also while
+    // the dialog is being destroyed, when it is no longer a QDialog.
+    QPointer<QObject> m_dialog;
 };

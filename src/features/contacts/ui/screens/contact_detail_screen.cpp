@@ -201,6 +201,7 @@ void ContactDetailScreen::showContact(const Contact& contact) {
     column->addStretch(1);
     m_header->setWidget(host);
     // The details grow when the balance arrives; their height follows.
+    m_headerHost = host;
     host->installEventFilter(this);
 
     const ContactTexts& texts = ContactTexts::current();
@@ -514,7 +515,9 @@ void ContactDetailScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool ContactDetailScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (m_header && watched == m_header->widget() && event->type() == QEvent::LayoutRequest)
+    // Compared, never called: the host and its scroll area are still
+    // filtered while they are being destroyed.
+    if (event->type() == QEvent::LayoutRequest && watched == m_headerHost)
         arrange();
     return QWidget::eventFilter(watched, event);
 }

@@ -76,6 +76,8 @@ private:
     QWidget* m_body = nullptr;
     QBoxLayout* m_bodyLayout = nullptr;
     QScrollArea* m_header = nullptr;
+    // The details' host inside m_header, whose layout requests the filter follows.
+    QObject* m_headerHost = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_balance = nullptr;
     StatementListModel* m_statement = nullptr;
