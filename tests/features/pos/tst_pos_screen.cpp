@@ -191,6 +191,25 @@ class TestPosScreen : public QObject {
 
     void typeInto(LTextField* field, const QString& text) { retypeLine(field->lineEdit(), text); }
 
+    // The screen in a window beside a side menu of 260 pixels, shown. The
+    // test owns the screen: the window only lends it room and gives it back.
+    auto besideASideMenu(int width, int height) {
+        const auto giveBack = [this](QWidget* host) {
+            screen->setParent(nullptr);
+            delete host;
+        };
+        std::unique_ptr<QWidget, decltype(giveBack)> host(new QWidget, giveBack);
+        auto* row = new QHBoxLayout(host.get());
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* menu = new QWidget(host.get());
+        menu->setFixedWidth(260);
+        row->addWidget(menu);
+        row->addWidget(screen.get(), 1);
+        host->resize(width, height);
+        host->show();
+        return host;
+    }
+
 private slots:
     void init() {
         fixture = std::make_unique<AppFixture>("en");
@@ -227,18 +246,8 @@ private slots:
         QFETCH(int, window);
         QFETCH(bool, wide);
         screen.reset(pos().makePosScreen());
-        QWidget host;
-        auto* row = new QHBoxLayout(&host);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* menu = new QWidget(&host);
-        menu->setFixedWidth(260);
-        row->addWidget(menu);
-        row->addWidget(screen.get(), 1);
-        // The test owns the screen; the host only lends it room.
-        const auto giveBack = qScopeGuard([this] { screen->setParent(nullptr); });
-        host.resize(window, 760);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto host = besideASideMenu(window, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         QTRY_COMPARE(screen->isWide(), wide);
         QCOMPARE(screen->findChild<QToolButton*>("cartButton")->isVisible(), !wide);
     }
@@ -258,17 +267,8 @@ private slots:
         for (int i = 0; i < 6; ++i)
             addProduct(db(), {.name = QString("Tea %1").arg(i), .quantity = 5});
         screen.reset(pos().makePosScreen());
-        QWidget host;
-        auto* row = new QHBoxLayout(&host);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* menu = new QWidget(&host);
-        menu->setFixedWidth(260);
-        row->addWidget(menu);
-        row->addWidget(screen.get(), 1);
-        const auto giveBack = qScopeGuard([this] { screen->setParent(nullptr); });
-        host.resize(800, 720);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto host = besideASideMenu(800, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         waitForGrid(6);
         QListView* view = screen->grid()->view();
         QTRY_VERIFY(view->verticalScrollBar()->isVisible());
