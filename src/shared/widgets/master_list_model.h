@@ -10,6 +10,9 @@ struct MasterRow {
     QString id{};
     QString title{};
     QString subtitle{};
+    // The subtitle told shorter, drawn where the whole one does not fit (none:
+    // the whole one cut short).
+    QString shortSubtitle{};
     // A small tinted tag after the title (a unit's short name).
     QString chip{};
     // None: the line has no icon and its title starts in the icon's place.

@@ -232,9 +232,13 @@ void MasterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(small);
         painter->setPen(colors.textSecondary);
         const int top = titleTop + titleMetrics.height() + 2;
+        const QString& subtitle =
+            !row.shortSubtitle.isEmpty() && smallMetrics.horizontalAdvance(row.subtitle) > end - x
+                ? row.shortSubtitle
+                : row.subtitle;
         painter->drawText(placed(direction, line, QRect(x, top, end - x, smallMetrics.height())),
                           Qt::AlignVCenter | Qt::AlignLeading,
-                          smallMetrics.elidedText(row.subtitle, Qt::ElideRight, end - x));
+                          smallMetrics.elidedText(subtitle, Qt::ElideRight, end - x));
     }
     if (!edit.isNull())
         drawIcon(painter, QStringLiteral("edit"), colors.textSecondary, edit, 18);

@@ -228,9 +228,16 @@ MasterRow SalaryScreen::rowOf(const SalaryWithEmployee& row) {
                              part(texts.baseSalary, salary.baseSalary) + separator +
                              part(texts.allowances, salary.allowances) + separator +
                              part(texts.deductions, salary.deductions);
+    // Where the captions do not fit: the base, plus the allowances, less the
+    // deductions, which come to the net at the line's end.
+    const QString shortSubtitle = texts.frequencyLabel(salary.paymentFrequency) + separator +
+                                  Formatters::amount(salary.baseSalary) + QStringLiteral(" + ") +
+                                  Formatters::amount(salary.allowances) + QStringLiteral(" \u2212 ") +
+                                  Formatters::amount(salary.deductions);
     return {.id = salary.id,
             .title = row.employeeName,
             .subtitle = subtitle,
+            .shortSubtitle = shortSubtitle,
             .icon = QStringLiteral("person"),
             .figure = Formatters::amount(salary.baseSalary + salary.allowances - salary.deductions),
             .status = salary.active ? StatusLook{texts.active, Hue::green, {}}
