@@ -15,6 +15,7 @@
 #include "shared/widgets/status_pill.h"
 #include "shared/widgets/tile_painting.h"
 #include "shared/widgets/typed_number_validator.h"
+#include "support/shell_theme.h"
 #include "support/test_main.h"
 
 #include <QAction>
@@ -232,9 +233,7 @@ private slots:
     void wideButtonCentresIconBeforeCaption() {
         QFETCH(Qt::LayoutDirection, direction);
         QFETCH(QString, label);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         LButton button(label);
         button.setIconName("check");
         button.setFullWidth(true);
@@ -261,9 +260,7 @@ private slots:
     }
 
     void listsShowTheSurfaceBehindThem() {
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         QWidget page;
         page.setObjectName("page");
         page.resize(200, 200);
@@ -295,12 +292,8 @@ private slots:
     void messageBarTextStandsOutOfItsColour() {
         QFETCH(bool, dark);
         QFETCH(QString, state);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
-        const auto plain = qScopeGuard([app] {
-            app->setStyleSheet({});
-            ShellColors::setCurrent(ShellColors::light());
-        });
+        const auto plain =
+            shellThemeForTest(dark ? ShellColors::darkColors() : ShellColors::light());
         const ShellColors& colors = ShellColors::current();
         const QColor ground = state == "success" ? colors.success
                               : state == "error" ? colors.error
@@ -322,12 +315,8 @@ private slots:
     }
     void checkBoxStandsOutOnEitherTheme() {
         QFETCH(bool, dark);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
-        const auto plain = qScopeGuard([app] {
-            app->setStyleSheet({});
-            ShellColors::setCurrent(ShellColors::light());
-        });
+        const auto plain =
+            shellThemeForTest(dark ? ShellColors::darkColors() : ShellColors::light());
         const ShellColors& colors = ShellColors::current();
         QWidget page;
         page.setObjectName("page");
@@ -372,12 +361,8 @@ private slots:
         QFETCH(int, toneNumber);
         QFETCH(double, opacity);
         const auto tone = look::Tone(toneNumber);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, dark ? ShellColors::darkColors() : ShellColors::light());
-        const auto plain = qScopeGuard([app] {
-            app->setStyleSheet({});
-            ShellColors::setCurrent(ShellColors::light());
-        });
+        const auto plain =
+            shellThemeForTest(dark ? ShellColors::darkColors() : ShellColors::light());
         const ShellColors& colors = ShellColors::current();
         QWidget page;
         page.setObjectName("page");
@@ -402,12 +387,7 @@ private slots:
     }
 
     void dropDownLooksLikeTheFieldsBesideIt() {
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::darkColors());
-        const auto plain = qScopeGuard([app] {
-            app->setStyleSheet({});
-            ShellColors::setCurrent(ShellColors::light());
-        });
+        const auto plain = shellThemeForTest(ShellColors::darkColors());
         QLineEdit field;
         QComboBox combo;
         combo.addItem("Flat");
@@ -458,13 +438,9 @@ private slots:
     void fieldsStandAsTallAsATextField() {
         QFETCH(QString, kind);
         QFETCH(QLocale::Language, language);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         QLocale::setDefault(QLocale(language));
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] {
-            QLocale::setDefault(QLocale(QLocale::English));
-            app->setStyleSheet({});
-        });
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         QWidget form;
         auto* column = new QVBoxLayout(&form);
         auto* text = new QLineEdit(&form);
@@ -582,9 +558,7 @@ private slots:
     void modalDialogsOpenFramedOverAShade() {
         QFETCH(QString, how);
         QFETCH(bool, shaded);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         const ShellColors& colors = ShellColors::current();
         QWidget window;
         window.resize(500, 400);

@@ -20,6 +20,7 @@
 #include "shared/widgets/status_pill.h"
 #include "support/model_watch.h"
 #include "support/raw_sqlite.h"
+#include "support/shell_theme.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -376,9 +377,7 @@ private slots:
     // The tabs take the application's look: the open one underlined in the
     // primary colour, the others not, on no box of their own.
     void tabsAreUnderlinedAsTheApplicationsTabs() {
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         Fixture f;
         const QString id = f.contact({.name = "Ann", .isCustomer = true});
         auto screen = f.openLoaded(id);
@@ -390,7 +389,7 @@ private slots:
             const QColor underline = image.pixelColor(place.center().x(), place.bottom());
             QCOMPARE(underline == primary, tab == bar->currentIndex());
             QVERIFY(image.pixelColor(place.left() + 2, place.center().y()) !=
-                    app->palette().color(QPalette::Button));
+                    QApplication::palette().color(QPalette::Button));
         }
     }
 

@@ -27,6 +27,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
 #include "support/model_watch.h"
+#include "support/shell_theme.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -409,9 +410,7 @@ private slots:
     // price below it, in Add New Asset and in Edit Asset, where the date
     // cannot be changed.
     void theAssetSheetsDateStandsAsTallAsItsFields() {
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         Fixture f;
         await(f.finance->fixedAssets().create({.name = "Van",
                                                .purchaseDate = f.now,

@@ -23,6 +23,7 @@
 #include "shared/widgets/tap_frame.h"
 #include "support/app_fixture.h"
 #include "support/label_ink.h"
+#include "support/shell_theme.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -490,13 +491,9 @@ private slots:
     }
     void agingSegmentLabelsStandCentred() {
         QFETCH(QString, language);
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
+        const auto plain = shellThemeForTest(ShellColors::light());
         QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        const auto restore = qScopeGuard([app] {
-            app->setStyleSheet({});
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-        });
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
         Fixture f(language);
         auto screen = f.route("aging-report");
         for (const char* name : {"receivablesSegment", "payablesSegment"}) {

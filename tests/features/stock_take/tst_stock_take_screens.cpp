@@ -15,6 +15,7 @@
 #include "shared/widgets/message_bar.h"
 #include "support/catalogue_records.h"
 #include "support/model_watch.h"
+#include "support/shell_theme.h"
 #include "support/stock_screens_fixture.h"
 #include "support/test_main.h"
 
@@ -265,9 +266,7 @@ private slots:
     // the box and the text inset from the row's edges, a tap anywhere on a
     // row ticking it and a second tap clearing it.
     void theFormStandsInTheApplicationsLook() {
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        applyShellTheme(*app, ShellColors::light());
-        const auto plain = qScopeGuard([app] { app->setStyleSheet({}); });
+        const auto plain = shellThemeForTest(ShellColors::light());
         TakeScreens s;
         s.add("Green apple", 3, {.code = QString("ZX-9")});
         s.add("Pear", 3);
