@@ -1,5 +1,9 @@
 #include "support/sync_test_fixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "support/await.h"
 
 namespace {
@@ -43,6 +47,27 @@ void SyncTestFixture::serveSequence(const QString& path, QList<FakeResponse> res
 
 QList<RecordedRequest> SyncTestFixture::requestsTo(const QString& path) const {
     return api.server.requestsTo(apiRoot + path);
+}
+
+QByteArray withListTotal(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject() || document.object().contains(QStringLiteral("total")))
+        return body;
+    std::optional<qsizetype> size;
+    for (const QJsonValue& value : document.object()) {
+        if (value.isArray())
+            size = value.toArray().size();
+        for (const QJsonValue& inner : value.toObject())
+            if (!size && inner.isArray())
+                size = inner.toArray().size();
+        if (size)
+            break;
+    }
+    if (!size)
+        return body;
+    QByteArray told = body;
+    told.insert(told.indexOf('{') + 1, "\"total\": " + QByteArray::number(*size) + ", ");
+    return told;
 }
 
 FakeResponse listAnswer(const QString& key, const JsonArray& items, const JsonObject& extra) {

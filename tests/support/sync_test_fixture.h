@@ -41,6 +41,11 @@ struct SyncTestFixture {
 };
 
 // A list answer: {"<key>": items} followed by the extra members.
+// A JSON object text as a server that tells its list's size sends it: a
+// "total" of the first list it holds (at the top or one object down) is
+// added when it has none. A server without a total is read until an empty
+// page; these answers stand for the whole list.
+QByteArray withListTotal(const QByteArray& body);
 FakeResponse listAnswer(const QString& key, const JsonArray& items, const JsonObject& extra = {});
 
 // A paged list endpoint: `limit` and `offset` (the page number) select the

@@ -56,6 +56,13 @@ const QList<ListEndpoint>& listEndpoints() {
 }
 
 constexpr int largestPage = 1000;
+int pageCap = 0;
+
+// The records a page holds: what the request asks for, within the bounds.
+int pageLimit(const ApiRequest& request, int defaultLimit) {
+    const int limit = std::clamp(request.queryNumber("limit", defaultLimit), 1, largestPage);
+    return pageCap > 0 ? std::min(limit, pageCap) : limit;
+}
 
 QJsonArray wireList(const QList<Record>& records) {
     QJsonArray list;
@@ -66,8 +73,7 @@ QJsonArray wireList(const QList<Record>& records) {
 
 ApiAnswer pagedList(const ApiRequest& request, const RecordStore& records,
                     const ListEndpoint& endpoint) {
-    const int limit =
-        std::clamp(request.queryNumber("limit", endpoint.defaultLimit), 1, largestPage);
+    const int limit = pageLimit(request, endpoint.defaultLimit);
     const int page = std::max(1, request.queryNumber("offset", 1));
     const auto since = changeTimeOf(request.queryValue("updated_since"));
     const RecordStore::Page rows =
@@ -83,7 +89,7 @@ ApiAnswer pagedList(const ApiRequest& request, const RecordStore& records,
 // under `listKey`, with the list's total.
 ApiAnswer pageOf(const ApiRequest& request, const QJsonArray& list, const QString& listKey,
                  int defaultLimit) {
-    const int limit = std::clamp(request.queryNumber("limit", defaultLimit), 1, largestPage);
+    const int limit = pageLimit(request, defaultLimit);
     const int page = std::max(1, request.queryNumber("offset", 1));
     QJsonArray slice;
     for (qsizetype i = qsizetype(page - 1) * limit; i < list.size() && slice.size() < limit; ++i)
@@ -164,6 +170,10 @@ std::optional<QString> changeTimeOf(const std::optional<QString>& text) {
     if (!time.isValid())
         return std::nullopt;
     return changeTimeText(time);
+}
+
+void setListPageCap(int records) {
+    pageCap = std::max(0, records);
 }
 
 std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& records,

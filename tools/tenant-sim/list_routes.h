@@ -13,6 +13,11 @@ class TenantStore;
 std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& records,
                                     TenantStore& tenant);
 
+// Sends at most `records` a page, whatever a request asks for (0: no cap),
+// as a server that caps its pages does; the page number then counts pages
+// of that size.
+void setListPageCap(int records);
+
 // A time sent by a client in the form the store's change times take, so that
 // the two compare as text; none when it is absent or not a date-time.
 std::optional<QString> changeTimeOf(const std::optional<QString>& text);

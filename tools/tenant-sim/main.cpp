@@ -3,6 +3,7 @@
 // its data folder.
 
 #include "demo_data.h"
+#include "list_routes.h"
 #include "record_store.h"
 #include "tenant_routes.h"
 #include "tenant_store.h"
@@ -51,7 +52,12 @@ int main(int argc, char* argv[]) {
     parser.addOption({"data", "Folder of the store and the certificate.", "folder",
                       QDir::current().filePath("tenant-sim-data")});
     parser.addOption({"password", "Password of the demo users.", "password", defaultPassword});
+    parser.addOption({"page-cap",
+                      "Send at most this many records a list page, whatever is asked for "
+                      "(as a server that caps its pages).",
+                      "records", "0"});
     parser.process(app);
+    setListPageCap(parser.value("page-cap").toInt());
 
     const QDir data(parser.value("data"));
     QDir().mkpath(data.path());

@@ -85,12 +85,12 @@ void linkCategoryParents(Session& s, const JsonArray& items, const ServerIdMap& 
 
 // A first pull removes the top categories the server no longer holds, with
 // their direct children.
-void removeUnpulledRoots(Session& s, const QSet<QString>& pulled) {
+void removeUnpulledRoots(Session& s, const QSet<QString>& gone) {
     const auto roots =
         s.select(Category::table(),
                  {.where = QStringLiteral("server_id IS NOT NULL AND parent_id IS NULL")});
     for (const Category& root : roots) {
-        if (pulled.contains(*root.serverId))
+        if (!gone.contains(*root.serverId))
             continue;
         s.remove(Category::table(), QStringLiteral("parent_id = ?"), {root.id});
         s.remove(Category::table(), QStringLiteral("id = ?"), {root.id});
@@ -443,7 +443,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (m_logTaken)
+        // A kind read again starts over with the log taken anew.
+        if (std::exchange(m_logTaken, false))
             co_await m_db.run([](Session& s) {
                 s.customStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
                 s.customStatement(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
@@ -543,11 +544,14 @@ QCoro::Task<void> DataSyncService::syncCategories() {
                     pulled.append(item);
                 }
             },
+        // Each reading links what it read.
         .finish = [&]() -> QCoro::Task<void> {
-            if (pulled.isEmpty())
+            const JsonArray read = std::exchange(pulled, {});
+            if (read.isEmpty())
                 co_return;
-            co_await m_db.transaction([&](Session& s) { linkCategoryParents(s, pulled, map); });
+            co_await m_db.transaction([&](Session& s) { linkCategoryParents(s, read, map); });
         },
+        .removalTable = Category::table().actualTableName(),
         .removeUnpulled = removeUnpulledRoots,
     };
     auto run = runPagedPull(std::move(pull));
@@ -619,12 +623,6 @@ QCoro::Task<void> DataSyncService::syncProducts() {
                                          .arg(protectedServerIds.size());
 
     const std::optional<QString> since = m_timestamps.get(timeKey);
-    // A first pull removes the stored products it did not receive: only the
-    // server ids stored before it need remembering.
-    QSet<QString> storedBefore;
-    if (!since)
-        storedBefore = co_await m_db.run(
-            [](Session& s) { return storedServerIds(s, Product::table().actualTableName()); });
     // Each commit rewrites the index pages its new random ids touched, so a
     // first pull, which inserts every product, writes in larger groups; but
     // two groups are held at once (about 1.3 kB a product) and the heap they
@@ -645,7 +643,6 @@ QCoro::Task<void> DataSyncService::syncProducts() {
             [](const JsonValue& body) {
                 return readList(body, QStringLiteral("products"), QStringLiteral("data"));
             },
-        .keepsPulledId = [&](const QString& id) { return storedBefore.contains(id); },
         .storePage = [&](const JsonArray& page) -> QCoro::Task<void> {
             // Stored as whole seconds, the same for every product of the page.
             const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -668,10 +665,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
         },
         // What arrived before a failure is kept, as it would be page by page.
         .finish = [&]() { return writer.finish(); },
+        .removalTable = Product::table().actualTableName(),
         .removeUnpulled =
-            [&](Session& s, const QSet<QString>& pulled) {
-                removeUnpulledByServerId(s, Product::table().actualTableName(), storedBefore,
-                                         pulled);
+            [](Session& s, const QSet<QString>& gone) {
+                removeByServerIds(s, Product::table().actualTableName(), gone);
             },
         .timeMayMove =
             [&] {

@@ -116,8 +116,13 @@ QCoro::Task<void> DataSyncService::syncContacts() {
 }
 
 QCoro::Task<void> DataSyncService::syncAccounts() {
-    co_await m_db.run(
-        [this](Session& s) { fillServerIdMap(s, Account::table(), m_maps.accountIdMap); });
+    const QString table = Account::table().actualTableName();
+    // Read before the tree is asked for: an account that gets its server id
+    // meanwhile is not on it, and stays.
+    const QSet<QString> heldBefore = co_await m_db.run([this, table](Session& s) {
+        fillServerIdMap(s, Account::table(), m_maps.accountIdMap);
+        return storedServerIds(s, table);
+    });
 
     std::optional<JsonValue> treeBody;
     try {
@@ -144,10 +149,11 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
             });
         }
     };
-    // Every pull removes the accounts the server no longer holds.
-    const auto remove = [&](Session& s, const QSet<QString>&) {
-        removeUnpulled(s, Account::table().actualTableName(), pulled,
-                       QStringLiteral("is_system = 0"));
+    // Every pull removes the accounts the server no longer holds (the
+    // system's own stay).
+    const auto remove = [](Session& s, const QSet<QString>& gone) {
+        removeByServerIds(s, Account::table().actualTableName(), gone,
+                          QStringLiteral("is_system = 0"));
     };
 
     if (treeBody) {
@@ -159,7 +165,11 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
         if (!list)
             co_return;
         co_await m_db.transaction([&](Session& s) { write(s, *list); });
-        co_await m_db.transaction([&](Session& s) { remove(s, pulled); });
+        co_await m_db.transaction([&](Session& s) {
+            QSet<QString> gone = heldBefore - pulled;
+            gone -= serverIdsWithQueuedChanges(s, table);
+            remove(s, gone);
+        });
         co_return;
     }
 
@@ -173,6 +183,7 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
             },
         .firstPageWithout = PagedPull::FirstPage::missingEnds,
         .writePage = write,
+        .removalTable = table,
         .removeUnpulled = remove,
     };
     auto run = runPagedPull(std::move(pull));

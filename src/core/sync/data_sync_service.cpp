@@ -11,6 +11,12 @@ namespace {
 
 constexpr auto pauseBetweenPulls = 800ms;
 
+QString notWholeText(const QStringList& kinds) {
+    return QStringLiteral("%1 could not be read whole: the server's list changed while it was "
+                          "read; the next sync asks again")
+        .arg(kinds.join(QStringLiteral(", ")));
+}
+
 // 5, 10 and 20 s for the first, second and third rate limit of a run.
 std::chrono::seconds rateLimitWait(int count) {
     return std::chrono::seconds(5 << (count - 1));
@@ -208,9 +214,12 @@ void DataSyncService::notifyRateLimited() const {
 
 QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
     std::exception_ptr failure;
+    m_notReadWhole.clear();
     try {
         co_await (this->*pull)();
-        reportPull(kind, std::nullopt);
+        // A list that moved under every reading: told as a failed pull.
+        const QStringList notWhole = std::exchange(m_notReadWhole, {});
+        reportPull(kind, notWhole.isEmpty() ? std::nullopt : std::optional(notWholeText(notWhole)));
     } catch (const std::exception& error) {
         reportPull(kind, QString::fromUtf8(error.what()));
         failure = std::current_exception();
@@ -318,9 +327,10 @@ QCoro::Task<void> DataSyncService::runSimplePull(SimplePull simple) {
                 for (const JsonValue& item : page)
                     simple.write(s, item, map, now);
             },
+        .removalTable = simple.tableName,
         .removeUnpulled =
-            [&](Session& s, const QSet<QString>& pulled) {
-                ::removeUnpulled(s, simple.tableName, pulled);
+            [&](Session& s, const QSet<QString>& gone) {
+                removeByServerIds(s, simple.tableName, gone);
             },
     };
     auto run = runPagedPull(std::move(pull));

@@ -177,17 +177,28 @@ private:
 
     // The procedure every list pull follows: read the kind's pull time, ask
     // for page 1, 2, 3 ... of the records changed since then, write each page
-    // as it comes (in a transaction of its own), and only once the last page
-    // is written remove, on a first pull, the rows the server no longer
+    // as it comes (in a transaction of its own), and only once the pages are
+    // proven whole remove, on a first pull, the rows the server no longer
     // holds and store the pull time. A kind names only what is its own.
     //
-    // Paging stops complete on a page shorter than the page size (or, when
-    // the answer announces a total, once the pages cover it), on an empty
-    // page, or on an answer without a list after page 1. It stops incomplete
-    // on an answer that is not an object, on a malformed list, on the
-    // PagingGuard and on a failed request: what was written stays, nothing
-    // is removed and the pull time stays where it was, so that the next pull
-    // asks for the same changes again.
+    // Pages are asked for by number, and the server's list may move while
+    // they come: a record deleted on a page already read pulls the first one
+    // of the next page onto it, and no page names that record. So paging
+    // goes on while pages bring records and the distinct ids received are
+    // fewer than the total the last page announced (without a total, until
+    // an empty page, or a page that brings no new id after a short one); a
+    // page shorter than asked ends nothing by itself (a server may cap its
+    // pages). Once paging ends, the pages are whole only when the distinct
+    // ids reach that total and no page announced fewer records than one
+    // before it (a deletion may move a record past the pages while the
+    // count still comes out right); otherwise the kind is read again at once, a few
+    // times at most, and then told as not read whole: nothing is removed and
+    // the pull time stays, so that the next sync asks again.
+    //
+    // Paging stops incomplete on an answer that is not an object, on a
+    // malformed list, on the PagingGuard and on a failed request: what was
+    // written stays, nothing is removed and the pull time stays where it
+    // was, so that the next pull asks for the same changes again.
     struct PagedPull {
         // Names the kind in log lines.
         QString kind{};
@@ -226,17 +237,21 @@ private:
         std::function<std::optional<qint64>(const JsonValue& body)> total{};
         // By default the text form of "id".
         std::function<QString(const JsonValue& item)> serverIdOf{};
-        // Which server ids the result's `pulledIds` keeps; by default every one.
-        std::function<bool(const QString& id)> keepsPulledId{};
         // Writes one page inside its transaction.
         std::function<void(Session&, const JsonArray& page)> writePage{};
         // In place of `writePage`: stores one page in the kind's own way,
         // and `finish` ends the storing once paging stops, however it stops.
         std::function<QCoro::Task<void>(const JsonArray& page)> storePage{};
         std::function<QCoro::Task<void>()> finish{};
-        // A first pull's removal of the rows whose server ids were not pulled,
-        // in a transaction of its own, once every page is written.
-        std::function<void(Session&, const QSet<QString>& pulledIds)> removeUnpulled{};
+        // A first pull's removal, in a transaction of its own once the pages
+        // are whole: handed the server ids to remove, it deletes their rows
+        // (with what belongs to them). Those are the server ids that rows of
+        // `removalTable` held before page 1 was asked for, that no page
+        // named, and whose rows have no change queued or in flight: a row
+        // that got its server id while the pages came (a sale sent directly,
+        // a push) and a row whose change is still to go are spared.
+        QString removalTable{};
+        std::function<void(Session&, const QSet<QString>& gone)> removeUnpulled{};
         // Asked once paging completed: whether the pull time may move (a kind
         // that skipped items it will need again says no, and why).
         std::function<bool()> timeMayMove{};
@@ -250,13 +265,23 @@ private:
         std::optional<QString> since;
         // The items of every page.
         qsizetype count = 0;
-        // The server ids of every item of every page (those `keepsPulledId` keeps).
+        // The distinct ids received (counted by a 64-bit hash of each).
+        qsizetype distinct = 0;
+        // The total the last page announced, when it announced one.
+        std::optional<qint64> total;
+        // Whether a page announced a smaller total than a page before it.
+        bool shrank = false;
+        // The server ids received that a first pull's removal compares:
+        // only those rows held before page 1.
         QSet<QString> pulledIds{};
     };
     QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
     // The pages as they come, nothing more: how runPagedPull reads them.
     QCoro::Task<PagedResult> readPages(PagedPull& pull, std::optional<QString> since,
-                                       std::optional<QString>& lastCursor);
+                                       std::optional<QString>& lastCursor,
+                                       const QSet<QString>& heldBefore);
+    // How often a kind is read at once when its pages were not whole.
+    static constexpr int wholeReadAttempts = 3;
 
     // A plain master-data kind written item by item through a server-id map.
     struct SimplePull {
@@ -298,4 +323,6 @@ private:
     QObject m_lifetime;
     bool m_cancelled = false;
     QList<pulled_figures::Refusal> m_refused;
+    // The kinds that could not be read whole since the last pull was logged.
+    QStringList m_notReadWhole;
 };

@@ -329,15 +329,18 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
                 currencies.append(item);
             co_return;
         },
+        // A list read again starts over; a record that moved while the list
+        // was read comes twice and is written once.
         .finish = [&]() -> QCoro::Task<void> {
-            if (currencies.isEmpty())
+            const JsonArray read = std::exchange(currencies, {});
+            if (read.isEmpty())
                 co_return;
-            handOverCurrencies(currencies);
+            handOverCurrencies(read);
             const QDateTime now = QDateTime::currentDateTime();
             co_await m_db.transaction([&](Session& s) {
                 ServerIdMap map;
                 fillServerIdMap(s, Currency::table(), map);
-                for (const JsonValue& item : currencies) {
+                for (const JsonValue& item : read) {
                     const QString id = serverId(item);
                     pulled_figures::writeOrRefuse(s, QStringLiteral("currencies"), id, [&] {
                         CurrenciesCompanion c = currencyValues(item);
@@ -351,13 +354,15 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
                         fillWhenUnset(c.exchangeRate, 1.0);
                         fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
                         s.insert(Currency::table(), c);
+                        map.insert(id, c.id.value());
                     });
                 }
             });
         },
+        .removalTable = Currency::table().actualTableName(),
         .removeUnpulled =
-            [](Session& s, const QSet<QString>& pulled) {
-                removeUnpulled(s, Currency::table().actualTableName(), pulled);
+            [](Session& s, const QSet<QString>& gone) {
+                removeByServerIds(s, Currency::table().actualTableName(), gone);
             },
     };
     auto run = runPagedPull(std::move(pull));
@@ -477,11 +482,12 @@ QCoro::Task<void> DataSyncService::syncCostCenters() {
                     pulled.append(item);
                 }
             },
+        // Each reading links what it read.
         .finish = [&]() -> QCoro::Task<void> {
-            if (pulled.isEmpty())
+            const JsonArray read = std::exchange(pulled, {});
+            if (read.isEmpty())
                 co_return;
-            co_await m_db.transaction(
-                [&](Session& s) { linkCostCenterParents(s, pulled, centers); });
+            co_await m_db.transaction([&](Session& s) { linkCostCenterParents(s, read, centers); });
         },
     };
     auto run = runPagedPull(std::move(pull));

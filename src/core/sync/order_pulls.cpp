@@ -215,18 +215,6 @@ void writeOrder(Session& s, const JsonValue& item, LocalOrders& local,
     linkRefund(newId);
 }
 
-// Orders the server no longer lists, with their lines; local-only orders stay.
-void removeUnpulledOrders(Session& s, const QSet<QString>& pulled) {
-    const auto orders =
-        s.select(Order::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
-    for (const Order& order : orders) {
-        if (pulled.contains(*order.serverId))
-            continue;
-        s.remove(OrderItem::table(), QStringLiteral("order_id = ?"), {order.id});
-        s.remove(Order::table(), QStringLiteral("id = ?"), {order.id});
-    }
-}
-
 } // namespace
 
 QCoro::Task<void> DataSyncService::syncOrders() {
@@ -258,7 +246,15 @@ QCoro::Task<void> DataSyncService::syncOrders() {
                         writeOrder(s, item, local, m_maps, kept);
                     });
             },
-        .removeUnpulled = removeUnpulledOrders,
+        // Orders the server no longer lists go with their lines; local-only
+        // orders stay.
+        .removalTable = Order::table().actualTableName(),
+        .removeUnpulled =
+            [](Session& s, const QSet<QString>& gone) {
+                removeWithLinesByServerIds(s, Order::table().actualTableName(),
+                                           OrderItem::table().actualTableName(),
+                                           QStringLiteral("order_id"), gone);
+            },
     };
     auto run = runPagedPull(std::move(pull));
     co_await run;

@@ -23,25 +23,62 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     // Taken before page 1 is asked for: a record that changes while the
     // pages come is asked for again by the next pull.
     const QString startedAt = utcNow();
+    // Only what was held before page 1 may be removed: a row that gets its
+    // server id while the pages come may not be on any of them.
+    const bool removes = !since && pull.removeUnpulled && !pull.removalTable.isEmpty();
+    QSet<QString> heldBefore;
+    if (removes)
+        heldBefore = co_await m_db.run(
+            [table = pull.removalTable](Session& s) { return storedServerIds(s, table); });
     std::optional<QString> lastCursor;
     PagedResult result;
-    if (pull.failureText) {
-        try {
-            auto reading = readPages(pull, since, lastCursor);
+    for (int attempt = 1;; ++attempt) {
+        lastCursor.reset();
+        if (pull.failureText) {
+            try {
+                auto reading = readPages(pull, since, lastCursor, heldBefore);
+                result = co_await reading;
+            } catch (const HttpFailure& failure) {
+                qCDebug(lcSync).noquote() << *pull.failureText + failure.message();
+                co_return PagedResult{.complete = false, .since = since};
+            }
+        } else {
+            auto reading = readPages(pull, since, lastCursor, heldBefore);
             result = co_await reading;
-        } catch (const HttpFailure& failure) {
-            qCDebug(lcSync).noquote() << *pull.failureText + failure.message();
-            co_return PagedResult{.complete = false, .since = since};
         }
-    } else {
-        auto reading = readPages(pull, since, lastCursor);
-        result = co_await reading;
+        if (!result.complete)
+            co_return result;
+        if (!result.shrank && (!result.total || result.distinct >= *result.total))
+            break;
+        const QString missed =
+            result.shrank
+                ? QStringLiteral("records deleted while it was read")
+                : QStringLiteral("%1 of %2 records").arg(result.distinct).arg(*result.total);
+        if (attempt >= wholeReadAttempts) {
+            qCWarning(lcSync).noquote() << "DataSync: " + pull.kind + " could not be read whole (" +
+                                               missed + " after " + QString::number(attempt) +
+                                               " readings); removal and pull time skipped";
+            m_notReadWhole.append(pull.kind);
+            result.complete = false;
+            co_return result;
+        }
+        qCDebug(lcSync).noquote() << "DataSync: " + pull.kind + " list moved while read (" +
+                                         missed + "); reading it again";
     }
-    if (!result.complete)
-        co_return result;
 
-    if (!since && pull.removeUnpulled)
-        co_await m_db.transaction([&](Session& s) { pull.removeUnpulled(s, result.pulledIds); });
+    if (removes) {
+        co_await m_db.transaction([&](Session& s) {
+            QSet<QString> gone;
+            for (const QString& id : std::as_const(heldBefore))
+                if (!result.pulledIds.contains(id))
+                    gone.insert(id);
+            if (gone.isEmpty())
+                return;
+            gone -= serverIdsWithQueuedChanges(s, pull.removalTable);
+            if (!gone.isEmpty())
+                pull.removeUnpulled(s, gone);
+        });
+    }
     if (!pull.timeKey || (pull.timeMayMove && !pull.timeMayMove()))
         co_return result;
     if (pull.cursor) {
@@ -56,7 +93,7 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
 
 QCoro::Task<DataSyncService::PagedResult>
 DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
-                           std::optional<QString>& lastCursor) {
+                           std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
     const auto queryFor = [&pull](int page, const std::optional<QString>& changedSince) {
         QueryParameters query = pull.extraQuery;
         query.append(listQuery(pull.pageSize, pull.cursor ? std::nullopt : std::optional(page),
@@ -65,6 +102,10 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
     };
     PagingGuard guard(pull.kind, pull.pageSize);
     PagedResult result{.since = since};
+    // Every id received, by a 64-bit hash: a large kind need not keep its
+    // texts, and a collision only makes the pages look incomplete.
+    QSet<size_t> received;
+    bool lastPageShort = false;
     // The next page is asked for before the current one is stored, so the
     // network and the database work side by side.
     std::optional<QCoro::Task<JsonValue>> next(getBody(pull.path, queryFor(1, since)));
@@ -97,6 +138,16 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             const std::optional<JsonArray>& list = reading.items;
             if (pull.cursor)
                 lastCursor = pull.cursor(body);
+            const std::optional<qint64> total =
+                pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);
+            if (total && !pull.cursor) {
+                // Fewer records than a page before announced: some were
+                // deleted, and the records after them moved onto pages
+                // already read, though the count may still come out right.
+                if (result.total && *total < *result.total)
+                    result.shrank = true;
+                result.total = total;
+            }
             if (!list || list->isEmpty()) {
                 using FirstPage = PagedPull::FirstPage;
                 const bool ends =
@@ -110,18 +161,36 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             ids.reserve(list->size());
             for (const JsonValue& item : *list)
                 ids.append(pull.serverIdOf ? pull.serverIdOf(item) : serverId(item));
+            qsizetype fresh = 0;
+            for (const QString& id : std::as_const(ids))
+                fresh += received.contains(qHash(id)) ? 0 : 1;
+            if (fresh == 0 && lastPageShort && !result.total && !pull.cursor) {
+                // A short page, then the same records again: a server that
+                // sends its whole list whatever page is asked for.
+                result.complete = true;
+                break;
+            }
             if (!guard.acceptPage(page, ids))
                 break;
-            for (const QString& id : ids)
-                if (!pull.keepsPulledId || pull.keepsPulledId(id))
+            for (const QString& id : std::as_const(ids)) {
+                received.insert(qHash(id));
+                if (heldBefore.contains(id))
                     result.pulledIds.insert(id);
+            }
+            result.distinct = received.size();
             result.count += list->size();
+            lastPageShort = list->size() < pull.pageSize;
 
-            const std::optional<qint64> total =
-                pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);
-            const bool more = total && !pull.cursor ? qint64(page) * pull.pageSize < *total
-                                                    : list->size() >= pull.pageSize;
-            bool allowed = !more || guard.mayRequestNextPage(page, total);
+            // A page that brings nothing new ends the paging too: the pages
+            // are then whole or read again.
+            bool more;
+            if (pull.cursor)
+                more = list->size() >= pull.pageSize;
+            else if (result.total)
+                more = fresh > 0 && result.distinct < *result.total;
+            else
+                more = true;
+            bool allowed = !more || guard.mayRequestNextPage(page, result.total, list->size());
             if (more && allowed && pull.cursor && !lastCursor) {
                 qCWarning(lcSync).noquote()
                     << "DataSync: " + pull.kind +

@@ -3,6 +3,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 PagingGuard::PagingGuard(QString kind, int pageSize, int pageBound)
     : m_kind(std::move(kind))
     , m_pageSize(pageSize)
@@ -22,9 +24,11 @@ bool PagingGuard::acceptPage(int page, const QStringList& ids) {
     return true;
 }
 
-bool PagingGuard::mayRequestNextPage(int page, std::optional<qint64> total) {
-    if (total && !m_totalBound)
-        m_totalBound = (qMax<qint64>(*total, 0) + m_pageSize - 1) / m_pageSize + 1;
+bool PagingGuard::mayRequestNextPage(int page, std::optional<qint64> total, qsizetype received) {
+    if (total && !m_totalBound) {
+        const qint64 perPage = std::clamp<qint64>(received, 1, m_pageSize);
+        m_totalBound = (qMax<qint64>(*total, 0) + perPage - 1) / perPage + 2;
+    }
     const qint64 bound = m_totalBound ? qMin<qint64>(*m_totalBound, m_pageBound) : m_pageBound;
     if (page < bound)
         return true;

@@ -47,20 +47,47 @@ std::optional<QString> unmappedRowOf(Session& session, const QString& tableName,
     return rows.front().text(QStringLiteral("id"));
 }
 
-int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
-                   const QString& extraCondition) {
-    QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\" WHERE server_id IS NOT NULL")
-                      .arg(tableName);
+int removeByServerIds(Session& session, const QString& tableName, const QSet<QString>& serverIds,
+                      const QString& extraCondition) {
+    QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE server_id = ?").arg(tableName);
     if (!extraCondition.isEmpty())
         sql += QStringLiteral(" AND ") + extraCondition;
-    const QString deleteSql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(tableName);
     int removed = 0;
-    for (const ResultRow& row : session.customSelect(sql)) {
-        if (pulled.contains(row.text(QStringLiteral("server_id"))))
-            continue;
-        removed += session.customUpdate(deleteSql, {row.value(QStringLiteral("id"))}, {tableName});
+    for (const QString& serverId : serverIds)
+        removed += session.customUpdate(sql, {serverId}, {tableName});
+    return removed;
+}
+
+int removeWithLinesByServerIds(Session& session, const QString& tableName,
+                               const QString& linesTable, const QString& parentColumn,
+                               const QSet<QString>& serverIds) {
+    const QString rowsSql =
+        QStringLiteral("SELECT id FROM \"%1\" WHERE server_id = ?").arg(tableName);
+    const QString linesSql =
+        QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(linesTable, parentColumn);
+    const QString rowSql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(tableName);
+    int removed = 0;
+    for (const QString& serverId : serverIds) {
+        for (const ResultRow& row : session.customSelect(rowsSql, {serverId})) {
+            const QString id = row.text(QStringLiteral("id"));
+            session.customUpdate(linesSql, {id}, {linesTable});
+            removed += session.customUpdate(rowSql, {id}, {tableName});
+        }
     }
     return removed;
+}
+
+QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName) {
+    // A failure notice (no endpoint) is never sent: it spares nothing.
+    const auto rows = session.customSelect(
+        QStringLiteral("SELECT DISTINCT t.server_id FROM sync_queue q JOIN \"%1\" t ON "
+                       "t.id = q.entity_id WHERE q.status IN ('pending', 'in_progress', 'failed') "
+                       "AND q.endpoint <> '' AND t.server_id IS NOT NULL")
+            .arg(tableName));
+    QSet<QString> ids;
+    for (const ResultRow& row : rows)
+        ids.insert(row.text(QStringLiteral("server_id")));
+    return ids;
 }
 
 QSet<QString> storedServerIds(Session& session, const QString& tableName) {
@@ -71,17 +98,6 @@ QSet<QString> storedServerIds(Session& session, const QString& tableName) {
     for (const ResultRow& row : rows)
         ids.insert(row.text(QStringLiteral("server_id")));
     return ids;
-}
-
-int removeUnpulledByServerId(Session& session, const QString& tableName,
-                             const QSet<QString>& storedBefore, const QSet<QString>& pulled) {
-    const QString deleteSql =
-        QStringLiteral("DELETE FROM \"%1\" WHERE server_id = ?").arg(tableName);
-    int removed = 0;
-    for (const QString& serverId : storedBefore)
-        if (!pulled.contains(serverId))
-            removed += session.customUpdate(deleteSql, {serverId}, {tableName});
-    return removed;
 }
 
 bool isMalformedList(const PayloadReaders::ListReading& reading, const QString& kind) {

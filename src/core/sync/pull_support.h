@@ -141,11 +141,20 @@ bool upsertByServerId(Session& session, const T& table, const QString& serverId,
     return true;
 }
 
-// Deletes, one row at a time, the rows of `tableName` with a server id that
-// is not in `pulled`, further narrowed by `extraCondition` (SQL written in
-// code). Returns the number of deleted rows.
-int removeUnpulled(Session& session, const QString& tableName, const QSet<QString>& pulled,
-                   const QString& extraCondition = {});
+// Deletes the rows of `tableName` that hold one of `serverIds`, further
+// narrowed by `extraCondition` (SQL written in code). Returns the number of
+// deleted rows.
+int removeByServerIds(Session& session, const QString& tableName, const QSet<QString>& serverIds,
+                      const QString& extraCondition = {});
+// The same for a document with lines: each row's lines (the rows of
+// `linesTable` whose `parentColumn` names it) go with it.
+int removeWithLinesByServerIds(Session& session, const QString& tableName,
+                               const QString& linesTable, const QString& parentColumn,
+                               const QSet<QString>& serverIds);
+
+// The server ids held by rows of `tableName` whose change is queued, in
+// flight or failed to be sent again: a first pull's removal spares them.
+QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName);
 
 // Whether a list reading is malformed; logs it once under `kind`. The pull
 // then ends as incomplete: nothing removed, no pull time stored.
@@ -160,9 +169,3 @@ std::optional<JsonArray> checkedList(const JsonValue& body, const QString& key,
 // The server ids held by rows of `tableName` (a first pull's removal
 // compares them with what it received).
 QSet<QString> storedServerIds(Session& session, const QString& tableName);
-
-// The same removal for a kind written by server id: each server id of
-// `storedBefore` (storedServerIds before the pull) that is not in `pulled`
-// has its rows deleted. Returns the number of deleted rows.
-int removeUnpulledByServerId(Session& session, const QString& tableName,
-                             const QSet<QString>& storedBefore, const QSet<QString>& pulled);

@@ -92,17 +92,6 @@ void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
     insertPurchaseOrderLines(s, item, localId, maps.productIdMap);
 }
 
-void removeUnpulledPurchaseOrders(Session& s, const QSet<QString>& pulled) {
-    const auto orders =
-        s.select(PurchaseOrder::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
-    for (const PurchaseOrder& order : orders) {
-        if (pulled.contains(*order.serverId))
-            continue;
-        s.remove(PurchaseOrderItem::table(), QStringLiteral("purchase_order_id = ?"), {order.id});
-        s.remove(PurchaseOrder::table(), QStringLiteral("id = ?"), {order.id});
-    }
-}
-
 // Quantities are whole numbers; a number sent as text is read too.
 qint64 wholeQuantity(const JsonValue& line, const QString& key) {
     return truncatedWhole(line[key]).value_or(0);
@@ -195,7 +184,13 @@ QCoro::Task<void> DataSyncService::syncPurchaseOrders() {
                         s, QStringLiteral("purchase_orders"), serverId(item),
                         [&] { writePurchaseOrder(s, item, orders, m_maps, kept); });
             },
-        .removeUnpulled = removeUnpulledPurchaseOrders,
+        .removalTable = PurchaseOrder::table().actualTableName(),
+        .removeUnpulled =
+            [](Session& s, const QSet<QString>& gone) {
+                removeWithLinesByServerIds(s, PurchaseOrder::table().actualTableName(),
+                                           PurchaseOrderItem::table().actualTableName(),
+                                           QStringLiteral("purchase_order_id"), gone);
+            },
     };
     auto run = runPagedPull(std::move(pull));
     co_await run;

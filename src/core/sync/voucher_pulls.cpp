@@ -128,18 +128,6 @@ ListReading voucherList(const JsonValue& body, const JsonValue& page) {
     return eitherList(inPage, readList(body, key, QStringLiteral("data")));
 }
 
-// Deletes the vouchers, with their lines, that hold a server id not pulled.
-void removeUnpulledVouchers(Session& s, const QSet<QString>& pulled) {
-    const auto stored =
-        s.select(Voucher::table(), {.where = QStringLiteral("server_id IS NOT NULL")});
-    for (const Voucher& voucher : stored) {
-        if (pulled.contains(*voucher.serverId))
-            continue;
-        s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {voucher.id});
-        s.remove(Voucher::table(), QStringLiteral("id = ?"), {voucher.id});
-    }
-}
-
 } // namespace
 
 QCoro::Task<void> DataSyncService::syncVouchers() {
@@ -168,7 +156,13 @@ QCoro::Task<void> DataSyncService::syncVouchers() {
                         s, QStringLiteral("vouchers"), serverId(item),
                         [&] { writeVoucher(s, item, vouchers, m_maps, now, kept); });
             },
-        .removeUnpulled = removeUnpulledVouchers,
+        .removalTable = Voucher::table().actualTableName(),
+        .removeUnpulled =
+            [](Session& s, const QSet<QString>& gone) {
+                removeWithLinesByServerIds(s, Voucher::table().actualTableName(),
+                                           VoucherItem::table().actualTableName(),
+                                           QStringLiteral("voucher_id"), gone);
+            },
     };
     auto paging = runPagedPull(std::move(pull));
     co_await paging;

@@ -167,7 +167,8 @@ void TestCataloguePulls::productPaging_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("withTotal");
     QTest::addColumn<QStringList>("offsets");
-    QTest::newRow("450 without total") << 450 << false << QStringList{"1", "2", "3"};
+    // Without a total, the list ends with an empty page.
+    QTest::newRow("450 without total") << 450 << false << QStringList{"1", "2", "3", "4"};
     QTest::newRow("400 without total") << 400 << false << QStringList{"1", "2", "3"};
     QTest::newRow("400 with total") << 400 << true << QStringList{"1", "2"};
     QTest::newRow("450 with total") << 450 << true << QStringList{"1", "2", "3"};
@@ -493,9 +494,10 @@ void TestCataloguePulls::categoriesLinkParentsAndRemoveRoots() {
         {"id": 1, "name": {"en": "Root", "ar": "جذر"}, "parent_id": 0, "position": "5"},
         {"id": 3, "name": "Orphan", "parent_id": 404, "position": "x"},
         {"id": 4, "name": "Text zero", "parent_id": "0"}])")));
-    f.serveSequence("/sub/category/list",
-                    {FakeResponse::json(500, JsonObject{}),
-                     listAnswer("subCategories", parseArray(R"([{"id": 9, "name": "Sub"}])"))});
+    f.serveSequence(
+        "/sub/category/list",
+        {FakeResponse::json(500, JsonObject{}),
+         listAnswer("subCategories", parseArray(R"([{"id": 9, "name": "Sub"}])"), {{"total", 1}})});
     awaitTask(f.service->syncCategories());
     awaitTask(f.service->syncSubcategories());
 

@@ -206,7 +206,8 @@ void TestHrPulls::payrolls() {
     QVERIFY(firstTime);
     awaitTask(f.service->syncPayroll());
 
-    QCOMPARE(f.requestsTo("/hr/payroll/list")[1].query.queryItemValue("updated_since"), *firstTime);
+    QCOMPARE(f.requestsTo("/hr/payroll/list").last().query.queryItemValue("updated_since"),
+             *firstTime);
     QVERIFY(log.text().contains("DataSync: synced 3 payrolls (delta=false)"));
     QVERIFY(log.text().contains("DataSync: synced 3 payrolls (delta=true)"));
 

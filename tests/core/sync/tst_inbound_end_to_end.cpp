@@ -7,6 +7,7 @@
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
 #include "support/sync_test_context.h"
+#include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -17,7 +18,7 @@ namespace {
 const QString api = FakeSyncServer::apiPrefix;
 
 void serve(FakeTenantServer& server, const QString& path, const QByteArray& json) {
-    server.on("GET", api + path, FakeResponse::json(200, parseJson(json)));
+    server.on("GET", api + path, FakeResponse::json(200, parseJson(withListTotal(json))));
 }
 
 // Every list endpoint of the tenant, with a small shop.

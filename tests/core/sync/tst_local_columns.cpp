@@ -231,8 +231,9 @@ void TestLocalColumns::pullOverAStoredRow() {
     if (!served.isEmpty())
         item += ", " + served;
     item += "}";
-    f.serve(setup.path, FakeResponse::json(200, parseJson("{\"" + setup.listKey.toUtf8() + "\": [" +
-                                                          item + "]}")));
+    f.serve(setup.path,
+            FakeResponse::json(200, parseJson("{\"total\": 1, \"" + setup.listKey.toUtf8() +
+                                              "\": [" + item + "]}")));
 
     auto pull = (f.service.get()->*setup.pull)();
     awaitTask(std::move(pull));

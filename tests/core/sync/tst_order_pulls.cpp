@@ -287,11 +287,11 @@ void TestOrderPulls::orderColumnsAndLines() {
 void TestOrderPulls::knownOrderGetsItsHeaderOnly() {
     SyncTestFixture f;
     awaitTask(f.db.run(insertLinkedRecords));
-    f.serveSequence("/order/list", {FakeResponse::json(200, parseJson(R"({"orders": [
+    f.serveSequence("/order/list", {FakeResponse::json(200, parseJson(R"({"total": 1, "orders": [
             {"id": 9, "order_amount": 20, "customer": {"id": 3}, "coupon_code": "C",
              "order_date": "2024-03-01 10:00:00",
              "order_details": [{"product_id": 100, "name": "First"}]}]})")),
-                                    FakeResponse::json(200, parseJson(R"({"orders": [
+                                    FakeResponse::json(200, parseJson(R"({"total": 1, "orders": [
             {"id": 9, "order_amount": 22, "order_status": "refunded", "paid_amount": 22,
              "order_date": "2024-03-05 10:00:00",
              "order_details": [{"product_id": 100, "name": "Changed"},
@@ -325,7 +325,8 @@ void TestOrderPulls::orderPagingAndFirstPullRemoval_data() {
     QTest::addColumn<bool>("withTotal");
     QTest::addColumn<QStringList>("offsets");
     QTest::newRow("total 450") << 450 << true << QStringList{"1", "2", "3"};
-    QTest::newRow("no total, 399") << 399 << false << QStringList{"1", "2"};
+    // Without a total, the list ends with an empty page.
+    QTest::newRow("no total, 399") << 399 << false << QStringList{"1", "2", "3"};
     QTest::newRow("no total, 400") << 400 << false << QStringList{"1", "2", "3"};
     QTest::newRow("empty first page") << 0 << false << QStringList{"1"};
 }
@@ -386,8 +387,8 @@ void TestOrderPulls::pagingGuardStopsARunawayServer_data() {
         << false << QStringList{"1", "2"}
         << "DataSync: orders paging stopped: page 2 repeats the ids of page 1";
     QTest::newRow("total grows with every page")
-        << true << QStringList{"1", "2", "3"}
-        << "DataSync: orders paging stopped after 3 pages (bound 3)";
+        << true << QStringList{"1", "2", "3", "4"}
+        << "DataSync: orders paging stopped after 4 pages (bound 4)";
 }
 
 void TestOrderPulls::pagingGuardStopsARunawayServer() {
@@ -420,15 +421,21 @@ void TestOrderPulls::pagingGuardBounds() {
     PagingGuard unbounded("kind", 200, 5);
     for (int page = 1; page < 5; ++page) {
         QVERIFY(unbounded.acceptPage(page, {QString::number(page)}));
-        QVERIFY(unbounded.mayRequestNextPage(page, std::nullopt));
+        QVERIFY(unbounded.mayRequestNextPage(page, std::nullopt, 200));
     }
-    QVERIFY(!unbounded.mayRequestNextPage(5, std::nullopt));
+    QVERIFY(!unbounded.mayRequestNextPage(5, std::nullopt, 200));
 
-    // The first total announced sets the bound: ceil(450 / 200) + 1 pages.
+    // The first total announced sets the bound: ceil(450 / 200) + 2 pages.
     PagingGuard withTotal("kind", 200);
-    QVERIFY(withTotal.mayRequestNextPage(1, 450));
-    QVERIFY(withTotal.mayRequestNextPage(3, 100000));
-    QVERIFY(!withTotal.mayRequestNextPage(4, 100000));
+    QVERIFY(withTotal.mayRequestNextPage(1, 450, 200));
+    QVERIFY(withTotal.mayRequestNextPage(4, 100000, 200));
+    QVERIFY(!withTotal.mayRequestNextPage(5, 100000, 200));
+
+    // A server that sends 100 a page: ceil(450 / 100) + 2 pages.
+    PagingGuard capped("kind", 200);
+    QVERIFY(capped.mayRequestNextPage(1, 450, 100));
+    QVERIFY(capped.mayRequestNextPage(6, 450, 100));
+    QVERIFY(!capped.mayRequestNextPage(7, 450, 100));
 
     PagingGuard repeats("kind", 200);
     QVERIFY(repeats.acceptPage(1, {"1", "2"}));

@@ -71,6 +71,161 @@ FakeHandler pagesOf(QString key, JsonArray items, bool cursor, int failing) {
     };
 }
 
+// A paged kind: its pull, list, page size, local table (none for a kind
+// that is only counted), pull time key (none for a kind pulled in full each
+// time), whether a complete first pull removes the rows the server no
+// longer holds, whether an error of the client leaves the pull (else it is
+// logged), and what every record carries besides its id and name.
+struct Kind {
+    const char* row;
+    QString pull;
+    QString path;
+    QString listKey;
+    int pageSize;
+    QString table;
+    QString timeKey;
+    bool removes;
+    bool plain;
+    QByteArray extra;
+};
+
+const QList<Kind>& pagedKinds() {
+    const QByteArray none = "{}";
+    const QByteArray employee = R"({"admin_id": 7})";
+    static const QList<Kind> kinds{
+        {"roles", "roles", "/role/list", "role", 500, "admin_roles", "roles", true, true, none},
+        {"brands", "brands", "/brand/list", "brands", 500, "brands", "brands", true, true, none},
+        {"units", "units", "/unit/list", "units", 500, "units", "units", true, true, none},
+        {"currencies", "currencies", "/currency/list", "currencies", 100, "currencies",
+         "currencies", true, true, QByteArray(R"({"exchange_rate": 2})")},
+        {"categories", "categories", "/category/list", "categories", 1000, "categories",
+         "categories", true, true, none},
+        {"contacts", "contacts", "/contacts", "contacts", 500, "contacts", "contacts", true, true,
+         none},
+        {"accounts, flat list", "accounts", "/accounts", "accounts", 500, "accounts", "", true,
+         true, none},
+        {"fixed assets", "fixed_assets", "/asset/list", "assets", 500, "fixed_assets",
+         "fixed_assets", true, true, none},
+        {"tax configurations", "tax_configurations", "/tax-configurations", "data", 200,
+         "tax_configurations", "tax_configurations", false, false, none},
+        {"cost centers", "cost_centers", "/cost-centers/list", "data", 200, "cost_centers",
+         "cost_centers", false, false, none},
+        {"subscription types", "subscription_types", "/subscriptions/types", "data", 200,
+         "subscription_types", "", false, false, none},
+        {"products", "products", "/product/list", "products", 200, "products", "products", true,
+         true, none},
+        {"product variants", "product_variants", "/product-variant/list", "variants", 200,
+         "product_variants", "product_variants", false, false,
+         QByteArray(R"({"product_id": 1, "status": 1})")},
+        {"orders", "orders", "/order/list", "orders", 200, "orders", "orders", true, true, none},
+        {"purchase orders", "purchase_orders", "/purchase/order/list", "purchase_orders", 200,
+         "purchase_orders", "purchase_orders", true, true, none},
+        {"vouchers", "vouchers", "/vouchers", "vouchers", 200, "vouchers", "vouchers", true, true,
+         none},
+        {"stock takes", "stock_takes", "/stock-take/list", "stock_takes", 200, "stock_takes",
+         "stock_takes", false, false, none},
+        {"goods received notes", "goods_received_notes", "/purchase/grn/list", "data", 200,
+         "goods_received_notes", "goods_received_notes", false, false, none},
+        {"sales returns", "sales_returns", "/sales-return/list", "sales_returns", 200,
+         "sales_returns", "sales_returns", false, false, none},
+        {"purchase returns", "purchase_returns", "/purchase-return/list", "purchase_returns", 200,
+         "purchase_returns", "purchase_returns", false, false, none},
+        {"purchase invoices", "purchase_invoices", "/purchase/invoice/list", "invoices", 200, "",
+         "purchase_invoices", false, false, none},
+        {"supplier payments", "supplier_payments", "/purchase/payment/list", "payments", 200, "",
+         "supplier_payments", false, false, none},
+        {"salaries", "salaries", "/hr/salary/list", "salaries", 500, "employee_salaries",
+         "salaries", false, false, employee},
+        {"attendance", "attendance", "/hr/attendance/list", "attendance", 500, "attendances", "",
+         false, false, employee},
+        {"payroll", "payroll", "/hr/payroll/list", "payrolls", 500, "payrolls", "payroll", false,
+         false, none},
+        {"customer subscriptions", "customer_subscriptions", "/subscriptions", "data", 200,
+         "customer_subscriptions", "", false, false, none},
+        {"subscription invoices", "subscription_invoices", "/subscriptions/invoices", "data", 200,
+         "subscription_invoices", "", false, false, none},
+    };
+    return kinds;
+}
+
+void addKindColumns() {
+    QTest::addColumn<QString>("pull");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("listKey");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("timeKey");
+    QTest::addColumn<bool>("removes");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QByteArray>("extra");
+}
+
+QTestData& addKindRow(const Kind& kind, const QString& name) {
+    return QTest::newRow(qPrintable(name))
+           << kind.pull << kind.path << kind.listKey << kind.pageSize << kind.table << kind.timeKey
+           << kind.removes << kind.plain << kind.extra;
+}
+
+// A server's list that may move while it is read: served page by page by
+// `offset` (the page number) in the server's order, at most `cap` records a
+// page when the server caps its pages. As page 2 is first asked for,
+// `change` happens on the server.
+struct MovingList {
+    JsonArray items;
+    int cap = 0;
+    QString change;
+    bool changed = false;
+    JsonObject extra;
+
+    QStringList ids() const {
+        QStringList list;
+        for (const JsonValue& item : items)
+            list.append(QString::number(item["id"].toInteger()));
+        return list;
+    }
+    void happen() {
+        changed = true;
+        const auto made = [this] {
+            qint64 last = 0;
+            for (const JsonValue& item : items)
+                last = std::max(last, item["id"].toInteger());
+            JsonObject item = extra;
+            item.insert("id", last + 1);
+            item.insert("name", QString("Name %1").arg(last + 1));
+            return item;
+        };
+        if (change == QLatin1String("deleted"))
+            items.removeAt(5);
+        else if (change == QLatin1String("changed"))
+            // A server that lists by change time: the record goes last.
+            items.append(items.takeAt(5));
+        else if (change == QLatin1String("created first"))
+            // A server that lists the newest first.
+            items.insert(0, made());
+        else if (change == QLatin1String("created last"))
+            items.append(made());
+    }
+};
+
+FakeHandler movingPagesOf(QString key, std::shared_ptr<MovingList> list) {
+    return [=](const RecordedRequest& request) {
+        qsizetype limit = request.query.queryItemValue("limit").toLongLong();
+        if (list->cap > 0)
+            limit = std::min<qsizetype>(limit, list->cap);
+        const qsizetype page = request.query.queryItemValue("offset").toLongLong();
+        if (page == 2 && !list->changed) {
+            list->happen();
+            if (list->change == QLatin1String("page 2 fails once"))
+                return FakeResponse::json(500, JsonObject{{"message", "busy"}});
+        }
+        const qsizetype first = (page - 1) * limit;
+        const JsonArray& items = list->items;
+        return FakeResponse::json(
+            200, JsonObject{{key, first < items.size() ? items.mid(first, limit) : JsonArray()},
+                            {"total", qint64(items.size())}});
+    };
+}
+
 qint64 count(AppDatabase& db, const QString& sql) {
     return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
 }
@@ -92,6 +247,8 @@ class TestPullPaging : public QObject {
 private slots:
     void everyPageThenTimeAndRemoval_data();
     void everyPageThenTimeAndRemoval();
+    void aListThatMovesWhileItIsReadIsReadWhole_data();
+    void aListThatMovesWhileItIsReadIsReadWhole();
     void aFirstProductPullWritesItsLogBackBeforeItsTime_data();
     void aFirstProductPullWritesItsLogBackBeforeItsTime();
 };
@@ -128,132 +285,113 @@ void TestPullPaging::aFirstProductPullWritesItsLogBackBeforeItsTime() {
 }
 
 void TestPullPaging::everyPageThenTimeAndRemoval_data() {
-    QTest::addColumn<QString>("pull");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("listKey");
-    QTest::addColumn<int>("pageSize");
-    // The local table; none for a kind that is only counted.
-    QTest::addColumn<QString>("table");
-    // The pull time's key; none for a kind pulled in full every time.
-    QTest::addColumn<QString>("timeKey");
-    // Whether a complete first pull removes the rows the server no longer holds.
-    QTest::addColumn<bool>("removes");
-    // Whether an error of the client leaves the pull (else it is logged).
-    QTest::addColumn<bool>("plain");
-    QTest::addColumn<QByteArray>("extra");
+    addKindColumns();
+    for (const Kind& kind : pagedKinds())
+        addKindRow(kind, kind.row);
+}
 
-    const QByteArray none = "{}";
-    const QByteArray employee = R"({"admin_id": 7})";
-    QTest::newRow("roles") << "roles"
-                           << "/role/list"
-                           << "role" << 500 << "admin_roles"
-                           << "roles" << true << true << none;
-    QTest::newRow("brands") << "brands"
-                            << "/brand/list"
-                            << "brands" << 500 << "brands"
-                            << "brands" << true << true << none;
-    QTest::newRow("units") << "units"
-                           << "/unit/list"
-                           << "units" << 500 << "units"
-                           << "units" << true << true << none;
-    QTest::newRow("currencies") << "currencies"
-                                << "/currency/list"
-                                << "currencies" << 100 << "currencies"
-                                << "currencies" << true << true
-                                << QByteArray(R"({"exchange_rate": 2})");
-    QTest::newRow("categories") << "categories"
-                                << "/category/list"
-                                << "categories" << 1000 << "categories"
-                                << "categories" << true << true << none;
-    QTest::newRow("contacts") << "contacts"
-                              << "/contacts"
-                              << "contacts" << 500 << "contacts"
-                              << "contacts" << true << true << none;
-    QTest::newRow("accounts, flat list") << "accounts"
-                                         << "/accounts"
-                                         << "accounts" << 500 << "accounts"
-                                         << "" << true << true << none;
-    QTest::newRow("fixed assets") << "fixed_assets"
-                                  << "/asset/list"
-                                  << "assets" << 500 << "fixed_assets"
-                                  << "fixed_assets" << true << true << none;
-    QTest::newRow("tax configurations") << "tax_configurations"
-                                        << "/tax-configurations"
-                                        << "data" << 200 << "tax_configurations"
-                                        << "tax_configurations" << false << false << none;
-    QTest::newRow("cost centers") << "cost_centers"
-                                  << "/cost-centers/list"
-                                  << "data" << 200 << "cost_centers"
-                                  << "cost_centers" << false << false << none;
-    QTest::newRow("subscription types") << "subscription_types"
-                                        << "/subscriptions/types"
-                                        << "data" << 200 << "subscription_types"
-                                        << "" << false << false << none;
-    QTest::newRow("products") << "products"
-                              << "/product/list"
-                              << "products" << 200 << "products"
-                              << "products" << true << true << none;
-    QTest::newRow("product variants")
-        << "product_variants"
-        << "/product-variant/list"
-        << "variants" << 200 << "product_variants"
-        << "product_variants" << false << false << QByteArray(R"({"product_id": 1, "status": 1})");
-    QTest::newRow("orders") << "orders"
-                            << "/order/list"
-                            << "orders" << 200 << "orders"
-                            << "orders" << true << true << none;
-    QTest::newRow("purchase orders") << "purchase_orders"
-                                     << "/purchase/order/list"
-                                     << "purchase_orders" << 200 << "purchase_orders"
-                                     << "purchase_orders" << true << true << none;
-    QTest::newRow("vouchers") << "vouchers"
-                              << "/vouchers"
-                              << "vouchers" << 200 << "vouchers"
-                              << "vouchers" << true << true << none;
-    QTest::newRow("stock takes") << "stock_takes"
-                                 << "/stock-take/list"
-                                 << "stock_takes" << 200 << "stock_takes"
-                                 << "stock_takes" << false << false << none;
-    QTest::newRow("goods received notes") << "goods_received_notes"
-                                          << "/purchase/grn/list"
-                                          << "data" << 200 << "goods_received_notes"
-                                          << "goods_received_notes" << false << false << none;
-    QTest::newRow("sales returns") << "sales_returns"
-                                   << "/sales-return/list"
-                                   << "sales_returns" << 200 << "sales_returns"
-                                   << "sales_returns" << false << false << none;
-    QTest::newRow("purchase returns") << "purchase_returns"
-                                      << "/purchase-return/list"
-                                      << "purchase_returns" << 200 << "purchase_returns"
-                                      << "purchase_returns" << false << false << none;
-    QTest::newRow("purchase invoices") << "purchase_invoices"
-                                       << "/purchase/invoice/list"
-                                       << "invoices" << 200 << ""
-                                       << "purchase_invoices" << false << false << none;
-    QTest::newRow("supplier payments") << "supplier_payments"
-                                       << "/purchase/payment/list"
-                                       << "payments" << 200 << ""
-                                       << "supplier_payments" << false << false << none;
-    QTest::newRow("salaries") << "salaries"
-                              << "/hr/salary/list"
-                              << "salaries" << 500 << "employee_salaries"
-                              << "salaries" << false << false << employee;
-    QTest::newRow("attendance") << "attendance"
-                                << "/hr/attendance/list"
-                                << "attendance" << 500 << "attendances"
-                                << "" << false << false << employee;
-    QTest::newRow("payroll") << "payroll"
-                             << "/hr/payroll/list"
-                             << "payrolls" << 500 << "payrolls"
-                             << "payroll" << false << false << none;
-    QTest::newRow("customer subscriptions") << "customer_subscriptions"
-                                            << "/subscriptions"
-                                            << "data" << 200 << "customer_subscriptions"
-                                            << "" << false << false << none;
-    QTest::newRow("subscription invoices") << "subscription_invoices"
-                                           << "/subscriptions/invoices"
-                                           << "data" << 200 << "subscription_invoices"
-                                           << "" << false << false << none;
+void TestPullPaging::aListThatMovesWhileItIsReadIsReadWhole_data() {
+    addKindColumns();
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("firstPull");
+    const QStringList changes{"deleted",      "changed",           "created first",
+                              "created last", "page 2 fails once", "capped"};
+    for (const Kind& kind : pagedKinds()) {
+        // Variants go on from the time the page before told, not by number.
+        if (kind.pull == QLatin1String("product_variants"))
+            continue;
+        for (const QString& change : changes)
+            for (const bool firstPull : {true, false})
+                addKindRow(kind, QStringLiteral("%1, %2, %3")
+                                     .arg(kind.row, change, firstPull ? "first pull" : "delta"))
+                    << change << firstPull;
+    }
+}
+
+// A record deleted on page 1, an older record changed (a server that lists
+// by change time), records created, page 2 failing once and pages capped
+// below what is asked: afterwards the till knows every record the server
+// lists, on one row each, and a first pull holds none it does not.
+void TestPullPaging::aListThatMovesWhileItIsReadIsReadWhole() {
+    QFETCH(QString, pull);
+    QFETCH(QString, path);
+    QFETCH(QString, listKey);
+    QFETCH(int, pageSize);
+    QFETCH(QString, table);
+    QFETCH(QString, timeKey);
+    QFETCH(bool, removes);
+    QFETCH(bool, plain);
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, change);
+    QFETCH(bool, firstPull);
+    const Pull run = pullNamed(pull);
+    QVERIFY(run);
+    auto list = std::make_shared<MovingList>();
+    list->extra = parseJson(extra).toObject();
+    for (int id = 1; id <= 2 * pageSize + 50; ++id) {
+        JsonObject item = list->extra;
+        item.insert("id", id);
+        item.insert("name", QString("Name %1").arg(id));
+        list->items.append(item);
+    }
+
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        auto contact = ContactsCompanion::insert("employee-7", "Lina");
+        contact.serverId = QString("7");
+        s.insert(Contact::table(), contact);
+    }));
+    if (path == QLatin1String("/accounts"))
+        f.serve("/accounts/tree", FakeResponse::closed());
+    const auto restart = [&] {
+        f.service =
+            std::make_unique<DataSyncService>(f.client, f.db, SyncTimestamps(f.preferences));
+    };
+    if (firstPull && !table.isEmpty()) {
+        // The till holds every record already, and one the server no longer has.
+        list->changed = true;
+        f.serve(path, movingPagesOf(listKey, list));
+        QVERIFY(!pullFailed(*f.service, run));
+        awaitTask(f.db.run([table](Session& s) {
+            s.customUpdate("UPDATE " + table + " SET server_id = 'gone' WHERE server_id = '3'", {},
+                           {table});
+        }));
+        list->changed = false;
+        restart();
+        if (!timeKey.isEmpty())
+            f.preferences.remove("sync_ts_" + timeKey);
+    } else if (!firstPull) {
+        if (timeKey.isEmpty())
+            QSKIP("a kind without a pull time is always pulled in full");
+        f.preferences.setText("sync_ts_" + timeKey, "2020-01-01T00:00:00.000Z");
+    }
+    list->change = change;
+    if (change == QLatin1String("capped"))
+        list->cap = pageSize / 2;
+    f.serve(path, movingPagesOf(listKey, list));
+
+    // A failed page leaves the pull incomplete; the next sync reads it whole.
+    const bool failed = pullFailed(*f.service, run);
+    QCOMPARE(failed, plain && change == QLatin1String("page 2 fails once"));
+    if (change == QLatin1String("page 2 fails once")) {
+        QCOMPARE(f.preferences.text("sync_ts_" + timeKey).value_or(""),
+                 firstPull ? "" : "2020-01-01T00:00:00.000Z");
+        QVERIFY(!pullFailed(*f.service, run));
+    }
+    if (!timeKey.isEmpty())
+        QVERIFY(f.preferences.text("sync_ts_" + timeKey) != "2020-01-01T00:00:00.000Z" &&
+                f.preferences.text("sync_ts_" + timeKey).has_value());
+    if (table.isEmpty())
+        return;
+    const QString listed = "'" + list->ids().join("', '") + "'";
+    const QString rows = " FROM " + table + " WHERE server_id IN (" + listed + ")";
+    QCOMPARE(count(f.db, "SELECT COUNT(*)" + rows), list->items.size());
+    QCOMPARE(count(f.db, "SELECT COUNT(DISTINCT server_id)" + rows), list->items.size());
+    if (firstPull && removes)
+        QCOMPARE(count(f.db, "SELECT COUNT(*) FROM " + table +
+                                 " WHERE server_id IS NOT NULL AND server_id NOT IN (" + listed +
+                                 ")"),
+                 0);
 }
 
 // Three pages: two full ones and a short one.

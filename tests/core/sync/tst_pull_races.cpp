@@ -141,7 +141,7 @@ void TestPullRaces::oneRowPerServerIdWhenAPushStoresItsIdDuringAPull() {
             if (!file.exec("UPDATE " + table + " SET server_id = '501' WHERE id = 'mine'"))
                 qFatal("%s", qPrintable(file.lastError()));
         }
-        return listAnswer(k.listKey, {JsonValue(serverCopy(!answerStoredFirst))});
+        return listAnswer(k.listKey, {JsonValue(serverCopy(!answerStoredFirst))}, {{"total", 1}});
     });
 
     auto pulling = (f.service.get()->*k.pull)();

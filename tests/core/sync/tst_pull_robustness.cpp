@@ -12,7 +12,7 @@
 namespace {
 
 FakeResponse rawJson(const QByteArray& body) {
-    return FakeResponse::text(200, body, "application/json");
+    return FakeResponse::text(200, withListTotal(body), "application/json");
 }
 
 QCoro::Task<void> runPull(DataSyncService& service, const QString& kind) {

@@ -15,7 +15,7 @@
 namespace {
 
 FakeResponse rawJson(const QByteArray& body) {
-    return FakeResponse::text(200, body, "application/json");
+    return FakeResponse::text(200, withListTotal(body), "application/json");
 }
 
 // Every value of every row the query gives, as numbers, row after row.

@@ -175,7 +175,8 @@ void TestPullsOverLocalWork::anInvoicedOrderStaysReceivedAcrossAFullSync() {
     QCOMPARE(shop.number("SELECT quantity FROM products"), 9.0);
 
     // The server has not taken the receipt yet: its copy is still approved.
-    f.serve("/purchase/order/list", FakeResponse::json(200, parseJson(R"({"purchase_orders": [
+    f.serve("/purchase/order/list",
+            FakeResponse::json(200, parseJson(R"({"total": 1, "purchase_orders": [
         {"id": 60, "po_number": "PO-2026-0007", "supplier_id": 3, "status": "approved",
          "invoice_status": "no", "total": 10}]})")));
     SyncStateHolder state;

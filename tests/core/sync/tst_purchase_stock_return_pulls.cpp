@@ -258,7 +258,7 @@ void TestPurchaseStockReturnPulls::goodsReceivedNotes() {
     // A known note: header updated, date and lines kept.
     const QDateTime before = notes[0].updatedAt;
     awaitTask(f.service->syncGoodsReceivedNotes());
-    QVERIFY(f.requestsTo("/purchase/grn/list")[1].query.hasQueryItem("updated_since"));
+    QVERIFY(f.requestsTo("/purchase/grn/list").last().query.hasQueryItem("updated_since"));
     notes = rowsOf(f.db, f.db.goodsReceivedNotes());
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes[0].status, QString("closed"));

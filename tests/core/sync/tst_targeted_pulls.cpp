@@ -85,7 +85,8 @@ void TestTargetedPulls::everyNameRunsItsPulls() {
     // Every list answers with one item under every list key it may use.
     const JsonArray one{JsonObject{{"id", 1}, {"name", "One"}}};
     f.api.server.setFallback([one](const RecordedRequest&) {
-        return FakeResponse::json(200, JsonObject{{"data", one}, {"variants", JsonArray{}}});
+        return FakeResponse::json(
+            200, JsonObject{{"data", one}, {"variants", JsonArray{}}, {"total", 1}});
     });
 
     awaitTask(f.service->syncEntityByName(name));

@@ -233,9 +233,11 @@ void TestVoucherPull::paging_data() {
     QTest::newRow("no total: a full page, then an empty one") << PageAnswer([](int page) {
         return listAnswer("vouchers", page == 1 ? plainVouchers(1, 200) : JsonArray());
     }) << QStringList{"1", "2"} << true << QString();
+    // A short page may be a server's cap: the next page tells, here the
+    // same records again (a server that sends its whole list for any page).
     QTest::newRow("no total: a page short of the limit")
         << PageAnswer([](int) { return listAnswer("vouchers", plainVouchers(1, 199)); })
-        << QStringList{"1"} << true << QString();
+        << QStringList{"1", "2"} << true << QString();
     QTest::newRow("total in the body") << PageAnswer([](int page) {
         return listAnswer("vouchers", plainVouchers(page * 200 - 199, page * 200),
                           JsonObject{{"total", "201"}});
@@ -250,7 +252,7 @@ void TestVoucherPull::paging_data() {
     QTest::newRow("a total that grows with every page") << PageAnswer([](int page) {
         return listAnswer("vouchers", plainVouchers(page * 200 - 199, page * 200),
                           JsonObject{{"total", page * 200 + 1}});
-    }) << QStringList{"1", "2", "3"} << false << stopped;
+    }) << QStringList{"1", "2", "3", "4"} << false << stopped;
 }
 
 void TestVoucherPull::paging() {
