@@ -105,6 +105,8 @@ class TestPullRaces : public QObject {
 private slots:
     void oneRowPerServerIdWhenAPushStoresItsIdDuringAPull_data();
     void oneRowPerServerIdWhenAPushStoresItsIdDuringAPull();
+    void aFirstPullRemovesOnlyWhatItCouldHaveRead_data();
+    void aFirstPullRemovesOnlyWhatItCouldHaveRead();
     void heldBackStockIsAskedForAgainOnceTheSalesAreSent();
     void aSaleWithEveryChangeAnsweredHoldsNoStockBack();
 };
@@ -151,6 +153,100 @@ void TestPullRaces::oneRowPerServerIdWhenAPushStoresItsIdDuringAPull() {
     RawSqlite file(f.file.path());
     QCOMPARE(file.column("SELECT id || '/' || IFNULL(server_id, '-') FROM " + table),
              QStringList{"mine/501"});
+}
+
+void TestPullRaces::aFirstPullRemovesOnlyWhatItCouldHaveRead_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("listKey");
+    QTest::addColumn<QString>("pull");
+    // How the till's row stands: "sent while the pages came" (its answer
+    // stored once page 1 was asked for), or held before with its change
+    // "pending", "in_progress", "failed" or "completed".
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("stays");
+    const QList<QStringList> kinds{
+        {"orders", "/order/list", "orders", "orders"},
+        {"purchase_orders", "/purchase/order/list", "purchase_orders", "purchase_orders"},
+        {"vouchers", "/vouchers", "vouchers", "vouchers"},
+        {"products", "/product/list", "products", "products"},
+        {"contacts", "/contacts", "contacts", "contacts"},
+    };
+    const QList<QPair<QString, bool>> rows{{"sent while the pages came", true},
+                                           {"pending", true},
+                                           {"in_progress", true},
+                                           {"failed", true},
+                                           {"completed", false}};
+    for (const QStringList& kind : kinds)
+        for (const auto& [row, stays] : rows)
+            QTest::addRow("%s, %s", qPrintable(kind[0]), qPrintable(row))
+                << kind[0] << kind[1] << kind[2] << kind[3] << row << stays;
+}
+
+// The server lists 300 records, none of them the till's row 900: a first
+// pull removes the row only when it held its server id before page 1 and
+// has no change left to send.
+void TestPullRaces::aFirstPullRemovesOnlyWhatItCouldHaveRead() {
+    QFETCH(QString, table);
+    QFETCH(QString, path);
+    QFETCH(QString, listKey);
+    QFETCH(QString, pull);
+    QFETCH(QString, row);
+    QFETCH(bool, stays);
+    static const QHash<QString, Pull> pulls{
+        {"orders", &DataSyncService::syncOrders},
+        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
+        {"vouchers", &DataSyncService::syncVouchers},
+        {"products", &DataSyncService::syncProducts},
+        {"contacts", &DataSyncService::syncContacts},
+    };
+    const bool sentMeanwhile = row == QLatin1String("sent while the pages came");
+
+    SyncTestFixture f;
+    const QString file = f.file.path();
+    awaitTask(f.db.run([&](Session& s) {
+        if (table == QLatin1String("orders"))
+            s.insert(Order::table(), OrdersCompanion::insert("mine", 10.0));
+        else if (table == QLatin1String("purchase_orders"))
+            s.insert(PurchaseOrder::table(),
+                     PurchaseOrdersCompanion::insert("mine", "PO-1", "supplier", someDay));
+        else if (table == QLatin1String("vouchers"))
+            s.insert(Voucher::table(), VouchersCompanion::insert("mine", "RV-1", "RV", someDay));
+        else if (table == QLatin1String("products"))
+            s.insert(Product::table(), ProductsCompanion::insert("mine", "Tea", 1.0));
+        else
+            s.insert(Contact::table(), ContactsCompanion::insert("mine", "Sam"));
+        if (!sentMeanwhile) {
+            s.customUpdate("UPDATE " + table + " SET server_id = '900' WHERE id = 'mine'", {},
+                           {table});
+            auto change =
+                SyncQueueCompanion::insert(table, "mine", "update", "{}", "/change", "POST");
+            change.status = row;
+            s.insert(SyncQueueData::table(), change);
+        }
+    }));
+    JsonArray listed;
+    for (int id = 1; id <= 300; ++id)
+        listed.append(JsonObject{{"id", id}, {"name", QString("Name %1").arg(id)}});
+    f.serve(path, [=](const RecordedRequest& request) {
+        const int page = request.query.queryItemValue("offset").toInt();
+        // A sale sent directly, or a push, stores its answer as the pages come.
+        if (page == 1 && sentMeanwhile) {
+            RawSqlite till(file);
+            if (!till.exec("UPDATE " + table + " SET server_id = '900' WHERE id = 'mine'"))
+                qFatal("%s", qPrintable(till.lastError()));
+        }
+        return listAnswer(listKey, listed.mid((page - 1) * 200, 200), {{"total", 300}});
+    });
+
+    awaitTask((f.service.get()->*pulls.value(pull))());
+
+    RawSqlite after(file);
+    QCOMPARE(after.column("SELECT COUNT(*) FROM " + table + " WHERE server_id = '900'"),
+             QStringList{stays ? "1" : "0"});
+    QCOMPARE(after.column("SELECT COUNT(DISTINCT server_id) FROM " + table +
+                          " WHERE CAST(server_id AS INTEGER) BETWEEN 1 AND 300"),
+             QStringList{"300"});
 }
 
 void TestPullRaces::heldBackStockIsAskedForAgainOnceTheSalesAreSent() {
