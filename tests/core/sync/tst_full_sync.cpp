@@ -156,6 +156,7 @@ private slots:
     void thirdRateLimitFailsTheGroup();
     void lostConnectionInAPlainPullEndsTheRun();
     void otherErrorsAreLoggedAndTheRunGoesOn();
+    void aListNeverReadWholeIsToldInThePullLog();
 };
 
 void TestFullSync::firstFullSyncFillsTheMasterData() {
@@ -485,6 +486,37 @@ void TestFullSync::otherErrorsAreLoggedAndTheRunGoesOn() {
     // A child listed before its new parent in the flat list has no parent.
     QVERIFY(!accounts[0].parentId);
     QCOMPARE(f.requestsTo("/accounts").front().query.queryItemValue("limit"), QString("500"));
+}
+
+// A server whose vouchers move under every reading (its total announces one
+// more than its pages hold): read three times, then told as a failed pull,
+// with nothing removed and no pull time.
+void TestFullSync::aListNeverReadWholeIsToldInThePullLog() {
+    SyncTestFixture f;
+    serveTenant(f);
+    awaitTask(f.db.run([](Session& s) {
+        auto voucher =
+            VouchersCompanion::insert("sent", "RV-9", "RV", QDateTime::currentDateTime());
+        voucher.serverId = QString("9");
+        s.insert(Voucher::table(), voucher);
+    }));
+    f.serve("/vouchers", [](const RecordedRequest& request) {
+        const bool first = request.query.queryItemValue("offset") == QLatin1String("1");
+        return listAnswer("vouchers",
+                          first ? parseArray(R"([{"id": 1, "voucher_no": "RV-1"}])") : JsonArray(),
+                          {{"total", 2}});
+    });
+    RunLog log(f);
+
+    QVERIFY(awaitTask(f.service->syncAll(log.notifier)));
+
+    QCOMPARE(f.requestsTo("/vouchers").size(), 6);
+    const std::optional<QString> error = log.errorOf("voucher");
+    QVERIFY(error);
+    QVERIFY2(error->contains("could not be read whole"), qPrintable(*error));
+    QVERIFY(!f.preferences.text("sync_ts_vouchers"));
+    QCOMPARE(rowsOf(f.db, f.db.vouchers()).size(), 2);
+    QVERIFY(!log.errorOf("order"));
 }
 
 LUMORA_TEST_GUILESS_MAIN(TestFullSync)
