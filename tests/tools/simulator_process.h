@@ -24,6 +24,8 @@ public:
     QProcess process;
     // "127.0.0.1:PORT".
     QString domain;
+    // Given to the program after the port, folder and password.
+    QStringList extraArguments;
 
     ~SimulatorProcess() { stop(); }
 
@@ -34,7 +36,9 @@ public:
     bool launch(const QString& password) {
         const QString program =
             QCoreApplication::applicationDirPath() + "/../tools/tenant-sim/tenant-sim";
-        process.start(program, {"--port", "0", "--data", data.path(), "--password", password});
+        process.start(program,
+                      QStringList{"--port", "0", "--data", data.path(), "--password", password} +
+                          extraArguments);
         return process.waitForStarted();
     }
 

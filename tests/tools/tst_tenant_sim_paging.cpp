@@ -69,18 +69,25 @@ qint64 count(AppDatabase& db, const QString& sql) {
 class TestTenantSimPaging : public QObject {
     Q_OBJECT
 
-    SimulatorProcess simulator;
-    std::unique_ptr<SimulatorClient> http;
+    // The simulator every test talks to, and one that sends at most 150
+    // records a page whatever is asked for.
+    SimulatorProcess wholePages;
+    SimulatorProcess cappedPages;
+    std::unique_ptr<SimulatorClient> wholeClient;
+    std::unique_ptr<SimulatorClient> cappedClient;
+    SimulatorProcess* current = &wholePages;
+    SimulatorClient* http = nullptr;
+    SimulatorProcess& sim() { return *current; }
     QNetworkAccessManager network;
 
     std::shared_ptr<TenantHttpClient> tenantClient() {
         ApiEnvironment api;
         api.network = &network;
-        api.serviceDomain = simulator.domain;
+        api.serviceDomain = sim().domain;
         api.deviceId = QStringLiteral("7d0c2a44-0000-4000-8000-0000000000ab");
-        api.trustedCaCertificates = simulator.certificates();
-        return std::make_shared<TenantHttpClient>(
-            api, AuthState{http->token, simulator.domain, false}, nullptr);
+        api.trustedCaCertificates = sim().certificates();
+        return std::make_shared<TenantHttpClient>(api, AuthState{http->token, sim().domain, false},
+                                                  nullptr);
     }
 
     // One device: a database file, its preferences and its inbound sync.
@@ -107,6 +114,10 @@ class TestTenantSimPaging : public QObject {
     // times strictly increase, before any of the demo's. Gives the first
     // and last server id.
     QPair<qint64, qint64> seed(const QString& kind, int records, const QString& data) {
+        return seedInto(sim(), kind, records, data);
+    }
+    static QPair<qint64, qint64> seedInto(SimulatorProcess& simulator, const QString& kind,
+                                          int records, const QString& data) {
         RawSqlite server(simulator.data.filePath("tenant.db"));
         if (!server.exec("PRAGMA busy_timeout = 10000"))
             return {};
@@ -130,7 +141,7 @@ class TestTenantSimPaging : public QObject {
     }
 
     qint64 firstDemoId(const QString& kind, const QString& condition = "1") {
-        RawSqlite server(simulator.data.filePath("tenant.db"));
+        RawSqlite server(sim().data.filePath("tenant.db"));
         server.exec("PRAGMA busy_timeout = 10000");
         return server
             .scalar(QStringLiteral("SELECT MIN(id) FROM records WHERE kind = '%1' AND %2")
@@ -140,9 +151,18 @@ class TestTenantSimPaging : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(simulator.start(password));
-        http = std::make_unique<SimulatorClient>(simulator);
-        QVERIFY(http->signIn("admin@demo.test", password));
+        QVERIFY(wholePages.start(password));
+        wholeClient = std::make_unique<SimulatorClient>(wholePages);
+        QVERIFY(wholeClient->signIn("admin@demo.test", password));
+        cappedPages.extraArguments = {"--page-cap", "150"};
+        QVERIFY(cappedPages.start(password));
+        cappedClient = std::make_unique<SimulatorClient>(cappedPages);
+        QVERIFY(cappedClient->signIn("admin@demo.test", password));
+        http = wholeClient.get();
+    }
+    void init() {
+        current = &wholePages;
+        http = wholeClient.get();
     }
 
     void everyRecordOfEveryPage_data();
@@ -164,6 +184,8 @@ void TestTenantSimPaging::everyRecordOfEveryPage_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("timeKey");
     QTest::addColumn<bool>("removes");
+    // Whether the simulator sends fewer records a page than asked (150).
+    QTest::addColumn<bool>("capped");
 
     const auto named = [](const QString& prefix) {
         return QStringLiteral("'{\"name\":\"%1 ' || n || '\"}'").arg(prefix);
@@ -171,93 +193,127 @@ void TestTenantSimPaging::everyRecordOfEveryPage_data() {
     const QString plain = QStringLiteral("'{\"note\":' || n || '}'");
     const QStringList none;
     // kind, records, data, pull, before, table, time key, removes
-    QTest::newRow("brands") << "brand" << 1050 << named("Brand") << "brands" << none << "brands"
-                            << "brands" << true;
-    QTest::newRow("units") << "unit" << 1050 << named("Unit") << "units" << none << "units"
-                           << "units" << true;
-    QTest::newRow("unit conversions")
-        << "unit_conversion" << 450
-        << "'{\"from_unit_id\":UNIT_A,\"to_unit_id\":UNIT_B,\"conversion_factor\":' || n || '}'"
-        << "unit_conversions" << QStringList{"units"} << "unit_conversions"
-        << "" << false;
-    QTest::newRow("currencies") << "currency" << 250
-                                << "'{\"currency_code\":\"C' || n || '\",\"exchange_rate\":2}'"
-                                << "currencies" << none << "currencies"
-                                << "currencies" << true;
-    QTest::newRow("categories") << "category" << 2050 << named("Shelf") << "categories" << none
-                                << "categories"
-                                << "categories" << true;
-    QTest::newRow("contacts") << "contact" << 1050
-                              << "'{\"name\":\"Guest ' || n || '\",\"type\":\"customer\"}'"
-                              << "contacts" << none << "contacts"
-                              << "contacts" << true;
-    QTest::newRow("fixed assets") << "fixed_asset" << 1050 << named("Asset") << "fixed_assets"
-                                  << none << "fixed_assets"
-                                  << "fixed_assets" << true;
-    QTest::newRow("tax configurations") << "tax_configuration" << 450 << named("Tax")
-                                        << "tax_configurations" << none << "tax_configurations"
-                                        << "tax_configurations" << false;
-    QTest::newRow("cost centers") << "cost_center" << 450 << named("Centre") << "cost_centers"
-                                  << none << "cost_centers"
-                                  << "cost_centers" << false;
-    QTest::newRow("subscription types") << "subscription_type" << 450 << named("Plan")
-                                        << "subscription_types" << none << "subscription_types"
-                                        << "" << false;
-    QTest::newRow("products") << "product" << 450 << named("Item") << "products" << none
-                              << "products"
-                              << "products" << true;
-    QTest::newRow("product variants")
-        << "product_variant" << 450 << "'{\"product_id\":PRODUCT,\"name\":\"Size ' || n || '\"}'"
-        << "product_variants" << QStringList{"products"} << "product_variants"
-        << "product_variants" << false;
-    QTest::newRow("orders") << "order" << 450 << "'{\"order_amount\":' || n || '}'"
-                            << "orders" << none << "orders"
-                            << "orders" << true;
-    QTest::newRow("purchase orders")
-        << "purchase_order" << 450 << plain << "purchase_orders" << none << "purchase_orders"
-        << "purchase_orders" << true;
-    QTest::newRow("vouchers") << "voucher" << 450 << "'{\"type\":\"JV\",\"amount\":' || n || '}'"
-                              << "vouchers" << none << "vouchers"
-                              << "vouchers" << true;
-    QTest::newRow("stock takes") << "stock_take" << 450 << plain << "stock_takes" << none
-                                 << "stock_takes"
-                                 << "stock_takes" << false;
-    QTest::newRow("goods received notes")
-        << "goods_received_note" << 450 << plain << "goods_received_notes" << none
-        << "goods_received_notes"
-        << "goods_received_notes" << false;
-    QTest::newRow("sales returns")
-        << "sales_return" << 450 << plain << "sales_returns" << none << "sales_returns"
-        << "sales_returns" << false;
-    QTest::newRow("purchase returns")
-        << "purchase_return" << 450 << plain << "purchase_returns" << none << "purchase_returns"
-        << "purchase_returns" << false;
-    QTest::newRow("purchase invoices")
-        << "purchase_invoice" << 450 << plain << "purchase_invoices" << none << ""
-        << "purchase_invoices" << false;
-    QTest::newRow("supplier payments")
-        << "supplier_payment" << 450 << plain << "supplier_payments" << none << ""
-        << "supplier_payments" << false;
-    QTest::newRow("salaries") << "employee_salary" << 1050
-                              << "'{\"admin_id\":EMPLOYEE,\"basic_salary\":' || n || '}'"
-                              << "salaries" << QStringList{"contacts"} << "employee_salaries"
-                              << "salaries" << false;
-    QTest::newRow("attendance") << "attendance" << 1050
-                                << "'{\"admin_id\":EMPLOYEE,\"status\":\"present\"}'"
-                                << "attendance" << QStringList{"contacts"} << "attendances"
-                                << "" << false;
-    QTest::newRow("payroll") << "payroll" << 1050
-                             << "'{\"month\":1,\"year\":2026,\"reference\":\"PAY-' || n || '\"}'"
-                             << "payroll" << QStringList{"contacts"} << "payrolls"
-                             << "payroll" << false;
-    QTest::newRow("customer subscriptions")
-        << "customer_subscription" << 450 << "'{\"amount\":' || n || '}'"
-        << "customer_subscriptions" << none << "customer_subscriptions"
-        << "" << false;
-    QTest::newRow("subscription invoices")
-        << "subscription_invoice" << 450 << "'{\"amount\":' || n || '}'"
-        << "subscription_invoices" << none << "subscription_invoices"
-        << "" << false;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "brands", capped ? ", capped pages" : "")
+            << "brand" << 1050 << named("Brand") << "brands" << none << "brands"
+            << "brands" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "units", capped ? ", capped pages" : "")
+            << "unit" << 1050 << named("Unit") << "units" << none << "units"
+            << "units" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "unit conversions", capped ? ", capped pages" : "")
+            << "unit_conversion" << 450
+            << "'{\"from_unit_id\":UNIT_A,\"to_unit_id\":UNIT_B,\"conversion_factor\":' || n || '}'"
+            << "unit_conversions" << QStringList{"units"} << "unit_conversions"
+            << "" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "currencies", capped ? ", capped pages" : "")
+            << "currency" << 250 << "'{\"currency_code\":\"C' || n || '\",\"exchange_rate\":2}'"
+            << "currencies" << none << "currencies"
+            << "currencies" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "categories", capped ? ", capped pages" : "")
+            << "category" << 2050 << named("Shelf") << "categories" << none << "categories"
+            << "categories" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "contacts", capped ? ", capped pages" : "")
+            << "contact" << 1050 << "'{\"name\":\"Guest ' || n || '\",\"type\":\"customer\"}'"
+            << "contacts" << none << "contacts"
+            << "contacts" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "fixed assets", capped ? ", capped pages" : "")
+            << "fixed_asset" << 1050 << named("Asset") << "fixed_assets" << none << "fixed_assets"
+            << "fixed_assets" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "tax configurations", capped ? ", capped pages" : "")
+            << "tax_configuration" << 450 << named("Tax") << "tax_configurations" << none
+            << "tax_configurations"
+            << "tax_configurations" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "cost centers", capped ? ", capped pages" : "")
+            << "cost_center" << 450 << named("Centre") << "cost_centers" << none << "cost_centers"
+            << "cost_centers" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "subscription types", capped ? ", capped pages" : "")
+            << "subscription_type" << 450 << named("Plan") << "subscription_types" << none
+            << "subscription_types"
+            << "" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "products", capped ? ", capped pages" : "")
+            << "product" << 450 << named("Item") << "products" << none << "products"
+            << "products" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "product variants", capped ? ", capped pages" : "")
+            << "product_variant" << 450
+            << "'{\"product_id\":PRODUCT,\"name\":\"Size ' || n || '\"}'"
+            << "product_variants" << QStringList{"products"} << "product_variants"
+            << "product_variants" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "orders", capped ? ", capped pages" : "")
+            << "order" << 450 << "'{\"order_amount\":' || n || '}'"
+            << "orders" << none << "orders"
+            << "orders" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "purchase orders", capped ? ", capped pages" : "")
+            << "purchase_order" << 450 << plain << "purchase_orders" << none << "purchase_orders"
+            << "purchase_orders" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "vouchers", capped ? ", capped pages" : "")
+            << "voucher" << 450 << "'{\"type\":\"JV\",\"amount\":' || n || '}'"
+            << "vouchers" << none << "vouchers"
+            << "vouchers" << true << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "stock takes", capped ? ", capped pages" : "")
+            << "stock_take" << 450 << plain << "stock_takes" << none << "stock_takes"
+            << "stock_takes" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "goods received notes", capped ? ", capped pages" : "")
+            << "goods_received_note" << 450 << plain << "goods_received_notes" << none
+            << "goods_received_notes"
+            << "goods_received_notes" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "sales returns", capped ? ", capped pages" : "")
+            << "sales_return" << 450 << plain << "sales_returns" << none << "sales_returns"
+            << "sales_returns" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "purchase returns", capped ? ", capped pages" : "")
+            << "purchase_return" << 450 << plain << "purchase_returns" << none << "purchase_returns"
+            << "purchase_returns" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "purchase invoices", capped ? ", capped pages" : "")
+            << "purchase_invoice" << 450 << plain << "purchase_invoices" << none << ""
+            << "purchase_invoices" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "supplier payments", capped ? ", capped pages" : "")
+            << "supplier_payment" << 450 << plain << "supplier_payments" << none << ""
+            << "supplier_payments" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "salaries", capped ? ", capped pages" : "")
+            << "employee_salary" << 1050 << "'{\"admin_id\":EMPLOYEE,\"basic_salary\":' || n || '}'"
+            << "salaries" << QStringList{"contacts"} << "employee_salaries"
+            << "salaries" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "attendance", capped ? ", capped pages" : "")
+            << "attendance" << 1050 << "'{\"admin_id\":EMPLOYEE,\"status\":\"present\"}'"
+            << "attendance" << QStringList{"contacts"} << "attendances"
+            << "" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "payroll", capped ? ", capped pages" : "")
+            << "payroll" << 1050
+            << "'{\"month\":1,\"year\":2026,\"reference\":\"PAY-' || n || '\"}'"
+            << "payroll" << QStringList{"contacts"} << "payrolls"
+            << "payroll" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "customer subscriptions", capped ? ", capped pages" : "")
+            << "customer_subscription" << 450 << "'{\"amount\":' || n || '}'"
+            << "customer_subscriptions" << none << "customer_subscriptions"
+            << "" << false << capped;
+    for (const bool capped : {false, true})
+        QTest::addRow("%s%s", "subscription invoices", capped ? ", capped pages" : "")
+            << "subscription_invoice" << 450 << "'{\"amount\":' || n || '}'"
+            << "subscription_invoices" << none << "subscription_invoices"
+            << "" << false << capped;
 }
 
 void TestTenantSimPaging::everyRecordOfEveryPage() {
@@ -269,6 +325,11 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
     QFETCH(QString, table);
     QFETCH(QString, timeKey);
     QFETCH(bool, removes);
+    QFETCH(bool, capped);
+    if (capped) {
+        current = &cappedPages;
+        http = cappedClient.get();
+    }
     const Pull run = pullNamed(pull);
     QVERIFY(run);
 
@@ -366,7 +427,7 @@ void TestTenantSimPaging::everyReturnOfASaleReachesTheOtherTill() {
     const auto offline = [] { return std::shared_ptr<HttpClient>(); };
 
     SyncTestContext tillA;
-    tillA.auth = AuthState{http->token, simulator.domain, false};
+    tillA.auth = AuthState{http->token, sim().domain, false};
     tillA.client = tenantClient();
     const QString teaA = catalogue_records::product(
         *tillA.db, {.name = "Tea", .serverId = QString::number(teaServer), .quantity = 790});
