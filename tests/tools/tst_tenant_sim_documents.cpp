@@ -41,7 +41,7 @@ class TestTenantSimDocuments : public QObject {
 
     SimulatorProcess simulator;
     std::unique_ptr<SimulatorClient> http;
-    // A good sold by the piece and by the box of 12, without variants.
+    // A good without variants, and the unit of a box of 12.
     QJsonObject good;
     qint64 box = 0;
 
