@@ -1,8 +1,8 @@
 // The tenant simulator's own reports over real HTTPS: sales counted at what
 // each line was sold for (each sold line at its price as sold, in its unit),
-// services left out of the stock report, an invoice sent without its date
-// counted on the day it arrived, and a purchased line naming its product and
-// invoice.
+// less the period's approved returns, services left out of the stock report,
+// an invoice sent without its date counted on the day it arrived, and a
+// purchased line naming its product and invoice.
 
 #include "simulator_process.h"
 #include "support/test_main.h"
@@ -138,6 +138,78 @@ private slots:
                      .value("product_id")
                      .toInteger(),
                  goods[1]);
+    }
+
+    // An approved sales return of the period takes its goods and its amount
+    // (quantity at unit price, with tax) back from its product's row and from
+    // the period's revenue; a product returned but not sold in the period
+    // shows what went back. A draft return, and one dated in another period,
+    // take nothing.
+    void salesPerformanceTakesReturnsOff() {
+        const QList<qint64> goods = twoGoods();
+        QCOMPARE(goods.size(), 2);
+        qint64 unsold = 0;
+        for (const auto& value : products())
+            if (value.toObject().value("item_type").toString() != "service" &&
+                !goods.contains(value.toObject().value("id").toInteger()))
+                unsold = value.toObject().value("id").toInteger();
+        QVERIFY(unsold > 0);
+        const QDate today = QDate::currentDate();
+        const QList<QPair<QString, QString>> period{{"from", dayText(today.addDays(-1))},
+                                                    {"to", dayText(today.addDays(1))}};
+        const auto report = [&] { return http->get("/report/sales-performance", period).json(); };
+        const auto rowOf = [](const QJsonObject& report, qint64 product) {
+            for (const auto& value : report.value("data").toArray())
+                if (value.toObject().value("product_id").toInteger() == product)
+                    return value.toObject();
+            return QJsonObject();
+        };
+        const auto revenue = [](const QJsonObject& report) {
+            return cents(
+                report.value("summary").toObject().value("grand_total_revenue").toDouble());
+        };
+        const QJsonObject before = report();
+        const QJsonObject soldBefore = rowOf(before, goods[0]);
+        QVERIFY(!soldBefore.isEmpty());
+        QVERIFY(rowOf(before, unsold).isEmpty());
+
+        const auto sendReturn = [&](const QDate& date, bool approve) {
+            const SimReply created =
+                http->send("POST", "/sales-returns",
+                           {{"return_date", dayText(date)},
+                            {"items", QJsonArray{QJsonObject{{"product_id", goods[0]},
+                                                             {"quantity", 2},
+                                                             {"unit_price", 51.5},
+                                                             {"tax", 15.45}},
+                                                 QJsonObject{{"product_id", unsold},
+                                                             {"quantity", 1},
+                                                             {"unit_price", 10},
+                                                             {"tax", 0}}}}});
+            QCOMPARE(created.status, 201);
+            if (approve)
+                QCOMPARE(http->send("POST",
+                                    "/sales-returns/" +
+                                        QString::number(created.json().value("id").toInteger()) +
+                                        "/approve",
+                                    {})
+                             .status,
+                         200);
+        };
+        sendReturn(today, true);
+        sendReturn(today, false);
+        sendReturn(today.addDays(-30), true);
+
+        const QJsonObject after = report();
+        const QJsonObject soldAfter = rowOf(after, goods[0]);
+        QCOMPARE(soldAfter.value("total_qty").toDouble(),
+                 soldBefore.value("total_qty").toDouble() - 2);
+        QCOMPARE(cents(soldAfter.value("total_revenue").toDouble()),
+                 cents(soldBefore.value("total_revenue").toDouble()) - 11845);
+        const QJsonObject returned = rowOf(after, unsold);
+        QCOMPARE(returned.value("total_qty").toDouble(), -1.0);
+        QCOMPARE(cents(returned.value("total_revenue").toDouble()), -1000);
+        QVERIFY(!returned.value("name").toString().isEmpty());
+        QCOMPARE(revenue(after), revenue(before) - 11845 - 1000);
     }
 
     // A service keeps no stock: the report neither lists it under any status

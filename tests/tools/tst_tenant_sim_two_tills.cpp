@@ -3,7 +3,9 @@
 // while offline and take a return of each sale, then push and pull in every
 // order. Each till keeps its own sales under their own server ids, gets the
 // other's as sales of their own, and the server records each return against
-// the sale it was made from.
+// the sale it was made from. A return made on one till reads the same on the
+// other, and goods marked received on one come into both tills' stock with
+// the next pull.
 
 #include "core/api/tenant_http_client.h"
 #include "core/db/app_database.h"
@@ -13,6 +15,8 @@
 #include "core/utils/preferences.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/pos/data/order_service.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/reports/data/daily_sales_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "simulator_process.h"
 #include "support/await.h"
@@ -42,6 +46,8 @@ class TestTenantSimTwoTills : public QObject {
     std::unique_ptr<SimulatorClient> http;
     QNetworkAccessManager network;
     qint64 teaServer = 0;
+    // The product's name on the server, which the tills hold it under too.
+    QString teaName;
     int cases = 0;
 
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
@@ -62,9 +68,11 @@ class TestTenantSimTwoTills : public QObject {
             device.auth = AuthState{test.http->token, test.simulator.domain, false};
             device.client = client;
             device.connectivitySource->goOffline();
-            tea = catalogue_records::product(
-                *device.db,
-                {.name = "Tea", .serverId = QString::number(test.teaServer), .quantity = 1000});
+            name = test.teaName;
+            tea =
+                catalogue_records::product(*device.db, {.name = test.teaName,
+                                                        .serverId = QString::number(test.teaServer),
+                                                        .quantity = 1000});
         }
 
         SyncTestContext device;
@@ -78,18 +86,22 @@ class TestTenantSimTwoTills : public QObject {
                            [] { return false; }};
         ReturnRepository returns{*device.db, [] { return std::shared_ptr<HttpClient>(); },
                                  [] { return false; }, clock};
+        PurchaseOrderRepository purchases{*device.db, [] { return std::shared_ptr<HttpClient>(); },
+                                          [] { return false; }};
         QString tea;
+        QString name;
         QStringList sold;
 
-        // Two teas at `price`, queued.
-        QString sell(double price) {
+        // `quantity` teas at `price`, queued.
+        QString sell(double price, double quantity = 2) {
             const CartItem teas{.productId = tea,
-                                .name = "Tea",
+                                .name = name,
                                 .price = price,
-                                .quantity = 2,
+                                .quantity = quantity,
                                 .maxStock = 1000,
                                 .basePrice = price};
-            sold.append(await(sales.placeOrder(CartState{{teas}}, OrderChoices{}, 2 * price)));
+            sold.append(
+                await(sales.placeOrder(CartState{{teas}}, OrderChoices{}, quantity * price)));
             return sold.last();
         }
 
@@ -97,7 +109,7 @@ class TestTenantSimTwoTills : public QObject {
         void returnOne(const QString& sale, double price) {
             await(returns.createSalesReturn(std::nullopt,
                                             {ReturnItemInput{.productId = tea,
-                                                             .productName = "Tea",
+                                                             .productName = name,
                                                              .quantity = 1,
                                                              .unitPrice = price,
                                                              .orderId = sale}},
@@ -124,9 +136,14 @@ class TestTenantSimTwoTills : public QObject {
         }
 
         void pull() {
+            pullEach({&DataSyncService::syncOrders, &DataSyncService::syncSalesReturns});
+        }
+
+        using Pull = QCoro::Task<void> (DataSyncService::*)();
+        void pullEach(std::initializer_list<Pull> pulls) {
             DataSyncService service(client, *device.db, SyncTimestamps(preferences));
-            awaitTask(service.syncOrders());
-            awaitTask(service.syncSalesReturns());
+            for (const Pull pull : pulls)
+                awaitTask((service.*pull)());
         }
 
         // Every row of a query, its columns joined by " ".
@@ -149,12 +166,18 @@ private slots:
         QVERIFY(simulator.start(password));
         http = std::make_unique<SimulatorClient>(simulator);
         QVERIFY(http->signIn("admin@demo.test", password));
-        for (const auto& product :
-             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
-            if (!product.toObject().value("has_variants").toBool() &&
-                product.toObject().value("item_type").toString() != "service")
-                teaServer = product.toObject().value("id").toInteger();
-        QVERIFY(teaServer > 0);
+        for (const auto& value :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray()) {
+            const QJsonObject product = value.toObject();
+            if (product.value("has_variants").toBool() ||
+                product.value("item_type").toString() == "service")
+                continue;
+            teaServer = product.value("id").toInteger();
+            teaName = product.value("name").isObject()
+                          ? product.value("name").toObject().value("en").toString()
+                          : product.value("name").toString();
+        }
+        QVERIFY(teaServer > 0 && !teaName.isEmpty());
         QCOMPARE(
             http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 100000}}).status,
             200);
@@ -245,6 +268,106 @@ private slots:
             QCOMPARE(returns.size(), 4);
             for (const QString& line : returns)
                 QCOMPARE(line.section(' ', 1), returnedSale.value(line.section(' ', 0, 0)));
+        }
+    }
+
+    // A return made and approved on A reads the same on B after a sync: the
+    // body sent carries no totals and no names, and the server keeps the
+    // figures A computed (3 × 6.50 and 2.925 of tax rounded to 2.93: 22.43)
+    // and names its line by its product. A sales return counts alike in both
+    // tills' daily sales.
+    void aReturnReadsTheSameOnBothTills_data() {
+        QTest::addColumn<bool>("sales");
+        QTest::newRow("sales return") << true;
+        QTest::newRow("purchase return") << false;
+    }
+    void aReturnReadsTheSameOnBothTills() {
+        QFETCH(bool, sales);
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a003"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b004"));
+        ReturnItemInput line{.productId = a.tea,
+                             .productName = teaName,
+                             .quantity = 3,
+                             .unitPrice = 6.5,
+                             .tax = 2.925};
+        const QDateTime now = QDateTime::currentDateTime();
+        QString id;
+        if (sales) {
+            const QString sale = a.sell(6.5, 3);
+            line.orderId = sale;
+            id = await(a.returns.createSalesReturn(std::nullopt, {line}, std::nullopt, std::nullopt,
+                                                   QStringLiteral("cash"), now, sale));
+            await(a.returns.approveSalesReturn(id));
+        } else {
+            id = await(a.returns.createPurchaseReturn(std::nullopt, {line}, std::nullopt,
+                                                      std::nullopt, now));
+            await(a.returns.approvePurchaseReturn(id));
+        }
+        QCOMPARE(a.push(), 0);
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncOrders, &DataSyncService::syncSalesReturns,
+                            &DataSyncService::syncPurchaseReturns});
+
+        const QString table = sales ? "sales_returns" : "purchase_returns";
+        const QString serverId =
+            a.rows("SELECT server_id FROM " + table + " WHERE id = '" + id + "'").value(0);
+        QVERIFY(!serverId.isEmpty() && serverId != "null");
+        const QString header = "SELECT total_amount, tax_amount, status FROM " + table +
+                               " WHERE server_id = '" + serverId + "'";
+        const QString lines =
+            "SELECT i.product_name, i.quantity, i.unit_price, i.tax, i.total FROM " +
+            (sales ? QString("sales_return_items") : QString("purchase_return_items")) +
+            " i JOIN " + table + " r ON r.id = i." +
+            (sales ? QString("sales_return_id") : QString("purchase_return_id")) +
+            " WHERE r.server_id = '" + serverId + "' ORDER BY i.rowid";
+        QCOMPARE(a.rows(header), QStringList{"22.43 2.93 approved"});
+        QCOMPARE(b.rows(header), a.rows(header));
+        QCOMPARE(a.rows(lines), QStringList{teaName + " 3 6.5 2.93 22.43"});
+        QCOMPARE(b.rows(lines), a.rows(lines));
+        if (!sales)
+            return;
+        const auto today = [](Till& till) {
+            return await(till.device.db->run([](Session& s) {
+                const QDate day = QDate::currentDate();
+                return DailySalesRepository::select(s, day, day).entries;
+            }));
+        };
+        QCOMPARE(today(a).size(), qsizetype(1));
+        QCOMPARE(today(b), today(a));
+    }
+
+    // Marking an order received changes no stock on the till that marks it;
+    // the server receives the goods, and the next pull brings the ordered
+    // quantity into both tills' stock.
+    void goodsMarkedReceivedReachBothTillsWithTheNextPull() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a005"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b006"));
+        a.pullEach({&DataSyncService::syncContacts});
+        const QString supplier =
+            a.rows("SELECT id FROM contacts WHERE is_supplier = 1 AND server_id IS NOT NULL "
+                   "ORDER BY rowid LIMIT 1")
+                .value(0);
+        QVERIFY(!supplier.isEmpty());
+        const auto serverStock = [this] {
+            for (const auto& value :
+                 http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+                if (value.toObject().value("id").toInteger() == teaServer)
+                    return value.toObject().value("quantity").toDouble();
+            return -1.0;
+        };
+        const double before = serverStock();
+        const QString order = await(a.purchases.create(
+            supplier, QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+            {PurchaseOrderItemInput{.productId = a.tea, .quantity = 7, .unitPrice = 2}}));
+        await(a.purchases.approve(order));
+        await(a.purchases.markReceived(order));
+        const QString stock = "SELECT quantity FROM products WHERE id = ";
+        QCOMPARE(a.rows(stock + "'" + a.tea + "'").value(0).toDouble(), 1000.0);
+        QCOMPARE(a.push(), 0);
+        QCOMPARE(serverStock(), before + 7);
+        for (Till* till : {&a, &b}) {
+            till->pullEach({&DataSyncService::syncProducts});
+            QCOMPARE(till->rows(stock + "'" + till->tea + "'").value(0).toDouble(), before + 7);
         }
     }
 };

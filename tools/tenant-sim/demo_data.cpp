@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "contact_balances.h"
 #include "record_store.h"
 #include "record_writes.h"
 
@@ -358,6 +359,9 @@ public:
         seedReturns();
         seedVouchers();
         seedDraftPurchaseInvoice();
+        // Each contact's balance is the one its vouchers give, as its
+        // statement counts it.
+        settleContactBalances(m_records);
     }
 
 private:

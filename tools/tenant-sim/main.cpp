@@ -2,6 +2,7 @@
 // application needs, over TLS on 127.0.0.1, with a certificate it makes in
 // its data folder.
 
+#include "contact_balances.h"
 #include "demo_data.h"
 #include "list_routes.h"
 #include "record_store.h"
@@ -78,6 +79,9 @@ int main(int argc, char* argv[]) {
     RecordStore records(store.database());
     if (records.isEmpty())
         seedDemoTenant(records, QDate::currentDate());
+    else
+        // A store made before contacts' balances followed their vouchers.
+        settleContactBalances(records);
     QHttpServer server;
     addTenantRoutes(server, store, records);
     addCentralRoutes(server, store);

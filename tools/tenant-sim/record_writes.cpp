@@ -1,5 +1,6 @@
 #include "record_writes.h"
 
+#include "contact_balances.h"
 #include "record_kinds.h"
 
 #include <QDate>
@@ -428,6 +429,86 @@ void applyStockTakeCounts(RecordStore& store, const QJsonArray& items) {
     }
 }
 
+// A return's figures as the server keeps them, whatever the client sent of
+// them, computed as the application computes its own: each line's tax
+// rounded to the base currency's digits, its total its quantity × unit price
+// plus that tax, rounded; the return's total and tax the sums of its lines'.
+// Each line is named by its product (the name sent stands for a product
+// the server does not hold).
+void figureReturn(const RecordStore& store, QJsonObject& data) {
+    const MoneyDigits money(store);
+    QJsonArray items;
+    // In whole smallest units.
+    double total = 0;
+    double tax = 0;
+    for (const auto& value : data.value("items").toArray()) {
+        QJsonObject line = value.toObject();
+        const double lineTax = money.whole(number(line.value("tax")));
+        const double lineTotal =
+            money.whole(number(line.value("quantity")) * number(line.value("unit_price")) +
+                        money.value(lineTax));
+        line.insert("tax", money.value(lineTax));
+        line.insert("total", money.value(lineTotal));
+        const auto productId = wholeNumber(line.value("product_id"));
+        if (const auto product = productId ? store.find("product", *productId) : std::nullopt)
+            line.insert("product_name", product->data.value("name"));
+        items.append(line);
+        total += lineTotal;
+        tax += lineTax;
+    }
+    data.insert("items", items);
+    data.insert("total_amount", money.value(total));
+    data.insert("tax_amount", money.value(tax));
+}
+
+// A purchase order's goods come into stock once, by its own lines, as an
+// invoice's would: what each line ordered and has not yet received (its
+// quantity less its "received_quantity"), in its unit, on its variant; each
+// line then holds its whole quantity as received.
+void receiveOrderGoods(RecordStore& store, qint64 orderId) {
+    const auto order = store.find("purchase_order", orderId);
+    if (!order)
+        return;
+    QJsonArray lines = order->data.value("items").toArray();
+    QJsonArray arriving;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        const double ordered = number(line.value("quantity"));
+        const double due = ordered - number(line.value("received_quantity"));
+        if (due > 0) {
+            QJsonObject part = line;
+            part.insert("quantity", due);
+            arriving.append(part);
+        }
+        line.insert("received_quantity", ordered);
+        lines[i] = line;
+    }
+    if (arriving.isEmpty())
+        return;
+    moveLineStock(store, arriving, 1);
+    store.update("purchase_order", orderId, {{"items", lines}});
+}
+
+// An invoice receives its goods: those of the order it names, once (the
+// order's receipt may have brought them already), the order then saying it
+// is invoiced, each line's quantity invoiced; an invoice that names no order
+// brings its own lines.
+void receiveInvoicedGoods(RecordStore& store, const QJsonObject& invoice) {
+    const auto orderId = recordId(store, "purchase_order", invoice.value("purchase_order_id"));
+    if (!orderId || !store.find("purchase_order", *orderId)) {
+        moveLineStock(store, invoice.value("items").toArray(), 1);
+        return;
+    }
+    receiveOrderGoods(store, *orderId);
+    QJsonArray lines = store.find("purchase_order", *orderId)->data.value("items").toArray();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        line.insert("qty_invoiced", number(line.value("quantity")));
+        lines[i] = line;
+    }
+    store.update("purchase_order", *orderId, {{"items", lines}, {"invoice_status", "yes"}});
+}
+
 // The fields of a write body as the server keeps them for the kind.
 QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObject data,
                          bool creating) {
@@ -437,12 +518,22 @@ QJsonObject storedFields(const RecordStore& store, const QString& kind, QJsonObj
         data.insert("name", data.value("name_en"));
         data.remove("name_en");
     }
+    // A contact's balance is what its vouchers give (contact_balances.h): one
+    // sent is not kept, and a new contact has none yet.
+    if (kind == QLatin1String("contact")) {
+        data.remove("balance");
+        if (creating)
+            data.insert("balance", 0);
+    }
     if (kind == QLatin1String("order") && data.value("cart").isArray())
         return orderFromCart(store, data);
     if (kind == QLatin1String("voucher"))
         shapeVoucher(store, data, creating);
     if (kind == QLatin1String("stock_take"))
         shapeStockTake(data);
+    if ((kind == QLatin1String("sales_return") || kind == QLatin1String("purchase_return")) &&
+        data.value("items").isArray())
+        figureReturn(store, data);
     if (creating && kind == QLatin1String("product_variant") && !data.contains("status"))
         data.insert("status", 1);
     // An invoice sent without its date is dated the day it is received.
@@ -553,13 +644,14 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
     const qint64 id = store.create(target.kind, data, localId);
     if (target.kind == QLatin1String("voucher") && postsToAccounts(data.value("status")))
         postVoucherToAccounts(store, data);
+    if (target.kind == QLatin1String("voucher"))
+        settleContactBalance(store, contactOfVoucher(data));
     if (target.kind == QLatin1String("payroll") && !data.contains("items"))
         fillPayroll(store, id);
     if (target.kind == QLatin1String("order"))
         moveLineStock(store, data.value("order_details").toArray(), -1);
-    // An invoice receives its order's goods.
     if (target.kind == QLatin1String("purchase_invoice"))
-        moveLineStock(store, data.value("items").toArray(), 1);
+        receiveInvoicedGoods(store, data);
     if (target.kind == QLatin1String("product_variant")) {
         if (const auto parent = wholeNumber(data.value("product_id")))
             store.update("product", *parent, {{"has_variants", true}});
@@ -602,6 +694,7 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
         before->data.value("status").toString() == QLatin1String("approved")) {
         store.update(target.kind, *target.id, {{"status", target.status}});
         const qint64 reversal = createReversal(store, *before);
+        settleContactBalance(store, contactOfVoucher(before->data));
         return {200,
                 answer(true, reversal, wireForm(*store.find(target.kind, reversal)), "Reversed")};
     }
@@ -633,6 +726,17 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
     if (completingStockTake)
         applyStockTakeCounts(store,
                              store.find(target.kind, *target.id)->data.value("items").toArray());
+    // The contacts a voucher named before and after the change.
+    if (target.kind == QLatin1String("voucher")) {
+        settleContactBalance(store, contactOfVoucher(before->data));
+        settleContactBalance(store, contactOfVoucher(store.find(target.kind, *target.id)->data));
+    }
+    // Goods marked received come into stock, as a server receiving them.
+    if (target.kind == QLatin1String("purchase_order") &&
+        before->data.value("status").toString() != QLatin1String("received") &&
+        store.find(target.kind, *target.id)->data.value("status").toString() ==
+            QLatin1String("received"))
+        receiveOrderGoods(store, *target.id);
     return {200,
             answer(false, *target.id, wireForm(*store.find(target.kind, *target.id)), "Updated")};
 }
@@ -640,7 +744,10 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
 WriteAnswer remove(RecordStore& store, const WriteTarget& target) {
     if (!target.id)
         return notFound(target);
+    const auto before = store.find(target.kind, *target.id);
     const bool removed = store.remove(target.kind, *target.id, deletionTypeOf(target.kind));
+    if (removed && target.kind == QLatin1String("voucher"))
+        settleContactBalance(store, contactOfVoucher(before->data));
     return {200, QJsonObject{{"success", true},
                              {"id", *target.id},
                              {"message", removed ? "Deleted" : "Already deleted"}}};

@@ -29,6 +29,15 @@ double soldAmount(const QJsonObject& line) {
            line.value("total_discount").toDouble() + line.value("total_tax").toDouble();
 }
 
+// What a returned line gave back: its total, as the server keeps it (its
+// quantity at its unit price with its tax), else those figures.
+double returnedAmount(const QJsonObject& line) {
+    if (line.value("total").isDouble())
+        return line.value("total").toDouble();
+    return line.value("quantity").toDouble() * line.value("unit_price").toDouble() +
+           line.value("tax").toDouble();
+}
+
 qint64 reportIdOf(const QJsonValue& value) {
     return value.isString() ? value.toString().toLongLong() : value.toInteger(-1);
 }
@@ -211,6 +220,30 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
             row.orders.insert(order.id);
             row.revenue += soldAmount(line);
             row.discount += line.value("total_discount").toDouble();
+        }
+    }
+    // An approved sales return of the period takes its goods and its amount
+    // back from its products' rows, as a refund's lines do; a product
+    // returned but not sold in the period shows what went back.
+    for (const Record& back : records.all(QStringLiteral("sales_return"))) {
+        if (back.data.value("status").toString() != QLatin1String("approved") ||
+            !period.holds(back.data.value("return_date").toString()))
+            continue;
+        for (const auto& value : back.data.value("items").toArray()) {
+            const QJsonObject line = value.toObject();
+            const qint64 product = reportIdOf(line.value("product_id"));
+            if (!placeOf.contains(product)) {
+                placeOf.insert(product, rows.size());
+                Row first;
+                first.productId = line.value("product_id");
+                first.name = line.value("product_name").toString();
+                if (first.name.isEmpty())
+                    first.name = nameOf(records, "product", line.value("product_id"));
+                rows.append(first);
+            }
+            Row& row = rows[placeOf.value(product)];
+            row.quantity -= line.value("quantity").toDouble();
+            row.revenue -= returnedAmount(line);
         }
     }
     const bool ascending = request.queryValue("sort").value_or(QString()) == "asc";

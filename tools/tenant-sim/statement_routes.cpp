@@ -1,5 +1,6 @@
 #include "statement_routes.h"
 
+#include "contact_balances.h"
 #include "record_kinds.h"
 #include "record_store.h"
 
@@ -14,80 +15,24 @@
 
 namespace {
 
-// The effect of a voucher type on the contact's account.
-QString effectOf(const QString& type) {
-    static const QStringList invoices{"POS_RV", "PURCHASE_PV", "DN", "SALE", "PURCHASE"};
-    static const QStringList payments{"RV", "PV", "CN"};
-    const QString upper = type.toUpper();
-    if (invoices.contains(upper))
-        return QStringLiteral("invoice");
-    if (payments.contains(upper))
-        return QStringLiteral("payment");
-    return QString();
-}
-
-bool isPartyAccount(const QJsonObject& account) {
-    static const QStringList roles{"accounts_receivable", "accounts_payable"};
-    static const QStringList subTypes{"asset_receivable", "liability_payable"};
-    return roles.contains(account.value("default_for").toString()) ||
-           subTypes.contains(account.value("sub_type").toString());
-}
-
-// What a voucher moved on the accounts of what parties owe and are owed:
-// a debit on a receivable or a credit on a payable raises what stands
-// between the business and the contact. None when no line posts there (a
-// voucher told by its amount alone).
-std::optional<double> partyMovement(const QJsonObject& voucher, const RecordStore& records) {
-    std::optional<double> movement;
-    for (const auto& value : voucher.value("voucher_items").toArray()) {
-        const QJsonObject line = value.toObject();
-        const auto account =
-            records.find(QStringLiteral("account"), line.value("account_id").toInteger(-1));
-        if (!account || !isPartyAccount(account->data))
-            continue;
-        const double side = account->data.value("nature").toString() == QLatin1String("credit")
-                                ? line.value("credit").toDouble() - line.value("debit").toDouble()
-                                : line.value("debit").toDouble() - line.value("credit").toDouble();
-        movement = movement.value_or(0.0) + side;
-    }
-    return movement;
-}
-
-double amountOf(const QJsonObject& voucher) {
-    double debits = 0;
-    for (const auto& line : voucher.value("voucher_items").toArray())
-        debits += line.toObject().value("debit").toDouble();
-    return debits > 0 ? debits : voucher.value("amount").toDouble();
-}
-
-qint64 idIn(const QJsonValue& value);
-
-// The contact a voucher names: a number, or its text when a client sent one.
-qint64 contactOf(const QJsonObject& voucher) {
-    return idIn(voucher.value("contact_id"));
-}
-
 double cents(double amount) {
     return std::round(amount * 100.0) / 100.0;
 }
 
-// The approved and posted vouchers (and reversed ones when `withReversed`)
-// `keeps` accepts within the request's period, by date.
+// The vouchers that stand in statements (countsForContact: approved, posted,
+// and reversed ones beside their reversals) `keeps` accepts within the
+// request's period, by date.
 QList<Record> vouchersOf(const ApiRequest& request, const RecordStore& records,
-                         const std::function<bool(const QJsonObject&)>& keeps,
-                         bool withReversed = false) {
+                         const std::function<bool(const QJsonObject&)>& keeps) {
     const QDate from =
         QDate::fromString(request.queryValue("from").value_or(QString()), Qt::ISODate);
     const QDate to = QDate::fromString(request.queryValue("to").value_or(QString()), Qt::ISODate);
     QList<Record> vouchers;
     for (const Record& voucher : records.all(QStringLiteral("voucher"))) {
         const QJsonObject& data = voucher.data;
-        const QString status = data.value("status").toString();
         const QDate date =
             QDate::fromString(data.value("voucher_date").toString().left(10), Qt::ISODate);
-        const bool counted = status == QLatin1String("approved") ||
-                             status == QLatin1String("posted") ||
-                             (withReversed && status == QLatin1String("reversed"));
+        const bool counted = countsForContact(data);
         if (!keeps(data) || !counted || (from.isValid() && date < from) ||
             (to.isValid() && date > to))
             continue;
@@ -125,36 +70,28 @@ std::optional<ApiAnswer> answerStatement(const ApiRequest& request, const Record
         return std::nullopt;
     if (*contactId < 0)
         return ApiAnswer::message(QStringLiteral("Contact not found"), 404);
-    const QList<Record> vouchers = vouchersOf(
-        request, records, [&](const QJsonObject& data) { return contactOf(data) == *contactId; });
+    // The statement's closing balance over the whole period is the balance the
+    // contact's record holds (contactBalance).
+    const QList<Record> vouchers = vouchersOf(request, records, [&](const QJsonObject& data) {
+        return contactOfVoucher(data) == *contactId;
+    });
 
     QJsonArray entries;
     double balance = 0, owed = 0, paid = 0;
     for (const Record& voucher : vouchers) {
-        const QString type = voucher.data.value("type").toString();
-        // A voucher counts by what it moved on the contact's account where
-        // its lines tell it (a sale on credit and the receipt settling it are
-        // both receipts), by its type otherwise.
-        const std::optional<double> moved = partyMovement(voucher.data, records);
-        const QString effect =
-            !moved ? effectOf(type)
-                   : (*moved > 0 ? QStringLiteral("invoice")
-                                 : (*moved < 0 ? QStringLiteral("payment") : QString()));
-        const double amount = cents(moved ? std::abs(*moved) : amountOf(voucher.data));
-        if (effect == QLatin1String("invoice")) {
-            owed += amount;
-            balance += amount;
-        } else if (effect == QLatin1String("payment")) {
-            paid += amount;
-            balance -= amount;
-        }
+        const ContactMovement movement = contactMovement(voucher.data, records);
+        balance += movement.change();
+        if (movement.effect == QLatin1String("invoice"))
+            owed += movement.amount;
+        else if (movement.effect == QLatin1String("payment"))
+            paid += movement.amount;
         entries.append(QJsonObject{{"voucher_id", voucher.id},
                                    {"date", voucher.data.value("voucher_date").toString()},
                                    {"voucher_number", voucher.data.value("voucher_no").toString()},
                                    {"description", voucher.data.value("description").toString()},
-                                   {"voucher_type", type},
-                                   {"effect", effect},
-                                   {"effect_amount", amount},
+                                   {"voucher_type", voucher.data.value("type").toString()},
+                                   {"effect", movement.effect},
+                                   {"effect_amount", movement.amount},
                                    {"balance", cents(balance)}});
     }
     return ApiAnswer::json(QJsonObject{{"data", QJsonObject{{"opening_balance", 0},
@@ -175,13 +112,10 @@ std::optional<ApiAnswer> answerAccountStatement(const ApiRequest& request,
     const auto postsTo = [&](const QJsonValue& line) {
         return idIn(line.toObject().value("account_id")) == *accountId;
     };
-    const QList<Record> vouchers = vouchersOf(
-        request, records,
-        [&](const QJsonObject& data) {
-            const QJsonArray lines = data.value("voucher_items").toArray();
-            return std::any_of(lines.begin(), lines.end(), postsTo);
-        },
-        true);
+    const QList<Record> vouchers = vouchersOf(request, records, [&](const QJsonObject& data) {
+        const QJsonArray lines = data.value("voucher_items").toArray();
+        return std::any_of(lines.begin(), lines.end(), postsTo);
+    });
     // The balance rises on the side of the account's nature, as its current
     // balance does.
     const QJsonObject account = records.find(QStringLiteral("account"), *accountId)->data;

@@ -6,6 +6,7 @@
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/money.h"
 
 #include <QDebug>
 
@@ -18,6 +19,7 @@ namespace {
 struct SalesReturnKind {
     using Header = SalesReturn;
     using Line = SalesReturnItem;
+    using LineValues = SalesReturnItemsCompanion;
     static inline const QString linesKey = QStringLiteral("sales_return_items");
     static inline const QStringList partyKeys{QStringLiteral("contact")};
     static inline const QStringList partyIdKeys{QStringLiteral("contact_id")};
@@ -26,6 +28,7 @@ struct SalesReturnKind {
 struct PurchaseReturnKind {
     using Header = PurchaseReturn;
     using Line = PurchaseReturnItem;
+    using LineValues = PurchaseReturnItemsCompanion;
     static inline const QString linesKey = QStringLiteral("purchase_return_items");
     static inline const QStringList partyKeys{QStringLiteral("contact"),
                                               QStringLiteral("supplier")};
@@ -74,24 +77,54 @@ void fillCommonHeader(Companion& c, const JsonValue& item, const QString& server
     c.synced = true;
 }
 
+// The name of a local product; empty when there is none.
+QString localProductName(Session& s, const QString& productId) {
+    if (productId.isEmpty())
+        return {};
+    const SqlValue name =
+        s.scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {productId});
+    return isNull(name) ? QString() : sqlToText(name);
+}
+
+// An amount the device works out from pulled figures, in the base
+// currency's digits; one beyond the amounts kept makes the return
+// unreadable, under `key`.
+double workedOutAmount(Session& s, const QString& key, double amount) {
+    if (!money::inRange(amount))
+        throw pulled_figures::UnreadableItem(key + QLatin1Char(' ') + QString::number(amount) +
+                                             QStringLiteral(": out of range"));
+    return money::roundedToBase(s, amount);
+}
+
 // A line names its variant too, so that what a sale's returns take back
-// counts against the goods the sale sold.
+// counts against the goods the sale sold. A line the server sends without
+// its total or its product's name takes the total its figures give and the
+// name of its product here, never 0 or an empty name.
 template <class Companion>
-void fillCommonLine(Companion& c, const JsonValue& line, const DataSyncService::IdMaps& maps) {
+void fillCommonLine(Session& s, Companion& c, const JsonValue& line,
+                    const DataSyncService::IdMaps& maps) {
     c.id = newLocalId();
-    c.productId = linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
+    const QString productId =
+        linked(maps.productIdMap, line[QStringLiteral("product_id")]).value_or(QString());
+    c.productId = productId;
     const JsonValue variant = line[QStringLiteral("variant_id")];
     c.variantId = variant.isNull() ? std::nullopt : linked(maps.variantIdMap, variant);
-    c.productName = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")})
-                        .value_or(QString());
-    c.quantity = pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
-    c.unitPrice =
+    const auto named = firstText(line, {QStringLiteral("product_name"), QStringLiteral("name")});
+    c.productName = named && !named->isEmpty() ? *named : localProductName(s, productId);
+    const double quantity =
+        pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
+    const double unitPrice =
         pulled_figures::firstAmount(line, {QStringLiteral("unit_price"), QStringLiteral("price")})
             .value_or(0.0);
-    c.tax = pulled_figures::amount(line, QStringLiteral("tax")).value_or(0.0);
+    const double tax = pulled_figures::amount(line, QStringLiteral("tax")).value_or(0.0);
+    c.quantity = quantity;
+    c.unitPrice = unitPrice;
+    c.tax = tax;
     c.discount = pulled_figures::amount(line, QStringLiteral("discount")).value_or(0.0);
-    // Taken as sent; never computed from quantity and price.
-    c.total = pulled_figures::amount(line, QStringLiteral("total")).value_or(0.0);
+    const auto total = pulled_figures::amount(line, QStringLiteral("total"));
+    // As the device computes its own lines' totals.
+    c.total =
+        total ? *total : workedOutAmount(s, QStringLiteral("total"), quantity * unitPrice + tax);
 }
 
 SalesReturnsCompanion headerValues(Session& s, SalesReturnKind, const JsonValue& item,
@@ -110,19 +143,27 @@ PurchaseReturnsCompanion headerValues(Session&, PurchaseReturnKind, const JsonVa
     return c;
 }
 
-void insertLine(Session& s, SalesReturnKind, const JsonValue& line, const QString& returnId,
-                const DataSyncService::IdMaps& maps) {
+SalesReturnItemsCompanion lineValues(Session& s, SalesReturnKind, const JsonValue& line,
+                                     const DataSyncService::IdMaps& maps) {
     SalesReturnItemsCompanion c;
-    fillCommonLine(c, line, maps);
-    c.salesReturnId = returnId;
+    fillCommonLine(s, c, line, maps);
     c.purchasePrice = pulled_figures::amount(line, QStringLiteral("purchase_price")).value_or(0.0);
+    return c;
+}
+
+PurchaseReturnItemsCompanion lineValues(Session& s, PurchaseReturnKind, const JsonValue& line,
+                                        const DataSyncService::IdMaps& maps) {
+    PurchaseReturnItemsCompanion c;
+    fillCommonLine(s, c, line, maps);
+    return c;
+}
+
+void insertLine(Session& s, SalesReturnItemsCompanion c, const QString& returnId) {
+    c.salesReturnId = returnId;
     s.insert(SalesReturnItem::table(), c);
 }
 
-void insertLine(Session& s, PurchaseReturnKind, const JsonValue& line, const QString& returnId,
-                const DataSyncService::IdMaps& maps) {
-    PurchaseReturnItemsCompanion c;
-    fillCommonLine(c, line, maps);
+void insertLine(Session& s, PurchaseReturnItemsCompanion c, const QString& returnId) {
     c.purchaseReturnId = returnId;
     s.insert(PurchaseReturnItem::table(), c);
 }
@@ -130,6 +171,8 @@ void insertLine(Session& s, PurchaseReturnKind, const JsonValue& line, const QSt
 // A known return gets the pulled header but for what the device keeps
 // (localColumns: its voucher, invoice and sale links, its number...; lines
 // are written only with a new return); a new one is inserted with its lines.
+// A new return the server sends without its total or tax takes the sums of
+// its lines'.
 template <class Kind>
 void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
                  const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
@@ -142,17 +185,27 @@ void writeReturn(Session& s, const JsonValue& item, ServerIdMap& returns,
                           [&](const QString& id) { return kept.update(s, table, item, id, c); }))
         return;
 
+    QList<typename Kind::LineValues> lines;
+    double linesTotal = 0.0;
+    double linesTax = 0.0;
+    for (const JsonValue& line : linesOf(item, {QStringLiteral("items"), Kind::linesKey})) {
+        lines.append(lineValues(s, Kind{}, line, maps));
+        linesTotal += lines.last().total.value();
+        linesTax += lines.last().tax.value();
+    }
     const QString localId = newLocalId();
     c.id = localId;
     if (!c.returnDate.present())
         c.returnDate = now;
-    fillWhenUnset(c.totalAmount, 0.0);
-    fillWhenUnset(c.taxAmount, 0.0);
+    if (!c.totalAmount.present())
+        c.totalAmount = workedOutAmount(s, QStringLiteral("total_amount"), linesTotal);
+    if (!c.taxAmount.present())
+        c.taxAmount = workedOutAmount(s, QStringLiteral("tax_amount"), linesTax);
     c.createdAt = now;
     s.insert(table, c);
     returns.insert(serverId, localId);
-    for (const JsonValue& line : linesOf(item, {QStringLiteral("items"), Kind::linesKey}))
-        insertLine(s, Kind{}, line, localId, maps);
+    for (const auto& line : lines)
+        insertLine(s, line, localId);
 }
 
 } // namespace

@@ -68,6 +68,8 @@ private slots:
     void ambiguousStockTakeLineIsSkipped();
     void salesReturnColumnsAndLinks();
     void knownReturnsKeepTheirLocalLinksAndLines();
+    void returnWithoutFiguresOrNamesTakesThemFromItsLines_data();
+    void returnWithoutFiguresOrNamesTakesThemFromItsLines();
     void purchaseReturnParty_data();
     void purchaseReturnParty();
 };
@@ -547,7 +549,7 @@ void TestPurchaseStockReturnPulls::salesReturnColumnsAndLinks() {
     QCOMPARE(lines[1].total, 0.0);
     QCOMPARE(lines[2].salesReturnId, returns[1].id);
     QCOMPARE(lines[2].unitPrice, 3.0);
-    QCOMPARE(lines[2].total, 0.0);
+    QCOMPARE(lines[2].total, 3.0);
     QVERIFY(f.preferences.text("sync_ts_sales_returns"));
 }
 
@@ -602,6 +604,58 @@ void TestPurchaseStockReturnPulls::knownReturnsKeepTheirLocalLinksAndLines() {
     QVERIFY(!purchases[0].reason);
     QCOMPARE(purchases[0].contactId, QString("contact-3"));
     QCOMPARE(rowsOf(f.db, f.db.purchaseReturnItems()).size(), 1);
+}
+
+void TestPurchaseStockReturnPulls::returnWithoutFiguresOrNamesTakesThemFromItsLines_data() {
+    QTest::addColumn<bool>("sales");
+    QTest::newRow("sales return") << true;
+    QTest::newRow("purchase return") << false;
+}
+
+// A return the server sends without its totals, its lines without theirs
+// or their product's name: each line's total is its quantity × unit price
+// plus tax, rounded as the device rounds its own (1.005 to 1.01), its name
+// its product's here; the return's total and tax the sums of its lines'.
+// A line whose total is beyond the amounts kept makes its return unreadable,
+// and the rest of the page is written.
+void TestPurchaseStockReturnPulls::returnWithoutFiguresOrNamesTakesThemFromItsLines() {
+    QFETCH(bool, sales);
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        insertLinkedRecords(s);
+        s.customUpdate("UPDATE products SET name = 'Cardamom' WHERE id = 'product-101'", {},
+                       {"products"});
+    }));
+    const QString key = sales ? "sales_returns" : "purchase_returns";
+    f.serve(sales ? "/sales-return/list" : "/purchase-return/list",
+            jsonAnswer((R"({")" + key + R"(": [
+        {"id": 1, "items": [
+            {"product_id": 100, "quantity": 3, "unit_price": 6.5, "tax": 2.93},
+            {"product_id": 101, "product_name": "", "quantity": 1, "unit_price": 1.005}]},
+        {"id": 2, "items": [{"product_id": 100, "quantity": 1e6, "unit_price": 1e7}]},
+        {"id": 3, "total_amount": 4, "items": [{"product_id": 101, "quantity": 2,
+                                                "unit_price": 2, "total": 4}]}]})")
+                           .toUtf8()));
+    awaitTask(sales ? f.service->syncSalesReturns() : f.service->syncPurchaseReturns());
+
+    // Each row's columns as numbers or texts, joined by " ".
+    const auto rows = [&](const QString& sql) {
+        return awaitTask(f.db.run([sql](Session& s) {
+            QStringList found;
+            for (const ResultRow& row : s.customSelect(sql)) {
+                QStringList cells;
+                for (const SqlValue& cell : row.values())
+                    cells << sqlToText(cell);
+                found << cells.join(' ');
+            }
+            return found;
+        }));
+    };
+    QCOMPARE(rows("SELECT server_id, total_amount, tax_amount FROM " + key + " ORDER BY rowid"),
+             QStringList({"1 23.44 2.93", "3 4 0"}));
+    const QString lines = sales ? "sales_return_items" : "purchase_return_items";
+    QCOMPARE(rows("SELECT product_name, total FROM " + lines + " ORDER BY rowid"),
+             QStringList({"P 22.43", "Cardamom 1.01", "Cardamom 4"}));
 }
 
 void TestPurchaseStockReturnPulls::purchaseReturnParty_data() {
