@@ -21,6 +21,14 @@
 // till owns the rest), as a shop hands a customer to one till: two offline
 // tills acting on one sale at once cannot know of each other.
 //
+// Meanwhile another client of the server creates and deletes customers
+// while the tills' pulls page through them (the simulator sends 25 records a
+// page, so every list takes pages), and a till's pull times are now and
+// then forgotten, so that its pulls are first pulls, which remove what the
+// server no longer lists while the till sells and sends. After the last
+// pulls each till knows every customer the server lists, once, and a till
+// whose last pull was a first pull holds none the server does not.
+//
 // LUMORA_KILL_SEED replays a run (the seed is printed when it fails);
 // LUMORA_KILL_ROUNDS runs more rounds than the default. A till pushes once
 // restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it runs, as
@@ -54,7 +62,9 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -523,6 +533,40 @@ class TestTwoTillKills : public QObject {
     // Figures of the run.
     int m_kills = 0;
     int m_checks = 0;
+    int m_firstPulls = 0;
+    int m_customersMade = 0;
+    int m_customersDeleted = 0;
+    // The other client's customers still on the server, oldest first.
+    QList<qint64> m_walkIns;
+
+    // The other client's step: a customer made, and one made three steps
+    // before deleted.
+    void disturb() {
+        const SimReply made = m_http->send(
+            "POST", "/contacts",
+            {{"name", QStringLiteral("Walk-in %1").arg(m_customersMade)}, {"type", "customer"}});
+        if (made.status / 100 == 2) {
+            ++m_customersMade;
+            m_walkIns.append(made.json().value("id").toInteger());
+        }
+        if (m_walkIns.size() > 3 &&
+            m_http->send("DELETE", "/contacts/" + QString::number(m_walkIns.front())).status /
+                    100 ==
+                2) {
+            m_walkIns.removeFirst();
+            ++m_customersDeleted;
+        }
+    }
+
+    // Forgets a till's pull times: its next pull is a first pull.
+    void forgetPullTimes(int device) {
+        QSettings pulls(m_tills[device].pulls, QSettings::IniFormat);
+        for (const QString& key : pulls.allKeys())
+            if (key.contains(QLatin1String("sync_ts_")))
+                pulls.remove(key);
+        pulls.sync();
+        ++m_firstPulls;
+    }
 
     ApiEnvironment environment() {
         ApiEnvironment api;
@@ -555,6 +599,9 @@ class TestTwoTillKills : public QObject {
 
     // The books after a round, each broken invariant naming its document.
     void check(Books& books);
+    // Each till knows every customer the server lists, once; one whose last
+    // pull was a first pull holds none the server does not.
+    void checkCustomers(Books& books, const bool lastPullFirst[2]);
 
     // A pending order of three of one product placed by the web shop; its
     // stock leaves the products' opening stock.
@@ -588,6 +635,7 @@ private slots:
 
 void TestTwoTillKills::initTestCase() {
     m_seed = kill_runs::baseSeed();
+    m_simulator.extraArguments = {"--page-cap", "25"};
     QVERIFY(m_simulator.start(password));
     m_http = std::make_unique<SimulatorClient>(m_simulator);
     QVERIFY(m_http->signIn("admin@demo.test", password));
@@ -635,9 +683,14 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
     QSet<QString> seen;
     QMap<QString, int> broken;
     QStringList told;
+    QTimer disturber;
+    disturber.setInterval(40);
+    connect(&disturber, &QTimer::timeout, this, [this] { disturb(); });
     for (int round = 0; round < roundCount; ++round) {
         std::unique_ptr<QProcess> running[2];
         for (int device = 0; device < 2; ++device) {
+            if (moments.bounded(2) == 0)
+                forgetPullTimes(device);
             running[device] = startTill(device, round, moments.generate());
             QVERIFY2(kill_runs::waitForLine(*running[device], "ready"),
                      qPrintable("till " + tillNames[device] + " did not start"));
@@ -649,10 +702,12 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
         const int secondMoment = firstMoment + int(moments.bounded(0, 800));
         QElapsedTimer clock;
         clock.start();
+        disturber.start();
         QTest::qWait(firstMoment);
         kill_runs::killNow(*running[first]);
         QTest::qWait(std::max(0, int(secondMoment - clock.elapsed())));
         kill_runs::killNow(*running[1 - first]);
+        disturber.stop();
         m_kills += 2;
 
         // Restarted: one till pushes, the other pulls over what it has not
@@ -664,11 +719,17 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
             opened->push();
         }
         {
+            if (moments.bounded(3) == 0)
+                forgetPullTimes(1 - pusher);
             const auto opened = restart(1 - pusher);
             QVERIFY2(opened->pull(failedPulls[1 - pusher]), "a pull did not finish");
             opened->push();
         }
+        bool lastPullFirst[2] = {false, false};
         for (const int device : {pusher, 1 - pusher}) {
+            lastPullFirst[device] = moments.bounded(2) == 0;
+            if (lastPullFirst[device])
+                forgetPullTimes(device);
             const auto opened = restart(device);
             QVERIFY2(opened->pull(failedPulls[device]), "a pull did not finish");
         }
@@ -679,6 +740,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                 books.expect(false, "every pull finished",
                              "till " + tillNames[device] + ", " + failed);
         check(books);
+        checkCustomers(books, lastPullFirst);
         m_checks += books.checks;
         // A broken invariant stays broken in the rounds after: each is told
         // once, in the round it was first seen.
@@ -707,11 +769,16 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                            .column("SELECT entity_type || ' ' || operation || ' ' || COUNT(*) "
                                    "FROM sync_queue GROUP BY entity_type, operation")
                            .join(", ");
-    qInfo().noquote() << QStringLiteral("seed %1: %2 rounds, %3 kills, %4 checks; written on ")
+    qInfo().noquote() << QStringLiteral("seed %1: %2 rounds, %3 kills, %4 checks, %5 first "
+                                        "pulls, %6 customers made and %7 deleted on the server "
+                                        "meanwhile; written on ")
                                  .arg(m_seed)
                                  .arg(roundCount)
                                  .arg(m_kills)
-                                 .arg(m_checks) +
+                                 .arg(m_checks)
+                                 .arg(m_firstPulls)
+                                 .arg(m_customersMade)
+                                 .arg(m_customersDeleted) +
                              written.join("; ");
     if (broken.isEmpty())
         return;
@@ -719,6 +786,33 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
     for (auto it = broken.begin(); it != broken.end(); ++it)
         counts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     QFAIL(qPrintable("broken: " + counts.join(", ") + "\n" + told.join('\n')));
+}
+
+void TestTwoTillKills::checkCustomers(Books& books, const bool lastPullFirst[2]) {
+    RawSqlite server(m_simulator.data.filePath("tenant.db"));
+    server.exec("PRAGMA busy_timeout = 10000");
+    const QStringList listed =
+        server.column("SELECT id FROM records WHERE kind = 'contact' AND deleted = 0 ORDER BY id");
+    const QSet<QString> onServer(listed.begin(), listed.end());
+    for (int device = 0; device < 2; ++device) {
+        RawSqlite& till = books.till(device);
+        const QString name = tillNames[device];
+        QHash<QString, int> rows;
+        for (const QString& serverId :
+             till.column("SELECT server_id FROM contacts WHERE server_id IS NOT NULL"))
+            ++rows[serverId];
+        for (const QString& id : listed)
+            books.expect(rows.value(id) == 1, "a till knows every customer the server lists, once",
+                         QStringLiteral("till %1, customer %2 on %3 rows")
+                             .arg(name, id)
+                             .arg(rows.value(id)));
+        if (!lastPullFirst[device])
+            continue;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            books.expect(onServer.contains(it.key()),
+                         "a first pull leaves no customer the server does not list",
+                         "till " + name + ", customer " + it.key());
+    }
 }
 
 void TestTwoTillKills::check(Books& books) {
