@@ -25,14 +25,23 @@ sendQueuedChange(Database& db, std::shared_ptr<HttpClient> client, DirectChange 
             throw std::runtime_error("no tenant client");
         auto sending = sendWrite(client, change.request);
         const HttpResponse response = co_await std::move(sending);
-        auto completing =
-            db.transaction([queueId = change.queueId, onConfirmed, response](Session& s) {
-                if (onConfirmed)
-                    onConfirmed(s, response);
+        // A refused answer goes to the push in the transaction that would
+        // have completed the row, so that it is never both.
+        auto completing = db.transaction([queueId = change.queueId, onConfirmed,
+                                          response](Session& s) -> std::optional<QString> {
+            const std::optional<QString> refusal =
+                onConfirmed ? onConfirmed(s, response) : std::nullopt;
+            if (refusal)
+                SyncQueueDao::releaseDirect(s, queueId, refusal);
+            else
                 SyncQueueDao::completeDirect(s, queueId);
-            });
-        co_await std::move(completing);
-        co_return response;
+            return refusal;
+        });
+        const std::optional<QString> refusal = co_await std::move(completing);
+        if (!refusal)
+            co_return response;
+        log(logPrefix + QString::number(response.statusCode) + ": " + *refusal);
+        co_return std::nullopt;
     } catch (const HttpFailure& failure) {
         const auto& response = failure.response();
         log(logPrefix + statusText(response) + ": " +

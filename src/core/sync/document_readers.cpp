@@ -2,8 +2,6 @@
 
 #include "core/sync/payload_readers.h"
 
-#include <cmath>
-
 namespace DocumentReaders {
 
 std::optional<double> firstNumber(const JsonValue& item, const QStringList& keys) {
@@ -59,15 +57,6 @@ JsonArray linesOf(const JsonValue& item, const QStringList& keys) {
         if (line.isObject())
             lines.append(line);
     return lines;
-}
-
-std::optional<qint64> truncatedWhole(const JsonValue& value) {
-    const std::optional<double> number = PayloadReaders::number(value);
-    if (!number || std::abs(*number) >= 9.2e18)
-        return std::nullopt;
-    if (value.isInteger())
-        return value.toInteger();
-    return static_cast<qint64>(*number);
 }
 
 QString syncedLine(qsizetype count, const QString& words, bool delta) {

@@ -27,10 +27,6 @@ std::optional<JsonValue> objectId(const JsonValue& item, const QString& key);
 // empty when that value is not a list or no key is present.
 JsonArray linesOf(const JsonValue& item, const QStringList& keys);
 
-// A whole number: a number, or a text that reads as one, truncated toward
-// zero; nothing for any other value.
-std::optional<qint64> truncatedWhole(const JsonValue& value);
-
 // "DataSync: synced N<words>(delta=true|false)".
 QString syncedLine(qsizetype count, const QString& words, bool delta);
 

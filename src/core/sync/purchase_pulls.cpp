@@ -92,9 +92,11 @@ void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
     insertPurchaseOrderLines(s, item, localId, maps.productIdMap);
 }
 
-// Quantities are whole numbers; a number sent as text is read too.
+// Quantities are whole numbers (a number sent as text is read too, truncated
+// toward zero), held to the bound of every quantity: beyond it the note is
+// unreadable.
 qint64 wholeQuantity(const JsonValue& line, const QString& key) {
-    return truncatedWhole(line[key]).value_or(0);
+    return static_cast<qint64>(pulled_figures::quantity(line, key).value_or(0.0));
 }
 
 // The lines are written only with a new note; a stored note keeps its own.

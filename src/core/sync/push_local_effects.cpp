@@ -140,24 +140,50 @@ void storeServerNumber(Session& session, const QString& entityType, const QStrin
                                      "/" + localId;
 }
 
-void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body) {
+namespace {
+
+// The server id an accepted reversal's answer gives its reversal voucher.
+std::optional<QString> reversalServerIdIn(const JsonValue& body) {
     const JsonValue data = body[QStringLiteral("data")];
-    const std::optional<QString> id =
-        body.isObject() && data.isObject() ? idText(data[QStringLiteral("id")]) : std::nullopt;
-    if (!id)
-        return;
-    const QString& serverId = *id;
+    return body.isObject() && data.isObject() ? idText(data[QStringLiteral("id")]) : std::nullopt;
+}
+
+// The reversal voucher of `sourceId` still without a server id.
+std::optional<QString> reversalOf(Session& session, const QString& sourceId) {
     const auto reversal = session.customSelect(
         QStringLiteral("SELECT r.id FROM vouchers r JOIN vouchers s ON s.id = ?1 "
                        "WHERE r.server_id IS NULL AND r.description = 'Reversal of ' || "
                        "s.voucher_number ORDER BY r.created_at DESC LIMIT 1"),
         {sourceId});
+    if (reversal.isEmpty())
+        return std::nullopt;
+    return reversal.front().text(QStringLiteral("id"));
+}
+
+} // namespace
+
+std::optional<QString> reversalServerIdRefusal(Session& session, const QString& sourceId,
+                                               const JsonValue& body) {
+    const std::optional<QString> serverId = reversalServerIdIn(body);
+    const std::optional<QString> reversalId =
+        serverId ? reversalOf(session, sourceId) : std::nullopt;
+    if (!reversalId)
+        return std::nullopt;
+    return serverIdRefusal(session, QStringLiteral("voucher"), *reversalId, *serverId);
+}
+
+void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body) {
+    const std::optional<QString> id = reversalServerIdIn(body);
+    if (!id)
+        return;
+    const QString& serverId = *id;
+    const std::optional<QString> reversal = reversalOf(session, sourceId);
     qCDebug(lcSync).noquote() << "SyncEngine: saved reversal serverId=" + serverId +
                                      " of voucher/" + sourceId +
-                                     (reversal.isEmpty() ? QStringLiteral(" (none)") : QString());
-    if (reversal.isEmpty())
+                                     (reversal ? QString() : QStringLiteral(" (none)"));
+    if (!reversal)
         return;
-    const QString reversalId = reversal.front().text(QStringLiteral("id"));
+    const QString reversalId = *reversal;
     if (const auto refusal =
             serverIdRefusal(session, QStringLiteral("voucher"), reversalId, serverId)) {
         qCDebug(lcSync).noquote() << "SyncEngine: reversal of voucher/" + sourceId + ": " +

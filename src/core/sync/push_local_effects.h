@@ -19,7 +19,9 @@ std::optional<QString> serverIdIn(const JsonValue& body);
 // Why a server id an answer names cannot be the record's: another row of the
 // type's table holds it already (a server that answered a second creation
 // with the first one's answer). Storing it would leave two documents on one
-// server id and the second on no server. None when it may be stored.
+// server id and the second on no server. None when it may be stored. The one
+// rule of every writer that stores an answered server id: the push, and the
+// documents sent directly, which hand such an answer's change to the push.
 std::optional<QString> serverIdRefusal(Session& session, const QString& entityType,
                                        const QString& localId, const QString& serverId);
 // Stores it as the record's server_id, for the types that keep one; the
@@ -41,6 +43,10 @@ void storeServerNumber(Session& session, const QString& entityType, const QStrin
 // described "Reversal of " and the source's number. Marks that voucher synced
 // and stores the number the server gave it.
 void storeReversalServerId(Session& session, const QString& sourceId, const JsonValue& body);
+// serverIdRefusal of the server id an accepted reversal of `sourceId` gives
+// its reversal voucher.
+std::optional<QString> reversalServerIdRefusal(Session& session, const QString& sourceId,
+                                               const JsonValue& body);
 // Whether an accepted change is a voucher's reversal.
 bool isVoucherReversal(const QString& entityType, const QString& endpoint);
 

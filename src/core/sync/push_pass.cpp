@@ -552,11 +552,14 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
     // the transaction that would store it; the entry tells which it was.
     const std::optional<QString> answeredId =
         storesId ? push_effects::serverIdIn(body) : std::nullopt;
+    const bool reverses = push_effects::isVoucherReversal(row.entityType, row.endpoint);
     const auto refusal = std::make_shared<std::optional<QString>>();
-    auto applying = defer(row.id, [row, body, storesId, correctsStock, now, answeredId,
+    auto applying = defer(row.id, [row, body, storesId, correctsStock, now, answeredId, reverses,
                                    refusal](Session& s) {
-        if (answeredId) {
-            *refusal = push_effects::serverIdRefusal(s, row.entityType, row.entityId, *answeredId);
+        if (answeredId || reverses) {
+            *refusal = answeredId ? push_effects::serverIdRefusal(s, row.entityType, row.entityId,
+                                                                  *answeredId)
+                                  : push_effects::reversalServerIdRefusal(s, row.entityId, body);
             if (*refusal) {
                 log("SyncEngine: PERMANENT fail " + tag(row) + " — " + **refusal);
                 SyncQueueDao::setStatus(s, row.id, statusFailed, **refusal);
@@ -593,7 +596,8 @@ QCoro::Task<void> PushPass::onSuccess(const SyncQueueData& row, Route route,
         SyncQueueDao::setStatus(s, row.id, statusCompleted);
     });
     co_await std::move(applying);
-    if (answeredId) {
+    // Written now: whether the answer was refused decides the entry.
+    if (answeredId || reverses) {
         auto saving = save();
         co_await std::move(saving);
     }

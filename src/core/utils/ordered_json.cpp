@@ -33,7 +33,10 @@ quint32 JsonObject::hashKey(QStringView key) {
         h ^= h >> 29;
     }
     quint64 tail = 0;
-    std::memcpy(&tail, bytes, left);
+    // An empty key may have no data at all: memcpy takes no null pointer,
+    // even for no bytes.
+    if (left > 0)
+        std::memcpy(&tail, bytes, left);
     h = (h ^ tail) * kMul;
     h ^= h >> 32;
     h *= 0xC4CEB9FE1A85EC53ULL;

@@ -122,6 +122,17 @@ private slots:
             << "SELECT p.total_amount, i.quantity FROM purchase_orders p "
                "JOIN purchase_order_items i ON i.purchase_order_id = p.id"
             << QList<double>{40, 4} << 2;
+        QTest::newRow("goods received line quantities")
+            << "goods_received_notes"
+            << "/purchase/grn/list" << QByteArray(R"({"data": [{"id": 5, "items": [{"product_id": 1,
+                 "quantity_received": 3, "quantity_rejected": 1}]}]})")
+            << QByteArray(R"({"data": [{"id": 6, "items": [{"product_id": 1,
+                 "quantity_received": 1000000001}]}, {"id": 7, "items": [{"product_id": 1,
+                 "quantity_received": 2, "quantity_rejected": "-1000000001"}]},
+                 {"id": 8, "items": [{"product_id": 1, "quantity_received": 1000000000}]}]})")
+            << "SELECT quantity_received, quantity_rejected FROM goods_received_note_items "
+               "ORDER BY rowid"
+            << QList<double>{3, 1, 1e9, 0} << 2;
         QTest::newRow("sales return total")
             << "sales_returns"
             << "/sales-return/list" << QByteArray(R"({"data": [{"id": 5, "total_amount": 20,

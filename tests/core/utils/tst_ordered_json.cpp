@@ -219,6 +219,26 @@ private slots:
         QCOMPARE(object.size(), kCount - 1);
     }
 
+    // An empty name is a name like any other once an object is wide enough
+    // to be looked up by hash; a null text and an empty one are the same key
+    // (a null one has no characters to hash at all).
+    void findsAnEmptyNameInAWideObject() {
+        QByteArray text = R"({"":0)";
+        for (int i = 1; i < 20; ++i)
+            text += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        text += "}";
+        JsonObject object = parseJson(text).toObject();
+        QCOMPARE(object.size(), 20);
+        QCOMPARE(object[QString()].toInteger(), 0);
+        QCOMPARE(object[QString("")].toInteger(), 0);
+        object.insert(QString(), 5);
+        QCOMPARE(object.size(), 20);
+        QCOMPARE(object[QString("")].toInteger(), 5);
+        QVERIFY(object.remove(QString()));
+        QVERIFY(!object.contains(QString("")));
+        QCOMPARE(object["k19"].toInteger(), 19);
+    }
+
     void acceptsText_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("written");

@@ -457,24 +457,34 @@ QCoro::Task<void> VoucherRepository::send(VoucherSend change) {
         log("VoucherRepo: POST " + collection +
             " payload=" + QString::fromUtf8(change.direct.request.body.value_or(QByteArray())));
     // Runs on the database worker, in the transaction that completes the row.
-    const ConfirmedWrite confirmed = [change, creating](Session& s, const HttpResponse& answer) {
+    const ConfirmedWrite confirmed =
+        [change, creating](Session& s, const HttpResponse& answer) -> std::optional<QString> {
         const JsonValue body = bodyOf(answer);
         if (creating) {
             const std::optional<QString> serverId = createdIdIn(body);
             log("VoucherRepo: SUCCESS serverId=" + serverId.value_or(QStringLiteral("null")));
+            if (serverId)
+                if (auto refusal =
+                        push_effects::serverIdRefusal(s, entityType, change.voucherId, *serverId))
+                    return refusal;
             markSynced(s, change.voucherId, serverId);
             push_effects::storeServerNumber(s, entityType, change.voucherId, body);
-            return;
+            return std::nullopt;
         }
-        markSynced(s, change.voucherId);
-        if (change.reversalId.isEmpty())
-            return;
         const JsonValue data = body[QStringLiteral("data")];
-        if (const auto id = data.isObject() ? PayloadReaders::idText(data[QStringLiteral("id")])
-                                            : std::nullopt) {
-            markSynced(s, change.reversalId, id);
+        const auto reversalServerId = !change.reversalId.isEmpty() && data.isObject()
+                                          ? PayloadReaders::idText(data[QStringLiteral("id")])
+                                          : std::nullopt;
+        if (reversalServerId)
+            if (auto refusal = push_effects::serverIdRefusal(s, entityType, change.reversalId,
+                                                             *reversalServerId))
+                return refusal;
+        markSynced(s, change.voucherId);
+        if (reversalServerId) {
+            markSynced(s, change.reversalId, reversalServerId);
             push_effects::storeServerNumber(s, entityType, change.reversalId, body);
         }
+        return std::nullopt;
     };
     const QString errorLog = creating ? QStringLiteral("VoucherRepo: API error ")
                                       : "VoucherRepo: " + change.action + " error ";

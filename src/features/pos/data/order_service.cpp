@@ -7,6 +7,7 @@
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -428,13 +429,23 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
     return created;
 }
 
+struct WrittenOrder {
+    // The voucher's direct request, if any.
+    std::optional<VoucherSend> voucher{};
+    // The server's acceptance was stored: the order is synced.
+    bool synced = false;
+};
+
 // Writes the whole sale in the caller's transaction: the order, its lines,
 // the stock they take, its receipt voucher with its queued creation, and the
 // order's queued change when the server has not accepted it. An order the
 // server accepted is always written: stock it finds short is taken down to
 // zero and logged, since a rolled-back order would be sold again and held
-// twice by the server. Answers the voucher's direct request, if any.
-std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
+// twice by the server. An acceptance that names a server id another order
+// here holds is not this order's (push_effects::serverIdRefusal): the order
+// is written unsynced and its change queued with that reason, as for an
+// answer that is no confirmation, and the push tells it in the sync log.
+WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
     const SaleTotals totals = saleTotals(cart.items, order.moneyPlaces);
     const auto round = [&totals](double amount) { return totals.rounded(amount); };
     const auto shortOfStock = [](const CartItem& item, std::optional<double> stock) {
@@ -451,8 +462,16 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
         }
     }
 
+    const std::optional<QString> refusal =
+        order.accepted && order.serverId
+            ? push_effects::serverIdRefusal(s, entityType, order.id, *order.serverId)
+            : std::nullopt;
+    const bool synced = order.accepted && !refusal;
+    if (refusal)
+        log("answer not stored: " + *refusal);
+
     auto row = OrdersCompanion::insert(order.id, totals.grandTotal);
-    row.serverId = order.serverId;
+    row.serverId = synced ? order.serverId : std::nullopt;
     row.totalTax = totals.totalTax;
     row.totalDiscount = totals.totalDiscount;
     row.orderStatus = QStringLiteral("completed");
@@ -463,7 +482,7 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
     row.couponDiscount = 0.0;
     row.paidAmount = round(order.paidAmount);
     row.source = QStringLiteral("pos");
-    row.synced = order.accepted;
+    row.synced = synced;
     row.createdAt = order.createdAt;
     s.insert(Order::table(), row);
 
@@ -500,9 +519,13 @@ std::optional<VoucherSend> writeOrder(Session& s, const CartState& cart, const O
             settleProductStock(s, item.productId);
     }
 
-    if (!order.accepted)
-        queueChange(s, entityType, order.id, orderCreateRoute, order.body, order.idempotencyKey);
-    return writeReceiptVoucher(s, totals, order);
+    if (!synced) {
+        const qint64 queued = queueChange(s, entityType, order.id, orderCreateRoute, order.body,
+                                          order.idempotencyKey);
+        if (refusal)
+            SyncQueueDao::setStatus(s, queued, SyncQueueDao::statusPending, refusal);
+    }
+    return WrittenOrder{.voucher = writeReceiptVoucher(s, totals, order), .synced = synced};
 }
 
 } // namespace
@@ -627,18 +650,18 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     }
 
     auto writing = db.transaction([cart, order](Session& s) { return writeOrder(s, cart, order); });
-    const std::optional<VoucherSend> voucher = co_await std::move(writing);
+    const WrittenOrder written = co_await std::move(writing);
     if (!alive)
         co_return order.id;
     m_unfinished.reset();
     log("local DB saved, synced=" +
-        (order.accepted ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!order.accepted)
+        (written.synced ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!written.synced)
         log(QStringLiteral("queued for sync"));
 
-    if (voucher) {
+    if (written.voucher) {
         // Its failure leaves the voucher's queued creation to the push.
-        auto sending = m_vouchers.send(*voucher);
+        auto sending = m_vouchers.send(*written.voucher);
         co_await std::move(sending);
     }
     co_return order.id;

@@ -46,9 +46,10 @@ public:
 // The one writer of point-of-sale orders. An order is sent before it is
 // written: the server's refusal leaves nothing behind, and an order it
 // confirmed (confirmsWrite) is written already synced. Otherwise (offline, no
-// answer, a server error, an answer that is not the endpoint's) it is written
-// unsynced and queued, in the same transaction, with the key of the direct
-// request, so the server applies it once.
+// answer, a server error, an answer that is not the endpoint's, or one naming
+// a server id another order here holds) it is written unsynced and queued, in
+// the same transaction, with the key of the direct request, so the server
+// applies it once.
 //
 // A sale is one transaction: the order, its lines, the guarded stock
 // decrements (quantity × unit factor, in base units), its draft receipt

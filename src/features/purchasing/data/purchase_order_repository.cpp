@@ -436,17 +436,23 @@ QCoro::Task<void> PurchaseOrderRepository::send(PurchaseOrderSend change) {
     if (creating)
         purchaseLog("PurchaseOrderRepo: POST " + purchaseOrderStore);
     // Runs on the database worker, in the transaction that completes the row.
-    const ConfirmedWrite confirmed = [change, creating](Session& s, const HttpResponse& answer) {
+    const ConfirmedWrite confirmed =
+        [change, creating](Session& s, const HttpResponse& answer) -> std::optional<QString> {
         if (!creating) {
             markOrderSynced(s, change.orderId, std::nullopt, false);
-            return;
+            return std::nullopt;
         }
         const JsonValue body = answer.anyJson().value_or(JsonValue());
         const auto serverId = createdPurchaseOrderId(body);
         purchaseLog("PurchaseOrderRepo: SUCCESS serverId=" +
                     serverId.value_or(QStringLiteral("null")));
+        if (serverId)
+            if (auto refusal = push_effects::serverIdRefusal(s, purchaseOrderEntity, change.orderId,
+                                                             *serverId))
+                return refusal;
         markOrderSynced(s, change.orderId, serverId, true);
         push_effects::storeServerNumber(s, purchaseOrderEntity, change.orderId, body);
+        return std::nullopt;
     };
     const QString errorLog = creating ? "PurchaseOrderRepo: API error "
                              : change.action == QLatin1String("approve")

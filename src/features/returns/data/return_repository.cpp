@@ -546,17 +546,23 @@ QCoro::Task<void> ReturnRepository::send(ReturnSend change) {
     if (!change.send)
         co_return;
     const ReturnKindInfo info = infoOf(change.kind);
-    const ConfirmedWrite confirmed = [change, info](Session& s, const HttpResponse& answer) {
+    const ConfirmedWrite confirmed =
+        [change, info](Session& s, const HttpResponse& answer) -> std::optional<QString> {
         if (!change.creating) {
             setReturnSynced(s, change.kind, change.returnId, std::nullopt);
-            return;
+            return std::nullopt;
         }
         const JsonValue body = answer.anyJson().value_or(JsonValue());
         const std::optional<QString> serverId = returnCreatedId(body, info.createdKey);
         returnLog("ReturnRepo: " + info.noun +
                   " created, serverId=" + serverId.value_or(QStringLiteral("null")));
+        if (serverId)
+            if (auto refusal =
+                    push_effects::serverIdRefusal(s, info.entityType, change.returnId, *serverId))
+                return refusal;
         setReturnSynced(s, change.kind, change.returnId, serverId);
         push_effects::storeServerNumber(s, info.entityType, change.returnId, body);
+        return std::nullopt;
     };
     const QString errorLog = change.creating ? QStringLiteral("ReturnRepo: API error ")
                                              : "ReturnRepo: " + change.action + " error: ";
