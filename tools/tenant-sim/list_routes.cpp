@@ -98,6 +98,49 @@ ApiAnswer pageOf(const ApiRequest& request, const QJsonArray& list, const QStrin
         QJsonObject{{listKey, slice}, {"total", list.size()}, {"page", page}, {"limit", limit}});
 }
 
+// The members a list may be narrowed by, as "member=id" in the query: the
+// sales returns of one sale and the refunds of one sale, which a till reads
+// before it takes back goods of that sale.
+struct ListFilter {
+    const char* kind;
+    const char* member;
+};
+
+const QList<ListFilter>& listFilters() {
+    static const QList<ListFilter> table{
+        {"sales_return", "order_id"},
+        {"order", "original_order_id"},
+    };
+    return table;
+}
+
+// The text an id is compared by: 5 and "5" are one record.
+QString filterIdText(const QJsonValue& value) {
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return value.toString();
+}
+
+// The page of the records of the endpoint's kind whose member holds the id the
+// query names, changed after `updated_since` when given; none when the query
+// names no filter of the kind.
+std::optional<ApiAnswer> filteredList(const ApiRequest& request, const RecordStore& records,
+                                      const ListEndpoint& endpoint) {
+    for (const ListFilter& filter : listFilters()) {
+        const auto wanted = request.queryValue(QString::fromLatin1(filter.member));
+        if (QLatin1String(filter.kind) != QLatin1String(endpoint.kind) || !wanted)
+            continue;
+        const auto since = changeTimeOf(request.queryValue("updated_since"));
+        QJsonArray list;
+        for (const Record& record : records.all(QString::fromLatin1(endpoint.kind)))
+            if (filterIdText(record.data.value(QString::fromLatin1(filter.member))) == *wanted &&
+                (!since || record.updatedAt > *since))
+                list.append(wireForm(record));
+        return pageOf(request, list, QString::fromLatin1(endpoint.listKey), endpoint.defaultLimit);
+    }
+    return std::nullopt;
+}
+
 ApiAnswer roleList(const ApiRequest& request, TenantStore& tenant) {
     QJsonArray roles;
     for (const TenantStore::Role& role : tenant.roles())
@@ -188,8 +231,12 @@ std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& reco
         return accountTree(records);
     if (request.path == QLatin1String("/product-variant/list"))
         return variantList(request, records);
-    for (const ListEndpoint& endpoint : listEndpoints())
-        if (request.path == QLatin1String(endpoint.path))
-            return pagedList(request, records, endpoint);
+    for (const ListEndpoint& endpoint : listEndpoints()) {
+        if (request.path != QLatin1String(endpoint.path))
+            continue;
+        if (auto filtered = filteredList(request, records, endpoint))
+            return filtered;
+        return pagedList(request, records, endpoint);
+    }
     return std::nullopt;
 }

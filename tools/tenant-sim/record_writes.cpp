@@ -2,6 +2,7 @@
 
 #include "contact_balances.h"
 #include "record_kinds.h"
+#include "take_back_bounds.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -233,8 +234,8 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
     };
 }
 
-// Base units of the product in one `unitId`: the conversion from the
-// product's own unit to that unit, else any conversion to it; 1 without one.
+} // namespace
+
 double unitFactor(const RecordStore& store, const std::optional<Record>& product,
                   const QJsonValue& unitId) {
     const auto unit = wholeNumber(unitId);
@@ -253,6 +254,8 @@ double unitFactor(const RecordStore& store, const std::optional<Record>& product
     }
     return anyFactor.value_or(1);
 }
+
+namespace {
 
 bool isService(const std::optional<Record>& product) {
     return product && isServiceProduct(product->data);
@@ -974,6 +977,8 @@ std::optional<WriteTarget> resolveWrite(const QByteArray& method, const QString&
 }
 
 WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
+    if (auto refused = takeBackRefusal(store, target, body))
+        return *refused;
     switch (target.action) {
     case Action::create:
         return create(store, target, body);

@@ -43,10 +43,16 @@ struct WriteAnswer {
 
 // Applies a write to the store. A creation that carries a `local_id` already
 // seen for its kind is not applied again; it is answered with the record made
-// the first time.
+// the first time. A take-back beyond what its sale has left is refused
+// (takeBackRefusal).
 WriteAnswer applyWrite(RecordStore& store, const WriteTarget& target, const QJsonObject& body);
 
 // Posts an approved voucher's lines to its accounts' current balances, as
 // the server does on an approval or a reversal: each line moves its account
 // on the side of the account's nature, in whole units of the base currency.
 void postVoucherToAccounts(RecordStore& store, const QJsonObject& voucher);
+
+// Base units of the product in one `unitId`: the conversion from the
+// product's own unit to that unit, else any conversion to it; 1 without one.
+double unitFactor(const RecordStore& store, const std::optional<Record>& product,
+                  const QJsonValue& unitId);

@@ -119,6 +119,15 @@ public:
     QCoro::Task<void> syncPurchaseInvoices();
     QCoro::Task<void> syncSupplierPayments();
 
+    // The sales returns and the refunds of one sale (its server id), read
+    // from the server into the local tables before goods of the sale are
+    // taken back here, so that what is left counts every till's take-backs.
+    // Asks only for that sale's, changed since `madeAt` (the sale's time, a
+    // day earlier for clocks that disagree); writes only that sale's; moves
+    // no pull time and removes nothing. True when both lists were read
+    // whole. Never throws.
+    QCoro::Task<bool> pullTakeBacksOf(QString saleServerId, std::optional<QDateTime> madeAt);
+
     const IdMaps& maps() const { return m_maps; }
 
     // Appends the nodes of an account tree, each before its subtree; a child's
@@ -298,6 +307,10 @@ private:
             write;
     };
     QCoro::Task<void> runSimplePull(SimplePull pull);
+    // The two halves of pullTakeBacksOf: each true when its list was read
+    // whole.
+    QCoro::Task<bool> pullReturnsOfSale(QString saleServerId, QueryParameters query);
+    QCoro::Task<bool> pullRefundsOfSale(QString saleServerId, QueryParameters query);
     // The sales and the purchase return pulls.
     template <class Kind>
     QCoro::Task<void> syncReturns(QString timeKey, QString path, QString words);

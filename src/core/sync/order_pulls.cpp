@@ -259,3 +259,56 @@ QCoro::Task<void> DataSyncService::syncOrders() {
     auto run = runPagedPull(std::move(pull));
     co_await run;
 }
+
+QCoro::Task<bool> DataSyncService::pullRefundsOfSale(QString saleServerId, QueryParameters query) {
+    struct Known {
+        IdMaps maps;
+        LocalOrders orders;
+    };
+    // Maps of the pull's own: a full sync of this service may be filling the
+    // shared ones meanwhile. Of the orders only the sale is named: a refund
+    // is found through the table, and linked to the sale as it is written.
+    auto known = std::make_shared<Known>();
+    const bool saleHere = co_await m_db.run([known, saleServerId](Session& s) {
+        fillServerIdMap(s, Product::table(), known->maps.productIdMap);
+        fillServerIdMap(s, ProductVariant::table(), known->maps.variantIdMap);
+        fillServerIdMap(s, Contact::table(), known->maps.contactIdMap);
+        const auto sale = s.selectSingle(
+            Order::table(), {.where = QStringLiteral("server_id = ?"), .args = {saleServerId}});
+        if (sale)
+            known->orders.ids.insert(saleServerId, sale->id);
+        return sale.has_value();
+    });
+    if (!saleHere)
+        co_return false;
+    const QString kind = QStringLiteral("orders");
+    query.prepend({QStringLiteral("original_order_id"), saleServerId});
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/order/list"),
+        .extraQuery = query,
+        .failureText = QStringLiteral("DataSync: refunds of sale %1 not read: ").arg(saleServerId),
+        .items =
+            [](const JsonValue& body) {
+                return readList(body, QStringLiteral("orders"), QStringLiteral("data"),
+                                orderServerId);
+            },
+        .firstPageWithout = PagedPull::FirstPage::missingEnds,
+        .serverIdOf = orderServerId,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, Order::table().actualTableName());
+                for (const JsonValue& item : page) {
+                    // A server that does not narrow the list sends others too.
+                    if (refundedSaleOf(item) != saleServerId)
+                        continue;
+                    pulled_figures::writeOrRefuse(s, kind, orderServerId(item), [&] {
+                        writeOrder(s, item, known->orders, known->maps, kept);
+                    });
+                }
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    co_return paged.complete;
+}

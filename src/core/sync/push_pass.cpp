@@ -413,6 +413,7 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
     struct Read {
         std::optional<ResolvedChange> resolved;
         std::optional<GoneReference> gone;
+        std::optional<QString> creationFailure;
         std::exception_ptr error;
     };
     auto resolving = m_services.db.run([row, json = *payload, writes](Session& s) {
@@ -426,6 +427,11 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         try {
             read.resolved = payload_resolver::reResolve(s, row.entityType, row.operation, json,
                                                         row.endpoint, &read.gone);
+            // A change waiting for its own record's server id waits for good
+            // once the server refused that record's creation.
+            if (!read.resolved && !read.gone && row.operation != QLatin1String("create"))
+                read.creationFailure =
+                    SyncQueueDao::creationFailureOf(s, row.entityType, row.entityId);
         } catch (...) {
             read.error = std::current_exception();
         }
@@ -436,17 +442,35 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         m_settled.insert(id);
     if (read.error)
         std::rethrow_exception(read.error);
-    co_return Prepared{std::move(read.resolved), false, std::move(read.gone)};
+    co_return Prepared{std::move(read.resolved), false, std::move(read.gone),
+                       std::move(read.creationFailure)};
 }
 
 // A payload that is not JSON fails for good, so that later passes get past
-// it, and so does a change naming a record the server deleted (it can never
-// be sent); a change naming records without server identifiers waits for
-// them, for 24 hours at most.
+// it, and so does a change naming a record the server deleted, or of a record
+// whose creation failed for good (it can never be sent); a change naming
+// records without server identifiers waits for them, for 24 hours at most.
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
     if (prepared.gone) {
         const QString reason = prepared.gone->reason();
         log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
+        auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+        co_await std::move(failing);
+        m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                    {"local_entity_id", row.entityId},
+                                    {"status", "failed"},
+                                    {"error_message", reason},
+                                    {"operation", row.operation},
+                                    {"endpoint", row.endpoint},
+                                    {"http_method", row.method}});
+        co_return;
+    }
+    if (prepared.creationFailure) {
+        // Failed with its creation's reason: the shop reads why at once.
+        const QString reason = prepared.creationFailure->isEmpty()
+                                   ? QStringLiteral("The creation of this record failed")
+                                   : *prepared.creationFailure;
+        log("SyncEngine: PERMANENT fail " + tag(row) + " — its record's creation failed");
         auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
         co_await std::move(failing);
         m_entries.append(JsonObject{{"entity_type", row.entityType},

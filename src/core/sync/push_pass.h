@@ -75,6 +75,9 @@ private:
         bool undecodable = false;
         // A record the change names is no longer on this device.
         std::optional<GoneReference> gone = std::nullopt;
+        // The change's own record never reaches the server: its creation
+        // failed for good, for this reason.
+        std::optional<QString> creationFailure = std::nullopt;
     };
 
     QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);

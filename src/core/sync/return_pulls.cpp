@@ -260,3 +260,42 @@ QCoro::Task<void> DataSyncService::syncPurchaseReturns() {
     auto task = syncReturns<PurchaseReturnKind>(timeKey, path, words);
     co_await task;
 }
+
+QCoro::Task<bool> DataSyncService::pullReturnsOfSale(QString saleServerId, QueryParameters query) {
+    // Maps of the pull's own: a full sync of this service may be filling the
+    // shared ones meanwhile.
+    auto maps = std::make_shared<IdMaps>();
+    co_await m_db.run([maps](Session& s) {
+        fillServerIdMap(s, Product::table(), maps->productIdMap);
+        fillServerIdMap(s, ProductVariant::table(), maps->variantIdMap);
+        fillServerIdMap(s, Contact::table(), maps->contactIdMap);
+    });
+    // Rows are found through the table, a few returns being written.
+    ServerIdMap returns;
+    const QString kind = QStringLiteral("sales_returns");
+    query.prepend({QStringLiteral("order_id"), saleServerId});
+    PagedPull pull{
+        .kind = kind,
+        .path = QStringLiteral("/sales-return/list"),
+        .extraQuery = query,
+        .failureText = QStringLiteral("DataSync: returns of sale %1 not read: ").arg(saleServerId),
+        .items =
+            [&](const JsonValue& body) { return readList(body, kind, QStringLiteral("data")); },
+        .firstPageWithout = PagedPull::FirstPage::missingEnds,
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                const LocalKnowledge kept(s, SalesReturn::table().actualTableName());
+                for (const JsonValue& item : page) {
+                    // A server that does not narrow the list sends others too.
+                    if (idText(item[QStringLiteral("order_id")]) != saleServerId)
+                        continue;
+                    pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
+                        writeReturn<SalesReturnKind>(s, item, returns, *maps, kept);
+                    });
+                }
+            },
+    };
+    auto run = runPagedPull(std::move(pull));
+    const PagedResult paged = co_await run;
+    co_return paged.complete;
+}

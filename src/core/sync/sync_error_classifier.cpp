@@ -1,5 +1,7 @@
 #include "core/sync/sync_error_classifier.h"
 
+#include "core/utils/ordered_json.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -126,6 +128,23 @@ std::optional<QString> SyncErrorClassifier::extractMessage(const QString& body) 
     if (body.size() < 100)
         return body;
     return std::nullopt;
+}
+
+QString SyncErrorClassifier::reasonOf(const QString& errorText) {
+    static const QRegularExpression refusal(QStringLiteral("^Server error \\(\\d{3}\\): (.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const auto match = refusal.match(errorText);
+    if (!match.hasMatch())
+        return errorText;
+    const QString answer = match.captured(1).trimmed();
+    if (const auto body = tryParseJson(answer.toUtf8()); body && body->isObject()) {
+        const JsonValue message = (*body)[QStringLiteral("message")];
+        if (message.isString() && !message.toString().trimmed().isEmpty())
+            return message.toString().trimmed();
+    }
+    // A page that is no answer of the endpoint (a proxy's) is not read whole.
+    constexpr qsizetype longest = 150;
+    return answer.size() <= longest ? answer : answer.left(longest) + QStringLiteral("...");
 }
 
 QString SyncErrorClassifier::entityNameEn(const QString& entityType) {

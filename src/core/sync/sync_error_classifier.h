@@ -22,6 +22,11 @@ public:
     static SyncErrorInfo classify(int statusCode, const QString& body);
     // The server's "message" value, or the body itself when it is short.
     static std::optional<QString> extractMessage(const QString& body);
+    // What a failed change's stored error says, as the shop reads it: of a
+    // refusal the push stored ("Server error (422): " and the answer), the
+    // server's "message", else its answer (its first 150 characters); any
+    // other text as it is.
+    static QString reasonOf(const QString& errorText);
 
     static QString entityNameEn(const QString& entityType);
     static QString entityNameAr(const QString& entityType);

@@ -269,9 +269,15 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
 QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
     return m_db.transaction([exhaustedOnly](Session& s) {
         QString where = QStringLiteral("status = ?");
-        if (exhaustedOnly)
+        SqlArgs args{statusFailed};
+        if (exhaustedOnly) {
             where += QStringLiteral(" AND retry_count >= 10 AND endpoint <> ''");
-        const QList<SyncQueueData> rows = s.select(queueTable(), Query{where, {statusFailed}});
+            for (const QString& kept : keptWhenExhausted) {
+                where += QStringLiteral(" AND entity_type <> ?");
+                args.append(kept);
+            }
+        }
+        const QList<SyncQueueData> rows = s.select(queueTable(), Query{where, args});
         for (const auto& row : rows) {
             auto archived =
                 SyncArchiveCompanion::insert(row.entityType, row.entityId, row.operation,
@@ -283,6 +289,34 @@ QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
         }
         return int(rows.size());
     });
+}
+
+std::optional<QString> SyncQueueDao::failureOf(Session& s, const QString& entityType,
+                                               const QString& entityId) {
+    const SqlArgs args{entityType, entityId};
+    for (const QString& sql :
+         {QStringLiteral("SELECT error_message FROM sync_queue WHERE entity_type = ? AND "
+                         "entity_id = ? AND status = 'failed' AND error_message IS NOT NULL "
+                         "ORDER BY id LIMIT 1"),
+          QStringLiteral("SELECT error_message FROM sync_archive WHERE entity_type = ? AND "
+                         "entity_id = ? AND error_message IS NOT NULL ORDER BY id LIMIT 1")}) {
+        const SqlValue found = s.scalar(sql, args);
+        if (!isNull(found))
+            return sqlToText(found);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SyncQueueDao::creationFailureOf(Session& s, const QString& entityType,
+                                                       const QString& entityId) {
+    const SqlValue found = s.scalar(
+        QStringLiteral("SELECT COALESCE(error_message, '') FROM sync_queue WHERE entity_type = ? "
+                       "AND entity_id = ? AND operation = 'create' AND status = 'failed' AND "
+                       "retry_count >= ? AND endpoint <> '' ORDER BY id LIMIT 1"),
+        {entityType, entityId, maxRetries});
+    if (isNull(found))
+        return std::nullopt;
+    return sqlToText(found);
 }
 
 namespace {

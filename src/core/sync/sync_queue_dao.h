@@ -37,8 +37,9 @@ struct QueuedChange {
 // Statuses: "pending" (waiting), "in_progress" (claimed by the running push
 // pass, or its direct request is out), "completed" (accepted), "failed" (sent
 // again while retry_count < 10; at 10 the row is exhausted and goes to the
-// archive). A row without an endpoint is a failure notice (recordUnsendable):
-// listed with the failed rows, never sent, retried or archived by the push.
+// archive, but for the kinds of keptWhenExhausted). A row without an
+// endpoint is a failure notice (recordUnsendable): listed with the failed
+// rows, never sent, retried or archived by the push.
 class SyncQueueDao {
 public:
     static inline const QString statusPending = QStringLiteral("pending");
@@ -47,6 +48,11 @@ public:
     static inline const QString statusFailed = QStringLiteral("failed");
     // A row that has failed this often is never sent again.
     static constexpr qint64 maxRetries = 10;
+    // Goods taken back here (a sales return, a refund) that the server
+    // refused stay in the failed list until the shop archives them: the push
+    // never archives them on its own.
+    static inline const QStringList keptWhenExhausted{QStringLiteral("sales_return"),
+                                                      QStringLiteral("refund")};
     // Announced with the written tables once a transaction that queued a
     // change has committed; it names no real table.
     static inline const QString enqueuedNotice = QStringLiteral("sync_queue:enqueued");
@@ -124,7 +130,19 @@ public:
     // Deletes completed rows queued more than an hour before `now`.
     QCoro::Task<int> clearCompleted(QDateTime now = QDateTime::currentDateTime());
     QCoro::Task<QList<SyncQueueData>> getFailed();
+    // Every failed row, or only the exhausted ones (retries used up) outside
+    // keptWhenExhausted, to the archive.
     QCoro::Task<int> archiveFailed(bool exhaustedOnly = false);
+    // Why the server does not hold the record's change: the error of its
+    // oldest failed change (where its failures began), else of its oldest
+    // archived one; none when no change of it failed.
+    static std::optional<QString> failureOf(Session& session, const QString& entityType,
+                                            const QString& entityId);
+    // The error of the record's creation when it failed for good (its tries
+    // used up) and is still listed: the record will never have a server id,
+    // so no later change of it can be sent.
+    static std::optional<QString> creationFailureOf(Session& session, const QString& entityType,
+                                                    const QString& entityId);
     QCoro::Task<int> retryAllFailed();
     QCoro::Task<void> retryOne(qint64 id);
     QCoro::Task<int> clearAllFailed();

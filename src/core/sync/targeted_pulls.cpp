@@ -91,6 +91,29 @@ QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     qCDebug(lcSync).noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
 }
 
+QCoro::Task<bool> DataSyncService::pullTakeBacksOf(QString saleServerId,
+                                                   std::optional<QDateTime> madeAt) {
+    QueryParameters query;
+    // A server that does not narrow the lists by sale still sends only what
+    // changed since the sale was made.
+    if (madeAt && madeAt->isValid())
+        query.append({QStringLiteral("updated_since"),
+                      madeAt->addDays(-1).toUTC().toString(Qt::ISODateWithMs)});
+    bool whole = false;
+    try {
+        auto returns = pullReturnsOfSale(saleServerId, query);
+        const bool returnsRead = co_await std::move(returns);
+        auto refunds = pullRefundsOfSale(saleServerId, query);
+        const bool refundsRead = co_await std::move(refunds);
+        whole = returnsRead && refundsRead;
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "DataSync: take-backs of sale " + saleServerId +
+                                         " not read: " + QString::fromUtf8(error.what());
+    }
+    co_await reportRefusals();
+    co_return whole;
+}
+
 QCoro::Task<void> DataSyncService::syncUnitsAndConversions() {
     co_await syncUnits();
     co_await syncUnitConversions();

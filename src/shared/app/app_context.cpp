@@ -207,6 +207,18 @@ void AppContext::rebuildInboundSync() {
     m_inboundSync = std::move(service);
 }
 
+QCoro::Task<bool> AppContext::pullSaleTakeBacks(QString saleServerId,
+                                                std::optional<QDateTime> madeAt) {
+    if (!m_connectivity->isOnline() || !m_auth->state().isAuthenticated())
+        co_return false;
+    // Kept while it reads: a new sign-in replaces the context's own.
+    const std::shared_ptr<DataSyncService> inbound = m_inboundSync;
+    if (!inbound)
+        co_return false;
+    auto reading = inbound->pullTakeBacksOf(std::move(saleServerId), std::move(madeAt));
+    co_return co_await std::move(reading);
+}
+
 SyncEngine& AppContext::syncEngine() {
     if (!m_syncEngine) {
         SyncEngine::Services services;

@@ -6,6 +6,7 @@
 #include "core/utils/ordered_json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -115,6 +116,11 @@ public:
     // Asks the tenant server for the signed-in user's profile again and
     // publishes it; a failure is logged and leaves the profile held.
     QCoro::Task<void> reloadProfile();
+    // Online and signed in, reads the sales returns and refunds of one sale
+    // (its server id, made at `madeAt`) from the server into the database,
+    // through the inbound sync of the sign-in; true when they were read
+    // whole. Never throws.
+    QCoro::Task<bool> pullSaleTakeBacks(QString saleServerId, std::optional<QDateTime> madeAt);
     // Once the event loop has ended, before the features and screens go:
     // the keyring's requests still out fail, the database finishes what was
     // queued on it and closes, and those answers are delivered while the

@@ -101,6 +101,29 @@ private slots:
         QCOMPARE(info.messageAr, arabic);
     }
 
+    // What a document says of its failed change: the server's message of a
+    // refusal the push stored, its answer otherwise (a page cut short), and
+    // any other reason as it stands.
+    void readsTheReasonOfAStoredFailure_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the server's message")
+            << R"(Server error (422): {"message":"Cannot return more than was sold: 1 of Tea left to return","left":1})"
+            << "Cannot return more than was sold: 1 of Tea left to return";
+        QTest::newRow("an answer without one") << R"(Server error (403): {"error":"no"})"
+                                               << R"({"error":"no"})";
+        QTest::newRow("a long page") << "Server error (502): <html>" + QString(200, 'x') + "</html>"
+                                     << "<html>" + QString(144, 'x') + "...";
+        QTest::newRow("not the server's")
+            << "FK resolution timeout: dependency not synced within 24h"
+            << "FK resolution timeout: dependency not synced within 24h";
+    }
+    void readsTheReasonOfAStoredFailure() {
+        QFETCH(QString, stored);
+        QFETCH(QString, reason);
+        QCOMPARE(SyncErrorClassifier::reasonOf(stored), reason);
+    }
+
     void namesEntitiesAndOperations() {
         QCOMPARE(SyncErrorClassifier::entityNameEn("purchase_order"), "Purchase Order");
         QCOMPARE(SyncErrorClassifier::entityNameAr("purchase_order"), "أمر شراء");

@@ -288,9 +288,10 @@ private slots:
         ctx.signIn();
         const QString customer = await(ctx.db->run([](Session& s) { return contact(s); }));
         const QDateTime now = QDateTime::currentDateTime();
+        // A purchase return: a sales return failed for good stays listed.
         const auto returnOf = [&](const QString& id) {
-            return change("sales_return", id, "create", {{"contact_id", customer}},
-                          "/sales-returns", "POST", 0);
+            return change("purchase_return", id, "create", {{"contact_id", customer}},
+                          "/purchase-returns", "POST", 0);
         };
         queueAt(*ctx.db, returnOf("r23"), now.addSecs(-23 * 3600));
         queueAt(*ctx.db, returnOf("r25"), now.addSecs(-25 * 3600));

@@ -197,6 +197,45 @@ private slots:
         QCOMPARE(row.originalCreatedAt, created.addSecs(2).addMSecs(-created.time().msec()));
     }
 
+    // The push never archives a refused take-back (a sales return, a refund)
+    // on its own; the shop's Archive All does. Its document reads why from
+    // the queue, where its failures began, then from the archive; a later
+    // change of it knows its creation failed while that is listed.
+    void refusedTakeBacksStayListed() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime created = QDateTime::currentDateTime().addDays(-1);
+        const auto failed = [&](const QString& type, const QString& id, const QString& operation,
+                                const QString& error, int second) {
+            auto row = SyncQueueCompanion::insert(type, id, operation, "{}", "/x", "POST");
+            row.status = SyncQueueDao::statusFailed;
+            row.retryCount = SyncQueueDao::maxRetries;
+            row.createdAt = created.addSecs(second);
+            row.errorMessage = error;
+            await(db.insert(db.syncQueue(), row));
+        };
+        failed("brand", "b", "create", "gone", 0);
+        failed("sales_return", "r", "create", "1 left", 1);
+        failed("sales_return", "r", "update", "not sent", 2);
+        failed("refund", "f", "create", "0 left", 3);
+        QCOMPARE(await(dao.archiveFailed(true)), 1);
+        QCOMPARE(entityIds(await(dao.getFailed())), (QStringList{"f", "r", "r"}));
+        const auto read = [&](auto question, const QString& type, const QString& id) {
+            return await(db.run([=](Session& s) { return question(s, type, id); }));
+        };
+        QCOMPARE(read(SyncQueueDao::failureOf, "sales_return", "r"),
+                 std::optional<QString>("1 left"));
+        QCOMPARE(read(SyncQueueDao::creationFailureOf, "refund", "f"),
+                 std::optional<QString>("0 left"));
+        QCOMPARE(read(SyncQueueDao::failureOf, "brand", "other"), std::nullopt);
+
+        QCOMPARE(await(dao.archiveFailed()), 3);
+        QCOMPARE(read(SyncQueueDao::failureOf, "sales_return", "r"),
+                 std::optional<QString>("1 left"));
+        QCOMPARE(read(SyncQueueDao::creationFailureOf, "sales_return", "r"), std::nullopt);
+    }
+
     void retryOneRevivesAnyRow() {
         TempDatabaseFile file;
         AppDatabase db(file.path());

@@ -363,6 +363,43 @@ private slots:
         QVERIFY(missing->findChild<QWidget*>("emptyState")->isVisible());
     }
 
+    // A refund the server refused says why at the top of its page, in the
+    // server's words, in either language; a sale's page says nothing of it.
+    void aRefusedRefundSaysWhy_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("note");
+        const QString why = "Cannot return more than was sold: 1 of Tea left to return";
+        QTest::newRow("en") << "en"
+                            << "Not accepted by the server: " + why;
+        QTest::newRow("ar") << "ar" << QStringLiteral("لم يقبله الخادم: ") + why;
+    }
+    void aRefusedRefundSaysWhy() {
+        QFETCH(QString, language);
+        QFETCH(QString, note);
+        Fixture f(language);
+        order(f.db(), {.id = "o-1", .serverId = QStringLiteral("41")},
+              {{.productId = "tea", .quantity = 3}});
+        const QString id = refund(f.db(), "o-1", {{.productId = "tea", .quantity = 2}});
+        await(f.db().run([id](Session& s) {
+            s.customUpdate("UPDATE orders SET synced = 0 WHERE id = ?", {id}, {"orders"});
+            const qint64 row = SyncQueueDao::enqueue(s, {.entityType = "refund",
+                                                         .entityId = id,
+                                                         .operation = "create",
+                                                         .payload = "{}",
+                                                         .endpoint = "/order/refund",
+                                                         .method = "POST"});
+            SyncQueueDao::setStatus(
+                s, row, SyncQueueDao::statusFailed,
+                QStringLiteral("Server error (422): {\"message\":\"Cannot return more than was "
+                               "sold: 1 of Tea left to return\",\"left\":1}"));
+            SyncQueueDao::addRetries(s, row, int(SyncQueueDao::maxRetries));
+        }));
+        auto refunded = f.detail(id);
+        QCOMPARE(textOf(refunded.get(), "noteText"), note);
+        auto sale = f.detail("o-1");
+        QVERIFY(!sale->findChild<QWidget*>("failureNote"));
+    }
+
     void reprintIsTheStoredOrderOnPaper() {
         Fixture f;
         order(f.db(),

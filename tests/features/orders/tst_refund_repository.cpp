@@ -256,28 +256,43 @@ private slots:
         QTest::addColumn<QList<LineRecord>>("earlier");
         QTest::addColumn<QList<RefundItem>>("items");
         QTest::addColumn<QString>("message");
-        const QString exceeds = "Refund quantity exceeds what remains to refund";
+        // What is left is said whenever the goods' pieces tell it.
+        const auto left = [](const char* pieces) {
+            return QStringLiteral("Cannot return more than was sold: %1 of Tea left to return")
+                .arg(QLatin1String(pieces));
+        };
         const LineRecord tea{.productId = "tea", .quantity = 3};
         QTest::newRow("no items") << QList<LineRecord>{tea} << QList<LineRecord>{}
                                   << QList<RefundItem>{}
                                   << "At least one item is required for a refund";
         QTest::newRow("more than sold") << QList<LineRecord>{tea} << QList<LineRecord>{}
-                                        << QList<RefundItem>{itemOf("tea", 4)} << exceeds;
+                                        << QList<RefundItem>{itemOf("tea", 4)} << left("3");
         QTest::newRow("more than is left")
             << QList<LineRecord>{tea} << QList<LineRecord>{{.productId = "tea", .quantity = 2}}
-            << QList<RefundItem>{itemOf("tea", 2)} << exceeds;
+            << QList<RefundItem>{itemOf("tea", 2)} << left("1");
         QTest::newRow("one key twice in one refund")
             << QList<LineRecord>{tea} << QList<LineRecord>{}
-            << QList<RefundItem>{itemOf("tea", 2), itemOf("tea", 2)} << exceeds;
-        QTest::newRow("another product") << QList<LineRecord>{tea} << QList<LineRecord>{}
-                                         << QList<RefundItem>{itemOf("coffee", 1)} << exceeds;
+            << QList<RefundItem>{itemOf("tea", 2), itemOf("tea", 2)} << left("1");
+        QTest::newRow("another product")
+            << QList<LineRecord>{tea} << QList<LineRecord>{}
+            << QList<RefundItem>{itemOf("coffee", 1)}
+            << QStringLiteral("Cannot return Tea: it is not on this sale");
         RefundItem blue = itemOf("shirt", 1);
         blue.variantId = "blue";
         QTest::newRow("the other variant's units")
             << QList<LineRecord>{{.productId = "shirt", .quantity = 2, .variantId = "red"},
                                  {.productId = "shirt", .quantity = 1, .variantId = "blue"}}
             << QList<LineRecord>{{.productId = "shirt", .quantity = 1, .variantId = "blue"}}
-            << QList<RefundItem>{blue} << exceeds;
+            << QList<RefundItem>{blue} << left("0");
+        // Pieces are left (the box's), but fewer were sold as pieces.
+        QTest::newRow("more of a unit than it sold")
+            << QList<LineRecord>{{.productId = "tea",
+                                  .quantity = 1,
+                                  .unitId = "box",
+                                  .conversionFactor = 12},
+                                 {.productId = "tea", .quantity = 6}}
+            << QList<LineRecord>{} << QList<RefundItem>{itemOf("tea", 10)}
+            << QStringLiteral("Refund quantity exceeds what remains to refund");
     }
     void refusedRefundsWriteNothing() {
         QFETCH(QList<LineRecord>, sold);

@@ -327,7 +327,7 @@ private slots:
         processButton(*screen)->click();
         QTRY_VERIFY(MessageBar::currentText(screen.get()).startsWith("Error: "));
         QCOMPARE(MessageBar::currentText(screen.get()),
-                 "Error: Refund quantity exceeds what remains to refund");
+                 "Error: Cannot return more than was sold: 1 of Tea left to return");
         QCOMPARE(f.refundsOf("o-1").size(), 1);
         QVERIFY(!f.orders->refundState().isLoading());
         QVERIFY(processButton(*screen)->isEnabled());

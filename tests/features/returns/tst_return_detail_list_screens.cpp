@@ -1,3 +1,4 @@
+#include "core/sync/sync_queue_dao.h"
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
 #include "features/returns/ui/widgets/return_list_model.h"
@@ -207,6 +208,40 @@ private slots:
         screen->approve();
         QTRY_COMPARE(MessageBar::currentText(screen.get()),
                      QStringLiteral("Only draft sales returns can be approved"));
+    }
+
+    // A return the server refused says why, in the server's words, while it
+    // is not synced; archived from the sync log, it still does.
+    void aRefusedReturnSaysWhy_data() {
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<QString>("note");
+        const QString why = "Not accepted by the server: Cannot return more than was sold: 1 of "
+                            "Tea left to return";
+        QTest::newRow("refused") << false << false << why;
+        QTest::newRow("refused, then archived") << true << false << why;
+        QTest::newRow("taken since") << false << true << QString();
+    }
+    void aRefusedReturnSaysWhy() {
+        QFETCH(bool, archived);
+        QFETCH(bool, synced);
+        QFETCH(QString, note);
+        Fixture f;
+        const QString id = f.salesReturn(f.product("Tea", 5), 2, 5);
+        await(f.db().run([id, synced](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET status = 'failed', retry_count = 10, "
+                           "error_message = 'Server error (422): {\"success\":false,"
+                           "\"message\":\"Cannot return more than was sold: 1 of Tea left to "
+                           "return\",\"left\":1}' WHERE entity_id = ?",
+                           {id}, {"sync_queue"});
+            s.customUpdate("UPDATE sales_returns SET synced = ? WHERE id = ?", {synced ? 1 : 0, id},
+                           {"sales_returns"});
+        }));
+        if (archived)
+            QCOMPARE(await(f.app.ctx().syncQueue().archiveFailed()), 1);
+        auto screen = f.detail(ReturnKind::sales, id);
+        QCOMPARE(labelsNamed(screen.get(), "noteText"),
+                 note.isEmpty() ? QStringList() : QStringList{note});
     }
 
     void listsShowPartiesAndFollowTheirChips() {

@@ -7,6 +7,8 @@
 #include "core/db/order_line_search.h"
 #include "core/db/text_search.h"
 #include "core/l10n/reading_name.h"
+#include "core/sync/sync_error_classifier.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "core/utils/day_range.h"
 #include "core/utils/log_categories.h"
@@ -159,6 +161,14 @@ constexpr double refundTolerance = 1e-9;
 // Refuses a refund of more of a line key than the order sold of it less
 // what its refunds gave back already.
 void requireRefundable(Session& s, const QString& orderId, const QList<RefundItem>& items) {
+    // The sale's returns take back its goods too: a refund never gives back
+    // what a return already took. Asked first, as its refusal says what is left.
+    QList<saleTakeBack::Taken> taken;
+    for (const RefundItem& item : items)
+        taken.append({item.productId, item.variantId, item.productName,
+                      item.quantity * item.conversionFactor.value_or(1.0)});
+    if (const auto excess = saleTakeBack::firstExcess(saleTakeBack::leftOf(s, orderId), taken))
+        throw RefundRefusedError(saleTakeBack::refusalText(*excess));
     QHash<QString, double> left;
     for (const OrderItem& line : OrderRepository::itemsOf(s, orderId))
         left[RefundRepository::lineKey(line)] += line.quantity;
@@ -172,14 +182,6 @@ void requireRefundable(Session& s, const QString& orderId, const QList<RefundIte
                 QStringLiteral("Refund quantity exceeds what remains to refund"));
         left[key] -= item.quantity;
     }
-    // The sale's returns take back its goods too: a refund never gives back
-    // what a return already took.
-    QList<saleTakeBack::Taken> taken;
-    for (const RefundItem& item : items)
-        taken.append({item.productId, item.variantId, item.productName,
-                      item.quantity * item.conversionFactor.value_or(1.0)});
-    if (const auto excess = saleTakeBack::firstExcess(saleTakeBack::leftOf(s, orderId), taken))
-        throw RefundRefusedError(saleTakeBack::refusalText(*excess));
 }
 
 JsonObject refundRequest(const QString& orderId, const QString& refundId,
@@ -355,7 +357,12 @@ QCoro::Task<std::optional<OrderWithItems>> OrderRepository::getOrderWithItems(QS
             s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
         if (!order)
             return std::nullopt;
-        return OrderWithItems{*order, itemsOf(s, id)};
+        std::optional<QString> failure;
+        if (!order->synced && order->customerId &&
+            order->customerId->startsWith(refundCustomerPrefix))
+            if (const auto stored = SyncQueueDao::failureOf(s, refundEntity, id))
+                failure = SyncErrorClassifier::reasonOf(*stored);
+        return OrderWithItems{*order, itemsOf(s, id), failure};
     });
 }
 
@@ -407,8 +414,9 @@ QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
     });
 }
 
-RefundRepository::RefundRepository(AppDatabase& db)
-    : m_db(db) {}
+RefundRepository::RefundRepository(AppDatabase& db, TakeBackReader takeBacks)
+    : m_db(db)
+    , m_takeBacks(std::move(takeBacks)) {}
 
 QList<Order> RefundRepository::refundsOf(Session& s, const QString& orderId) {
     return s.select(Order::table(), {.where = QStringLiteral("customer_id = ?"),
@@ -479,7 +487,13 @@ QCoro::Task<double> RefundRepository::getRefundedQuantity(QString orderId, QStri
 QCoro::Task<QString> RefundRepository::processRefund(QString orderId, QList<RefundItem> items,
                                                      RefundReason reason,
                                                      std::optional<QString> note) {
-    return m_db.transaction([orderId, items, reason, note](Session& s) {
+    AppDatabase& db = m_db;
+    // What the other tills took back of the sale counts too.
+    if (!items.isEmpty()) {
+        auto reading = saleTakeBack::readFromServer(db, m_takeBacks, orderId);
+        co_await std::move(reading);
+    }
+    co_return co_await db.transaction([orderId, items, reason, note](Session& s) {
         return processRefund(s, orderId, items, reason, note);
     });
 }

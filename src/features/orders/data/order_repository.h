@@ -6,6 +6,7 @@
 #include "features/orders/data/order_status.h"
 #include "features/orders/data/refund_item.h"
 #include "features/orders/data/sale_for_return.h"
+#include "features/orders/data/sale_take_back.h"
 
 #include <QDate>
 #include <QHash>
@@ -44,6 +45,9 @@ struct TodayOrderStats {
 struct OrderWithItems {
     Order order;
     QList<OrderItem> items;
+    // Of a refund not synced: why the server does not hold it (the reason
+    // of its change that failed, a refusal of taking back more than is left).
+    std::optional<QString> failure{};
 };
 
 // What an order's card shows of its lines.
@@ -151,14 +155,18 @@ public:
 // and the sold order's local id, negative amounts and quantities).
 class RefundRepository {
 public:
-    explicit RefundRepository(AppDatabase& db);
+    // `takeBacks` reads a sale's take-backs from the server before a refund
+    // of it is recorded, so that what is left counts the other tills' too.
+    explicit RefundRepository(AppDatabase& db, TakeBackReader takeBacks = {});
 
     // Records the refund in one transaction: its order and lines, the units
     // back in stock (quantity times the line's factor, on the variant when the
     // line has one), the sold order "refunded" once all of it is, and the
     // change queued for the tenant server. Completes with the refund's id.
-    // Throws RefundRefusedError, writing nothing, for no items, and for more
-    // of a product, variant and unit than remains to refund on the order.
+    // Throws RefundRefusedError, writing nothing, for no items, for more of
+    // the sale's goods than its refunds and returns left (saying what is
+    // left), and for more of a product, variant and unit than remains to
+    // refund on the order.
     QCoro::Task<QString> processRefund(QString orderId, QList<RefundItem> items,
                                        RefundReason reason, std::optional<QString> note);
     static QString processRefund(Session& session, const QString& orderId,
@@ -187,4 +195,5 @@ public:
 
 private:
     AppDatabase& m_db;
+    TakeBackReader m_takeBacks;
 };

@@ -78,6 +78,8 @@ struct OrderTexts {
     QString statusUpdated;
     // "%1" is the error's text.
     QString errorLine;
+    // %1 why the server does not hold a refund (its refusal).
+    QString notAccepted;
 
     // The refund
     QString cannotRefundCancelled;

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/l10n/language_texts.h"
+#include "core/utils/log_categories.h"
 #include "core/utils/stock_units.h"
 
 #include <algorithm>
@@ -87,6 +88,34 @@ QString refusalText(const Excess& excess) {
     if (!excess.sold)
         return texts.notOnSale.arg(excess.productName);
     return texts.moreThanSold.arg(excess.productName, QString::number(excess.left, 'g', 12));
+}
+
+QCoro::Task<void> readFromServer(AppDatabase& db, TakeBackReader reader, QString orderId) {
+    if (!reader)
+        co_return;
+    struct Sale {
+        QString serverId;
+        QDateTime madeAt;
+    };
+    const std::optional<Sale> sale = co_await db.run([orderId](Session& s) -> std::optional<Sale> {
+        const auto order =
+            s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {orderId}});
+        if (!order || !order->serverId || order->serverId->isEmpty())
+            return std::nullopt;
+        return Sale{*order->serverId, order->createdAt};
+    });
+    if (!sale)
+        co_return;
+    bool read = false;
+    try {
+        auto reading = reader(sale->serverId, sale->madeAt);
+        read = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "TakeBack: " + QString::fromUtf8(error.what());
+    }
+    if (!read)
+        qCDebug(lcSync).noquote() << "TakeBack: the server's take-backs of sale " + sale->serverId +
+                                         " not read; what is left counts this till's";
 }
 
 } // namespace saleTakeBack

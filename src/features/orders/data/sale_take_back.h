@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+class AppDatabase;
 class Session;
+
+// Reads the take-backs (sales returns and refunds) of a sale the server
+// knows, by its server id and the time it was made, from the server into the
+// local tables, so that what is left of the sale counts every till's. False
+// when it could not (offline, signed out, a request failed): what is left
+// then counts what this till holds.
+using TakeBackReader =
+    std::function<QCoro::Task<bool>(QString saleServerId, std::optional<QDateTime> madeAt)>;
 
 // The refusals of goods taken back from a sale, in both languages. The
 // repositories throw them inside their transaction, so the message is the
@@ -60,5 +73,11 @@ std::optional<Excess> firstExcess(const QHash<QString, double>& left, const QLis
 
 // The refusal's text for an excess, in the language in force.
 QString refusalText(const Excess& excess);
+
+// Before goods of the sale `orderId` (a local id) are taken back: its
+// take-backs read from the server through `reader` when the server knows
+// the sale. Nothing without a reader or a server id; a read that fails is
+// logged, and what is left then counts what this till holds.
+QCoro::Task<void> readFromServer(AppDatabase& db, TakeBackReader reader, QString orderId);
 
 } // namespace saleTakeBack

@@ -18,7 +18,11 @@ OrdersFeature::OrdersFeature(AppContext& core, PrintingFeature& printing)
     , m_printing(printing)
     , m_clock(std::make_unique<Clock>())
     , m_repository(std::make_unique<OrderRepository>(core.database(), *m_clock))
-    , m_refunds(std::make_unique<RefundRepository>(core.database()))
+    , m_refunds(std::make_unique<RefundRepository>(
+          core.database(),
+          [&core](QString saleServerId, std::optional<QDateTime> madeAt) {
+              return core.pullSaleTakeBacks(std::move(saleServerId), std::move(madeAt));
+          }))
     , m_filter(std::make_unique<OrderListFilter>())
     , m_returnItems(std::make_unique<ReturnItemsNotifier>())
     , m_refundState(std::make_unique<RefundState>()) {}

@@ -5,6 +5,8 @@
 #include "core/data/stock_moves.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/push_local_effects.h"
+#include "core/sync/sync_error_classifier.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -310,11 +312,12 @@ Query returnsQuery(const std::optional<ReturnStatus>& status) {
 } // namespace
 
 ReturnRepository::ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online,
-                                   const Clock& clock)
+                                   const Clock& clock, TakeBackReader takeBacks)
     : m_db(db)
     , m_client(std::move(client))
     , m_online(std::move(online))
-    , m_clock(clock) {}
+    , m_clock(clock)
+    , m_takeBacks(std::move(takeBacks)) {}
 
 QString ReturnRepository::nextReturnNumber(Session& s, ReturnKind kind, int year) {
     const ReturnKindInfo& info = infoOf(kind);
@@ -475,7 +478,13 @@ QCoro::Task<QString> ReturnRepository::create(ReturnKind kind, NewReturn values)
     const bool online = isOnline();
     const QDateTime now = m_clock.now();
     const QPointer<QObject> alive = m_lifetime.watch();
-    auto writing = m_db.transaction(
+    AppDatabase& db = m_db;
+    // What the other tills took back of the sale counts too.
+    if (const auto sale = saleOf(kind, values); sale && online) {
+        auto reading = saleTakeBack::readFromServer(db, m_takeBacks, *sale);
+        co_await std::move(reading);
+    }
+    auto writing = db.transaction(
         [kind, values, now, online](Session& s) { return createIn(s, kind, values, now, online); });
     const ReturnSend change = co_await std::move(writing);
     // Stored and queued: a repository gone meanwhile leaves the send to the push.
@@ -516,7 +525,20 @@ QCoro::Task<QString> ReturnRepository::createPurchaseReturn(std::optional<QStrin
 QCoro::Task<void> ReturnRepository::changeStatus(ReturnKind kind, QString id, QString action) {
     const bool online = isOnline();
     const QPointer<QObject> alive = m_lifetime.watch();
-    auto writing = m_db.transaction([kind, id, action, online](Session& s) {
+    AppDatabase& db = m_db;
+    // An approval puts goods back: what the other tills took back of the
+    // sale since the return was stored counts too.
+    if (kind == ReturnKind::sales && action == QLatin1String("approve") && online) {
+        const std::optional<QString> sale = co_await db.run([id](Session& s) {
+            const auto header = headerState(s, ReturnKind::sales, id);
+            return header ? header->orderId : std::nullopt;
+        });
+        if (sale) {
+            auto reading = saleTakeBack::readFromServer(db, m_takeBacks, *sale);
+            co_await std::move(reading);
+        }
+    }
+    auto writing = db.transaction([kind, id, action, online](Session& s) {
         return changeStatusIn(s, kind, id, action, online);
     });
     const ReturnSend change = co_await std::move(writing);
@@ -627,11 +649,17 @@ ReturnRepository::getSalesReturnWithItems(QString id) {
             s.selectSingle(SalesReturn::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
         if (!header)
             return std::nullopt;
+        std::optional<QString> failure;
+        if (!header->synced)
+            if (const auto stored =
+                    SyncQueueDao::failureOf(s, infoOf(ReturnKind::sales).entityType, id))
+                failure = SyncErrorClassifier::reasonOf(*stored);
         return SalesReturnWithItems{
             *header,
             s.select(SalesReturnItem::table(), {.where = QStringLiteral("sales_return_id = ?"),
                                                 .args = {id},
-                                                .orderBy = QStringLiteral("rowid")})};
+                                                .orderBy = QStringLiteral("rowid")}),
+            failure};
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/db/app_database.h"
 #include "core/utils/lifetime.h"
 #include "features/orders/data/return_item_input.h"
+#include "features/orders/data/sale_take_back.h"
 #include "features/returns/data/return_status.h"
 
 #include <QDateTime>
@@ -23,6 +24,9 @@ class Clock;
 struct SalesReturnWithItems {
     SalesReturn salesReturn;
     QList<SalesReturnItem> items;
+    // Why the server does not hold it, while it is not synced: the reason of
+    // its change that failed (a refusal of taking back more than is left).
+    std::optional<QString> failure{};
 };
 
 // A purchase return and its lines in storage order.
@@ -80,15 +84,19 @@ public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
     using OnlineCheck = std::function<bool()>;
 
-    // `clock` gives the year of new numbers and the creation time.
-    ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online, const Clock& clock);
+    // `clock` gives the year of new numbers and the creation time. Online,
+    // `takeBacks` reads a sale's take-backs from the server before a sales
+    // return of it is stored or approved, so that what is left counts the
+    // other tills' too.
+    ReturnRepository(AppDatabase& db, ClientSource client, OnlineCheck online, const Clock& clock,
+                     TakeBackReader takeBacks = {});
 
     // Store a draft and send it; return its local id. Throw
     // ReturnValidationException before writing anything. A sales return of
     // a sale (`orderId`, else the sale its lines were loaded from) belongs
     // to it whatever its lines: it is stored and sent with its order_id, and
     // all its lines, loaded or added by hand, take back no more than the
-    // sale has left of their goods.
+    // sale has left of their goods (online, as the server counts it).
     QCoro::Task<QString> createSalesReturn(std::optional<QString> customerId,
                                            QList<ReturnItemInput> items,
                                            std::optional<QString> notes,
@@ -160,5 +168,6 @@ private:
     ClientSource m_client;
     OnlineCheck m_online;
     const Clock& m_clock;
+    TakeBackReader m_takeBacks;
     Lifetime m_lifetime;
 };

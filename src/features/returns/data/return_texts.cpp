@@ -56,6 +56,7 @@ const ReturnTexts& ReturnTexts::english() {
         .reverseQuestion = QStringLiteral("Are you sure you want to reverse this return? Its "
                                           "stock changes will be undone."),
         .confirm = QStringLiteral("Confirm"),
+        .notAccepted = QStringLiteral("Not accepted by the server: %1"),
     };
     return texts;
 }
@@ -114,6 +115,7 @@ const ReturnTexts& ReturnTexts::arabic() {
         .reverseQuestion =
             QStringLiteral("هل أنت متأكد من عكس هذا المرتجع؟ سيتم التراجع عن تغييرات المخزون."),
         .confirm = QStringLiteral("تأكيد"),
+        .notAccepted = QStringLiteral("لم يقبله الخادم: %1"),
     };
     return texts;
 }

@@ -63,6 +63,8 @@ struct ReturnTexts {
     QString approveQuestion;
     QString reverseQuestion;
     QString confirm;
+    // %1 why the server does not hold the return (its refusal).
+    QString notAccepted;
 
     static const ReturnTexts& english();
     static const ReturnTexts& arabic();

@@ -28,7 +28,10 @@ ReturnsFeature::ReturnsFeature(AppContext& core, OrdersFeature& orders, Contacts
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
               return clients.client();
           },
-          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }, *m_clock))
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); }, *m_clock,
+          [&core](QString saleServerId, std::optional<QDateTime> madeAt) {
+              return core.pullSaleTakeBacks(std::move(saleServerId), std::move(madeAt));
+          }))
     , m_salesFilter(std::make_unique<ReturnFilter>())
     , m_purchaseFilter(std::make_unique<ReturnFilter>())
     , m_salesDraft(std::make_unique<ReturnDraft>(ReturnKind::sales, *m_repository,

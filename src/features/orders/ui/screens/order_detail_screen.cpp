@@ -20,6 +20,7 @@
 #include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_card.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/status_pill.h"
 
@@ -158,6 +159,12 @@ void OrderDetailScreen::fillContent() {
     m_customerValue = nullptr;
     m_busyButtons.clear();
     m_contentLayout->setSpacing(16);
+    if (m_order->failure) {
+        auto* failure = new LNote(QStringLiteral("error"), Hue::red, m_content);
+        failure->setObjectName(QStringLiteral("failureNote"));
+        failure->setText(OrderTexts::current().notAccepted.arg(*m_order->failure));
+        m_contentLayout->addWidget(failure);
+    }
     m_contentLayout->addWidget(statusHeaderCard());
     auto* pair = new QWidget(m_content);
     m_sideBySide = new QBoxLayout(QBoxLayout::LeftToRight, pair);

@@ -19,7 +19,8 @@ class QLabel;
 class QVBoxLayout;
 class Router;
 
-// One sales order: its status, details, payment, lines and billing, with the
+// One sales order: a refund's refusal by the server when there is one, its
+// status, details, payment, lines and billing, with the
 // three things that can be done with it: reprint its receipt, move it to its
 // next status (through ActionRunner), and open its refund (confirmed and
 // delivered orders, once the refund screen exists). It reads the order once,

@@ -12,6 +12,7 @@
 #include "shared/widgets/document_page.h"
 #include "shared/widgets/document_sections.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_note.h"
 #include "shared/widgets/load_state_stack.h"
 #include "shared/widgets/status_pill.h"
 
@@ -107,7 +108,7 @@ void ReturnDetailScreen::load() {
                 const SalesReturn& r = found->salesReturn;
                 render(Shown{r.returnNumber, r.status, ReturnRepository::statusOf(r), r.returnDate,
                              r.refundMethod, r.reason, r.notes, r.totalAmount,
-                             shownLines(found->items)});
+                             shownLines(found->items), found->failure});
             },
             failed);
         return;
@@ -219,6 +220,12 @@ void ReturnDetailScreen::render(const std::optional<Shown>& shown) {
     // The page's sections of the read before go; the new ones take their place.
     clearLayout(m_content);
     QWidget* host = m_content->parentWidget();
+    if (shown->failure) {
+        auto* failure = new LNote(QStringLiteral("error"), Hue::red, host);
+        failure->setObjectName(QStringLiteral("failureNote"));
+        failure->setText(ReturnTexts::current().notAccepted.arg(*shown->failure));
+        m_content->addWidget(failure);
+    }
     m_content->addWidget(buildHeader(*shown, host));
     m_content->addWidget(buildLines(*shown, host));
     addAction(*shown, host);

@@ -15,10 +15,10 @@ struct DocumentLineRow;
 
 // One sales return (route "sales-return-detail") or purchase return
 // ("purchase-return-detail"): its number and status, date, refund method (a
-// sales return's), reason and notes, its lines and total, and the action its
-// status allows: Approve Return for a draft, Reverse Return for an approved
-// one. Each asks first, runs alone, says how it ended and reads the return
-// again.
+// sales return's), reason and notes, why the server does not hold it when it
+// refused it, its lines and total, and the action its status allows: Approve Return for a draft,
+// Reverse Return for an approved one. Each asks first, runs alone, says how it ended and reads the
+// return again.
 class ReturnDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -40,6 +40,8 @@ public:
         std::optional<QString> notes;
         double total = 0.0;
         QList<ReturnItemInput> lines{};
+        // Why the server does not hold it (SalesReturnWithItems::failure).
+        std::optional<QString> failure{};
     };
 
     ReturnDetailScreen(Services services, ReturnKind kind, QString id, QWidget* parent = nullptr);

@@ -1,0 +1,387 @@
+// Two tills, each with its own database file, take back goods of one sale
+// against the tenant simulator over real HTTPS: A sells 3 of a product and pushes,
+// both pull, then A takes back 2 and B takes back 2, as returns (created and
+// approved) or refunds in every mix. Online, B reads the sale's take-backs
+// from the server before it saves and is refused with what is left, and
+// takes back that. Offline, both are kept; the server takes A's and refuses
+// B's on its push, and B's document keeps the reason, as its sync log does,
+// after any number of passes. The server's stock moves only for what it took.
+
+#include "core/api/tenant_http_client.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/orders/data/order_repository.h"
+#include "features/orders/ui/orders_feature.h"
+#include "features/pos/data/order_service.h"
+#include "features/returns/data/return_repository.h"
+#include "features/returns/ui/returns_feature.h"
+#include "features/settings/providers/sync_log_format.h"
+#include "simulator_process.h"
+#include "support/app_fixture.h"
+#include "support/await.h"
+#include "support/catalogue_records.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString password = QStringLiteral("pw-take-backs");
+
+QCoro::Task<bool> notRead() {
+    co_return false;
+}
+
+} // namespace
+
+class TestTwoTillTakeBacks : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+    qint64 teaServer = 0;
+    // The product as the server and both tills name it.
+    QString teaName;
+    QString refusal;
+
+    std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
+        ApiEnvironment api;
+        api.network = &network;
+        api.serviceDomain = simulator.domain;
+        api.deviceId = deviceId;
+        api.trustedCaCertificates = simulator.certificates();
+        return std::make_shared<TenantHttpClient>(
+            api, AuthState{http->token, simulator.domain, false}, nullptr);
+    }
+
+    // One till: its own file, queue, push engine and pulls. Online, its
+    // writers send directly and read a sale's take-backs from the server
+    // before taking goods of it back; offline, everything waits in its queue.
+    struct Till {
+        Till(TestTwoTillTakeBacks& test, const QString& deviceId)
+            : client(test.tenantClient(deviceId)) {
+            device.auth = AuthState{test.http->token, test.simulator.domain, false};
+            device.client = client;
+            device.connectivitySource->goOffline();
+            tea =
+                catalogue_records::product(*device.db, {.name = test.teaName,
+                                                        .serverId = QString::number(test.teaServer),
+                                                        .quantity = 1000});
+            teaName = test.teaName;
+        }
+
+        SyncTestContext device;
+        std::shared_ptr<TenantHttpClient> client;
+        QTemporaryDir folder;
+        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
+        DataSyncService pulls{client, *device.db, SyncTimestamps(preferences)};
+        bool online = false;
+        Clock clock;
+        TakeBackReader reader = [this](QString sale, std::optional<QDateTime> madeAt) {
+            return online ? pulls.pullTakeBacksOf(std::move(sale), std::move(madeAt)) : notRead();
+        };
+        VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
+                                   [] { return false; }};
+        OrderService sales{*device.db, vouchers, [] { return std::shared_ptr<HttpClient>(); },
+                           [] { return false; }};
+        ReturnRepository returns{
+            *device.db, [this] { return online ? std::shared_ptr<HttpClient>(client) : nullptr; },
+            [this] { return online; }, clock, reader};
+        RefundRepository refunds{*device.db, reader};
+        OrderRepository orders{*device.db, clock};
+        QString tea;
+        QString teaName;
+
+        QString sellThree() {
+            const CartItem teas{.productId = tea,
+                                .name = teaName,
+                                .price = 2,
+                                .quantity = 3,
+                                .maxStock = 1000,
+                                .basePrice = 2};
+            return await(sales.placeOrder(CartState{{teas}}, OrderChoices{}, 6));
+        }
+
+        // `quantity` teas of `sale` back as `kind`: a return created and
+        // approved, or a refund, which online is pushed at once (as the
+        // engine pushes a queued change a few seconds later). Its local id.
+        QString takeBack(const QString& kind, const QString& sale, int quantity) {
+            if (kind == QLatin1String("refund")) {
+                const QString id = await(refunds.processRefund(sale,
+                                                               {RefundItem{.productId = tea,
+                                                                           .productName = teaName,
+                                                                           .quantity = quantity,
+                                                                           .unitPrice = 2}},
+                                                               RefundReason::other, std::nullopt));
+                if (online)
+                    push();
+                return id;
+            }
+            const QString id =
+                await(returns.createSalesReturn(std::nullopt,
+                                                {ReturnItemInput{.productId = tea,
+                                                                 .productName = teaName,
+                                                                 .quantity = double(quantity),
+                                                                 .unitPrice = 2,
+                                                                 .orderId = sale}},
+                                                std::nullopt, std::nullopt, QStringLiteral("cash"),
+                                                QDateTime::currentDateTime(), sale));
+            await(returns.approveSalesReturn(id));
+            return id;
+        }
+
+        // Why the server does not hold the document, as its page reads it.
+        std::optional<QString> failureOf(const QString& kind, const QString& id) {
+            if (kind == QLatin1String("refund"))
+                return await(orders.getOrderWithItems(id))->failure;
+            return await(returns.getSalesReturnWithItems(id))->failure;
+        }
+
+        qint64 scalar(const QString& sql) {
+            return sqlToInteger(await(device.db->run([sql](Session& s) { return s.scalar(sql); })));
+        }
+
+        // Pushes until no change is left to send; answers how many sent
+        // changes failed (not the notice of the receipt voucher a sale could
+        // not make, the till holding no accounts).
+        qint64 push() {
+            const auto settled = [this] {
+                awaitTask(device.engine().pushPending());
+                return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'in_progress' OR "
+                              "(status IN ('pending', 'failed') AND retry_count < 10 AND "
+                              "endpoint <> '')") == 0;
+            };
+            if (!waitUntil(settled))
+                return -1;
+            return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'failed' AND "
+                          "endpoint <> ''");
+        }
+
+        void pullOrders() { awaitTask(pulls.syncOrders()); }
+
+        QString saleOf(const QString& serverId) {
+            return sqlToText(await(device.db->run([serverId](Session& s) {
+                return s.scalar("SELECT id FROM orders WHERE server_id = ?", {serverId});
+            })));
+        }
+    };
+
+    double serverStock() {
+        for (const auto& row :
+             http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
+            if (row.toObject().value("id").toInteger() == teaServer)
+                return row.toObject().value("quantity").toDouble();
+        return -1;
+    }
+
+    // What the server took back of the sale: its returns not reversed and
+    // its refunds.
+    double takenOnServer(const QString& sale) {
+        double taken = 0;
+        for (const auto& row : http->get("/sales-return/list", {{"order_id", sale}})
+                                   .json()
+                                   .value("sales_returns")
+                                   .toArray())
+            if (row.toObject().value("status").toString() != "reversed")
+                for (const auto& line : row.toObject().value("items").toArray())
+                    taken += line.toObject().value("quantity").toDouble();
+        for (const auto& row : http->get("/order/list", {{"original_order_id", sale}})
+                                   .json()
+                                   .value("orders")
+                                   .toArray())
+            for (const auto& line : row.toObject().value("order_details").toArray())
+                taken += qAbs(line.toObject().value("quantity").toDouble());
+        return taken;
+    }
+
+    // A sells 3 of a product and pushes, and both pull: the sale's server id.
+    QString soldAndPulled(Till& a, Till& b) {
+        const QString sale = a.sellThree();
+        if (a.push() != 0)
+            return {};
+        a.pullOrders();
+        b.pullOrders();
+        return sqlToText(await(a.device.db->run([sale](Session& s) {
+            return s.scalar("SELECT server_id FROM orders WHERE id = ?", {sale});
+        })));
+    }
+
+    static void mixes() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        for (const QString first : {"return", "refund"})
+            for (const QString second : {"return", "refund"})
+                QTest::newRow(qPrintable(first + " then " + second)) << first << second;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+        QLocale::setDefault(QLocale(QLocale::English));
+        for (const auto& product :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray())
+            if (!product.toObject().value("has_variants").toBool() &&
+                product.toObject().value("item_type").toString() != "service") {
+                teaServer = product.toObject().value("id").toInteger();
+                teaName = product.toObject().value("name").toObject().value("en").toString();
+            }
+        QVERIFY(teaServer > 0);
+        refusal = "Cannot return more than was sold: 1 of " + teaName + " left to return";
+        QCOMPARE(
+            http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 100000}}).status,
+            200);
+    }
+
+    void onlineTheSecondIsRefusedWithWhatIsLeft_data() { mixes(); }
+    void onlineTheSecondIsRefusedWithWhatIsLeft() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000ca001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000cb002"));
+        const QString sale = soldAndPulled(a, b);
+        QVERIFY(!sale.isEmpty());
+        const double sold = serverStock();
+        a.online = b.online = true;
+
+        a.takeBack(first, a.saleOf(sale), 2);
+        const qint64 rowsBefore = b.scalar("SELECT (SELECT COUNT(*) FROM sales_returns) + "
+                                           "(SELECT COUNT(*) FROM orders)");
+        try {
+            b.takeBack(second, b.saleOf(sale), 2);
+            QFAIL("B took back 2 of the 1 left");
+        } catch (const RefusedError& error) {
+            QCOMPARE(error.message(), refusal);
+        }
+        // Nothing of B's was written or queued; A's take-back was read in.
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM sync_queue"), 0);
+        QCOMPARE(b.scalar("SELECT (SELECT COUNT(*) FROM sales_returns) + "
+                          "(SELECT COUNT(*) FROM orders)"),
+                 rowsBefore + 1);
+
+        // What is left, B may take.
+        b.takeBack(second, b.saleOf(sale), 1);
+        QCOMPARE(b.push(), 0);
+        QCOMPARE(takenOnServer(sale), 3.0);
+        QCOMPARE(serverStock(), sold + 3);
+    }
+
+    void offlineBothAreKeptAndTheServerRefusesTheSecond_data() { mixes(); }
+    void offlineBothAreKeptAndTheServerRefusesTheSecond() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000da001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000db002"));
+        const QString sale = soldAndPulled(a, b);
+        QVERIFY(!sale.isEmpty());
+        const double sold = serverStock();
+
+        const QString taken = a.takeBack(first, a.saleOf(sale), 2);
+        const QString kept = b.takeBack(second, b.saleOf(sale), 2);
+        QCOMPARE(a.push(), 0);
+        QVERIFY(b.push() > 0);
+        QCOMPARE(takenOnServer(sale), 2.0);
+        QCOMPARE(serverStock(), sold + 2);
+
+        // B's document stays, with the server's reason, as its sync log has it,
+        // through the passes after (which archive what is exhausted).
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(b.failureOf(second, kept), std::optional<QString>(refusal));
+            const QList<SyncQueueData> failed = await(b.device.queue->getFailed());
+            QVERIFY(!failed.isEmpty());
+            for (const SyncQueueData& row : failed) {
+                QCOMPARE(row.entityId, kept);
+                QCOMPARE(friendlySyncError(row.errorMessage.value_or(QString()), false),
+                         "Validation error: " + refusal);
+            }
+            awaitTask(b.device.engine().pushPending());
+        }
+        QCOMPARE(b.scalar("SELECT COUNT(*) FROM sync_queue WHERE status <> 'failed'"), 0);
+        QCOMPARE(a.failureOf(first, taken), std::nullopt);
+    }
+
+    // The application as it runs: signed in to the server and online, its
+    // refunds and returns read the sale's take-backs through its inbound
+    // sync before they save; offline, its bound counts what it holds.
+    void theApplicationReadsTheServerBeforeItTakesBack() {
+        const SimReply sold = http->send(
+            "POST", "/pos/place/order",
+            {{"paid_amount", 6},
+             {"cart", QJsonArray{QJsonObject{
+                          {"id", QString::number(teaServer)}, {"quantity", 3}, {"price", 2}}}}});
+        QCOMPARE(sold.status, 201);
+        const qint64 sale = sold.json().value("id").toInteger();
+        const SimReply returned =
+            http->send("POST", "/sales-returns",
+                       {{"order_id", QString::number(sale)},
+                        {"return_date", "2026-03-10"},
+                        {"items", QJsonArray{QJsonObject{{"product_id", QString::number(teaServer)},
+                                                         {"quantity", 2},
+                                                         {"unit_price", 2}}}}});
+        QCOMPARE(returned.status, 201);
+
+        ScriptedConnectivitySource* connectivity = nullptr;
+        AppFixture app("en", {}, std::nullopt, [&](AppContextOptions& options) {
+            options.serviceDomain = simulator.domain;
+            options.caCertificateFiles = {simulator.data.filePath("cert.pem")};
+            auto source = std::make_unique<ScriptedConnectivitySource>();
+            connectivity = source.get();
+            options.connectivitySource = std::move(source);
+        });
+        awaitTask(app.ctx().auth().setAuth(simulator.domain, http->token));
+        app.addFeatures();
+        AppDatabase& db = app.ctx().database();
+        const QString tea = catalogue_records::product(
+            db, {.name = teaName, .serverId = QString::number(teaServer), .quantity = 10});
+        const QString here = catalogue_records::newId();
+        await(db.transaction([&](Session& s) {
+            auto row = OrdersCompanion::insert(here, 6);
+            row.serverId = QString::number(sale);
+            row.orderStatus = QStringLiteral("completed");
+            row.synced = true;
+            row.createdAt = QDateTime::currentDateTime();
+            s.insert(Order::table(), row);
+            s.insert(OrderItem::table(), OrderItemsCompanion::insert(catalogue_records::newId(),
+                                                                     here, tea, teaName, 3, 2));
+        }));
+        const RefundItem two{
+            .productId = tea, .productName = teaName, .quantity = 2, .unitPrice = 2};
+        RefundRepository& refunds = app.feature<OrdersFeature>().refunds();
+        ReturnRepository& returns = app.feature<ReturnsFeature>().repository();
+        try {
+            await(refunds.processRefund(here, {two}, RefundReason::other, std::nullopt));
+            QFAIL("a refund took back 2 of the 1 left");
+        } catch (const RefusedError& error) {
+            QCOMPARE(error.message(), refusal);
+        }
+        try {
+            await(returns.createSalesReturn(
+                std::nullopt,
+                {ReturnItemInput{
+                    .productId = tea, .productName = teaName, .quantity = 2, .unitPrice = 2}},
+                std::nullopt, std::nullopt, QStringLiteral("cash"), QDateTime::currentDateTime(),
+                here));
+            QFAIL("a return took back 2 of the 1 left");
+        } catch (const RefusedError& error) {
+            QCOMPARE(error.message(), refusal);
+        }
+
+        // Offline, on a till that has not read the server's return since.
+        connectivity->goOffline();
+        QTRY_VERIFY(!app.ctx().connectivity().isOnline());
+        await(db.run([](Session& s) {
+            s.customUpdate("DELETE FROM sales_return_items", {}, {"sales_return_items"});
+            s.customUpdate("DELETE FROM sales_returns", {}, {"sales_returns"});
+        }));
+        await(refunds.processRefund(here, {two}, RefundReason::other, std::nullopt));
+    }
+};
+
+LUMORA_TEST_MAIN(TestTwoTillTakeBacks)
+#include "tst_two_till_take_backs.moc"
