@@ -65,12 +65,20 @@ const QString& shop() {
 // lines spread over the whole year ("sugar 27", about 2,000 lines); a word on
 // every order ("tea"); a letter on every line ("a"); texts on no line, of
 // three, two and one characters (too short for the trigram index); one and
-// two letters only the oldest order's one line holds ("Wax jar").
-const QStringList searches{QString(),           QStringLiteral("sugar 27"), QStringLiteral("tea"),
-                           QStringLiteral("a"), QStringLiteral("zzz"),      QStringLiteral("zz"),
-                           QStringLiteral("q"), QStringLiteral("w"),        QStringLiteral("wa")};
+// two letters only the oldest order's one line holds ("Wax jar"); the
+// oldest order's number, which no line holds.
+const QStringList searches{QString(),
+                           QStringLiteral("sugar 27"),
+                           QStringLiteral("tea"),
+                           QStringLiteral("a"),
+                           QStringLiteral("zzz"),
+                           QStringLiteral("zz"),
+                           QStringLiteral("q"),
+                           QStringLiteral("w"),
+                           QStringLiteral("wa"),
+                           QStringLiteral("00000000")};
 const QStringList heldByNone{QStringLiteral("zzz"), QStringLiteral("zz"), QStringLiteral("q")};
-const QStringList heldByOne{QStringLiteral("w"), QStringLiteral("wa")};
+const QStringList heldByOne{QStringLiteral("w"), QStringLiteral("wa"), QStringLiteral("00000000")};
 
 void searchArgs(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < searches.size(); ++i)
@@ -117,30 +125,34 @@ Order readOrderRow(sqlite3_stmt* st) {
     o.source = sqliteText(st, 11);
     o.synced = sqlite3_column_int64(st, 12) != 0;
     o.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 13));
+    o.number = sqliteOptText(st, 14);
     return o;
 }
 
 // The product-name conditions. The list's: when the lines holding the text
 // are known (the trigram index of the lines' names narrows the text, or the
 // names sold that hold it are few), the orders of those lines and the orders
-// whose ids hold it (read along the ids' index), sorted, when together they
+// whose numbers or server ids hold it (read along their indexes), sorted, when together they
 // are at most 512; else the orders of the lines found among those walked
 // newest first;
 // otherwise each order, newest first, asks whether a line of it holds the
 // text, so the page ends at its twentieth order.
 const QString sortedSearch = QStringLiteral(
-    "((rowid IN (SELECT value FROM json_each(?3)) AND id LIKE ?1) OR id IN (SELECT order_id FROM "
-    "order_items WHERE rowid IN (SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
+    "((rowid IN (SELECT value FROM json_each(?3)) AND (number LIKE ?1 OR server_id LIKE ?1)) OR id "
+    "IN (SELECT order_id FROM order_items WHERE rowid IN (SELECT value FROM json_each(?2)) AND "
+    "product_name LIKE ?1))");
 const QString narrowedSearch =
-    QStringLiteral("(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE rowid IN "
-                   "(SELECT value FROM json_each(?2)) AND product_name LIKE ?1))");
+    QStringLiteral("(number LIKE ?1 OR server_id LIKE ?1 OR id IN (SELECT order_id FROM "
+                   "order_items WHERE rowid IN (SELECT value FROM json_each(?2)) AND "
+                   "product_name LIKE ?1))");
 const QString newestFirstSearch =
-    QStringLiteral("(id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items WHERE "
-                   "order_items.order_id = orders.id AND product_name LIKE ?1))");
+    QStringLiteral("(number LIKE ?1 OR server_id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items "
+                   "WHERE order_items.order_id = orders.id AND product_name LIKE ?1))");
 // The condition the list had before: every line holding the text found
 // first, then the orders among them.
 const QString linesFirstSearch = QStringLiteral(
-    "(id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE product_name LIKE ?1))");
+    "(number LIKE ?1 OR server_id LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE "
+    "product_name LIKE ?1))");
 
 // `list`: as the list reads (a text too short for the index asked first of
 // the lines' distinct names, and no line asked when none holds it);
@@ -168,10 +180,12 @@ void firstPageRaw(benchmark::State& state, Form form) {
     sqlite3_stmt* narrowedPage = prepared(narrowedSearch);
     sqlite3_stmt* sortedPage = prepared(sortedSearch, QStringLiteral("+"));
     sqlite3_stmt* idsLike = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2", -1, &idsLike,
-                       nullptr);
-    // The orders whose ids hold the text, when with the lines found they are
-    // at most 512.
+    sqlite3_prepare_v2(db,
+                       "SELECT rowid FROM orders WHERE number LIKE ?1 UNION SELECT rowid FROM "
+                       "orders WHERE server_id LIKE ?1 LIMIT ?2",
+                       -1, &idsLike, nullptr);
+    // The orders whose numbers or server ids hold the text, when with the
+    // lines found they are at most 512.
     const auto ordersOfIds = [&](const QString& pattern,
                                  const QString& lines) -> std::optional<QString> {
         const int limit = 512 - int(lines.count(',')) - (lines == "[]" ? 0 : 1);

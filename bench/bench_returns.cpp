@@ -1,7 +1,8 @@
 // The return forms' reads against raw prepared SQLite statements running the
 // same statements in the same run: "Load from Order" over 100,000 orders
 // (the 50 newest completed orders the picker opens with, and the lines of
-// the one chosen, each on its own), and
+// the one chosen, each on its own, and a search by a number no sale holds,
+// which asks every completed order), and
 // the product picker's pages over 100,000 products (the first page, a
 // search few products hold, through the trigram index, and one too short for
 // it). Times are wall-clock (the repositories work on the database worker).
@@ -31,6 +32,8 @@ constexpr int kReturnOrders = 100'000;
 constexpr int kReturnProducts = 100'000;
 constexpr int kLinesPerReturnOrder = 4;
 const QDateTime returnBenchNow(QDate(2026, 6, 15), QTime(15, 0));
+// A sale's number as printed that no sale holds (numbers are hexadecimal).
+const QString unheldNumber = QStringLiteral("#QQQQ");
 
 void returnExec(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -77,8 +80,9 @@ const QString& returnShop() {
     return path;
 }
 
-// The form's two reads, each a moment the user waits for: the orders the
-// picker opens with (argument 0), then the lines of the one chosen (1).
+// The form's reads, each a moment the user waits for: the orders the picker
+// opens with (argument 0), then the lines of the one chosen (1); the picker
+// searched for a number no sale holds (2).
 void BM_LoadFromOrder_Repository(benchmark::State& state) {
     AppDatabase db(returnShop());
     Clock clock([] { return returnBenchNow; });
@@ -89,6 +93,13 @@ void BM_LoadFromOrder_Repository(benchmark::State& state) {
         if (state.range(0) == 0) {
             const QList<Order> picked = await(returns.completedOrders(50));
             if (picked.size() != 50)
+                state.SkipWithError("wrong number of orders");
+            benchmark::DoNotOptimize(picked);
+            continue;
+        }
+        if (state.range(0) == 2) {
+            const QList<Order> picked = await(returns.completedOrders(50, unheldNumber));
+            if (!picked.isEmpty())
                 state.SkipWithError("wrong number of orders");
             benchmark::DoNotOptimize(picked);
             continue;
@@ -119,11 +130,17 @@ void BM_LoadFromOrder_RawSqlite(benchmark::State& state) {
                               "DESC LIMIT 50";
     const QString linesSql = "SELECT " + OrderItem::table().selectList() +
                              " FROM order_items WHERE order_id = ?1 ORDER BY rowid ASC";
-    sqlite3_stmt* orders = nullptr;
-    sqlite3_prepare_v2(db, ordersSql.toUtf8().constData(), -1, &orders, nullptr);
+    const QString searchedSql = "SELECT " + Order::table().selectList() +
+                                " FROM orders WHERE order_status = 'completed' AND (number LIKE ?1 "
+                                "OR server_id LIKE ?1) ORDER BY created_at DESC LIMIT 50";
+    sqlite3_stmt* listed = nullptr;
+    sqlite3_prepare_v2(db, ordersSql.toUtf8().constData(), -1, &listed, nullptr);
+    sqlite3_stmt* searched = nullptr;
+    sqlite3_prepare_v2(db, searchedSql.toUtf8().constData(), -1, &searched, nullptr);
+    bindText(searched, 1, QStringLiteral("%qqqq%"));
     sqlite3_stmt* lines = nullptr;
     sqlite3_prepare_v2(db, linesSql.toUtf8().constData(), -1, &lines, nullptr);
-    const auto readOrders = [orders] {
+    const auto readOrders = [](sqlite3_stmt* orders) {
         QList<Order> picked;
         while (sqlite3_step(orders) == SQLITE_ROW) {
             Order o;
@@ -141,16 +158,24 @@ void BM_LoadFromOrder_RawSqlite(benchmark::State& state) {
             o.source = returnColumnText(orders, 11);
             o.synced = sqlite3_column_int64(orders, 12) != 0;
             o.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(orders, 13));
+            o.number = returnColumnOptText(orders, 14);
             picked.append(o);
         }
         sqlite3_reset(orders);
         return picked;
     };
-    const QString chosen = readOrders().first().id;
+    const QString chosen = readOrders(listed).first().id;
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            const QList<Order> picked = readOrders();
+            const QList<Order> picked = readOrders(listed);
             if (picked.size() != 50)
+                state.SkipWithError("wrong number of orders");
+            benchmark::DoNotOptimize(picked);
+            continue;
+        }
+        if (state.range(0) == 2) {
+            const QList<Order> picked = readOrders(searched);
+            if (!picked.isEmpty())
                 state.SkipWithError("wrong number of orders");
             benchmark::DoNotOptimize(picked);
             continue;
@@ -176,7 +201,8 @@ void BM_LoadFromOrder_RawSqlite(benchmark::State& state) {
             state.SkipWithError("wrong number of lines");
         benchmark::DoNotOptimize(items);
     }
-    sqlite3_finalize(orders);
+    sqlite3_finalize(listed);
+    sqlite3_finalize(searched);
     sqlite3_finalize(lines);
     sqlite3_close(db);
 }
@@ -262,9 +288,15 @@ void BM_ProductPicker_RawSqlite(benchmark::State& state) {
 BENCHMARK(BM_LoadFromOrder_Repository)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_LoadFromOrder_RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromOrder_RawSqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ProductPicker_Repository)
     ->Arg(0)
     ->Arg(1)

@@ -16,13 +16,15 @@
 // Writes `orders` orders ("order-0000000" on) of `linesPerOrder` lines each,
 // spread evenly over the 400 days before `newest`, their statuses taking
 // turns among five (a fifth completed). Line n names the product
-// "p-<n % 500>" under `lineName(n)`. Runs inside the caller's transaction.
+// "p-<n % 500>" under `lineName(n)`. Each order's number is eight
+// hexadecimal digits, as a sale's is. Runs inside the caller's transaction.
 inline void writeRawOrders(sqlite3* db, int orders, int linesPerOrder, const QDateTime& newest,
                            const std::function<QString(int)>& lineName) {
     sqlite3_stmt* order = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO orders (id, order_amount, order_status, payment_method, "
-                       "source, synced, created_at) VALUES (?1, ?2, ?3, 'cash', 'pos', 1, ?4)",
+                       "source, synced, created_at, number) VALUES (?1, ?2, ?3, 'cash', 'pos', "
+                       "1, ?4, ?5)",
                        -1, &order, nullptr);
     sqlite3_stmt* line = nullptr;
     sqlite3_prepare_v2(db,
@@ -39,6 +41,9 @@ inline void writeRawOrders(sqlite3* db, int orders, int linesPerOrder, const QDa
         sqlite3_bind_double(order, 2, 10.0 * (1 + i % 50));
         sqlite3_bind_text(order, 3, statuses[i % 5], -1, SQLITE_STATIC);
         sqlite3_bind_int64(order, 4, last - span + span * i / orders);
+        // Eight hexadecimal digits, as the first eight of a UUID read.
+        bindText(order, 5,
+                 QString::number(quint32(i) * 2654435761U, 16).toUpper().rightJustified(8, '0'));
         sqlite3_step(order);
         sqlite3_reset(order);
         for (int l = 0; l < linesPerOrder; ++l) {

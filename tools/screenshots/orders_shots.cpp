@@ -2,6 +2,7 @@
 
 #include "shots.h"
 
+#include "core/data/document_numbers.h"
 #include "core/db/app_database.h"
 #include "core/db/tables/orders_table.h"
 #include "core/db/tables/products_table.h"
@@ -63,6 +64,13 @@ QCoro::Task<void> seedOrders(AppContext& context) {
             order.source = QLatin1String(sale.source);
             order.paymentMethod = QLatin1String(sale.payment);
             order.createdAt = now.addSecs(-60LL * sale.minutesAgo);
+            // Each under the number its receipt printed; the online order
+            // came from the server, which names no local id for it.
+            order.number = document_numbers::saleMadeUnder(QLatin1String(sale.id));
+            if (n == 3) {
+                order.serverId = QStringLiteral("758");
+                order.number = QStringLiteral("758");
+            }
             if (n == 0) {
                 order.customerId = QStringLiteral("c-huda");
                 order.couponCode = QStringLiteral("SPRING10");

@@ -6,6 +6,9 @@
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/returns/data/return_repository.h"
+#include "features/returns/ui/widgets/return_picker_sheet.h"
+
+#include <QAbstractButton>
 
 namespace {
 
@@ -102,6 +105,16 @@ void returnsShots(const Stage& stage) {
                               .customerName = QStringLiteral("Layla Hassan"),
                               .refundMethod = QStringLiteral("bank")});
         shoot("/returns/sales/create", "sales-return-form");
+        // Its "Load from Order" picker over it, the sales under their numbers.
+        if (auto* load = root.findChild<QAbstractButton*>(QStringLiteral("loadFromOrderButton"))) {
+            load->click();
+            settle(400);
+            save(root, QStringLiteral("%1/sales-return-order-picker-%2-%3.png")
+                           .arg(folder, look.name, size.name));
+            if (auto* picker = root.findChild<ReturnPickerSheet*>())
+                picker->close();
+            settle(300);
+        }
         context.router().go("/returns/purchase/create");
         settle(100);
         returnLines.addItem({.productId = "p-order-2",

@@ -111,11 +111,17 @@ ApiAnswer inventory(const ApiRequest& request, const RecordStore& records) {
                                                                {"out_of_stock", out}}}});
 }
 
-// A sale has no number of its own here: it is named by its id, as the
-// application names a sale the server knows when a return is made from it.
+// A sale has no number of its own here: it is named as its receipt named it,
+// by the first eight characters of the local id it was made under, in
+// capitals; one made without a local id (the demo's) by its id, as the
+// application names such a sale.
 QString orderNumber(const Record& order) {
     const QString own = order.data.value("order_number").toString();
-    return own.isEmpty() ? QString::number(order.id) : own;
+    if (!own.isEmpty())
+        return own;
+    if (!order.localId.isEmpty())
+        return order.localId.left(8).toUpper();
+    return QString::number(order.id);
 }
 
 bool counts(const Record& order) {

@@ -8,20 +8,25 @@ constexpr qsizetype shortLength = 8;
 
 } // namespace
 
-QString sale(const QString& localId, SaleForm form) {
-    switch (form) {
-    case SaleForm::atSale:
-        return localId.left(shortLength).toUpper();
-    case SaleForm::onRecord:
-        return localId.right(shortLength).toUpper();
-    }
-    return localId.toUpper();
+QString saleMadeUnder(const QString& localId) {
+    return localId.left(shortLength).toUpper();
 }
 
-QString saleReference(const QString& localId, const std::optional<QString>& serverId) {
-    if (serverId && !serverId->isEmpty())
-        return *serverId;
-    return localId.left(shortLength);
+QString pulledSale(const std::optional<QString>& madeUnder, const QString& serverId) {
+    if (madeUnder && !madeUnder->isEmpty())
+        return saleMadeUnder(*madeUnder);
+    return serverId;
+}
+
+QString sale(const Order& order) {
+    if (order.number && !order.number->isEmpty())
+        return *order.number;
+    return saleMadeUnder(order.id);
+}
+
+QString saleSearch(const QString& typed) {
+    const QString trimmed = typed.trimmed();
+    return trimmed.startsWith(QLatin1Char('#')) ? trimmed.mid(1).trimmed() : trimmed;
 }
 
 QString purchaseOrder(const PurchaseOrder& order) {

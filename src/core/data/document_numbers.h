@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/tables/orders_table.h"
 #include "core/db/tables/purchase_orders_table.h"
 
 #include <QString>
@@ -10,24 +11,22 @@
 // every screen and every text written from the document names it alike.
 namespace document_numbers {
 
-// Where a sale's short number is read. A sale has no number of its own: it is
-// named by eight characters of its local id (a UUID text) in upper case,
-// whole when shorter.
-enum class SaleForm {
-    // At the sale: its message, its receipt, its receipt voucher; and the
-    // dashboard's newest orders. The first eight characters.
-    atSale,
-    // On the order's card, its detail and a reprinted receipt. The last eight.
-    onRecord,
-};
+// A sale has one number, on its receipt, on every screen and reprint and on
+// every till: the first eight characters of the local id (a UUID text) it was
+// made under, in upper case, whole when shorter. Shown after a "#".
+QString saleMadeUnder(const QString& localId);
 
-QString sale(const QString& localId, SaleForm form);
+// The number a sale pulled from the server takes: the one it was made under,
+// when the server names the local id it was created with; else its server id.
+QString pulledSale(const std::optional<QString>& madeUnder, const QString& serverId);
 
-// A sale named to choose it for a return: the server's id once the server
-// gave one, else the first eight characters of its local id as they are
-// stored, so that the picker's search, which matches the id's letter case,
-// finds what the row shows.
-QString saleReference(const QString& localId, const std::optional<QString>& serverId);
+// A stored sale's number: the one stored with it, else the one of the id it
+// is stored under (a row written without a number was made here).
+QString sale(const Order& order);
+
+// The number a typed search compares with a sale's number and server id: the
+// text without a "#" before it, as the number is shown.
+QString saleSearch(const QString& typed);
 
 // A purchase order: its number (the server's once the server gave one, else
 // the "PO-" number given here); its local id when it has none.

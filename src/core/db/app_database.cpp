@@ -139,6 +139,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The order list newest first, read backwards along the index (rows of
         // one second in rowid order), and today's and the month's figures.
         {"idx_orders_created", "orders", "created_at"},
+        // The order search and the return form's order picker test a typed
+        // number on this index, and on the server ids' below.
+        {"idx_orders_number", "orders", "number"},
         // The dashboard's expiry alert: active products expiring in a window,
         // soonest first; and its count of customers, read from the index.
         {"idx_products_active_expiry", "products", "active, expiry_date"},

@@ -317,6 +317,16 @@ const QList<Step>& steps() {
                      QStringLiteral("DROP TRIGGER IF EXISTS contacts_search_%1").arg(trigger));
              s.customStatement(QStringLiteral("DROP TABLE IF EXISTS contacts_search"));
          }},
+        // A sale keeps the number its receipt printed. A stored row was made
+        // under its own id (a UUID text, so SQL's upper() reads it as the
+        // application does), which names it; a sale pulled from another till
+        // takes the number it was made under when the server next sends it.
+        {31,
+         [](Session& s) {
+             addColumn(s, "ALTER TABLE orders ADD COLUMN number TEXT");
+             s.customStatement(QStringLiteral(
+                 "UPDATE orders SET number = upper(substr(id, 1, 8)) WHERE number IS NULL"));
+         }},
     };
     return all;
 }

@@ -59,6 +59,9 @@ const QList<LocalColumn>& localColumns() {
          "whole sale not yet answered",
          {{QStringLiteral("refund"), QStringLiteral("original_order_id")}}},
         {"orders", "paid_amount", Always, {}, "the cash handed over at the till"},
+        {"orders", "number", NotSent, keys({"local_id"}),
+         "printed on the receipt; the server's answer tells it only through the local id the "
+         "sale was made under"},
 
         {"purchase_orders",
          "status",

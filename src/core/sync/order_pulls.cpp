@@ -1,5 +1,6 @@
 // Sales orders and their lines.
 
+#include "core/data/document_numbers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/local_columns.h"
@@ -84,6 +85,9 @@ OrdersCompanion headerValues(const JsonValue& item, const QString& serverId,
                              const ServerIdMap& contacts) {
     OrdersCompanion c;
     c.serverId = serverId;
+    // The number printed at the sale, on whichever till it was made; a stored
+    // sale keeps its own when the server names no local id (local_columns).
+    c.number = document_numbers::pulledSale(str(item, QStringLiteral("local_id")), serverId);
     // Amounts not read keep their stored values; an insert fills them in.
     setWhenGiven(c.orderAmount,
                  pulled_figures::firstAmount(

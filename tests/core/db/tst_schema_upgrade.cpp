@@ -108,6 +108,7 @@ private slots:
                                   {"accounts.deprecated", {"0", "0"}},
                                   {"sync_queue.idempotency_key", {"''", "''"}},
                                   {"orders.paid_amount", {"0.0", "0.0"}},
+                                  {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
                               };
         QTest::newRow("6") << 6
                            << AddedValues{
@@ -115,6 +116,7 @@ private slots:
                                   {"stock_takes.scope_type", {"'full'", "'full'"}},
                                   {"purchase_order_items.qty_invoiced", {"0.0", "0.0"}},
                                   {"payroll_items.server_id", {"NULL", "NULL"}},
+                                  {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
                               };
         QTest::newRow("20") << 20
                             << AddedValues{
@@ -123,11 +125,13 @@ private slots:
                                    {"voucher_items.cost_center_id", {"NULL", "NULL"}},
                                    {"goods_received_note_items.variant_id", {"NULL", "NULL"}},
                                    {"contacts.name_ar", {"NULL", "NULL"}},
+                                   {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
                                };
         QTest::newRow("26") << 26
                             << AddedValues{
                                    {"orders.paid_amount", {"0.0", "0.0"}},
                                    {"contacts.name_ar", {"NULL", "NULL"}},
+                                   {"orders.number", {"'ORDERS-1'", "'ORDERS-2'"}},
                                };
     }
     void earlierVersionOpensWithEveryRowIntact() {
@@ -179,7 +183,7 @@ private slots:
         }
     }
 
-    void versionTwentySixRunsTheLastThreeSteps() {
+    void versionTwentySixRunsTheLaterSteps() {
         TempDatabaseFile file;
         QVERIFY(loadFixture(file.path(), 26));
         StatementLog log;
@@ -193,7 +197,8 @@ private slots:
                               "DROP TRIGGER IF EXISTS contacts_search_insert",
                               "DROP TRIGGER IF EXISTS contacts_search_delete",
                               "DROP TRIGGER IF EXISTS contacts_search_update",
-                              "DROP TABLE IF EXISTS contacts_search"}));
+                              "DROP TABLE IF EXISTS contacts_search",
+                              "ALTER TABLE orders ADD COLUMN number TEXT"}));
     }
 
     // The narrow index of an account's lines gives way to the one that also
@@ -257,6 +262,7 @@ private slots:
             "DROP TRIGGER IF EXISTS contacts_search_delete",
             "DROP TRIGGER IF EXISTS contacts_search_update",
             "DROP TABLE IF EXISTS contacts_search",
+            "ALTER TABLE orders ADD COLUMN number TEXT",
         };
         QCOMPARE(schemaStatements(log.take()), expected);
     }
@@ -267,6 +273,7 @@ private slots:
         // A newer program's file holds at least this one's columns.
         QVERIFY(RawSqlite(file.path())
                     .exec(QString("ALTER TABLE contacts ADD COLUMN name_ar TEXT; "
+                                  "ALTER TABLE orders ADD COLUMN number TEXT; "
                                   "PRAGMA user_version = %1")
                               .arg(AppDatabase::schemaVersion + 1)));
         const Snapshot before = snapshot(file.path());

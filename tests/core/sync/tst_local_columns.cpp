@@ -127,6 +127,11 @@ const QList<Case>& cases() {
     static const QList<Case> list = {
         {"orders", "order_status", "cancelled", "", "completed", "cancelled"},
         {"orders", "paid_amount", "60.0", R"("paid_amount": 50)", "60.0", "60.0"},
+        // A sale pulled before its local id was named, then named: it takes
+        // the number it was made under on the other till.
+        {"orders", "number", "BE615648", "", "BE615648", "BE615648"},
+        {"orders", "number", "1", R"("local_id": "f7ab809f-0000-4000-8000-00000000a001")",
+         "F7AB809F", "F7AB809F"},
 
         {"purchase_orders", "status", "received", "", "approved", "received"},
         {"purchase_orders", "invoice_status", "invoiced", "", "no", "invoiced"},

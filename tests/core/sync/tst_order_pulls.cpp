@@ -45,12 +45,14 @@ QDateTime marchFirst(int hour, int minute) {
     return QDateTime(QDate(2024, 3, 1), QTime(hour, minute));
 }
 
-// A local order with one line, not known to the server unless `serverId`.
+// A local order with one line, not known to the server unless `serverId`,
+// numbered as a sale made here.
 void insertOrder(Session& s, const QString& id, double amount, const QDateTime& createdAt,
                  std::optional<QString> serverId = std::nullopt) {
     auto order = OrdersCompanion::insert(id, amount);
     order.createdAt = createdAt;
     order.serverId = serverId;
+    order.number = id.toUpper();
     s.insert(Order::table(), order);
     s.insert(OrderItem::table(),
              OrderItemsCompanion::insert(id + "-line", id, "p", "Local line", 1.0, amount));
@@ -117,25 +119,29 @@ private slots:
 // A pulled order is a local one only by its server id or by the local id the
 // server echoes for it: another till's sale of the same amount in the same
 // minute is never taken for this till's, and a sale whose creation is still
-// queued gets its id from its own push.
+// queued gets its id from its own push. The server's order is numbered as
+// its receipt was: by the local id it was made under, else its server id.
 void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId_data() {
     QTest::addColumn<QByteArray>("echo");
     QTest::addColumn<QString>("storedServerId");
     QTest::addColumn<bool>("creationQueued");
     QTest::addColumn<bool>("matched");
+    QTest::addColumn<QString>("number");
     QTest::newRow("echoed local id")
-        << QByteArray(R"("local_id": "local",)") << QString() << false << true;
+        << QByteArray(R"("local_id": "local",)") << QString() << false << true << "LOCAL";
     QTest::newRow("echoed local id, creation still queued")
-        << QByteArray(R"("local_id": "local",)") << QString() << true << true;
+        << QByteArray(R"("local_id": "local",)") << QString() << true << true << "LOCAL";
     QTest::newRow("same amount and minute, creation queued")
-        << QByteArray() << QString() << true << false;
+        << QByteArray() << QString() << true << false << "9001";
     QTest::newRow("same amount and minute, nothing queued")
-        << QByteArray() << QString() << false << false;
+        << QByteArray() << QString() << false << false << "9001";
     QTest::newRow("echo of another till's local id")
-        << QByteArray(R"("local_id": "other-till",)") << QString() << true << false;
+        << QByteArray(R"("local_id": "be615648-other-till",)") << QString() << true << false
+        << "BE615648";
     QTest::newRow("echo of an order known by another server id")
-        << QByteArray(R"("local_id": "local",)") << QString("500") << false << false;
-    QTest::newRow("known by its server id") << QByteArray() << QString("9001") << false << true;
+        << QByteArray(R"("local_id": "local",)") << QString("500") << false << false << "LOCAL";
+    QTest::newRow("known by its server id")
+        << QByteArray() << QString("9001") << false << true << "LOCAL";
 }
 
 void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId() {
@@ -143,6 +149,7 @@ void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId() {
     QFETCH(QString, storedServerId);
     QFETCH(bool, creationQueued);
     QFETCH(bool, matched);
+    QFETCH(QString, number);
     SyncTestFixture f;
     awaitTask(f.db.run([&](Session& s) {
         insertOrder(s, "local", 25.0, marchFirst(10, 0),
@@ -174,6 +181,7 @@ void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId() {
     QCOMPARE(linesOf(f.db, "local")[0].productName, QString("Local line"));
     if (matched) {
         QCOMPARE(local.serverId, QString("9001"));
+        QCOMPARE(local.number, number);
         // A queued creation keeps the order unsent and its state as made here.
         QCOMPARE(local.orderStatus, creationQueued ? QString("pending") : QString("delivered"));
         QCOMPARE(local.synced, !creationQueued);
@@ -184,6 +192,8 @@ void TestOrderPulls::pulledOrderIsMatchedByServerIdOrEchoedLocalId() {
     QCOMPARE(local.orderStatus, QString("pending"));
     const Order& pulled = orders[1];
     QCOMPARE(pulled.serverId, QString("9001"));
+    QCOMPARE(pulled.number, number);
+    QCOMPARE(local.number, QString("LOCAL"));
     QCOMPARE(pulled.orderAmount, 25.0);
     const auto lines = linesOf(f.db, pulled.id);
     QCOMPARE(lines.size(), 1);

@@ -560,7 +560,7 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title");
         QTest::newRow("long id") << "5f0c2a9e-77aa-4bde-9c1d-0123abcd9ef8"
-                                 << "Order #ABCD9EF8";
+                                 << "Order #5F0C2A9E";
         QTest::newRow("short id") << "ab12"
                                   << "Order #AB12";
     }

@@ -571,9 +571,12 @@ private slots:
         QVERIFY(dashboard_chart::showsSparkline({0, 0, 0, 0.5, 0, 0, 0}));
         QCOMPARE(dashboard_chart::sparklineTop({0.5, 0.2}), 1.0);
         QCOMPARE(dashboard_chart::sparklineTop({10, 2}), 12.0);
-        QCOMPARE(dashboard_chart::shortOrderNumber("3c9e7a10-aaaa-4000-8000-0000000d7e1a"),
-                 "#3C9E7A10");
-        QCOMPARE(dashboard_chart::shortOrderNumber("ab12c"), "#AB12C");
+        Order made;
+        made.id = "3c9e7a10-aaaa-4000-8000-0000000d7e1a";
+        QCOMPARE(dashboard_chart::shortOrderNumber(made), "#3C9E7A10");
+        // A sale pulled from another till: the number it was made under.
+        made.number = "BE615648";
+        QCOMPARE(dashboard_chart::shortOrderNumber(made), "#BE615648");
         QCOMPARE(dashboard_chart::weekLabel(QDateTime(QDate(2026, 1, 29), QTime(0, 0))),
                  "29/1 - 4/2");
     }

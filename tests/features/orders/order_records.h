@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/document_numbers.h"
 #include "core/db/app_database.h"
 
 #include "support/await.h"
@@ -23,6 +24,9 @@ struct OrderRecord {
     double totalDiscount = 0.0;
     double couponDiscount = 0.0;
     std::optional<QString> couponCode{};
+    // The number its receipt printed: by default that of the id it was made
+    // under, as a sale made here keeps.
+    std::optional<QString> number{};
 };
 
 struct LineRecord {
@@ -41,6 +45,7 @@ struct LineRecord {
 inline QString order(AppDatabase& db, const OrderRecord& r, const QList<LineRecord>& lines = {}) {
     auto row = OrdersCompanion::insert(r.id, r.amount);
     row.serverId = r.serverId;
+    row.number = r.number.value_or(document_numbers::saleMadeUnder(r.id));
     row.orderStatus = r.status;
     row.paymentMethod = r.paymentMethod;
     row.customerId = r.customerId;

@@ -42,7 +42,10 @@ class TestOrderRepository : public QObject {
     Q_OBJECT
 
 private slots:
-    void searchFindsProductNamesAndIds_data() {
+    // A sale is found by a product name sold, by the number its receipt
+    // printed (with or without its "#") and by its server id; never by the
+    // id a pulled sale is stored under here.
+    void searchFindsProductNamesAndNumbers_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
         // Newest first: d, c, b, a.
@@ -51,7 +54,14 @@ private slots:
         QTest::newRow("product name") << "tea" << QStringList{"d-0004", "a-0001"};
         QTest::newRow("letter case") << "GREEN" << QStringList{"a-0001"};
         QTest::newRow("two orders") << "co" << QStringList{"c-0003", "b-0002"};
-        QTest::newRow("id") << "0002" << QStringList{"b-0002"};
+        QTest::newRow("number") << "0002" << QStringList{"b-0002"};
+        QTest::newRow("number with its sign") << "#B-0002" << QStringList{"b-0002"};
+        QTest::newRow("number of a sale made on another till") << "be6156" << QStringList{"d-0004"};
+        QTest::newRow("the same, as printed") << "#BE615648" << QStringList{"d-0004"};
+        QTest::newRow("server id") << "758" << QStringList{"c-0003"};
+        QTest::newRow("two server ids") << "75" << QStringList{"d-0004", "c-0003"};
+        QTest::newRow("the id a pulled sale is stored under") << "d-0" << QStringList{};
+        QTest::newRow("the sign alone") << "#" << QStringList{};
         QTest::newRow("underscore is a wildcard") << "cof_ee" << QStringList{"b-0002"};
         QTest::newRow("percent is a wildcard") << "g%tea" << QStringList{"a-0001"};
         QTest::newRow("percent alone") << "%" << all;
@@ -61,20 +71,21 @@ private slots:
         // Too short for the lines' trigram index, and held by no product name
         // sold: only the orders' ids are asked.
         QTest::newRow("two letters on no line") << "zz" << QStringList{};
-        QTest::newRow("a digit of an id only") << "4" << QStringList{"d-0004"};
-        QTest::newRow("two characters of an id only") << "b-" << QStringList{"b-0002"};
+        QTest::newRow("a digit of a number only") << "4" << QStringList{"d-0004"};
+        QTest::newRow("two characters of a number only") << "b-" << QStringList{"b-0002"};
         QTest::newRow("empty") << "" << all;
     }
-    void searchFindsProductNamesAndIds() {
+    void searchFindsProductNamesAndNumbers() {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
         Fixture f;
         order(f.db, {.id = "a-0001", .createdAt = at(3, 1)}, {{.productName = "Green Tea"}});
         order(f.db, {.id = "b-0002", .createdAt = at(3, 2)},
               {{.productName = "Bread"}, {.productName = "Coffee"}});
-        order(f.db, {.id = "c-0003", .createdAt = at(3, 3)}, {{.productName = "Cocoa"}});
+        order(f.db, {.id = "c-0003", .createdAt = at(3, 3), .serverId = "758"},
+              {{.productName = "Cocoa"}});
         order(
-            f.db, {.id = "d-0004", .createdAt = at(3, 4)},
+            f.db, {.id = "d-0004", .createdAt = at(3, 4), .serverId = "759", .number = "BE615648"},
             {{.productName = "شاي أخضر"}, {.productName = "Iced Tea"}, {.productName = "Tea Cup"}});
         QCOMPARE(f.ids({.search = search}), expected);
     }
@@ -111,7 +122,8 @@ private slots:
         // Names of one line each and names many lines hold; a name of two
         // characters; names inside others; a quote, "%" and "_" in names;
         // more names holding "q" than are looked up one by one; a name on
-        // more lines than are read and sorted.
+        // more lines than are read and sorted. A third of the orders are
+        // known to the server.
         const QStringList names{"Oil",     "Soil bag", "Oil 5L", "Té",        "Jo\"s mix",
                                 "50% off", "a_b",      "شاي",    "GREEN tea", "Tea"};
         for (int i = 0; i < 90; ++i) {
@@ -122,22 +134,26 @@ private slots:
             // More lines holding "salt" than are read and sorted.
             for (int k = 0; k < 6; ++k)
                 lines.append({.productName = "Salt"});
-            order(f.db,
-                  {.id = QStringLiteral("o-%1").arg(i, 3, 10, QChar('0')),
-                   .createdAt = at(3, 1).addSecs(i * 60)},
-                  lines);
+            order(
+                f.db,
+                {.id = QStringLiteral("o-%1").arg(i, 3, 10, QChar('0')),
+                 .createdAt = at(3, 1).addSecs(i * 60),
+                 .serverId = i % 3 == 0 ? std::optional(QString::number(1000 + i)) : std::nullopt},
+                lines);
         }
         QStringList differing;
         for (const QString search :
-             {"w",   "wa", "W",  "ax", "o",  "oi", "Oil", "té", "TÉ",        "é",    "\"",
-              "o\"", "%",  "0%", "_",  "a_", "j",  "q",   "qu", "kumquat 1", "salt", "sa",
-              "lt",  "ش",  "شا", "zz", "e",  "ea", "1",   "0",  "-1"}) {
+             {"w",  "wa", "W", "ax", "o", "oi", "Oil", "té",        "TÉ",   "é",  "\"", "o\"",
+              "%",  "0%", "_", "a_", "j", "q",  "qu",  "kumquat 1", "salt", "sa", "lt", "ش",
+              "شا", "zz", "e", "ea", "1", "0",  "-1",  "#O-01",     "#",    "#1", "104"}) {
             QStringList plain;
+            const QString number = document_numbers::saleSearch(search);
             for (const ResultRow& row : await(f.db.customSelect(
-                     "SELECT id FROM orders WHERE id LIKE ?1 OR EXISTS (SELECT 1 FROM order_items "
-                     "WHERE order_items.order_id = orders.id AND product_name LIKE ?1) "
-                     "ORDER BY created_at DESC, rowid DESC",
-                     {"%" + search.toLower() + "%"})))
+                     "SELECT id FROM orders WHERE number LIKE ?2 OR server_id LIKE ?2 OR EXISTS "
+                     "(SELECT 1 FROM order_items WHERE order_items.order_id = orders.id AND "
+                     "product_name LIKE ?1) ORDER BY created_at DESC, rowid DESC",
+                     {"%" + search.toLower() + "%",
+                      number.isEmpty() ? SqlValue() : SqlValue("%" + number.toLower() + "%")})))
                 plain << row.text("id");
             QStringList page;
             for (const OrderListRow& row : await(f.repository.getRows({.search = search}, {}, 3)))

@@ -403,7 +403,7 @@ private slots:
     void reprintIsTheStoredOrderOnPaper() {
         Fixture f;
         order(f.db(),
-              {.id = "0000-1111-abcdefgh",
+              {.id = "abcdefgh-1111-0000",
                .amount = 31.5,
                .status = "completed",
                .createdAt = QDateTime(QDate(2026, 2, 3), QTime(14, 5)),
@@ -411,7 +411,7 @@ private slots:
                .totalTax = 2},
               {{.productName = "Loose Tea", .quantity = 1.5, .price = 10},
                {.productName = "Mug", .quantity = 2, .price = 8}});
-        auto screen = f.detail("0000-1111-abcdefgh");
+        auto screen = f.detail("abcdefgh-1111-0000");
         const ReceiptData data = *screen->receiptData();
         QCOMPARE(data.orderNumber, QStringLiteral("ABCDEFGH"));
         QCOMPARE(data.date, QDateTime(QDate(2026, 2, 3), QTime(14, 5)));

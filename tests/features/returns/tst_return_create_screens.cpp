@@ -462,7 +462,10 @@ private slots:
                .createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0)),
                .customerId = customer},
               {{.productName = "Tuna", .quantity = 2, .price = 24, .conversionFactor = 12.0}});
-        order(f.db(), {.id = "bbbb-AB12", .createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 0))},
+        order(f.db(),
+              {.id = "bbbb-cd34",
+               .createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+               .serverId = "758"},
               {{.productName = "Tea", .quantity = 1, .price = 6},
                {.productName = "Cocoa", .quantity = 1, .price = 8}});
         order(f.db(), {.id = "cccc", .status = "pending"}, {{.productName = "Late"}});
@@ -470,11 +473,12 @@ private slots:
         screen->findChild<LButton*>("loadFromOrderButton")->click();
         QTRY_VERIFY(screen->openPicker());
         ReturnPickerSheet* sheet = screen->openPicker();
+        // Each order under the number its receipt printed, found by it as
+        // printed or in any letter case, and by its server id.
         QCOMPARE(Fixture::pickerTitles(sheet),
-                 (QStringList{"Orders #bbbb-AB1", "Orders #aaaa-ab1"}));
-        // The search keeps the letter case.
-        QTest::keyClicks(sheet->searchField(), "ab12");
-        QTRY_COMPARE(Fixture::pickerTitles(sheet), QStringList{"Orders #aaaa-ab1"});
+                 (QStringList{"Orders #BBBB-CD3", "Orders #AAAA-AB1"}));
+        QTest::keyClicks(sheet->searchField(), "#aaaa");
+        QTRY_COMPARE(Fixture::pickerTitles(sheet), QStringList{"Orders #AAAA-AB1"});
         sheet->pick(0);
         QTRY_COMPARE(screen->findChild<QPushButton*>("partyField")->text(), QStringLiteral("Huda"));
         QCOMPARE(f.lines().items().size(), 1);
@@ -489,8 +493,8 @@ private slots:
         QTRY_VERIFY(!screen->openPicker());
         screen->findChild<LButton*>("loadFromOrderButton")->click();
         QTRY_VERIFY(screen->openPicker());
-        QTest::keyClicks(screen->openPicker()->searchField(), "bbbb");
-        QTRY_COMPARE(screen->openPicker()->rowCount(), 1);
+        QTest::keyClicks(screen->openPicker()->searchField(), "758");
+        QTRY_COMPARE(Fixture::pickerTitles(screen->openPicker()), QStringList{"Orders #BBBB-CD3"});
         screen->openPicker()->pick(0);
         QTRY_COMPARE(f.lines().items().size(), 2);
         QCOMPARE(f.lines().items().first().productName, QStringLiteral("Tea"));

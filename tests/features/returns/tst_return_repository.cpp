@@ -853,6 +853,43 @@ private slots:
             return a.createdAt > b.createdAt;
         }));
     }
+
+    // A search reaches every completed order, not only the newest 50: by the
+    // number its receipt printed (as printed, or in any letter case) and by
+    // its server id.
+    void completedOrdersFoundByNumber_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("number, as printed") << "#BE615648" << QStringList{"1ca4b68a-0000"};
+        QTest::newRow("part of it, lower case") << "e6156" << QStringList{"1ca4b68a-0000"};
+        QTest::newRow("server id") << "758" << QStringList{"1ca4b68a-0000"};
+        QTest::newRow("a pending order's number") << "PEND" << QStringList{};
+        QTest::newRow("the id a pulled sale is stored under") << "1ca4b68a" << QStringList{};
+        QStringList newest;
+        for (int i = 0; i < 50; ++i)
+            newest << QStringLiteral("new-%1").arg(i, 2, 10, QChar('0'));
+        QTest::newRow("the sign alone: the newest 50") << "#" << newest;
+    }
+    void completedOrdersFoundByNumber() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        // The oldest, pulled from another till, behind 60 newer sales.
+        order_records::order(*f.ctx.db, {.id = "1ca4b68a-0000",
+                                         .createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0)),
+                                         .serverId = "758",
+                                         .number = "BE615648"});
+        for (int i = 0; i < 60; ++i)
+            order_records::order(
+                *f.ctx.db,
+                {.id = QStringLiteral("new-%1").arg(59 - i, 2, 10, QChar('0')),
+                 .createdAt = QDateTime(QDate(2026, 2, 1), QTime(8, 0)).addSecs(60 * i)});
+        order_records::order(*f.ctx.db, {.id = "pending", .status = "pending"});
+        QStringList ids;
+        for (const Order& o : await(f.repository.completedOrders(50, search)))
+            ids << o.id;
+        QCOMPARE(ids, expected);
+    }
 };
 
 LUMORA_TEST_GUILESS_MAIN(TestReturnRepository)

@@ -20,6 +20,8 @@ const OrdersTable& Order::table() {
             col("source", &R::source, &C::source, withDefault("pos")),
             col("synced", &R::synced, &C::synced, withDefault(false)),
             col("created_at", &R::createdAt, &C::createdAt, defaultNow()),
+            // Last, where an upgraded file has it.
+            col("number", &R::number, &C::number),
         },
         &C::rowid);
     return table;

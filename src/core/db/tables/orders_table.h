@@ -22,6 +22,9 @@ struct Order : RowBase<Order> {
     QString source;
     bool synced = false;
     QDateTime createdAt;
+    // The number the sale is known by on every till, the one its receipt
+    // printed (see document_numbers::sale); none on a row written without it.
+    std::optional<QString> number;
 
     static const OrdersTable& table();
 };
@@ -41,6 +44,7 @@ struct OrdersCompanion {
     Value<QString> source{};
     Value<bool> synced{};
     Value<QDateTime> createdAt{};
+    Value<QString> number{};
     Value<qint64> rowid{};
 
     // The required columns; set the others on the result.

@@ -157,8 +157,8 @@ std::optional<Hue> statusHue(const QString& status) {
     return std::nullopt;
 }
 
-QString shortOrderNumber(const QString& id) {
-    return Formatters::numberSign(document_numbers::sale(id, document_numbers::SaleForm::atSale));
+QString shortOrderNumber(const Order& order) {
+    return Formatters::numberSign(document_numbers::sale(order));
 }
 
 DayName dayName(const QDateTime& day, const QDateTime& now) {

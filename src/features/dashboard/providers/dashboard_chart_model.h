@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/tables/orders_table.h"
 #include "core/theme/colors.h"
 
 #include <QDateTime>
@@ -73,8 +74,8 @@ Hue lowStockHue(double quantity);
 // chart draws it in the primary colour, the recent orders muted).
 std::optional<Hue> statusHue(const QString& status);
 
-// "#" and the first 8 characters of an order's id.
-QString shortOrderNumber(const QString& id);
+// "#" and the sale's number.
+QString shortOrderNumber(const Order& order);
 
 // The day chosen in the chart against today: today, yesterday or another day.
 enum class DayName { today, yesterday, date };

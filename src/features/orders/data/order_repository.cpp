@@ -1,6 +1,7 @@
 #include "features/orders/data/order_repository.h"
 
 #include "core/api/endpoints.h"
+#include "core/data/document_numbers.h"
 #include "core/data/repository_support.h"
 #include "core/data/sales_figures.h"
 #include "core/data/stock_moves.h"
@@ -30,10 +31,20 @@ const QString refundCustomerPrefix = QStringLiteral("refund:");
 // the creation time, read backwards, so a page never sorts.
 const QString orderListOrder = QStringLiteral("created_at DESC, rowid DESC");
 
-// Where a searched text is found besides the orders' ids, as JSON arrays of
-// rowids: the order lines that may hold it (those the trigram index names, or
-// none at all when no line holds it), and, when they are few, the orders
-// whose ids hold it.
+// The LIKE pattern a search compares with the sales' numbers and server ids
+// (the number as typed, without the "#" it is shown after); none when only
+// a "#" was typed.
+std::optional<QString> numberPattern(const QString& search) {
+    const QString number = document_numbers::saleSearch(search);
+    if (number.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("%") + number.toLower() + QStringLiteral("%");
+}
+
+// Where a searched text is found besides the orders' numbers, as JSON arrays
+// of rowids: the order lines that may hold it (those the trigram index names,
+// or none at all when no line holds it), and, when they are few, the orders
+// whose numbers or server ids hold it.
 struct OrderSearchRows {
     QString lines;
     std::optional<QString> orders;
@@ -56,38 +67,47 @@ Query orderListQuery(const OrderFilter& filter, const RowKeyRange& range,
         // pattern keeps it so for a Unicode-aware build too.
         const QString mark =
             bind(QStringLiteral("%") + filter.search.toLower() + QStringLiteral("%"));
+        // A sale is found by the number its receipt shows and by its server id.
+        const std::optional<QString> numberLike = numberPattern(filter.search);
+        const QString numbered =
+            numberLike
+                ? QStringLiteral("(number LIKE %1 OR server_id LIKE %1)").arg(bind(*numberLike))
+                : QStringLiteral("0");
         if (found && found->orders) {
-            // The few orders whose ids hold the text and those of the few
+            // The few orders whose numbers hold the text and those of the few
             // lines the index names that hold it, each tested, and sorted
             // (the "+" keeps the planner from walking every order by the
             // creation index instead).
             const QString ordersAmong =
                 ListSearch::amongClause(QStringLiteral("rowid"), int(args.size()) + 1);
             args << *found->orders;
-            clauses << QStringLiteral("((%2 AND id LIKE %1) OR id IN (SELECT order_id FROM "
+            clauses << QStringLiteral("((%2 AND %4) OR id IN (SELECT order_id FROM "
                                       "order_items WHERE %3 AND product_name LIKE %1))")
                            .arg(mark, ordersAmong,
                                 ListSearch::amongClause(QStringLiteral("rowid"),
-                                                        int(args.size()) + 1));
+                                                        int(args.size()) + 1),
+                                numbered);
             args << found->lines;
             sorted = true;
         } else if (found) {
             // The few lines the index names are tested, and the orders
             // walked newest first are looked up among theirs.
-            clauses << QStringLiteral("(id LIKE %1 OR id IN (SELECT order_id FROM order_items "
+            clauses << QStringLiteral("(%3 OR id IN (SELECT order_id FROM order_items "
                                       "WHERE %2 AND product_name LIKE %1))")
-                           .arg(mark, ListSearch::amongClause(QStringLiteral("rowid"),
-                                                              int(args.size()) + 1));
+                           .arg(mark,
+                                ListSearch::amongClause(QStringLiteral("rowid"),
+                                                        int(args.size()) + 1),
+                                numbered);
             args << found->lines;
         } else {
             // A text held by many lines (or too short for the index): asked
             // of each order as the list walks them newest first, through the
             // lines' order index, so a page ends at its last order instead of
             // after every line holding the text has been found.
-            clauses << QStringLiteral("(id LIKE %1 OR EXISTS (SELECT 1 FROM order_items WHERE "
+            clauses << QStringLiteral("(%2 OR EXISTS (SELECT 1 FROM order_items WHERE "
                                       "order_items.order_id = orders.id AND product_name LIKE "
                                       "%1))")
-                           .arg(mark);
+                           .arg(mark, numbered);
         }
     }
     if (filter.status)
@@ -138,12 +158,17 @@ std::optional<QList<qint64>> linesOfNamesHolding(Session& s, const QString& patt
 // ask.
 constexpr qsizetype mostRowsSorted = 512;
 
-// The orders whose ids hold the text, read along the ids' own index (far
-// smaller than the orders); none when more than `limit` do.
-std::optional<QList<qint64>> ordersWithIdsLike(Session& s, const QString& pattern,
-                                               qsizetype limit) {
-    return rowidsUpTo(s, QStringLiteral("SELECT rowid FROM orders WHERE id LIKE ?1 LIMIT ?2"),
-                      pattern, limit);
+// The orders whose numbers or server ids hold the text, read along the two
+// columns' own indexes (far smaller than the orders); none when more than
+// `limit` do.
+std::optional<QList<qint64>> ordersNumberedLike(Session& s, const std::optional<QString>& pattern,
+                                                qsizetype limit) {
+    if (!pattern)
+        return QList<qint64>();
+    return rowidsUpTo(s,
+                      QStringLiteral("SELECT rowid FROM orders WHERE number LIKE ?1 UNION "
+                                     "SELECT rowid FROM orders WHERE server_id LIKE ?1 LIMIT ?2"),
+                      *pattern, limit);
 }
 
 const QString refundEntity = QStringLiteral("refund");
@@ -232,14 +257,14 @@ QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& f
         std::optional<QList<qint64>> lines = orderLineSearch().candidates(s, typed);
         if (!lines)
             lines = linesOfNamesHolding(s, pattern);
-        // With few lines known and few ids holding the text, their orders
-        // are read and sorted; else the orders walked newest first are looked
-        // up among the lines'.
+        // With few lines known and few numbers holding the text, their
+        // orders are read and sorted; else the orders walked newest first
+        // are looked up among the lines'.
         if (lines) {
             found = OrderSearchRows{rowidArray(*lines), std::nullopt};
             if (lines->size() <= mostRowsSorted)
-                if (const auto orders =
-                        ordersWithIdsLike(s, pattern, mostRowsSorted - lines->size()))
+                if (const auto orders = ordersNumberedLike(s, numberPattern(filter.search),
+                                                           mostRowsSorted - lines->size()))
                     found->orders = rowidArray(*orders);
         }
     }
@@ -523,6 +548,7 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
     row.source = QStringLiteral("pos");
     row.synced = false;
     row.createdAt = now;
+    row.number = document_numbers::saleMadeUnder(refundId);
     s.insert(Order::table(), row);
 
     for (const RefundItem& item : items) {

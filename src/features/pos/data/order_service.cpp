@@ -384,8 +384,7 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
                               ? QStringLiteral("no cash account (main_cash)")
                               : QStringLiteral("no sales revenue account (sales_revenue)"));
     }
-    const QString description =
-        "POS Sale #" + document_numbers::sale(order.id, document_numbers::SaleForm::atSale);
+    const QString description = "POS Sale #" + document_numbers::saleMadeUnder(order.id);
     NewVoucher voucher{.description = description,
                        .type = QStringLiteral("RV"),
                        .voucherDate = order.createdAt,
@@ -484,6 +483,7 @@ WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& or
     row.source = QStringLiteral("pos");
     row.synced = synced;
     row.createdAt = order.createdAt;
+    row.number = document_numbers::saleMadeUnder(order.id);
     s.insert(Order::table(), row);
 
     for (qsizetype i = 0; i < cart.items.size(); ++i) {

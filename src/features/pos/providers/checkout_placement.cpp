@@ -15,7 +15,7 @@ CheckoutStockError::CheckoutStockError(const QString& message)
     : RefusedError("Exception", message) {}
 
 QString PlacedSale::shortNumber() const {
-    return document_numbers::sale(orderId, document_numbers::SaleForm::atSale);
+    return document_numbers::saleMadeUnder(orderId);
 }
 
 void checkCartStock(Session& session, const CartState& cart) {

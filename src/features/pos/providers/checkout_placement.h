@@ -35,7 +35,7 @@ struct PlacedSale {
     double receivedAmount = 0.0;
     double paidAmount = 0.0;
 
-    // The first eight characters of the order id, in upper case.
+    // The sale's number, as its receipt prints it (document_numbers).
     QString shortNumber() const;
 };
 

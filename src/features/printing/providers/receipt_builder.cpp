@@ -49,7 +49,7 @@ ReceiptData ReceiptBuilder::fromSale(const ReceiptSale& sale, const ReceiptSetti
     if (cash && sale.receivedAmount > 0)
         data.changeAmount =
             std::max(0.0, sale.changeAmount.value_or(sale.receivedAmount - data.total));
-    data.orderNumber = document_numbers::sale(sale.orderId, document_numbers::SaleForm::atSale);
+    data.orderNumber = document_numbers::saleMadeUnder(sale.orderId);
     data.date = QDateTime::currentDateTime();
     data.customerName = sale.customerName;
     if (!sale.couponCode.isEmpty())
@@ -75,7 +75,7 @@ ReceiptData ReceiptBuilder::fromOrder(const Order& order, const QList<OrderItem>
     data.discount = order.totalDiscount;
     data.total = order.orderAmount;
     data.paymentLabel = storedPaymentLabel(order.paymentMethod, labels);
-    data.orderNumber = document_numbers::sale(order.id, document_numbers::SaleForm::onRecord);
+    data.orderNumber = document_numbers::sale(order);
     data.date = order.createdAt;
     if (order.couponCode && !order.couponCode->isEmpty())
         data.couponCode = order.couponCode;

@@ -33,14 +33,14 @@ class ReceiptBuilder {
 public:
     // The sale's lines and totals, the payment with the cash received and
     // the change due, and the print settings' texts, logo and direction.
-    // The order number is the first eight characters of the order id in
-    // capitals; the date is now.
+    // The order number is the sale's (document_numbers: the first eight
+    // characters of the id it is made under, in capitals); the date is now.
     static ReceiptData fromSale(const ReceiptSale& sale, const ReceiptSettings& settings,
                                 const ReceiptLabels& labels);
     // A reprint: the stored lines (quantity as sold, price of the unit
     // sold), the order's own totals, date and coupon, the payment method's
     // caption (an unknown method as stored), no cash received, change or
-    // customer; the number is the last eight characters of the id in capitals.
+    // customer; the number is the one the sale's receipt printed.
     static ReceiptData fromOrder(const Order& order, const QList<OrderItem>& items,
                                  const ReceiptSettings& settings, const ReceiptLabels& labels);
 };

@@ -1,6 +1,7 @@
 #include "features/returns/data/return_repository.h"
 
 #include "core/api/endpoints.h"
+#include "core/data/document_numbers.h"
 #include "core/data/repository_support.h"
 #include "core/data/stock_moves.h"
 #include "core/sync/payload_readers.h"
@@ -678,14 +679,25 @@ ReturnRepository::getPurchaseReturnWithItems(QString id) {
     });
 }
 
-QList<Order> ReturnRepository::selectCompletedOrders(Session& s, int limit) {
-    return s.select(Order::table(), {.where = QStringLiteral("order_status = 'completed'"),
-                                     .orderBy = QStringLiteral("created_at DESC"),
-                                     .limit = limit});
+QList<Order> ReturnRepository::selectCompletedOrders(Session& s, int limit, const QString& search) {
+    const QString number = document_numbers::saleSearch(search);
+    if (number.isEmpty())
+        return s.select(Order::table(), {.where = QStringLiteral("order_status = 'completed'"),
+                                         .orderBy = QStringLiteral("created_at DESC"),
+                                         .limit = limit});
+    // LIKE ignores the letter case of Latin letters; the lower-cased pattern
+    // keeps it so for a Unicode-aware build too.
+    return s.select(Order::table(),
+                    {.where = QStringLiteral("order_status = 'completed' AND "
+                                             "(number LIKE ?1 OR server_id LIKE ?1)"),
+                     .args = {QStringLiteral("%") + number.toLower() + QStringLiteral("%")},
+                     .orderBy = QStringLiteral("created_at DESC"),
+                     .limit = limit});
 }
 
-QCoro::Task<QList<Order>> ReturnRepository::completedOrders(int limit) {
-    return m_db.run([limit](Session& s) { return selectCompletedOrders(s, limit); });
+QCoro::Task<QList<Order>> ReturnRepository::completedOrders(int limit, QString search) {
+    return m_db.run(
+        [limit, search](Session& s) { return selectCompletedOrders(s, limit, search); });
 }
 
 QCoro::Task<QList<Contact>> ReturnRepository::partiesOf(ReturnKind kind) {

@@ -147,9 +147,12 @@ public:
     // The customers (sales) or suppliers (purchase) a return may name, by name.
     QCoro::Task<QList<Contact>> partiesOf(ReturnKind kind);
 
-    // The completed orders a sales return may be loaded from, newest first.
-    QCoro::Task<QList<Order>> completedOrders(int limit = 50);
-    static QList<Order> selectCompletedOrders(Session& session, int limit);
+    // The completed orders a sales return may be loaded from, newest first;
+    // with a search, those whose number or server id holds it (a "#" typed
+    // before it, as the number is shown, is left out), in any letter case.
+    QCoro::Task<QList<Order>> completedOrders(int limit = 50, QString search = {});
+    static QList<Order> selectCompletedOrders(Session& session, int limit,
+                                              const QString& search = {});
 
     // The next "SR-"/"PR-" number of `year`: the largest sequence number any
     // stored number of that kind holds (of any year), plus one, padded to

@@ -17,10 +17,3 @@ double returnTotalOf(const QList<ReturnItemInput>& lines) {
 QString returnLineDetail(const ReturnItemInput& line) {
     return decimalText(line.quantity) + QStringLiteral(" x ") + Formatters::amount(line.unitPrice);
 }
-
-bool orderMatches(const Order& order, const QString& search) {
-    if (search.isEmpty())
-        return true;
-    return order.serverId.value_or(QString()).contains(search, Qt::CaseSensitive) ||
-           order.id.contains(search, Qt::CaseSensitive);
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/db/tables/orders_table.h"
 #include "features/orders/data/return_item_input.h"
 
 #include <QList>
@@ -15,6 +14,3 @@ double returnTotalOf(const QList<ReturnItemInput>& lines);
 // "2.0 x 10.00": the quantity in its shortest form with at least one decimal,
 // then the unit price as an amount.
 QString returnLineDetail(const ReturnItemInput& line);
-// Whether the order picker shows the order for the search: its server id
-// (empty without one) or its local id contains the text exactly as typed.
-bool orderMatches(const Order& order, const QString& search);

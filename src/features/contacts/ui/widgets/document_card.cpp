@@ -24,9 +24,7 @@ constexpr int trailingWidth = 150;
 } // namespace
 
 DocumentCardRow DocumentCardRow::ofOrder(const Order& order) {
-    return {order.id,
-            ContactTexts::current().orderNumber +
-                document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
+    return {order.id, ContactTexts::current().orderNumber + document_numbers::sale(order),
             Formatters::dateTime(order.createdAt), Formatters::amount(order.orderAmount),
             statusLookOf(orderStatusOf(order.orderStatus), order.orderStatus)};
 }

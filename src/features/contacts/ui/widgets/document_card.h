@@ -18,7 +18,7 @@ struct DocumentCardRow {
 
     bool operator==(const DocumentCardRow&) const = default;
 
-    // "Order #" and the id's last eight characters upper-cased, the creation
+    // "Order #" and the sale's number (document_numbers), the creation
     // time, the grouped amount and the order's status pill.
     static DocumentCardRow ofOrder(const Order& order);
     // The number, the order's local date as yyyy-MM-dd, the total with two

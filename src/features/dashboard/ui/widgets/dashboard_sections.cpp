@@ -938,8 +938,7 @@ void DashboardRecentOrders::render() {
         row->addWidget(icon);
         auto* middle = new QVBoxLayout;
         middle->setSpacing(2);
-        auto* number =
-            dataLabel(dashboard_chart::shortOrderNumber(order.id), tile, TextRole::label);
+        auto* number = dataLabel(dashboard_chart::shortOrderNumber(order), tile, TextRole::label);
         number->setObjectName("recentNumber");
         alignToReadingStart(number);
         middle->addWidget(number);

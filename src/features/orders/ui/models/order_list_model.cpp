@@ -33,8 +33,8 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Order& order = rowAt(index.row()).order;
     return QStringLiteral("#%1 %2 %3")
-        .arg(document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
-             order.orderStatus, Formatters::amount(order.orderAmount));
+        .arg(document_numbers::sale(order), order.orderStatus,
+             Formatters::amount(order.orderAmount));
 }
 
 bool OrderListModel::canFetchMore(const QModelIndex& parent) const {

@@ -116,11 +116,11 @@ OrderDetailScreen::OrderDetailScreen(Services services, QString orderId, QWidget
                                         reload();
                                     }});
     const OrderTexts& texts = OrderTexts::current();
-    const DocumentPage page = buildDocumentPage(
-        this,
-        texts.orderTitle.arg(document_numbers::sale(m_id, document_numbers::SaleForm::onRecord)),
-        texts.noOrdersFound, [this] { reload(); });
+    // The sale's number is stored with it: the title names it once read.
+    const DocumentPage page =
+        buildDocumentPage(this, texts.orderDetails, texts.noOrdersFound, [this] { reload(); });
     page.title->setObjectName(QStringLiteral("orderTitle"));
+    m_title = page.title;
     m_contentLayout = page.content;
     m_content = page.content->parentWidget();
     m_states = page.states;
@@ -148,6 +148,7 @@ void OrderDetailScreen::showOrder(const std::optional<OrderWithItems>& order) {
         emit loaded();
         return;
     }
+    m_title->setText(OrderTexts::current().orderTitle.arg(document_numbers::sale(order->order)));
     fillContent();
     m_states->showContent(false);
     emit loaded();
@@ -203,10 +204,9 @@ QWidget* OrderDetailScreen::statusHeaderCard() {
     badgeLayout->addWidget(iconLabel(QStringLiteral("receipt"), look::Tone::primary, 24, badge));
     row->addWidget(badge);
     auto* column = new QVBoxLayout;
-    column->addWidget(
-        textLabel(OrderTexts::current().orderTitle.arg(
-                      document_numbers::sale(order.id, document_numbers::SaleForm::onRecord)),
-                  body, TextRole::heading, look::Tone::normal, QStringLiteral("headerNumber")));
+    column->addWidget(textLabel(OrderTexts::current().orderTitle.arg(document_numbers::sale(order)),
+                                body, TextRole::heading, look::Tone::normal,
+                                QStringLiteral("headerNumber")));
     column->addWidget(textLabel(Formatters::dateTime(order.createdAt), body, TextRole::caption,
                                 look::Tone::muted));
     row->addLayout(column, 1);

@@ -81,6 +81,7 @@ private:
     QString m_id;
     std::optional<OrderWithItems> m_order;
     LoadStateStack* m_states = nullptr;
+    QLabel* m_title = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QBoxLayout* m_sideBySide = nullptr;

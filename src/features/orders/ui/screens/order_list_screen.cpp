@@ -302,7 +302,7 @@ void OrderListScreen::confirmReturn(int row) {
         return;
     const Order order = m_model->rowAt(row).order;
     const OrderTexts& texts = OrderTexts::current();
-    const QString reference = document_numbers::saleReference(order.id, order.serverId);
+    const QString reference = document_numbers::sale(order);
     const QString message = texts.createSalesReturn + QStringLiteral("\n\n") +
                             texts.orderReference.arg(reference) + QStringLiteral("\n") +
                             Formatters::amount(order.orderAmount);

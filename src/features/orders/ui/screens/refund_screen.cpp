@@ -234,9 +234,7 @@ QWidget* RefundScreen::orderHeader() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(refundSummaryRow(
-        body,
-        texts.orderTitle.arg(
-            document_numbers::sale(order.id, document_numbers::SaleForm::onRecord)),
+        body, texts.orderTitle.arg(document_numbers::sale(order)),
         refundLabel(Formatters::dateTime(order.createdAt), body, TextRole::body), false));
     column->addLayout(
         refundSummaryRow(body, texts.grandTotal,

@@ -37,8 +37,7 @@ document_card::Content OrderCardDelegate::contentOf(const OrderListRow& row,
         nameInReadingLanguage(row.figures.firstProductName.value_or(QString()),
                               row.figures.firstProductNameAr, reading == Qt::RightToLeft);
     return {.icon = paymentIcon(order.paymentMethod),
-            .number = QStringLiteral("#") +
-                      document_numbers::sale(order.id, document_numbers::SaleForm::onRecord),
+            .number = QStringLiteral("#") + document_numbers::sale(order),
             .status = statusLookOf(OrderRepository::statusOf(order), order.orderStatus),
             .partyIcon = product.isEmpty() ? QString() : QStringLiteral("inventory"),
             .party = product,

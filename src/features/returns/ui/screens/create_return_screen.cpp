@@ -62,10 +62,6 @@ QPlainTextEdit* twoLineField(const QString& name, const QString& hint,
     return field;
 }
 
-QString orderReference(const Order& order) {
-    return document_numbers::saleReference(order.id, order.serverId);
-}
-
 // A product row of the picker: its name; its code and the price its line
 // starts at; and, for a sales return, its stock, in red when there is none.
 PickerRow returnProductRow(const Product& p, ReturnKind kind) {
@@ -439,36 +435,50 @@ void CreateReturnScreen::loadFromOrder() {
                 MessageBar::show(this, texts.noData);
                 return;
             }
-            m_pickerOrders = orders;
             ReturnPickerSheet* sheet = ReturnPickerSheet::open(
                 this, QStringLiteral("orderPicker"), texts.loadFromOrder, texts.noData, true, 0.7);
             m_picker = sheet;
-            const auto fill = [this, sheet](const QString& search) {
-                QList<PickerRow> rows;
-                QList<Order> shown;
-                for (const Order& o : std::as_const(m_pickerOrders)) {
-                    if (!orderMatches(o, search))
-                        continue;
-                    shown.append(o);
-                    rows.append({.title = ReturnTexts::current().orders + QLatin1Char(' ') +
-                                          Formatters::numberSign(orderReference(o)),
-                                 .subtitle = Formatters::amount(o.orderAmount) +
-                                             QStringLiteral(" - ") +
-                                             Formatters::date(o.createdAt)});
-                }
-                m_pickerShownOrders = shown;
-                sheet->setRows(rows);
-            };
-            fill(QString());
-            connect(sheet, &ReturnPickerSheet::searched, this, fill);
+            showPickerOrders(orders);
+            // Every completed order is searched, by its number and server
+            // id, not only the newest shown first.
+            connect(sheet, &ReturnPickerSheet::searched, this,
+                    [this](const QString& search) { searchOrders(search); });
             connect(sheet, &ReturnPickerSheet::picked, this,
-                    [this](int row) { chooseOrder(m_pickerShownOrders[row]); });
-            connect(sheet, &ReturnPickerSheet::closed, this, [this] { m_picker = nullptr; });
+                    [this](int row) { chooseOrder(m_pickerOrders[row]); });
+            connect(sheet, &ReturnPickerSheet::closed, this, [this] {
+                m_picker = nullptr;
+                ++m_orderGeneration;
+            });
         },
         [this](const QString& error) {
             qCWarning(lcUi).noquote() << "CreateReturnScreen: orders failed:" << error;
             MessageBar::show(this, error);
         });
+}
+
+void CreateReturnScreen::searchOrders(const QString& search) {
+    const int generation = ++m_orderGeneration;
+    bindTask(
+        this, m_services.repository.completedOrders(orderPickerLimit, search),
+        [this, generation](const QList<Order>& orders) {
+            // A later search, or a closed picker, has the last word.
+            if (generation == m_orderGeneration && m_picker)
+                showPickerOrders(orders);
+        },
+        [](const QString& error) {
+            qCWarning(lcUi).noquote() << "CreateReturnScreen: orders failed:" << error;
+        });
+}
+
+void CreateReturnScreen::showPickerOrders(const QList<Order>& orders) {
+    m_pickerOrders = orders;
+    QList<PickerRow> rows;
+    for (const Order& o : orders)
+        rows.append({.title = ReturnTexts::current().orders + QLatin1Char(' ') +
+                              Formatters::numberSign(document_numbers::sale(o)),
+                     .subtitle = Formatters::amount(o.orderAmount) + QStringLiteral(" - ") +
+                                 Formatters::date(o.createdAt)});
+    m_picker->setRows(rows);
 }
 
 void CreateReturnScreen::chooseOrder(const Order& order) {

@@ -71,6 +71,8 @@ private:
     void pickDate();
     void loadProducts(const QString& search, qint64 offset);
     void chooseOrder(const Order& order);
+    void searchOrders(const QString& search);
+    void showPickerOrders(const QList<Order>& orders);
     // The quantity dialog over the line at `row`, when it was loaded from a sale.
     void changeQuantity(int row);
     void settle(bool approved, const ActionOutcome& outcome);
@@ -80,8 +82,9 @@ private:
     // The open picker and what its rows stand for.
     ReturnPickerSheet* m_picker = nullptr;
     QList<Product> m_pickerProducts;
+    // The orders the order picker shows, in its rows' order.
     QList<Order> m_pickerOrders;
-    QList<Order> m_pickerShownOrders;
+    int m_orderGeneration = 0;
     QString m_productSearch;
     bool m_productsExhausted = false;
     bool m_productsLoading = false;
