@@ -64,6 +64,10 @@ struct ReturnTexts {
     QString reverseQuestion;
     QString confirm;
 
+    // A stored refund method ("cash", "bank", "receivable") as shown; a
+    // method the application does not know is shown as stored.
+    QString refundMethodLabel(const QString& method) const;
+
     static const ReturnTexts& english();
     static const ReturnTexts& arabic();
     static const ReturnTexts& current();
