@@ -5,6 +5,7 @@
 #include "shared/widgets/l_amount_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_list_body.h"
@@ -853,6 +854,42 @@ private slots:
         wheelNotchAt(&page, fieldMiddle());
         QVERIFY(fieldValue(field) != before);
         QCOMPARE(scroll->value(), scrolled);
+    }
+
+    // Over a row of chips that all show, the wheel scrolls the page; over
+    // one wider than its room, it scrolls the chips sideways and the page
+    // stays.
+    void wheelOverChipsScrollsWhatCanScroll_data() {
+        QTest::addColumn<int>("chips");
+        QTest::addColumn<bool>("pageScrolls");
+        QTest::newRow("chips that all show") << 2 << true;
+        QTest::newRow("more chips than room") << 12 << false;
+    }
+    void wheelOverChipsScrollsWhatCanScroll() {
+        QFETCH(int, chips);
+        QFETCH(bool, pageScrolls);
+        const auto plain = shellThemeForTest(ShellColors::light());
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addSpacing(120);
+        auto* row = new LChipRow(content);
+        QList<LChipItem> items;
+        for (int i = 0; i < chips; ++i)
+            items.append({QString::number(i), QString("Category %1").arg(i), QString()});
+        row->setItems(items, "0");
+        column->addWidget(row);
+        column->addSpacing(800);
+        page.setWidget(content);
+        page.resize(320, 240);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar* sideways = row->horizontalScrollBar();
+        QCOMPARE(sideways->maximum() > 0, !pageScrolls);
+        wheelNotchAt(&page, row->mapTo(&page, row->rect().center()));
+        QCOMPARE(page.verticalScrollBar()->value() > 0, pageScrolls);
+        QCOMPARE(sideways->value() > 0, !pageScrolls);
     }
 
     void unsignedNumbersAsTyped_data() {
