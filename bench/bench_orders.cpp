@@ -1,9 +1,9 @@
 // The order list's reads against raw prepared SQLite statements running the
 // same queries in the same run, over 100,000 orders with 1,000,000 lines: the
 // first page (orders and the cards' grouped figures), the first page searched
-// by product name for texts from rare to everywhere and nowhere, and today's
-// figures. Times are wall-clock (the repository
-// works on the database worker).
+// by product name for texts from rare to everywhere and nowhere, the
+// figures over the orders each search finds, and today's figures. Times are
+// wall-clock (the repository works on the database worker).
 
 #include "bench_main.h"
 #include "core/utils/clock.h"
@@ -93,6 +93,28 @@ bool rightPageSize(qsizetype size, int search) {
                                                            : OrderRepository::pageSize);
 }
 
+// The orders not cancelled that the search finds, read once by the plainest
+// statement: what both sides of the figures must count.
+int expectedCount(int search) {
+    static QHash<int, int> counts;
+    if (!counts.contains(search)) {
+        sqlite3* db = nullptr;
+        sqlite3_open(shop().toUtf8().constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT COUNT(*) FROM orders WHERE order_status != 'cancelled' AND (id "
+                           "LIKE ?1 OR id IN (SELECT order_id FROM order_items WHERE product_name "
+                           "LIKE ?1))",
+                           -1, &st, nullptr);
+        bindText(st, 1, "%" + searches[search] + "%");
+        sqlite3_step(st);
+        counts.insert(search, sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    return counts.value(search);
+}
+
 void BM_FirstPage_Repository(benchmark::State& state) {
     AppDatabase db(shop());
     Clock clock([] { return benchNow; });
@@ -158,20 +180,45 @@ const QString linesFirstSearch = QStringLiteral(
 // the lines' distinct names, and no line asked when none holds it);
 // `walked`: such a text asked of each order, as the list read before.
 enum class Form { list, walked, linesFirst };
+// What is read of the orders the search finds: the list's first page, or
+// the banner's figures over all of them.
+enum class Read { page, figures };
+
+// The orders a condition keeps, as the figures count them.
+QString countedWhere(const QString& condition) {
+    return "(" + condition + ") AND order_status != 'cancelled'";
+}
 
 // The same two reads as raw statements: the page of orders (every column),
-// then the grouped figures of its orders, joined into the same rows.
-void firstPageRaw(benchmark::State& state, Form form) {
+// then the grouped figures of its orders, joined into the same rows; or the
+// figures' two statements, the orders' count and sum, then their approved
+// returns.
+void firstPageRaw(benchmark::State& state, Form form, Read read = Read::page) {
     sqlite3* db = nullptr;
     sqlite3_open(shop().toUtf8().constData(), &db);
     const int search = int(state.range(0));
     const QString typed = searches[search];
+    // The page's statement, or the figures' first; the second (the returns
+    // of the same orders) is kept beside it.
+    QHash<sqlite3_stmt*, sqlite3_stmt*> returnsBeside;
     const auto prepared = [&](const QString& condition, const QString& order = {}) {
-        const QString sql = "SELECT " + Order::table().selectList() + " FROM orders WHERE " +
-                            condition + " ORDER BY " + order +
-                            "created_at DESC, rowid DESC LIMIT 20";
+        const QString sql =
+            read == Read::page
+                ? "SELECT " + Order::table().selectList() + " FROM orders WHERE " + condition +
+                      " ORDER BY " + order + "created_at DESC, rowid DESC LIMIT 20"
+                : "SELECT COUNT(CASE WHEN (order_amount >= 0 AND COALESCE(customer_id, '') NOT "
+                  "LIKE 'refund:%') THEN 1 END), TOTAL(order_amount) FROM orders WHERE " +
+                      countedWhere(condition);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (read == Read::figures) {
+            const QString returns = "SELECT TOTAL(total_amount) FROM sales_returns WHERE status "
+                                    "= 'approved' AND order_id IN (SELECT id FROM orders WHERE " +
+                                    countedWhere(condition) + ")";
+            sqlite3_stmt* back = nullptr;
+            sqlite3_prepare_v2(db, returns.toUtf8().constData(), -1, &back, nullptr);
+            returnsBeside.insert(st, back);
+        }
         return st;
     };
     sqlite3_stmt* page = prepared(typed.isEmpty()            ? QStringLiteral("1")
@@ -267,15 +314,34 @@ void firstPageRaw(benchmark::State& state, Form form) {
                 lines = linesOfNames(pattern);
             const std::optional<QString> ids =
                 lines && form == Form::list ? ordersOfIds(pattern, *lines) : std::nullopt;
-            if (ids) {
+            if (ids)
                 st = sortedPage;
-                bindText(st, 2, *lines);
-                bindText(st, 3, *ids);
-            } else if (lines) {
+            else if (lines)
                 st = narrowedPage;
-                bindText(st, 2, *lines);
+            for (sqlite3_stmt* bound : {st, returnsBeside.value(st)}) {
+                if (!bound)
+                    continue;
+                if (lines)
+                    bindText(bound, 2, *lines);
+                if (ids)
+                    bindText(bound, 3, *ids);
+                bindText(bound, 1, pattern);
             }
-            bindText(st, 1, pattern);
+        }
+        if (read == Read::figures) {
+            sqlite3_step(st);
+            const int count = sqlite3_column_int(st, 0);
+            double total = sqlite3_column_double(st, 1);
+            sqlite3_reset(st);
+            sqlite3_stmt* back = returnsBeside.value(st);
+            sqlite3_step(back);
+            total -= sqlite3_column_double(back, 0);
+            sqlite3_reset(back);
+            const TodayOrderStats stats{count, total, count > 0 ? total / count : 0.0};
+            if (stats.orderCount != expectedCount(search))
+                state.SkipWithError("wrong count");
+            benchmark::DoNotOptimize(stats);
+            continue;
         }
         QList<Order> orders;
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -302,6 +368,8 @@ void firstPageRaw(benchmark::State& state, Form form) {
             state.SkipWithError("wrong page size");
         benchmark::DoNotOptimize(rows);
     }
+    for (sqlite3_stmt* back : std::as_const(returnsBeside))
+        sqlite3_finalize(back);
     sqlite3_finalize(page);
     sqlite3_finalize(narrowedPage);
     sqlite3_finalize(sortedPage);
@@ -323,6 +391,26 @@ void BM_FirstPage_RawWalked(benchmark::State& state) {
 
 void BM_FirstPage_RawLinesFirst(benchmark::State& state) {
     firstPageRaw(state, Form::linesFirst);
+}
+
+// The banner's figures over the orders a search finds (the argument as the
+// first page's, 1 to 8).
+void BM_SearchedFigures_Repository(benchmark::State& state) {
+    AppDatabase db(shop());
+    Clock clock([] { return benchNow; });
+    OrderRepository repository(db, clock);
+    const int search = int(state.range(0));
+    const OrderFilter filter{.search = searches[search]};
+    for (auto _ : state) {
+        const TodayOrderStats stats = await(repository.getListStats(filter));
+        if (stats.orderCount != expectedCount(search))
+            state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(stats);
+    }
+}
+
+void BM_SearchedFigures_RawSqlite(benchmark::State& state) {
+    firstPageRaw(state, Form::list, Read::figures);
 }
 
 void BM_TodayStats_Repository(benchmark::State& state) {
@@ -368,6 +456,14 @@ BENCHMARK(BM_FirstPage_Repository)->Apply(searchArgs);
 BENCHMARK(BM_FirstPage_RawSqlite)->Apply(searchArgs);
 BENCHMARK(BM_FirstPage_RawWalked)->DenseRange(5, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPage_RawLinesFirst)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SearchedFigures_Repository)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SearchedFigures_RawSqlite)
     ->DenseRange(1, 8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,6 +5,7 @@
 #include "shared/widgets/l_amount_text.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
+#include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/l_empty_state.h"
 #include "shared/widgets/l_list_body.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +35,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QStringListModel>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -115,6 +122,65 @@ private:
     mutable Engine m_engine;
     QSize m_size;
 };
+
+// A value field of the given kind, its value halfway so that a step either
+// way changes it, and its value read back.
+QWidget* valueField(const QString& kind, QWidget* parent) {
+    if (kind == "date field") {
+        auto* date = new QDateEdit(QDate(2026, 12, 17), parent);
+        date->setDisplayFormat("yyyy-MM-dd");
+        date->setCalendarPopup(true);
+        date->setMinimumDate(QDate(2020, 1, 1));
+        return date;
+    }
+    if (kind == "spin box") {
+        auto* spin = new QSpinBox(parent);
+        spin->setValue(50);
+        return spin;
+    }
+    if (kind == "decimal spin box") {
+        auto* spin = new QDoubleSpinBox(parent);
+        spin->setValue(50.5);
+        return spin;
+    }
+    if (kind == "drop-down") {
+        auto* combo = new QComboBox(parent);
+        combo->addItems({"Cash", "Bank", "Receivable"});
+        combo->setCurrentIndex(1);
+        return combo;
+    }
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    return slider;
+}
+
+QVariant fieldValue(const QWidget* field) {
+    if (const auto* date = qobject_cast<const QDateEdit*>(field))
+        return date->date();
+    if (const auto* spin = qobject_cast<const QSpinBox*>(field))
+        return spin->value();
+    if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(field))
+        return spin->value();
+    if (const auto* combo = qobject_cast<const QComboBox*>(field))
+        return combo->currentIndex();
+    return qobject_cast<const QSlider*>(field)->value();
+}
+
+// One notch of the wheel towards the user at `at` in `window`, delivered as
+// the window system delivers it: to the widget under the pointer, given to
+// its parents while none accepts it, focusing a widget that takes the focus
+// by the wheel on the way.
+void wheelNotchAt(QWidget* window, QPoint at) {
+    QWidget* under = window->childAt(at);
+    if (!under)
+        under = window;
+    QWheelEvent notch(under->mapFrom(window, QPointF(at)), window->mapToGlobal(QPointF(at)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    qApp->notify(under, &notch);
+}
 
 } // namespace
 
@@ -741,6 +807,89 @@ private slots:
             QCOMPARE(qobject_cast<QLabel*>(shown)->text(), error);
         else
             QCOMPARE(shown, face == "empty" ? body.emptyState() : body.view());
+    }
+
+    // In a page that scrolls, the wheel over a value field the user is not
+    // in scrolls the page and leaves the value (nor does it put the focus
+    // there); once the field has the focus, the wheel steps it and the page
+    // stays.
+    void wheelStepsOnlyAFocusedField_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"date field", "spin box", "decimal spin box", "drop-down", "slider"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void wheelStepsOnlyAFocusedField() {
+        QFETCH(QString, kind);
+        const auto plain = shellThemeForTest(ShellColors::light());
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* typing = new QLineEdit(content);
+        column->addWidget(typing);
+        column->addSpacing(120);
+        QWidget* field = valueField(kind, content);
+        column->addWidget(field);
+        column->addSpacing(800);
+        page.setWidget(content);
+        page.resize(320, 240);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        typing->setFocus();
+        QTRY_VERIFY(typing->hasFocus());
+        const QVariant before = fieldValue(field);
+        QScrollBar* scroll = page.verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
+        const auto fieldMiddle = [&] { return field->mapTo(&page, field->rect().center()); };
+
+        wheelNotchAt(&page, fieldMiddle());
+        QVERIFY(scroll->value() > 0);
+        QCOMPARE(fieldValue(field), before);
+        QVERIFY(!field->hasFocus());
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        const int scrolled = scroll->value();
+        wheelNotchAt(&page, fieldMiddle());
+        QVERIFY(fieldValue(field) != before);
+        QCOMPARE(scroll->value(), scrolled);
+    }
+
+    // Over a row of chips that all show, the wheel scrolls the page; over
+    // one wider than its room, it scrolls the chips sideways and the page
+    // stays.
+    void wheelOverChipsScrollsWhatCanScroll_data() {
+        QTest::addColumn<int>("chips");
+        QTest::addColumn<bool>("pageScrolls");
+        QTest::newRow("chips that all show") << 2 << true;
+        QTest::newRow("more chips than room") << 12 << false;
+    }
+    void wheelOverChipsScrollsWhatCanScroll() {
+        QFETCH(int, chips);
+        QFETCH(bool, pageScrolls);
+        const auto plain = shellThemeForTest(ShellColors::light());
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addSpacing(120);
+        auto* row = new LChipRow(content);
+        QList<LChipItem> items;
+        for (int i = 0; i < chips; ++i)
+            items.append({QString::number(i), QString("Category %1").arg(i), QString()});
+        row->setItems(items, "0");
+        column->addWidget(row);
+        column->addSpacing(800);
+        page.setWidget(content);
+        page.resize(320, 240);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar* sideways = row->horizontalScrollBar();
+        QCOMPARE(sideways->maximum() > 0, !pageScrolls);
+        wheelNotchAt(&page, row->mapTo(&page, row->rect().center()));
+        QCOMPARE(page.verticalScrollBar()->value() > 0, pageScrolls);
+        QCOMPARE(sideways->value() > 0, !pageScrolls);
     }
 
     void unsignedNumbersAsTyped_data() {

@@ -8,11 +8,14 @@
 #include "features/accounting/providers/account_chart.h"
 #include "features/accounting/ui/screens/account_list_screen.h"
 #include "features/accounting/ui/screens/journal_entry_screen.h"
+#include "features/accounting/ui/screens/quick_voucher_screen.h"
 #include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -204,9 +207,26 @@ void accountingShots(const Stage& stage) {
         shoot("voucher-detail");
         context.router().go("/vouchers");
         context.router().pushNamed("quick-receipt");
-        if (auto* amount = root.findChild<QLineEdit*>(QStringLiteral("amountField")))
-            amount->setText(QStringLiteral("250.00"));
+        settle(200);
+        // The receipt shown (the screens of earlier sizes linger hidden
+        // until the tool's event loop deletes them), from a customer: the
+        // heading names them.
+        QuickVoucherScreen* receipt = nullptr;
+        for (QuickVoucherScreen* screen : root.findChildren<QuickVoucherScreen*>())
+            if (screen->isVisible())
+                receipt = screen;
+        if (receipt) {
+            receipt->findChild<QLineEdit*>(QStringLiteral("amountField"))
+                ->setText(QStringLiteral("250.00"));
+            receipt->draft().setContact(QStringLiteral("c-huda"), QStringLiteral("Huda Al-Salem"));
+        }
         shoot("quick-receipt");
+        // Its end: the narration and "Approve Immediately".
+        if (receipt) {
+            QScrollBar* bar = receipt->findChild<QScrollArea*>()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            shoot("quick-receipt-end");
+        }
         // A payment the cash cannot cover, refused: its draft is kept.
         context.router().go("/vouchers");
         context.router().pushNamed("quick-payment");

@@ -3,6 +3,7 @@
 #include "shared/theme/look.h"
 #include "shared/theme/shell_style.h"
 #include "shared/widgets/dialog_backdrop.h"
+#include "shared/widgets/focused_wheel.h"
 
 #include <QApplication>
 #include <QFont>
@@ -283,6 +284,7 @@ void applyShellTheme(QApplication& app, const ShellColors& colors) {
         style = new ShellStyle;
         app.setStyle(style);
         DialogBackdrop::install(app);
+        installFocusedWheel(app);
     }
     app.setPalette(paletteFor(colors));
     const QString sheet = styleSheetFor(colors, look::typeScale());

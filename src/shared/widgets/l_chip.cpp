@@ -79,10 +79,15 @@ void LChipRow::setSelected(const QString& key) {
 }
 
 void LChipRow::wheelEvent(QWheelEvent* event) {
-    // A row of chips scrolls sideways under the wheel.
+    // A row of chips scrolls sideways under the wheel; one whose chips all
+    // show leaves the wheel to the page around it.
+    QScrollBar* bar = horizontalScrollBar();
+    if (bar->maximum() == bar->minimum()) {
+        event->ignore();
+        return;
+    }
     const QPoint delta = event->angleDelta();
     const int step = delta.x() != 0 ? delta.x() : delta.y();
-    QScrollBar* bar = horizontalScrollBar();
     bar->setValue(bar->value() - (isRightToLeft() ? -step : step));
     event->accept();
 }

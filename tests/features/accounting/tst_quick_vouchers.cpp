@@ -24,12 +24,15 @@
 
 #include "account_records.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 using namespace account_records;
@@ -452,6 +455,66 @@ private slots:
         screen->findChild<QToolButton*>("clearContact")->click();
         QVERIFY(!screen->draft().contactId());
         QCOMPARE(screen->findChild<QPushButton*>("contactBox")->text(), QString("Select Supplier"));
+    }
+
+    // "Approve Immediately" stands as the supplier payment's and the other
+    // forms' choices do: its box at the reading start, before its words.
+    void theApprovalBoxStandsAtTheReadingStart_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theApprovalBoxStandsAtTheReadingStart() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        Shop shop;
+        seedBooks(shop.db());
+        auto screen = shop.open("/vouchers/quick-receipt");
+        auto* box = screen->findChild<QCheckBox*>("autoApproveSwitch");
+        QCOMPARE(box->text(), QString("Approve Immediately"));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const int middle = box->mapTo(screen.get(), indicator.center()).x();
+        const int width = screen->width();
+        QVERIFY2(direction == Qt::LeftToRight ? middle < width / 4 : middle > width * 3 / 4,
+                 qPrintable(QString("box at %1 of %2").arg(middle).arg(width)));
+    }
+
+    // The contact's heading says there is none until one is picked, then
+    // names it (in its own direction); cleared, it says none again.
+    void theHeadingNamesThePickedContact_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QString>("none");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("receipt") << "/vouchers/quick-receipt" << false << "Customer (None)"
+                                 << QString("Customer (\u2068Huda Salem\u2069)");
+        QTest::newRow("payment") << "/vouchers/quick-payment" << true << "Supplier (None)"
+                                 << QString("Supplier (\u2068Huda Salem\u2069)");
+    }
+    void theHeadingNamesThePickedContact() {
+        QFETCH(QString, location);
+        QFETCH(bool, supplier);
+        QFETCH(QString, none);
+        QFETCH(QString, picked);
+        Shop shop;
+        seedBooks(shop.db());
+        shop.contact("Huda Salem", supplier);
+        auto screen = shop.open(location);
+        auto* heading = screen->findChild<QLabel*>("contactHeading");
+        QCOMPARE(heading->text(), none);
+        screen->findChild<QPushButton*>("contactBox")->click();
+        auto* picker = screen->window()->findChild<ContactPicker*>();
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->model()->rowCount(), 1);
+        emit picker->list()->clicked(picker->model()->index(0));
+        QCOMPARE(heading->text(), picked);
+        QCOMPARE(screen->findChild<QPushButton*>("contactBox")->text(), QString("Huda Salem"));
+        screen->findChild<QToolButton*>("clearContact")->click();
+        QCOMPARE(heading->text(), none);
     }
 
     // The server answers a proxy's page, or nothing at all: the receipt

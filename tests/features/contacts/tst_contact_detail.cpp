@@ -242,6 +242,18 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
     }
 
+    // A supplier's balance reads with its thousands grouped, as the amounts
+    // of the contacts list and every other page do.
+    void aLargeBalanceReadsGrouped() {
+        Fixture f;
+        const QString id =
+            f.contact({.name = "Delta Supplies", .isSupplier = true, .balance = 1204.45});
+        auto screen = f.open(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceFigure"), QString("1,204.45"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweSupplier);
+    }
+
     // A receipt saved while the page is open, then its approval: the
     // balance and the statement follow without the page opened again.
     void theBalanceAndStatementFollowTheVouchers() {

@@ -38,6 +38,8 @@ struct Fixture {
 
 } // namespace
 
+Q_DECLARE_METATYPE(OrderFilter)
+
 class TestOrderRepository : public QObject {
     Q_OBJECT
 
@@ -266,6 +268,68 @@ private slots:
         for (int i = 0; i < amounts.size(); ++i)
             order(f.db, {.amount = amounts[i], .createdAt = times[i]});
         const TodayOrderStats stats = await(f.repository.getTodayStats());
+        QCOMPARE(stats.orderCount, count);
+        QCOMPARE(stats.totalAmount, total);
+        QCOMPARE(stats.averageAmount, average);
+    }
+
+    // The list's figures: today's while nothing narrows the list; narrowed,
+    // those of the orders it shows, whenever made, counted as every sales
+    // figure counts them: a cancelled order and a refund's row are no
+    // orders, the refund's amount and the shown orders' approved returns
+    // are taken back.
+    void listFiguresCountTheOrdersShown_data() {
+        QTest::addColumn<OrderFilter>("filter");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("average");
+        QTest::newRow("nothing narrows: today's") << OrderFilter{} << 1 << 80.0 << 80.0;
+        QTest::newRow("a product searched") << OrderFilter{.search = "tea"} << 2 << 105.0 << 52.5;
+        QTest::newRow("an id searched") << OrderFilter{.search = "0002"} << 1 << 25.0 << 25.0;
+        QTest::newRow("a text too short for the index")
+            << OrderFilter{.search = "f"} << 1 << 25.0 << 25.0;
+        QTest::newRow("found nowhere") << OrderFilter{.search = "milk"} << 0 << 0.0 << 0.0;
+        QTest::newRow("a search and a status")
+            << OrderFilter{.search = "tea", .status = OrderStatus::refunded} << 0 << -20.0 << 0.0;
+        QTest::newRow("a status") << OrderFilter{.status = OrderStatus::pending} << 1 << 25.0
+                                  << 25.0;
+        QTest::newRow("cancelled orders count nothing")
+            << OrderFilter{.status = OrderStatus::cancelled} << 0 << 0.0 << 0.0;
+        QTest::newRow("dates") << OrderFilter{.start = QDate(2026, 3, 1), .end = QDate(2026, 3, 2)}
+                               << 2 << 50.0 << 25.0;
+    }
+    void listFiguresCountTheOrdersShown() {
+        QFETCH(OrderFilter, filter);
+        QFETCH(int, count);
+        QFETCH(double, total);
+        QFETCH(double, average);
+        Fixture f;
+        order(f.db, {.id = "a-0001", .amount = 40, .createdAt = at(3, 1)},
+              {{.productName = "Green Tea"}});
+        order(f.db, {.id = "b-0002", .amount = 25, .status = "pending", .createdAt = at(3, 2)},
+              {{.productName = "Coffee"}});
+        order(f.db, {.id = "c-0003", .amount = 60, .status = "cancelled", .createdAt = at(3, 3)},
+              {{.productName = "Tea"}});
+        order(f.db, {.id = "d-0004", .amount = 100, .createdAt = at(3, 10, 9)},
+              {{.productName = "Iced Tea"}});
+        order(f.db,
+              {.id = "r-0005",
+               .amount = -20,
+               .status = "refunded",
+               .createdAt = at(3, 10, 11),
+               .customerId = QStringLiteral("refund:d-0004")},
+              {{.productName = "Iced Tea", .quantity = -1, .price = 20}});
+        const auto salesReturn = [&](const QString& id, const QString& orderId, double amount,
+                                     const QString& status) {
+            auto row = SalesReturnsCompanion::insert(id, id, at(3, 2));
+            row.orderId = orderId;
+            row.status = status;
+            row.totalAmount = amount;
+            await(f.db.insert(f.db.salesReturns(), row));
+        };
+        salesReturn("SR-1", "a-0001", 15, "approved");
+        salesReturn("SR-2", "b-0002", 5, "draft");
+        const TodayOrderStats stats = await(f.repository.getListStats(filter));
         QCOMPARE(stats.orderCount, count);
         QCOMPARE(stats.totalAmount, total);
         QCOMPARE(stats.averageAmount, average);

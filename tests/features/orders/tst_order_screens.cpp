@@ -184,6 +184,34 @@ private slots:
         QTRY_COMPARE(screen->list().rows().at(1).order.orderStatus, QStringLiteral("cancelled"));
     }
 
+    // The banner's figures count the orders the list shows: today's while
+    // nothing narrows it, those a search finds (whenever made) as it is
+    // typed, today's again once the search is closed.
+    void theFiguresFollowTheSearch() {
+        Fixture f;
+        order(f.db(), {.id = "today", .amount = 100, .createdAt = at(10, 9)},
+              {{.productName = "Coffee"}});
+        order(f.db(), {.id = "green", .amount = 40, .createdAt = at(4)},
+              {{.productName = "Green Tea"}});
+        order(f.db(), {.id = "iced", .amount = 1250, .createdAt = at(5)},
+              {{.productName = "Iced Tea"}});
+        auto screen = f.list();
+        const auto figures = [&screen] {
+            return QStringList{textOf(screen.get(), "orderCountValue"),
+                               textOf(screen.get(), "totalRevenueValue"),
+                               textOf(screen.get(), "averageOrderValue")};
+        };
+        QTRY_COMPARE(figures(), (QStringList{"1", "100.00", "100.00"}));
+        screen->findChild<QToolButton*>("searchToggle")->click();
+        QTest::keyClicks(screen->findChild<LSearchBar*>("orderSearch"), "tea");
+        QTRY_COMPARE(figures(), (QStringList{"2", "1,290.00", "645.00"}));
+        QCOMPARE(Fixture::ids(*screen), (QStringList{"iced", "green"}));
+        QTest::keyClicks(screen->findChild<LSearchBar*>("orderSearch"), "x");
+        QTRY_COMPARE(figures(), (QStringList{"0", "0.00", "0.00"}));
+        screen->findChild<QToolButton*>("searchToggle")->click();
+        QTRY_COMPARE(figures(), (QStringList{"1", "100.00", "100.00"}));
+    }
+
     // What the order list reads in each language: the first line's product
     // in the reading language, the menu entry that makes a return from an
     // order, and the order's number kept behind its "#" in an Arabic line.

@@ -10,8 +10,11 @@
 #include "features/pos/ui/pos_feature.h"
 #include "features/pos/ui/screens/checkout_sheet.h"
 #include "features/pos/ui/screens/pos_screen.h"
+#include "features/pos/ui/widgets/cart_line_model.h"
+#include "features/pos/ui/widgets/cart_panel.h"
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/printing_feature.h"
+#include "shared/widgets/l_bottom_sheet.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "shared/widgets/message_bar.h"
@@ -23,6 +26,7 @@
 #include "support/typing.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -77,6 +81,12 @@ class TestCheckoutOrder : public QObject {
 
     // A cart of two of a product the server knows, and the sheet over it.
     void openSheet() {
+        fillCart();
+        showSheet();
+    }
+
+    // Two of a product the server knows in the cart.
+    void fillCart() {
         const QString id = newId();
         auto row = ProductsCompanion::insert(id, "Tea", 50);
         row.serverId = QString("501");
@@ -88,7 +98,6 @@ class TestCheckoutOrder : public QObject {
         }));
         pos().cart().addProduct(tea);
         pos().cart().addProduct(tea);
-        showSheet();
     }
 
     // The point of sale and the checkout sheet over the cart as it is.
@@ -264,6 +273,48 @@ private slots:
         QCOMPARE(pos().checkout().paidAmount(), 115.0);
         QVERIFY(orderIds().isEmpty());
         QCOMPARE(stock(), 5.0);
+    }
+
+    // On a narrow screen the cart opens as a sheet and the checkout over it:
+    // a placed sale closes both, the empty cart with it; a refused one keeps
+    // both open over the cart kept.
+    void theCartSheetGoesWithAPlacedSale_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("placed") << 201;
+        QTest::newRow("refused") << 422;
+    }
+    void theCartSheetGoesWithAPlacedSale() {
+        QFETCH(int, answer);
+        env->server.on("POST", placePath,
+                       answer == 201
+                           ? FakeResponse::json(201, JsonObject{{"data", JsonObject{{"id", 77}}}})
+                           : FakeResponse::json(422, JsonObject{{"message", "Till closed"}}));
+        fillCart();
+        screen.reset(pos().makePosScreen());
+        screen->resize(500, 760);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QVERIFY(!screen->isWide());
+        screen->cartButton()->click();
+        QPointer<LBottomSheet> cartSheet = screen->findChild<LBottomSheet*>("cartSheet");
+        QVERIFY(cartSheet && cartSheet->isVisible());
+        screen->cartPanel()->checkoutButton()->click();
+        sheet = screen->findChild<CheckoutSheet*>("checkoutSheet");
+        QVERIFY(sheet);
+        QTRY_COMPARE(pos().checkout().customerId(), std::optional(cashCustomer));
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!pos().checkout().isPlacingOrder());
+        if (answer == 201) {
+            QCOMPARE(orderIds().size(), 1);
+            QTRY_VERIFY(!sheet);
+            QTRY_VERIFY(!cartSheet);
+            QVERIFY(!screen->cartPanel());
+        } else {
+            QTRY_COMPARE(message(), QString("Error: Server rejected order (422): Till closed"));
+            QVERIFY(sheet && sheet->isVisible());
+            QVERIFY(cartSheet && cartSheet->isVisible());
+            QCOMPARE(screen->cartPanel()->model().rowCount(), 1);
+        }
     }
 
     // Closed before its order was placed, the sheet says nothing; the cart

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -137,13 +138,43 @@ private slots:
         auto screen = f.detail(ReturnKind::sales, id);
         QCOMPARE(labelsNamed(screen.get(), "factCaption"),
                  (QStringList{"Return Date", "Refund Method"}));
-        QCOMPARE(labelsNamed(screen.get(), "refundMethodValue"), QStringList{"bank"});
+        QCOMPARE(labelsNamed(screen.get(), "refundMethodValue"), QStringList{"Bank"});
         QCOMPARE(labelsNamed(screen.get(), "returnNumber"), QStringList{"SR-2026-00001"});
         QCOMPARE(lineTexts(*screen, DocumentLinesModel::DetailRole), QStringList{"3.0 x 1,250.00"});
         QCOMPARE(lineTexts(*screen, DocumentLinesModel::AmountRole), QStringList{"3,750.00"});
         QCOMPARE(pillLabels(screen.get()), QStringList{"Draft"});
         QVERIFY(findVisible<LButton>(screen.get(), "approveButton"));
         QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
+    }
+
+    // The refund method reads as the form offers it, in the reading
+    // language; one the application does not know reads as stored.
+    void theRefundMethodReadsInTheLanguage_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cash, English") << QLocale::English << "cash"
+                                       << "Cash";
+        QTest::newRow("bank, Arabic") << QLocale::Arabic << "bank" << QString::fromUtf8("بنكي");
+        QTest::newRow("receivable, Arabic")
+            << QLocale::Arabic << "receivable" << QString::fromUtf8("ذمة");
+        QTest::newRow("unknown, English") << QLocale::English << "cheque"
+                                          << "cheque";
+    }
+    void theRefundMethodReadsInTheLanguage() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, method);
+        QFETCH(QString, shown);
+        Fixture f;
+        QLocale::setDefault(QLocale(language));
+        const auto english = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English)); });
+        const QString id = f.salesReturn(f.product("Tea", 5), 1, 5);
+        await(f.db().run([method](Session& s) {
+            s.customStatement(
+                QStringLiteral("UPDATE sales_returns SET refund_method = '%1'").arg(method));
+        }));
+        auto screen = f.detail(ReturnKind::sales, id);
+        QCOMPARE(labelsNamed(screen.get(), "refundMethodValue"), QStringList{shown});
     }
 
     void approvalAndReversalFromTheDetail_data() {

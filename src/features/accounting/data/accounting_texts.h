@@ -187,6 +187,9 @@ struct AccountingTexts {
     QString draftKept;
     QString customerNone;
     QString supplierNone;
+    // The heading once a contact is chosen: %1 its name.
+    QString customerChosen;
+    QString supplierChosen;
     QString selectCustomer;
     QString selectSupplier;
     QString noCustomers;

@@ -247,29 +247,46 @@ Query OrderRepository::listQuery(const OrderFilter& filter, const RowKeyRange& r
     return orderListQuery(filter, range, limit);
 }
 
+namespace {
+
+// Where the filter's search text is found, when the indexes can say.
+std::optional<OrderSearchRows> searchedRows(Session& s, const OrderFilter& filter) {
+    if (filter.search.isEmpty())
+        return std::nullopt;
+    const QString typed = filter.search.toLower();
+    const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
+    std::optional<QList<qint64>> lines = orderLineSearch().candidates(s, typed);
+    if (!lines)
+        lines = linesOfNamesHolding(s, pattern);
+    if (!lines)
+        return std::nullopt;
+    // With few lines known and few numbers holding the text, their orders
+    // are read and sorted; else the orders walked newest first are looked
+    // up among the lines'.
+    OrderSearchRows found{rowidArray(*lines), std::nullopt};
+    if (lines->size() <= mostRowsSorted)
+        if (const auto orders = ordersNumberedLike(s, numberPattern(filter.search),
+                                                   mostRowsSorted - lines->size()))
+            found.orders = rowidArray(*orders);
+    return found;
+}
+
+TodayOrderStats statsOf(int orders, double sales) {
+    TodayOrderStats stats;
+    stats.orderCount = orders;
+    stats.totalAmount = sales;
+    if (orders > 0)
+        stats.averageAmount = sales / orders;
+    return stats;
+}
+
+} // namespace
+
 QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& filter,
                                                 const RowKeyRange& range,
                                                 std::optional<qint64> limit) {
-    std::optional<OrderSearchRows> found;
-    if (!filter.search.isEmpty()) {
-        const QString typed = filter.search.toLower();
-        const QString pattern = QStringLiteral("%") + typed + QStringLiteral("%");
-        std::optional<QList<qint64>> lines = orderLineSearch().candidates(s, typed);
-        if (!lines)
-            lines = linesOfNamesHolding(s, pattern);
-        // With few lines known and few numbers holding the text, their
-        // orders are read and sorted; else the orders walked newest first
-        // are looked up among the lines'.
-        if (lines) {
-            found = OrderSearchRows{rowidArray(*lines), std::nullopt};
-            if (lines->size() <= mostRowsSorted)
-                if (const auto orders = ordersNumberedLike(s, numberPattern(filter.search),
-                                                           mostRowsSorted - lines->size()))
-                    found->orders = rowidArray(*orders);
-        }
-    }
     const QList<Order> orders =
-        s.select(Order::table(), orderListQuery(filter, range, limit, found));
+        s.select(Order::table(), orderListQuery(filter, range, limit, searchedRows(s, filter)));
     QStringList ids;
     ids.reserve(orders.size());
     for (const Order& order : orders)
@@ -343,12 +360,7 @@ QCoro::Task<TodayOrderStats> OrderRepository::getTodayStats() {
 TodayOrderStats OrderRepository::todayStats(Session& s, const QDateTime& now) {
     const QDate today = now.date();
     const auto figures = [](const salesFigures::SpanSales& span) {
-        TodayOrderStats stats;
-        stats.orderCount = span.orders;
-        stats.totalAmount = span.sales;
-        if (stats.orderCount > 0)
-            stats.averageAmount = stats.totalAmount / stats.orderCount;
-        return stats;
+        return statsOf(span.orders, span.sales);
     };
     const TodayOrderStats stats = figures(
         salesFigures::spanSales(s, dayStartSeconds(today), dayStartSeconds(today.addDays(1))));
@@ -358,6 +370,31 @@ TodayOrderStats OrderRepository::todayStats(Session& s, const QDateTime& now) {
     return figures(salesFigures::spanSales(s,
                                            dayStartSeconds(QDate(today.year(), today.month(), 1)),
                                            std::numeric_limits<qint64>::max()));
+}
+
+QCoro::Task<TodayOrderStats> OrderRepository::getListStats(OrderFilter filter) {
+    return m_db.run([filter, now = m_clock.now()](Session& s) {
+        return filter == OrderFilter{} ? todayStats(s, now) : shownStats(s, filter);
+    });
+}
+
+TodayOrderStats OrderRepository::shownStats(Session& s, const OrderFilter& filter) {
+    const Query shown = orderListQuery(filter, {}, std::nullopt, searchedRows(s, filter));
+    const QString counted =
+        QStringLiteral("(") + shown.where + QStringLiteral(") AND ") + salesFigures::countedOrders;
+    const QList<ResultRow> orders = s.customSelect(
+        QStringLiteral("SELECT ") + salesFigures::orderCount +
+            QStringLiteral(" AS n, TOTAL(order_amount) AS total FROM orders WHERE ") + counted,
+        shown.args);
+    // The approved returns of those orders take their amounts back.
+    const double returned =
+        sqlToReal(s.scalar(QStringLiteral("SELECT TOTAL(total_amount) FROM sales_returns WHERE ") +
+                               salesFigures::takenOffReturns +
+                               QStringLiteral(" AND order_id IN (SELECT id FROM orders WHERE ") +
+                               counted + QStringLiteral(")"),
+                           shown.args));
+    return statsOf(int(orders.first().integer(QStringLiteral("n"))),
+                   orders.first().real(QStringLiteral("total")) - returned);
 }
 
 QCoro::Task<std::optional<Order>> OrderRepository::getById(QString id) {

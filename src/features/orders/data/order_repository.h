@@ -31,9 +31,10 @@ struct OrderFilter {
     bool operator==(const OrderFilter&) const = default;
 };
 
-// Today's sales as every screen counts them (salesFigures): the orders that
-// are not cancelled, their amounts less the day's approved returns, and the
-// average over those orders; the month's so far when none was made today.
+// Sales as every screen counts them (salesFigures): the orders that are not
+// cancelled, their amounts less the approved returns, and the average over
+// those orders; today's (the month's so far when none was made today), or
+// those of the orders a list shows.
 struct TodayOrderStats {
     int orderCount = 0;
     double totalAmount = 0.0;
@@ -112,6 +113,14 @@ public:
     // do not count.
     QCoro::Task<TodayOrderStats> getTodayStats();
     static TodayOrderStats todayStats(Session& session, const QDateTime& now);
+    // The figures over the list of `filter`: today's (getTodayStats) while
+    // nothing narrows it; narrowed by a search, a status or dates, those of
+    // the orders it shows, whenever made (shownStats).
+    QCoro::Task<TodayOrderStats> getListStats(OrderFilter filter);
+    // The orders of the filter counted as every sales figure counts them:
+    // neither a cancelled order nor a refund's row is an order, a refund's
+    // amount is taken back, and so are the approved returns of the orders.
+    static TodayOrderStats shownStats(Session& session, const OrderFilter& filter);
 
     QCoro::Task<std::optional<Order>> getById(QString id);
     // In the order they were stored.

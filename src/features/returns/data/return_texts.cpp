@@ -123,3 +123,13 @@ const ReturnTexts& ReturnTexts::arabic() {
 const ReturnTexts& ReturnTexts::current() {
     return textsInForce<ReturnTexts>();
 }
+
+QString ReturnTexts::refundMethodLabel(const QString& method) const {
+    if (method == QLatin1String("cash"))
+        return cash;
+    if (method == QLatin1String("bank"))
+        return bank;
+    if (method == QLatin1String("receivable"))
+        return receivable;
+    return method;
+}

@@ -66,6 +66,10 @@ struct ReturnTexts {
     // %1 why the server does not hold the return (its refusal).
     QString notAccepted;
 
+    // A stored refund method ("cash", "bank", "receivable") as shown; a
+    // method the application does not know is shown as stored.
+    QString refundMethodLabel(const QString& method) const;
+
     static const ReturnTexts& english();
     static const ReturnTexts& arabic();
     static const ReturnTexts& current();

@@ -16,7 +16,6 @@
 #include "shared/theme/shell_colors.h"
 #include "shared/widgets/data_label.h"
 #include "shared/widgets/l_button.h"
-#include "shared/widgets/l_card.h"
 #include "shared/widgets/l_chip.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/message_bar.h"
@@ -56,8 +55,10 @@ QPushButton* fieldBox(const QString& name, QWidget* parent) {
     return box;
 }
 
-// A section's heading: its icon in the primary colour and its title.
-QWidget* sectionLabel(const QString& icon, const QString& title, QWidget* parent) {
+// A section's heading: its icon in the primary colour and its title, whose
+// label is handed back through `titleLabel` when one is asked for.
+QWidget* sectionLabel(const QString& icon, const QString& title, QWidget* parent,
+                      QLabel** titleLabel) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 0);
@@ -65,17 +66,21 @@ QWidget* sectionLabel(const QString& icon, const QString& title, QWidget* parent
     auto* glyph = new QLabel(row);
     look::setIconPixmap(glyph, icon, look::Tone::primary, 18);
     line->addWidget(glyph);
-    line->addWidget(dataLabel(title, row, TextRole::label), 1);
+    QLabel* label = dataLabel(title, row, TextRole::label);
+    line->addWidget(label, 1);
+    if (titleLabel)
+        *titleLabel = label;
     return row;
 }
 
 QWidget* section(const QString& icon, const QString& title, QWidget* owner,
-                 const std::function<void(QVBoxLayout*, QWidget*)>& fill) {
+                 const std::function<void(QVBoxLayout*, QWidget*)>& fill,
+                 QLabel** titleLabel = nullptr) {
     auto* box = new QWidget(owner);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(sectionLabel(icon, title, box));
+    column->addWidget(sectionLabel(icon, title, box, titleLabel));
     fill(column, box);
     return box;
 }
@@ -258,28 +263,32 @@ QWidget* QuickVoucherScreen::buildSource(QWidget* owner) {
 QWidget* QuickVoucherScreen::buildContact(QWidget* owner) {
     const AccountingTexts& texts = AccountingTexts::current();
     const bool receipt = isReceipt(m_draft->kind());
-    return section(QStringLiteral("person"), receipt ? texts.customerNone : texts.supplierNone,
-                   owner, [&](QVBoxLayout* column, QWidget* box) {
-                       auto* row = new QHBoxLayout;
-                       m_contactBox = fieldBox(QStringLiteral("contactBox"), box);
-                       connect(m_contactBox, &QPushButton::clicked, this, [this, receipt] {
-                           if (!m_services.pickContact)
-                               return;
-                           m_services.pickContact(this, !receipt, [this](const ::Contact& contact) {
-                               m_draft->setContact(contact.id, readingName(contact));
-                           });
-                       });
-                       row->addWidget(m_contactBox, 1);
-                       m_clearContact = new QToolButton(box);
-                       m_clearContact->setObjectName(QStringLiteral("clearContact"));
-                       m_clearContact->setAutoRaise(true);
-                       m_clearContact->setToolTip(texts.clearContact);
-                       look::setIcon(m_clearContact, QStringLiteral("close"), look::Tone::muted);
-                       connect(m_clearContact, &QToolButton::clicked, this,
-                               [this] { m_draft->setContact(std::nullopt, std::nullopt); });
-                       row->addWidget(m_clearContact);
-                       column->addLayout(row);
-                   });
+    QWidget* contactSection = section(
+        QStringLiteral("person"), receipt ? texts.customerNone : texts.supplierNone, owner,
+        [&](QVBoxLayout* column, QWidget* box) {
+            auto* row = new QHBoxLayout;
+            m_contactBox = fieldBox(QStringLiteral("contactBox"), box);
+            connect(m_contactBox, &QPushButton::clicked, this, [this, receipt] {
+                if (!m_services.pickContact)
+                    return;
+                m_services.pickContact(this, !receipt, [this](const ::Contact& contact) {
+                    m_draft->setContact(contact.id, readingName(contact));
+                });
+            });
+            row->addWidget(m_contactBox, 1);
+            m_clearContact = new QToolButton(box);
+            m_clearContact->setObjectName(QStringLiteral("clearContact"));
+            m_clearContact->setAutoRaise(true);
+            m_clearContact->setToolTip(texts.clearContact);
+            look::setIcon(m_clearContact, QStringLiteral("close"), look::Tone::muted);
+            connect(m_clearContact, &QToolButton::clicked, this,
+                    [this] { m_draft->setContact(std::nullopt, std::nullopt); });
+            row->addWidget(m_clearContact);
+            column->addLayout(row);
+        },
+        &m_contactHeading);
+    m_contactHeading->setObjectName(QStringLiteral("contactHeading"));
+    return contactSection;
 }
 
 QWidget* QuickVoucherScreen::buildDate(QWidget* owner) {
@@ -310,25 +319,23 @@ QWidget* QuickVoucherScreen::buildNarration(QWidget* owner) {
 }
 
 QWidget* QuickVoucherScreen::buildAutoApprove(QWidget* owner) {
+    // The box before its words, with what it does under them, as the
+    // supplier payment and the other forms lay out a choice.
     const AccountingTexts& texts = AccountingTexts::current();
-    auto* body = new QWidget(owner);
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    m_autoApproveIcon = new QLabel(body);
-    row->addWidget(m_autoApproveIcon);
-    auto* words = new QVBoxLayout;
-    words->setSpacing(2);
-    words->addWidget(dataLabel(texts.approveImmediately, body, TextRole::label));
-    words->addWidget(
-        dataLabel(texts.approveImmediatelyDesc, body, TextRole::caption, look::Tone::muted));
-    row->addLayout(words, 1);
-    m_autoApprove = new QCheckBox(body);
+    auto* box = new QWidget(owner);
+    look::setComponent(box, look::Component::card);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(2);
+    m_autoApprove = new QCheckBox(texts.approveImmediately, box);
     m_autoApprove->setObjectName(QStringLiteral("autoApproveSwitch"));
-    m_autoApprove->setAccessibleName(texts.approveImmediately);
     connect(m_autoApprove, &QCheckBox::toggled, m_draft.get(), &QuickVoucherDraft::setAutoApprove);
-    row->addWidget(m_autoApprove);
-    return new LCard(body);
+    column->addWidget(m_autoApprove);
+    QLabel* hint =
+        dataLabel(texts.approveImmediatelyDesc, box, TextRole::caption, look::Tone::muted);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    return box;
 }
 
 void QuickVoucherScreen::loadDefaults() {
@@ -406,6 +413,11 @@ void QuickVoucherScreen::render() {
     m_sourceLine->setVisible(draft.source().has_value());
     if (draft.source())
         m_sourceLine->setText(draft.source()->code + QStringLiteral(" - ") + draft.source()->name);
+    // The heading names the contact chosen, kept in its own direction.
+    const QString chosen = QChar(0x2068) + draft.contactName().value_or(QString()) + QChar(0x2069);
+    m_contactHeading->setText(
+        draft.contactId() ? (receipt ? texts.customerChosen : texts.supplierChosen).arg(chosen)
+                          : (receipt ? texts.customerNone : texts.supplierNone));
     m_contactBox->setText(draft.contactId()
                               ? draft.contactName().value_or(QString())
                               : (receipt ? texts.selectCustomer : texts.selectSupplier));
@@ -413,11 +425,6 @@ void QuickVoucherScreen::render() {
     m_dateBox->setText(Formatters::date(draft.date()));
     if (m_autoApprove->isChecked() != draft.autoApprove())
         m_autoApprove->setChecked(draft.autoApprove());
-    if (draft.autoApprove())
-        look::setIconPixmap(m_autoApproveIcon, QStringLiteral("check-circle"), Hue::green, 22);
-    else
-        look::setIconPixmap(m_autoApproveIcon, QStringLiteral("check-circle"), look::Tone::muted,
-                            22);
 }
 
 bool QuickVoucherScreen::confirmExpert() {

@@ -105,10 +105,10 @@ private:
     AccountSearchField* m_counterpart = nullptr;
     LChipRow* m_sourceChips = nullptr;
     QLabel* m_sourceLine = nullptr;
+    QLabel* m_contactHeading = nullptr;
     QPushButton* m_contactBox = nullptr;
     QToolButton* m_clearContact = nullptr;
     QPushButton* m_dateBox = nullptr;
     QPlainTextEdit* m_narration = nullptr;
     QCheckBox* m_autoApprove = nullptr;
-    QLabel* m_autoApproveIcon = nullptr;
 };

@@ -331,7 +331,7 @@ void ContactDetailScreen::loadBalance() {
                                  : shown.incoming ? QStringLiteral("arrow-down")
                                                   : QStringLiteral("arrow-up");
             column->addWidget(iconLabel(icon, hue, 26, box), 0, Qt::AlignHCenter);
-            auto* figure = plainDataLabel(plainAmountText(shown.figure), box);
+            auto* figure = plainDataLabel(Formatters::amount(shown.figure, summary.places), box);
             figure->setObjectName(QStringLiteral("balanceFigure"));
             look::setTextRole(figure, TextRole::figureLarge);
             look::setHue(figure, hue);

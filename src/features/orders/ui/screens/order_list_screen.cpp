@@ -72,6 +72,8 @@ OrderListScreen::OrderListScreen(Services services, QWidget* parent)
     connect(m_list, &OrderListNotifier::rowsInserted, this, &OrderListScreen::render);
     connect(m_list, &OrderListNotifier::rowsRemoved, this, &OrderListScreen::render);
     connect(&services.filter, &OrderListFilter::changed, this, &OrderListScreen::renderFilters);
+    // The figures count the orders the list shows.
+    connect(&services.filter, &OrderListFilter::changed, this, &OrderListScreen::loadStats);
     // A search kept from an earlier opening shows in its open field.
     if (!services.filter.search().isEmpty()) {
         m_search->setText(services.filter.search());
@@ -247,16 +249,22 @@ void OrderListScreen::setSearching(bool searching) {
 }
 
 void OrderListScreen::loadStats() {
-    const auto show = [this](const TodayOrderStats& stats) {
+    const int load = ++m_statsLoad;
+    const auto show = [this, load](const TodayOrderStats& stats) {
+        if (load != m_statsLoad)
+            return;
         m_countValue->setText(QString::number(stats.orderCount));
         m_revenueValue->setText(Formatters::amount(stats.totalAmount));
         m_averageValue->setText(Formatters::amount(stats.averageAmount));
     };
-    bindTask(this, m_services.repository.getTodayStats(), show, [this](const QString& error) {
-        qCWarning(lcUi).noquote() << "OrderListScreen: today's figures failed:" << error;
+    const auto failed = [this, load](const QString& error) {
+        if (load != m_statsLoad)
+            return;
+        qCWarning(lcUi).noquote() << "OrderListScreen: the figures failed:" << error;
         for (QLabel* value : {m_countValue, m_revenueValue, m_averageValue})
             value->setText(QStringLiteral("0"));
-    });
+    };
+    bindTask(this, m_services.repository.getListStats(m_services.filter.filter()), show, failed);
 }
 
 void OrderListScreen::refresh() {

@@ -18,7 +18,8 @@ class QToolButton;
 class ReturnItemsNotifier;
 class Router;
 
-// Every local sales order, newest first: today's figures, status chips, the
+// Every local sales order, newest first: the figures of the orders shown
+// (today's while nothing narrows the list), status chips, the
 // date-range chip, a search in the title bar and the live list of cards. A
 // tap opens the order; a swipe from the end edge (or the context menu) starts
 // a sales return filled from the order, once that form has a screen. The
@@ -71,6 +72,8 @@ private:
     QLabel* m_countValue = nullptr;
     QLabel* m_revenueValue = nullptr;
     QLabel* m_averageValue = nullptr;
+    // The figures' latest read: an answer to an earlier one is dropped.
+    int m_statsLoad = 0;
     LChipRow* m_chips = nullptr;
     QWidget* m_rangeChip = nullptr;
     QLabel* m_rangeText = nullptr;

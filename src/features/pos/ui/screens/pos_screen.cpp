@@ -4,6 +4,7 @@
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "features/pos/providers/cart_notifier.h"
+#include "features/pos/providers/checkout_state.h"
 #include "features/pos/providers/pos_product_filter.h"
 #include "features/pos/ui/pos_texts.h"
 #include "features/pos/ui/widgets/cart_panel.h"
@@ -281,6 +282,13 @@ void PosScreen::openCartSheet() {
     connect(m_cartSheet, &LBottomSheet::closed, this, [this] {
         m_cartSheet = nullptr;
         m_sheetPanel = nullptr;
+    });
+    // A placed sale empties the cart before its placing ends (a refused one
+    // keeps it): the sheet has done its work and goes with the checkout.
+    LBottomSheet* sheet = m_cartSheet;
+    connect(&m_services.checkout, &CheckoutState::placingOrderChanged, sheet, [this, sheet] {
+        if (!m_services.checkout.isPlacingOrder() && m_services.cart.state().isEmpty())
+            sheet->dismiss();
     });
     m_cartSheet->open();
 }

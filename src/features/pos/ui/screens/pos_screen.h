@@ -39,9 +39,9 @@ class Router;
 // the cart and says so. On a window at least 600 pixels wide where the screen
 // itself has 720 the cart panel stands beside the grid (6 to 4, following the
 // reading direction); on a narrower one a cart button with the item count
-// opens it as a sheet. The
-// screen owns no business data: the grid's query and choice, the cart and
-// the checkout outlive it.
+// opens it as a sheet, which closes once a sale placed from it has emptied
+// the cart. The screen owns no business data: the grid's query and choice,
+// the cart and the checkout outlive it.
 class PosScreen : public QWidget {
     Q_OBJECT
 

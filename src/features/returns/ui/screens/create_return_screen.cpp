@@ -163,12 +163,9 @@ void CreateReturnScreen::buildRefundMethod(QVBoxLayout* column) {
     row->setSpacing(0);
     m_refundGroup = new QButtonGroup(this);
     m_refundGroup->setExclusive(true);
-    const QList<std::pair<QString, QString>> methods{
-        {QStringLiteral("cash"), texts.cash},
-        {QStringLiteral("bank"), texts.bank},
-        {QStringLiteral("receivable"), texts.receivable}};
-    for (const auto& [value, label] : methods) {
-        auto* segment = new QPushButton(label, this);
+    for (const QString value :
+         {QStringLiteral("cash"), QStringLiteral("bank"), QStringLiteral("receivable")}) {
+        auto* segment = new QPushButton(texts.refundMethodLabel(value), this);
         segment->setObjectName(value + QStringLiteral("Segment"));
         segment->setCheckable(true);
         segment->setChecked(value == m_services.draft.refundMethod());

@@ -130,7 +130,7 @@ void ReturnDetailScreen::addFacts(const Shown& shown, QGridLayout* facts, QWidge
     addFactRow(facts, texts.returnDate, Formatters::date(shown.returnDate), {},
                QStringLiteral("returnDateValue"), parent);
     if (m_kind == ReturnKind::sales && !shown.refundMethod.isEmpty())
-        addFactRow(facts, texts.refundMethod, shown.refundMethod, {},
+        addFactRow(facts, texts.refundMethod, texts.refundMethodLabel(shown.refundMethod), {},
                    QStringLiteral("refundMethodValue"), parent);
     if (shown.reason)
         addFactRow(facts, texts.reason, *shown.reason, {}, QStringLiteral("reasonValue"), parent);
