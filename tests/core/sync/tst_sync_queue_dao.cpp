@@ -1,3 +1,4 @@
+#include "core/db/unsynced_transaction.h"
 #include "core/sync/sync_queue_dao.h"
 #include "support/db_test_support.h"
 #include "support/test_main.h"
@@ -111,6 +112,26 @@ private slots:
         const auto pending = await(dao.getPending());
         QCOMPARE(entityIds(pending), QStringList{"exhausted"});
         QCOMPARE(pending[0].retryCount, 0);
+    }
+
+    // One claim marking thousands of rows in one statement, once the file
+    // keeps the write-ahead log (as after a push's first outcomes): the
+    // statement's journal outgrows memory and moves to a temporary file,
+    // which once failed as "database or disk is full" with room on the disk.
+    void aClaimOfThousandsInTheLogSucceeds() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QString payload =
+            JsonValue(JsonObject{{"name", QString(400, QLatin1Char('x'))}}).serialize();
+        await(db.run([&](Session& s) {
+            transactionWithoutDiskWait(s, [&](Session& s) {
+                for (int i = 0; i < 17'000; ++i)
+                    SyncQueueDao::enqueue(s, QueuedChange{"product", QString::number(i), "create",
+                                                          payload, "/products", "POST"});
+            });
+        }));
+        QCOMPARE(await(dao.claimPending()).size(), 17'000);
     }
 
     // created_at holds whole seconds: rows of one second keep the order they
