@@ -85,6 +85,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The queue's sendable rows and counts, the failed list by age, the
         // clean-up of completed rows.
         {"idx_sync_queue_status_created", "sync_queue", "status, created_at"},
+        // A push's claims in order (the rowid ends the index), a pass at a
+        // time from where the last one ended.
+        {"idx_sync_queue_claim", "sync_queue", "priority, created_at"},
         // The unsent changes of one record, looked up at every local write.
         {"idx_sync_queue_entity", "sync_queue", "entity_type, entity_id"},
         // Document lines, replaced per header by the pulls.
