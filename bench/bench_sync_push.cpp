@@ -1,17 +1,18 @@
 // 10,000 queued changes pushed to the fake tenant server on loopback TLS, as
 // brand creations (through the batch route) and as brand updates (one request
-// each): changes per second for the whole pass (claim, translation, the
-// requests, local effects, settling and the report), the local time
-// (local_ms: the pass less the waits for the server's answers, the database
-// thread's work done while a request was out counted back in; db_thread_ms
-// is that thread's whole working time), and beside it
-// the same queue writes in
-// plain SQLite on a file of the same schema and content: the claim, the
+// each), in passes of SyncQueueDao::claimedPerPass changes: changes per second
+// for the whole push (claims, translation, the requests, local effects,
+// settling and the reports), the local time (local_ms: the push less the
+// waits for the server's answers, the database thread's work done while a
+// request was out counted back in; db_thread_ms is that thread's whole
+// working time), and beside it the same queue work in plain SQLite on a file
+// of the same schema and content: the claims, the look-ups (an answered
+// server id held by another brand; a record's earlier changes still out), the
 // translation's reads and the outcome writes, in the same transactions with
-// the same disk waits, and (raw_sql_rollback_journal_ms) the same writes
-// with the rollback journal the file kept before, every commit waiting for
-// the disk. Every figure is the mean over the rounds, but the rollback
-// journal's, run once.
+// the same disk waits, and (raw_sql_rollback_journal_ms) the same with the
+// rollback journal the file kept before, every commit waiting for the disk.
+// Every figure is the mean over the rounds, but the rollback journal's, run
+// once.
 
 #include "core/data/repository_support.h"
 #include "core/utils/time_zone.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -201,12 +203,16 @@ private:
     QList<sqlite3_stmt*> m_statements;
 };
 
-// The queue writes of a pass over the queue at `path`, in plain SQLite: the
-// claim (every sendable row read and marked, one transaction that waits for
-// the disk), then for creations a transaction without disk wait per 200 rows
-// marking each brand synced, storing its server id and completing the row;
-// for updates, per row, the read of the brand's server id and a transaction
-// without disk wait marking it synced and completing the row. Nanoseconds.
+// The queue writes of a push over the queue at `path`, in plain SQLite, a
+// pass of SyncQueueDao::claimedPerPass rows at a time: the pass's claim (its
+// rows read after the last row claimed and marked, in one transaction that
+// waits for the disk), then for creations a transaction without disk wait per
+// 200 rows asking, per row, whether another brand holds the answered server
+// id, marking the brand synced, storing its server id and completing the
+// row; for updates, per row, the look-up of the record's earlier changes
+// still out (the order changes go in), the read of the brand's server id and
+// a transaction without disk wait marking it synced and completing the row.
+// Nanoseconds.
 qint64 rawQueueWrites(const QString& path, Kind kind, bool rollbackJournal) {
     QElapsedTimer timer;
     timer.start();
@@ -216,60 +222,96 @@ qint64 rawQueueWrites(const QString& path, Kind kind, bool rollbackJournal) {
     // Outcomes wait for the disk when the file keeps a rollback journal.
     const char* outcomeSync =
         rollbackJournal ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    sqlite3_stmt* claim = raw.prepare(
-        "SELECT id, entity_id, payload FROM sync_queue WHERE status IN ('pending', 'failed') AND "
-        "retry_count < 10 AND endpoint <> '' ORDER BY priority ASC, created_at ASC, id ASC");
-    sqlite3_stmt* mark = raw.prepare("UPDATE sync_queue SET status = ?2 WHERE id = ?1");
+#define NEXT_SENDABLE                                                                              \
+    "SELECT id FROM sync_queue WHERE +status IN ('pending', 'failed') AND retry_count < 10 AND "   \
+    "endpoint <> '' AND (priority, created_at, id) > (?1, ?2, ?3) ORDER BY priority ASC, "         \
+    "created_at ASC, id ASC LIMIT ?4"
+    sqlite3_stmt* claim =
+        raw.prepare("SELECT id, entity_id, payload, priority, created_at FROM sync_queue WHERE id "
+                    "IN (" NEXT_SENDABLE ") ORDER BY priority ASC, created_at ASC, id ASC");
+    sqlite3_stmt* mark = raw.prepare("UPDATE sync_queue SET status = 'in_progress', error_message "
+                                     "= NULL WHERE id IN (" NEXT_SENDABLE ")");
+#undef NEXT_SENDABLE
     sqlite3_stmt* complete = raw.prepare(
         "UPDATE sync_queue SET status = 'completed', error_message = NULL WHERE id = ?");
     sqlite3_stmt* synced = raw.prepare("UPDATE brands SET synced = 1 WHERE id = ?");
     sqlite3_stmt* serverId = raw.prepare("UPDATE brands SET server_id = ?2 WHERE id = ?1");
+    sqlite3_stmt* holder =
+        raw.prepare("SELECT id FROM brands WHERE server_id = ? AND id <> ? LIMIT 1");
     sqlite3_stmt* lookup = raw.prepare("SELECT server_id FROM brands WHERE id = ? LIMIT 2");
+    sqlite3_stmt* earlier = raw.prepare(
+        "SELECT id FROM sync_queue WHERE entity_type = 'brand' AND entity_id = ?1 AND (status = "
+        "'in_progress' OR (status IN ('pending', 'failed') AND retry_count < 10 AND endpoint <> "
+        "'')) AND (created_at < ?2 OR (created_at = ?2 AND id < ?3)) ORDER BY id");
 
     struct Row {
         qint64 id;
         QByteArray entityId;
         QByteArray payload;
+        qint64 priority;
+        qint64 createdAt;
     };
-    QList<Row> rows;
-    raw.exec("BEGIN");
-    while (sqlite3_step(claim) == SQLITE_ROW)
-        rows.append({sqlite3_column_int64(claim, 0),
-                     QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 1))),
-                     QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 2)))});
-    sqlite3_reset(claim);
-    for (const Row& row : rows) {
-        sqlite3_bind_int64(mark, 1, row.id);
-        Raw::bind(mark, 2, "in_progress");
+    qint64 answered = 0;
+    std::optional<Row> last;
+    for (;;) {
+        const auto bindNext = [&](sqlite3_stmt* st) {
+            sqlite3_bind_int64(st, 1, last ? last->priority : -1);
+            sqlite3_bind_int64(st, 2, last ? last->createdAt : 0);
+            sqlite3_bind_int64(st, 3, last ? last->id : 0);
+            sqlite3_bind_int64(st, 4, SyncQueueDao::claimedPerPass);
+        };
+        QList<Row> rows;
+        raw.exec("PRAGMA synchronous = FULL");
+        raw.exec("BEGIN");
+        bindNext(claim);
+        while (sqlite3_step(claim) == SQLITE_ROW)
+            rows.append({sqlite3_column_int64(claim, 0),
+                         QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 1))),
+                         QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(claim, 2))),
+                         sqlite3_column_int64(claim, 3), sqlite3_column_int64(claim, 4)});
+        sqlite3_reset(claim);
+        bindNext(mark);
         Raw::run(mark);
-    }
-    raw.exec("COMMIT");
+        raw.exec("COMMIT");
+        if (rows.isEmpty())
+            break;
+        last = rows.last();
 
-    raw.exec(outcomeSync);
-    if (kind == Kind::creations) {
-        for (qsizetype from = 0; from < rows.size(); from += BatchBounds::maxRows) {
-            raw.exec("BEGIN");
-            for (qsizetype i = from; i < std::min(rows.size(), from + BatchBounds::maxRows); ++i) {
-                Raw::bind(synced, 1, rows[i].entityId);
-                Raw::run(synced);
-                Raw::bind(serverId, 1, rows[i].entityId);
-                Raw::bind(serverId, 2, QByteArray::number(i + 1));
-                Raw::run(serverId);
-                sqlite3_bind_int64(complete, 1, rows[i].id);
-                Raw::run(complete);
+        raw.exec(outcomeSync);
+        if (kind == Kind::creations) {
+            for (qsizetype from = 0; from < rows.size(); from += BatchBounds::maxRows) {
+                raw.exec("BEGIN");
+                for (qsizetype i = from; i < std::min(rows.size(), from + BatchBounds::maxRows);
+                     ++i) {
+                    const QByteArray id = QByteArray::number(++answered);
+                    Raw::bind(holder, 1, id);
+                    Raw::bind(holder, 2, rows[i].entityId);
+                    Raw::run(holder);
+                    Raw::bind(synced, 1, rows[i].entityId);
+                    Raw::run(synced);
+                    Raw::bind(serverId, 1, rows[i].entityId);
+                    Raw::bind(serverId, 2, id);
+                    Raw::run(serverId);
+                    sqlite3_bind_int64(complete, 1, rows[i].id);
+                    Raw::run(complete);
+                }
+                raw.exec("COMMIT");
             }
-            raw.exec("COMMIT");
-        }
-    } else {
-        for (const Row& row : rows) {
-            Raw::bind(lookup, 1, row.entityId);
-            Raw::run(lookup);
-            raw.exec("BEGIN");
-            Raw::bind(synced, 1, row.entityId);
-            Raw::run(synced);
-            sqlite3_bind_int64(complete, 1, row.id);
-            Raw::run(complete);
-            raw.exec("COMMIT");
+        } else {
+            for (const Row& row : rows) {
+                Raw::bind(earlier, 1, row.entityId);
+                sqlite3_bind_int64(earlier, 2, row.createdAt);
+                sqlite3_bind_int64(earlier, 3, row.id);
+                Raw::run(earlier);
+                Raw::bind(lookup, 1, row.entityId);
+                Raw::run(lookup);
+                raw.exec("BEGIN");
+                Raw::bind(synced, 1, row.entityId);
+                Raw::run(synced);
+                sqlite3_bind_int64(complete, 1, row.id);
+                Raw::run(complete);
+                raw.exec("COMMIT");
+            }
         }
     }
     raw.exec("PRAGMA synchronous = FULL");

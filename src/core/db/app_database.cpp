@@ -85,6 +85,9 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         // The queue's sendable rows and counts, the failed list by age, the
         // clean-up of completed rows.
         {"idx_sync_queue_status_created", "sync_queue", "status, created_at"},
+        // A push's claims in order (the rowid ends the index), a pass at a
+        // time from where the last one ended.
+        {"idx_sync_queue_claim", "sync_queue", "priority, created_at"},
         // The unsent changes of one record, looked up at every local write.
         {"idx_sync_queue_entity", "sync_queue", "entity_type, entity_id"},
         // Document lines, replaced per header by the pulls.
@@ -184,6 +187,19 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_payrolls_server_id", "payrolls", "server_id"},
         {"idx_contacts_server_id", "contacts", "server_id"},
         {"idx_accounts_server_id", "accounts", "server_id"},
+        // Every other record whose server id a push answer stores: before it
+        // is stored, the push asks whether another row holds it already, one
+        // look-up per answered change (without these, a read of the whole
+        // table per change, 10,000 brands pushed in a quadratic walk).
+        {"idx_brands_server_id", "brands", "server_id"},
+        {"idx_categories_server_id", "categories", "server_id"},
+        {"idx_units_server_id", "units", "server_id"},
+        {"idx_unit_conversions_server_id", "unit_conversions", "server_id"},
+        {"idx_currencies_server_id", "currencies", "server_id"},
+        {"idx_fixed_assets_server_id", "fixed_assets", "server_id"},
+        {"idx_product_variants_server_id", "product_variants", "server_id"},
+        {"idx_employee_salaries_server_id", "employee_salaries", "server_id"},
+        {"idx_payroll_items_server_id", "payroll_items", "server_id"},
         // Attendance: an employee's day and month, and the day list of every
         // employee.
         {"idx_attendances_contact_date", "attendances", "contact_id, date"},

@@ -300,8 +300,17 @@ Database::Database(DatabaseOptions options, QObject* parent)
 
 void configureSqlite() {
     static const bool configured = [] {
+        // Statement journals stay in memory up to 127 KiB, past SQLite's
+        // 64 KiB: an insert with triggers inside a long transaction keeps one,
+        // and once one outgrows the bound the journal moves to a temporary
+        // file for the rest of the transaction. The bound stays under 128 KiB
+        // because the move writes the journal so far in one call, and the Unix
+        // file layer writes at most 128 KiB a call (it masks the length to 17
+        // bits): a larger journal came up short, which SQLite reports as
+        // "database or disk is full" and fails the statement with (a claim of
+        // 17,000 queue rows in the write-ahead log did, with a 4 MiB bound).
         // Refused (and harmless) once SQLite is in use.
-        return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20) == SQLITE_OK;
+        return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 127 << 10) == SQLITE_OK;
     }();
     Q_UNUSED(configured);
 }

@@ -64,10 +64,10 @@ struct DatabaseOptions {
 // connection opens (the database's worker makes them; a tool opening files of
 // its own may call it first). A statement inside a transaction keeps the
 // pages it changes that the transaction had changed before (so that a failed
-// statement is undone alone) in memory up to 4 MiB, not in a temporary file
+// statement is undone alone) in memory up to 127 KiB, not in a temporary file
 // past 64 KiB: a pull's insert, whose triggers change a dozen pages of a
 // group's transaction, wrote each of them to that file, two system calls a
-// page, a dozen times a product.
+// page, a dozen times a product. (No more than 127 KiB: see the definition.)
 void configureSqlite();
 
 // The asynchronous handle on one SQLite file. One worker thread owns the one

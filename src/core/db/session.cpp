@@ -67,6 +67,7 @@ sqlite3_stmt* Session::prepare(const QString& sql) {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
         m_statements.clear();
+        m_labels.clear();
     }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
@@ -233,9 +234,13 @@ void Session::throwTooManyRows(const TableInfo& table) {
 
 QList<ResultRow> Session::customSelect(const QString& sql, const SqlArgs& args) {
     sqlite3_stmt* statement = prepare(sql);
-    auto labels = std::make_shared<QHash<QString, int>>();
-    for (int i = 0; i < sqlite3_column_count(statement); ++i)
-        labels->insert(QString::fromUtf8(sqlite3_column_name(statement, i)), i);
+    ResultRow::Labels& labels = m_labels[statement];
+    if (!labels) {
+        auto made = std::make_shared<QHash<QString, int>>();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            made->insert(QString::fromUtf8(sqlite3_column_name(statement, i)), i);
+        labels = std::move(made);
+    }
     const int columns = sqlite3_column_count(statement);
     QList<ResultRow> rows;
     forEachRow(statement, args, [&](const SqlValue* values) {

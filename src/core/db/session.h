@@ -214,6 +214,8 @@ private:
 
     sqlite3* m_db;
     QHash<QString, sqlite3_stmt*> m_statements;
+    // The column labels of the cached statements a custom select ran.
+    QHash<sqlite3_stmt*, ResultRow::Labels> m_labels;
     QHash<WriteKey, WriteStatement> m_writeStatements;
     // The texts bound to the typed statement being run.
     std::vector<QByteArray> m_boundTexts;

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <exception>
+#include <limits>
 #include <queue>
 
 namespace {
@@ -151,8 +152,23 @@ const QList<NamedDocument>& namedDocuments() {
     return list;
 }
 
-QStringList documentsOfIn(Session& s, const SyncQueueData& row) {
-    QStringList documents{row.entityType + QLatin1Char(':') + row.entityId};
+// One document of a change: its kind, as the queue names the document's own
+// changes, and its local id, or its server id when it is not held here.
+struct Document {
+    QString kind;
+    QString id;
+    bool held = true;
+
+    QString name() const {
+        return kind + QLatin1Char(':') + (held ? id : QStringLiteral("server:") + id);
+    }
+};
+
+QList<Document> documentsOfIn(Session& s, const SyncQueueData& row) {
+    QList<Document> documents{{row.entityType, row.entityId}};
+    // Every member naming a document ends so; most payloads name none.
+    if (!row.payload.contains(QLatin1String("order_id\"")))
+        return documents;
     const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
     if (!payload || !payload->isObject())
         return documents;
@@ -163,18 +179,49 @@ QStringList documentsOfIn(Session& s, const SyncQueueData& row) {
         QString id = value.isString() ? value.toString() : QString::fromUtf8(value.serialize());
         if (id.isEmpty())
             continue;
+        Document document{QString::fromLatin1(named.kind), id};
         if (!payload_resolver::looksLikeUuid(id)) {
             const SqlValue local =
                 s.scalar(QStringLiteral("SELECT id FROM \"%1\" WHERE server_id = ? LIMIT 1")
                              .arg(named.table->actualTableName()),
                          {id});
-            id = isNull(local) ? QStringLiteral("server:") + id : sqlToText(local);
+            document.held = !isNull(local);
+            if (document.held)
+                document.id = sqlToText(local);
         }
-        const QString document = QString::fromLatin1(named.kind) + QLatin1Char(':') + id;
-        if (!documents.contains(document))
+        const bool known =
+            std::any_of(documents.cbegin(), documents.cend(),
+                        [&](const Document& d) { return d.name() == document.name(); });
+        if (!known)
             documents.append(document);
     }
     return documents;
+}
+
+// Whether a change must wait for a change made before it on one of its
+// documents that is still out but not among the `claimed`: claimed by a
+// later pass (queued at a later priority) or being sent directly. One look-up
+// of the queue per document held here; a record's creation waits for no
+// change of the record itself, as it goes first.
+bool waitsOutsideIn(Session& s, const SyncQueueData& row, const QList<Document>& documents,
+                    const QSet<qint64>& claimed) {
+    for (const Document& document : documents) {
+        if (!document.held)
+            continue;
+        if (row.operation == QLatin1String("create") && document.kind == row.entityType &&
+            document.id == row.entityId)
+            continue;
+        const QList<qint64> earlier =
+            SyncQueueDao::earlierChangesOut(s, document.kind, document.id, row);
+        if (std::any_of(earlier.cbegin(), earlier.cend(),
+                        [&](qint64 id) { return !claimed.contains(id); }))
+            return true;
+    }
+    return false;
+}
+
+MadeAt madeAt(const SyncQueueData& row) {
+    return {row.createdAt.toSecsSinceEpoch(), row.id};
 }
 
 bool madeBefore(const SyncQueueData& a, const SyncQueueData& b) {
@@ -217,6 +264,23 @@ QList<SyncQueueData> PushPass::inMadeOrder(const QList<SyncQueueData>& claimed,
     // Each change waits for the change made just before it on each of its
     // documents; among the changes free to go, the first in claim order goes.
     const qsizetype count = claimed.size();
+    // Most passes share no document among their changes (an import, the
+    // day's sales): they go in claim order.
+    QSet<QString> seen;
+    seen.reserve(count);
+    bool shared = false;
+    for (qsizetype i = 0; i < count && !shared; ++i) {
+        for (const QString& document : documents.value(claimed[i].id)) {
+            const qsizetype before = seen.size();
+            seen.insert(document);
+            if (seen.size() == before) {
+                shared = true;
+                break;
+            }
+        }
+    }
+    if (!shared)
+        return claimed;
     QHash<QString, QList<qsizetype>> byDocument;
     for (qsizetype i = 0; i < count; ++i)
         for (const QString& document : documents.value(claimed[i].id))
@@ -267,27 +331,65 @@ QList<SyncQueueData> PushPass::inMadeOrder(const QList<SyncQueueData>& claimed,
 }
 
 bool PushPass::isHeldBack(const SyncQueueData& row) const {
-    for (const QString& document : m_documents.value(row.id))
+    if (m_waiting.contains(row.id))
+        return true;
+    const MadeAt made = madeAt(row);
+    for (const QString& document : m_documents.value(row.id)) {
         if (m_heldDocuments.contains(document))
             return true;
+        // Held by an earlier pass: from the change left unsent on.
+        const auto held = m_services.heldDocuments.constFind(document);
+        if (held != m_services.heldDocuments.constEnd() && *held < made)
+            return true;
+    }
     return false;
 }
 
 void PushPass::holdBackFollowersOf(const SyncQueueData& row) {
-    for (const QString& document : m_documents.value(row.id))
+    const QString own = row.entityType + QLatin1Char(':') + row.entityId;
+    const bool creates = row.operation == QLatin1String("create");
+    for (const QString& document : m_documents.value(row.id)) {
         m_heldDocuments.insert(document);
+        // A creation goes before every other change of its record.
+        const MadeAt from = creates && document == own
+                                ? MadeAt{std::numeric_limits<qint64>::min(), 0}
+                                : madeAt(row);
+        const auto held = m_services.heldDocuments.find(document);
+        if (held == m_services.heldDocuments.end())
+            m_services.heldDocuments.insert(document, from);
+        else
+            *held = std::min(*held, from);
+    }
 }
 
 QCoro::Task<QList<JsonObject>> PushPass::run() {
     std::exception_ptr error;
     try {
-        auto reading = m_services.db.run([rows = m_rows](Session& s) {
+        struct Reading {
             QHash<qint64, QStringList> documents;
+            QSet<qint64> waiting;
+        };
+        auto reading = m_services.db.run([rows = m_rows](Session& s) {
+            QSet<qint64> claimed;
+            claimed.reserve(rows.size());
             for (const SyncQueueData& row : rows)
-                documents.insert(row.id, documentsOfIn(s, row));
-            return documents;
+                claimed.insert(row.id);
+            Reading read;
+            for (const SyncQueueData& row : rows) {
+                const QList<Document> documents = documentsOfIn(s, row);
+                if (waitsOutsideIn(s, row, documents, claimed))
+                    read.waiting.insert(row.id);
+                QStringList names;
+                names.reserve(documents.size());
+                for (const Document& document : documents)
+                    names.append(document.name());
+                read.documents.insert(row.id, names);
+            }
+            return read;
         });
-        m_documents = co_await std::move(reading);
+        Reading read = co_await std::move(reading);
+        m_documents = std::move(read.documents);
+        m_waiting = std::move(read.waiting);
         const QList<SyncQueueData> ordered = inMadeOrder(m_rows, m_documents);
         // The batch goes first: it takes a plain creation only when every
         // change made before it on its documents goes in the batch too.
@@ -297,7 +399,7 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
             const QStringList& documents = m_documents[row.id];
             const bool follows = std::any_of(documents.cbegin(), documents.cend(),
                                              [&](const QString& d) { return leftOut.contains(d); });
-            if (isBatchable(row) && !follows) {
+            if (isBatchable(row) && !follows && !isHeldBack(row)) {
                 batchable.append(row);
             } else {
                 others.append(row);
@@ -313,7 +415,7 @@ QCoro::Task<QList<JsonObject>> PushPass::run() {
             for (const SyncQueueData& row : batchable)
                 if (!m_completed.contains(row.id))
                     holdBackFollowersOf(row);
-            if (!others.isEmpty() && alive()) {
+            if (!others.isEmpty() && alive() && !m_stopped) {
                 auto beside = sendAll(others, Route::besideBatch);
                 co_await std::move(beside);
             }
@@ -375,7 +477,11 @@ QCoro::Task<void> PushPass::sendAll(QList<SyncQueueData> rows, Route route) {
                 break;
             const SyncQueueData* next = i + 1 < rows.size() ? &rows[i + 1] : nullptr;
             auto sending = sendPrepared(rows[i], route, std::move(prepared), next, ahead);
-            if (co_await std::move(sending) == Next::stopSending || !alive())
+            if (co_await std::move(sending) == Next::stopSending) {
+                m_stopped = true;
+                break;
+            }
+            if (!alive())
                 break;
         } catch (...) {
             error = std::current_exception();
@@ -752,6 +858,21 @@ QCoro::Task<void> PushPass::onConflict(const SyncQueueData& row, const HttpFailu
 }
 
 QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
+    auto first = tryBatch(std::move(rows), true);
+    QList<SyncQueueData> later = co_await std::move(first);
+    // A change naming a record created in this batch (a product of a new
+    // category, both imported) goes once the batch's answers stored the
+    // record's server id. When the batch route ended early, the changes not
+    // sent return to "pending" with every unsettled row.
+    if (later.isEmpty() || !alive() || m_stopped || !m_services.batchEnabled)
+        co_return;
+    auto applied = finishApplying();
+    co_await std::move(applied);
+    auto second = tryBatch(std::move(later), false);
+    co_await std::move(second);
+}
+
+QCoro::Task<QList<SyncQueueData>> PushPass::tryBatch(QList<SyncQueueData> rows, bool mayWait) {
     // Every row is translated in one trip to the database.
     QList<std::optional<JsonValue>> payloads;
     for (const auto& row : rows)
@@ -770,27 +891,60 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
     });
     const QList<Prepared> changes = co_await std::move(resolving);
     if (!alive())
-        co_return;
+        co_return {};
     QList<BatchOperation> operations;
     operations.reserve(rows.size());
     QList<qsizetype> unsendable;
+    QList<qsizetype> held;
+    QList<SyncQueueData> later;
+    // The documents of the changes left out of this try: their later
+    // changes in it are left out with them.
+    QSet<QString> leftOut;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SyncQueueData& row = rows[i];
-        if (!changes[i].change) {
+        const Prepared& prepared = changes[i];
+        const QStringList documents = m_documents.value(row.id);
+        if (isHeldBack(row)) {
+            for (const QString& document : documents)
+                leftOut.insert(document);
+            held.append(i);
+            continue;
+        }
+        // Never sendable (not JSON, or naming a record that is gone): it
+        // fails for good and holds nothing back.
+        if (!prepared.change && (prepared.undecodable || prepared.gone)) {
             unsendable.append(i);
             continue;
         }
-        const JsonValue operation(JsonObject{{"entity_type", row.entityType},
-                                             {"operation", row.operation},
-                                             {"data", bodyOf(row, changes[i].change->payload)},
-                                             {"local_id", row.entityId}});
-        operations.append(BatchOperation{row, operation.serialize()});
+        const bool follows = std::any_of(documents.cbegin(), documents.cend(),
+                                         [&](const QString& d) { return leftOut.contains(d); });
+        if (prepared.change && !follows) {
+            const JsonValue operation(JsonObject{{"entity_type", row.entityType},
+                                                 {"operation", row.operation},
+                                                 {"data", bodyOf(row, prepared.change->payload)},
+                                                 {"local_id", row.entityId}});
+            operations.append(BatchOperation{row, operation.serialize()});
+            continue;
+        }
+        for (const QString& document : documents)
+            leftOut.insert(document);
+        if (mayWait)
+            later.append(row);
+        else if (!prepared.change)
+            unsendable.append(i); // waits for the server ids it names
+        else
+            held.append(i); // waits with the change it follows
     }
     for (const qsizetype i : unsendable) {
         auto settling = settleUnsendable(rows[i], changes[i]);
         co_await std::move(settling);
         if (!alive())
-            co_return;
+            co_return {};
+    }
+    for (const qsizetype i : held) {
+        holdBackFollowersOf(rows[i]);
+        auto waiting = settleLater(rows[i].id, statusPending, std::nullopt);
+        co_await std::move(waiting);
     }
 
     // The operations go in requests within the bounds, in claim order; one
@@ -817,8 +971,10 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
             continue;
         auto sending = sendBatch(std::move(chunk));
         const Next after = co_await std::move(sending);
+        if (after == Next::stopSending && m_services.batchEnabled)
+            m_stopped = true;
         if (after == Next::stopSending || !alive() || !m_services.batchEnabled)
-            co_return; // the rows not sent return to "pending" with every unsettled row
+            co_return later; // the rows not sent return to "pending" with every unsettled row
     }
     auto applied = finishApplying();
     co_await std::move(applied);
@@ -826,6 +982,7 @@ QCoro::Task<void> PushPass::pushBatch(QList<SyncQueueData> rows) {
         auto sending = sendAll(alone, Route::single);
         co_await std::move(sending);
     }
+    co_return later;
 }
 
 QCoro::Task<PushPass::Next> PushPass::sendBatch(QList<BatchOperation> operations) {

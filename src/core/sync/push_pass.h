@@ -6,6 +6,7 @@
 #include "core/sync/sync_queue_dao.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -13,6 +14,16 @@
 #include <memory>
 
 class SyncClock;
+
+// When a change was made, as the queue orders changes: the second it was
+// queued in (since the epoch), then its row id.
+using MadeAt = std::pair<qint64, qint64>;
+
+// The documents (see PushPass::inMadeOrder) with a change that a push left
+// unsent, each with when the earliest such change was made: a change of the
+// document made after it waits for a later push too. A document's creation
+// holds every change of it.
+using HeldDocuments = QHash<QString, MadeAt>;
 
 // What one push pass needs; read by the engine at the start of the pass.
 struct PushPassServices {
@@ -25,6 +36,9 @@ struct PushPassServices {
     bool& batchEnabled;
     // The size of the batch requests; a 413 answer lowers it.
     BatchBounds& batchBounds;
+    // Shared by the passes of one push, so that a change left unsent in one
+    // pass holds back the later changes of its documents in the next ones.
+    HeldDocuments& heldDocuments;
     // Starts a pull in the background after a version conflict.
     std::function<void()> schedulePull;
     // Ends the pass quietly when its owner is gone.
@@ -43,6 +57,9 @@ public:
     // The result entries of the pass. An error that is not an HTTP failure
     // returns the unsettled rows to "pending" and is passed on.
     QCoro::Task<QList<JsonObject>> run();
+    // The pass stopped sending for a reason that holds for the rest of the
+    // push: the connection was lost, or the server asked to slow down.
+    bool stopped() const { return m_stopped; }
 
     // A row that has failed this often is no longer batched: sent alone, a
     // change the server chokes on fails by itself and the others go through.
@@ -88,6 +105,11 @@ private:
     };
 
     QCoro::Task<void> pushBatch(QList<SyncQueueData> rows);
+    // One try of the batch over `rows`. With `mayWait`, a change naming a
+    // record without a server id yet (sent in this batch, perhaps) and the
+    // later changes of its documents are left out and returned, for a second
+    // try once the batch is answered; without it, they stay unsent.
+    QCoro::Task<QList<SyncQueueData>> tryBatch(QList<SyncQueueData> rows, bool mayWait);
     QCoro::Task<Next> sendBatch(QList<BatchOperation> operations);
     void appendBatchFailures(const QList<SyncQueueData>& rows, const QString& reason);
     // Sends a prepared row and applies its answer; while the request is out,
@@ -133,7 +155,9 @@ private:
     QCoro::Task<void> returnUnsettledToPending();
     bool alive() const { return !m_services.owner.isNull(); }
     // A change left unsent in this pass holds back the later changes of its
-    // documents, which then wait for a later pass with it.
+    // documents, which then wait for a later pass with it; so does a change
+    // made earlier on one of its documents that is still out but not in this
+    // pass (claimed later, or being sent directly).
     void holdBackFollowersOf(const SyncQueueData& row);
     bool isHeldBack(const SyncQueueData& row) const;
 
@@ -144,7 +168,12 @@ private:
     QList<SyncQueueData> m_rows;
     // The documents of each claimed row, by row id.
     QHash<qint64, QStringList> m_documents;
+    // The documents held back so far in this pass: every change of them the
+    // pass comes to later waits (the pass goes in the order changes go out).
     QSet<QString> m_heldDocuments;
+    // Rows that wait for an earlier change of their documents outside the pass.
+    QSet<qint64> m_waiting;
+    bool m_stopped = false;
     // Rows a batch answer settled as sent.
     QSet<qint64> m_completed;
     QSet<qint64> m_settled;

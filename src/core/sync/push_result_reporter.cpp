@@ -51,10 +51,13 @@ void PushResultReporter::report(const QList<JsonObject>& entries) {
 
 void PushResultReporter::addToActivityLog(const QList<JsonObject>& entries) {
     try {
+        // The log keeps the newest entries only: the older ones of a large
+        // pass would be dropped as soon as added.
+        const qsizetype kept = std::min(entries.size(), SyncActivityNotifier::maxEntries);
         QList<SyncLogEntry> logged;
-        logged.reserve(entries.size());
+        logged.reserve(kept);
         const QDateTime now = QDateTime::currentDateTime();
-        for (const auto& entry : entries) {
+        for (const auto& entry : entries.last(kept)) {
             SyncLogEntry log;
             log.entityType = textOf(entry.value("entity_type")).value_or(QStringLiteral("unknown"));
             log.operation = textOf(entry.value("operation")).value_or(QStringLiteral("sync"));

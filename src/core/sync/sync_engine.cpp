@@ -147,33 +147,87 @@ QCoro::Task<void> SyncEngine::runPushPass() {
         co_return;
     if (archived > 0)
         log("SyncEngine: auto-archived " + QString::number(archived) + " exhausted items");
-    auto claiming = queue.claimPending();
-    const QList<SyncQueueData> rows = co_await std::move(claiming);
-    if (!self || rows.isEmpty())
+    auto counting = queue.countSendable();
+    const qint64 total = co_await std::move(counting);
+    if (!self || total == 0)
         co_return;
-    log("SyncEngine: pushing " + QString::number(rows.size()) + " pending items");
+    // A push of more than one pass tells how far it got; so do the activity
+    // log and the server's sync log, which hear each pass's outcomes as it ends.
+    const bool shown = total > SyncQueueDao::claimedPerPass;
+    HeldDocuments heldDocuments;
+    std::optional<ClaimCursor> after;
+    qint64 claimed = 0;
+    std::exception_ptr error;
+    try {
+        while (signedIn()) {
+            auto claiming = queue.claimNext(after, SyncQueueDao::claimedPerPass);
+            const QList<SyncQueueData> rows = co_await std::move(claiming);
+            if (!self)
+                co_return;
+            if (rows.isEmpty())
+                break;
+            after = ClaimCursor::after(rows.last());
+            claimed += rows.size();
+            log("SyncEngine: pushing " + QString::number(rows.size()) + " pending items" +
+                (shown ? " (" + QString::number(claimed) + " of " + QString::number(total) + ")"
+                       : QString()));
 
-    const std::shared_ptr<HttpClient> client = m_services.client();
-    PushPass pass(PushPassServices{*m_services.db, queue, client, *m_services.clock, m_batchEnabled,
-                                   m_batchBounds,
-                                   [this] {
-                                       runLater(0ms, [this] {
-                                           detach(pullFromServer(),
-                                                  QStringLiteral("SyncEngine: pull error: "));
-                                       });
-                                   },
-                                   this},
-                  rows);
-    auto running = pass.run();
-    const QList<JsonObject> entries = co_await std::move(running);
-    if (!self)
-        co_return;
+            const std::shared_ptr<HttpClient> client = m_services.client();
+            PushPass pass(PushPassServices{*m_services.db, queue, client, *m_services.clock,
+                                           m_batchEnabled, m_batchBounds, heldDocuments,
+                                           [this] {
+                                               runLater(0ms, [this] {
+                                                   detach(
+                                                       pullFromServer(),
+                                                       QStringLiteral("SyncEngine: pull error: "));
+                                               });
+                                           },
+                                           this},
+                          rows);
+            auto running = pass.run();
+            const QList<JsonObject> entries = co_await std::move(running);
+            if (!self)
+                co_return;
+            if (!entries.isEmpty() && m_services.activity)
+                PushResultReporter(*m_services.activity, m_services.client).report(entries);
+            if (shown)
+                publishPushProgress(std::min(claimed, total), total);
+            if (pass.stopped())
+                break;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (shown)
+        endPushProgress();
+    if (error)
+        std::rethrow_exception(error);
     auto clearing = queue.clearCompleted(m_services.clock->now());
     co_await std::move(clearing);
-    if (!self)
-        co_return;
-    if (!entries.isEmpty() && m_services.activity)
-        PushResultReporter(*m_services.activity, m_services.client).report(entries);
+}
+
+void SyncEngine::publishPushProgress(qint64 done, qint64 total) {
+    if (!m_services.syncState)
+        return;
+    // A pull under way tells its own phases.
+    const SyncState& shown = m_services.syncState->state();
+    if (shown.isSyncing && shown.phase && *shown.phase != pushPhase)
+        return;
+    m_services.syncState->setState(
+        {.isSyncing = true, .phase = pushPhase, .progress = int(done * 100 / total)});
+}
+
+void SyncEngine::endPushProgress() {
+    if (!m_services.syncState)
+        return;
+    const SyncState& shown = m_services.syncState->state();
+    if (!shown.isSyncing || shown.phase != pushPhase)
+        return;
+    // A full or targeted sync goes on after its push; a push alone ends here.
+    if (m_isFullSyncing)
+        m_services.syncState->setState({.isSyncing = true});
+    else
+        settleState();
 }
 
 // ---- full sync and pull -----------------------------------------------------

@@ -50,6 +50,8 @@ public:
     };
 
     static constexpr int defaultPollInterval = 15;
+    // The phase a push of more than one pass shows, with its progress.
+    static inline const QString pushPhase = QStringLiteral("push");
 
     // Installs the enqueue trigger on the queue and follows connectivity.
     explicit SyncEngine(Services services, QObject* parent = nullptr);
@@ -108,7 +110,12 @@ private:
     void runLater(std::chrono::milliseconds delay, std::function<void()> action);
     bool signedIn() const;
 
+    // Claims and sends the queue a pass of SyncQueueDao::claimedPerPass
+    // changes at a time, until every change was tried once or a pass stops.
     QCoro::Task<void> runPushPass();
+    // A push's share sent, shown unless a pull shows its phases.
+    void publishPushProgress(qint64 done, qint64 total);
+    void endPushProgress();
     // The pull, its progress told to `state`.
     QCoro::Task<void> pullInto(SyncStateHolder& state);
     // `run` is the reset count the steps belong to; they stop once it moved.

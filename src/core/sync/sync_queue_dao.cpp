@@ -48,6 +48,16 @@ bool isDirectlySending(Session& session, const SyncQueueData& row) {
 
 const QString sendableWhere =
     QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10 AND endpoint <> ''");
+const QString claimOrder = QStringLiteral("priority ASC, created_at ASC, id ASC");
+
+// The next sendable rows in claim order. The status is tested on each row
+// ("+status" keeps the planner off the status index), so that the claim
+// index gives the rows in order and the walk stops after `limit` of them,
+// instead of sorting every sendable row for each pass.
+const QString nextSendable = QStringLiteral(
+    "SELECT id FROM sync_queue WHERE +status IN ('pending', 'failed') AND retry_count < 10 "
+    "AND endpoint <> '' AND (priority, created_at, id) > (?, ?, ?) "
+    "ORDER BY priority ASC, created_at ASC, id ASC LIMIT ?");
 
 // created_at has whole seconds: changes queued within one second keep the
 // order they were queued in through the id (the rowid).
@@ -206,10 +216,27 @@ QCoro::Task<int> SyncQueueDao::recoverInterrupted() {
     });
 }
 
+ClaimCursor ClaimCursor::after(const SyncQueueData& row) {
+    return {row.priority, row.createdAt.toSecsSinceEpoch(), row.id};
+}
+
 QList<SyncQueueData> SyncQueueDao::sendable(Session& session) {
-    return session.select(
-        queueTable(),
-        Query{sendableWhere, {}, QStringLiteral("priority ASC, created_at ASC, id ASC")});
+    return session.select(queueTable(), Query{sendableWhere, {}, claimOrder});
+}
+
+QList<qint64> SyncQueueDao::earlierChangesOut(Session& session, const QString& entityType,
+                                              const QString& entityId, const SyncQueueData& row) {
+    static const QString sql =
+        QStringLiteral("SELECT id FROM sync_queue WHERE entity_type = ? AND entity_id = ? AND "
+                       "(status = 'in_progress' OR (") +
+        sendableWhere +
+        QStringLiteral(")) AND (created_at < ? OR (created_at = ? AND id < ?)) ORDER BY id");
+    const qint64 createdAt = row.createdAt.toSecsSinceEpoch();
+    QList<qint64> ids;
+    session.customSelectEach(
+        sql, {entityType, entityId, createdAt, createdAt, row.id},
+        [&ids](const SqlValue* values) { ids.append(sqlToInteger(values[0])); });
+    return ids;
 }
 
 QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getPending() {
@@ -245,6 +272,23 @@ void SyncQueueDao::addRetries(Session& session, qint64 id, int times) {
         session.customUpdate(
             QStringLiteral("UPDATE sync_queue SET retry_count = retry_count + 1 WHERE id = ?"),
             {id}, {queueTable().actualTableName()});
+}
+
+QCoro::Task<QList<SyncQueueData>> SyncQueueDao::claimNext(std::optional<ClaimCursor> after,
+                                                          qsizetype limit) {
+    return m_db.transaction([after, limit](Session& s) {
+        // Below every row: priorities and times are never negative.
+        const ClaimCursor from = after.value_or(ClaimCursor{-1, 0, 0});
+        const SqlArgs args{from.priority, from.createdAt, from.id, qint64(limit)};
+        const QList<SyncQueueData> rows = s.select(
+            queueTable(),
+            Query{QStringLiteral("id IN (") + nextSendable + QLatin1Char(')'), args, claimOrder});
+        s.customUpdate(QStringLiteral("UPDATE sync_queue SET status = ?, error_message = NULL "
+                                      "WHERE id IN (") +
+                           nextSendable + QLatin1Char(')'),
+                       SqlArgs{statusInProgress} + args, {queueTable().actualTableName()});
+        return rows;
+    });
 }
 
 QCoro::Task<void> SyncQueueDao::markStatus(qint64 id, QString status,

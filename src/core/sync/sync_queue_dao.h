@@ -30,6 +30,17 @@ struct QueuedChange {
     bool sendingDirectly = false;
 };
 
+// Where a push's next claim starts: after the last change it claimed, in the
+// order changes are claimed (priority, then the order they were queued in).
+struct ClaimCursor {
+    qint64 priority = 0;
+    // Seconds since the epoch, as the queue stores them.
+    qint64 createdAt = 0;
+    qint64 id = 0;
+
+    static ClaimCursor after(const SyncQueueData& row);
+};
+
 // The outbound journal of local changes the tenant server has not accepted
 // yet (table sync_queue), and the writer of the archive of given-up changes
 // (table sync_archive). The only code that touches either table.
@@ -120,11 +131,19 @@ public:
     // request (completeDirect or releaseDirect), so it is never sent twice.
     QCoro::Task<int> recoverInterrupted();
 
+    // The changes a push claims at once: a push of more goes in passes of
+    // this many, so that its memory stays bounded whatever the queue holds.
+    static constexpr qsizetype claimedPerPass = 1000;
+
     QCoro::Task<QList<SyncQueueData>> getPending();
     // How many rows the next push pass would send, without reading them.
     QCoro::Task<qint64> countSendable();
     // Reads the sendable rows and marks them "in_progress", in one transaction.
     QCoro::Task<QList<SyncQueueData>> claimPending();
+    // The same for the next `limit` sendable rows in claim order, after
+    // `after` (from the first without it): a push's passes, one after another,
+    // each claim a change once.
+    QCoro::Task<QList<SyncQueueData>> claimNext(std::optional<ClaimCursor> after, qsizetype limit);
     QCoro::Task<void> markStatus(qint64 id, QString status, std::optional<QString> error = {});
     QCoro::Task<void> incrementRetry(qint64 id, int times = 1);
     // Deletes completed rows queued more than an hour before `now`.
@@ -152,6 +171,10 @@ public:
 
     // Session forms, for the push pass's own batched writes.
     static QList<SyncQueueData> sendable(Session& session);
+    // The ids of the changes of one record still out (being sent, or to be
+    // sent) that were made before `row`: one look-up of the record's rows.
+    static QList<qint64> earlierChangesOut(Session& session, const QString& entityType,
+                                           const QString& entityId, const SyncQueueData& row);
     static void setStatus(Session& session, qint64 id, const QString& status,
                           const std::optional<QString>& error = {});
     static void addRetries(Session& session, qint64 id, int times);

@@ -1,3 +1,4 @@
+#include "core/db/unsynced_transaction.h"
 #include "core/sync/sync_queue_dao.h"
 #include "support/db_test_support.h"
 #include "support/test_main.h"
@@ -111,6 +112,85 @@ private slots:
         const auto pending = await(dao.getPending());
         QCOMPARE(entityIds(pending), QStringList{"exhausted"});
         QCOMPARE(pending[0].retryCount, 0);
+    }
+
+    // A push claims the queue a pass at a time: each claim takes the next
+    // sendable rows in claim order after the last row it took, so every row
+    // goes to one pass; a row queued behind the passes so far waits for the
+    // next push, which starts from the first row again.
+    void claimsInPassesTakeEachRowOnceInOrder() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "p1-old", "pending", 0, now.addDays(-3), 1);
+        insertRow(db, "p0", "pending", 0, now, 0);
+        insertRow(db, "p1-a", "pending", 0, now, 1);
+        insertRow(db, "done", "completed", 0, now, 1);
+        insertRow(db, "exhausted", "failed", 10, now, 1);
+        insertRow(db, "p1-b", "failed", 3, now, 1); // the same second: queuing order
+        insertRow(db, "p2", "pending", 0, now.addDays(-5), 2);
+
+        const auto first = await(dao.claimNext(std::nullopt, 2));
+        QCOMPARE(entityIds(first), (QStringList{"p0", "p1-old"}));
+        insertRow(db, "p0-late", "pending", 0, now, 0);
+        const auto second = await(dao.claimNext(ClaimCursor::after(first.last()), 2));
+        QCOMPARE(entityIds(second), (QStringList{"p1-a", "p1-b"}));
+        const auto third = await(dao.claimNext(ClaimCursor::after(second.last()), 2));
+        QCOMPARE(entityIds(third), QStringList{"p2"});
+        QVERIFY(await(dao.claimNext(ClaimCursor::after(third.last()), 2)).isEmpty());
+
+        QStringList statuses;
+        for (const auto& row : await(dao.getAll()))
+            statuses << row.entityId + ":" + row.status + (row.errorMessage ? "!" : "");
+        statuses.sort();
+        QCOMPARE(statuses, (QStringList{"done:completed!", "exhausted:failed!", "p0-late:pending!",
+                                        "p0:in_progress", "p1-a:in_progress", "p1-b:in_progress",
+                                        "p1-old:in_progress", "p2:in_progress"}));
+        QCOMPARE(entityIds(await(dao.claimNext(std::nullopt, 10))), QStringList{"p0-late"});
+    }
+
+    // One claim marking thousands of rows in one statement, once the file
+    // keeps the write-ahead log (as after a push's first outcomes): the
+    // statement's journal outgrows memory and moves to a temporary file,
+    // which once failed as "database or disk is full" with room on the disk.
+    void aClaimOfThousandsInTheLogSucceeds() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QString payload =
+            JsonValue(JsonObject{{"name", QString(400, QLatin1Char('x'))}}).serialize();
+        await(db.run([&](Session& s) {
+            transactionWithoutDiskWait(s, [&](Session& s) {
+                for (int i = 0; i < 17'000; ++i)
+                    SyncQueueDao::enqueue(s, QueuedChange{"product", QString::number(i), "create",
+                                                          payload, "/products", "POST"});
+            });
+        }));
+        QCOMPARE(await(dao.claimPending()).size(), 17'000);
+    }
+
+    // The changes of one record still out and made before a given one: those
+    // waiting, failed for a passing reason or being sent, not those sent,
+    // given up or made later, nor another record's.
+    void earlierChangesOutOfOneRecord() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 waiting = insertRow(db, "r", "pending", 0, now.addSecs(-9));
+        const qint64 retried = insertRow(db, "r", "failed", 4, now.addSecs(-8));
+        const qint64 sending = insertRow(db, "r", "in_progress", 0, now);
+        insertRow(db, "r", "completed", 0, now.addSecs(-7));
+        insertRow(db, "r", "failed", 10, now.addSecs(-6));
+        insertRow(db, "other", "pending", 0, now.addSecs(-5));
+        const qint64 row = insertRow(db, "r", "pending", 0, now);
+        insertRow(db, "r", "pending", 0, now);
+        const QList<qint64> earlier = await(db.run([row](Session& s) {
+            const SyncQueueData self =
+                *s.selectSingle(SyncQueueData::table(), Query{QStringLiteral("id = ?"), {row}});
+            return SyncQueueDao::earlierChangesOut(s, "brand", "r", self);
+        }));
+        QCOMPARE(earlier, (QList<qint64>{waiting, retried, sending}));
     }
 
     // created_at holds whole seconds: rows of one second keep the order they

@@ -39,28 +39,29 @@ class TestCatalogueWire : public QObject {
     Q_OBJECT
 
 private slots:
+    // A child category names its parent by the parent's server id: made
+    // together, the parent goes first and the child waits for the parent's
+    // answer to store that id, then goes in the same push, uncounted.
     void aChildWaitsForItsParentsServerId() {
         SyncTestContext ctx;
         ctx.signIn();
         CategoryRepository categories(*ctx.db, *ctx.queue);
         const QString parent = await(categories.create({.name = "Drinks"}));
         const QString child = await(categories.create({.name = "Tea", .parentId = parent}));
-        // The first pass sends the parent and holds the child, whose parent
-        // has no server id yet.
-        await(ctx.engine().pushPending());
-        QCOMPARE(ctx.sync.applied().size(), 1);
-        QCOMPARE(ctx.sync.applied()[0].localId, parent);
-        const SyncQueueData held = rowOf(ctx, child);
-        QCOMPARE(held.status, SyncQueueDao::statusPending);
-        QCOMPARE(held.retryCount, 0);
 
         await(ctx.engine().pushPending());
         QCOMPARE(ctx.sync.applied().size(), 2);
+        QCOMPARE(ctx.sync.applied()[0].localId, parent);
         const FakeSyncServer::Applied sent = ctx.sync.applied()[1];
         QCOMPARE(sent.localId, child);
         const QString parentServerId = *await(categories.getById(parent))->serverId;
         QCOMPARE(sent.body["parent_id"], JsonValue(parentServerId.toLongLong()));
+        // The child went in a request of its own, after the parent's answer.
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), 2);
         QVERIFY(await(categories.getById(child))->serverId.has_value());
+        const SyncQueueData row = rowOf(ctx, child);
+        QCOMPARE(row.status, SyncQueueDao::statusCompleted);
+        QCOMPARE(row.retryCount, 0);
     }
 
     void anOfflineConversionKeepsOneRowAfterThePull() {

@@ -277,8 +277,8 @@ private slots:
     }
 
     // A running sync's stage reads as words of the chosen language: a full
-    // sync's group, or the kind a targeted sync pulls; a stage without a
-    // name shows none.
+    // sync's group, the kind a targeted sync pulls, or a long push; a stage
+    // without a name shows none.
     void syncStagesReadAsWords_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("stage");
@@ -289,6 +289,9 @@ private slots:
         QTest::newRow("targeted kind") << "en"
                                        << "goods_received_notes"
                                        << "Syncing... Goods received notes";
+        QTest::newRow("a push of several passes") << "en"
+                                                  << "push"
+                                                  << "Syncing... Sending changes";
         QTest::newRow("unknown") << "en"
                                  << "later_kind"
                                  << "Syncing...";

@@ -162,6 +162,7 @@ QString SettingsTexts::syncStage(const std::optional<QString>& stage) {
         {"supplier_payments", "Supplier payments"},
         {"attendances", "Attendance"},
         {"payrolls", "Payroll"},
+        {"push", "Sending changes"},
     };
     static const QHash<QString, QString> arabic{
         {"profile", "الملف الشخصي"},
@@ -191,6 +192,7 @@ QString SettingsTexts::syncStage(const std::optional<QString>& stage) {
         {"supplier_payments", "مدفوعات الموردين"},
         {"attendances", "الحضور"},
         {"payrolls", "الرواتب"},
+        {"push", "إرسال التغييرات"},
     };
     if (!stage)
         return {};
