@@ -11,6 +11,7 @@
 #include "features/orders/data/sale_take_back.h"
 #include "features/returns/data/return_repository.h"
 #include "simulator_process.h"
+#include "simulator_till_client.h"
 #include "support/await.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
@@ -81,13 +82,8 @@ class TestTenantSimPaging : public QObject {
     QNetworkAccessManager network;
 
     std::shared_ptr<TenantHttpClient> tenantClient() {
-        ApiEnvironment api;
-        api.network = &network;
-        api.serviceDomain = sim().domain;
-        api.deviceId = QStringLiteral("7d0c2a44-0000-4000-8000-0000000000ab");
-        api.trustedCaCertificates = sim().certificates();
-        return std::make_shared<TenantHttpClient>(api, AuthState{http->token, sim().domain, false},
-                                                  nullptr);
+        return simulatorTillClient(sim(), network, http->token,
+                                   QStringLiteral("7d0c2a44-0000-4000-8000-0000000000ab"));
     }
 
     // One device: a database file, its preferences and its inbound sync.

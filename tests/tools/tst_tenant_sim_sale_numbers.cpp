@@ -28,6 +28,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_search_bar.h"
 #include "simulator_process.h"
+#include "simulator_till_client.h"
 #include "support/app_fixture.h"
 #include "support/catalogue_records.h"
 #include "support/test_main.h"
@@ -94,13 +95,7 @@ class TestTenantSimSaleNumbers : public QObject {
     QString saleReceipt;
 
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
-        ApiEnvironment api;
-        api.network = &network;
-        api.serviceDomain = simulator.domain;
-        api.deviceId = deviceId;
-        api.trustedCaCertificates = simulator.certificates();
-        return std::make_shared<TenantHttpClient>(
-            api, AuthState{http->token, simulator.domain, false}, nullptr);
+        return simulatorTillClient(simulator, network, http->token, deviceId);
     }
 
     QString pathOf(const QString& till) const {

@@ -19,6 +19,7 @@
 #include "features/reports/data/daily_sales_repository.h"
 #include "features/returns/data/return_repository.h"
 #include "simulator_process.h"
+#include "simulator_till_client.h"
 #include "support/await.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
@@ -51,13 +52,7 @@ class TestTenantSimTwoTills : public QObject {
     int cases = 0;
 
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
-        ApiEnvironment api;
-        api.network = &network;
-        api.serviceDomain = simulator.domain;
-        api.deviceId = deviceId;
-        api.trustedCaCertificates = simulator.certificates();
-        return std::make_shared<TenantHttpClient>(
-            api, AuthState{http->token, simulator.domain, false}, nullptr);
+        return simulatorTillClient(simulator, network, http->token, deviceId);
     }
 
     // One till: its own file, queue and push engine, offline but for its

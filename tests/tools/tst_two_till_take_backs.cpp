@@ -20,6 +20,7 @@
 #include "features/returns/ui/returns_feature.h"
 #include "features/settings/providers/sync_log_format.h"
 #include "simulator_process.h"
+#include "simulator_till_client.h"
 #include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/catalogue_records.h"
@@ -50,13 +51,7 @@ class TestTwoTillTakeBacks : public QObject {
     QString refusal;
 
     std::shared_ptr<TenantHttpClient> tenantClient(const QString& deviceId) {
-        ApiEnvironment api;
-        api.network = &network;
-        api.serviceDomain = simulator.domain;
-        api.deviceId = deviceId;
-        api.trustedCaCertificates = simulator.certificates();
-        return std::make_shared<TenantHttpClient>(
-            api, AuthState{http->token, simulator.domain, false}, nullptr);
+        return simulatorTillClient(simulator, network, http->token, deviceId);
     }
 
     // One till: its own file, queue, push engine and pulls. Online, its

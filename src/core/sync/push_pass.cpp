@@ -556,19 +556,24 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
 // it, and so does a change naming a record the server deleted, or of a record
 // whose creation failed for good (it can never be sent); a change naming
 // records without server identifiers waits for them, for 24 hours at most.
+QCoro::Task<void> PushPass::failForGood(const SyncQueueData& row, QString reason) {
+    auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+    co_await std::move(failing);
+    m_entries.append(JsonObject{{"entity_type", row.entityType},
+                                {"local_entity_id", row.entityId},
+                                {"status", "failed"},
+                                {"error_message", reason},
+                                {"operation", row.operation},
+                                {"endpoint", row.endpoint},
+                                {"http_method", row.method}});
+}
+
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
     if (prepared.gone) {
         const QString reason = prepared.gone->reason();
         log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
-        auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+        auto failing = failForGood(row, reason);
         co_await std::move(failing);
-        m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                    {"local_entity_id", row.entityId},
-                                    {"status", "failed"},
-                                    {"error_message", reason},
-                                    {"operation", row.operation},
-                                    {"endpoint", row.endpoint},
-                                    {"http_method", row.method}});
         co_return;
     }
     if (prepared.creationFailure) {
@@ -577,15 +582,8 @@ QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Pre
                                    ? QStringLiteral("The creation of this record failed")
                                    : *prepared.creationFailure;
         log("SyncEngine: PERMANENT fail " + tag(row) + " — its record's creation failed");
-        auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
+        auto failing = failForGood(row, reason);
         co_await std::move(failing);
-        m_entries.append(JsonObject{{"entity_type", row.entityType},
-                                    {"local_entity_id", row.entityId},
-                                    {"status", "failed"},
-                                    {"error_message", reason},
-                                    {"operation", row.operation},
-                                    {"endpoint", row.endpoint},
-                                    {"http_method", row.method}});
         co_return;
     }
     if (prepared.undecodable) {

@@ -122,6 +122,8 @@ private:
     static bool mayStoreServerId(const SyncQueueData& row);
     QCoro::Task<Prepared> prepare(const SyncQueueData& row);
     QCoro::Task<void> settleUnsendable(const SyncQueueData& row, const Prepared& prepared);
+    // Fails the change for good with `reason`, and logs it as failed.
+    QCoro::Task<void> failForGood(const SyncQueueData& row, QString reason);
     QCoro::Task<void> onSuccess(const SyncQueueData& row, Route route, const HttpResponse& response,
                                 const QElapsedTimer& started);
     QCoro::Task<Next> onFailure(const SyncQueueData& row, Route route, const HttpFailure& failure,
