@@ -117,18 +117,7 @@ class TestTenantSimTwoTills : public QObject {
         }
 
         // Pushes until no change is left to send; answers how many failed.
-        qint64 push() {
-            const auto settled = [this] {
-                awaitTask(device.engine().pushPending());
-                return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'in_progress' OR "
-                              "(status IN ('pending', 'failed') AND retry_count < 10 AND "
-                              "endpoint <> '')") == 0;
-            };
-            if (!waitUntil(settled))
-                return -1;
-            return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'failed' AND "
-                          "endpoint <> ''");
-        }
+        qint64 push() { return pushUntilSettled(device); }
 
         void pull() {
             pullEach({&DataSyncService::syncOrders, &DataSyncService::syncSalesReturns});

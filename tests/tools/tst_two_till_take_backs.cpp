@@ -144,18 +144,7 @@ class TestTwoTillTakeBacks : public QObject {
         // Pushes until no change is left to send; answers how many sent
         // changes failed (not the notice of the receipt voucher a sale could
         // not make, the till holding no accounts).
-        qint64 push() {
-            const auto settled = [this] {
-                awaitTask(device.engine().pushPending());
-                return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'in_progress' OR "
-                              "(status IN ('pending', 'failed') AND retry_count < 10 AND "
-                              "endpoint <> '')") == 0;
-            };
-            if (!waitUntil(settled))
-                return -1;
-            return scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 'failed' AND "
-                          "endpoint <> ''");
-        }
+        qint64 push() { return pushUntilSettled(device); }
 
         void pullOrders() { awaitTask(pulls.syncOrders()); }
 

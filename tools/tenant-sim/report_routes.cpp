@@ -207,21 +207,25 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
     QList<Row> rows;
     QHash<qint64, qsizetype> placeOf;
     QSet<qint64> allOrders;
+    // The product's row, made on its first line under the name `firstName` gives.
+    const auto rowOf = [&](const QJsonObject& line, const auto& firstName) -> Row& {
+        const qint64 product = reportIdOf(line.value("product_id"));
+        if (!placeOf.contains(product)) {
+            placeOf.insert(product, rows.size());
+            Row first;
+            first.productId = line.value("product_id");
+            first.name = firstName();
+            rows.append(first);
+        }
+        return rows[placeOf.value(product)];
+    };
     for (const Record& order : records.all(QStringLiteral("order"))) {
         if (!counts(order) || !period.holds(order.data.value("order_date").toString()))
             continue;
         allOrders.insert(order.id);
         for (const auto& value : order.data.value("order_details").toArray()) {
             const QJsonObject line = value.toObject();
-            const qint64 product = reportIdOf(line.value("product_id"));
-            if (!placeOf.contains(product)) {
-                placeOf.insert(product, rows.size());
-                Row first;
-                first.productId = line.value("product_id");
-                first.name = line.value("name").toString();
-                rows.append(first);
-            }
-            Row& row = rows[placeOf.value(product)];
+            Row& row = rowOf(line, [&] { return line.value("name").toString(); });
             row.quantity += line.value("quantity").toDouble();
             row.orders.insert(order.id);
             row.revenue += soldAmount(line);
@@ -237,17 +241,11 @@ ApiAnswer salesPerformance(const ApiRequest& request, const RecordStore& records
             continue;
         for (const auto& value : back.data.value("items").toArray()) {
             const QJsonObject line = value.toObject();
-            const qint64 product = reportIdOf(line.value("product_id"));
-            if (!placeOf.contains(product)) {
-                placeOf.insert(product, rows.size());
-                Row first;
-                first.productId = line.value("product_id");
-                first.name = line.value("product_name").toString();
-                if (first.name.isEmpty())
-                    first.name = nameOf(records, "product", line.value("product_id"));
-                rows.append(first);
-            }
-            Row& row = rows[placeOf.value(product)];
+            Row& row = rowOf(line, [&] {
+                const QString named = line.value("product_name").toString();
+                return named.isEmpty() ? nameOf(records, "product", line.value("product_id"))
+                                       : named;
+            });
             row.quantity -= line.value("quantity").toDouble();
             row.revenue -= returnedAmount(line);
         }

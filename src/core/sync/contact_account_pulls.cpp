@@ -165,11 +165,8 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
         if (!list)
             co_return;
         co_await m_db.transaction([&](Session& s) { write(s, *list); });
-        co_await m_db.transaction([&](Session& s) {
-            QSet<QString> gone = heldBefore - pulled;
-            gone -= serverIdsWithQueuedChanges(s, table);
-            remove(s, gone);
-        });
+        co_await m_db.transaction(
+            [&](Session& s) { remove(s, removableServerIds(s, table, heldBefore, pulled)); });
         co_return;
     }
 

@@ -160,6 +160,9 @@ private:
     QCoro::Task<void> withLog(QString kind, Pull pull);
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
     void clearMaps();
+    // Fills the maps a document's lines and contact link through: products,
+    // variants and contacts.
+    static void fillLineLinks(Session& s, IdMaps& maps);
     void notifyRateLimited() const;
     void reportPull(const QString& kind, const std::optional<QString>& error) const;
     // A refusal made off the database's thread, told with the others.

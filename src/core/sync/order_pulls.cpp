@@ -274,9 +274,7 @@ QCoro::Task<bool> DataSyncService::pullRefundsOfSale(QString saleServerId, Query
     // is found through the table, and linked to the sale as it is written.
     auto known = std::make_shared<Known>();
     const bool saleHere = co_await m_db.run([known, saleServerId](Session& s) {
-        fillServerIdMap(s, Product::table(), known->maps.productIdMap);
-        fillServerIdMap(s, ProductVariant::table(), known->maps.variantIdMap);
-        fillServerIdMap(s, Contact::table(), known->maps.contactIdMap);
+        fillLineLinks(s, known->maps);
         const auto sale = s.selectSingle(
             Order::table(), {.where = QStringLiteral("server_id = ?"), .args = {saleServerId}});
         if (sale)

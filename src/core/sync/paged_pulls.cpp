@@ -68,13 +68,8 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
 
     if (removes) {
         co_await m_db.transaction([&](Session& s) {
-            QSet<QString> gone;
-            for (const QString& id : std::as_const(heldBefore))
-                if (!result.pulledIds.contains(id))
-                    gone.insert(id);
-            if (gone.isEmpty())
-                return;
-            gone -= serverIdsWithQueuedChanges(s, pull.removalTable);
+            const QSet<QString> gone =
+                removableServerIds(s, pull.removalTable, heldBefore, result.pulledIds);
             if (!gone.isEmpty())
                 pull.removeUnpulled(s, gone);
         });
@@ -161,9 +156,13 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             ids.reserve(list->size());
             for (const JsonValue& item : *list)
                 ids.append(pull.serverIdOf ? pull.serverIdOf(item) : serverId(item));
+            QList<size_t> hashes;
+            hashes.reserve(ids.size());
             qsizetype fresh = 0;
-            for (const QString& id : std::as_const(ids))
-                fresh += received.contains(qHash(id)) ? 0 : 1;
+            for (const QString& id : std::as_const(ids)) {
+                hashes.append(qHash(id));
+                fresh += received.contains(hashes.back()) ? 0 : 1;
+            }
             if (fresh == 0 && lastPageShort && !result.total && !pull.cursor) {
                 // A short page, then the same records again: a server that
                 // sends its whole list whatever page is asked for.
@@ -172,11 +171,11 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             }
             if (!guard.acceptPage(page, ids))
                 break;
-            for (const QString& id : std::as_const(ids)) {
-                received.insert(qHash(id));
+            for (const size_t hash : std::as_const(hashes))
+                received.insert(hash);
+            for (const QString& id : std::as_const(ids))
                 if (heldBefore.contains(id))
                     result.pulledIds.insert(id);
-            }
             result.distinct = received.size();
             result.count += list->size();
             lastPageShort = list->size() < pull.pageSize;

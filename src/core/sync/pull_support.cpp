@@ -77,7 +77,8 @@ int removeWithLinesByServerIds(Session& session, const QString& tableName,
     return removed;
 }
 
-QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName) {
+// The server ids held by rows of `tableName` whose change is still to go.
+static QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName) {
     // A failure notice (no endpoint) is never sent: it spares nothing.
     const auto rows = session.customSelect(
         QStringLiteral("SELECT DISTINCT t.server_id FROM sync_queue q JOIN \"%1\" t ON "
@@ -88,6 +89,14 @@ QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableN
     for (const ResultRow& row : rows)
         ids.insert(row.text(QStringLiteral("server_id")));
     return ids;
+}
+
+QSet<QString> removableServerIds(Session& session, const QString& tableName,
+                                 const QSet<QString>& heldBefore, const QSet<QString>& pulled) {
+    QSet<QString> gone = heldBefore - pulled;
+    if (!gone.isEmpty())
+        gone -= serverIdsWithQueuedChanges(session, tableName);
+    return gone;
 }
 
 QSet<QString> storedServerIds(Session& session, const QString& tableName) {

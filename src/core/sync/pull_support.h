@@ -152,9 +152,12 @@ int removeWithLinesByServerIds(Session& session, const QString& tableName,
                                const QString& linesTable, const QString& parentColumn,
                                const QSet<QString>& serverIds);
 
-// The server ids held by rows of `tableName` whose change is queued, in
-// flight or failed to be sent again: a first pull's removal spares them.
-QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName);
+// What a first pull of `tableName` removes: the server ids held before it
+// asked for anything (`heldBefore`) that it did not receive (`pulled`),
+// except those whose rows have a change queued, in flight or failed to be
+// sent again. A row that got its server id meanwhile is in no such set.
+QSet<QString> removableServerIds(Session& session, const QString& tableName,
+                                 const QSet<QString>& heldBefore, const QSet<QString>& pulled);
 
 // Whether a list reading is malformed; logs it once under `kind`. The pull
 // then ends as incomplete: nothing removed, no pull time stored.

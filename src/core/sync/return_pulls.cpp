@@ -265,11 +265,7 @@ QCoro::Task<bool> DataSyncService::pullReturnsOfSale(QString saleServerId, Query
     // Maps of the pull's own: a full sync of this service may be filling the
     // shared ones meanwhile.
     auto maps = std::make_shared<IdMaps>();
-    co_await m_db.run([maps](Session& s) {
-        fillServerIdMap(s, Product::table(), maps->productIdMap);
-        fillServerIdMap(s, ProductVariant::table(), maps->variantIdMap);
-        fillServerIdMap(s, Contact::table(), maps->contactIdMap);
-    });
+    co_await m_db.run([maps](Session& s) { fillLineLinks(s, *maps); });
     // Rows are found through the table, a few returns being written.
     ServerIdMap returns;
     const QString kind = QStringLiteral("sales_returns");

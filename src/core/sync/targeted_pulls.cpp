@@ -45,6 +45,12 @@ void keepCountedProductNamed(Session& s, const QString& serverId) {
 
 } // namespace
 
+void DataSyncService::fillLineLinks(Session& s, IdMaps& maps) {
+    fillServerIdMap(s, Product::table(), maps.productIdMap);
+    fillServerIdMap(s, ProductVariant::table(), maps.variantIdMap);
+    fillServerIdMap(s, Contact::table(), maps.contactIdMap);
+}
+
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
     using Pull = QCoro::Task<void> (DataSyncService::*)();
     // Every change-feed name with the pull it runs. Roles, subscription types
