@@ -41,6 +41,14 @@ void SyncTestFixture::serve(const QString& path, FakeHandler handler) {
     api.server.on("GET", apiRoot + path, std::move(handler));
 }
 
+void SyncTestFixture::serveDeletions(const QList<QPair<QString, QString>>& deleted) {
+    JsonArray entries;
+    for (const auto& [type, id] : deleted)
+        entries.append(JsonObject{{"entity_type", type}, {"entity_id", id}});
+    serve(QStringLiteral("/sync/deletions"),
+          FakeResponse::json(200, JsonObject{{"deletions", entries}, {"server_time", "1"}}));
+}
+
 void SyncTestFixture::serveSequence(const QString& path, QList<FakeResponse> responses) {
     api.server.onSequence("GET", apiRoot + path, std::move(responses));
 }

@@ -26,6 +26,9 @@ struct SyncTestFixture {
     void serve(const QString& path, FakeHandler handler);
     void serveSequence(const QString& path, QList<FakeResponse> responses);
     QList<RecordedRequest> requestsTo(const QString& path) const;
+    // The server's deletion feed names these records (entity type and server
+    // id) as deleted, whatever position it is asked from.
+    void serveDeletions(const QList<QPair<QString, QString>>& deleted);
 
     ApiTestEnvironment api;
     ScriptedSecureStore store;

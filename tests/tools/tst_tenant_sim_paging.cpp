@@ -164,7 +164,39 @@ private slots:
     void everyRecordOfEveryPage_data();
     void everyRecordOfEveryPage();
     void everyReturnOfASaleReachesTheOtherTill();
+    void variantsChangedAtOneTimeArriveWhole();
 };
+
+// 250 variants changed by one statement on the server share one change
+// time, and the server cuts its answer at 200 among them: a later pull
+// still brings every one of them.
+void TestTenantSimPaging::variantsChangedAtOneTimeArriveWhole() {
+    const QString product = QString::number(firstDemoId("product"));
+    const auto [first, last] =
+        seed("product_variant", 250,
+             "'{\"product_id\":" + product + ",\"name\":\"Shade ' || n || '\"}'");
+    QCOMPARE(last - first + 1, 250);
+    {
+        RawSqlite server(sim().data.filePath("tenant.db"));
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        QVERIFY(server.exec(QStringLiteral("UPDATE records SET updated_at = "
+                                           "'2000-01-02T00:00:00.000Z' WHERE id BETWEEN %1 AND %2")
+                                .arg(first)
+                                .arg(last)));
+    }
+    Device device;
+    startService(device);
+    awaitTask(device.service->syncProducts());
+    device.preferences.setText("sync_ts_product_variants", "2000-01-01T00:00:00.000Z");
+    awaitTask(device.service->syncProductVariants());
+    QCOMPARE(count(device.db,
+                   QStringLiteral("SELECT COUNT(DISTINCT server_id) FROM product_variants WHERE "
+                                  "CAST(server_id AS INTEGER) BETWEEN %1 AND %2")
+                       .arg(first)
+                       .arg(last)),
+             250);
+    QVERIFY(device.preferences.text("sync_ts_product_variants") != "2000-01-01T00:00:00.000Z");
+}
 
 void TestTenantSimPaging::everyRecordOfEveryPage_data() {
     QTest::addColumn<QString>("kind");
@@ -360,14 +392,27 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
         QCOMPARE(known(), records);
     QCOMPARE(stored().has_value(), !timeKey.isEmpty());
 
-    // A first pull again, with a row whose record the server no longer
-    // holds: whatever the server holds, on any page, stays.
-    if (!table.isEmpty())
+    // A first pull again, with a row whose record the server deleted and
+    // one whose record no page lists though the server never said it
+    // deleted it: whatever the server holds, on any page, stays, and so
+    // does the row the server is not known to have deleted.
+    if (!table.isEmpty()) {
         awaitTask(device.db.run([table, first](Session& s) {
             s.customUpdate(
                 QStringLiteral("UPDATE %1 SET server_id = 'gone' WHERE server_id = ?").arg(table),
                 {QString::number(first)}, {table});
+            s.customUpdate(
+                QStringLiteral("UPDATE %1 SET server_id = '99999999' WHERE server_id = ?")
+                    .arg(table),
+                {QString::number(first + 1)}, {table});
         }));
+        RawSqlite server(sim().data.filePath("tenant.db"));
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        QVERIFY(server.exec(
+            QStringLiteral("INSERT INTO deletions (entity_type, entity_id, deleted_at) VALUES "
+                           "('%1', 99999999, '2000-01-01T00:00:00.000Z')")
+                .arg(pull)));
+    }
     if (!timeKey.isEmpty())
         device.preferences.remove("sync_ts_" + timeKey);
     startService(device);
@@ -378,7 +423,8 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
     if (table.isEmpty())
         return;
     QCOMPARE(known(), records);
-    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'"),
+    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'"), 1);
+    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = '99999999'"),
              removes ? 0 : 1);
 }
 

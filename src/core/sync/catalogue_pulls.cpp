@@ -591,6 +591,7 @@ QCoro::Task<void> DataSyncService::syncSubcategoriesForParent(QString parentServ
                 for (const JsonValue& item : page)
                     writeSubcategory(s, item, parentLocalId, m_maps.categoryIdMap, now);
             },
+        .deletionType = QStringLiteral("categories"),
     };
     auto run = runPagedPull(std::move(pull));
     co_await run;

@@ -202,10 +202,15 @@ private:
     // page shorter than asked ends nothing by itself (a server may cap its
     // pages). Once paging ends, the pages are whole only when the distinct
     // ids reach that total and no page announced fewer records than one
-    // before it (a deletion may move a record past the pages while the
-    // count still comes out right); otherwise the kind is read again at once, a few
-    // times at most, and then told as not read whole: nothing is removed and
-    // the pull time stays, so that the next sync asks again.
+    // before it; otherwise the kind is read again at once, a few times at
+    // most, and then told as not read whole: nothing is removed and the pull
+    // time stays, so that the next sync asks again. The count cannot see a
+    // deletion paired with a creation (the deleted record was counted, the
+    // new one comes at the end, and the record that slid onto a page already
+    // read is on none), so a reading is whole only when the server's deletion
+    // feed, asked from its own position taken before page 1, names no record
+    // of the kind deleted meanwhile. A first pull removes a row only when
+    // that feed names it: a record no page held may still be on the server.
     //
     // Paging stops incomplete on an answer that is not an object, on a
     // malformed list, on the PagingGuard and on a failed request: what was
@@ -264,6 +269,9 @@ private:
         // a push) and a row whose change is still to go are spared.
         QString removalTable{};
         std::function<void(Session&, const QSet<QString>& gone)> removeUnpulled{};
+        // The entity type the server's deletion feed names the kind's records
+        // by; by default `kind`.
+        QString deletionType{};
         // Asked once paging completed: whether the pull time may move (a kind
         // that skipped items it will need again says no, and why).
         std::function<bool()> timeMayMove{};
@@ -280,15 +288,23 @@ private:
         // The distinct ids received (counted by a 64-bit hash of each).
         qsizetype distinct = 0;
         // The total the last page announced, when it announced one.
-        std::optional<qint64> total;
+        std::optional<qint64> total{};
         // Whether a page announced a smaller total than a page before it.
         bool shrank = false;
+        // Whether the deletion feed named a record of the kind deleted while
+        // the pages came.
+        bool deletedWhileRead = false;
         // The server ids received that a first pull's removal compares:
         // only those rows held before page 1.
         QSet<QString> pulledIds{};
     };
     QCoro::Task<PagedResult> runPagedPull(PagedPull pull);
     // The pages as they come, nothing more: how runPagedPull reads them.
+    // One reading: the deletion feed's position, the pages, then the feed
+    // again from that position.
+    QCoro::Task<PagedResult> readOnce(PagedPull& pull, std::optional<QString> since,
+                                      std::optional<QString>& lastCursor,
+                                      const QSet<QString>& heldBefore);
     QCoro::Task<PagedResult> readPages(PagedPull& pull, std::optional<QString> since,
                                        std::optional<QString>& lastCursor,
                                        const QSet<QString>& heldBefore);
@@ -341,4 +357,28 @@ private:
     QList<pulled_figures::Refusal> m_refused;
     // The kinds that could not be read whole since the last pull was logged.
     QStringList m_notReadWhole;
+
+    // The server's deletion feed, read by syncDeletions and by the list
+    // pulls. Nothing when the server has none (it answered 403, 404 or 405,
+    // or with no object); a failed request throws.
+    struct DeletionFeed {
+        // Entity type and server id of each entry.
+        QList<QPair<QString, QString>> entries;
+        // The feed's own position, to ask from next time.
+        std::optional<QString> serverTime;
+    };
+    QCoro::Task<std::optional<DeletionFeed>> readDeletionFeed(std::optional<QString> since);
+    // The feed's latest known position, asked for once when none is known;
+    // nothing when the server keeps no feed or tells no position.
+    QCoro::Task<std::optional<QString>> deletionFeedPosition();
+    // Of `candidates`, the server ids the whole deletion feed names as
+    // deleted records of `deletionType`.
+    QCoro::Task<QSet<QString>> deletedOnServer(QString deletionType, QSet<QString> candidates);
+    std::optional<QString> m_deletionFeedPosition;
+    bool m_deletionFeedAbsent = false;
+    // Every deletion the feed has named (type and id), numbered as first
+    // seen: a reading counts as moved only by one first seen after it began,
+    // so that a server that sends its whole feed whatever `since` says does
+    // not make every reading look moved.
+    QHash<QPair<QString, QString>, quint64> m_deletionsSeen;
 };

@@ -213,6 +213,7 @@ QCoro::Task<void> DataSyncService::syncSalaries() {
             },
         // A salary skipped for an employee not known yet would never come
         // again after the stored time: ask for the same changes next time.
+        .deletionType = QStringLiteral("employee_salaries"),
         .timeMayMove =
             [&] {
                 if (!allNewWritten)
@@ -250,6 +251,7 @@ QCoro::Task<void> DataSyncService::syncAttendance() {
                             [&] { writeAttendance(s, item, m_maps.contactIdMap); });
                 });
             },
+        .deletionType = QStringLiteral("attendances"),
     };
     auto run = runPagedPull(std::move(pull));
     const PagedResult paged = co_await run;
@@ -290,6 +292,7 @@ QCoro::Task<void> DataSyncService::syncPayroll() {
                         });
                 });
             },
+        .deletionType = QStringLiteral("payrolls"),
         .timeMayMove =
             [&] {
                 if (!allItemsWritten)

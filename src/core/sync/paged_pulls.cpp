@@ -7,12 +7,40 @@
 #include "core/sync/payload_readers.h"
 #include "core/utils/log_categories.h"
 
+#include <QRegularExpression>
+
 using namespace PayloadReaders;
 
 namespace {
 
 QString utcNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// The server's change time one tick earlier, written the way the server
+// wrote it ("2026-03-01T10:00:00.250Z" gives "...00.249Z", "2026-03-01
+// 10:00:00" gives "...09:59:59"): asking for the changes after it brings
+// the changes made at that time too. A time in another form is sent as it is.
+QString oneTickBefore(const QString& time) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2})([T ])(\d{2}:\d{2}:\d{2})(\.\d{3})?(Z|[+-]\d{2}:?\d{2})?$)"));
+    const QRegularExpressionMatch match = form.match(time);
+    if (!match.hasMatch())
+        return time;
+    const bool millis = !match.captured(4).isEmpty();
+    const QString zone = match.captured(5);
+    const QString plain = match.captured(1) + QLatin1Char('T') + match.captured(3) +
+                          (millis ? match.captured(4) : QString());
+    // Read and written in UTC whatever the zone says: only the digits move.
+    QDateTime parsed =
+        QDateTime::fromString(plain + QLatin1Char('Z'), millis ? Qt::ISODateWithMs : Qt::ISODate);
+    if (!parsed.isValid())
+        return time;
+    const QDateTime earlier = millis ? parsed.addMSecs(-1) : parsed.addSecs(-1);
+    const QString format = QStringLiteral("yyyy-MM-dd") + match.captured(2) +
+                           QStringLiteral("HH:mm:ss") +
+                           (millis ? QStringLiteral(".zzz") : QString());
+    return earlier.toUTC().toString(format) + zone;
 }
 
 } // namespace
@@ -27,31 +55,36 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     // server id while the pages come may not be on any of them.
     const bool removes = !since && pull.removeUnpulled && !pull.removalTable.isEmpty();
     QSet<QString> heldBefore;
-    if (removes)
-        heldBefore = co_await m_db.run(
-            [table = pull.removalTable](Session& s) { return storedServerIds(s, table); });
+    if (removes) {
+        const QString table = pull.removalTable;
+        auto reading = m_db.run([&table](Session& s) { return storedServerIds(s, table); });
+        heldBefore = co_await std::move(reading);
+    }
+    if (pull.deletionType.isEmpty())
+        pull.deletionType = pull.kind;
     std::optional<QString> lastCursor;
     PagedResult result;
     for (int attempt = 1;; ++attempt) {
         lastCursor.reset();
         if (pull.failureText) {
             try {
-                auto reading = readPages(pull, since, lastCursor, heldBefore);
+                auto reading = readOnce(pull, since, lastCursor, heldBefore);
                 result = co_await reading;
             } catch (const HttpFailure& failure) {
                 qCDebug(lcSync).noquote() << *pull.failureText + failure.message();
                 co_return PagedResult{.complete = false, .since = since};
             }
         } else {
-            auto reading = readPages(pull, since, lastCursor, heldBefore);
+            auto reading = readOnce(pull, since, lastCursor, heldBefore);
             result = co_await reading;
         }
         if (!result.complete)
             co_return result;
-        if (!result.shrank && (!result.total || result.distinct >= *result.total))
+        const bool counted = !result.total || result.distinct >= *result.total;
+        if (!result.shrank && counted && !result.deletedWhileRead)
             break;
         const QString missed =
-            result.shrank
+            result.shrank || result.deletedWhileRead
                 ? QStringLiteral("records deleted while it was read")
                 : QStringLiteral("%1 of %2 records").arg(result.distinct).arg(*result.total);
         if (attempt >= wholeReadAttempts) {
@@ -67,12 +100,24 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     }
 
     if (removes) {
-        co_await m_db.transaction([&](Session& s) {
-            const QSet<QString> gone =
-                removableServerIds(s, pull.removalTable, heldBefore, result.pulledIds);
-            if (!gone.isEmpty())
-                pull.removeUnpulled(s, gone);
-        });
+        const auto removable = [&](Session& s) {
+            return removableServerIds(s, pull.removalTable, heldBefore, result.pulledIds);
+        };
+        auto spared = m_db.run(removable);
+        QSet<QString> gone = co_await std::move(spared);
+        if (!gone.isEmpty()) {
+            auto asking = deletedOnServer(pull.deletionType, std::move(gone));
+            gone = co_await std::move(asking);
+        }
+        if (!gone.isEmpty()) {
+            // A change queued meanwhile spares its row still.
+            auto removing = m_db.transaction([&](Session& s) {
+                const QSet<QString> stillGone = gone & removable(s);
+                if (!stillGone.isEmpty())
+                    pull.removeUnpulled(s, stillGone);
+            });
+            co_await std::move(removing);
+        }
     }
     if (!pull.timeKey || (pull.timeMayMove && !pull.timeMayMove()))
         co_return result;
@@ -87,19 +132,141 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
 }
 
 QCoro::Task<DataSyncService::PagedResult>
+DataSyncService::readOnce(PagedPull& pull, std::optional<QString> since,
+                          std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
+    // A pull that goes on from a change time is not moved by a deletion.
+    std::optional<QString> position;
+    if (!pull.cursor) {
+        auto asking = deletionFeedPosition();
+        position = co_await std::move(asking);
+    }
+    const quint64 seenBefore = m_deletionsSeen.size();
+    auto reading = readPages(pull, since, lastCursor, heldBefore);
+    PagedResult result = co_await std::move(reading);
+    if (!result.complete || !position)
+        co_return result;
+    auto checking = readDeletionFeed(position);
+    const std::optional<DeletionFeed> feed = co_await std::move(checking);
+    if (!feed)
+        co_return result;
+    if (feed->serverTime)
+        m_deletionFeedPosition = feed->serverTime;
+    for (const auto& [type, id] : feed->entries)
+        if (type == pull.deletionType && m_deletionsSeen.value({type, id}) > seenBefore)
+            result.deletedWhileRead = true;
+    co_return result;
+}
+
+QCoro::Task<std::optional<DataSyncService::DeletionFeed>>
+DataSyncService::readDeletionFeed(std::optional<QString> since) {
+    QueryParameters query;
+    if (since)
+        query.append({QStringLiteral("since"), *since});
+    JsonValue body;
+    try {
+        auto asking = getBody(QStringLiteral("/sync/deletions"), query);
+        body = co_await std::move(asking);
+    } catch (const HttpFailure& failure) {
+        const int status = failure.statusCode();
+        if (status != 403 && status != 404 && status != 405)
+            throw;
+        m_deletionFeedAbsent = true;
+        co_return std::nullopt;
+    }
+    if (!body.isObject())
+        co_return std::nullopt;
+    const JsonValue deletions = body[QStringLiteral("deletions")];
+    if (!deletions.isNull() && !deletions.isArray())
+        throw std::runtime_error("deletions is not a list");
+    DeletionFeed feed;
+    for (const JsonValue& entry : deletions.toArray()) {
+        if (!entry.isObject())
+            throw std::runtime_error("deletion entry is not an object");
+        const JsonValue type = entry[QStringLiteral("entity_type")];
+        const JsonValue id = entry[QStringLiteral("entity_id")];
+        if (type.isNull() || id.isNull())
+            continue;
+        feed.entries.append({textForm(type), textForm(id)});
+        if (!m_deletionsSeen.contains(feed.entries.back()))
+            m_deletionsSeen.insert(feed.entries.back(), m_deletionsSeen.size() + 1);
+    }
+    const JsonValue serverTime = body[QStringLiteral("server_time")];
+    if (!serverTime.isNull())
+        feed.serverTime = textForm(serverTime);
+    co_return feed;
+}
+
+QCoro::Task<std::optional<QString>> DataSyncService::deletionFeedPosition() {
+    if (m_deletionFeedPosition || m_deletionFeedAbsent)
+        co_return m_deletionFeedPosition;
+    // From where this till last read the feed: the answer is short, and
+    // its position is the server's own clock, whatever the till's says.
+    auto asking = readDeletionFeed(m_timestamps.get(QStringLiteral("deletions")));
+    const std::optional<DeletionFeed> feed = co_await std::move(asking);
+    if (feed && feed->serverTime)
+        m_deletionFeedPosition = feed->serverTime;
+    co_return m_deletionFeedPosition;
+}
+
+QCoro::Task<QSet<QString>> DataSyncService::deletedOnServer(QString deletionType,
+                                                            QSet<QString> candidates) {
+    std::optional<DeletionFeed> feed;
+    try {
+        auto asking = readDeletionFeed(std::nullopt);
+        feed = co_await std::move(asking);
+    } catch (const std::exception& error) {
+        qCDebug(lcSync).noquote() << "DataSync: " + deletionType +
+                                         " removal skipped: the deletion feed was not read: " +
+                                         QString::fromUtf8(error.what());
+    }
+    QSet<QString> deleted;
+    if (!feed)
+        co_return deleted;
+    for (const auto& [type, id] : feed->entries)
+        if (type == deletionType && candidates.contains(id))
+            deleted.insert(id);
+    const qsizetype kept = candidates.size() - deleted.size();
+    if (kept > 0)
+        qCDebug(lcSync).noquote()
+            << QStringLiteral("DataSync: %1: %2 records no page held kept: the server's deletion "
+                              "feed does not name them")
+                   .arg(deletionType)
+                   .arg(kept);
+    co_return deleted;
+}
+
+QCoro::Task<DataSyncService::PagedResult>
 DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                            std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
-    const auto queryFor = [&pull](int page, const std::optional<QString>& changedSince) {
+    // A kind that goes on from a change time asks from one tick before the
+    // last one told, so that records sharing that time past the cut come
+    // too; the repeats are dropped. A full page that brings nothing new
+    // holds records of one change time that go on past it: it is asked again
+    // with a larger limit, a few times at most, and while the server sends
+    // larger pages; beyond that the reading is not whole.
+    int limit = pull.pageSize;
+    const int largestLimit = pull.pageSize * 16;
+    bool serverCapped = false;
+    const auto queryFor = [&pull, &limit](int page, const std::optional<QString>& changedSince) {
         QueryParameters query = pull.extraQuery;
-        query.append(listQuery(pull.pageSize, pull.cursor ? std::nullopt : std::optional(page),
-                               changedSince));
+        query.append(
+            listQuery(limit, pull.cursor ? std::nullopt : std::optional(page), changedSince));
         return query;
+    };
+    const auto cursorQuery = [&]() {
+        return queryFor(0, lastCursor ? std::optional(oneTickBefore(*lastCursor)) : since);
     };
     PagingGuard guard(pull.kind, pull.pageSize);
     PagedResult result{.since = since};
-    // Every id received, by a 64-bit hash: a large kind need not keep its
-    // texts, and a collision only makes the pages look incomplete.
+    // Every element received, by a 64-bit hash of its id (of its text when
+    // it has no usable id: the server counted it all the same): a large
+    // kind need not keep its texts, and a collision only makes the pages
+    // look incomplete.
     QSet<size_t> received;
+    const auto keyOf = [](const QString& id) { return qHash(id); };
+    const auto skippedKeyOf = [](const QByteArray& text) {
+        return qHash(QByteArrayView("\x01skipped:")) ^ qHash(text);
+    };
     bool lastPageShort = false;
     // The next page is asked for before the current one is stored, so the
     // network and the database work side by side.
@@ -143,7 +310,7 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                     result.shrank = true;
                 result.total = total;
             }
-            if (!list || list->isEmpty()) {
+            if ((!list || list->isEmpty()) && reading.skipped.isEmpty()) {
                 using FirstPage = PagedPull::FirstPage;
                 const bool ends =
                     page == 1 && (pull.firstPageWithout == FirstPage::emptyEnds ||
@@ -151,17 +318,26 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                 result.complete = !ends;
                 break;
             }
+            const JsonArray items = list ? *list : JsonArray();
+            const qsizetype elements = items.size() + reading.skipped.size();
 
             QStringList ids;
-            ids.reserve(list->size());
-            for (const JsonValue& item : *list)
+            ids.reserve(items.size());
+            QList<size_t> keys;
+            keys.reserve(elements);
+            for (const JsonValue& item : items) {
                 ids.append(pull.serverIdOf ? pull.serverIdOf(item) : serverId(item));
-            QList<size_t> hashes;
-            hashes.reserve(ids.size());
+                keys.append(ids.back().isEmpty() ? skippedKeyOf(item.serialize())
+                                                 : keyOf(ids.back()));
+            }
+            for (const QByteArray& text : reading.skipped)
+                keys.append(skippedKeyOf(text));
+            QList<bool> isFresh;
+            isFresh.reserve(keys.size());
             qsizetype fresh = 0;
-            for (const QString& id : std::as_const(ids)) {
-                hashes.append(qHash(id));
-                fresh += received.contains(hashes.back()) ? 0 : 1;
+            for (const size_t key : std::as_const(keys)) {
+                isFresh.append(!received.contains(key));
+                fresh += isFresh.back() ? 1 : 0;
             }
             if (fresh == 0 && lastPageShort && !result.total && !pull.cursor) {
                 // A short page, then the same records again: a server that
@@ -169,27 +345,53 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                 result.complete = true;
                 break;
             }
-            if (!guard.acceptPage(page, ids))
+            if (pull.cursor && limit > pull.pageSize && elements < limit &&
+                elements >= pull.pageSize) {
+                // Fewer than a larger limit asked, yet a page's worth: the
+                // server's own largest page.
+                limit = static_cast<int>(elements);
+                serverCapped = true;
+            }
+            if (pull.cursor && fresh == 0) {
+                if (elements < limit) {
+                    result.complete = true;
+                    break;
+                }
+                // A full page of records already received: they share one
+                // change time, and more may share it past the cut.
+                if (serverCapped || limit >= largestLimit) {
+                    qCWarning(lcSync).noquote()
+                        << "DataSync: " + pull.kind +
+                               " paging stopped: more records share one change time than a "
+                               "page holds; pull time skipped";
+                    break;
+                }
+                limit = qMin(limit * 2, largestLimit);
+                next.emplace(getBody(pull.path, cursorQuery()));
+                continue;
+            }
+            if (!pull.cursor && !guard.acceptPage(page, ids))
                 break;
-            for (const size_t hash : std::as_const(hashes))
-                received.insert(hash);
+            for (const size_t key : std::as_const(keys))
+                received.insert(key);
             for (const QString& id : std::as_const(ids))
                 if (heldBefore.contains(id))
                     result.pulledIds.insert(id);
             result.distinct = received.size();
-            result.count += list->size();
-            lastPageShort = list->size() < pull.pageSize;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                result.count += isFresh[i] ? 1 : 0;
+            lastPageShort = elements < limit;
 
             // A page that brings nothing new ends the paging too: the pages
             // are then whole or read again.
             bool more;
             if (pull.cursor)
-                more = list->size() >= pull.pageSize;
+                more = elements >= limit;
             else if (result.total)
                 more = fresh > 0 && result.distinct < *result.total;
             else
                 more = true;
-            bool allowed = !more || guard.mayRequestNextPage(page, result.total, list->size());
+            bool allowed = !more || guard.mayRequestNextPage(page, result.total, elements);
             if (more && allowed && pull.cursor && !lastCursor) {
                 qCWarning(lcSync).noquote()
                     << "DataSync: " + pull.kind +
@@ -199,13 +401,25 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             }
             if (more && allowed)
                 next.emplace(
-                    getBody(pull.path, queryFor(page + 1, pull.cursor ? lastCursor : since)));
+                    getBody(pull.path, pull.cursor ? cursorQuery() : queryFor(page + 1, since)));
 
+            // A kind read by change time drops what this reading wrote
+            // already; a kind read by page writes a record seen again, which
+            // may have changed since.
+            JsonArray toWrite;
+            if (!pull.cursor || fresh == elements) {
+                toWrite = items;
+            } else {
+                toWrite.reserve(fresh);
+                for (qsizetype i = 0; i < items.size(); ++i)
+                    if (isFresh[i])
+                        toWrite.append(items[i]);
+            }
             if (pull.storePage) {
-                auto store = pull.storePage(*list);
+                auto store = pull.storePage(toWrite);
                 co_await store;
             } else {
-                auto write = m_db.transaction([&](Session& s) { pull.writePage(s, *list); });
+                auto write = m_db.transaction([&](Session& s) { pull.writePage(s, toWrite); });
                 co_await write;
             }
             if (!more) {

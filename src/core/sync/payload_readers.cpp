@@ -47,11 +47,14 @@ ListReading objectsWithIds(const JsonArray& list, const QString& key, IdReader i
     objects.reserve(list.size());
     int withoutId = 0;
     for (const JsonValue& element : list) {
-        if (!element.isObject())
+        if (!element.isObject()) {
+            reading.skipped.append(element.serialize());
             continue;
+        }
         if (idOf(element).isEmpty()) {
             if (const auto id = unreadableId(element))
                 reading.unreadableIds.append(*id);
+            reading.skipped.append(element.serialize());
             ++withoutId;
             continue;
         }

@@ -51,6 +51,9 @@ struct ListReading {
     // The ids, as sent, of the items skipped for an id no record can have
     // ("", "." or ".."): the pull tells of each.
     QStringList unreadableIds = {};
+    // Every element skipped (not an object, or without a usable id), as its
+    // compact JSON text: the server still counted it in its total.
+    QList<QByteArray> skipped = {};
 };
 ListReading readList(const JsonValue& body, const QString& key, IdReader idOf = nullptr);
 // readList with `key`, then with `fallbackKey`.

@@ -2,6 +2,9 @@
 
 #include "core/utils/log_categories.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 QueryParameters listQuery(int limit, std::optional<int> offset,
                           const std::optional<QString>& updatedSince) {
     QueryParameters query{{QStringLiteral("limit"), QString::number(limit)}};
@@ -77,14 +80,27 @@ int removeWithLinesByServerIds(Session& session, const QString& tableName,
     return removed;
 }
 
-// The server ids held by rows of `tableName` whose change is still to go.
-static QSet<QString> serverIdsWithQueuedChanges(Session& session, const QString& tableName) {
+// Of the rows of `tableName` holding one of `serverIds`, the server ids of
+// those a change still to go is about or names anywhere in its payload (a
+// refund names its sale, a return its order), by local or server id.
+static QSet<QString> serverIdsNamedByQueuedChanges(Session& session, const QString& tableName,
+                                                   const QSet<QString>& serverIds) {
     // A failure notice (no endpoint) is never sent: it spares nothing.
+    const QString live = QStringLiteral("q.status IN ('pending', 'in_progress', 'failed') AND "
+                                        "q.endpoint <> ''");
     const auto rows = session.customSelect(
-        QStringLiteral("SELECT DISTINCT t.server_id FROM sync_queue q JOIN \"%1\" t ON "
-                       "t.id = q.entity_id WHERE q.status IN ('pending', 'in_progress', 'failed') "
-                       "AND q.endpoint <> '' AND t.server_id IS NOT NULL")
-            .arg(tableName));
+        QStringLiteral(
+            "WITH named(value) AS ("
+            " SELECT q.entity_id FROM sync_queue q WHERE %2"
+            " UNION SELECT CAST(j.atom AS TEXT) FROM sync_queue q, json_tree(q.payload) j"
+            " WHERE %2 AND json_valid(q.payload) AND j.type IN ('text', 'integer'))"
+            " SELECT DISTINCT t.server_id FROM \"%1\" t, json_each(?1) c"
+            " WHERE t.server_id = c.value AND (t.id IN (SELECT value FROM named)"
+            " OR t.server_id IN (SELECT value FROM named))")
+            .arg(tableName, live),
+        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(
+                                             QStringList(serverIds.begin(), serverIds.end())))
+                               .toJson(QJsonDocument::Compact))});
     QSet<QString> ids;
     for (const ResultRow& row : rows)
         ids.insert(row.text(QStringLiteral("server_id")));
@@ -95,7 +111,7 @@ QSet<QString> removableServerIds(Session& session, const QString& tableName,
                                  const QSet<QString>& heldBefore, const QSet<QString>& pulled) {
     QSet<QString> gone = heldBefore - pulled;
     if (!gone.isEmpty())
-        gone -= serverIdsWithQueuedChanges(session, tableName);
+        gone -= serverIdsNamedByQueuedChanges(session, tableName, gone);
     return gone;
 }
 

@@ -152,10 +152,11 @@ int removeWithLinesByServerIds(Session& session, const QString& tableName,
                                const QString& linesTable, const QString& parentColumn,
                                const QSet<QString>& serverIds);
 
-// What a first pull of `tableName` removes: the server ids held before it
-// asked for anything (`heldBefore`) that it did not receive (`pulled`),
-// except those whose rows have a change queued, in flight or failed to be
-// sent again. A row that got its server id meanwhile is in no such set.
+// What a first pull of `tableName` may remove: the server ids held before
+// it asked for anything (`heldBefore`) that it did not receive (`pulled`),
+// except those of rows that a change queued, in flight or failed to be sent
+// again is about or names in its payload (a refund's sale). A row that got
+// its server id meanwhile is in no such set.
 QSet<QString> removableServerIds(Session& session, const QString& tableName,
                                  const QSet<QString>& heldBefore, const QSet<QString>& pulled);
 

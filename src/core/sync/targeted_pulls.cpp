@@ -128,37 +128,24 @@ QCoro::Task<void> DataSyncService::syncUnitsAndConversions() {
 QCoro::Task<void> DataSyncService::syncDeletions() {
     const QString timeKey = QStringLiteral("deletions");
     try {
-        const std::optional<QString> since = m_timestamps.get(timeKey);
-        QueryParameters query;
-        if (since)
-            query.append({QStringLiteral("since"), *since});
-        const QString path = QStringLiteral("/sync/deletions");
-        const JsonValue body = co_await getBody(path, query);
-        if (!body.isObject())
+        auto reading = readDeletionFeed(m_timestamps.get(timeKey));
+        const std::optional<DeletionFeed> feed = co_await std::move(reading);
+        if (!feed)
             co_return;
-        const JsonValue deletions = body[QStringLiteral("deletions")];
-        if (!deletions.isNull() && !deletions.isArray())
-            throw std::runtime_error("deletions is not a list");
-        const JsonArray list = deletions.toArray();
-        const JsonValue serverTime = body[QStringLiteral("server_time")];
-        if (!list.isEmpty()) {
+        if (!feed->entries.isEmpty()) {
             co_await m_db.transaction([&](Session& s) {
-                for (const JsonValue& entry : list) {
-                    if (!entry.isObject())
-                        throw std::runtime_error("deletion entry is not an object");
-                    const JsonValue type = entry[QStringLiteral("entity_type")];
-                    const JsonValue id = entry[QStringLiteral("entity_id")];
-                    if (!type.isNull() && !id.isNull())
-                        deleteLocalByServerId(s, textForm(type), textForm(id));
-                }
+                for (const auto& [type, id] : feed->entries)
+                    deleteLocalByServerId(s, type, id);
             });
         }
-        if (!serverTime.isNull())
-            m_timestamps.touch(timeKey, textForm(serverTime));
-        if (!list.isEmpty())
+        if (feed->serverTime) {
+            m_timestamps.touch(timeKey, *feed->serverTime);
+            m_deletionFeedPosition = feed->serverTime;
+        }
+        if (!feed->entries.isEmpty())
             qCDebug(lcSync).noquote()
                 << QStringLiteral("DataSyncService: processed %1 server deletions")
-                       .arg(list.size());
+                       .arg(feed->entries.size());
     } catch (const std::exception& error) {
         qCDebug(lcSync).noquote() << "DataSyncService: deletion sync failed: " +
                                          QString::fromUtf8(error.what());

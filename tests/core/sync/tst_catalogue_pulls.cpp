@@ -103,6 +103,7 @@ void TestCataloguePulls::firstPullWithEmptyListRemovesServerRows() {
     SyncTestFixture f;
     insertLocal(f.db, "gone", "Gone", "9");
     insertLocal(f.db, "local", "Local", std::nullopt);
+    f.serveDeletions({{"brands", "9"}});
     f.serve("/brand/list", listAnswer("brands", {}));
     awaitTask(f.service->syncBrands());
 
@@ -182,6 +183,7 @@ void TestCataloguePulls::productPaging() {
     auto local = ProductsCompanion::insert("stale", "Stale", 1.0);
     local.serverId = QString("99999");
     awaitTask(f.db.insert(f.db.products(), local));
+    f.serveDeletions({{"products", "99999"}});
     f.serve("/product/list", pagedList("products", numberedProducts(count), withTotal));
     awaitTask(f.service->syncProducts());
 
@@ -489,6 +491,7 @@ void TestCataloguePulls::categoriesLinkParentsAndRemoveRoots() {
             s.insert(Category::table(), c);
         }
     }));
+    f.serveDeletions({{"categories", "50"}});
     f.serve("/category/list", listAnswer("categories", parseArray(R"([
         {"id": 2, "name": "Child", "parent_id": 1, "position": 3.7},
         {"id": 1, "name": {"en": "Root", "ar": "جذر"}, "parent_id": 0, "position": "5"},

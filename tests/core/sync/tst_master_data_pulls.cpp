@@ -66,6 +66,7 @@ void TestMasterDataPulls::fixedAssetRemovalAndEmptyList() {
     QCOMPARE(rowsOf(f.db, f.db.fixedAssets()).size(), 2);
     QVERIFY(!f.preferences.text("sync_ts_fixed_assets"));
 
+    f.serveDeletions({{"fixed_assets", "9"}});
     f.serve("/asset/list", listAnswer("assets", parseArray(R"([{"id": 2}])")));
     awaitTask(f.service->syncFixedAssets());
     QStringList ids;
@@ -181,6 +182,7 @@ void TestMasterDataPulls::contactsFirstPullRemoval() {
         s.insert(Contact::table(), gone);
         s.insert(Contact::table(), ContactsCompanion::insert("mine", "Mine"));
     }));
+    f.serveDeletions({{"contacts", "8"}});
     f.serve("/contacts", listAnswer("contacts", {}));
     awaitTask(f.service->syncContacts());
     const auto contacts = rowsOf(f.db, f.db.contacts());

@@ -350,6 +350,7 @@ void TestOrderPulls::orderPagingAndFirstPullRemoval() {
         insertOrder(s, "gone", 1.0, marchFirst(10, 0), QString("99999"));
         insertOrder(s, "local only", 1.0, marchFirst(10, 0));
     }));
+    f.serveDeletions({{"orders", "99999"}});
     f.serve("/order/list", pagedList("orders", numberedOrders(count), withTotal));
     awaitTask(f.service->syncOrders());
 
@@ -545,7 +546,8 @@ void TestOrderPulls::documentNamesPullTheirKind() {
     SyncTestFixture f;
     f.serve(path, FakeResponse::json(200, JsonObject{{"data", JsonArray{}}}));
     awaitTask(f.service->syncEntityByName(name));
-    QCOMPARE(f.api.server.requests().size(), 1);
+    // The list, and the deletion feed that proves it read whole.
+    QCOMPARE(f.api.server.requests().size() - f.requestsTo("/sync/deletions").size(), 1);
     QCOMPARE(f.requestsTo(path).size(), 1);
 }
 

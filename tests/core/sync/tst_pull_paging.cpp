@@ -5,6 +5,7 @@
 
 #include "core/api/http_failure.h"
 #include "support/await.h"
+#include "support/paged_kinds.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -13,40 +14,7 @@
 
 namespace {
 
-using Pull = QCoro::Task<void> (DataSyncService::*)();
-
-Pull pullNamed(const QString& name) {
-    static const QHash<QString, Pull> pulls{
-        {"roles", &DataSyncService::syncRoles},
-        {"brands", &DataSyncService::syncBrands},
-        {"units", &DataSyncService::syncUnits},
-        {"currencies", &DataSyncService::syncCurrencies},
-        {"categories", &DataSyncService::syncCategories},
-        {"contacts", &DataSyncService::syncContacts},
-        {"accounts", &DataSyncService::syncAccounts},
-        {"fixed_assets", &DataSyncService::syncFixedAssets},
-        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
-        {"cost_centers", &DataSyncService::syncCostCenters},
-        {"subscription_types", &DataSyncService::syncSubscriptionTypes},
-        {"products", &DataSyncService::syncProducts},
-        {"product_variants", &DataSyncService::syncProductVariants},
-        {"orders", &DataSyncService::syncOrders},
-        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
-        {"vouchers", &DataSyncService::syncVouchers},
-        {"stock_takes", &DataSyncService::syncStockTakes},
-        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
-        {"sales_returns", &DataSyncService::syncSalesReturns},
-        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
-        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
-        {"supplier_payments", &DataSyncService::syncSupplierPayments},
-        {"salaries", &DataSyncService::syncSalaries},
-        {"attendance", &DataSyncService::syncAttendance},
-        {"payroll", &DataSyncService::syncPayroll},
-        {"customer_subscriptions", &DataSyncService::syncCustomerSubscriptions},
-        {"subscription_invoices", &DataSyncService::syncSubscriptionInvoices},
-    };
-    return pulls.value(name);
-}
+using namespace paged_kinds;
 
 // A list served page by page: by `offset` (the page number), or, for a
 // kind that goes on from the time the answer before told ("server_time"),
@@ -71,175 +39,6 @@ FakeHandler pagesOf(QString key, JsonArray items, bool cursor, int failing) {
     };
 }
 
-// A paged kind: its pull, list, page size, local table (none for a kind
-// that is only counted), pull time key (none for a kind pulled in full each
-// time), whether a complete first pull removes the rows the server no
-// longer holds, whether an error of the client leaves the pull (else it is
-// logged), and what every record carries besides its id and name.
-struct Kind {
-    const char* row;
-    QString pull;
-    QString path;
-    QString listKey;
-    int pageSize;
-    QString table;
-    QString timeKey;
-    bool removes;
-    bool plain;
-    QByteArray extra;
-};
-
-const QList<Kind>& pagedKinds() {
-    const QByteArray none = "{}";
-    const QByteArray employee = R"({"admin_id": 7})";
-    static const QList<Kind> kinds{
-        {"roles", "roles", "/role/list", "role", 500, "admin_roles", "roles", true, true, none},
-        {"brands", "brands", "/brand/list", "brands", 500, "brands", "brands", true, true, none},
-        {"units", "units", "/unit/list", "units", 500, "units", "units", true, true, none},
-        {"currencies", "currencies", "/currency/list", "currencies", 100, "currencies",
-         "currencies", true, true, QByteArray(R"({"exchange_rate": 2})")},
-        {"categories", "categories", "/category/list", "categories", 1000, "categories",
-         "categories", true, true, none},
-        {"contacts", "contacts", "/contacts", "contacts", 500, "contacts", "contacts", true, true,
-         none},
-        {"accounts, flat list", "accounts", "/accounts", "accounts", 500, "accounts", "", true,
-         true, none},
-        {"fixed assets", "fixed_assets", "/asset/list", "assets", 500, "fixed_assets",
-         "fixed_assets", true, true, none},
-        {"tax configurations", "tax_configurations", "/tax-configurations", "data", 200,
-         "tax_configurations", "tax_configurations", false, false, none},
-        {"cost centers", "cost_centers", "/cost-centers/list", "data", 200, "cost_centers",
-         "cost_centers", false, false, none},
-        {"subscription types", "subscription_types", "/subscriptions/types", "data", 200,
-         "subscription_types", "", false, false, none},
-        {"products", "products", "/product/list", "products", 200, "products", "products", true,
-         true, none},
-        {"product variants", "product_variants", "/product-variant/list", "variants", 200,
-         "product_variants", "product_variants", false, false,
-         QByteArray(R"({"product_id": 1, "status": 1})")},
-        {"orders", "orders", "/order/list", "orders", 200, "orders", "orders", true, true, none},
-        {"purchase orders", "purchase_orders", "/purchase/order/list", "purchase_orders", 200,
-         "purchase_orders", "purchase_orders", true, true, none},
-        {"vouchers", "vouchers", "/vouchers", "vouchers", 200, "vouchers", "vouchers", true, true,
-         none},
-        {"stock takes", "stock_takes", "/stock-take/list", "stock_takes", 200, "stock_takes",
-         "stock_takes", false, false, none},
-        {"goods received notes", "goods_received_notes", "/purchase/grn/list", "data", 200,
-         "goods_received_notes", "goods_received_notes", false, false, none},
-        {"sales returns", "sales_returns", "/sales-return/list", "sales_returns", 200,
-         "sales_returns", "sales_returns", false, false, none},
-        {"purchase returns", "purchase_returns", "/purchase-return/list", "purchase_returns", 200,
-         "purchase_returns", "purchase_returns", false, false, none},
-        {"purchase invoices", "purchase_invoices", "/purchase/invoice/list", "invoices", 200, "",
-         "purchase_invoices", false, false, none},
-        {"supplier payments", "supplier_payments", "/purchase/payment/list", "payments", 200, "",
-         "supplier_payments", false, false, none},
-        {"salaries", "salaries", "/hr/salary/list", "salaries", 500, "employee_salaries",
-         "salaries", false, false, employee},
-        {"attendance", "attendance", "/hr/attendance/list", "attendance", 500, "attendances", "",
-         false, false, employee},
-        {"payroll", "payroll", "/hr/payroll/list", "payrolls", 500, "payrolls", "payroll", false,
-         false, none},
-        {"customer subscriptions", "customer_subscriptions", "/subscriptions", "data", 200,
-         "customer_subscriptions", "", false, false, none},
-        {"subscription invoices", "subscription_invoices", "/subscriptions/invoices", "data", 200,
-         "subscription_invoices", "", false, false, none},
-    };
-    return kinds;
-}
-
-void addKindColumns() {
-    QTest::addColumn<QString>("pull");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("listKey");
-    QTest::addColumn<int>("pageSize");
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("timeKey");
-    QTest::addColumn<bool>("removes");
-    QTest::addColumn<bool>("plain");
-    QTest::addColumn<QByteArray>("extra");
-}
-
-QTestData& addKindRow(const Kind& kind, const QString& name) {
-    return QTest::newRow(qPrintable(name))
-           << kind.pull << kind.path << kind.listKey << kind.pageSize << kind.table << kind.timeKey
-           << kind.removes << kind.plain << kind.extra;
-}
-
-// A server's list that may move while it is read: served page by page by
-// `offset` (the page number) in the server's order, at most `cap` records a
-// page when the server caps its pages. As page 2 is first asked for,
-// `change` happens on the server.
-struct MovingList {
-    JsonArray items;
-    int cap = 0;
-    QString change;
-    bool changed = false;
-    JsonObject extra;
-
-    QStringList ids() const {
-        QStringList list;
-        for (const JsonValue& item : items)
-            list.append(QString::number(item["id"].toInteger()));
-        return list;
-    }
-    void happen() {
-        changed = true;
-        const auto made = [this] {
-            qint64 last = 0;
-            for (const JsonValue& item : items)
-                last = std::max(last, item["id"].toInteger());
-            JsonObject item = extra;
-            item.insert("id", last + 1);
-            item.insert("name", QString("Name %1").arg(last + 1));
-            return item;
-        };
-        if (change == QLatin1String("deleted"))
-            items.removeAt(5);
-        else if (change == QLatin1String("changed"))
-            // A server that lists by change time: the record goes last.
-            items.append(items.takeAt(5));
-        else if (change == QLatin1String("created first"))
-            // A server that lists the newest first.
-            items.insert(0, made());
-        else if (change == QLatin1String("created last"))
-            items.append(made());
-    }
-};
-
-FakeHandler movingPagesOf(QString key, std::shared_ptr<MovingList> list) {
-    return [=](const RecordedRequest& request) {
-        qsizetype limit = request.query.queryItemValue("limit").toLongLong();
-        if (list->cap > 0)
-            limit = std::min<qsizetype>(limit, list->cap);
-        const qsizetype page = request.query.queryItemValue("offset").toLongLong();
-        if (page == 2 && !list->changed) {
-            list->happen();
-            if (list->change == QLatin1String("page 2 fails once"))
-                return FakeResponse::json(500, JsonObject{{"message", "busy"}});
-        }
-        const qsizetype first = (page - 1) * limit;
-        const JsonArray& items = list->items;
-        return FakeResponse::json(
-            200, JsonObject{{key, first < items.size() ? items.mid(first, limit) : JsonArray()},
-                            {"total", qint64(items.size())}});
-    };
-}
-
-qint64 count(AppDatabase& db, const QString& sql) {
-    return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
-}
-
-// Runs the pull; whether it ended by an error of the HTTP client.
-bool pullFailed(DataSyncService& service, Pull pull) {
-    try {
-        awaitTask((service.*pull)());
-    } catch (const HttpFailure&) {
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TestPullPaging : public QObject {
@@ -247,11 +46,109 @@ class TestPullPaging : public QObject {
 private slots:
     void everyPageThenTimeAndRemoval_data();
     void everyPageThenTimeAndRemoval();
-    void aListThatMovesWhileItIsReadIsReadWhole_data();
-    void aListThatMovesWhileItIsReadIsReadWhole();
     void aFirstProductPullWritesItsLogBackBeforeItsTime_data();
     void aFirstProductPullWritesItsLogBackBeforeItsTime();
+    void recordsSharingOneChangeTimeAtACut_data();
+    void recordsSharingOneChangeTimeAtACut();
+    void anElementThePullRefusesStillCounts_data();
+    void anElementThePullRefusesStillCounts();
 };
+
+void TestPullPaging::recordsSharingOneChangeTimeAtACut_data() {
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("the server sends what is asked") << 0 << true;
+    QTest::newRow("the server sends at most 200 a page") << 200 << false;
+}
+
+// 250 variants changed by one statement on the server, then 30 more: the
+// page cut falls among records of one change time. The pull goes on from
+// one tick before the time told and drops the repeats, so none is skipped;
+// a server whose pages cannot hold them all leaves the reading not whole,
+// the pull time where it was.
+void TestPullPaging::recordsSharingOneChangeTimeAtACut() {
+    QFETCH(int, cap);
+    QFETCH(bool, whole);
+    struct Variant {
+        qint64 id;
+        QString time;
+    };
+    QList<Variant> variants;
+    for (qint64 id = 1; id <= 250; ++id)
+        variants.append({id, "2026-03-01T10:00:00.500Z"});
+    for (qint64 id = 251; id <= 280; ++id)
+        variants.append({id, QString("2026-03-01T10:00:01.%1Z").arg(id - 250, 3, 10, QChar('0'))});
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        auto product = ProductsCompanion::insert("product-1", "Tea", 1.0);
+        product.serverId = QString("1");
+        s.insert(Product::table(), product);
+    }));
+    f.preferences.setText("sync_ts_product_variants", "2026-03-01T09:00:00.000Z");
+    // Strictly after `updated_since`, by change time then id, cut at the
+    // limit; the time told is the last one sent when cut.
+    f.serve("/product-variant/list", [&](const RecordedRequest& request) {
+        qsizetype limit = request.query.queryItemValue("limit").toLongLong();
+        if (cap > 0)
+            limit = std::min<qsizetype>(limit, cap);
+        const QString since = request.query.queryItemValue("updated_since");
+        JsonArray page;
+        QString last;
+        qsizetype listed = 0;
+        for (const Variant& variant : std::as_const(variants)) {
+            if (variant.time <= since)
+                continue;
+            ++listed;
+            if (page.size() < limit) {
+                page.append(JsonObject{{"id", variant.id},
+                                       {"product_id", 1},
+                                       {"name", QString("Size %1").arg(variant.id)},
+                                       {"status", 1}});
+                last = variant.time;
+            }
+        }
+        const bool cut = listed > page.size();
+        return FakeResponse::json(
+            200,
+            JsonObject{{"variants", page}, {"server_time", cut ? last : variants.back().time}});
+    });
+    awaitTask(f.service->syncProductVariants());
+    const qint64 known = count(f.db, "SELECT COUNT(DISTINCT server_id) FROM product_variants");
+    QCOMPARE(count(f.db, "SELECT COUNT(*) FROM product_variants"), known);
+    if (whole) {
+        QCOMPARE(known, 280);
+        QCOMPARE(f.preferences.text("sync_ts_product_variants"),
+                 std::optional<QString>(variants.back().time));
+    } else {
+        QCOMPARE(known, 200);
+        QCOMPARE(f.preferences.text("sync_ts_product_variants"),
+                 std::optional<QString>("2026-03-01T09:00:00.000Z"));
+    }
+}
+
+void TestPullPaging::anElementThePullRefusesStillCounts_data() {
+    QTest::addColumn<QByteArray>("refused");
+    QTest::newRow("a text") << QByteArray(R"("not an order")");
+    QTest::newRow("a number") << QByteArray("17");
+    QTest::newRow("an order without an id") << QByteArray(R"({"order_amount": 3})");
+    QTest::newRow("an order whose id no record can have") << QByteArray(R"({"id": ".."})");
+}
+
+// A list of 6 under a total of 6, one element of which the pull refuses: it
+// was received all the same, so the reading is whole once, and the pull
+// time is stored.
+void TestPullPaging::anElementThePullRefusesStillCounts() {
+    QFETCH(QByteArray, refused);
+    SyncTestFixture f;
+    f.serve(
+        "/order/list",
+        FakeResponse::json(200, parseJson(R"({"orders": [{"id": 1}, {"id": 2}, )" + refused +
+                                          R"(, {"id": 4}, {"id": 5}, {"id": 6}], "total": 6})")));
+    awaitTask(f.service->syncOrders());
+    QCOMPARE(f.requestsTo("/order/list").size(), 1);
+    QCOMPARE(count(f.db, "SELECT COUNT(*) FROM orders"), 5);
+    QVERIFY(f.preferences.text("sync_ts_orders").has_value());
+}
 
 // A first pull of products commits its groups into the write-ahead log
 // without waiting for the disk; as it ends, whole or not, the log is written
@@ -290,110 +187,6 @@ void TestPullPaging::everyPageThenTimeAndRemoval_data() {
         addKindRow(kind, kind.row);
 }
 
-void TestPullPaging::aListThatMovesWhileItIsReadIsReadWhole_data() {
-    addKindColumns();
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("firstPull");
-    const QStringList changes{"deleted",      "changed",           "created first",
-                              "created last", "page 2 fails once", "capped"};
-    for (const Kind& kind : pagedKinds()) {
-        // Variants go on from the time the page before told, not by number.
-        if (kind.pull == QLatin1String("product_variants"))
-            continue;
-        for (const QString& change : changes)
-            for (const bool firstPull : {true, false})
-                addKindRow(kind, QStringLiteral("%1, %2, %3")
-                                     .arg(kind.row, change, firstPull ? "first pull" : "delta"))
-                    << change << firstPull;
-    }
-}
-
-// A record deleted on page 1, an older record changed (a server that lists
-// by change time), records created, page 2 failing once and pages capped
-// below what is asked: afterwards the till knows every record the server
-// lists, on one row each, and a first pull holds none it does not.
-void TestPullPaging::aListThatMovesWhileItIsReadIsReadWhole() {
-    QFETCH(QString, pull);
-    QFETCH(QString, path);
-    QFETCH(QString, listKey);
-    QFETCH(int, pageSize);
-    QFETCH(QString, table);
-    QFETCH(QString, timeKey);
-    QFETCH(bool, removes);
-    QFETCH(bool, plain);
-    QFETCH(QByteArray, extra);
-    QFETCH(QString, change);
-    QFETCH(bool, firstPull);
-    const Pull run = pullNamed(pull);
-    QVERIFY(run);
-    auto list = std::make_shared<MovingList>();
-    list->extra = parseJson(extra).toObject();
-    for (int id = 1; id <= 2 * pageSize + 50; ++id) {
-        JsonObject item = list->extra;
-        item.insert("id", id);
-        item.insert("name", QString("Name %1").arg(id));
-        list->items.append(item);
-    }
-
-    SyncTestFixture f;
-    awaitTask(f.db.run([](Session& s) {
-        auto contact = ContactsCompanion::insert("employee-7", "Lina");
-        contact.serverId = QString("7");
-        s.insert(Contact::table(), contact);
-    }));
-    if (path == QLatin1String("/accounts"))
-        f.serve("/accounts/tree", FakeResponse::closed());
-    const auto restart = [&] {
-        f.service =
-            std::make_unique<DataSyncService>(f.client, f.db, SyncTimestamps(f.preferences));
-    };
-    if (firstPull && !table.isEmpty()) {
-        // The till holds every record already, and one the server no longer has.
-        list->changed = true;
-        f.serve(path, movingPagesOf(listKey, list));
-        QVERIFY(!pullFailed(*f.service, run));
-        awaitTask(f.db.run([table](Session& s) {
-            s.customUpdate("UPDATE " + table + " SET server_id = 'gone' WHERE server_id = '3'", {},
-                           {table});
-        }));
-        list->changed = false;
-        restart();
-        if (!timeKey.isEmpty())
-            f.preferences.remove("sync_ts_" + timeKey);
-    } else if (!firstPull) {
-        if (timeKey.isEmpty())
-            QSKIP("a kind without a pull time is always pulled in full");
-        f.preferences.setText("sync_ts_" + timeKey, "2020-01-01T00:00:00.000Z");
-    }
-    list->change = change;
-    if (change == QLatin1String("capped"))
-        list->cap = pageSize / 2;
-    f.serve(path, movingPagesOf(listKey, list));
-
-    // A failed page leaves the pull incomplete; the next sync reads it whole.
-    const bool failed = pullFailed(*f.service, run);
-    QCOMPARE(failed, plain && change == QLatin1String("page 2 fails once"));
-    if (change == QLatin1String("page 2 fails once")) {
-        QCOMPARE(f.preferences.text("sync_ts_" + timeKey).value_or(""),
-                 firstPull ? "" : "2020-01-01T00:00:00.000Z");
-        QVERIFY(!pullFailed(*f.service, run));
-    }
-    if (!timeKey.isEmpty())
-        QVERIFY(f.preferences.text("sync_ts_" + timeKey) != "2020-01-01T00:00:00.000Z" &&
-                f.preferences.text("sync_ts_" + timeKey).has_value());
-    if (table.isEmpty())
-        return;
-    const QString listed = "'" + list->ids().join("', '") + "'";
-    const QString rows = " FROM " + table + " WHERE server_id IN (" + listed + ")";
-    QCOMPARE(count(f.db, "SELECT COUNT(*)" + rows), list->items.size());
-    QCOMPARE(count(f.db, "SELECT COUNT(DISTINCT server_id)" + rows), list->items.size());
-    if (firstPull && removes)
-        QCOMPARE(count(f.db, "SELECT COUNT(*) FROM " + table +
-                                 " WHERE server_id IS NOT NULL AND server_id NOT IN (" + listed +
-                                 ")"),
-                 0);
-}
-
 // Three pages: two full ones and a short one.
 void TestPullPaging::everyPageThenTimeAndRemoval() {
     QFETCH(QString, pull);
@@ -429,6 +222,13 @@ void TestPullPaging::everyPageThenTimeAndRemoval() {
     }));
     if (path == QLatin1String("/accounts"))
         f.serve("/accounts/tree", FakeResponse::closed());
+    // The server tells it deleted the record the till holds as 'gone'.
+    f.serve("/sync/deletions",
+            FakeResponse::json(
+                200,
+                JsonObject{{"deletions", JsonArray{JsonObject{{"entity_type", deletionTypeOf(pull)},
+                                                              {"entity_id", "gone"}}}},
+                           {"server_time", "1"}}));
     // The server's records known here, each on one row.
     const auto pulledRows = [&] {
         const QString rows =

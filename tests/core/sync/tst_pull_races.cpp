@@ -228,6 +228,8 @@ void TestPullRaces::aFirstPullRemovesOnlyWhatItCouldHaveRead() {
     JsonArray listed;
     for (int id = 1; id <= 300; ++id)
         listed.append(JsonObject{{"id", id}, {"name", QString("Name %1").arg(id)}});
+    // The server deleted "900": only what the work here still names stays.
+    f.serveDeletions({{table, "900"}});
     f.serve(path, [=](const RecordedRequest& request) {
         const int page = request.query.queryItemValue("offset").toInt();
         // A sale sent directly, or a push, stores its answer as the pages come.

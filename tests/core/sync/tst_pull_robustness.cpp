@@ -193,6 +193,7 @@ private slots:
                                           rawJson(R"({"total": 0})")});
         awaitTask(f.service->syncProducts());
         f.preferences.remove("sync_ts_products");
+        f.serveDeletions({{"products", "5"}});
         awaitTask(f.service->syncProducts());
         QCOMPARE(rowCount(f.db, "products"), 0);
         QVERIFY(f.preferences.text("sync_ts_products"));

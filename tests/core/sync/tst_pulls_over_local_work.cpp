@@ -99,6 +99,8 @@ private slots:
     void anInvoicedOrderStaysReceivedAcrossAFullSync();
     void aSaleStaysRefundedWhileItsRefundIsOut_data();
     void aSaleStaysRefundedWhileItsRefundIsOut();
+    void aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed_data();
+    void aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed();
 };
 
 void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync_data() {
@@ -246,6 +248,64 @@ void TestPullsOverLocalWork::aSaleStaysRefundedWhileItsRefundIsOut() {
 
     QCOMPARE(shop.text("SELECT order_status FROM orders WHERE id = 'sale'"), expected);
     QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '70'"), 1.0);
+}
+
+void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed_data() {
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<bool>("deletedOnServer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing waits, the server deleted it") << "" << true << false;
+    QTest::newRow("nothing waits, no page held it, the feed does not name it")
+        << "" << false << true;
+    QTest::newRow("its failed change was archived") << "archived" << false << true;
+    QTest::newRow("a refund of it waits") << "refund" << true << true;
+    QTest::newRow("a return of it waits") << "return" << true << true;
+}
+
+// A first pull of orders whose pages do not hold the sale "70": the sale is
+// removed only when the server's deletion feed names it, and never while a
+// change still to go names it (a refund's or a return's payload), which
+// would otherwise fail for good as deleted on the server.
+void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed() {
+    QFETCH(QString, waiting);
+    QFETCH(bool, deletedOnServer);
+    QFETCH(bool, kept);
+
+    SyncTestFixture f;
+    Shop shop(f);
+    awaitTask(f.db.run(storeSale));
+    if (waiting == QLatin1String("refund")) {
+        RefundRepository refunds(f.db);
+        awaitTask(refunds.processRefund("sale",
+                                        {RefundItem{.productId = "tea",
+                                                    .productName = "Tea - Large",
+                                                    .quantity = 1,
+                                                    .unitPrice = 10.0,
+                                                    .variantId = QString("tea-large")}},
+                                        RefundReason::defective, std::nullopt));
+    } else if (waiting == QLatin1String("return")) {
+        awaitTask(returnOneOfTheSale(shop));
+    } else if (waiting == QLatin1String("archived")) {
+        shop.exec("INSERT INTO sync_archive (entity_type, entity_id, operation, endpoint, "
+                  "method, payload, error_message, original_created_at) VALUES ('order', "
+                  "'sale', 'update', '/order/status', 'POST', '{\"id\": 70}', 'refused', "
+                  "'2026-03-10T15:00:00')",
+                  "sync_archive");
+    }
+    f.serve("/order/list", FakeResponse::json(200, parseJson(R"({"orders": [
+        {"id": 71, "order_amount": 5, "order_status": "completed"}], "total": 1})")));
+    JsonArray deletions;
+    if (deletedOnServer)
+        deletions.append(JsonObject{{"entity_type", "orders"}, {"entity_id", 70}});
+    f.serve("/sync/deletions",
+            FakeResponse::json(200, JsonObject{{"deletions", deletions}, {"server_time", "9"}}));
+    awaitTask(f.service->syncOrders());
+
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '70'"), kept ? 1.0 : 0.0);
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM order_items WHERE order_id = 'sale'"),
+             kept ? 1.0 : 0.0);
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '71'"), 1.0);
+    QVERIFY(f.preferences.text("sync_ts_orders").has_value());
 }
 
 LUMORA_TEST_MAIN(TestPullsOverLocalWork)

@@ -183,6 +183,7 @@ void TestPurchaseStockReturnPulls::firstPurchaseOrderPull() {
                      PurchaseOrderItemsCompanion::insert(id + "-line", id, "p", 1, 1, 1));
         }
     }));
+    f.serveDeletions({{"purchase_orders", "9"}});
     f.serve("/purchase/order/list", answer);
     awaitTask(f.service->syncPurchaseOrders());
 

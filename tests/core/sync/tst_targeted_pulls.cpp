@@ -92,8 +92,10 @@ void TestTargetedPulls::everyNameRunsItsPulls() {
     awaitTask(f.service->syncEntityByName(name));
 
     QStringList requested;
+    // The deletion feed is asked too, to prove a list read whole.
     for (const RecordedRequest& request : f.api.server.requests())
-        requested.append(request.path.mid(QStringLiteral("/api/v1").size()));
+        if (!request.path.endsWith(QLatin1String("/sync/deletions")))
+            requested.append(request.path.mid(QStringLiteral("/api/v1").size()));
     QCOMPARE(requested, paths);
     // A targeted pull publishes nothing and pauses nowhere.
     QVERIFY(f.pauses->isEmpty());

@@ -117,6 +117,7 @@ void TestVoucherPull::firstPullPagesByTotalAndMapsEveryColumn() {
          "lines": [{"account": {"id": 41, "account_name": "Sales account"}}]},
         {"id": 4, "voucher_date": "garbage", "date": "2024-01-01", "status": "draft"}])")
                                   .toArray();
+    f.serveDeletions({{"vouchers", "999"}});
     // The page object is "data"; its "pagination" holds the total.
     f.serve("/vouchers", byPage([&special](int page) {
                 JsonArray items = page == 1 ? special : JsonArray();
@@ -264,6 +265,7 @@ void TestVoucherPull::paging() {
     awaitTask(f.db.run([](Session& s) {
         insertVoucher(s, "gone", QString("999"), QDateTime::currentDateTime(), 1);
     }));
+    f.serveDeletions({{"vouchers", "999"}});
     f.serve("/vouchers", byPage(answer));
 
     LogCapture capture;
