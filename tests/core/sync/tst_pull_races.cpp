@@ -72,6 +72,10 @@ const QList<MappedKind>& mappedKinds() {
         // their server id alone.
         {"contacts", "/contacts", "contacts", &DataSyncService::syncContacts,
          [](Session& s) { s.insert(Contact::table(), ContactsCompanion::insert("mine", "Sam")); }},
+        {"brands", "/brand/list", "brands", &DataSyncService::syncBrands,
+         [](Session& s) { s.insert(Brand::table(), BrandsCompanion::insert("mine", "Sam")); }},
+        {"units", "/unit/list", "units", &DataSyncService::syncUnits,
+         [](Session& s) { s.insert(Unit::table(), UnitsCompanion::insert("mine", "Sam")); }},
         {"categories", "/category/list", "categories", &DataSyncService::syncCategories,
          [](Session& s) {
              s.insert(Category::table(), CategoriesCompanion::insert("mine", "Sam"));
