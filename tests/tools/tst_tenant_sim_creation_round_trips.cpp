@@ -261,6 +261,9 @@ class TestTenantSimCreationRoundTrips : public QObject {
     }
 
 private slots:
+    // A hold a failed case left armed names a till that is gone.
+    void cleanup() { network.holdNext({}, {}); }
+
     void initTestCase() {
         QVERIFY(simulator.start(password));
         http = std::make_unique<SimulatorClient>(simulator);
@@ -318,7 +321,7 @@ private slots:
         if (creation.pushed)
             awaitTask(till.device.engine().pushPending());
         QCOMPARE(network.heldRequest(), "POST " + held);
-        QVERIFY(network.heldWorkDone());
+        QVERIFY(waitUntil([this] { return network.heldWorkDone(); }));
         QCOMPARE(network.heldWorkError(), QString());
         QCOMPARE(localIdIn(network.heldRequestBody()), made);
 
