@@ -34,7 +34,7 @@ void writeBrand(Session& s, const JsonValue& item, ServerIdMap& map, const QDate
     c.active = activeFromStatus(item);
     c.version = version(item);
     c.synced = true;
-    upsertThroughMap(s, Brand::table(), map, serverId(item), c, now);
+    upsertThroughMap(s, Brand::table(), map, serverId(item), echoedLocalIdOf(item), c, now);
 }
 
 void writeUnit(Session& s, const JsonValue& item, ServerIdMap& map, const QDateTime& now) {
@@ -49,7 +49,7 @@ void writeUnit(Session& s, const JsonValue& item, ServerIdMap& map, const QDateT
     c.active = activeFromStatus(item);
     c.version = version(item);
     c.synced = true;
-    upsertThroughMap(s, Unit::table(), map, serverId(item), c, now);
+    upsertThroughMap(s, Unit::table(), map, serverId(item), echoedLocalIdOf(item), c, now);
 }
 
 std::optional<QString> lookUp(const ServerIdMap& map, const JsonValue& id) {
@@ -67,7 +67,7 @@ void writeCategory(Session& s, const JsonValue& item, ServerIdMap& map, const QD
     c.active = true;
     c.version = version(item);
     c.synced = true;
-    upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
+    upsertThroughMap(s, Category::table(), map, serverId(item), echoedLocalIdOf(item), c, now);
 }
 
 void linkCategoryParents(Session& s, const JsonArray& items, const ServerIdMap& map) {
@@ -106,7 +106,7 @@ void writeSubcategory(Session& s, const JsonValue& item, const QString& parentLo
     c.parentId = parentLocalId;
     c.active = true;
     c.synced = true;
-    upsertThroughMap(s, Category::table(), map, serverId(item), c, now);
+    upsertThroughMap(s, Category::table(), map, serverId(item), echoedLocalIdOf(item), c, now);
 }
 
 bool isPosition(const JsonValue& position, int wanted) {
@@ -323,6 +323,8 @@ int removeVariantDuplicates(Session& s) {
 // One product of a page, read and checked, waiting for its write.
 struct PulledProduct {
     QString serverId;
+    // The local id it was created under, when this till made it.
+    std::optional<QString> echoedLocalId;
     ProductsCompanion values;
     std::optional<double> quantity;
     // The local id of the server's "unit_id", when that unit was pulled.
@@ -338,6 +340,7 @@ PulledProduct readProduct(const JsonValue& item, const DataSyncService::IdMaps& 
     product.now = now;
     product.values = productValues(item, maps, product.now);
     product.serverId = serverId(item);
+    product.echoedLocalId = echoedLocalIdOf(item);
     product.quantity = pulled_figures::quantity(item, QStringLiteral("quantity"));
     const JsonValue unit = item[QStringLiteral("unit_id")];
     if (!unit.isNull())
@@ -378,8 +381,8 @@ QCoro::Task<void> writeProducts(AppDatabase& db, std::vector<PulledProduct> prod
                 // point of sale. A new row takes it in its insert; a stored
                 // row only where it has none, so a unit chosen locally stays.
                 const bool inserted =
-                    upsertByServerId(s, Product::table(), product.serverId, product.values,
-                                     product.now, [&](ProductsCompanion& insert) {
+                    upsertByServerId(s, Product::table(), product.serverId, product.echoedLocalId,
+                                     product.values, product.now, [&](ProductsCompanion& insert) {
                                          fillProductInsert(insert, quantity);
                                          if (product.unitId)
                                              insert.unitId = *product.unitId;
@@ -773,6 +776,14 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
         pulled_figures::quantity(item, QStringLiteral("quantity"));
 
     std::optional<QString> localId = lookUp(m_maps.variantIdMap, item[QStringLiteral("id")]);
+    // A variant made here whose creation's answer is not stored yet.
+    if (const auto echoed = echoedLocalIdOf(item); !localId && echoed && !echoed->isEmpty()) {
+        const SqlValue made = s.scalar(
+            QStringLiteral("SELECT id FROM product_variants WHERE id = ? AND server_id IS NULL"),
+            {*echoed});
+        if (!isNull(made))
+            localId = sqlToText(made);
+    }
     if (!localId) {
         const auto orphan = localOnly.constFind(variantKey(*parent, c.name.value()));
         if (orphan != localOnly.constEnd()) {

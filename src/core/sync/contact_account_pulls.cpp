@@ -37,7 +37,7 @@ void writeContact(Session& s, const JsonValue& item, ServerIdMap& map, const QDa
     c.version = version(item);
     c.synced = true;
     c.updatedAt = now;
-    upsertThroughMap(s, Contact::table(), map, serverId(item), c, now);
+    upsertThroughMap(s, Contact::table(), map, serverId(item), echoedLocalIdOf(item), c, now);
 }
 
 AccountsCompanion accountValues(const JsonValue& item, const ServerIdMap& accounts) {
@@ -145,7 +145,8 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
             pulled.insert(id);
             pulled_figures::writeOrRefuse(s, QStringLiteral("accounts"), id, [&] {
                 upsertThroughMap(s, Account::table(), m_maps.accountIdMap, id,
-                                 accountValues(item, m_maps.accountIdMap), now);
+                                 echoedLocalIdOf(item), accountValues(item, m_maps.accountIdMap),
+                                 now);
             });
         }
     };

@@ -173,13 +173,14 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
                               }))
         return writePayrollItems(s, item, *written, contacts);
     const QString localId =
-        upsertThroughMap(s, Payroll::table(), payrolls, id, c, now, [&](PayrollsCompanion& insert) {
-            if (!month)
-                insert.month = 1;
-            if (!year)
-                insert.year = now.date().year();
-            fillWhenUnset(insert.totalAmount, 0.0);
-        });
+        upsertThroughMap(s, Payroll::table(), payrolls, id, echoedLocalIdOf(item), c, now,
+                         [&](PayrollsCompanion& insert) {
+                             if (!month)
+                                 insert.month = 1;
+                             if (!year)
+                                 insert.year = now.date().year();
+                             fillWhenUnset(insert.totalAmount, 0.0);
+                         });
     return writePayrollItems(s, item, localId, contacts);
 }
 

@@ -31,7 +31,7 @@ void writeRole(Session& s, const JsonValue& item, ServerIdMap& map, const QDateT
     c.isSystem = id == QLatin1String("1");
     c.active = activeFromStatus(item);
     c.synced = true;
-    upsertThroughMap(s, AdminRole::table(), map, id, c, now);
+    upsertThroughMap(s, AdminRole::table(), map, id, echoedLocalIdOf(item), c, now);
 }
 
 // A value's text form, or nothing when it is missing or null.
@@ -211,7 +211,7 @@ void writeTaxConfiguration(Session& s, const JsonValue& item, ServerIdMap& map,
     c.outputAccountId = account(item[QStringLiteral("output_account_id")]);
     c.inputAccountId = account(item[QStringLiteral("input_account_id")]);
     c.synced = true;
-    upsertThroughMap(s, TaxConfiguration::table(), map, id, c, now,
+    upsertThroughMap(s, TaxConfiguration::table(), map, id, echoedLocalIdOf(item), c, now,
                      [](TaxConfigurationsCompanion& insert) { fillWhenUnset(insert.rate, 0.0); });
 }
 
@@ -230,7 +230,7 @@ void writeCostCenter(Session& s, const JsonValue& item, ServerIdMap& map, const 
     c.isActive = flag(item[QStringLiteral("is_active")]);
     c.sortOrder = sortOrderOf(item[QStringLiteral("sort_order")]);
     c.synced = true;
-    upsertThroughMap(s, CostCenter::table(), map, id, c, now);
+    upsertThroughMap(s, CostCenter::table(), map, id, echoedLocalIdOf(item), c, now);
 }
 
 // A second pass links the centers listed before their parents.
@@ -272,7 +272,7 @@ void writeFixedAsset(Session& s, const JsonValue& item, ServerIdMap& map, const 
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
     c.updatedAt = now;
-    upsertThroughMap(s, FixedAsset::table(), map, serverId(item), c, now,
+    upsertThroughMap(s, FixedAsset::table(), map, serverId(item), echoedLocalIdOf(item), c, now,
                      [&](FixedAssetsCompanion& insert) {
                          if (!insert.purchaseDate.present())
                              insert.purchaseDate = now;

@@ -89,18 +89,28 @@ std::optional<QString> updateStandingRow(Session& session, const QString& tableN
     return stored;
 }
 
+// The local id a pulled item names as the one it was created under
+// ("local_id"): the server lists a record created here under it, so that a
+// pull that comes before the creation's answer finds the row it was made from.
+inline std::optional<QString> echoedLocalIdOf(const JsonValue& item) {
+    return PayloadReaders::str(item, QStringLiteral("local_id"));
+}
+
 // Writes one pulled item through a server-id map: an update of the mapped
-// row (or of the row unmappedRowOf finds), or an insert of a new row (new
-// local id, the server id, created now) recorded in the map. A mapped row
-// that is gone is inserted anew and the map re-pointed, so that a stale entry
-// never hides an item. Returns the local id. `completeInsert` adds the values
-// only an insert writes.
+// row (or of the row unmappedRowOf finds: the one holding the server id, or
+// the one created here under `echoedLocalId` whose creation's answer is not
+// stored yet), or an insert of a new row (new local id, the server id,
+// created now) recorded in the map. A mapped row that is gone is inserted
+// anew and the map re-pointed, so that a stale entry never hides an item.
+// Returns the local id. `completeInsert` adds the values only an insert writes.
 template <class T, class CompleteInsert>
 QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
-                         const QString& serverId, typename T::Companion values,
-                         const QDateTime& now, CompleteInsert completeInsert) {
+                         const QString& serverId, const std::optional<QString>& echoedLocalId,
+                         typename T::Companion values, const QDateTime& now,
+                         CompleteInsert completeInsert) {
+    values.serverId = serverId;
     const auto written = updateStandingRow(
-        session, table.actualTableName(), map, serverId, std::nullopt, [&](const QString& id) {
+        session, table.actualTableName(), map, serverId, echoedLocalId, [&](const QString& id) {
             return session.update(table, values, QStringLiteral("id = ?"), {id});
         });
     if (written)
@@ -108,7 +118,6 @@ QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
     completeInsert(values);
     const QString localId = newLocalId();
     values.id = localId;
-    values.serverId = serverId;
     values.createdAt = now;
     session.insert(table, values);
     map.insert(serverId, localId);
@@ -116,26 +125,32 @@ QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
 }
 template <class T>
 QString upsertThroughMap(Session& session, const T& table, ServerIdMap& map,
-                         const QString& serverId, typename T::Companion values,
-                         const QDateTime& now) {
-    return upsertThroughMap(session, table, map, serverId, std::move(values), now,
+                         const QString& serverId, const std::optional<QString>& echoedLocalId,
+                         typename T::Companion values, const QDateTime& now) {
+    return upsertThroughMap(session, table, map, serverId, echoedLocalId, std::move(values), now,
                             [](typename T::Companion&) {});
 }
 
 // Writes one pulled item found by its server id, for the kinds too large to
 // keep an id map of in memory (the table has an index on server_id): an
-// update of the rows holding `serverId`, else an insert of a new row (new
-// local id, the server id, created now) completed by `completeInsert`.
-// Returns whether it inserted.
+// update of the rows holding `serverId`, else of the row created here under
+// `echoedLocalId` that holds no server id yet (its creation's answer is not
+// stored), which takes the server id; else an insert of a new row (new local
+// id, the server id, created now) completed by `completeInsert`. Returns
+// whether it inserted.
 template <class T, class CompleteInsert>
 bool upsertByServerId(Session& session, const T& table, const QString& serverId,
-                      typename T::Companion values, const QDateTime& now,
-                      CompleteInsert completeInsert) {
+                      const std::optional<QString>& echoedLocalId, typename T::Companion values,
+                      const QDateTime& now, CompleteInsert completeInsert) {
     if (session.update(table, values, QStringLiteral("server_id = ?"), {serverId}) > 0)
+        return false;
+    values.serverId = serverId;
+    if (echoedLocalId && !echoedLocalId->isEmpty() &&
+        session.update(table, values, QStringLiteral("id = ? AND server_id IS NULL"),
+                       {*echoedLocalId}) > 0)
         return false;
     completeInsert(values);
     values.id = newLocalId();
-    values.serverId = serverId;
     values.createdAt = now;
     session.insert(table, values);
     return true;

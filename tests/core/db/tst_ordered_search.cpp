@@ -320,8 +320,8 @@ private slots:
                     QString(), QString("%1 pulled %2").arg(words[(i * 3) % 8]).arg(i), 2);
                 row.active = i % 7 != 0;
                 row.categoryId = i % 2 == 0 ? f.fruit : f.drinks;
-                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
-                                 QDateTime::currentDateTime());
+                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), std::nullopt,
+                                 row, QDateTime::currentDateTime());
             }
         };
         const auto pull = [&](int from, int count) {
@@ -358,7 +358,7 @@ private slots:
                         inner.customUpdate("UPDATE products SET name = 'Aaa back' WHERE name "
                                            "LIKE 'Soap 1%' OR name = 'Maestro 2'",
                                            {}, {"products"});
-                        upsertThroughMap(inner, Product::table(), map, "s-back",
+                        upsertThroughMap(inner, Product::table(), map, "s-back", std::nullopt,
                                          ProductsCompanion::insert(QString(), "Aaa tea back", 2),
                                          QDateTime::currentDateTime());
                         inner.customUpdate("DELETE FROM products WHERE name LIKE 'Tea 1%'", {},
@@ -370,7 +370,7 @@ private slots:
                     });
                 } catch (const std::runtime_error&) {
                 }
-                upsertThroughMap(t, Product::table(), map, "s-kept",
+                upsertThroughMap(t, Product::table(), map, "s-kept", std::nullopt,
                                  ProductsCompanion::insert(QString(), "Maestro kept", 2),
                                  QDateTime::currentDateTime());
             });
@@ -440,8 +440,8 @@ private slots:
                 auto row = ProductsCompanion::insert(QString(), QString("At pulled %1").arg(i), 2);
                 row.active = i % 4 != 0;
                 row.categoryId = f.fruit;
-                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), row,
-                                 QDateTime::currentDateTime());
+                upsertThroughMap(s, Product::table(), map, QString("s-%1").arg(i), std::nullopt,
+                                 row, QDateTime::currentDateTime());
             }
         }));
         QCOMPARE(check(), QString());

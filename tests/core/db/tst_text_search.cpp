@@ -201,14 +201,16 @@ private slots:
         await(f.db.transaction([&](Session& s) {
             auto row = ProductsCompanion::insert(QString(), "Pulled lentils", 3.0);
             row.active = true;
-            upsertThroughMap(s, Product::table(), map, "s-1", row, QDateTime::currentDateTime());
+            upsertThroughMap(s, Product::table(), map, "s-1", std::nullopt, row,
+                             QDateTime::currentDateTime());
         }));
         QCOMPARE(same("lentil"), 1);
         await(f.db.transaction([&](Session& s) {
             ProductsCompanion row;
             row.name = QString("Pulled chickpeas");
             row.sellingPrice = 3.0;
-            upsertThroughMap(s, Product::table(), map, "s-1", row, QDateTime::currentDateTime());
+            upsertThroughMap(s, Product::table(), map, "s-1", std::nullopt, row,
+                             QDateTime::currentDateTime());
         }));
         QCOMPARE(same("lentil"), 0);
         QCOMPARE(same("chickpea"), 1);

@@ -26,9 +26,6 @@ struct MappedKind {
     QString listKey;
     Pull pull;
     std::function<void(Session&)> insertMine;
-    // Whether a creation of it is pushed with its local id, which the
-    // server's list then names.
-    bool echoesLocalId;
 };
 
 const QDateTime someDay(QDate(2026, 3, 10), QTime(9, 0));
@@ -36,53 +33,57 @@ const QDateTime someDay(QDate(2026, 3, 10), QTime(9, 0));
 const QList<MappedKind>& mappedKinds() {
     static const QList<MappedKind> kinds{
         {"orders", "/order/list", "orders", &DataSyncService::syncOrders,
-         [](Session& s) { s.insert(Order::table(), OrdersCompanion::insert("mine", 10.0)); }, true},
+         [](Session& s) { s.insert(Order::table(), OrdersCompanion::insert("mine", 10.0)); }},
         {"sales_returns", "/sales-return/list", "sales_returns", &DataSyncService::syncSalesReturns,
          [](Session& s) {
              s.insert(SalesReturn::table(), SalesReturnsCompanion::insert("mine", "SR-1", someDay));
-         },
-         true},
+         }},
         {"purchase_returns", "/purchase-return/list", "purchase_returns",
          &DataSyncService::syncPurchaseReturns,
          [](Session& s) {
              s.insert(PurchaseReturn::table(),
                       PurchaseReturnsCompanion::insert("mine", "PR-1", someDay));
-         },
-         true},
+         }},
         {"vouchers", "/vouchers", "vouchers", &DataSyncService::syncVouchers,
          [](Session& s) {
              s.insert(Voucher::table(), VouchersCompanion::insert("mine", "JV-1", "JV", someDay));
-         },
-         true},
+         }},
         {"purchase_orders", "/purchase/order/list", "purchase_orders",
          &DataSyncService::syncPurchaseOrders,
          [](Session& s) {
              s.insert(PurchaseOrder::table(),
                       PurchaseOrdersCompanion::insert("mine", "PO-1", "supplier", someDay));
-         },
-         true},
+         }},
         {"goods_received_notes", "/purchase/grn/list", "data",
          &DataSyncService::syncGoodsReceivedNotes,
          [](Session& s) {
              s.insert(GoodsReceivedNote::table(),
                       GoodsReceivedNotesCompanion::insert("mine", "GRN-1", "", "", someDay));
-         },
-         true},
+         }},
         {"stock_takes", "/stock-take/list", "stock_takes", &DataSyncService::syncStockTakes,
          [](Session& s) {
              s.insert(StockTake::table(), StockTakesCompanion::insert("mine", "ST-1", someDay));
-         },
-         true},
+         }},
         {"payrolls", "/hr/payroll/list", "payrolls", &DataSyncService::syncPayroll,
          [](Session& s) {
              s.insert(Payroll::table(), PayrollsCompanion::insert("mine", "PAY-1", 3, 2026));
-         },
-         true},
-        // Master data goes through the shared map writer; its list names no
-        // local id.
+         }},
+        // Master data goes through the shared map writer, products through
+        // their server id alone.
         {"contacts", "/contacts", "contacts", &DataSyncService::syncContacts,
-         [](Session& s) { s.insert(Contact::table(), ContactsCompanion::insert("mine", "Sam")); },
-         false},
+         [](Session& s) { s.insert(Contact::table(), ContactsCompanion::insert("mine", "Sam")); }},
+        {"brands", "/brand/list", "brands", &DataSyncService::syncBrands,
+         [](Session& s) { s.insert(Brand::table(), BrandsCompanion::insert("mine", "Sam")); }},
+        {"units", "/unit/list", "units", &DataSyncService::syncUnits,
+         [](Session& s) { s.insert(Unit::table(), UnitsCompanion::insert("mine", "Sam")); }},
+        {"categories", "/category/list", "categories", &DataSyncService::syncCategories,
+         [](Session& s) {
+             s.insert(Category::table(), CategoriesCompanion::insert("mine", "Sam"));
+         }},
+        {"products", "/product/list", "products", &DataSyncService::syncProducts,
+         [](Session& s) {
+             s.insert(Product::table(), ProductsCompanion::insert("mine", "Sam", 1.0));
+         }},
     };
     return kinds;
 }
@@ -121,10 +122,9 @@ void TestPullRaces::oneRowPerServerIdWhenAPushStoresItsIdDuringAPull_data() {
         QTest::addRow("%s, answer stored while the page comes", qPrintable(kind.table))
             << int(i) << true;
         // The answer is not stored yet; the server lists the record under
-        // the local id it was created with.
-        if (kind.echoesLocalId)
-            QTest::addRow("%s, answer not stored, local id listed", qPrintable(kind.table))
-                << int(i) << false;
+        // the local id it was created with (every creation carries it).
+        QTest::addRow("%s, answer not stored, local id listed", qPrintable(kind.table))
+            << int(i) << false;
     }
 }
 

@@ -331,10 +331,9 @@ private slots:
         QVERIFY(message().isEmpty());
     }
 
-    // The server accepts the sale but the till cannot write it (its disk is
-    // full): the cashier sees the error with the cart kept. Once space is
-    // freed, Place Order again sends the same key, the server answers its
-    // first acceptance, and the till writes the sale once.
+    // The till cannot write the sale (its disk is full): nothing goes to the
+    // server, and the cashier sees the error with the cart kept. Once space
+    // is freed, Place Order writes the sale and the server holds it once.
     void aSaleTheTillCouldNotWriteIsPlacedOnce() {
         FakeSyncServer server(env->server);
         // A big sale: its lines need pages that the full disk does not have.
@@ -363,7 +362,7 @@ private slots:
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(orderIds().isEmpty());
         QCOMPARE(pos().cart().state().items.size(), 40);
-        QCOMPARE(server.applied().size(), 1);
+        QVERIFY(server.applied().isEmpty());
 
         await(db().run([](Session& s) {
             s.customStatement(QStringLiteral("PRAGMA max_page_count = 1073741823"));
@@ -373,9 +372,8 @@ private slots:
         const QStringList ids = orderIds();
         QCOMPARE(ids.size(), 1);
         const QList<RecordedRequest> sent = env->server.requestsTo(placePath);
-        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.size(), 1);
         QVERIFY(!sent[0].header("Idempotency-Key").isEmpty());
-        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
         int held = 0;
         for (const auto& applied : server.applied())
             held += applied.path == QStringLiteral("/pos/place/order") ? 1 : 0;

@@ -296,13 +296,12 @@ private slots:
         const QString amount = boxes ? "24.0" : "23.0";
         QCOMPARE(f.voucherLines(), QStringList({"debit Cash " + amount + " " + sale,
                                                 "credit Revenue " + amount + " " + sale}));
+        // Queued with the sale, under the key of its request: done once the
+        // server confirmed it, else waiting for the push.
         const QStringList queue =
             f.rows("SELECT entity_id, operation, endpoint, method, priority, payload, "
-                   "idempotency_key FROM sync_queue WHERE entity_type = 'order'");
-        if (!queued) {
-            QVERIFY(queue.isEmpty());
-            return;
-        }
+                   "idempotency_key FROM sync_queue WHERE entity_type = 'order' AND status " +
+                   QString(queued ? "= 'pending'" : "= 'completed'"));
         QCOMPARE(queue.size(), 1);
         QVERIFY(queue.first().startsWith(id + " create /pos/place/order POST 0 " + body + " "));
         if (!key.isEmpty())
@@ -334,37 +333,28 @@ private slots:
                  QStringList{QString::number(orders.first().serverId) + " 1"});
     }
 
-    // The key belongs to the checkout of one cart: while an order that went
-    // out is not written at the till, the same cart goes out under the same
-    // key (and the server answers its first acceptance); a written order, a
-    // refusal or another cart starts a new key.
-    void aCartKeepsItsKeyUntilItsOrderIsWritten() {
+    // A sale is written before it goes out: one the till cannot write is
+    // never sent, so the server never holds a sale the till does not; each
+    // written sale goes out under a key of its own.
+    void aSaleTheTillCannotWriteIsNeverSent() {
         Fixture f;
         f.exec("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON orders "
                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
         QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), QString("database or disk is full"));
-        QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), QString("database or disk is full"));
+        QVERIFY(f.placed().isEmpty());
         f.exec("DROP TRIGGER full_disk");
         const QString first = f.place({tea()}, 23);
         const QString second = f.place({tea()}, 23);
-        QCOMPARE(errorOf([&] { f.place({tea(1)}, 11.5); }), QString());
 
-        const auto keyOf = [&](int i) {
-            return QString::fromUtf8(f.placed().value(i).header("Idempotency-Key"));
-        };
-        QCOMPARE(f.placed().size(), 5);
-        QCOMPARE(keyOf(1), keyOf(0));
-        QCOMPARE(keyOf(2), keyOf(0));
-        QVERIFY(keyOf(3) != keyOf(2));
-        QVERIFY(keyOf(4) != keyOf(3));
-        // The server was answered again, not asked to sell twice.
+        QCOMPARE(f.placed().size(), 2);
+        QVERIFY(f.placed()[0].header("Idempotency-Key") != f.placed()[1].header("Idempotency-Key"));
         int heldOrders = 0;
         for (const auto& applied : f.ctx.sync.applied())
             heldOrders += applied.path == OrderService::endpoint ? 1 : 0;
-        QCOMPARE(heldOrders, 3);
-        QCOMPARE(f.rows("SELECT COUNT(*) FROM orders"), QStringList{"3"});
+        QCOMPARE(heldOrders, 2);
+        QCOMPARE(f.rows("SELECT COUNT(*) FROM orders WHERE synced = 1"), QStringList{"2"});
         QVERIFY(first != second);
-        QCOMPARE(f.stock("products", "p-tea"), QString("0.0"));
+        QCOMPARE(f.stock("products", "p-tea"), QString("1.0"));
     }
 
     void aRefusedCartGetsANewKey() {
@@ -407,34 +397,51 @@ private slots:
         QVERIFY(f.rows("SELECT id FROM orders").isEmpty());
     }
 
-    // Stock sold elsewhere while the order was being sent: an order the server
-    // accepted is still written, taking the stock down to zero; one it did not
-    // accept is refused with the real figures and neither written nor queued.
-    void stockGoneWhileSending_data() {
+    // While its request is out, the sale is already held: its order unsynced,
+    // its stock taken, its creation queued. The server's confirmation makes
+    // it synced; no answer leaves it to the push; a refusal undoes all of it,
+    // the stock coming back.
+    void theSaleIsHeldWhileItIsOut_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("order");
         QTest::addColumn<QString>("stock");
-        QTest::newRow("accepted") << 201 << ""
-                                  << "0.0";
-        QTest::newRow("not accepted")
-            << 503 << "Insufficient stock for Tea (available: 1.0, requested: 2.0)"
-            << "1.0";
+        QTest::addColumn<QStringList>("queue");
+        QTest::newRow("confirmed")
+            << 201 << "" << QStringList{"90 1"} << "3.0" << QStringList{"order completed"};
+        QTest::newRow("no answer")
+            << 503 << "" << QStringList{"null 0"} << "3.0" << QStringList{"order pending"};
+        QTest::newRow("refused") << 422 << "Server rejected order (422): Closed" << QStringList{}
+                                 << "5.0" << QStringList{};
     }
-    void stockGoneWhileSending() {
+    void theSaleIsHeldWhileItIsOut() {
         QFETCH(int, status);
         QFETCH(QString, error);
+        QFETCH(QStringList, order);
         QFETCH(QString, stock);
+        QFETCH(QStringList, queue);
         Fixture f;
         const QString path = f.ctx.databasePath;
-        f.ctx.api.server.on("POST", placePath, [path, status](const RecordedRequest&) {
-            RawSqlite(path).exec("UPDATE products SET quantity = 1 WHERE id = 'p-tea'");
-            return FakeResponse::json(status, JsonObject{{"id", 90}});
+        QStringList whileOut;
+        f.ctx.api.server.on("POST", placePath, [&](const RecordedRequest&) {
+            RawSqlite file(path);
+            whileOut = file.column("SELECT o.synced || ' ' || p.quantity || ' ' || q.status FROM "
+                                   "orders o, products p, sync_queue q WHERE p.id = 'p-tea' AND "
+                                   "q.entity_type = 'order' AND q.entity_id = o.id");
+            return FakeResponse::json(status, JsonObject{{"id", 90}, {"message", "Closed"}});
         });
         QCOMPARE(errorOf([&] { f.place({tea()}, 23); }), error);
+        QCOMPARE(whileOut, QStringList{"0 3.0 in_progress"});
+        QCOMPARE(f.rows("SELECT server_id, synced FROM orders"), order);
         QCOMPARE(f.stock("products", "p-tea"), stock);
-        QCOMPARE(f.rows("SELECT server_id, synced FROM orders"),
-                 error.isEmpty() ? QStringList{"90 1"} : QStringList{});
-        QVERIFY(f.rows("SELECT id FROM sync_queue WHERE entity_type = 'order'").isEmpty());
+        QCOMPARE(f.rows("SELECT entity_type, status FROM sync_queue WHERE entity_type = 'order' "
+                        "ORDER BY id"),
+                 queue);
+        if (!error.isEmpty()) {
+            QVERIFY(f.rows("SELECT id FROM order_items").isEmpty());
+            QVERIFY(f.rows("SELECT id FROM vouchers").isEmpty());
+            QVERIFY(f.rows("SELECT id FROM sync_queue").isEmpty());
+        }
     }
 
     // A variant line takes its stock from the variant and leaves the product

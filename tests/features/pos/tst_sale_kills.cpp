@@ -238,11 +238,11 @@ private slots:
         QCOMPARE(file.scalar("SELECT COUNT(*) FROM vouchers v WHERE (SELECT COUNT(*) FROM "
                              "voucher_items i WHERE i.voucher_id = v.id) <> 2"),
                  QString("0"));
-        // An order the server has not confirmed is queued once; one it
-        // confirmed is not. Every voucher's creation is queued once.
+        // Every order's creation and every voucher's is queued once, in the
+        // transaction that wrote it.
         QCOMPARE(file.scalar("SELECT COUNT(*) FROM orders o WHERE (SELECT COUNT(*) FROM "
                              "sync_queue q WHERE q.entity_type = 'order' AND q.entity_id = o.id) "
-                             "<> (1 - o.synced)"),
+                             "<> 1"),
                  QString("0"));
         QCOMPARE(file.scalar("SELECT COUNT(*) FROM sync_queue q WHERE q.entity_type = 'order' "
                              "AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = q.entity_id)"),
@@ -255,10 +255,12 @@ private slots:
                              "NOT EXISTS (SELECT 1 FROM vouchers v WHERE v.id = entity_id)"),
                  QString("0"));
         if (online) {
-            QCOMPARE(file.scalar("SELECT COUNT(*) FROM orders WHERE synced = 1 AND server_id IS "
-                                 "NULL"),
+            // A confirmed order or voucher has its server id and its queued
+            // creation done.
+            QCOMPARE(file.scalar("SELECT COUNT(*) FROM orders o JOIN sync_queue q ON "
+                                 "q.entity_id = o.id WHERE o.synced = 1 AND (o.server_id IS NULL "
+                                 "OR q.status <> 'completed')"),
                      QString("0"));
-            // A confirmed voucher has its server id and its queued creation done.
             QCOMPARE(file.scalar("SELECT COUNT(*) FROM vouchers v JOIN sync_queue q ON "
                                  "q.entity_id = v.id WHERE v.synced = 1 AND (v.server_id IS NULL "
                                  "OR q.status <> 'completed')"),

@@ -319,11 +319,11 @@ bool takeStock(Session& s, const QString& table, const QString& id, double amoun
                           {stockUnits::thousandths(amount), id}, {table}) > 0;
 }
 
-// Takes `amount` base units from the row's stock, stopping at zero.
-void takeStockDownToZero(Session& s, const QString& table, const QString& id, double amount) {
+// Puts back `amount` base units that takeStock took, in the same thousandths.
+void giveStockBack(Session& s, const QString& table, const QString& id, double amount) {
     const QString held = stockUnits::sqlThousandths(QStringLiteral("quantity"));
     s.customUpdate(QStringLiteral("UPDATE %1 SET quantity = %2 WHERE id = ?2")
-                       .arg(table, stockUnits::sqlFromThousandths("MAX(" + held + " - ?1, 0)")),
+                       .arg(table, stockUnits::sqlFromThousandths(held + " + ?1")),
                    {stockUnits::thousandths(amount), id}, {table});
 }
 
@@ -334,8 +334,8 @@ struct OrderRecord {
     OrderChoices choices{};
     double paidAmount = 0.0;
     bool online = false;
-    bool accepted = false;
-    std::optional<QString> serverId{};
+    // The order goes out directly once written (online, with a client).
+    bool sending = false;
     int moneyPlaces = money::decimals;
     JsonObject body{};
     QString idempotencyKey{};
@@ -414,8 +414,8 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
                                                "the unpaid part")
                               : QString::fromUtf8(error.what()));
     }
-    // A customer the server deleted while the order was out: the sale the
-    // server accepted stands without its voucher.
+    // A customer the server deleted since the cart was checked: the sale
+    // stands without its voucher.
     std::optional<VoucherSend> created;
     try {
         created = VoucherRepository::createIn(s, voucher, order.online);
@@ -429,21 +429,17 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
 }
 
 struct WrittenOrder {
+    // The order's queued creation.
+    qint64 queueId = 0;
     // The voucher's direct request, if any.
     std::optional<VoucherSend> voucher{};
-    // The server's acceptance was stored: the order is synced.
-    bool synced = false;
 };
 
-// Writes the whole sale in the caller's transaction: the order, its lines,
-// the stock they take, its receipt voucher with its queued creation, and the
-// order's queued change when the server has not accepted it. An order the
-// server accepted is always written: stock it finds short is taken down to
-// zero and logged, since a rolled-back order would be sold again and held
-// twice by the server. An acceptance that names a server id another order
-// here holds is not this order's (push_effects::serverIdRefusal): the order
-// is written unsynced and its change queued with that reason, as for an
-// answer that is no confirmation, and the push tells it in the sync log.
+// Writes the whole sale in the caller's transaction, before anything is sent:
+// the order (unsynced, no server id yet), its lines, the stock they take, its
+// queued creation under the key of the direct request (claimed for it when
+// `order.sending`), and its receipt voucher with its queued creation. Stock
+// that does not cover a line refuses the sale, writing nothing.
 WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& order) {
     const SaleTotals totals = saleTotals(cart.items, order.moneyPlaces);
     const auto round = [&totals](double amount) { return totals.rounded(amount); };
@@ -451,26 +447,16 @@ WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& or
         return InsufficientStockException(item.displayName(), stock.value_or(0.0),
                                           stockUnits::rounded(item.baseQuantity()));
     };
-    if (!order.accepted) {
-        for (const CartItem& item : cart.items) {
-            if (item.isService)
-                continue;
-            const std::optional<double> stock = stockOf(s, item);
-            if (!stock || !stockUnits::covers(*stock, item.baseQuantity()))
-                throw shortOfStock(item, stock);
-        }
+    for (const CartItem& item : cart.items) {
+        if (item.isService)
+            continue;
+        const std::optional<double> stock = stockOf(s, item);
+        if (!stock || !stockUnits::covers(*stock, item.baseQuantity()))
+            throw shortOfStock(item, stock);
     }
 
-    const std::optional<QString> refusal =
-        order.accepted && order.serverId
-            ? push_effects::serverIdRefusal(s, entityType, order.id, *order.serverId)
-            : std::nullopt;
-    const bool synced = order.accepted && !refusal;
-    if (refusal)
-        log("answer not stored: " + *refusal);
-
     auto row = OrdersCompanion::insert(order.id, totals.grandTotal);
-    row.serverId = synced ? order.serverId : std::nullopt;
+    row.serverId = std::nullopt;
     row.totalTax = totals.totalTax;
     row.totalDiscount = totals.totalDiscount;
     row.orderStatus = QStringLiteral("completed");
@@ -481,7 +467,7 @@ WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& or
     row.couponDiscount = 0.0;
     row.paidAmount = round(order.paidAmount);
     row.source = QStringLiteral("pos");
-    row.synced = synced;
+    row.synced = false;
     row.createdAt = order.createdAt;
     row.number = document_numbers::saleMadeUnder(order.id);
     s.insert(Order::table(), row);
@@ -503,29 +489,128 @@ WrittenOrder writeOrder(Session& s, const CartState& cart, const OrderRecord& or
 
         if (item.isService)
             continue;
-        const double taken = item.baseQuantity();
         const QString table =
             item.variantId ? QStringLiteral("product_variants") : QStringLiteral("products");
-        const QString rowId = item.variantId.value_or(item.productId);
-        if (!takeStock(s, table, rowId, taken)) {
-            const std::optional<double> stock = stockOf(s, item);
-            if (!order.accepted)
-                throw shortOfStock(item, stock);
-            log("accepted order takes " + item.displayName() + " down to zero: have " +
-                real(stock.value_or(0.0)) + ", sold " + real(taken));
-            takeStockDownToZero(s, table, rowId, taken);
-        }
+        if (!takeStock(s, table, item.variantId.value_or(item.productId), item.baseQuantity()))
+            throw shortOfStock(item, stockOf(s, item));
         if (item.variantId)
             settleProductStock(s, item.productId);
     }
 
-    if (!synced) {
-        const qint64 queued = queueChange(s, entityType, order.id, orderCreateRoute, order.body,
-                                          order.idempotencyKey);
-        if (refusal)
-            SyncQueueDao::setStatus(s, queued, SyncQueueDao::statusPending, refusal);
+    const qint64 queueId = queueChange(s, entityType, order.id, orderCreateRoute, order.body,
+                                       order.idempotencyKey, order.sending);
+    return WrittenOrder{.queueId = queueId, .voucher = writeReceiptVoucher(s, totals, order)};
+}
+
+// Undoes a sale the server refused, in one transaction: its lines, the stock
+// they took, its receipt voucher and the queued changes of both go, so that
+// nothing of it is held, as if it had never been placed.
+void unwriteOrder(Session& s, const CartState& cart, const OrderRecord& order,
+                  const WrittenOrder& written) {
+    for (const CartItem& item : cart.items) {
+        if (item.isService)
+            continue;
+        giveStockBack(
+            s, item.variantId ? QStringLiteral("product_variants") : QStringLiteral("products"),
+            item.variantId.value_or(item.productId), item.baseQuantity());
+        if (item.variantId)
+            settleProductStock(s, item.productId);
     }
-    return WrittenOrder{.voucher = writeReceiptVoucher(s, totals, order), .synced = synced};
+    s.remove(OrderItem::table(), QStringLiteral("order_id = ?"), {order.id});
+    s.remove(Order::table(), QStringLiteral("id = ?"), {order.id});
+    SyncQueueDao::releaseDirect(s, written.queueId, std::nullopt);
+    SyncQueueDao::removeUnsent(s, entityType, order.id);
+    const QString voucherType = QStringLiteral("voucher");
+    if (written.voucher) {
+        const QString& voucherId = written.voucher->voucherId;
+        if (written.voucher->send)
+            SyncQueueDao::releaseDirect(s, written.voucher->direct.queueId, std::nullopt);
+        SyncQueueDao::removeUnsent(s, voucherType, voucherId);
+        s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {voucherId});
+        s.remove(Voucher::table(), QStringLiteral("id = ?"), {voucherId});
+    }
+    // A receipt voucher that could not be made is listed under the sale.
+    SyncQueueDao::removeUnsent(s, voucherType, order.id);
+}
+
+// Stores the server's confirmation of the order and completes its queued
+// creation, in one transaction. An answer naming a server id that another
+// order here holds is not this order's (push_effects::serverIdRefusal): the
+// change goes to the push with that reason, as for an answer that is no
+// confirmation, and the push tells it in the sync log. An answer without an
+// id leaves the id a pull may have stored meanwhile.
+std::optional<QString> storeAcceptance(Session& s, const QString& id,
+                                       const std::optional<QString>& serverId, qint64 queueId) {
+    const std::optional<QString> refusal =
+        serverId ? push_effects::serverIdRefusal(s, entityType, id, *serverId) : std::nullopt;
+    if (refusal) {
+        SyncQueueDao::releaseDirect(s, queueId, refusal);
+        return refusal;
+    }
+    OrdersCompanion row;
+    if (serverId)
+        row.serverId = *serverId;
+    row.synced = true;
+    s.update(Order::table(), row, QStringLiteral("id = ?"), {id});
+    SyncQueueDao::completeDirect(s, queueId);
+    return std::nullopt;
+}
+
+// The server's refusal of an order: its status and what it said.
+struct Rejection {
+    int status = 0;
+    QString message{};
+};
+
+// Sends the written order under its key. The server's refusal (a client
+// error) is answered, its queued creation still claimed, for the caller to
+// undo the sale; a confirmation is stored (storeAcceptance); anything else
+// (no answer, a server error, an answer that is not the endpoint's, a failed
+// write of the confirmation) hands the queued creation to the push, with the
+// reason of an unexpected answer, which sends it again under the same key.
+QCoro::Task<std::optional<Rejection>> sendOrder(AppDatabase& db, std::shared_ptr<HttpClient> client,
+                                                OrderRecord order, qint64 queueId) {
+    log("POST " + client->options().baseUrl + OrderService::endpoint);
+    HttpRequest request = HttpRequest::post(OrderService::endpoint, JsonValue(order.body));
+    request.setHeader("Idempotency-Key", order.idempotencyKey.toUtf8());
+    std::optional<QString> reason;
+    try {
+        auto sending = sendWrite(client, request);
+        const HttpResponse answer = co_await std::move(sending);
+        const std::optional<QString> serverId = acceptedOrderId(answer);
+        log("SUCCESS " + QString::number(answer.statusCode) +
+            " serverId=" + serverId.value_or(QStringLiteral("null")));
+        auto storing = db.transaction([id = order.id, serverId, queueId](Session& s) {
+            return storeAcceptance(s, id, serverId, queueId);
+        });
+        if (const std::optional<QString> refusal = co_await std::move(storing))
+            log("answer not stored: " + *refusal);
+        co_return std::nullopt;
+    } catch (const HttpFailure& failure) {
+        const auto& answer = failure.response();
+        if (failure.kind() == HttpFailureKind::unexpectedAnswer)
+            log("FAILED " + QString::number(failure.statusCode()) + " => " + failure.message());
+        else
+            log("HTTP error " + QString::number(failure.statusCode()) + " => " +
+                (answer && !answer->body.isEmpty() ? answer->text() : failure.message()));
+        const int status = failure.statusCode();
+        if (answer && failure.kind() == HttpFailureKind::badResponse && status >= 400 &&
+            status < 500)
+            co_return Rejection{status,
+                                nonEmpty(refusalMessage(*answer)).value_or(rejectedByServer)};
+        reason = unexpectedAnswerReason(failure);
+    } catch (const std::exception& error) {
+        log("the answer could not be stored: " + QString::fromUtf8(error.what()));
+    }
+    try {
+        auto releasing = db.run(
+            [queueId, reason](Session& s) { SyncQueueDao::releaseDirect(s, queueId, reason); });
+        co_await std::move(releasing);
+    } catch (const std::exception& error) {
+        // The row stays claimed; the next start hands it to the push.
+        log("the queued order could not be handed to the push: " + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -568,17 +653,14 @@ QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, const Order
 QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, double paidAmount) {
     log("placeOrder called, " + QString::number(cart.items.size()) + " items");
     requireAmountsInRange(cart, paidAmount);
-    // A cart whose order may have reached the server is sent again under the
-    // same key and local id, so the server answers its first acceptance.
-    const bool again = m_unfinished && m_unfinished->cart == cart;
-    OrderRecord order{.id = again ? m_unfinished->orderId : newId(),
+    OrderRecord order{.id = newId(),
                       .createdAt = QDateTime::currentDateTime(),
                       .choices = std::move(choices),
                       .paidAmount = paidAmount,
-                      .idempotencyKey = again ? m_unfinished->idempotencyKey : newId()};
+                      .idempotencyKey = newId()};
 
-    // The feature may go while a read or the request is out: the order is
-    // then still written once the server has it, and the rest is the push's.
+    // The feature may go while a read is out; once the sale is written, it
+    // is still sent, and the rest is the push's.
     const QPointer<QObject> alive = m_lifetime.watch();
     AppDatabase& db = m_db;
     auto reading =
@@ -608,58 +690,41 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     order.moneyPlaces = facts.moneyPlaces;
     order.body = orderBody(order.id, cart, saleTotals(cart.items, order.moneyPlaces), facts,
                            order.choices, paidAmount);
-    const JsonValue body(order.body);
-    log("payload = " + QString::fromUtf8(body.serialize()));
+    log("payload = " + QString::fromUtf8(JsonValue(order.body).serialize()));
 
     order.online = m_online && m_online();
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
-    std::optional<ServerRejectionException> rejection;
-    if (!order.online) {
+    order.sending = order.online && client;
+    if (!order.online)
         log(QStringLiteral("OFFLINE — queuing for later"));
-    } else if (client) {
-        log("POST " + client->options().baseUrl + endpoint);
-        HttpRequest request = HttpRequest::post(endpoint, body);
-        request.setHeader("Idempotency-Key", order.idempotencyKey.toUtf8());
-        m_unfinished = Unfinished{cart, order.id, order.idempotencyKey};
-        try {
-            auto sending = sendWrite(client, request);
-            const HttpResponse answer = co_await std::move(sending);
-            order.accepted = true;
-            order.serverId = acceptedOrderId(answer);
-            log("SUCCESS " + QString::number(answer.statusCode) +
-                " serverId=" + order.serverId.value_or(QStringLiteral("null")));
-        } catch (const HttpFailure& failure) {
-            const auto& answer = failure.response();
-            if (failure.kind() == HttpFailureKind::unexpectedAnswer)
-                log("FAILED " + QString::number(failure.statusCode()) + " => " + failure.message());
-            else
-                log("HTTP error " + QString::number(failure.statusCode()) + " => " +
-                    (answer && !answer->body.isEmpty() ? answer->text() : failure.message()));
-            const int status = failure.statusCode();
-            if (answer && failure.kind() == HttpFailureKind::badResponse && status >= 400 &&
-                status < 500)
-                rejection.emplace(status,
-                                  nonEmpty(refusalMessage(*answer)).value_or(rejectedByServer));
-        }
-    }
-    if (rejection) {
-        // Refused: nothing of it is held, and the cart goes out under a new key.
-        if (alive)
-            m_unfinished.reset();
-        throw *rejection;
-    }
 
+    // Written before it goes out: a pull that runs while the request is out
+    // finds the sale under the local id the server lists it with.
     auto writing = db.transaction([cart, order](Session& s) { return writeOrder(s, cart, order); });
     const WrittenOrder written = co_await std::move(writing);
-    if (!alive)
-        co_return order.id;
-    m_unfinished.reset();
-    log("local DB saved, synced=" +
-        (written.synced ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!written.synced)
-        log(QStringLiteral("queued for sync"));
+    log(QStringLiteral("local DB saved, queued for sync"));
 
-    if (written.voucher) {
+    if (order.sending) {
+        auto sending = sendOrder(db, client, order, written.queueId);
+        const std::optional<Rejection> rejection = co_await std::move(sending);
+        if (rejection) {
+            // Refused: nothing of it is held.
+            auto undoing = db.transaction(
+                [cart, order, written](Session& s) { unwriteOrder(s, cart, order, written); });
+            co_await std::move(undoing);
+            throw ServerRejectionException(rejection->status, rejection->message);
+        }
+    }
+
+    if (written.voucher && written.voucher->send) {
+        if (!alive) {
+            // Its creation waits for the push.
+            auto releasing = db.run([queueId = written.voucher->direct.queueId](Session& s) {
+                SyncQueueDao::releaseDirect(s, queueId, std::nullopt);
+            });
+            co_await std::move(releasing);
+            co_return order.id;
+        }
         // Its failure leaves the voucher's queued creation to the push.
         auto sending = m_vouchers.send(*written.voucher);
         co_await std::move(sending);

@@ -35,7 +35,7 @@ public:
     const double requested;
 };
 
-// The tenant server refused the order with a client error; nothing was written.
+// The tenant server refused the order with a client error; nothing of it is held.
 class ServerRejectionException : public std::runtime_error {
 public:
     ServerRejectionException(int status, const QString& message);
@@ -43,23 +43,22 @@ public:
     const QString message;
 };
 
-// The one writer of point-of-sale orders. An order is sent before it is
-// written: the server's refusal leaves nothing behind, and an order it
-// confirmed (confirmsWrite) is written already synced. Otherwise (offline, no
-// answer, a server error, an answer that is not the endpoint's, or one naming
-// a server id another order here holds) it is written unsynced and queued, in
-// the same transaction, with the key of the direct request, so the server
-// applies it once.
+// The one writer of point-of-sale orders. An order is written, then sent, as
+// every document sent directly is: the transaction that writes it queues its
+// creation under the key of the direct request, so that a pull running while
+// the request is out finds the sale under the local id the server lists it
+// with, and the till holds it once. The server's confirmation (confirmsWrite)
+// stores its server id on the order and completes the queued creation; its
+// refusal (a client error) undoes the sale, so that nothing of it is held;
+// anything else (offline, no answer, a server error, an answer that is not
+// the endpoint's, or one naming a server id another order here holds) hands
+// the queued creation to the push, which sends it under the same key, so the
+// server applies it once.
 //
 // A sale is one transaction: the order, its lines, the guarded stock
 // decrements (quantity × unit factor, in base units), its draft receipt
 // voucher and their queued changes, or none of them. Stored and sent amounts
 // are rounded to the base currency's digits.
-//
-// The key belongs to the checkout of one cart: until an order of it is
-// written (or the server refuses it), placing the same cart again sends the
-// same key, so an order the server accepted but the till could not write is
-// answered again, not made twice.
 class OrderService {
 public:
     using ClientSource = std::function<std::shared_ptr<HttpClient>()>;
@@ -75,25 +74,17 @@ public:
     // customer the server deleted; before anything is sent),
     // SyncRequiredException, InsufficientStockException or
     // ServerRejectionException, and passes database errors and errors other
-    // than HTTP failures on; after any of them no order was written. A
-    // service's line is sold without stock.
+    // than HTTP failures on; after any of them no order is held. A service's
+    // line is sold without stock.
     QCoro::Task<QString> placeOrder(const CartState& cart, const OrderChoices& choices,
                                     double paidAmount);
 
 private:
-    // A cart whose order went out and is not written yet.
-    struct Unfinished {
-        CartState cart;
-        QString orderId;
-        QString idempotencyKey;
-    };
-
     QCoro::Task<QString> place(CartState cart, OrderChoices choices, double paidAmount);
 
     AppDatabase& m_db;
     VoucherRepository& m_vouchers;
     ClientSource m_client;
     OnlineCheck m_online;
-    std::optional<Unfinished> m_unfinished;
     Lifetime m_lifetime;
 };

@@ -1,0 +1,346 @@
+// A pull inside a creation's round trip, against the tenant simulator over
+// real HTTPS, each case on a till of its own (its own database file): the
+// till creates a record (a sale sent directly, a customer or a supplier, a
+// product, a category, a voucher, a purchase order, a sales or purchase
+// return, a refund), the simulator takes the creation, and before the till
+// sees the answer a pull of that kind runs on the till, first or delta. The
+// till then holds the record once: the pull found the row the record was
+// made from under the local id the server lists it with, the answer agreed,
+// the creation's change completed, and nothing failed.
+
+#include "core/db/app_database.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
+#include "core/utils/preferences.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/catalogue/data/category_repository.h"
+#include "features/contacts/data/contact_repository.h"
+#include "features/orders/data/order_repository.h"
+#include "features/pos/data/order_service.h"
+#include "features/products/data/product_repository.h"
+#include "features/purchasing/data/purchase_order_repository.h"
+#include "features/returns/data/return_repository.h"
+#include "simulator_process.h"
+#include "simulator_till_client.h"
+#include "support/await.h"
+#include "support/holding_network.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QUuid>
+
+namespace {
+
+const QString password = QStringLiteral("pw-123456");
+const QString api = QStringLiteral("/api/v1");
+
+using Pull = QCoro::Task<void> (DataSyncService::*)();
+
+// The local id a creation's body carries.
+QString localIdIn(const QByteArray& body) {
+    return tryParseJson(body).value_or(JsonValue())[QStringLiteral("local_id")].toString();
+}
+
+QString unique(const QString& what) {
+    return what + ' ' + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+} // namespace
+
+class TestTenantSimCreationRoundTrips : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    HoldingNetworkAccessManager network;
+    // A product the server holds, with no variants and stock enough.
+    qint64 teaServer = 0;
+
+    // One till of the shop, online, with the accounts, contacts, catalogue
+    // and documents of the simulator pulled once.
+    struct Till {
+        explicit Till(TestTenantSimCreationRoundTrips& test)
+            : client(simulatorTillClient(test.simulator, test.network, test.http->token,
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+            device.auth = AuthState{test.http->token, test.simulator.domain, false};
+            device.client = client;
+        }
+
+        SyncTestContext device;
+        std::shared_ptr<TenantHttpClient> client;
+        QTemporaryDir folder;
+        QString pullTimes = folder.filePath(QStringLiteral("pulls.ini"));
+        Clock clock;
+        std::function<std::shared_ptr<HttpClient>()> source = [this] { return client; };
+        std::function<bool()> online = [] { return true; };
+        VoucherRepository vouchers{*device.db, source, online};
+        OrderService sales{*device.db, vouchers, source, online};
+        PurchaseOrderRepository purchases{*device.db, source, online};
+        ReturnRepository returns{*device.db, source, online, clock};
+        RefundRepository refunds{*device.db};
+        ContactRepository contacts{*device.db, *device.queue};
+        ProductRepository products{*device.db, *device.queue};
+        CategoryRepository categories{*device.db, *device.queue};
+
+        void pull(const QString& times, std::initializer_list<Pull> pulls) {
+            DataSyncService service(client, *device.db, SyncTimestamps(Preferences(times)));
+            for (const Pull pull : pulls)
+                awaitTask((service.*pull)());
+        }
+
+        QString text(const QString& sql, const QList<SqlValue>& args = {}) {
+            return awaitTask(device.db->run([sql, args](Session& s) {
+                const SqlValue value = s.scalar(sql, args);
+                return isNull(value) ? QString() : sqlToText(value);
+            }));
+        }
+
+        QString tea() {
+            return text("SELECT id FROM products WHERE server_id = ?",
+                        {QString::number(teaServerId)});
+        }
+        CartItem teaLine() {
+            const QString name = text("SELECT name FROM products WHERE id = ?", {tea()});
+            return CartItem{.productId = tea(),
+                            .name = name,
+                            .price = 4,
+                            .quantity = 2,
+                            .maxStock = 1000,
+                            .basePrice = 4};
+        }
+        QString supplier() {
+            return text("SELECT id FROM contacts WHERE is_supplier = 1 AND server_id IS NOT NULL "
+                        "ORDER BY rowid LIMIT 1");
+        }
+        VoucherItemInput line(const QString& role, double debit, double credit) {
+            const QString account =
+                text("SELECT id FROM accounts WHERE default_for = ? LIMIT 1", {role});
+            return {.accountId = account,
+                    .accountName = text("SELECT name FROM accounts WHERE id = ?", {account}),
+                    .debit = debit,
+                    .credit = credit};
+        }
+        ReturnItemInput returnLine() {
+            const CartItem sold = teaLine();
+            return {.productId = sold.productId,
+                    .productName = sold.name,
+                    .quantity = 1,
+                    .unitPrice = 4};
+        }
+
+        qint64 teaServerId = 0;
+    };
+
+    // One kind of creation: how the till makes it (answering its local id),
+    // the request that carries it, the pull of its kind and where each side
+    // holds it.
+    struct Creation {
+        QString name;
+        std::function<QString(Till&)> make;
+        // Sent by the push rather than by its writer.
+        bool pushed;
+        QString path;
+        Pull pull;
+        QString table;
+        QString list;
+        QString listKey;
+    };
+
+    static QList<Creation> creations() {
+        return {
+            {"sale sent directly",
+             [](Till& t) {
+                 return await(t.sales.placeOrder(CartState{{t.teaLine()}}, OrderChoices{}, 8));
+             },
+             false, "/pos/place/order", &DataSyncService::syncOrders, "orders", "/order/list",
+             "orders"},
+            {"customer",
+             [](Till& t) {
+                 return await(t.contacts.create(
+                     ContactInput{.name = unique("Customer"), .isCustomer = true}));
+             },
+             true, "/contacts", &DataSyncService::syncContacts, "contacts", "/contacts",
+             "contacts"},
+            {"supplier",
+             [](Till& t) {
+                 return await(t.contacts.create(
+                     ContactInput{.name = unique("Supplier"), .isSupplier = true}));
+             },
+             true, "/contacts", &DataSyncService::syncContacts, "contacts", "/contacts",
+             "contacts"},
+            {"product",
+             [](Till& t) {
+                 return await(t.products.create(
+                     NewProduct{.name = unique("Product"), .sellingPrice = 3, .quantity = 5}));
+             },
+             true, "/product/store", &DataSyncService::syncProducts, "products", "/product/list",
+             "products"},
+            {"category",
+             [](Till& t) {
+                 return await(t.categories.create(CategoryInput{.name = unique("Category")}));
+             },
+             true, "/category/store", &DataSyncService::syncCategories, "categories",
+             "/category/list", "categories"},
+            {"voucher",
+             [](Till& t) {
+                 return await(t.vouchers.create(
+                     unique("Receipt"), {t.line("main_cash", 6, 0), t.line("sales_revenue", 0, 6)},
+                     "RV", QDateTime::currentDateTime()));
+             },
+             false, "/vouchers", &DataSyncService::syncVouchers, "vouchers", "/vouchers",
+             "vouchers"},
+            {"purchase order",
+             [](Till& t) {
+                 return await(t.purchases.create(
+                     t.supplier(), QDateTime::currentDateTime(), std::nullopt, unique("Order"),
+                     {PurchaseOrderItemInput{
+                         .productId = t.tea(), .quantity = 3, .unitPrice = 2}}));
+             },
+             false, "/purchase/order/store", &DataSyncService::syncPurchaseOrders,
+             "purchase_orders", "/purchase/order/list", "purchase_orders"},
+            {"sales return",
+             [](Till& t) {
+                 return await(t.returns.createSalesReturn(std::nullopt, {t.returnLine()},
+                                                          unique("Return"), std::nullopt, "cash",
+                                                          QDateTime::currentDateTime()));
+             },
+             false, "/sales-returns", &DataSyncService::syncSalesReturns, "sales_returns",
+             "/sales-return/list", "sales_returns"},
+            {"purchase return",
+             [](Till& t) {
+                 return await(t.returns.createPurchaseReturn(t.supplier(), {t.returnLine()},
+                                                             unique("Return"), std::nullopt,
+                                                             QDateTime::currentDateTime()));
+             },
+             false, "/purchase-returns", &DataSyncService::syncPurchaseReturns, "purchase_returns",
+             "/purchase-return/list", "purchase_returns"},
+            {"refund",
+             [](Till& t) {
+                 // Of a sale the server holds already.
+                 const CartItem sold = t.teaLine();
+                 const QString sale = await(t.sales.placeOrder(CartState{{sold}}, {}, 8));
+                 return await(t.refunds.processRefund(sale,
+                                                      {RefundItem{.productId = sold.productId,
+                                                                  .productName = sold.name,
+                                                                  .quantity = 1,
+                                                                  .unitPrice = 4}},
+                                                      RefundReason::customerRequest, std::nullopt));
+             },
+             true, "/order/refund", &DataSyncService::syncOrders, "orders", "/order/list",
+             "orders"},
+        };
+    }
+
+    // How many records of the server's list name `localId` as the one they
+    // were created under.
+    int listedUnder(const Creation& kind, const QString& localId) {
+        int count = 0;
+        const QJsonArray items =
+            http->get(kind.list, {{"limit", "100000"}}).json().value(kind.listKey).toArray();
+        for (const auto& item : items)
+            count += item.toObject().value("local_id").toString() == localId ? 1 : 0;
+        return count;
+    }
+
+    // Runs the pull while the creation's answer is held, then reads what the
+    // till holds under the local id the creation carried.
+    static QCoro::Task<void> pullWhileHeld(Till* till, HoldingNetworkAccessManager* network,
+                                           QString times, Pull pull, QString table, QString* seen) {
+        DataSyncService service(till->client, *till->device.db, SyncTimestamps(Preferences(times)));
+        auto pulling = (service.*pull)();
+        co_await std::move(pulling);
+        const QString localId = localIdIn(network->heldRequestBody());
+        auto reading = till->device.db->run([table, localId](Session& s) {
+            const SqlValue value = s.scalar(
+                QStringLiteral("SELECT server_id FROM %1 WHERE id = ?").arg(table), {localId});
+            return isNull(value) ? QString() : sqlToText(value);
+        });
+        *seen = co_await std::move(reading);
+    }
+
+private slots:
+    // A hold a failed case left armed names a till that is gone.
+    void cleanup() { network.holdNext({}, {}); }
+
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+        for (const auto& value :
+             http->get("/product/list", {{"limit", "500"}}).json().value("products").toArray()) {
+            const QJsonObject product = value.toObject();
+            if (product.value("has_variants").toBool() ||
+                product.value("item_type").toString() == "service")
+                continue;
+            teaServer = product.value("id").toInteger();
+            break;
+        }
+        QVERIFY(teaServer > 0);
+        QCOMPARE(
+            http->send("POST", "/product/update", {{"id", teaServer}, {"quantity", 100000}}).status,
+            200);
+    }
+
+    void aPullInsideTheRoundTripLeavesTheRecordOnce_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("firstPull");
+        const QList<Creation> kinds = creations();
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            for (const bool first : {true, false})
+                QTest::addRow("%s, %s pull", qPrintable(kinds[i].name), first ? "first" : "delta")
+                    << int(i) << first;
+    }
+
+    void aPullInsideTheRoundTripLeavesTheRecordOnce() {
+        QFETCH(int, kind);
+        QFETCH(bool, firstPull);
+        const Creation creation = creations()[kind];
+        Till till(*this);
+        till.teaServerId = teaServer;
+        till.pull(till.pullTimes,
+                  {&DataSyncService::syncAccounts, &DataSyncService::syncContacts,
+                   &DataSyncService::syncCategories, &DataSyncService::syncProducts,
+                   &DataSyncService::syncOrders, &DataSyncService::syncVouchers,
+                   &DataSyncService::syncPurchaseOrders, &DataSyncService::syncSalesReturns,
+                   &DataSyncService::syncPurchaseReturns});
+        QVERIFY(!till.tea().isEmpty());
+
+        // A first pull reads with no pull time of its own.
+        const QString times = firstPull ? till.folder.filePath("first.ini") : till.pullTimes;
+        QString seen;
+        const QString held = api + creation.path;
+        network.holdNext([held](const QByteArray& method,
+                                const QString& path) { return method == "POST" && path == held; },
+                         [&till, this, times, pull = creation.pull, table = creation.table, &seen] {
+                             return pullWhileHeld(&till, &network, times, pull, table, &seen);
+                         });
+
+        const QString made = creation.make(till);
+        if (creation.pushed)
+            awaitTask(till.device.engine().pushPending());
+        QCOMPARE(network.heldRequest(), "POST " + held);
+        QVERIFY(waitUntil([this] { return network.heldWorkDone(); }));
+        QCOMPARE(network.heldWorkError(), QString());
+        QCOMPARE(localIdIn(network.heldRequestBody()), made);
+
+        // Nothing failed, nothing waits, and the server holds the record once.
+        QCOMPARE(pushUntilSettled(till.device), 0);
+        QCOMPARE(till.text("SELECT COUNT(*) FROM sync_queue WHERE status <> 'completed'"),
+                 QString("0"));
+        QCOMPARE(till.text("SELECT COUNT(*) FROM sync_archive"), QString("0"));
+        QCOMPARE(listedUnder(creation, made), 1);
+        // The pull, while the answer was out, found the row the record was
+        // made from; the answer named the same server id, and no other row
+        // holds it.
+        QVERIFY2(!seen.isEmpty(), "the pull did not take the made row");
+        const QString table = creation.table;
+        QCOMPARE(till.text("SELECT server_id FROM " + table + " WHERE id = ?", {made}), seen);
+        QCOMPARE(till.text("SELECT COUNT(*) FROM " + table + " WHERE server_id = ?", {seen}),
+                 QString("1"));
+    }
+};
+
+LUMORA_TEST_MAIN(TestTenantSimCreationRoundTrips)
+#include "tst_tenant_sim_creation_round_trips.moc"
