@@ -119,10 +119,11 @@ QCoro::Task<void> DataSyncService::syncAccounts() {
     const QString table = Account::table().actualTableName();
     // Read before the tree is asked for: an account that gets its server id
     // meanwhile is not on it, and stays.
-    const QSet<QString> heldBefore = co_await m_db.run([this, table](Session& s) {
+    auto reading = m_db.run([this, table](Session& s) {
         fillServerIdMap(s, Account::table(), m_maps.accountIdMap);
         return storedServerIds(s, table);
     });
+    const QSet<QString> heldBefore = co_await std::move(reading);
 
     std::optional<JsonValue> treeBody;
     try {

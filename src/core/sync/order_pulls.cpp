@@ -273,7 +273,7 @@ QCoro::Task<bool> DataSyncService::pullRefundsOfSale(QString saleServerId, Query
     // shared ones meanwhile. Of the orders only the sale is named: a refund
     // is found through the table, and linked to the sale as it is written.
     auto known = std::make_shared<Known>();
-    const bool saleHere = co_await m_db.run([known, saleServerId](Session& s) {
+    auto reading = m_db.run([known, saleServerId](Session& s) {
         fillLineLinks(s, known->maps);
         const auto sale = s.selectSingle(
             Order::table(), {.where = QStringLiteral("server_id = ?"), .args = {saleServerId}});
@@ -281,6 +281,7 @@ QCoro::Task<bool> DataSyncService::pullRefundsOfSale(QString saleServerId, Query
             known->orders.ids.insert(saleServerId, sale->id);
         return sale.has_value();
     });
+    const bool saleHere = co_await std::move(reading);
     if (!saleHere)
         co_return false;
     const QString kind = QStringLiteral("orders");

@@ -265,7 +265,8 @@ QCoro::Task<bool> DataSyncService::pullReturnsOfSale(QString saleServerId, Query
     // Maps of the pull's own: a full sync of this service may be filling the
     // shared ones meanwhile.
     auto maps = std::make_shared<IdMaps>();
-    co_await m_db.run([maps](Session& s) { fillLineLinks(s, *maps); });
+    auto filling = m_db.run([maps](Session& s) { fillLineLinks(s, *maps); });
+    co_await std::move(filling);
     // Rows are found through the table, a few returns being written.
     ServerIdMap returns;
     const QString kind = QStringLiteral("sales_returns");

@@ -555,9 +555,10 @@ QCoro::Task<QString> RefundRepository::processRefund(QString orderId, QList<Refu
         auto reading = saleTakeBack::readFromServer(db, m_takeBacks, orderId);
         co_await std::move(reading);
     }
-    co_return co_await db.transaction([orderId, items, reason, note](Session& s) {
+    auto writing = db.transaction([orderId, items, reason, note](Session& s) {
         return processRefund(s, orderId, items, reason, note);
     });
+    co_return co_await std::move(writing);
 }
 
 QString RefundRepository::processRefund(Session& s, const QString& orderId,

@@ -97,13 +97,14 @@ QCoro::Task<void> readFromServer(AppDatabase& db, TakeBackReader reader, QString
         QString serverId;
         QDateTime madeAt;
     };
-    const std::optional<Sale> sale = co_await db.run([orderId](Session& s) -> std::optional<Sale> {
+    auto finding = db.run([orderId](Session& s) -> std::optional<Sale> {
         const auto order =
             s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {orderId}});
         if (!order || !order->serverId || order->serverId->isEmpty())
             return std::nullopt;
         return Sale{*order->serverId, order->createdAt};
     });
+    const std::optional<Sale> sale = co_await std::move(finding);
     if (!sale)
         co_return;
     bool read = false;

@@ -530,10 +530,11 @@ QCoro::Task<void> ReturnRepository::changeStatus(ReturnKind kind, QString id, QS
     // An approval puts goods back: what the other tills took back of the
     // sale since the return was stored counts too.
     if (kind == ReturnKind::sales && action == QLatin1String("approve") && online) {
-        const std::optional<QString> sale = co_await db.run([id](Session& s) {
+        auto finding = db.run([id](Session& s) {
             const auto header = headerState(s, ReturnKind::sales, id);
             return header ? header->orderId : std::nullopt;
         });
+        const std::optional<QString> sale = co_await std::move(finding);
         if (sale) {
             auto reading = saleTakeBack::readFromServer(db, m_takeBacks, *sale);
             co_await std::move(reading);
