@@ -726,6 +726,11 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
     if (target.kind == QLatin1String("voucher") && !postsToAccounts(before->data.value("status")) &&
         postsToAccounts(store.find(target.kind, *target.id)->data.value("status")))
         postVoucherToAccounts(store, store.find(target.kind, *target.id)->data);
+    // A variant's stock set by an edit leaves its product at the variants' sum.
+    if (target.kind == QLatin1String("product_variant") && changes.contains("quantity")) {
+        if (const auto parent = wholeNumber(before->data.value("product_id")))
+            sumVariantStock(store, *parent);
+    }
     if (completingStockTake)
         applyStockTakeCounts(store,
                              store.find(target.kind, *target.id)->data.value("items").toArray());

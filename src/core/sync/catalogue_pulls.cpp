@@ -234,29 +234,47 @@ void fillProductInsert(ProductsCompanion& insert, double quantity) {
     fillWhenUnset(insert.discount, 0.0);
 }
 
-// The products of local sales and refunds with a change the server has not
-// taken yet; the pull keeps their stock quantity. A sale refunded in full is
-// marked unsynced but sends nothing of its own: its refund's lines count
-// while the refund is out, and once it is answered the server's stock holds it.
-QSet<QString> pendingStockProductIds(Session& s) {
-    QSet<QString> ids;
-    const auto rows = s.customSelect(QStringLiteral(
-        "SELECT DISTINCT i.product_id FROM order_items i JOIN orders o ON o.id = i.order_id "
-        "WHERE o.synced = 0 AND i.product_id <> '' AND EXISTS (SELECT 1 FROM sync_queue q "
-        "WHERE q.entity_type IN ('order', 'refund') AND q.entity_id = o.id "
-        "AND q.status <> 'completed')"));
-    for (const ResultRow& row : rows)
-        ids.insert(row.text(QStringLiteral("product_id")));
-    return ids;
-}
+// The products and variants whose stock a change of this till still to be
+// sent moves: their local stock holds that change and the server's does not
+// yet, so a pull keeps the local figure until the change is answered; after
+// that the server's, which holds it, is taken again. The changes that move
+// stock are a sale's and a refund's (a sale refunded in full is marked
+// unsynced but sends nothing of its own: its refund's lines count while the
+// refund is out), a return's approval or reversal, and a stock adjustment. A
+// change is still to be sent while its queue row is pending, in progress or
+// failed.
+struct PendingStock {
+    QSet<QString> productIds;
+    QSet<QString> variantIds;
+};
 
-QSet<QString> variantsInOrders(Session& s) {
-    QSet<QString> ids;
-    const auto rows = s.customSelect(
-        QStringLiteral("SELECT DISTINCT variant_id FROM order_items WHERE variant_id IS NOT NULL"));
-    for (const ResultRow& row : rows)
-        ids.insert(row.text(QStringLiteral("variant_id")));
-    return ids;
+PendingStock pendingStock(Session& s) {
+    PendingStock pending;
+    const auto rows = s.customSelect(QStringLiteral(
+        "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
+        "WHERE status <> 'completed' AND entity_type IN "
+        "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment')) "
+        "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
+        "JOIN order_items i ON i.order_id = o.id "
+        "WHERE q.entity_type IN ('order', 'refund') AND o.synced = 0 "
+        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+        "JOIN sales_returns r ON r.id = q.entity_id "
+        "JOIN sales_return_items i ON i.sales_return_id = r.id "
+        "WHERE q.entity_type = 'sales_return' AND r.status <> 'draft' "
+        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+        "JOIN purchase_returns r ON r.id = q.entity_id "
+        "JOIN purchase_return_items i ON i.purchase_return_id = r.id "
+        "WHERE q.entity_type = 'purchase_return' AND r.status <> 'draft' "
+        "UNION SELECT entity_id, NULL FROM unsent WHERE entity_type = 'stock_adjustment'"));
+    for (const ResultRow& row : rows) {
+        if (const auto product = row.textOrNull(QStringLiteral("product_id"));
+            product && !product->isEmpty())
+            pending.productIds.insert(*product);
+        if (const auto variant = row.textOrNull(QStringLiteral("variant_id"));
+            variant && !variant->isEmpty())
+            pending.variantIds.insert(*variant);
+    }
+    return pending;
 }
 
 QString variantKey(const QString& productId, const QString& name) {
@@ -614,10 +632,10 @@ QCoro::Task<void> DataSyncService::syncProducts() {
     });
     QSet<QString> protectedServerIds;
     try {
-        protectedServerIds =
-            co_await m_db.run([](Session& s) { return serverIdsOf(s, pendingStockProductIds(s)); });
+        protectedServerIds = co_await m_db.run(
+            [](Session& s) { return serverIdsOf(s, pendingStock(s).productIds); });
     } catch (const std::exception& error) {
-        qCDebug(lcSync).noquote() << "DataSyncService: error building pendingStockProductIds: " +
+        qCDebug(lcSync).noquote() << "DataSyncService: error reading the pending stock moves: " +
                                          QString::fromUtf8(error.what());
     }
     if (!protectedServerIds.isEmpty())
@@ -702,6 +720,9 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
     const QString timeKey = QStringLiteral("product_variants");
     const QDateTime now = QDateTime::currentDateTime();
     bool written = false;
+    // Whether a received variant's stock was held back for a change still to
+    // be sent: the pull time then stays, and the next pull asks again.
+    bool stockHeldBack = false;
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/product-variant/list"),
@@ -726,11 +747,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                 fillServerIdMap(s, ProductVariant::table(), m_maps.variantIdMap);
                 fillWhenEmpty(s, Product::table(), m_maps.productIdMap);
                 const QHash<QString, QString> localOnly = localOnlyVariantKeys(s);
-                const QSet<QString> protectedIds = variantsInOrders(s);
+                const QSet<QString> protectedIds = pendingStock(s).variantIds;
                 for (const JsonValue& item : page) {
                     if (item.isObject())
                         pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
-                            upsertVariant(s, item, localOnly, protectedIds, now);
+                            stockHeldBack |= upsertVariant(s, item, localOnly, protectedIds, now);
                         });
                 }
                 written = true;
@@ -744,6 +765,14 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                     << QStringLiteral("DataSync: cleaned %1 orphan variant duplicates")
                            .arg(removed);
         },
+        .timeMayMove =
+            [&] {
+                if (stockHeldBack)
+                    qCDebug(lcSync).noquote()
+                        << QStringLiteral("DataSync: variant stock held back for unsent "
+                                          "changes; variants pull time kept");
+                return !stockHeldBack;
+            },
     };
     auto run = runPagedPull(std::move(pull));
     const PagedResult paged = co_await run;
@@ -756,20 +785,20 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
             << QStringLiteral("DataSync: synced %1 product variants").arg(paged.count);
 }
 
-void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
+bool DataSyncService::upsertVariant(Session& s, const JsonValue& item,
                                     const QHash<QString, QString>& localOnly,
                                     const QSet<QString>& protectedIds, const QDateTime& now) {
     const QString id = serverId(item);
     if (id.isEmpty()) {
         qCWarning(lcSync).noquote() << "DataSync: variant skipped: no usable id";
-        return;
+        return false;
     }
     const QString productServerId = textForm(item[QStringLiteral("product_id")]);
     const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
     if (!parent) {
         qCDebug(lcSync).noquote() << "DataSync: variant " + id + " skipped - parent product " +
                                          productServerId + " not found";
-        return;
+        return false;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
     const std::optional<double> quantity =
@@ -794,11 +823,12 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
     }
     if (localId) {
         c.serverId = id;
-        if (protectedIds.contains(*localId))
+        const bool heldBack = quantity && protectedIds.contains(*localId);
+        if (heldBack)
             c.quantity = Value<double>::absent();
         if (s.update(ProductVariant::table(), c, QStringLiteral("id = ?"), {*localId}) > 0) {
             m_maps.variantIdMap.insert(id, *localId);
-            return;
+            return heldBack;
         }
     }
     c.quantity = quantity.value_or(0.0);
@@ -812,4 +842,5 @@ void DataSyncService::upsertVariant(Session& s, const JsonValue& item,
     c.createdAt = now;
     s.insert(ProductVariant::table(), c);
     m_maps.variantIdMap.insert(id, newId);
+    return false;
 }

@@ -179,7 +179,9 @@ private:
     static void deleteLocalByServerId(Session& s, const QString& entityType,
                                       const QString& serverId);
     QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
-    void upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
+    // Writes one pulled variant; a variant in `protectedIds` keeps its local
+    // stock. Answers whether the server's stock was held back so.
+    bool upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
                        const QSet<QString>& protectedIds, const QDateTime& now);
     // Callers pass named values: temporaries inside a co_await expression are
     // not safe with this compiler.

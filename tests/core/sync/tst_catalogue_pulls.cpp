@@ -65,6 +65,8 @@ private slots:
     void theServersUnitIsTakenWhereNoneIsSet();
     void stockOfProductsInUnsyncedOrdersIsProtected();
     void variantsAdoptOrphansAndProtectSoldStock();
+    void stockIsKeptOnlyWhileAChangeMovingItIsUnsent_data();
+    void stockIsKeptOnlyWhileAChangeMovingItIsUnsent();
     void emptyVariantListStoresOnlyAServerTime();
     void variantPullSwallowsClientErrors();
     void categoriesLinkParentsAndRemoveRoots();
@@ -414,6 +416,9 @@ void TestCataloguePulls::stockOfProductsInUnsyncedOrdersIsProtected() {
     QCOMPARE(rowsOf(f.db, f.db.products())[0].quantity, 50.0);
 }
 
+// A variant whose sale waits to be sent keeps its stock and the pull time
+// stays, so the next pull asks again; once the sale is sent the server's
+// stock, which holds it, is taken.
 void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     SyncTestFixture f;
     awaitTask(f.db.run([](Session& s) {
@@ -431,6 +436,8 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
         auto line = OrderItemsCompanion::insert("l", "o", "p", "Blue", 1.0, 1.0);
         line.variantId = QString("blue");
         s.insert(OrderItem::table(), line);
+        s.insert(SyncQueueData::table(), SyncQueueCompanion::insert("order", "o", "create", "{}",
+                                                                    "/pos/place/order", "POST"));
     }));
     f.serve("/product-variant/list", FakeResponse::json(200, parseJson(R"({
         "server_time": "2024-05-01 08:00:00",
@@ -443,7 +450,7 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
         ]})")));
     awaitTask(f.service->syncProductVariants());
 
-    const auto variants = rowsOf(f.db, f.db.productVariants());
+    auto variants = rowsOf(f.db, f.db.productVariants());
     QCOMPARE(variants.size(), 2);
     QCOMPARE(variants[0].id, QString("red"));
     QCOMPARE(variants[0].serverId, QString("20"));
@@ -453,8 +460,123 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     QCOMPARE(variants[1].id, QString("blue"));
     QCOMPARE(variants[1].quantity, 2.0);
     QVERIFY(!variants[1].active);
-    QCOMPARE(f.preferences.text("sync_ts_product_variants"), QString("2024-05-01 08:00:00"));
+    QVERIFY(!f.preferences.text("sync_ts_product_variants"));
     QVERIFY(!f.requestsTo("/product-variant/list").front().query.hasQueryItem("offset"));
+
+    awaitTask(f.db.run([](Session& s) {
+        s.customStatement("UPDATE sync_queue SET status = 'completed'");
+        s.customStatement("UPDATE orders SET synced = 1");
+    }));
+    awaitTask(f.service->syncProductVariants());
+    variants = rowsOf(f.db, f.db.productVariants());
+    QCOMPARE(variants[1].quantity, 9.0);
+    QCOMPARE(f.preferences.text("sync_ts_product_variants"), QString("2024-05-01 08:00:00"));
+}
+
+// What keeps a product's and a variant's local stock over a pull: a change
+// still to be sent (pending, in progress or failed) that moves it, named by
+// its lines or, for a stock adjustment, by the product. A return moves stock
+// only once approved or reversed; a change answered moves none any more.
+void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("queueStatus");
+    QTest::addColumn<bool>("productKept");
+    QTest::addColumn<bool>("variantKept");
+    QTest::newRow("sale pending") << "order"
+                                  << ""
+                                  << "pending" << true << true;
+    QTest::newRow("sale in progress") << "order"
+                                      << ""
+                                      << "in_progress" << true << true;
+    QTest::newRow("sale failed") << "order"
+                                 << ""
+                                 << "failed" << true << true;
+    QTest::newRow("sale sent") << "order"
+                               << ""
+                               << "completed" << false << false;
+    QTest::newRow("refund pending") << "refund"
+                                    << ""
+                                    << "pending" << true << true;
+    QTest::newRow("sales return approved") << "sales_return"
+                                           << "approved"
+                                           << "pending" << true << true;
+    QTest::newRow("sales return reversed") << "sales_return"
+                                           << "reversed"
+                                           << "failed" << true << true;
+    QTest::newRow("sales return draft") << "sales_return"
+                                        << "draft"
+                                        << "pending" << false << false;
+    QTest::newRow("purchase return approved") << "purchase_return"
+                                              << "approved"
+                                              << "pending" << true << true;
+    QTest::newRow("purchase return sent") << "purchase_return"
+                                          << "approved"
+                                          << "completed" << false << false;
+    QTest::newRow("stock adjustment pending") << "stock_adjustment"
+                                              << ""
+                                              << "pending" << true << false;
+}
+
+void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent() {
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(QString, queueStatus);
+    QFETCH(bool, productKept);
+    QFETCH(bool, variantKept);
+    SyncTestFixture f;
+    awaitTask(f.db.run([&](Session& s) {
+        auto p = ProductsCompanion::insert("p", "P", 1.0);
+        p.serverId = QString("10");
+        p.quantity = 7.0;
+        s.insert(Product::table(), p);
+        auto v = ProductVariantsCompanion::insert("v", "p", "V");
+        v.serverId = QString("20");
+        v.quantity = 7.0;
+        s.insert(ProductVariant::table(), v);
+        QString document = "doc";
+        if (kind == "order" || kind == "refund") {
+            s.insert(Order::table(), OrdersCompanion::insert(document, 1.0));
+            auto line = OrderItemsCompanion::insert("l", document, "p", "V", 1.0, 1.0);
+            line.variantId = QString("v");
+            s.insert(OrderItem::table(), line);
+        } else if (kind == "sales_return") {
+            auto header =
+                SalesReturnsCompanion::insert(document, "SR-1", QDateTime::currentDateTime());
+            header.status = state;
+            s.insert(SalesReturn::table(), header);
+            auto line = SalesReturnItemsCompanion::insert("l", document, "p", "V", 1.0, 1.0, 1.0);
+            line.variantId = QString("v");
+            s.insert(SalesReturnItem::table(), line);
+        } else if (kind == "purchase_return") {
+            auto header =
+                PurchaseReturnsCompanion::insert(document, "PR-1", QDateTime::currentDateTime());
+            header.status = state;
+            s.insert(PurchaseReturn::table(), header);
+            auto line =
+                PurchaseReturnItemsCompanion::insert("l", document, "p", "V", 1.0, 1.0, 1.0);
+            line.variantId = QString("v");
+            s.insert(PurchaseReturnItem::table(), line);
+        } else {
+            document = "p";
+        }
+        auto change = SyncQueueCompanion::insert(kind, document, "create", "{}", "/x", "POST");
+        change.status = queueStatus;
+        s.insert(SyncQueueData::table(), change);
+        // A sale the server took is marked synced with its answer.
+        if (queueStatus == "completed")
+            s.customStatement("UPDATE orders SET synced = 1");
+    }));
+    f.serve("/product/list", listAnswer("products", parseArray(R"([
+        {"id": 10, "name": "P", "quantity": 50}])")));
+    f.serve("/product-variant/list", FakeResponse::json(200, parseJson(R"({
+        "server_time": "2024-05-01 08:00:00",
+        "variants": [{"id": 20, "product_id": 10, "name": "V", "quantity": 40}]})")));
+    awaitTask(f.service->syncProducts());
+    awaitTask(f.service->syncProductVariants());
+
+    QCOMPARE(rowsOf(f.db, f.db.products())[0].quantity, productKept ? 7.0 : 50.0);
+    QCOMPARE(rowsOf(f.db, f.db.productVariants())[0].quantity, variantKept ? 7.0 : 40.0);
 }
 
 void TestCataloguePulls::emptyVariantListStoresOnlyAServerTime() {

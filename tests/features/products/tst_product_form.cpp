@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(row.payload,
                  R"({"id":")" + id +
                      R"(","name":"Tea","name_ar":null,"product_code":"","code":null,)"
-                     R"("selling_price":3.33,"purchase_price":0.0,"quantity":0.0,"tax":0.0,)"
+                     R"("selling_price":3.33,"purchase_price":0.0,"tax":0.0,)"
                      R"("discount":0.0,"discount_type":"flat","category_id":null,"brand_id":null,)"
                      R"("unit_id":null,"unit_type":"piece","unit_value":1,"reorder_level":0,)"
                      R"("expiry_date":null,"expiry_alert_days":null,"multi_unit_enabled":false,)"
@@ -226,6 +226,38 @@ private slots:
         QCOMPARE(p.expiryAlertDays, 5);
         QVERIFY(!p.expiryDate);
         QCOMPARE(p.sellingPrice, 3.33);
+    }
+
+    // The stock goes with the edit only when typed otherwise than it showed:
+    // other tills move it too, and a figure left alone would undo their sales.
+    void editSendsTheStockOnlyWhenTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("left alone") << "" << 12.5 << "";
+        QTest::newRow("typed as it showed") << "12.50" << 12.5 << "";
+        QTest::newRow("typed") << "11" << 11.0 << R"("quantity":11.0)";
+        QTest::newRow("emptied") << " " << 0.0 << R"("quantity":0.0)";
+    }
+    void editSendsTheStockOnlyWhenTyped() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, sent);
+        Fixture f;
+        const QString id =
+            await(f.products().repository().create({.name = "Tea", .quantity = 12.5}));
+        auto screen = f.form(id);
+        QTRY_VERIFY(saveButton(screen.get())->isEnabled());
+        QCOMPARE(fieldOf(screen.get(), "quantityField")->text(), QString("12.5"));
+        type(screen.get(), "sellingPriceField", "4");
+        if (!typed.isEmpty())
+            type(screen.get(), "quantityField", typed);
+        const SyncQueueData row = f.saved(*screen, 2);
+        QCOMPARE(f.stored(id).quantity, stored);
+        if (sent.isEmpty())
+            QVERIFY2(!row.payload.contains(R"("quantity")"), qPrintable(row.payload));
+        else
+            QVERIFY2(row.payload.contains(sent), qPrintable(row.payload));
     }
 
     // A stored choice that the list does not offer shows no selection and
@@ -423,6 +455,8 @@ private slots:
         QCOMPARE(saved.quantity, stored);
         QCOMPARE(saved.barcode, QString("628"));
         QCOMPARE(f.stored(id).quantity, stored);
+        // The stock goes out only when typed otherwise: other tills move it too.
+        QCOMPARE(f.queued().back().payload.contains(R"("quantity")"), stored != 2.5);
     }
 };
 

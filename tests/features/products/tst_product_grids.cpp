@@ -223,8 +223,11 @@ private slots:
         QCOMPARE(queue.size(), 2);
         QCOMPARE(queue[0].entityId, tea);
         QCOMPARE(queue[0].operation, QString("update"));
+        QVERIFY(queue[0].payload.contains(R"("quantity":6.5)"));
         QCOMPARE(queue[1].entityId, dated);
         QVERIFY(parseJson(queue[1].payload.toUtf8())["expiry_date"].isNull());
+        // A stock cell left alone sends no stock: other tills move it too.
+        QVERIFY(!queue[1].payload.contains(R"("quantity")"));
     }
 
     void columnChoiceIsStoredAndBadValuesIgnored_data() {

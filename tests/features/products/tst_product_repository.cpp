@@ -276,24 +276,44 @@ private slots:
         QVERIFY(f.queued()[1].payload.contains(R"("selling_price":3.1,"purchase_price":1.0)"));
     }
 
-    // A product with active variants keeps their sum as its stock: a typed
-    // quantity would be undone by the next sale of a variant.
-    void updateKeepsTheVariantsSumAsStock() {
+    // The stock goes out only when the edit gives it and the product holds
+    // its own: other tills move it too, and the server keeps a product with
+    // variants at their sum. A product with active variants keeps that sum
+    // here as well: a typed quantity would be undone by the next sale.
+    void updateSendsTheStockOnlyWhenGiven_data() {
+        QTest::addColumn<bool>("withVariants");
+        QTest::addColumn<std::optional<double>>("given");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("typed") << false << std::optional(40.0) << 40.0 << R"("quantity":40.0)";
+        QTest::newRow("left alone") << false << std::optional<double>() << 3.0 << "";
+        QTest::newRow("variants, typed") << true << std::optional(40.0) << 3.5 << "";
+        QTest::newRow("variants, left alone") << true << std::optional<double>() << 3.5 << "";
+    }
+    void updateSendsTheStockOnlyWhenGiven() {
+        QFETCH(bool, withVariants);
+        QFETCH(std::optional<double>, given);
+        QFETCH(double, stored);
+        QFETCH(QString, sent);
         Fixture f;
-        const QString withVariants = f.product({.name = "Shirt", .quantity = 3});
-        const QString plain = f.product({.name = "Cap", .quantity = 3});
-        for (const auto& [quantity, active] : {std::pair{2.0, true}, {1.5, true}, {10.0, false}}) {
-            ProductVariantsCompanion stock;
-            stock.quantity = quantity;
-            await(f.db.update(f.db.productVariants(), stock, "id = ?",
-                              {f.variant(withVariants, "V", {}, active)}));
-        }
+        const QString id = f.product({.name = "Shirt", .quantity = 3});
+        if (withVariants)
+            for (const auto& [quantity, active] :
+                 {std::pair{2.0, true}, {1.5, true}, {10.0, false}}) {
+                ProductVariantsCompanion stock;
+                stock.quantity = quantity;
+                await(f.db.update(f.db.productVariants(), stock, "id = ?",
+                                  {f.variant(id, "V", {}, active)}));
+            }
 
-        await(f.repository.update(withVariants, ProductChanges{.quantity = 40}));
-        await(f.repository.update(plain, ProductChanges{.quantity = 40}));
-        QCOMPARE(f.stored(withVariants).quantity, 3.5);
-        QCOMPARE(f.stored(plain).quantity, 40.0);
-        QVERIFY(f.queued()[0].payload.contains(R"("quantity":3.5)"));
+        await(f.repository.update(id, ProductChanges{.quantity = given, .sellingPrice = 9}));
+        QCOMPARE(f.stored(id).quantity, stored);
+        const QString payload = f.queued().back().payload;
+        QVERIFY(payload.contains(R"("selling_price":9.0)"));
+        if (sent.isEmpty())
+            QVERIFY2(!payload.contains(R"("quantity")"), qPrintable(payload));
+        else
+            QVERIFY2(payload.contains(sent), qPrintable(payload));
     }
 
     void removeDeactivatesAndQueuesTheDelete_data() {

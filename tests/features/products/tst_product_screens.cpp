@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace catalogue_records;
 
 namespace {
@@ -518,6 +520,20 @@ private slots:
         QCOMPARE(saved.tax, 5.0);
         QCOMPARE(saved.quantity, 7.0);
         QCOMPARE(queued(fixture.ctx()).front().operation, QString("update"));
+        // The stock typed as it showed is no change and is not sent: other
+        // tills move it too. A stock typed otherwise is.
+        QVERIFY(!queued(fixture.ctx()).front().payload.contains(R"("quantity")"));
+        QuickEditProductSheet again(repository, saved);
+        again.show();
+        again.quantityField()->setText("8");
+        again.save();
+        QTRY_COMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(await(repository.getById(id))->quantity, 8.0);
+        QList<SyncQueueData> rows = queued(fixture.ctx());
+        QCOMPARE(rows.size(), 2);
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& x, const auto& y) { return x.id < y.id; });
+        QVERIFY(rows[1].payload.contains(R"("quantity":8.0)"));
     }
 
     // The stock of a product with variants is theirs: shown, not edited.

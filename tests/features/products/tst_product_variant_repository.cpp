@@ -141,7 +141,9 @@ private slots:
         QVERIFY(f.queued().isEmpty());
     }
 
-    // Texts and a quantity not given keep what is stored and go out as stored.
+    // Texts not given keep what is stored and go out as stored; a quantity
+    // not given keeps the stored one and goes out only once given: other
+    // tills move it too.
     void updateKeepsWhatIsNotGiven_data() {
         QTest::addColumn<std::optional<QString>>("variantServerId");
         QTest::newRow("variant not synced") << std::optional<QString>();
@@ -187,12 +189,13 @@ private slots:
                  QString::fromUtf8(R"({"id":")" + variantServerId.value_or(id).toUtf8() +
                                    R"(","name":"Large fit","name_ar":"كبير","product_code":"SH-L",)"
                                    R"("barcode":"628100","selling_price":30.0,)"
-                                   R"("purchase_price":20.0,"quantity":2.5,"tax":5.0,)"
+                                   R"("purchase_price":20.0,"tax":5.0,)"
                                    R"("discount":2.0,"reorder_level":1})"));
 
-        // A given quantity is written.
+        // A given quantity is written and sent.
         await(f.variants.update(id, {.name = "Large fit", .quantity = 3.0}));
         QCOMPARE(await(f.variants.getById(id))->quantity, 3.0);
+        QVERIFY(f.queued().back().payload.contains(R"("purchase_price":0.0,"quantity":3.0,)"));
     }
 
     // The product's stock is the sum of its active variants after each save,

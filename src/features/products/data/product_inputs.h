@@ -31,12 +31,14 @@ struct NewProduct {
     bool multiUnitEnabled = false;
 };
 
-// The values of a product edit. The four figures are always written; every
-// other value left empty keeps the stored one, so only `clearExpiryDate` can
-// clear a stored value.
+// The values of a product edit. The three prices and the tax are always
+// written; every other value left empty keeps the stored one, so only
+// `clearExpiryDate` can clear a stored value. The stock is given only when the
+// user changed it: other tills move it too, so an edit that leaves it out sends
+// no figure that would undo their sales.
 struct ProductChanges {
     double purchasePrice = 0.0;
-    double quantity = 0.0;
+    std::optional<double> quantity{};
     double sellingPrice = 0.0;
     double tax = 0.0;
     std::optional<QString> name{};

@@ -38,7 +38,8 @@ NewProduct storedValues(Session& s, NewProduct p) {
 }
 
 ProductChanges storedValues(Session& s, ProductChanges c, const QString& storedDiscountType) {
-    stockUnits::requireInRange(c.quantity);
+    if (c.quantity)
+        stockUnits::requireInRange(*c.quantity);
     c.sellingPrice = money::roundedToBase(s, c.sellingPrice);
     c.purchasePrice = money::roundedToBase(s, c.purchasePrice);
     if (c.discount && c.discountType.value_or(storedDiscountType) == productFlatDiscount)
@@ -86,7 +87,7 @@ ProductsCompanion changedRow(const ProductChanges& c) {
     ProductsCompanion row;
     row.sellingPrice = c.sellingPrice;
     row.purchasePrice = c.purchasePrice;
-    row.quantity = c.quantity;
+    setWhenGiven(row.quantity, c.quantity);
     row.tax = c.tax;
     row.synced = false;
     row.updatedAt = QDateTime::currentDateTime();
@@ -137,13 +138,15 @@ JsonObject createPayload(Session& s, const QString& id, const NewProduct& p) {
     };
 }
 
-// Reads after the write, so the unit falls back to the stored one and the
-// quantity is the variants' sum for a product that has them.
-JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges& c) {
+// Reads after the write, so the unit falls back to the stored one. The stock
+// goes out only when the edit gave it and the product holds its own: the
+// server keeps a product with variants at their sum.
+JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges& c,
+                         bool variantsHoldStock) {
     const auto categoryId = serverIdOrLocal(s, QStringLiteral("categories"), c.categoryId);
     const auto brandId = serverIdOrLocal(s, QStringLiteral("brands"), c.brandId);
     const auto unitId = serverIdOrLocal(s, QStringLiteral("units"), c.unitId);
-    return JsonObject{
+    JsonObject payload{
         {"id", stored.id},
         {"name", jsonOrNull(c.name)},
         {"name_ar", jsonOrNull(c.nameAr)},
@@ -166,6 +169,9 @@ JsonObject updatePayload(Session& s, const Product& stored, const ProductChanges
         {"multi_unit_enabled", jsonOrNull(c.multiUnitEnabled)},
         {"version", stored.version},
     };
+    if (!c.quantity || variantsHoldStock)
+        payload.remove(QStringLiteral("quantity"));
+    return payload;
 }
 
 NotFoundError productNotFound(const QString& id) {
@@ -379,9 +385,10 @@ void ProductRepository::update(Session& s, const QString& id, const ProductChang
         throw productNotFound(id);
     const ProductChanges changes = storedValues(s, given, before->discountType);
     s.update(Product::table(), changedRow(changes), QStringLiteral("id = ?"), {id});
-    settleProductStock(s, id);
+    const bool variantsHoldStock = settleProductStock(s, id).has_value();
     const auto stored = productById(s, id);
-    queueChange(s, productEntity, id, productUpdate, updatePayload(s, *stored, changes));
+    queueChange(s, productEntity, id, productUpdate,
+                updatePayload(s, *stored, changes, variantsHoldStock));
 }
 
 QCoro::Task<void> ProductRepository::remove(QString id) {

@@ -28,8 +28,9 @@ public:
     // The same inside the caller's transaction, so that many rows can be
     // written at once.
     static QString create(Session& session, const NewProduct& product);
-    // Writes the changes and queues the update. Throws NotFoundError, writing
-    // and queuing nothing, when no product has that id.
+    // Writes the changes and queues the update, which carries the stock only
+    // when the changes give it and the product has no active variants. Throws
+    // NotFoundError, writing and queuing nothing, when no product has that id.
     QCoro::Task<void> update(QString id, ProductChanges changes);
     static void update(Session& session, const QString& id, const ProductChanges& changes);
     // Deactivates the product (the row stays) and queues its deletion. Throws

@@ -96,9 +96,11 @@ JsonObject createPayload(Session& s, const ProductVariant& v) {
     };
 }
 
-// Read after the write: texts and a quantity not given go out as stored.
-JsonObject updatePayload(Session& s, const ProductVariant& v) {
-    return JsonObject{
+// Read after the write: texts not given go out as stored. The stock goes out
+// only when the edit gave it: other tills move it too, and a figure the user
+// did not change would undo their sales.
+JsonObject updatePayload(Session& s, const ProductVariant& v, bool quantityGiven) {
+    JsonObject payload{
         {"id", *serverIdOrLocal(s, QStringLiteral("product_variants"), v.id)},
         {"name", v.name},
         {"name_ar", jsonOrNull(v.nameAr)},
@@ -111,6 +113,9 @@ JsonObject updatePayload(Session& s, const ProductVariant& v) {
         {"discount", v.discount},
         {"reorder_level", v.reorderLevel},
     };
+    if (!quantityGiven)
+        payload.remove(QStringLiteral("quantity"));
+    return payload;
 }
 
 } // namespace
@@ -158,7 +163,8 @@ void ProductVariantRepository::update(Session& s, const QString& id, const Varia
     settleProductStock(s, before->productId);
     ChangeRoute route = variantUpdate;
     route.priority = priority;
-    queueChange(s, variantEntity, id, route, updatePayload(s, *variantById(s, id)));
+    queueChange(s, variantEntity, id, route,
+                updatePayload(s, *variantById(s, id), values.quantity.has_value()));
     qCDebug(lcSync).noquote() << "ProductVariantRepo: updated variant " + id + ", enqueued sync";
 }
 
@@ -169,7 +175,6 @@ VariantValues ProductVariantRepository::valuesOf(const ProductVariant& v) {
                          .barcode = v.barcode,
                          .sellingPrice = v.sellingPrice,
                          .purchasePrice = v.purchasePrice,
-                         .quantity = v.quantity,
                          .tax = v.tax,
                          .discount = v.discount,
                          .reorderLevel = v.reorderLevel};

@@ -11,7 +11,8 @@ class SyncQueueDao;
 
 // The values of a variant as its form gives them. Optional texts left empty
 // are stored as none on creation and keep the stored value on an update; a
-// quantity left empty on an update keeps the stored quantity.
+// quantity left empty on an update keeps the stored quantity and is not sent,
+// so the server keeps the stock other tills' sales left.
 struct VariantValues {
     QString name{};
     std::optional<QString> nameAr{};
@@ -47,7 +48,8 @@ public:
     // opening inventory's counts go after the day's changes).
     static void update(Session& session, const QString& id, const VariantValues& values,
                        qint64 priority = 1);
-    // The variant's stored values, as an update that changes nothing would give them.
+    // The variant's stored values, as an update that changes nothing would
+    // give them: the quantity left empty.
     static VariantValues valuesOf(const ProductVariant& variant);
 
     // The variant, active or not, or none.

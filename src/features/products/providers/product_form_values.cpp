@@ -58,8 +58,12 @@ NewProduct newProductOf(const ProductFormValues& f) {
 
 ProductChanges productChangesOf(const ProductFormValues& f, const Product& loaded) {
     const NewProduct values = newProductOf(f);
+    // Read as the field showed it when filled, so that a figure shown
+    // rounded and left alone is no change.
+    const bool stockChanged =
+        values.quantity != parseUserNumberOrZero(formValuesOf(loaded).quantity);
     return ProductChanges{.purchasePrice = values.purchasePrice,
-                          .quantity = values.quantity,
+                          .quantity = stockChanged ? std::optional(values.quantity) : std::nullopt,
                           .sellingPrice = values.sellingPrice,
                           .tax = values.tax,
                           .name = values.name,

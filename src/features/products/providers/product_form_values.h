@@ -45,5 +45,7 @@ bool optionalWholeNumberAccepted(const QString& text);
 // empty alert days none; an empty Arabic name or code is none, which an
 // update takes as "keep the stored value".
 NewProduct newProductOf(const ProductFormValues& form);
-// Clears the stored expiry date when the form has none and the product had one.
+// Clears the stored expiry date when the form has none and the product had one;
+// gives the stock only when the form's differs from the one the product was
+// filled with, so that an edit of anything else leaves the stock to the server.
 ProductChanges productChangesOf(const ProductFormValues& form, const Product& loaded);

@@ -142,8 +142,10 @@ PreparedEdit prepareEdit(const EditRow& row) {
     for (const auto& [figure, column] : cells)
         if (figure->refused)
             return {std::nullopt, gridProblem(RowProblem::Kind::refused, column)};
+    // The stock goes with the change only when its cell was changed.
     ProductChanges changes{.purchasePrice = f.purchase.value,
-                           .quantity = f.quantity.value,
+                           .quantity =
+                               f.quantity.changed ? std::optional(f.quantity.value) : std::nullopt,
                            .sellingPrice = f.selling.value,
                            .tax = f.tax.value};
     changes.code = blankAsNone(row.code);

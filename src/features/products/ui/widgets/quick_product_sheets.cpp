@@ -112,8 +112,12 @@ void QuickEditProductSheet::save() {
     if (!valid || m_save->isLoading())
         return;
     m_save->setLoading(true);
+    // The stock goes with the change only when it reads otherwise than it
+    // opened: other tills move it too.
+    const double stock = parseUserNumberOrZero(m_quantity->text());
+    const bool stockChanged = stock != parseUserNumberOrZero(quantityText(m_product.quantity));
     const ProductChanges changes{.purchasePrice = parseUserNumberOrZero(m_purchasePrice->text()),
-                                 .quantity = parseUserNumberOrZero(m_quantity->text()),
+                                 .quantity = stockChanged ? std::optional(stock) : std::nullopt,
                                  .sellingPrice = parseUserNumberOrZero(m_sellingPrice->text()),
                                  .tax = parseUserNumberOrZero(m_tax->text())};
     bindTask(
