@@ -58,6 +58,14 @@ const QList<ReferenceKey>& topLevelKeys() {
     return keys;
 }
 
+// Members that name a record in one kind of change only: a sale names its
+// customer by "user_id".
+const QList<ReferenceKey>& ownKindKeys(const QString& entityType) {
+    static const QList<ReferenceKey> none;
+    static const QList<ReferenceKey> sale = {{"user_id", &Contact::table()}};
+    return entityType == QLatin1String("order") ? sale : none;
+}
+
 const QList<ReferenceKey>& itemKeys() {
     static const QList<ReferenceKey> keys = [] {
         QList<ReferenceKey> list = {{"account_id", &Account::table()},
@@ -144,7 +152,8 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
     if (translatesOwnId(entityType, operation, object) &&
         !translateMember(session, object, QStringLiteral("id"), own, untranslated))
         return std::nullopt;
-    if (!translateKeys(session, object, topLevelKeys(), own, untranslated))
+    if (!translateKeys(session, object, topLevelKeys(), own, untranslated) ||
+        !translateKeys(session, object, ownKindKeys(entityType), own, untranslated))
         return std::nullopt;
     const JsonValue items = object.value(QStringLiteral("items"));
     if (items.isArray()) {

@@ -80,6 +80,14 @@ private slots:
         QCOMPARE(out->payload.serialize(),
                  QByteArray(R"({"contact_id":17,"account_id":"1234567890"})"));
 
+        // A sale names its customer by "user_id", which other changes keep
+        // as it is (above).
+        out = resolve(db, "order", "create",
+                      JsonObject{{"user_id", synced}, {"type", 11}, {"paid_amount", 5}});
+        QCOMPARE(out->payload.serialize(),
+                 QByteArray(R"({"user_id":42,"type":11,"paid_amount":5})"));
+        QVERIFY(!resolve(db, "order", "create", JsonObject{{"user_id", unsynced}, {"type", 11}}));
+
         // Any unresolved reference holds the whole change back.
         QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", unsynced}}));
         QVERIFY(!resolve(
@@ -137,6 +145,7 @@ private slots:
                 << type << key << inALine << table << kind;
         };
         row("order", "product_id", true, "products", "product");
+        row("order", "user_id", false, "contacts", "contact");
         row("refund", "original_order_id", false, "orders", "order");
         row("refund", "product_id", true, "products", "product");
         row("sales_return", "contact_id", false, "contacts", "contact");
@@ -153,6 +162,7 @@ private slots:
         row("stock_adjustment", "product_id", false, "products", "product");
         row("stock_take", "product_id", true, "products", "product");
         row("stock_take_count", "product_id", false, "products", "product");
+        row("stock_take_count", "variant_id", false, "product_variants", "product variant");
         row("product", "category_id", false, "categories", "category");
         row("product_variant", "product_id", false, "products", "product");
         row("unit_conversion", "to_unit_id", false, "units", "unit");

@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListView>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -354,6 +355,72 @@ private slots:
         QVERIFY(body->layout()->indexOf(screen->findChild<QScrollArea*>("detailHeader")) >= 0);
         QCOMPARE(tabs->currentIndex(), 1);
         QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::content);
+        QCOMPARE(rows(*screen, "statementList"), 1);
+    }
+
+    // Back from a receipt made with "Receive Payment": the balance read when
+    // the page comes back asks the server before the receipt has reached it,
+    // and that answer comes last, after the one read once the receipt was
+    // sent. The card shows the later figure, as the statement lists the
+    // receipt; the earlier answer is dropped, whenever it comes.
+    void backFromAReceiptTheBalanceIsTheLatestRead() {
+        Fixture f;
+        f.route("quick-receipt");
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        const QString statementPath = "/contacts/" + id + "/statement";
+        // The server's closing balance; while the receipt is saved here and
+        // not on the server yet, the server answers late.
+        double onServer = 0;
+        bool receiptOut = false;
+        f.sync.serve(statementPath, [&](const RecordedRequest&) {
+            const FakeResponse answer = FakeResponse::json(
+                200, JsonObject{{"data", JsonObject{{"closing_balance", onServer}}}});
+            return receiptOut ? answer.after(std::chrono::milliseconds(1500)) : answer;
+        });
+        int answered = 0;
+        connect(&f.sync.api.network, &QNetworkAccessManager::finished, this,
+                [&answered, statementPath](QNetworkReply* reply) {
+                    if (reply->url().path().endsWith(statementPath))
+                        ++answered;
+                });
+        const auto asked = [&] { return f.sync.requestsTo(statementPath).size(); };
+        auto screen = f.openLoaded(id);
+        // The figure shown; none while a section built again waits for its
+        // first answer.
+        const auto figure = [&] {
+            const auto* label = screen->findChild<QLabel*>("balanceFigure");
+            return label ? label->text() : QString();
+        };
+        QTRY_VERIFY(!figure().isEmpty());
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().accountSettled);
+        QTRY_COMPARE(states(*screen, "statementStates")->face(), Face::empty);
+        const qsizetype before = asked();
+
+        // Saved here while the receipt's page is open, then back.
+        screen->findChild<LButton*>("receivePayment")->click();
+        receiptOut = true;
+        f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        QTRY_COMPARE(asked(), before + 1);
+        f.router.pop();
+        QTRY_COMPARE(asked(), before + 2);
+        QTRY_COMPARE(rows(*screen, "statementList"), 1);
+
+        // The receipt reaches the server and is marked sent here.
+        onServer = 7.48;
+        receiptOut = false;
+        VouchersCompanion sent;
+        sent.serverId = QString("31");
+        await(f.sync.db.update(f.sync.db.vouchers(), sent, "contact_id = ?", {id}));
+        QTRY_COMPARE(asked(), before + 3);
+        QTRY_COMPARE(figure(), QString("7.48"));
+
+        // Every answer is in, the late ones too, and what each started on
+        // this device has run.
+        QTRY_COMPARE(answered, int(asked()));
+        await(f.sync.db.run([](Session&) {}));
+        QCOMPARE(figure(), QString("7.48"));
+        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
+        QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
         QCOMPARE(rows(*screen, "statementList"), 1);
     }
 

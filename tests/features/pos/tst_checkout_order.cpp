@@ -121,9 +121,11 @@ private slots:
             });
         fixture->addFeatures();
         awaitTask(fixture->ctx().auth().setAuth(env->tenantDomain(), "token-1"));
+        // The server's walk-in customer, as a pull stores it.
         cashCustomer = newId();
         auto contact = ContactsCompanion::insert(cashCustomer, "Cash Customer");
         contact.isCustomer = true;
+        contact.serverId = QString("3");
         await(db().insert(db().contacts(), contact));
     }
     void cleanup() {

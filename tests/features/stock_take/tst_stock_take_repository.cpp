@@ -271,8 +271,9 @@ private slots:
     }
 
     // Once the server holds the take each line's count is queued, one change
-    // for the count that stands, the variant named only when the server
-    // holds it too.
+    // for the count that stands, the variant named by its server id, or by
+    // its local id while its creation is still to reach the server (the push
+    // then waits for it).
     void countsAreQueuedOnlyWithAServerId() {
         TakeFixture f;
         const QString bolts = f.add("Bolts", 5, {.serverId = QString("42")});
@@ -299,7 +300,9 @@ private slots:
         QCOMPARE(rows[1].payload, QString(R"({"stock_take_id":900,"product_id":"S-1",)"
                                           R"("variant_id":77,"physical_quantity":3.0})"));
         QCOMPARE(rows[2].payload,
-                 QString(R"({"stock_take_id":900,"product_id":"S-1","physical_quantity":4.0})"));
+                 QString(R"({"stock_take_id":900,"product_id":"S-1",)"
+                         R"("variant_id":")" +
+                         f.variantOf(shirt, "Small") + R"(","physical_quantity":4.0})"));
         Q_UNUSED(bolts);
     }
 

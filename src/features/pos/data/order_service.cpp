@@ -69,10 +69,16 @@ struct LineFacts {
 
 struct OrderFacts {
     QList<LineFacts> lines{};
-    // The server ids of the "main_cash" account and of the customer: the
-    // body's "type" and "user_id".
+    // The server id of the "main_cash" account: the body's "type".
     qint64 cashAccount = 0;
-    qint64 customer = 0;
+    // The customer as the body's "user_id" names it: its server id as a
+    // whole number (0 when that id is not one, or for no customer), or its
+    // local id while it has none (made here and not sent yet), which the
+    // push replaces once the customer has reached the server.
+    JsonValue customer = 0;
+    // A customer still to be sent: the sale is not sent directly but goes
+    // to the push, which sends it after the customer.
+    bool customerUnsent = false;
     int moneyPlaces = money::decimals;
 };
 
@@ -167,9 +173,13 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
         log("main cash account lookup failed: " + QString::fromUtf8(error.what()));
     }
     if (choices.customerId) {
-        const auto contact = s.selectSingle(
-            Contact::table(), {.where = QStringLiteral("id = ?"), .args = {*choices.customerId}});
-        facts.customer = contact ? wholeId(contact->serverId) : 0;
+        const ServerReference customer =
+            serverReferenceTo(s, QStringLiteral("contacts"), *choices.customerId);
+        facts.customerUnsent = !customer.hasServerId;
+        facts.customer =
+            customer.wholeServerId || facts.customerUnsent ? customer.value : JsonValue(0);
+        if (facts.customerUnsent)
+            log("customer " + *choices.customerId + " not on the server yet: sent after it");
     }
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
         const CartItem& item = cart.items[i];
@@ -692,7 +702,7 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
                            order.choices, paidAmount);
     log("payload = " + QString::fromUtf8(JsonValue(order.body).serialize()));
 
-    order.online = m_online && m_online();
+    order.online = m_online && m_online() && !facts.customerUnsent;
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
     order.sending = order.online && client;
     if (!order.online)

@@ -359,11 +359,12 @@ QCoro::Task<void> StockTakeRepository::updateItemCount(QString itemId, double co
         JsonObject payload{{"stock_take_id", stockTakeIdJson(*takeServerId)},
                            {"product_id", *product}};
         if (item->variantId) {
+            // A variant made here is named by its local id, as its product
+            // is: the count waits for its creation, as the completion does.
             const auto variant = referenceIn(QStringLiteral("product_variants"), *item->variantId);
-            // A variant the server does not hold goes without its id, as before.
-            if (variant &&
-                !(variant->isString() && payload_resolver::looksLikeUuid(variant->toString())))
-                payload.insert(QStringLiteral("variant_id"), *variant);
+            if (!variant)
+                return;
+            payload.insert(QStringLiteral("variant_id"), *variant);
         }
         payload.insert(QStringLiteral("physical_quantity"), counted);
         // One count, one change: a count written while the line's last count

@@ -92,6 +92,24 @@ Hue toneHue(ContactBalanceLook::Tone tone) {
     return Hue::slate;
 }
 
+// Runs one of a series of loads of the same figures and hands on its answer
+// only while no later load of the series has started: an earlier answer that
+// arrives last never takes the place of a newer one.
+template <class T, class Owner, class Done, class Failed>
+void bindLatest(Owner* owner, int& loads, QCoro::Task<T> task, Done done, Failed failed) {
+    const int load = ++loads;
+    bindTask(
+        owner, std::move(task),
+        [&loads, load, done = std::move(done)](T value) {
+            if (load == loads)
+                done(std::move(value));
+        },
+        [&loads, load, failed = std::move(failed)](const QString& error) {
+            if (load == loads)
+                failed(error);
+        });
+}
+
 } // namespace
 
 ContactDetailScreen::ContactDetailScreen(Services services, QString id, QWidget* parent)
@@ -309,10 +327,12 @@ void ContactDetailScreen::loadBalance() {
     auto* shownSection = static_cast<QStackedWidget*>(m_balance);
     shownSection->show();
     // The details may be built again (back from a page this one pushed)
-    // before the answer comes: it then goes to no section.
+    // before the answer comes: it then goes to no section. A balance read
+    // again (a receipt saved, then sent) while an earlier read is out shows
+    // only the later answer, whichever comes first.
     QPointer<QStackedWidget> section(shownSection);
-    bindTask(
-        this, loadContactBalance(m_services.statements, m_id),
+    bindLatest(
+        this, m_balanceLoad, loadContactBalance(m_services.statements, m_id),
         [this, section](const ContactBalanceSummary& summary) {
             if (!section)
                 return;
@@ -425,19 +445,15 @@ QWidget* ContactDetailScreen::buildStatementTab() {
 
 void ContactDetailScreen::loadStatement() {
     // Only the answer of the latest load is shown when the range changes quickly.
-    const int load = ++m_statementLoad;
     m_statementStates->showBusy();
-    bindTask(
-        this, loadContactStatement(m_services.statements, m_id, m_services.range.range()),
-        [this, load](QList<StatementEntry> entries) {
-            if (load != m_statementLoad)
-                return;
+    bindLatest(
+        this, m_statementLoad,
+        loadContactStatement(m_services.statements, m_id, m_services.range.range()),
+        [this](QList<StatementEntry> entries) {
             m_statement->setEntries(std::move(entries));
             m_statementStates->showContent(m_statement->rowCount() == 0);
         },
-        [this, load](const QString& error) {
-            if (load != m_statementLoad)
-                return;
+        [this](const QString& error) {
             qCWarning(lcUi) << "contact statement failed:" << error;
             m_statementStates->showError(ContactTexts::current().errorLine(error));
         });

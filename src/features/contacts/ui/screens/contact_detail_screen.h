@@ -80,6 +80,9 @@ private:
     QObject* m_headerHost = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_balance = nullptr;
+    // The balance's loads so far, as m_statementLoad the statement's: only
+    // the latest one's answer is shown.
+    int m_balanceLoad = 0;
     StatementListModel* m_statement = nullptr;
     LoadStateStack* m_statementStates = nullptr;
     int m_statementLoad = 0;
