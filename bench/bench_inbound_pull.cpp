@@ -188,6 +188,8 @@ void BM_FirstProductPull_Service(benchmark::State& state) {
         state.PauseTiming();
         auto fixture = std::make_unique<SyncTestFixture>(1.0);
         fixture->serve("/product/list", productPages(products));
+        // The deletion feed a reading asks before and after its pages.
+        fixture->serveDeletions({});
         auto server = std::make_unique<ServerThread>(fixture->api.server);
         resetPeakResident();
         const qint64 start = residentKb("VmRSS");
