@@ -361,6 +361,15 @@ private slots:
                           "' AND status = 'failed' AND endpoint <> ''"),
                  1);
         QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive"), 0);
+        // The shop deletes the refused return: nothing names the sale any
+        // more, and the next push archives its refusal. A refund stays.
+        if (kind == "return") {
+            await(a.returns.deleteRefusedReturn(ReturnKind::sales, taken));
+            awaitTask(a.device.engine().pushPending());
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), 0);
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive WHERE entity_id = '" + sale + "'"),
+                     1);
+        }
 
         b.pullOrders();
         QCOMPARE(

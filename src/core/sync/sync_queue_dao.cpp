@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -409,6 +410,18 @@ std::optional<QString> SyncQueueDao::creationFailureOf(Session& s, const QString
     if (isNull(found))
         return std::nullopt;
     return sqlToText(found);
+}
+
+QString SyncQueueDao::givenUpCreationsOf(const QString& entityType) {
+    static const QRegularExpression kindName(QStringLiteral("^[a-z_]+$"));
+    if (!kindName.match(entityType).hasMatch())
+        return QStringLiteral("SELECT NULL WHERE 0");
+    return QStringLiteral("SELECT entity_id FROM sync_queue WHERE entity_type = '%1' AND "
+                          "operation = 'create' AND status = 'failed' AND retry_count >= %2 AND "
+                          "endpoint <> '' UNION SELECT entity_id FROM sync_archive WHERE "
+                          "entity_type = '%1' AND operation = 'create'")
+        .arg(entityType)
+        .arg(maxRetries);
 }
 
 namespace {

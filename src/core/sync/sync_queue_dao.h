@@ -165,6 +165,11 @@ public:
     // so no later change of it can be sent.
     static std::optional<QString> creationFailureOf(Session& session, const QString& entityType,
                                                     const QString& entityId);
+    // A query of the local ids of the records of `entityType` whose creation
+    // never reaches the server: failed for good and listed, or archived (the
+    // shop gave it up), to stand in "id IN (...)". `entityType` is one of the
+    // queue's fixed kinds (lower-case letters and "_"), written into the text.
+    static QString givenUpCreationsOf(const QString& entityType);
     QCoro::Task<int> retryAllFailed();
     QCoro::Task<void> retryOne(qint64 id);
     QCoro::Task<int> clearAllFailed();
