@@ -9,6 +9,7 @@
 
 #include "core/api/tenant_http_client.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/sync_error_classifier.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
@@ -103,9 +104,11 @@ class TestTwoTillTakeBacks : public QObject {
         }
 
         // `quantity` teas of `sale` back as `kind`: a return created and
-        // approved, or a refund, which online is pushed at once (as the
-        // engine pushes a queued change a few seconds later). Its local id.
-        QString takeBack(const QString& kind, const QString& sale, int quantity) {
+        // approved (left a draft unless `approve`), or a refund, which online
+        // is pushed at once (as the engine pushes a queued change a few
+        // seconds later). Its local id.
+        QString takeBack(const QString& kind, const QString& sale, int quantity,
+                         bool approve = true) {
             if (kind == QLatin1String("refund")) {
                 const QString id = await(refunds.processRefund(sale,
                                                                {RefundItem{.productId = tea,
@@ -126,7 +129,8 @@ class TestTwoTillTakeBacks : public QObject {
                                                                  .orderId = sale}},
                                                 std::nullopt, std::nullopt, QStringLiteral("cash"),
                                                 QDateTime::currentDateTime(), sale));
-            await(returns.approveSalesReturn(id));
+            if (approve)
+                await(returns.approveSalesReturn(id));
             return id;
         }
 
@@ -135,6 +139,14 @@ class TestTwoTillTakeBacks : public QObject {
             if (kind == QLatin1String("refund"))
                 return await(orders.getOrderWithItems(id))->failure;
             return await(returns.getSalesReturnWithItems(id))->failure;
+        }
+
+        // The changes in the queue: entity id, status, tries and error, in
+        // the order they were queued.
+        QList<SyncQueueData> queued() {
+            return await(device.db->run([](Session& s) {
+                return s.select(SyncQueueData::table(), {.orderBy = QStringLiteral("id")});
+            }));
         }
 
         qint64 scalar(const QString& sql) {
@@ -288,6 +300,81 @@ private slots:
         }
         QCOMPARE(b.scalar("SELECT COUNT(*) FROM sync_queue WHERE status <> 'failed'"), 0);
         QCOMPARE(a.failureOf(first, taken), std::nullopt);
+    }
+
+    // A sale the server refuses for good (its product was deleted there
+    // while the till was offline) takes back nothing: a refund or a return
+    // of it (and the return's approval) fails in the same push with a reason
+    // naming the sale, instead of waiting a day for a server id that never
+    // comes, and the sale's refusal stays in the failed list while a change
+    // names it. The other till never sees any of it.
+    void aTakeBackOfARefusedSaleFailsAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("refund") << "refund" << false;
+        QTest::newRow("draft return") << "return" << false;
+        QTest::newRow("approved return") << "return" << true;
+    }
+    void aTakeBackOfARefusedSaleFailsAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(bool, approved);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const SimReply created =
+            http->send("POST", "/product/store",
+                       {{"name", "Withdrawn " + tag}, {"selling_price", 2}, {"quantity", 50}});
+        QCOMPARE(created.status, 201);
+        const qint64 withdrawn = created.json().value("id").toInteger();
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000ea001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000eb002"));
+        a.teaName = "Withdrawn " + tag;
+        a.tea = catalogue_records::product(
+            *a.device.db,
+            {.name = a.teaName, .serverId = QString::number(withdrawn), .quantity = 50});
+
+        const QString sale = a.sellThree();
+        const QString taken = a.takeBack(kind, sale, 1, approved);
+        QCOMPARE(http->send("DELETE", "/product/delete", {{"id", withdrawn}}).status, 200);
+        awaitTask(a.device.engine().pushPending());
+
+        const QString saleRefusal = "The selected cart.0.id is invalid.";
+        const QString named =
+            "The order " + sale + " this change names was refused: " + saleRefusal;
+        QList<SyncQueueData> rows = a.queued();
+        QStringList seen;
+        for (const SyncQueueData& row : rows)
+            seen << row.entityId + " " + row.status + " " + QString::number(row.retryCount) + " " +
+                        SyncErrorClassifier::reasonOf(row.errorMessage.value_or(QString()));
+        QStringList expected{sale + " failed 10 " + saleRefusal};
+        expected << taken + " failed 10 " + named;
+        if (approved)
+            expected << taken + " failed 10 " + named;
+        // The receipt voucher the sale could not make (the till holds no
+        // accounts) is listed beside, never sent.
+        seen.removeIf([](const QString& line) { return line.contains("Receipt voucher"); });
+        QCOMPARE(seen, expected);
+        QCOMPARE(a.failureOf(kind, taken), std::optional<QString>(named));
+
+        // The next push archives what is exhausted, but not the sale's
+        // refusal while its take-back names it.
+        awaitTask(a.device.engine().pushPending());
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE entity_id = '" + sale +
+                          "' AND status = 'failed' AND endpoint <> ''"),
+                 1);
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive"), 0);
+        // The shop deletes the refused return: nothing names the sale any
+        // more, and the next push archives its refusal. A refund stays.
+        if (kind == "return") {
+            await(a.returns.deleteRefusedReturn(ReturnKind::sales, taken));
+            awaitTask(a.device.engine().pushPending());
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), 0);
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive WHERE entity_id = '" + sale + "'"),
+                     1);
+        }
+
+        b.pullOrders();
+        QCOMPARE(
+            b.scalar("SELECT COUNT(*) FROM orders WHERE number = '" + sale.left(8).toUpper() + "'"),
+            0);
     }
 
     // The application as it runs: signed in to the server and online, its

@@ -3,6 +3,7 @@
 #include "shots.h"
 
 #include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 #include "features/returns/data/return_repository.h"
@@ -12,9 +13,17 @@
 
 namespace {
 
-// Sales returns of each status, one with a customer and two lines, and a
-// purchase return to a supplier; their numbers are drawn as the forms draw them.
-QCoro::Task<QString> seedReturns(AppContext& context) {
+struct SeededReturns {
+    // The one with a customer and two lines.
+    QString shown;
+    // The one the server did not accept.
+    QString refused;
+};
+
+// Sales returns of each status, one with a customer and two lines, one the
+// server did not accept (more than its sale had left), and a purchase return
+// to a supplier; their numbers are drawn as the forms draw them.
+QCoro::Task<SeededReturns> seedReturns(AppContext& context) {
     const QDateTime now = QDateTime::currentDateTime();
     auto writing = context.database().transaction([now](Session& s) {
         const auto line = [](const char* name, double quantity, double price, double tax) {
@@ -59,7 +68,21 @@ QCoro::Task<QString> seedReturns(AppContext& context) {
                                     .reason = QStringLiteral("Short expiry"),
                                     .returnDate = now.addDays(-2)},
                                    now, false);
-        return shown;
+        // Refused by the push: another till had taken the sale's last jar back.
+        const ReturnSend refused =
+            ReturnRepository::createIn(s, ReturnKind::sales,
+                                       {.contactId = QStringLiteral("c-huda"),
+                                        .items = {line("Sidr honey 500g", 1, 95, 14.25)},
+                                        .reason = QStringLiteral("Changed mind"),
+                                        .refundMethod = QStringLiteral("cash"),
+                                        .returnDate = now},
+                                       now, false);
+        SyncQueueDao::setStatus(
+            s, refused.direct.queueId, SyncQueueDao::statusFailed,
+            QStringLiteral("Server error (422): {\"success\":false,\"message\":\"Cannot "
+                           "return more than was sold: 0 of Sidr honey 500g left to return\"}"));
+        SyncQueueDao::addRetries(s, refused.direct.queueId, int(SyncQueueDao::maxRetries));
+        return SeededReturns{shown, refused.returnId};
     });
     co_return co_await std::move(writing);
 }
@@ -68,7 +91,8 @@ QCoro::Task<QString> seedReturns(AppContext& context) {
 
 void returnsShots(const Stage& stage) {
     const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
-    const QString shownReturn = await(seedReturns(context));
+    const SeededReturns seeded = await(seedReturns(context));
+    const QString shownReturn = seeded.shown;
     ReturnItemsNotifier& returnLines = featureOf<OrdersFeature>(features).returnItems();
     for (const Size& size : sizes) {
         root.resize(size.size);
@@ -84,6 +108,12 @@ void returnsShots(const Stage& stage) {
         settle(400);
         save(root,
              QStringLiteral("%1/sales-return-detail-%2-%3.png").arg(folder, look.name, size.name));
+        // One the server did not accept: why, and its deletion alone.
+        context.router().go("/returns/sales");
+        context.router().push("/returns/sales/" + seeded.refused);
+        settle(400);
+        save(root,
+             QStringLiteral("%1/sales-return-refused-%2-%3.png").arg(folder, look.name, size.name));
         // The sales form as the order list's swipe opens it: a sale's
         // lines as far as they are left to return, its customer and
         // the refund method of its card payment.

@@ -632,12 +632,31 @@ bool postsToAccounts(const QJsonValue& status) {
            status.toString() == QLatin1String("posted");
 }
 
+// A sale whose cart names a product this server does not hold (deleted
+// since the till read it) is refused, as the server validates every line.
+std::optional<WriteAnswer> unheldProductRefusal(const RecordStore& store, const QJsonObject& body) {
+    const QJsonArray cart = body.value("cart").toArray();
+    for (qsizetype i = 0; i < cart.size(); ++i) {
+        const auto productId = wholeNumber(cart[i].toObject().value("id"));
+        if (productId && store.find("product", *productId))
+            continue;
+        const QString field = QStringLiteral("cart.%1.id").arg(i);
+        const QString message = QStringLiteral("The selected %1 is invalid.").arg(field);
+        return WriteAnswer{422, QJsonObject{{"message", message},
+                                            {"errors", QJsonObject{{field, QJsonArray{message}}}}}};
+    }
+    return std::nullopt;
+}
+
 WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObject& body) {
     const QString localId = body.value("local_id").toString();
     if (!localId.isEmpty()) {
         if (const auto earlier = store.findByLocalId(target.kind, localId))
             return {200, answer(false, earlier->id, wireForm(*earlier), "Already created")};
     }
+    if (target.kind == QLatin1String("order") && body.value("cart").isArray())
+        if (auto refused = unheldProductRefusal(store, body))
+            return *refused;
     const QJsonObject data = storedFields(store, target.kind, body, true);
     if (needsName(target.kind) && data.value("name").toString().trimmed().isEmpty())
         return {422,

@@ -4,6 +4,8 @@
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/entity_tables.h"
+#include "core/sync/sync_error_classifier.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -21,6 +23,11 @@ QString GoneReference::reason() const {
             break;
         }
     kind.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (refusedCreation) {
+        const QString why = SyncErrorClassifier::reasonOf(*refusedCreation);
+        return QStringLiteral("The %1 %2 this change names was refused: %3")
+            .arg(kind, localId, why.isEmpty() ? QStringLiteral("its creation failed") : why);
+    }
     return QStringLiteral("The %1 %2 this change names was deleted on the server")
         .arg(kind, localId);
 }
@@ -102,6 +109,17 @@ struct Untranslated {
     // never be sent.
     std::optional<QString> unaddressable = {};
 };
+
+// Why the creation of a record of `table` held here failed for good, while
+// that failure is listed: the record will never have a server identifier.
+std::optional<QString> refusedCreationOf(Session& session, const TableInfo& table,
+                                         const QString& localId) {
+    for (const auto& entry : entityTables())
+        if (entry.storesServerId && entry.table == &table)
+            if (auto failure = SyncQueueDao::creationFailureOf(session, entry.entityType, localId))
+                return failure;
+    return std::nullopt;
+}
 
 // The server identifier of a named record, or why there is none.
 std::optional<QString> serverIdOf(Session& session, const TableInfo& table, const QString& localId,
@@ -249,6 +267,11 @@ std::optional<ResolvedChange> reResolve(Session& session, const QString& entityT
         else if (gone && untranslated &&
                  !hasRecord(session, untranslated->table->actualTableName(), untranslated->localId))
             *gone = GoneReference{untranslated->table->actualTableName(), untranslated->localId};
+        else if (gone && untranslated)
+            if (auto refused =
+                    refusedCreationOf(session, *untranslated->table, untranslated->localId))
+                *gone = GoneReference{untranslated->table->actualTableName(), untranslated->localId,
+                                      std::nullopt, std::move(refused)};
         return std::nullopt;
     };
     const auto path = translateEndpoint(session, entityType, endpoint, untranslated);

@@ -3,17 +3,24 @@
 #include "core/db/session.h"
 #include "core/utils/ordered_json.h"
 
-// A record a queued change names by its local id that this device no longer
-// holds: the server deleted it and a deletion pull removed it here. Or, with
-// `unaddressable`, a record or path segment no request path can carry (a
-// server id "." or "..", which the address reads as a step to another path).
+// A record a queued change names by its local id that never reaches the
+// server: this device no longer holds it (the server deleted it and a
+// deletion pull removed it here), or, with `refusedCreation`, the server
+// refused its creation for good. Or, with `unaddressable`, a record or path
+// segment no request path can carry (a server id "." or "..", which the
+// address reads as a step to another path). A change naming one can never
+// be sent.
 struct GoneReference {
     QString table;
     QString localId;
     // The segment that cannot stand in the change's path.
     std::optional<QString> unaddressable = {};
-    // "The product <id> this change names was deleted on the server", or
-    // "The path of this change cannot carry the id \"..\"".
+    // The error stored with the record's creation, which failed for good
+    // and is still listed among the failed changes.
+    std::optional<QString> refusedCreation = {};
+    // "The product <id> this change names was deleted on the server",
+    // "The order <id> this change names was refused: " and the server's
+    // reason, or "The path of this change cannot carry the id \"..\"".
     QString reason() const;
 };
 
@@ -41,8 +48,9 @@ std::optional<QString> lookupServerId(Session& session, const TableInfo& table,
 // The change ready to send, or none while a record it names has no server
 // identifier yet (the change is then held back). A payload that is not a JSON
 // object is sent as it is; the endpoint is translated all the same. When the
-// record that stops the translation is not on this device at all, `gone`
-// (when given) names it: that change can never be sent.
+// record that stops the translation is not on this device at all, or its
+// creation failed for good, `gone` (when given) names it: that change can
+// never be sent.
 std::optional<ResolvedChange> reResolve(Session& session, const QString& entityType,
                                         const QString& operation, const JsonValue& payload,
                                         const QString& endpoint,

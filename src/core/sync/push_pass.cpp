@@ -519,7 +519,6 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
     struct Read {
         std::optional<ResolvedChange> resolved;
         std::optional<GoneReference> gone;
-        std::optional<QString> creationFailure;
         std::exception_ptr error;
     };
     auto resolving = m_services.db.run([row, json = *payload, writes](Session& s) {
@@ -533,11 +532,6 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         try {
             read.resolved = payload_resolver::reResolve(s, row.entityType, row.operation, json,
                                                         row.endpoint, &read.gone);
-            // A change waiting for its own record's server id waits for good
-            // once the server refused that record's creation.
-            if (!read.resolved && !read.gone && row.operation != QLatin1String("create"))
-                read.creationFailure =
-                    SyncQueueDao::creationFailureOf(s, row.entityType, row.entityId);
         } catch (...) {
             read.error = std::current_exception();
         }
@@ -548,14 +542,14 @@ QCoro::Task<PushPass::Prepared> PushPass::prepare(const SyncQueueData& row) {
         m_settled.insert(id);
     if (read.error)
         std::rethrow_exception(read.error);
-    co_return Prepared{std::move(read.resolved), false, std::move(read.gone),
-                       std::move(read.creationFailure)};
+    co_return Prepared{std::move(read.resolved), false, std::move(read.gone)};
 }
 
 // A payload that is not JSON fails for good, so that later passes get past
-// it, and so does a change naming a record the server deleted, or of a record
-// whose creation failed for good (it can never be sent); a change naming
-// records without server identifiers waits for them, for 24 hours at most.
+// it, and so does a change naming a record the server deleted, or a record
+// whose creation failed for good, its own or another (it can never be sent);
+// a change naming records without server identifiers waits for them, for 24
+// hours at most.
 QCoro::Task<void> PushPass::failForGood(const SyncQueueData& row, QString reason) {
     auto failing = settleLater(row.id, statusFailed, reason, int(SyncQueueDao::maxRetries));
     co_await std::move(failing);
@@ -570,18 +564,15 @@ QCoro::Task<void> PushPass::failForGood(const SyncQueueData& row, QString reason
 
 QCoro::Task<void> PushPass::settleUnsendable(const SyncQueueData& row, const Prepared& prepared) {
     if (prepared.gone) {
-        const QString reason = prepared.gone->reason();
-        log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
-        auto failing = failForGood(row, reason);
-        co_await std::move(failing);
-        co_return;
-    }
-    if (prepared.creationFailure) {
-        // Failed with its creation's reason: the shop reads why at once.
-        const QString reason = prepared.creationFailure->isEmpty()
+        const std::optional<QString>& refused = prepared.gone->refusedCreation;
+        // A later change of a record whose creation was refused fails with
+        // that creation's reason; one naming another such record says which.
+        const bool own = refused && prepared.gone->localId == row.entityId;
+        const QString reason = !own ? prepared.gone->reason()
+                               : refused->isEmpty()
                                    ? QStringLiteral("The creation of this record failed")
-                                   : *prepared.creationFailure;
-        log("SyncEngine: PERMANENT fail " + tag(row) + " — its record's creation failed");
+                                   : *refused;
+        log("SyncEngine: PERMANENT fail " + tag(row) + " — " + reason);
         auto failing = failForGood(row, reason);
         co_await std::move(failing);
         co_return;

@@ -90,11 +90,10 @@ private:
     struct Prepared {
         std::optional<ResolvedChange> change;
         bool undecodable = false;
-        // A record the change names is no longer on this device.
+        // A record the change names (its own among them) never reaches the
+        // server: it is no longer on this device, or its creation failed
+        // for good.
         std::optional<GoneReference> gone = std::nullopt;
-        // The change's own record never reaches the server: its creation
-        // failed for good, for this reason.
-        std::optional<QString> creationFailure = std::nullopt;
     };
 
     QCoro::Task<void> sendAll(QList<SyncQueueData> rows, Route route);

@@ -1,10 +1,14 @@
 #include "core/sync/sync_queue_dao.h"
 
+#include "core/sync/payload_resolver.h"
 #include "core/utils/ordered_json.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -310,6 +314,49 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
                        Query{QStringLiteral("status = ?"), {statusFailed}, newestFirst});
 }
 
+namespace {
+
+// The exhausted changes the push archives, less the creations that a change
+// staying in the queue still names by the record's local id (in its body or
+// its path): that creation's failure is why the change can never be sent, so
+// it stays listed beside it. A change archived with it holds nothing back.
+QList<SyncQueueData> leavingWithNothingNamingThem(Session& s, QList<SyncQueueData> rows) {
+    QSet<qint64> leaving;
+    for (const SyncQueueData& row : rows)
+        leaving.insert(row.id);
+    // The changes naming each creation; most failed changes are no creation
+    // of a record made here, and most creations are named by none.
+    QHash<qint64, QList<qint64>> namedBy;
+    for (const SyncQueueData& row : rows) {
+        if (row.operation != QLatin1String("create") ||
+            !payload_resolver::looksLikeUuid(row.entityId))
+            continue;
+        QList<qint64> naming;
+        s.customSelectEach(
+            QStringLiteral("SELECT id FROM sync_queue WHERE id <> ? AND status <> 'completed' AND "
+                           "(instr(payload, ?) > 0 OR instr(endpoint, ?) > 0)"),
+            {row.id, row.entityId, row.entityId},
+            [&naming](const SqlValue* values) { naming.append(sqlToInteger(values[0])); });
+        if (!naming.isEmpty())
+            namedBy.insert(row.id, naming);
+    }
+    // A creation kept keeps the creations it names in turn.
+    for (bool kept = true; kept;) {
+        kept = false;
+        for (auto it = namedBy.cbegin(); it != namedBy.cend(); ++it)
+            if (leaving.contains(it.key()) &&
+                std::any_of(it->cbegin(), it->cend(),
+                            [&leaving](qint64 id) { return !leaving.contains(id); })) {
+                leaving.remove(it.key());
+                kept = true;
+            }
+    }
+    rows.removeIf([&leaving](const SyncQueueData& row) { return !leaving.contains(row.id); });
+    return rows;
+}
+
+} // namespace
+
 QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
     return m_db.transaction([exhaustedOnly](Session& s) {
         QString where = QStringLiteral("status = ?");
@@ -321,7 +368,9 @@ QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
                 args.append(kept);
             }
         }
-        const QList<SyncQueueData> rows = s.select(queueTable(), Query{where, args});
+        QList<SyncQueueData> rows = s.select(queueTable(), Query{where, args});
+        if (exhaustedOnly)
+            rows = leavingWithNothingNamingThem(s, std::move(rows));
         for (const auto& row : rows) {
             auto archived =
                 SyncArchiveCompanion::insert(row.entityType, row.entityId, row.operation,
@@ -361,6 +410,18 @@ std::optional<QString> SyncQueueDao::creationFailureOf(Session& s, const QString
     if (isNull(found))
         return std::nullopt;
     return sqlToText(found);
+}
+
+QString SyncQueueDao::givenUpCreationsOf(const QString& entityType) {
+    static const QRegularExpression kindName(QStringLiteral("^[a-z_]+$"));
+    if (!kindName.match(entityType).hasMatch())
+        return QStringLiteral("SELECT NULL WHERE 0");
+    return QStringLiteral("SELECT entity_id FROM sync_queue WHERE entity_type = '%1' AND "
+                          "operation = 'create' AND status = 'failed' AND retry_count >= %2 AND "
+                          "endpoint <> '' UNION SELECT entity_id FROM sync_archive WHERE "
+                          "entity_type = '%1' AND operation = 'create'")
+        .arg(entityType)
+        .arg(maxRetries);
 }
 
 namespace {

@@ -48,7 +48,8 @@ struct ClaimCursor {
 // Statuses: "pending" (waiting), "in_progress" (claimed by the running push
 // pass, or its direct request is out), "completed" (accepted), "failed" (sent
 // again while retry_count < 10; at 10 the row is exhausted and goes to the
-// archive, but for the kinds of keptWhenExhausted). A row without an
+// archive, but for the kinds of keptWhenExhausted and a creation that a change
+// still in the queue names). A row without an
 // endpoint is a failure notice (recordUnsendable): listed with the failed
 // rows, never sent, retried or archived by the push.
 class SyncQueueDao {
@@ -150,7 +151,9 @@ public:
     QCoro::Task<int> clearCompleted(QDateTime now = QDateTime::currentDateTime());
     QCoro::Task<QList<SyncQueueData>> getFailed();
     // Every failed row, or only the exhausted ones (retries used up) outside
-    // keptWhenExhausted, to the archive.
+    // keptWhenExhausted, to the archive; a creation among those stays while
+    // a change left in the queue names its record (it is why that change
+    // failed or will fail).
     QCoro::Task<int> archiveFailed(bool exhaustedOnly = false);
     // Why the server does not hold the record's change: the error of its
     // oldest failed change (where its failures began), else of its oldest
@@ -162,6 +165,11 @@ public:
     // so no later change of it can be sent.
     static std::optional<QString> creationFailureOf(Session& session, const QString& entityType,
                                                     const QString& entityId);
+    // A query of the local ids of the records of `entityType` whose creation
+    // never reaches the server: failed for good and listed, or archived (the
+    // shop gave it up), to stand in "id IN (...)". `entityType` is one of the
+    // queue's fixed kinds (lower-case letters and "_"), written into the text.
+    static QString givenUpCreationsOf(const QString& entityType);
     QCoro::Task<int> retryAllFailed();
     QCoro::Task<void> retryOne(qint64 id);
     QCoro::Task<int> clearAllFailed();

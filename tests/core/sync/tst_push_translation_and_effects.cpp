@@ -1,6 +1,7 @@
 #include "core/sync/entity_tables.h"
 #include "core/sync/payload_resolver.h"
 #include "core/sync/push_local_effects.h"
+#include "core/sync/sync_queue_dao.h"
 #include "support/db_test_support.h"
 #include "support/sync_test_records.h"
 #include "support/test_main.h"
@@ -188,6 +189,85 @@ private slots:
         QCOMPARE(gone->table, table);
         QCOMPARE(gone->reason(),
                  "The " + kind + " " + missing + " this change names was deleted on the server");
+    }
+
+    // A record held here whose creation the server refused for good (and
+    // whose refusal is listed) stops every change naming it, in its body or
+    // its path: the change can never be sent, and the reason says which
+    // record and why. One whose creation is still to be tried, or whose
+    // refusal the shop archived, keeps the change waiting.
+    void aRecordWhoseCreationWasRefusedIsNamed_data() {
+        QTest::addColumn<QString>("type");
+        // The member naming the record; empty: the change's path names it.
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<QString>("reason");
+        const QString no = " this change names was refused: no";
+        QTest::newRow("a refund of a refused sale")
+            << "refund"
+            << "original_order_id"
+            << "order" << 10 << false << "The order %1" + no;
+        QTest::newRow("a return of a refused sale")
+            << "sales_return"
+            << "order_id"
+            << "order" << 10 << false << "The order %1" + no;
+        QTest::newRow("a voucher of a refused customer")
+            << "voucher"
+            << "contact_id"
+            << "contact" << 10 << false << "The contact %1" + no;
+        QTest::newRow("the approval of a refused return")
+            << "sales_return"
+            << ""
+            << "sales_return" << 10 << false << "The sales return %1" + no;
+        QTest::newRow("a sale still to be tried") << "refund"
+                                                  << "original_order_id"
+                                                  << "order" << 3 << false << QString();
+        QTest::newRow("a refusal archived") << "refund"
+                                            << "original_order_id"
+                                            << "order" << 10 << true << QString();
+    }
+    void aRecordWhoseCreationWasRefusedIsNamed() {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(QString, kind);
+        QFETCH(int, tries);
+        QFETCH(bool, archived);
+        QFETCH(QString, reason);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao queue(db);
+        const QString id = await(db.run([&](Session& s) {
+            if (kind == "contact")
+                return contact(s);
+            const QString made = newId();
+            if (kind == "order")
+                s.insert(Order::table(), OrdersCompanion::insert(made, 6));
+            else
+                s.insert(SalesReturn::table(),
+                         SalesReturnsCompanion::insert(made, "SR-1", QDateTime::currentDateTime()));
+            return made;
+        }));
+        auto creation = SyncQueueCompanion::insert(kind, id, "create", "{}", "/x", "POST");
+        creation.status = QStringLiteral("failed");
+        creation.retryCount = tries;
+        creation.errorMessage = QStringLiteral(R"(Server error (422): {"message":"no"})");
+        await(db.insert(db.syncQueue(), creation));
+        if (archived)
+            QCOMPARE(await(queue.archiveFailed()), 1);
+
+        const JsonObject payload = key.isEmpty() ? JsonObject{{"id", id}} : JsonObject{{key, id}};
+        const QString endpoint = key.isEmpty() ? "/sales-returns/" + id + "/approve" : "/x";
+        const auto gone = await(db.run([&](Session& s) {
+            std::optional<GoneReference> found;
+            const auto change = resolver::reResolve(s, type, key.isEmpty() ? "update" : "create",
+                                                    payload, endpoint, &found);
+            if (change)
+                return std::optional<QString>("sent");
+            return found ? std::optional<QString>(found->reason()) : std::nullopt;
+        }));
+        QCOMPARE(gone, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason.arg(id)));
     }
 
     void ownIdAndPathSegments() {

@@ -959,6 +959,50 @@ private slots:
         QCOMPARE(rowOf(ctx, refund).status, QString("completed"));
     }
 
+    // A refund of a sale whose creation the server refused for good fails
+    // in the first pass that reaches it, sent alone or among a batch's
+    // creations, with a reason naming the sale; nothing of it is sent.
+    void aChangeNamingARefusedCreationFailsAtOnce_data() {
+        QTest::addColumn<int>("brands");
+        QTest::newRow("alone") << 0;
+        QTest::newRow("among a batch") << 2;
+    }
+    void aChangeNamingARefusedCreationFailsAtOnce() {
+        QFETCH(int, brands);
+        SyncTestContext ctx;
+        ctx.signIn();
+        const QString sale = newId();
+        await(ctx.db->run([sale](Session& s) {
+            s.insert(Order::table(), OrdersCompanion::insert(sale, 6));
+            auto creation = SyncQueueCompanion::insert("order", sale, "create", "{}",
+                                                       "/pos/place/order", "POST");
+            creation.status = QStringLiteral("failed");
+            creation.retryCount = SyncQueueDao::maxRetries;
+            creation.errorMessage = QStringLiteral(R"(Server error (422): {"message":"no"})");
+            s.insert(SyncQueueData::table(), creation);
+        }));
+        const QString refund = newId();
+        await(ctx.queue->enqueue(
+            change("refund", refund, "create", {{"original_order_id", sale}}, "/order/refund")));
+        for (int i = 0; i < brands; ++i)
+            await(ctx.queue->enqueue(
+                brandCreate(await(ctx.db->run([](Session& s) { return brand(s); })))));
+
+        await(ctx.engine().pushPending());
+
+        const SyncQueueData row = rowOf(ctx, refund);
+        const QString reason = "The order " + sale + " this change names was refused: no";
+        QCOMPARE(row.status + "/" + QString::number(row.retryCount) + "/" +
+                     row.errorMessage.value_or(QString()),
+                 "failed/10/" + reason);
+        for (const RecordedRequest& r : ctx.api.server.requests())
+            QVERIFY2(!r.body.contains(refund.toUtf8()) || r.path == api + "/sync/log",
+                     qPrintable(r.path));
+        QCOMPARE(ctx.api.server.requestsTo(api + "/sync/batch").size(), brands > 0 ? 1 : 0);
+        QVERIFY(waitUntil([&] { return ctx.sync.loggedEntries().size() == 1 + brands; }));
+        QCOMPARE(ctx.sync.loggedEntries().front().value("error_message").toString(), reason);
+    }
+
     void documentsAreNeverBatched() {
         SyncTestContext ctx;
         ctx.signIn();

@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QUuid>
 
 namespace {
 
@@ -314,6 +315,79 @@ private slots:
         QCOMPARE(read(SyncQueueDao::failureOf, "sales_return", "r"),
                  std::optional<QString>("1 left"));
         QCOMPARE(read(SyncQueueDao::creationFailureOf, "sales_return", "r"), std::nullopt);
+    }
+
+    // A creation the server refused for good leaves the failed list at the
+    // push's next pass unless a change left in the queue names its record
+    // (in its body or its path): the refusal is why that change fails, so
+    // it stays beside it. Rows are "type name operation status tries
+    // endpoint payload", each name standing for a local id.
+    void aRefusedCreationStaysWhileAChangeNamesIt_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("archived");
+        const QString sale = "order S create failed 10 /pos/place/order {}";
+        QTest::newRow("named by nothing") << QStringList{sale} << QStringList{"S"};
+        QTest::newRow("named by a refund waiting")
+            << QStringList{sale, "refund R create pending 0 /order/refund "
+                                 R"({"original_order_id":"S"})"}
+            << QStringList{};
+        QTest::newRow("named by a return refused for good")
+            << QStringList{sale,
+                           R"(sales_return R create failed 10 /sales-returns {"order_id":"S"})"}
+            << QStringList{};
+        QTest::newRow("named in a path")
+            << QStringList{"voucher V create failed 10 /vouchers {}",
+                           "voucher V update pending 0 /vouchers/V/approve {}"}
+            << QStringList{};
+        QTest::newRow("named by a change sent")
+            << QStringList{sale,
+                           R"(refund R create completed 0 /order/refund {"original_order_id":"S"})"}
+            << QStringList{"S"};
+        QTest::newRow("named only by what leaves with it")
+            << QStringList{"contact C create failed 10 /contacts {}",
+                           R"(voucher V create failed 10 /vouchers {"contact_id":"C"})"}
+            << QStringList{"C", "V"};
+        QTest::newRow("named through a creation that stays")
+            << QStringList{"contact C create failed 10 /contacts {}",
+                           R"(voucher V create failed 10 /vouchers {"contact_id":"C"})",
+                           "voucher V update pending 0 /vouchers/V/approve {}"}
+            << QStringList{};
+        QTest::newRow("an update is no creation")
+            << QStringList{"brand B update failed 10 /brand/update {}",
+                           R"(product P create pending 0 /product/store {"brand_id":"B"})"}
+            << QStringList{"B"};
+    }
+    void aRefusedCreationStaysWhileAChangeNamesIt() {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, archived);
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        QHash<QString, QString> ids;
+        const auto idOf = [&ids](const QString& name) {
+            if (!ids.contains(name))
+                ids.insert(name, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            return ids.value(name);
+        };
+        for (const QString& spec : rows) {
+            const QStringList f = spec.split(' ');
+            QString endpoint = f[5], payload = f[6];
+            for (const QString& name : {"S", "R", "V", "C", "B", "P"}) {
+                endpoint.replace("/" + name + "/", "/" + idOf(name) + "/");
+                payload.replace('"' + name + '"', '"' + idOf(name) + '"');
+            }
+            auto row =
+                SyncQueueCompanion::insert(f[0], idOf(f[1]), f[2], payload, endpoint, "POST");
+            row.status = f[3];
+            row.retryCount = f[4].toInt();
+            row.errorMessage = QStringLiteral("Server error (422): {}");
+            await(db.insert(db.syncQueue(), row));
+        }
+        QCOMPARE(await(dao.archiveFailed(true)), archived.size());
+        QStringList left;
+        for (const auto& row : await(db.select(db.syncArchive())))
+            left << ids.key(row.entityId);
+        QCOMPARE(left, archived);
     }
 
     void retryOneRevivesAnyRow() {

@@ -1,4 +1,5 @@
 #include "core/l10n/common_texts.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "features/orders/data/order_repository.h"
@@ -289,6 +290,49 @@ private slots:
         QCOMPARE(Formatters::amount(stored.totalAmount), returned);
         const double kept = setTo > 0 ? setTo : left;
         QCOMPARE(stored.taxAmount, money::rounded(0.98 * kept));
+    }
+
+    // A return the server did not accept takes nothing back of its sale: a
+    // sale loaded again offers its goods as if that return were not there.
+    // One still to be sent, or to be tried again, still counts.
+    void aReturnTheServerDidNotAcceptLeavesItsGoods_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<double>("left");
+        QTest::newRow("waiting to be sent") << "pending" << 0 << false << 1.0;
+        QTest::newRow("to be tried again") << "failed" << 3 << false << 1.0;
+        QTest::newRow("refused for good") << "failed" << 10 << false << 3.0;
+        QTest::newRow("refused, then archived") << "failed" << 10 << true << 3.0;
+    }
+    void aReturnTheServerDidNotAcceptLeavesItsGoods() {
+        QFETCH(QString, status);
+        QFETCH(int, tries);
+        QFETCH(bool, archived);
+        QFETCH(double, left);
+        Fixture f;
+        const QString chickpeas = f.product("Chickpeas", 6.5);
+        order(f.db(), {.id = "o-1", .amount = 19.5},
+              {{.productId = chickpeas, .productName = "Chickpeas", .quantity = 3, .price = 6.5}});
+        await(f.repository().createSalesReturn(
+            {},
+            {{.productId = chickpeas, .productName = "Chickpeas", .quantity = 2, .unitPrice = 6.5}},
+            {}, {}, "cash", QDateTime(QDate(2026, 3, 10), QTime(12, 0)), QString("o-1")));
+        await(f.db().run([status, tries](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET status = ?, retry_count = ?, error_message = "
+                           "'Server error (422): {}'",
+                           {status, tries}, {"sync_queue"});
+        }));
+        if (archived)
+            QCOMPARE(await(f.app.ctx().syncQueue().archiveFailed()), 1);
+
+        auto* screen = f.open(ReturnKind::sales);
+        screen->findChild<LButton*>("loadFromOrderButton")->click();
+        QTRY_VERIFY(screen->openPicker());
+        QTRY_COMPARE(screen->openPicker()->rowCount(), 1);
+        screen->openPicker()->pick(0);
+        QTRY_COMPARE(Fixture::lineCards(screen), 1);
+        QCOMPARE(f.lines().items().first().quantity, left);
     }
 
     // A sale whose every line is back already opens a form that says so,

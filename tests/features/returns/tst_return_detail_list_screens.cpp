@@ -1,6 +1,7 @@
 #include "core/sync/sync_queue_dao.h"
 #include "features/returns/ui/screens/return_detail_screen.h"
 #include "features/returns/ui/screens/return_list_screen.h"
+#include "features/returns/ui/widgets/return_card_delegate.h"
 #include "features/returns/ui/widgets/return_list_model.h"
 #include "shared/widgets/document_lines.h"
 #include "shared/widgets/l_button.h"
@@ -273,6 +274,61 @@ private slots:
         auto screen = f.detail(ReturnKind::sales, id);
         QCOMPARE(labelsNamed(screen.get(), "noteText"),
                  note.isEmpty() ? QStringList() : QStringList{note});
+    }
+
+    // A return the server did not accept (its creation, and its approval
+    // when it had one, failed for good): its card says so as soon as the
+    // push fails it, its page says why and offers its deletion alone, and
+    // the deletion takes it off this till, putting back the stock an
+    // approval moved here, with its changes in the queue.
+    void aRefusedReturnIsMarkedAndCanOnlyBeDeleted_data() {
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("a draft") << false;
+        QTest::newRow("approved here") << true;
+    }
+    void aRefusedReturnIsMarkedAndCanOnlyBeDeleted() {
+        QFETCH(bool, approved);
+        Fixture f;
+        const QString tea = f.product("Tea", 5);
+        const QString id = f.salesReturn(tea, 2, 5);
+        if (approved)
+            await(f.repository().approveSalesReturn(id));
+        QCOMPARE(f.stock(tea), approved ? 12.0 : 10.0);
+        auto list = f.list(ReturnKind::sales);
+        const auto card = [&list] {
+            return ReturnCardDelegate::contentOf(list->model().rowAt(0), QString());
+        };
+        QCOMPARE(card().amountNote.label, QString());
+
+        // The push fails the creation for good, and with it the approval.
+        await(f.db().run([id](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET status = 'failed', retry_count = 10, "
+                           "error_message = 'Server error (422): {\"message\":\"Cannot return "
+                           "more than was sold: 0 of Tea left to return\"}' WHERE entity_id = ?",
+                           {id}, {"sync_queue"});
+        }));
+        QTRY_VERIFY(list->model().rowAt(0).refused);
+        QCOMPARE(card().amountNote, (StatusLook{"Not accepted", Hue::red, "error"}));
+        QCOMPARE(card().boxHue, std::optional(Hue::red));
+        QCOMPARE(card().status.label, QString(approved ? "Approved" : "Draft"));
+
+        auto screen = f.detail(ReturnKind::sales, id);
+        QCOMPARE(labelsNamed(screen.get(), "noteText"),
+                 QStringList{"Not accepted by the server: Cannot return more than was sold: 0 of "
+                             "Tea left to return"});
+        QVERIFY(!findVisible<LButton>(screen.get(), "approveButton"));
+        QVERIFY(!findVisible<LButton>(screen.get(), "reverseButton"));
+        QStringList asked;
+        answerNextDialog("confirmButton", &asked);
+        findVisible<LButton>(screen.get(), "deleteButton")->click();
+        QTRY_COMPARE(f.count("sales_returns"), 0);
+        QVERIFY2(asked.contains("The server did not accept this return. Delete it from this "
+                                "device? Any stock it moved here is put back."),
+                 qPrintable(asked.join('|')));
+        QCOMPARE(f.count("sales_return_items"), 0);
+        QCOMPARE(f.count("sync_queue"), 0);
+        QCOMPARE(f.stock(tea), 10.0);
+        QTRY_COMPARE(list->model().rowCount(), 0);
     }
 
     void listsShowPartiesAndFollowTheirChips() {

@@ -488,6 +488,47 @@ private slots:
             QCOMPARE(f.stockOf("products", product), afterReversal + 4);
     }
 
+    // Only a return the server did not accept is deleted, with its lines
+    // and its changes in the queue, and the stock its approval moved here
+    // put back; such a return is neither approved nor reversed again.
+    void onlyAReturnTheServerDidNotAcceptIsDeleted_data() {
+        QTest::addColumn<ReturnKind>("kind");
+        QTest::addColumn<double>("approvedStock");
+        QTest::newRow("sales") << ReturnKind::sales << 12.0;
+        QTest::newRow("purchase") << ReturnKind::purchase << 8.0;
+    }
+    void onlyAReturnTheServerDidNotAcceptIsDeleted() {
+        QFETCH(ReturnKind, kind);
+        QFETCH(double, approvedStock);
+        Fixture f;
+        f.ctx.connectivitySource->goOffline();
+        const QString product = f.product({}, 10);
+        const QString id = f.create(kind, {line(product, 2, 1)});
+        f.approve(kind, id);
+        const QString noun = kind == ReturnKind::sales ? "sales return" : "purchase return";
+        QCOMPARE(errorText([&] { await(f.repository.deleteRefusedReturn(kind, id)); }),
+                 "Only a " + noun + " the server did not accept can be deleted");
+        QCOMPARE(f.stockOf("products", product), approvedStock);
+
+        await(f.ctx.db->run([](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET status = 'failed', retry_count = 10", {},
+                           {"sync_queue"});
+        }));
+        for (const QString& step : {"approve", "reverse"})
+            QCOMPARE(
+                errorText([&] { step == "approve" ? f.approve(kind, id) : f.reverse(kind, id); }),
+                "This " + noun + " was not accepted by the server");
+        const QString other = f.create(kind, {line(product, 1, 1)});
+        await(f.repository.deleteRefusedReturn(kind, id));
+        QCOMPARE(f.stockOf("products", product), 10.0);
+        const QString table = kind == ReturnKind::sales ? "sales_return" : "purchase_return";
+        QCOMPARE(f.count(table + "s"), 1);
+        QCOMPARE(f.count(table + "_items"), 1);
+        const QList<SyncQueueData> left = f.queued();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.front().entityId, other);
+    }
+
     void statusChangesAreRefusedOutOfOrder_data() {
         QTest::addColumn<ReturnKind>("kind");
         QTest::addColumn<QStringList>("steps");

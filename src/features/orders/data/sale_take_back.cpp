@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/l10n/language_texts.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/stock_units.h"
 
@@ -60,12 +61,15 @@ QHash<QString, double> leftOf(Session& s, const QString& orderId,
                            .arg(units),
                        {QStringLiteral("refund:") + orderId}),
         -1.0);
+    // A return the server refused never reaches it, nor takes anything back.
     add(s.customSelect(
             QStringLiteral("SELECT i.product_id, i.variant_id, TOTAL(i.quantity) AS units "
                            "FROM sales_return_items i JOIN sales_returns r "
                            "ON r.id = i.sales_return_id WHERE r.order_id = ?1 "
                            "AND r.status <> 'reversed' AND r.id IS NOT ?2 "
-                           "GROUP BY i.product_id, i.variant_id"),
+                           "AND NOT (COALESCE(r.server_id, '') = '' AND r.id IN (%1)) "
+                           "GROUP BY i.product_id, i.variant_id")
+                .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("sales_return"))),
             {orderId, exceptReturnId ? SqlValue(*exceptReturnId) : SqlValue()}),
         -1.0);
     return left;

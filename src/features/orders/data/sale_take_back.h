@@ -41,7 +41,8 @@ struct TakeBackTexts {
 // unit counts its quantity times that unit's factor, as its stock left. What
 // a refund gives back, and what each of the sale's sales returns that is not
 // reversed takes back, comes off it; draft returns count, so two drafts of
-// one sale cannot take its goods back twice.
+// one sale cannot take its goods back twice, but not a return whose creation
+// the server refused (it never reaches the server).
 namespace saleTakeBack {
 
 // The key goods are counted by: the product and its variant.

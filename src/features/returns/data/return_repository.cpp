@@ -301,6 +301,42 @@ void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
     s.update(PurchaseReturn::table(), row, QStringLiteral("id = ?"), {id});
 }
 
+// The ids of the returns of `kind` whose creation never reaches the server,
+// of those `where` selects (with `args`).
+QSet<QString> refusedReturnsIn(Session& s, ReturnKind kind, const QString& where = {},
+                               const SqlArgs& args = {}) {
+    const ReturnKindInfo& info = infoOf(kind);
+    QSet<QString> ids;
+    s.customSelectEach(
+        QStringLiteral("SELECT id FROM \"%1\" WHERE COALESCE(server_id, '') = '' AND id IN (%2)%3")
+            .arg(info.table, SyncQueueDao::givenUpCreationsOf(info.entityType),
+                 where.isEmpty() ? QString() : QStringLiteral(" AND ") + where),
+        args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
+    return ids;
+}
+
+template <typename Row> ListedReturn listedReturnOf(const Row& r, const QSet<QString>& refused) {
+    return {r.id,        r.returnNumber,        r.status, r.returnDate, r.totalAmount,
+            r.contactId, refused.contains(r.id)};
+}
+
+// Why a return is not held by the server, while it is not synced, and
+// whether it never will be.
+struct ReturnFailure {
+    std::optional<QString> failure;
+    bool refused = false;
+};
+
+ReturnFailure failureOfReturn(Session& s, ReturnKind kind, const QString& id, bool synced) {
+    if (synced)
+        return {};
+    ReturnFailure read;
+    if (const auto stored = SyncQueueDao::failureOf(s, infoOf(kind).entityType, id))
+        read.failure = SyncErrorClassifier::reasonOf(*stored);
+    read.refused = ReturnRepository::isRefusedIn(s, kind, id);
+    return read;
+}
+
 Query returnsQuery(const std::optional<ReturnStatus>& status) {
     Query query{.orderBy = QStringLiteral("return_date DESC, rowid DESC")};
     if (status) {
@@ -416,6 +452,9 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
     const auto header = headerState(s, kind, id);
     if (!header)
         throw ReturnValidationException(capitalised(info.noun) + QStringLiteral(" not found"));
+    if (isRefusedIn(s, kind, id))
+        throw ReturnValidationException(QStringLiteral("This ") + info.noun +
+                                        QStringLiteral(" was not accepted by the server"));
     if (approving && header->status != ReturnStatus::draft)
         throw ReturnValidationException(QStringLiteral("Only draft ") + info.noun +
                                         QStringLiteral("s can be approved"));
@@ -472,6 +511,44 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
                       .action = action,
                       .direct = {queueId, request},
                       .send = send};
+}
+
+bool ReturnRepository::isRefusedIn(Session& s, ReturnKind kind, const QString& id) {
+    return !refusedReturnsIn(s, kind, QStringLiteral("id = ?"), {id}).isEmpty();
+}
+
+QCoro::Task<void> ReturnRepository::deleteRefusedReturn(ReturnKind kind, QString id) {
+    return m_db.transaction([kind, id](Session& s) {
+        const ReturnKindInfo& info = infoOf(kind);
+        const auto header = headerState(s, kind, id);
+        if (!header)
+            throw ReturnValidationException(capitalised(info.noun) + QStringLiteral(" not found"));
+        if (!isRefusedIn(s, kind, id))
+            throw ReturnValidationException(QStringLiteral("Only a ") + info.noun +
+                                            QStringLiteral(" the server did not accept can be "
+                                                           "deleted"));
+        // Its approval moved stock here alone: a sales return's put goods
+        // back, a purchase return's took them out.
+        if (header->status == ReturnStatus::approved) {
+            const double sign = kind == ReturnKind::sales ? -1.0 : 1.0;
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const ResultRow& line : s.customSelect(
+                     QStringLiteral("SELECT product_id, variant_id, quantity FROM \"%1\" WHERE "
+                                    "%2 = ? ORDER BY rowid")
+                         .arg(info.itemsTable, info.parentColumn),
+                     {id}))
+                stockMoves::move(s,
+                                 line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
+                                 line.textOrNull(QStringLiteral("variant_id")),
+                                 sign * line.real(QStringLiteral("quantity")), now);
+        }
+        s.customUpdate(QStringLiteral("DELETE FROM \"%1\" WHERE %2 = ?")
+                           .arg(info.itemsTable, info.parentColumn),
+                       {id}, {info.itemsTable});
+        s.customUpdate(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(info.table), {id},
+                       {info.table});
+        SyncQueueDao::removeUnsent(s, info.entityType, id);
+    });
 }
 
 QCoro::Task<QString> ReturnRepository::create(ReturnKind kind, NewReturn values) {
@@ -605,6 +682,26 @@ ReturnRepository::watchPurchaseReturns(std::optional<ReturnStatus> status) {
     return m_db.watchSelect(PurchaseReturn::table(), returnsQuery(status));
 }
 
+std::unique_ptr<Watch<QList<ListedReturn>>>
+ReturnRepository::watchList(ReturnKind kind, std::optional<ReturnStatus> status) {
+    const QString table = infoOf(kind).table;
+    return m_db.watch<QList<ListedReturn>>(
+        {table, SyncQueueData::table().actualTableName(),
+         SyncArchiveData::table().actualTableName()},
+        [kind, status](Session& s) {
+            const QSet<QString> refused = refusedReturnsIn(s, kind);
+            QList<ListedReturn> rows;
+            if (kind == ReturnKind::sales)
+                for (const SalesReturn& r : s.select(SalesReturn::table(), returnsQuery(status)))
+                    rows.append(listedReturnOf(r, refused));
+            else
+                for (const PurchaseReturn& r :
+                     s.select(PurchaseReturn::table(), returnsQuery(status)))
+                    rows.append(listedReturnOf(r, refused));
+            return rows;
+        });
+}
+
 std::optional<ReturnStatus> ReturnRepository::statusOf(const SalesReturn& salesReturn) {
     return statusFromWire<ReturnStatus>(salesReturn.status);
 }
@@ -651,17 +748,13 @@ ReturnRepository::getSalesReturnWithItems(QString id) {
             s.selectSingle(SalesReturn::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
         if (!header)
             return std::nullopt;
-        std::optional<QString> failure;
-        if (!header->synced)
-            if (const auto stored =
-                    SyncQueueDao::failureOf(s, infoOf(ReturnKind::sales).entityType, id))
-                failure = SyncErrorClassifier::reasonOf(*stored);
+        const ReturnFailure failure = failureOfReturn(s, ReturnKind::sales, id, header->synced);
         return SalesReturnWithItems{
             *header,
             s.select(SalesReturnItem::table(), {.where = QStringLiteral("sales_return_id = ?"),
                                                 .args = {id},
                                                 .orderBy = QStringLiteral("rowid")}),
-            failure};
+            failure.failure, failure.refused};
     });
 }
 
@@ -672,11 +765,13 @@ ReturnRepository::getPurchaseReturnWithItems(QString id) {
                                      {.where = QStringLiteral("id = ?"), .args = {id}});
         if (!header)
             return std::nullopt;
+        const ReturnFailure failure = failureOfReturn(s, ReturnKind::purchase, id, header->synced);
         return PurchaseReturnWithItems{*header,
                                        s.select(PurchaseReturnItem::table(),
                                                 {.where = QStringLiteral("purchase_return_id = ?"),
                                                  .args = {id},
-                                                 .orderBy = QStringLiteral("rowid")})};
+                                                 .orderBy = QStringLiteral("rowid")}),
+                                       failure.failure, failure.refused};
     });
 }
 

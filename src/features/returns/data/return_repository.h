@@ -27,12 +27,32 @@ struct SalesReturnWithItems {
     // Why the server does not hold it, while it is not synced: the reason of
     // its change that failed (a refusal of taking back more than is left).
     std::optional<QString> failure{};
+    // Its creation never reaches the server (ReturnRepository::isRefusedIn):
+    // it can be deleted, and neither approved nor reversed.
+    bool refused = false;
 };
 
 // A purchase return and its lines in storage order.
 struct PurchaseReturnWithItems {
     PurchaseReturn purchaseReturn;
     QList<PurchaseReturnItem> items;
+    // As a sales return's.
+    std::optional<QString> failure{};
+    bool refused = false;
+};
+
+// A return of either kind as its list shows it.
+struct ListedReturn {
+    QString id;
+    QString number;
+    // As stored: a text the application does not know shows as itself.
+    QString status;
+    QDateTime returnDate;
+    double total = 0.0;
+    std::optional<QString> contactId;
+    // The server did not accept it (ReturnRepository::isRefusedIn).
+    bool refused = false;
+    bool operator==(const ListedReturn&) const = default;
 };
 
 // A return operation refused before anything was written. what() is
@@ -117,6 +137,18 @@ public:
     QCoro::Task<void> approvePurchaseReturn(QString id);
     QCoro::Task<void> reversePurchaseReturn(QString id);
 
+    // Deletes a return the server did not accept (isRefusedIn), with its
+    // lines and its changes still in the queue; an approved one first puts
+    // back the stock its approval moved here. Throws
+    // ReturnValidationException, with nothing changed, for any other return.
+    QCoro::Task<void> deleteRefusedReturn(ReturnKind kind, QString id);
+    // Whether the return's creation never reaches the server: it has no
+    // server id, and its creation failed for good (listed among the failed
+    // changes, or archived by the shop). Such a return takes nothing back
+    // of its sale, and offers no approval nor reversal, which could never
+    // be sent either.
+    static bool isRefusedIn(Session& session, ReturnKind kind, const QString& id);
+
     // The writes inside the caller's transaction; pass the result to send()
     // once it has committed.
     static ReturnSend createIn(Session& session, ReturnKind kind, const NewReturn& values,
@@ -132,6 +164,11 @@ public:
     watchSalesReturns(std::optional<ReturnStatus> status);
     std::unique_ptr<Watch<QList<PurchaseReturn>>>
     watchPurchaseReturns(std::optional<ReturnStatus> status);
+    // The returns of `kind` as the list shows them, under `status` when one
+    // is given, newest return date first, following the database and the
+    // queue (a refusal of one shows at once).
+    std::unique_ptr<Watch<QList<ListedReturn>>> watchList(ReturnKind kind,
+                                                          std::optional<ReturnStatus> status);
     // The status a stored return holds; none for a text the application does
     // not know.
     static std::optional<ReturnStatus> statusOf(const SalesReturn& salesReturn);

@@ -57,6 +57,12 @@ const ReturnTexts& ReturnTexts::english() {
                                           "stock changes will be undone."),
         .confirm = QStringLiteral("Confirm"),
         .notAccepted = QStringLiteral("Not accepted by the server: %1"),
+        .notAcceptedMark = QStringLiteral("Not accepted"),
+        .deleteReturn = QStringLiteral("Delete Return"),
+        .deleteQuestion = QStringLiteral("The server did not accept this return. Delete it from "
+                                         "this device? Any stock it moved here is put back."),
+        .deleteLabel = QStringLiteral("Delete"),
+        .returnDeleted = QStringLiteral("Return deleted"),
     };
     return texts;
 }
@@ -116,6 +122,12 @@ const ReturnTexts& ReturnTexts::arabic() {
             QStringLiteral("هل أنت متأكد من عكس هذا المرتجع؟ سيتم التراجع عن تغييرات المخزون."),
         .confirm = QStringLiteral("تأكيد"),
         .notAccepted = QStringLiteral("لم يقبله الخادم: %1"),
+        .notAcceptedMark = QStringLiteral("غير مقبول"),
+        .deleteReturn = QStringLiteral("حذف المرتجع"),
+        .deleteQuestion = QStringLiteral("لم يقبل الخادم هذا المرتجع. هل تريد حذفه من هذا "
+                                         "الجهاز؟ ستُعاد أي كميات حرّكها في المخزون."),
+        .deleteLabel = QStringLiteral("حذف"),
+        .returnDeleted = QStringLiteral("تم حذف المرتجع"),
     };
     return texts;
 }

@@ -65,6 +65,13 @@ struct ReturnTexts {
     QString confirm;
     // %1 why the server does not hold the return (its refusal).
     QString notAccepted;
+    // A refused return's mark on its card in the list.
+    QString notAcceptedMark;
+    // Deleting a return the server did not accept.
+    QString deleteReturn;
+    QString deleteQuestion;
+    QString deleteLabel;
+    QString returnDeleted;
 
     // A stored refund method ("cash", "bank", "receivable") as shown; a
     // method the application does not know is shown as stored.

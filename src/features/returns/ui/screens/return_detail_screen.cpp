@@ -108,7 +108,7 @@ void ReturnDetailScreen::load() {
                 const SalesReturn& r = found->salesReturn;
                 render(Shown{r.returnNumber, r.status, ReturnRepository::statusOf(r), r.returnDate,
                              r.refundMethod, r.reason, r.notes, r.totalAmount,
-                             shownLines(found->items), found->failure});
+                             shownLines(found->items), found->failure, found->refused});
             },
             failed);
         return;
@@ -120,7 +120,8 @@ void ReturnDetailScreen::load() {
                 return render(std::nullopt);
             const PurchaseReturn& r = found->purchaseReturn;
             render(Shown{r.returnNumber, r.status, ReturnRepository::statusOf(r), r.returnDate,
-                         QString(), r.reason, r.notes, r.totalAmount, shownLines(found->items)});
+                         QString(), r.reason, r.notes, r.totalAmount, shownLines(found->items),
+                         found->failure, found->refused});
         },
         failed);
 }
@@ -189,6 +190,15 @@ QWidget* ReturnDetailScreen::buildLines(const Shown& shown, QWidget* parent) {
 void ReturnDetailScreen::addAction(const Shown& shown, QWidget* parent) {
     const ReturnTexts& texts = ReturnTexts::current();
     m_action = nullptr;
+    if (shown.refused) {
+        m_action = new LButton(texts.deleteReturn, LButtonVariant::outlined, parent);
+        m_action->setObjectName(QStringLiteral("deleteButton"));
+        m_action->setAccent(LButtonAccent::error);
+        connect(m_action, &QPushButton::clicked, this, &ReturnDetailScreen::deleteReturn);
+        m_action->setFullWidth(true);
+        parent->layout()->addWidget(m_action);
+        return;
+    }
     if (!shown.status)
         return;
     switch (*shown.status) {
@@ -241,6 +251,20 @@ void ReturnDetailScreen::approve() {
     m_runner->run(returnAction(true), [&repository, id, sales] {
         return sales ? repository.approveSalesReturn(id) : repository.approvePurchaseReturn(id);
     });
+}
+
+void ReturnDetailScreen::deleteReturn() {
+    ReturnRepository& repository = m_services.repository;
+    const QString id = m_id;
+    const ReturnKind kind = m_kind;
+    const ReturnTexts& texts = ReturnTexts::current();
+    m_runner->run({.title = texts.deleteReturn,
+                   .question = texts.deleteQuestion,
+                   .confirmLabel = texts.deleteLabel,
+                   .destructive = true,
+                   .doneMessage = texts.returnDeleted,
+                   .leavesPage = true},
+                  [&repository, id, kind] { return repository.deleteRefusedReturn(kind, id); });
 }
 
 void ReturnDetailScreen::reverse() {

@@ -17,8 +17,9 @@ struct DocumentLineRow;
 // ("purchase-return-detail"): its number and status, date, refund method (a
 // sales return's), reason and notes, why the server does not hold it when it
 // refused it, its lines and total, and the action its status allows: Approve Return for a draft,
-// Reverse Return for an approved one. Each asks first, runs alone, says how it ended and reads the
-// return again.
+// Reverse Return for an approved one, and only Delete Return for one the server did not accept
+// (which could never be approved or reversed there). Each asks first, runs alone, says how it
+// ended and reads the return again, or, once deleted, leaves it.
 class ReturnDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -42,6 +43,8 @@ public:
         QList<ReturnItemInput> lines{};
         // Why the server does not hold it (SalesReturnWithItems::failure).
         std::optional<QString> failure{};
+        // The server did not accept it (SalesReturnWithItems::refused).
+        bool refused = false;
     };
 
     ReturnDetailScreen(Services services, ReturnKind kind, QString id, QWidget* parent = nullptr);
@@ -54,6 +57,7 @@ public:
 
     void approve();
     void reverse();
+    void deleteReturn();
 
 signals:
     // A read has been shown.

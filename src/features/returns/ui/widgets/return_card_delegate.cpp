@@ -1,6 +1,7 @@
 #include "features/returns/ui/widgets/return_card_delegate.h"
 
 #include "core/utils/formatters.h"
+#include "features/returns/data/return_texts.h"
 #include "features/returns/ui/widgets/return_list_model.h"
 
 ReturnCardDelegate::ReturnCardDelegate(const ReturnListModel& model, QObject* parent)
@@ -9,12 +10,19 @@ ReturnCardDelegate::ReturnCardDelegate(const ReturnListModel& model, QObject* pa
 
 document_card::Content ReturnCardDelegate::contentOf(const ReturnListRow& row,
                                                      const QString& party) {
-    return {.icon = QStringLiteral("assignment-return"),
-            .number = row.number,
-            .status = statusLookOfWire<ReturnStatus>(row.status),
-            .party = party,
-            .date = Formatters::date(row.returnDate),
-            .amount = Formatters::amount(row.total)};
+    document_card::Content content{.icon = QStringLiteral("assignment-return"),
+                                   .number = row.number,
+                                   .status = statusLookOfWire<ReturnStatus>(row.status),
+                                   .party = party,
+                                   .date = Formatters::date(row.returnDate),
+                                   .amount = Formatters::amount(row.total)};
+    // Under the amount, at every width: the server did not accept it.
+    if (row.refused) {
+        content.boxHue = Hue::red;
+        content.amountNote = {ReturnTexts::current().notAcceptedMark, Hue::red,
+                              QStringLiteral("error")};
+    }
+    return content;
 }
 
 QSize ReturnCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -5,11 +5,13 @@
 #include <QStyledItemDelegate>
 
 class ReturnListModel;
-struct ReturnListRow;
+struct ListedReturn;
+using ReturnListRow = ListedReturn;
 
 // Paints one return as a document card: the return icon on its status's hue,
 // the number with its status pill, the party's name when there is one, the
-// return date and the total.
+// return date and the total; a return the server did not accept has its box
+// in red and "Not accepted" under its total.
 class ReturnCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

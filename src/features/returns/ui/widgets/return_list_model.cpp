@@ -5,18 +5,6 @@
 #include "core/utils/log_categories.h"
 #include "features/contacts/data/contact_repository.h"
 
-namespace {
-
-ReturnListRow listRowOf(const SalesReturn& r) {
-    return {r.id, r.returnNumber, r.status, r.returnDate, r.totalAmount, r.contactId};
-}
-
-ReturnListRow listRowOf(const PurchaseReturn& r) {
-    return {r.id, r.returnNumber, r.status, r.returnDate, r.totalAmount, r.contactId};
-}
-
-} // namespace
-
 ReturnListModel::ReturnListModel(ReturnRepository& repository, ContactRepository& contacts,
                                  ReturnKind kind, ReturnFilter& filter, QObject* parent)
     : FollowingListModel(parent)
@@ -38,28 +26,10 @@ void ReturnListModel::restart() {
         m_status = ListStatus::failed;
         emit statusChanged();
     };
-    const std::optional<ReturnStatus> status = m_filter.status();
-    if (m_kind == ReturnKind::sales) {
-        auto watch = m_repository.watchSalesReturns(status);
-        auto* raw = watch.get();
-        connect(raw, &WatchBase::changed, this, [this, raw] {
-            QList<ReturnListRow> rows;
-            for (const SalesReturn& r : raw->value().value_or(QList<SalesReturn>()))
-                rows.append(listRowOf(r));
-            takeResult(rows);
-        });
-        connect(raw, &WatchBase::failed, this, watchFailed);
-        m_watch = std::move(watch);
-        return;
-    }
-    auto watch = m_repository.watchPurchaseReturns(status);
+    auto watch = m_repository.watchList(m_kind, m_filter.status());
     auto* raw = watch.get();
-    connect(raw, &WatchBase::changed, this, [this, raw] {
-        QList<ReturnListRow> rows;
-        for (const PurchaseReturn& r : raw->value().value_or(QList<PurchaseReturn>()))
-            rows.append(listRowOf(r));
-        takeResult(rows);
-    });
+    connect(raw, &WatchBase::changed, this,
+            [this, raw] { takeResult(raw->value().value_or(QList<ReturnListRow>())); });
     connect(raw, &WatchBase::failed, this, watchFailed);
     m_watch = std::move(watch);
 }

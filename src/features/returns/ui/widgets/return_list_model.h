@@ -11,22 +11,13 @@ class ContactRepository;
 template <class T> class Watch;
 
 // What a return card shows, from either kind of return.
-struct ReturnListRow {
-    QString id;
-    QString number;
-    // As stored: a text the application does not know shows as itself.
-    QString status;
-    QDateTime returnDate;
-    double total = 0.0;
-    std::optional<QString> contactId;
-    bool operator==(const ReturnListRow&) const = default;
-};
+using ReturnListRow = ListedReturn;
 
 // The returns of one kind under the filter's status, newest return date
-// first, following the database: a return created, approved, reversed or
-// pulled shows at once, and a new status choice reads them again. The
-// party's name of each card is read once per contact; a contact that is gone
-// shows no name.
+// first, following the database: a return created, approved, reversed,
+// pulled or refused by the server shows at once, and a new status choice
+// reads them again. The party's name of each card is read once per contact;
+// a contact that is gone shows no name.
 class ReturnListModel : public FollowingListModel<ReturnListRow> {
     Q_OBJECT
 
