@@ -21,13 +21,16 @@
 // till owns the rest), as a shop hands a customer to one till: two offline
 // tills acting on one sale at once cannot know of each other.
 //
-// Meanwhile another client of the server creates and deletes customers
-// while the tills' pulls page through them (the simulator sends 25 records a
-// page, so every list takes pages), and a till's pull times are now and
-// then forgotten, so that its pulls are first pulls, which remove what the
-// server no longer lists while the till sells and sends. After the last
-// pulls each till knows every customer the server lists, once, and a till
-// whose last pull was a first pull holds none the server does not.
+// Meanwhile another client of the server deletes the earliest of its own
+// products, categories, brands, units, customers, draft vouchers and purchase
+// orders (made before the tills' first pull, so that later records slide back
+// a page) and makes a new one of each kind in its place, while the tills'
+// pulls page through them (the simulator sends 25 records a page, so every
+// list takes pages), and a till's pull times are now and then forgotten, so
+// that its pulls are first pulls, which remove what the server no longer
+// lists while the till sells and sends. After the last pulls each till holds
+// every record of those kinds the server lists, once, and a till whose last
+// pull was a first pull holds none the server does not.
 //
 // LUMORA_KILL_SEED replays a run (the seed is printed when it fails);
 // LUMORA_KILL_ROUNDS runs more rounds than the default. A till pushes once
@@ -70,6 +73,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -81,6 +85,8 @@ constexpr int productCount = 4;
 constexpr int webOrderCount = 24;
 constexpr double openingStock = 1.0e6;
 constexpr int defaultRounds = 8;
+// The records of each kind the other client keeps on the server.
+constexpr int othersEach = 30;
 
 std::shared_ptr<HttpClient> noClient() {
     return {};
@@ -534,27 +540,51 @@ class TestTwoTillKills : public QObject {
     int m_kills = 0;
     int m_checks = 0;
     int m_firstPulls = 0;
-    int m_customersMade = 0;
-    int m_customersDeleted = 0;
-    // The other client's customers still on the server, oldest first.
-    QList<qint64> m_walkIns;
+    // A kind the other client deletes and makes: its route, the table a till
+    // keeps it in, and the body of a new one.
+    struct OtherKind {
+        QString kind;
+        QString route;
+        QString create;
+        QString table;
+        std::function<QJsonObject(int)> body;
+    };
+    QList<OtherKind> m_otherKinds;
+    // Per kind: what the other client made and deleted, and its records still
+    // on the server, oldest first.
+    QHash<QString, int> m_othersMade;
+    QHash<QString, int> m_othersDeleted;
+    QHash<QString, QList<qint64>> m_othersHeld;
+    // Every record the other client made (ids are the server's, one sequence).
+    QSet<QString> m_otherRecords;
+    int m_disturbance = 0;
 
-    // The other client's step: a customer made, and one made three steps
-    // before deleted.
+    bool makeOther(const OtherKind& kind) {
+        const SimReply made =
+            m_http->send("POST", kind.create, kind.body(m_othersMade.value(kind.kind)));
+        if (made.status / 100 != 2)
+            return false;
+        const qint64 id = made.json().value("id").toInteger();
+        ++m_othersMade[kind.kind];
+        m_othersHeld[kind.kind].append(id);
+        m_otherRecords.insert(QString::number(id));
+        return true;
+    }
+
+    // The other client's step, for two kinds in turn: the earliest of its
+    // records of the kind deleted, and a new one made.
     void disturb() {
-        const SimReply made = m_http->send(
-            "POST", "/contacts",
-            {{"name", QStringLiteral("Walk-in %1").arg(m_customersMade)}, {"type", "customer"}});
-        if (made.status / 100 == 2) {
-            ++m_customersMade;
-            m_walkIns.append(made.json().value("id").toInteger());
-        }
-        if (m_walkIns.size() > 3 &&
-            m_http->send("DELETE", "/contacts/" + QString::number(m_walkIns.front())).status /
-                    100 ==
-                2) {
-            m_walkIns.removeFirst();
-            ++m_customersDeleted;
+        for (int i = 0; i < 2; ++i) {
+            const OtherKind& kind = m_otherKinds.at(m_disturbance++ % m_otherKinds.size());
+            QList<qint64>& held = m_othersHeld[kind.kind];
+            if (!held.isEmpty() &&
+                m_http->send("DELETE", kind.route + "/" + QString::number(held.front())).status /
+                        100 ==
+                    2) {
+                held.removeFirst();
+                ++m_othersDeleted[kind.kind];
+            }
+            makeOther(kind);
         }
     }
 
@@ -599,9 +629,10 @@ class TestTwoTillKills : public QObject {
 
     // The books after a round, each broken invariant naming its document.
     void check(Books& books);
-    // Each till knows every customer the server lists, once; one whose last
-    // pull was a first pull holds none the server does not.
-    void checkCustomers(Books& books, const bool lastPullFirst[2]);
+    // Each till holds every record of the other client's kinds the server
+    // lists, once; one whose last pull was a first pull holds none the server
+    // does not.
+    void checkOthersKinds(Books& books, const bool lastPullFirst[2]);
 
     // A pending order of three of one product placed by the web shop; its
     // stock leaves the products' opening stock.
@@ -655,6 +686,60 @@ void TestTwoTillKills::initTestCase() {
     // and refund them.
     for (int i = 0; i < webOrderCount; ++i)
         QVERIFY(placeWebOrder(i));
+    // The other client's records, more than a page of each kind, made
+    // before the tills' first pull.
+    QString supplier;
+    {
+        RawSqlite server(m_simulator.data.filePath("tenant.db"));
+        server.exec("PRAGMA busy_timeout = 10000");
+        supplier = server.scalar("SELECT id FROM records WHERE kind = 'contact' AND deleted = 0 "
+                                 "AND json_extract(data, '$.is_supplier') IN (1, 'true') ORDER BY "
+                                 "id LIMIT 1");
+    }
+    QVERIFY(!supplier.isEmpty());
+    const QString product = m_opening.keys().first();
+    const auto named = [](const QString& what) {
+        return [what](int n) { return QJsonObject{{"name", what.arg(n)}}; };
+    };
+    m_otherKinds = {
+        {"product", "/product", "/product/store", "products",
+         [](int n) {
+             return QJsonObject{{"name", QStringLiteral("Other client %1").arg(n)},
+                                {"selling_price", 3.0},
+                                {"purchase_price", 1.0},
+                                {"quantity", 10}};
+         }},
+        {"category", "/category", "/category/store", "categories", named("Other shelf %1")},
+        {"brand", "/brand", "/brand/store", "brands", named("Other maker %1")},
+        {"unit", "/unit", "/unit/store", "units",
+         [](int n) {
+             return QJsonObject{{"name", QStringLiteral("Other unit %1").arg(n)},
+                                {"short_name", QStringLiteral("o%1").arg(n)}};
+         }},
+        {"contact", "/contacts", "/contacts", "contacts",
+         [](int n) {
+             return QJsonObject{{"name", QStringLiteral("Walk-in %1").arg(n)},
+                                {"type", "customer"}};
+         }},
+        {"voucher", "/vouchers", "/vouchers", "vouchers",
+         [](int n) {
+             return QJsonObject{{"type", "RV"},
+                                {"voucher_date", "2024-03-02"},
+                                {"amount", 1.0 + n},
+                                {"narration", QStringLiteral("Other client %1").arg(n)}};
+         }},
+        {"purchase_order", "/purchase/order", "/purchase/order/store", "purchase_orders",
+         [supplier, product](int) {
+             return QJsonObject{
+                 {"supplier_id", supplier.toLongLong()},
+                 {"items", QJsonArray{QJsonObject{{"product_id", product.toLongLong()},
+                                                  {"quantity", 1},
+                                                  {"unit_price", 1.25}}}}};
+         }},
+    };
+    for (const OtherKind& kind : m_otherKinds)
+        for (int i = 0; i < othersEach; ++i)
+            QVERIFY2(makeOther(kind), qPrintable("the other client could not make a " + kind.kind));
     {
         RawSqlite server(m_simulator.data.filePath("tenant.db"));
         server.exec("PRAGMA busy_timeout = 10000");
@@ -740,7 +825,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                 books.expect(false, "every pull finished",
                              "till " + tillNames[device] + ", " + failed);
         check(books);
-        checkCustomers(books, lastPullFirst);
+        checkOthersKinds(books, lastPullFirst);
         m_checks += books.checks;
         // A broken invariant stays broken in the rounds after: each is told
         // once, in the round it was first seen.
@@ -769,16 +854,21 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                            .column("SELECT entity_type || ' ' || operation || ' ' || COUNT(*) "
                                    "FROM sync_queue GROUP BY entity_type, operation")
                            .join(", ");
+    QStringList others;
+    for (const OtherKind& kind : m_otherKinds)
+        others << QStringLiteral("%1 %2/%3")
+                      .arg(kind.kind)
+                      .arg(m_othersMade.value(kind.kind) - othersEach)
+                      .arg(m_othersDeleted.value(kind.kind));
     qInfo().noquote() << QStringLiteral("seed %1: %2 rounds, %3 kills, %4 checks, %5 first "
-                                        "pulls, %6 customers made and %7 deleted on the server "
-                                        "meanwhile; written on ")
+                                        "pulls; made/deleted on the server meanwhile: %6; "
+                                        "written on ")
                                  .arg(m_seed)
                                  .arg(roundCount)
                                  .arg(m_kills)
                                  .arg(m_checks)
                                  .arg(m_firstPulls)
-                                 .arg(m_customersMade)
-                                 .arg(m_customersDeleted) +
+                                 .arg(others.join(", ")) +
                              written.join("; ");
     if (broken.isEmpty())
         return;
@@ -788,30 +878,30 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
     QFAIL(qPrintable("broken: " + counts.join(", ") + "\n" + told.join('\n')));
 }
 
-void TestTwoTillKills::checkCustomers(Books& books, const bool lastPullFirst[2]) {
-    RawSqlite server(m_simulator.data.filePath("tenant.db"));
-    server.exec("PRAGMA busy_timeout = 10000");
-    const QStringList listed =
-        server.column("SELECT id FROM records WHERE kind = 'contact' AND deleted = 0 ORDER BY id");
-    const QSet<QString> onServer(listed.begin(), listed.end());
-    for (int device = 0; device < 2; ++device) {
-        RawSqlite& till = books.till(device);
-        const QString name = tillNames[device];
-        QHash<QString, int> rows;
-        for (const QString& serverId :
-             till.column("SELECT server_id FROM contacts WHERE server_id IS NOT NULL"))
-            ++rows[serverId];
-        for (const QString& id : listed)
-            books.expect(rows.value(id) == 1, "a till knows every customer the server lists, once",
-                         QStringLiteral("till %1, customer %2 on %3 rows")
-                             .arg(name, id)
-                             .arg(rows.value(id)));
-        if (!lastPullFirst[device])
-            continue;
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            books.expect(onServer.contains(it.key()),
-                         "a first pull leaves no customer the server does not list",
-                         "till " + name + ", customer " + it.key());
+void TestTwoTillKills::checkOthersKinds(Books& books, const bool lastPullFirst[2]) {
+    for (const OtherKind& kind : m_otherKinds) {
+        const QStringList listed = books.server().column(
+            "SELECT id FROM records WHERE kind = " + quoted(kind.kind) + " AND deleted = 0");
+        const QSet<QString> onServer(listed.begin(), listed.end());
+        for (int device = 0; device < 2; ++device) {
+            const QString name = tillNames[device];
+            QHash<QString, int> rows;
+            for (const QString& serverId : books.till(device).column(
+                     "SELECT server_id FROM " + kind.table + " WHERE server_id IS NOT NULL"))
+                ++rows[serverId];
+            for (const QString& id : listed)
+                books.expect(rows.value(id) == 1,
+                             "a till holds every record the server lists, once",
+                             QStringLiteral("till %1, %2 %3 on %4 rows")
+                                 .arg(name, kind.kind, id)
+                                 .arg(rows.value(id)));
+            if (!lastPullFirst[device])
+                continue;
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+                books.expect(onServer.contains(it.key()),
+                             "a first pull leaves no record the server does not list",
+                             "till " + name + ", " + kind.kind + " " + it.key());
+        }
     }
 }
 
@@ -961,7 +1051,8 @@ void TestTwoTillKills::check(Books& books) {
             continue;
         int created = 0;
         for (const ServerRecord& record : server.value(kind.value()))
-            created += books.isNew(record) && !m_webOrders.contains(QString::number(record.id));
+            created += books.isNew(record) && !m_webOrders.contains(QString::number(record.id)) &&
+                       !m_otherRecords.contains(QString::number(record.id));
         books.expect(created == madeOfKind.value(kind.value()), "once on the server",
                      QStringLiteral("%1 new %2 records on the server, %3 made on the tills")
                          .arg(created)
