@@ -18,6 +18,7 @@ inline Pull pullNamed(const QString& name) {
         {"roles", &DataSyncService::syncRoles},
         {"brands", &DataSyncService::syncBrands},
         {"units", &DataSyncService::syncUnits},
+        {"unit_conversions", &DataSyncService::syncUnitConversions},
         {"currencies", &DataSyncService::syncCurrencies},
         {"categories", &DataSyncService::syncCategories},
         {"contacts", &DataSyncService::syncContacts},

@@ -15,6 +15,7 @@
 #include "support/await.h"
 #include "support/catalogue_records.h"
 #include "support/db_test_support.h"
+#include "support/paged_kinds.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
@@ -27,39 +28,8 @@ namespace {
 
 const QString password = QStringLiteral("pw-123456");
 
-using Pull = QCoro::Task<void> (DataSyncService::*)();
-
-Pull pullNamed(const QString& name) {
-    static const QHash<QString, Pull> pulls{
-        {"brands", &DataSyncService::syncBrands},
-        {"units", &DataSyncService::syncUnits},
-        {"unit_conversions", &DataSyncService::syncUnitConversions},
-        {"currencies", &DataSyncService::syncCurrencies},
-        {"categories", &DataSyncService::syncCategories},
-        {"contacts", &DataSyncService::syncContacts},
-        {"fixed_assets", &DataSyncService::syncFixedAssets},
-        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
-        {"cost_centers", &DataSyncService::syncCostCenters},
-        {"subscription_types", &DataSyncService::syncSubscriptionTypes},
-        {"products", &DataSyncService::syncProducts},
-        {"product_variants", &DataSyncService::syncProductVariants},
-        {"orders", &DataSyncService::syncOrders},
-        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
-        {"vouchers", &DataSyncService::syncVouchers},
-        {"stock_takes", &DataSyncService::syncStockTakes},
-        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
-        {"sales_returns", &DataSyncService::syncSalesReturns},
-        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
-        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
-        {"supplier_payments", &DataSyncService::syncSupplierPayments},
-        {"salaries", &DataSyncService::syncSalaries},
-        {"attendance", &DataSyncService::syncAttendance},
-        {"payroll", &DataSyncService::syncPayroll},
-        {"customer_subscriptions", &DataSyncService::syncCustomerSubscriptions},
-        {"subscription_invoices", &DataSyncService::syncSubscriptionInvoices},
-    };
-    return pulls.value(name);
-}
+using paged_kinds::Pull;
+using paged_kinds::pullNamed;
 
 qint64 count(AppDatabase& db, const QString& sql) {
     return awaitTask(db.run([sql](Session& s) { return sqlToInteger(s.scalar(sql)); }));
