@@ -84,6 +84,18 @@ QCoro::Task<QString> returnOneOfTheSale(Shop& shop) {
                                           QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
 }
 
+// Refunds one of the sale's teas, offline; gives the refund's id.
+QString refundOneOfTheSale(AppDatabase& db) {
+    RefundRepository refunds(db);
+    return awaitTask(refunds.processRefund("sale",
+                                           {RefundItem{.productId = "tea",
+                                                       .productName = "Tea - Large",
+                                                       .quantity = 1,
+                                                       .unitPrice = 10.0,
+                                                       .variantId = QString("tea-large")}},
+                                           RefundReason::defective, std::nullopt));
+}
+
 // What the push leaves once the server has taken every queued change.
 void answerEveryChange(Shop& shop) {
     shop.exec("UPDATE sync_queue SET status = 'completed'", "sync_queue");
@@ -225,15 +237,7 @@ void TestPullsOverLocalWork::aSaleStaysRefundedWhileItsRefundIsOut() {
     SyncTestFixture f;
     Shop shop(f);
     awaitTask(f.db.run(storeSale));
-    RefundRepository refunds(f.db);
-    const QString refund =
-        awaitTask(refunds.processRefund("sale",
-                                        {RefundItem{.productId = "tea",
-                                                    .productName = "Tea - Large",
-                                                    .quantity = 1,
-                                                    .unitPrice = 10.0,
-                                                    .variantId = QString("tea-large")}},
-                                        RefundReason::defective, std::nullopt));
+    const QString refund = refundOneOfTheSale(f.db);
     QCOMPARE(shop.text("SELECT order_status FROM orders WHERE id = 'sale'"), QString("refunded"));
     shop.exec(QStringLiteral("UPDATE sync_queue SET status = '%1', retry_count = %2 "
                              "WHERE entity_id = '%3'")
@@ -275,14 +279,7 @@ void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothing
     Shop shop(f);
     awaitTask(f.db.run(storeSale));
     if (waiting == QLatin1String("refund")) {
-        RefundRepository refunds(f.db);
-        awaitTask(refunds.processRefund("sale",
-                                        {RefundItem{.productId = "tea",
-                                                    .productName = "Tea - Large",
-                                                    .quantity = 1,
-                                                    .unitPrice = 10.0,
-                                                    .variantId = QString("tea-large")}},
-                                        RefundReason::defective, std::nullopt));
+        refundOneOfTheSale(f.db);
     } else if (waiting == QLatin1String("return")) {
         awaitTask(returnOneOfTheSale(shop));
     } else if (waiting == QLatin1String("archived")) {
