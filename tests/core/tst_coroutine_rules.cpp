@@ -167,6 +167,41 @@ private:
         });
     }
 
+    // Whether the ")" at `close` ends a C-style cast ("(Work)[id] {...}")
+    // rather than a call or a grouping whose value is subscripted: the
+    // brackets hold a type's name alone, and no name, call or subscript
+    // stands before them.
+    bool closesCast(qsizetype close) const {
+        qsizetype open = close;
+        for (int depth = 0; open >= 0; --open) {
+            if (m_code[open] == u')')
+                ++depth;
+            else if (m_code[open] == u'(' && --depth == 0)
+                break;
+        }
+        if (open < 0)
+            return false;
+        static const QRegularExpression typeName(
+            QStringLiteral(R"(^\s*(const\s+)?[A-Za-z_][\w:]*(\s*<[\w:<>,\s*&()]*>)?[\s*&]*$)"));
+        if (!typeName.match(m_code.mid(open + 1, close - open - 1)).hasMatch())
+            return false;
+        qsizetype before = open - 1;
+        while (before >= 0 && m_code[before].isSpace())
+            --before;
+        if (before < 0)
+            return true;
+        const QChar last = m_code[before];
+        if (last == u')' || last == u']' || last == u'>')
+            return false;
+        if (!isWordChar(last))
+            return true;
+        qsizetype wordStart = before;
+        while (wordStart > 0 && isWordChar(m_code[wordStart - 1]))
+            --wordStart;
+        static const QStringList valueWords{"return", "co_return", "co_await", "co_yield", "throw"};
+        return valueWords.contains(m_code.mid(wordStart, before + 1 - wordStart));
+    }
+
     // At `open`, a "[": when it begins a lambda, just past the lambda's
     // body, its captures noted in `statement` and its body read as
     // statements of its own; else -1.
@@ -183,7 +218,9 @@ private:
             if (!valueWords.contains(m_code.mid(wordStart, before + 1 - wordStart)))
                 return -1;
         }
-        if (before >= 0 && (m_code[before] == u')' || m_code[before] == u']'))
+        if (before >= 0 && m_code[before] == u']')
+            return -1;
+        if (before >= 0 && m_code[before] == u')' && !closesCast(before))
             return -1;
         if (at(skipSpace(open + 1)) == u'[')
             return -1;
@@ -226,8 +263,17 @@ private:
         if (before < statementStart)
             return true;
         const QChar last = m_code[before];
-        if (last == u')' || last == u'>' || last == u':')
+        if (last == u')' || last == u':')
             return true;
+        if (last == u'>') {
+            // A function's body after its trailing return type
+            // ("auto run() -> Task<int> {"), or a braced temporary of a
+            // template type ("std::function<int()>{...}") giving a value.
+            static const QRegularExpression trailingType(QStringLiteral(
+                R"(\)\s*(const\s*|noexcept\s*|override\s*|final\s*)*->[\w:<>,\s*&()]*$)"));
+            if (trailingType.match(m_code.mid(statementStart, open - statementStart)).hasMatch())
+                return true;
+        }
         if (!isWordChar(last))
             return false;
         qsizetype wordStart = before;
@@ -409,6 +455,21 @@ private slots:
             << "co_await fetch(items[index], list[0]);\n"
                "[[maybe_unused]] const auto [a, b] = co_await pair();\n"
                "co_await run(operator[](1));"
+            << QStringList{};
+        QTest::newRow("in a braced temporary of a template type")
+            << "const int n = std::function<int()>{[c] { return c; }}() + co_await next();"
+            << QStringList{"line 1: [c]"};
+        QTest::newRow("after a cast") << "co_await run((Work)[id] { go(id); });\n"
+                                         "co_return co_await (Work)[id] { go(id); };"
+                                      << QStringList{"line 1: [id]", "line 2: [id]"};
+        QTest::newRow("blocks after a return type, a template, a call subscripted")
+            << "auto run() -> QCoro::Task<std::function<int()>> {\n"
+               "    co_await go();\n"
+               "}\n"
+               "template <class T> struct Box<T*> {\n"
+               "    int n;\n"
+               "};\n"
+               "co_await fetch(rows(1)[0], (list)[0], (a + b)[i]);"
             << QStringList{};
         QTest::newRow("a class, a namespace, a function with its blocks")
             << "namespace sync {\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/child_process.h"
 #include "support/fake_tenant_server.h"
 
 #include <QByteArray>

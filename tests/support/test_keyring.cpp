@@ -1,5 +1,6 @@
 #include "support/test_keyring.h"
 
+#include "support/child_process.h"
 #include "support/test_waits.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ QString start(const QString& folder, const QByteArray& password) {
         return QStringLiteral("the test keyring was started twice");
     qAddPostRoutine(stopDaemons);
     bus = new QProcess;
+    endWithThisProgram(*bus);
     bus->start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                            QStringLiteral("--print-address=1")});
     if (!bus->waitForStarted() || !bus->waitForReadyRead(kTestWaitMs))
@@ -65,6 +67,7 @@ QString start(const QString& folder, const QByteArray& password) {
         return QStringLiteral("the session bus gave no address");
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     keyring = new QProcess;
+    endWithThisProgram(*keyring);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folder);
     keyring->setProcessEnvironment(environment);

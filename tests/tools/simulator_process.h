@@ -4,6 +4,8 @@
 // started on a free port of 127.0.0.1 over a temporary data folder, and a
 // plain HTTPS client that talks to it with its certificate trusted.
 
+#include "support/child_process.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -36,6 +38,7 @@ public:
     bool launch(const QString& password) {
         const QString program =
             QCoreApplication::applicationDirPath() + "/../tools/tenant-sim/tenant-sim";
+        endWithThisProgram(process);
         process.start(program,
                       QStringList{"--port", "0", "--data", data.path(), "--password", password} +
                           extraArguments);

@@ -24,6 +24,8 @@
 
 #include <QJsonArray>
 
+#include <array>
+
 namespace {
 
 const QString password = QStringLiteral("pw-123456");
@@ -226,8 +228,9 @@ private slots:
         }
         b.sell(2);
         a.edit(field);
-        for (Till* till : saleFirst ? std::initializer_list<Till*>{&b, &a}
-                                    : std::initializer_list<Till*>{&a, &b})
+        const std::array<Till*, 2> pushOrder =
+            saleFirst ? std::array<Till*, 2>{&b, &a} : std::array<Till*, 2>{&a, &b};
+        for (Till* till : pushOrder)
             QCOMPARE(till->push(), 0);
 
         QCOMPARE(serverStock(item), expected);

@@ -113,6 +113,7 @@ struct Shop {
 
     std::unique_ptr<QProcess> startPusher() {
         auto pusher = std::make_unique<QProcess>();
+        endWithThisProgram(*pusher);
         pusher->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LOGGING_RULES", "*.debug=false");

@@ -615,6 +615,7 @@ class TestTwoTillKills : public QObject {
     std::unique_ptr<QProcess> startTill(int device, int round, quint32 seed) {
         const TillFiles& files = m_tills[device];
         auto till = std::make_unique<QProcess>();
+        endWithThisProgram(*till);
         till->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
         processEnvironment.insert("QT_LOGGING_RULES", "*.debug=false");

@@ -154,6 +154,7 @@ struct Shop {
 
     std::unique_ptr<QProcess> startTill(const QString& mode, const QString& domain, quint32 seed) {
         auto till = std::make_unique<QProcess>();
+        endWithThisProgram(*till);
         till->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LOGGING_RULES", "*.debug=false");
