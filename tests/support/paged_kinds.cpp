@@ -4,7 +4,7 @@
 
 namespace paged_kinds {
 
-void addMovingListRows(bool firstPull, bool paired) {
+void addMovingListRows(bool firstPull, bool paired, KindGroup group) {
     addKindColumns();
     QTest::addColumn<QString>("change");
     // One change, which the count of what was received sees.
@@ -19,7 +19,13 @@ void addMovingListRows(bool firstPull, bool paired) {
                             "deleted, then created before page 3",
                             "capped, deleted and created last"};
     const QStringList& changes = paired ? pairs : single;
+    bool documents = false;
     for (const Kind& kind : pagedKinds()) {
+        // The business documents follow the master data in the table.
+        documents = documents || kind.pull == QLatin1String("orders");
+        if ((group == KindGroup::masterData && documents) ||
+            (group == KindGroup::documents && !documents))
+            continue;
         // Variants go on from the time the page before told, not by number.
         if (kind.pull == QLatin1String("product_variants"))
             continue;

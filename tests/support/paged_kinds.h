@@ -277,6 +277,9 @@ inline bool pullFailed(DataSyncService& service, Pull pull) {
 // One reading of a kind's list while `change` happens on the server (the
 // row's columns as addKindColumns adds them, and "change").
 void checkAListThatMoves(bool firstPull);
-void addMovingListRows(bool firstPull, bool paired);
+// The kinds a moving-list program covers: the first pulls are split in two
+// programs each, so that each stays well inside its time under the sanitizers.
+enum class KindGroup { all, masterData, documents };
+void addMovingListRows(bool firstPull, bool paired, KindGroup group = KindGroup::all);
 
 } // namespace paged_kinds

@@ -411,14 +411,14 @@ QCoro::Task<void> DataSyncService::syncSubscriptionTypes() {
             [](const JsonValue& body) {
                 return strictList(body, {QStringLiteral("data"), QStringLiteral("types")});
             },
-        .storePage =
-            [&](const JsonArray& page) {
-                return m_db.run([&](Session& s) {
-                    for (const JsonValue& item : page)
-                        pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
-                            writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
-                        });
-                });
+        // One transaction a page: a commit for each record made a page of a
+        // few hundred take seconds on a busy disk.
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                for (const JsonValue& item : page)
+                    pulled_figures::writeOrRefuse(s, kind, serverId(item), [&] {
+                        writeSubscriptionType(s, item, m_maps.subscriptionTypeIdMap);
+                    });
             },
     };
     auto run = runTolerantPull(kind, std::move(pull));

@@ -141,8 +141,14 @@ void TestMasterDataPulls::subscriptionTypeErrorsStayInThePull() {
         {"id": 1, "name": "Monthly"}, {"id": 2, "default_amount": "50"},
         {"id": 3, "name": "Never"}]})")));
     awaitTask(f.service->syncSubscriptionTypes());
+    // A page is written in one transaction: the error leaves none of it.
+    QCOMPARE(rowsOf(f.db, f.db.subscriptionTypes()).size(), 0);
+
+    f.serve("/subscriptions/types", FakeResponse::json(200, parseJson(R"({"types": [
+        {"id": 1, "name": "Monthly"}, {"id": 3, "name": "Never"}]})")));
+    awaitTask(f.service->syncSubscriptionTypes());
     const auto plans = rowsOf(f.db, f.db.subscriptionTypes());
-    QCOMPARE(plans.size(), 1);
+    QCOMPARE(plans.size(), 2);
     QCOMPARE(plans[0].name, QString("Monthly"));
     QVERIFY(!plans[0].customFieldsSchema);
 
