@@ -218,8 +218,11 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
     }
     const double coupon = money.value(money.whole(number(body.value("coupon_discount"))));
     const auto customer = wholeNumber(body.value("user_id"));
+    // The cash account the sale was paid into, as "type" names it.
+    const auto cashAccount = wholeNumber(body.value("type"));
     return QJsonObject{
         {"customer_id", customer && *customer > 0 ? QJsonValue(*customer) : QJsonValue()},
+        {"type", cashAccount && *cashAccount > 0 ? QJsonValue(*cashAccount) : QJsonValue()},
         {"order_total", money.value(total) - coupon},
         {"order_tax", money.value(tax)},
         {"discount", money.value(discount)},
@@ -674,9 +677,12 @@ WriteAnswer create(RecordStore& store, const WriteTarget& target, const QJsonObj
         moveLineStock(store, data.value("order_details").toArray(), -1);
     if (target.kind == QLatin1String("purchase_invoice"))
         receiveInvoicedGoods(store, data);
+    // A new variant's product holds its variants' stock from then on.
     if (target.kind == QLatin1String("product_variant")) {
-        if (const auto parent = wholeNumber(data.value("product_id")))
+        if (const auto parent = wholeNumber(data.value("product_id"))) {
             store.update("product", *parent, {{"has_variants", true}});
+            sumVariantStock(store, *parent);
+        }
     }
     QJsonObject reply = answer(true, id, wireForm(*store.find(target.kind, id)), "Created");
     if (target.kind == QLatin1String("order"))

@@ -240,7 +240,11 @@ void fillProductInsert(ProductsCompanion& insert, double quantity) {
 // that the server's, which holds it, is taken again. The changes that move
 // stock are a sale's and a refund's (a sale refunded in full is marked
 // unsynced but sends nothing of its own: its refund's lines count while the
-// refund is out), a return's approval or reversal, and a stock adjustment. A
+// refund is out), a return's approval or reversal, a stock adjustment, the
+// receipt of a purchase order's goods (its invoice marks it received, both
+// queued together) and a completed stock take (the server brings its lines'
+// stock to their counts once it takes it, and the pull after that brings
+// them here). A
 // change is still to be sent while its queue row is pending, in progress or
 // failed.
 struct PendingStock {
@@ -253,7 +257,8 @@ PendingStock pendingStock(Session& s) {
     const auto rows = s.customSelect(QStringLiteral(
         "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
         "WHERE status <> 'completed' AND entity_type IN "
-        "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment')) "
+        "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment', "
+        "'purchase_order', 'stock_take')) "
         "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
         "JOIN order_items i ON i.order_id = o.id "
         "WHERE q.entity_type IN ('order', 'refund') AND o.synced = 0 "
@@ -265,7 +270,15 @@ PendingStock pendingStock(Session& s) {
         "JOIN purchase_returns r ON r.id = q.entity_id "
         "JOIN purchase_return_items i ON i.purchase_return_id = r.id "
         "WHERE q.entity_type = 'purchase_return' AND r.status <> 'draft' "
-        "UNION SELECT entity_id, NULL FROM unsent WHERE entity_type = 'stock_adjustment'"));
+        "UNION SELECT entity_id, NULL FROM unsent WHERE entity_type = 'stock_adjustment' "
+        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+        "JOIN purchase_orders po ON po.id = q.entity_id "
+        "JOIN purchase_order_items i ON i.purchase_order_id = po.id "
+        "WHERE q.entity_type = 'purchase_order' AND po.status = 'received' "
+        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+        "JOIN stock_takes t ON t.id = q.entity_id "
+        "JOIN stock_take_items i ON i.stock_take_id = t.id "
+        "WHERE q.entity_type = 'stock_take' AND t.status = 'completed'"));
     for (const ResultRow& row : rows) {
         if (const auto product = row.textOrNull(QStringLiteral("product_id"));
             product && !product->isEmpty())

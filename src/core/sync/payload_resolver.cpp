@@ -66,11 +66,19 @@ const QList<ReferenceKey>& topLevelKeys() {
 }
 
 // Members that name a record in one kind of change only: a sale names its
-// customer by "user_id".
+// customer by "user_id" and its cash account by "type".
 const QList<ReferenceKey>& ownKindKeys(const QString& entityType) {
     static const QList<ReferenceKey> none;
-    static const QList<ReferenceKey> sale = {{"user_id", &Contact::table()}};
+    static const QList<ReferenceKey> sale = {{"user_id", &Contact::table()},
+                                             {"type", &Account::table()}};
     return entityType == QLatin1String("order") ? sale : none;
+}
+
+// The members holding a change's lines: "items", and a sale's "cart".
+QStringList lineMembers(const QString& entityType) {
+    if (entityType == QLatin1String("order"))
+        return {QStringLiteral("items"), QStringLiteral("cart")};
+    return {QStringLiteral("items")};
 }
 
 const QList<ReferenceKey>& itemKeys() {
@@ -119,6 +127,18 @@ std::optional<QString> refusedCreationOf(Session& session, const TableInfo& tabl
             if (auto failure = SyncQueueDao::creationFailureOf(session, entry.entityType, localId))
                 return failure;
     return std::nullopt;
+}
+
+// A conversion naming the unit that has not reached the server yet: the
+// unit's factor is in its conversions, so a line in a unit made here waits
+// for them as it waits for the unit (a sale in boxes would otherwise take one
+// piece off the server's stock for each box).
+std::optional<QString> unsentConversionOf(Session& session, const QString& unitId) {
+    const SqlValue id = session.scalar(
+        QStringLiteral("SELECT id FROM unit_conversions WHERE (from_unit_id = ?1 OR "
+                       "to_unit_id = ?1) AND (server_id IS NULL OR server_id = '') LIMIT 1"),
+        {unitId});
+    return isNull(id) ? std::nullopt : std::optional(sqlToText(id));
 }
 
 // The server identifier of a named record, or why there is none.
@@ -173,8 +193,10 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
     if (!translateKeys(session, object, topLevelKeys(), own, untranslated) ||
         !translateKeys(session, object, ownKindKeys(entityType), own, untranslated))
         return std::nullopt;
-    const JsonValue items = object.value(QStringLiteral("items"));
-    if (items.isArray()) {
+    for (const QString& member : lineMembers(entityType)) {
+        const JsonValue items = object.value(member);
+        if (!items.isArray())
+            continue;
         JsonArray translated;
         for (const JsonValue& item : items.toArray()) {
             if (!item.isObject()) {
@@ -182,11 +204,17 @@ std::optional<JsonObject> translateObject(Session& session, const QString& entit
                 continue;
             }
             JsonObject line = item.toObject();
+            const JsonValue unit = line.value(QStringLiteral("unit_id"));
             if (!translateKeys(session, line, itemKeys(), own, untranslated))
                 return std::nullopt;
+            if (looksLikeUuid(unit))
+                if (const auto conversion = unsentConversionOf(session, unit.toString())) {
+                    untranslated = Untranslated{&UnitConversion::table(), *conversion};
+                    return std::nullopt;
+                }
             translated.append(JsonValue(std::move(line)));
         }
-        object.insert(QStringLiteral("items"), JsonValue(std::move(translated)));
+        object.insert(member, JsonValue(std::move(translated)));
     }
     return object;
 }

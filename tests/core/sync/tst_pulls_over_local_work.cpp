@@ -1,7 +1,9 @@
 // A sync never undoes what was done here: a sale's returns still bound a
 // further return once pulled, an invoiced purchase order stays received
-// while its change is out, and a sale refunded in full stays "refunded" while
-// its refund is out, so neither goods nor debts come in twice.
+// while its change is out, a sale refunded in full stays "refunded" while
+// its refund is out, so neither goods nor debts come in twice, and goods
+// received or a stock take completed here keep the local stock until they
+// have reached the server.
 
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/clock.h"
@@ -10,6 +12,7 @@
 #include "features/purchasing/data/purchase_invoice_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
 #include "features/returns/data/return_repository.h"
+#include "features/stock_take/data/stock_take_repository.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
@@ -96,6 +99,53 @@ QString refundOneOfTheSale(AppDatabase& db) {
                                            RefundReason::defective, std::nullopt));
 }
 
+// The accounts an invoice posts to, the supplier "3", the product "tea"
+// (server id 100, 5 held) and the product "shirt" (101) whose one variant
+// "large" (201) holds its 5, all known to the server.
+void storeStock(Session& s) {
+    for (const auto& [id, code, role, nature] :
+         {std::tuple{"inventory", "1400", "inventory", "debit"},
+          std::tuple{"payable", "2100", "accounts_payable", "credit"}}) {
+        auto account = AccountsCompanion::insert(id, code, id, "asset", nature);
+        account.defaultFor = QString(role);
+        s.insert(Account::table(), account);
+    }
+    auto supplier = ContactsCompanion::insert("supplier", "Nile Foods");
+    supplier.serverId = QString("3");
+    supplier.isSupplier = true;
+    s.insert(Contact::table(), supplier);
+    for (const auto& [id, name, serverId] :
+         {std::tuple{"tea", "Tea", "100"}, std::tuple{"shirt", "Shirt", "101"}}) {
+        auto product = ProductsCompanion::insert(id, name, 10.0);
+        product.serverId = QString(serverId);
+        product.quantity = 5.0;
+        product.hasVariants = QString(id) == "shirt";
+        s.insert(Product::table(), product);
+    }
+    auto variant = ProductVariantsCompanion::insert("large", "shirt", "Large");
+    variant.serverId = QString("201");
+    variant.quantity = 5.0;
+    s.insert(ProductVariant::table(), variant);
+}
+
+// The server's tea, shirt and large as the pulls list them.
+void serveStock(SyncTestFixture& f, double tea, double large) {
+    f.serve("/product/list",
+            listAnswer("products",
+                       JsonArray{JsonObject{{"id", 100}, {"name", "Tea"}, {"quantity", tea}},
+                                 JsonObject{{"id", 101},
+                                            {"name", "Shirt"},
+                                            {"has_variants", true},
+                                            {"quantity", large}}}));
+    f.serve("/product-variant/list",
+            FakeResponse::json(
+                200, JsonObject{{"server_time", "2026-03-10 15:00:00"},
+                                {"variants", JsonArray{JsonObject{{"id", 201},
+                                                                  {"product_id", 101},
+                                                                  {"name", "Large"},
+                                                                  {"quantity", large}}}}}));
+}
+
 // What the push leaves once the server has taken every queued change.
 void answerEveryChange(Shop& shop) {
     shop.exec("UPDATE sync_queue SET status = 'completed'", "sync_queue");
@@ -113,6 +163,8 @@ private slots:
     void aSaleStaysRefundedWhileItsRefundIsOut();
     void aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed_data();
     void aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed();
+    void stockMovedHereStaysUntilItReachesTheServer_data();
+    void stockMovedHereStaysUntilItReachesTheServer();
 };
 
 void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync_data() {
@@ -303,6 +355,92 @@ void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothing
              kept ? 1.0 : 0.0);
     QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '71'"), 1.0);
     QVERIFY(f.preferences.text("sync_ts_orders").has_value());
+}
+
+void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer_data() {
+    QTest::addColumn<QString>("work");
+    // The stock of tea, shirt and large here: after the work, after a pull
+    // while its changes are out, and after a pull once the server has taken
+    // them (the server's figures then).
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("pulledBefore");
+    QTest::addColumn<QString>("pulledAfter");
+    // Meanwhile another till sold 2 teas and 1 large: the server holds 3 and
+    // 4 until this till's changes reach it.
+    QTest::newRow("goods received") << "received"
+                                    << "9 8 8"
+                                    << "9 8 8"
+                                    << "7 7 7";
+    QTest::newRow("stock take completed") << "counted and completed"
+                                          << "5 5 5"
+                                          << "5 5 5"
+                                          << "6 2 2";
+    QTest::newRow("stock take still counting") << "counted"
+                                               << "5 5 5"
+                                               << "3 4 4"
+                                               << "3 4 4";
+}
+
+// Goods received on this till (an invoiced purchase order of 4 teas and 3
+// large) and a stock take completed here (6 teas and 2 large counted) keep
+// the local stock over a pull made before the push; once the server has
+// taken them, a pull brings its figures, which hold them. A stock take still
+// being counted moves no stock: the pull brings the server's figures.
+void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer() {
+    QFETCH(QString, work);
+    QFETCH(QString, done);
+    QFETCH(QString, pulledBefore);
+    QFETCH(QString, pulledAfter);
+
+    SyncTestFixture f;
+    Shop shop(f);
+    awaitTask(f.db.run(storeStock));
+    const auto stock = [&shop] {
+        return shop
+            .text("SELECT (SELECT quantity FROM products WHERE id = 'tea') || ' ' || "
+                  "(SELECT quantity FROM products WHERE id = 'shirt') || ' ' || "
+                  "(SELECT quantity FROM product_variants WHERE id = 'large')")
+            .replace(".0", "");
+    };
+    if (work == "received") {
+        awaitTask(f.db.run([](Session& s) {
+            auto order = PurchaseOrdersCompanion::insert(
+                "order", "PO-2026-0008", "supplier", QDateTime(QDate(2026, 3, 7), QTime(10, 0)));
+            order.serverId = QString("60");
+            order.status = QString("approved");
+            order.synced = true;
+            s.insert(PurchaseOrder::table(), order);
+            s.insert(PurchaseOrderItem::table(), PurchaseOrderItemsCompanion::insert(
+                                                     "tea-line", "order", "tea", 4.0, 2.5, 10.0));
+            auto large =
+                PurchaseOrderItemsCompanion::insert("large-line", "order", "shirt", 3.0, 4.0, 12.0);
+            large.variantId = QString("large");
+            s.insert(PurchaseOrderItem::table(), large);
+        }));
+        awaitTask(shop.invoices.createFromPurchaseOrder(QStringLiteral("order"), 0.0));
+    } else {
+        SyncQueueDao queue(f.db);
+        StockTakeRepository takes(f.db, queue);
+        const QString take = awaitTask(
+            takes.create({.date = shop.clock.now(), .reference = "ST-0001", .scopeType = "full"}));
+        for (const StockTakeItem& line : awaitTask(takes.getItems(take)))
+            awaitTask(takes.updateItemCount(line.id, line.variantId ? 2 : 6));
+        if (work.endsWith("completed"))
+            awaitTask(takes.complete(take));
+    }
+    QCOMPARE(stock(), done);
+
+    serveStock(f, 3, 4);
+    awaitTask(f.service->syncProducts());
+    awaitTask(f.service->syncProductVariants());
+    QCOMPARE(stock(), pulledBefore);
+
+    answerEveryChange(shop);
+    const QStringList after = pulledAfter.split(' ');
+    serveStock(f, after[0].toDouble(), after[2].toDouble());
+    awaitTask(f.service->syncProducts());
+    awaitTask(f.service->syncProductVariants());
+    QCOMPARE(stock(), pulledAfter);
 }
 
 LUMORA_TEST_MAIN(TestPullsOverLocalWork)

@@ -88,6 +88,10 @@ private slots:
         QCOMPARE(out->payload.serialize(),
                  QByteArray(R"({"user_id":42,"type":11,"paid_amount":5})"));
         QVERIFY(!resolve(db, "order", "create", JsonObject{{"user_id", unsynced}, {"type", 11}}));
+        // Its cash account by "type" (its lines' units: below).
+        out = resolve(db, "order", "create", JsonObject{{"type", acc}, {"paid_amount", 5}});
+        QVERIFY(out);
+        QCOMPARE(out->payload.serialize(), QByteArray(R"({"type":5,"paid_amount":5})"));
 
         // Any unresolved reference holds the whole change back.
         QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", unsynced}}));
@@ -98,6 +102,33 @@ private slots:
         QVERIFY(!resolve(db, "product", "create", JsonObject{{"brand_id", unsyncedBrand}}));
         // A record that does not exist locally has no server id either.
         QVERIFY(!resolve(db, "voucher", "create", JsonObject{{"contact_id", newId()}}));
+    }
+
+    // A line in a unit made here waits for the unit's conversions as for the
+    // unit: its factor is in them. A conversion's own creation names the unit
+    // and never waits for itself.
+    void aLineInAUnitWaitsForItsConversions() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        const QString piece = newId(), box = newId();
+        await(db.run([&](Session& s) {
+            s.customStatement("INSERT INTO units (id, server_id, name) VALUES ('" + piece +
+                              "', '1', 'Piece'), ('" + box + "', '7', 'Box')");
+            s.insert(UnitConversion::table(), UnitConversionsCompanion::insert(piece, box, 12));
+        }));
+        const JsonObject sale{{"cart", JsonArray{JsonObject{{"id", "9"}, {"unit_id", box}}}}};
+        QVERIFY(!resolve(db, "order", "create", sale));
+        const auto conversion = resolve(db, "unit_conversion", "create",
+                                        JsonObject{{"from_unit_id", 1}, {"to_unit_id", box}});
+        QVERIFY(conversion);
+        QCOMPARE(conversion->payload.serialize(),
+                 QByteArray(R"({"from_unit_id":1,"to_unit_id":7})"));
+
+        await(db.run(
+            [](Session& s) { s.customStatement("UPDATE unit_conversions SET server_id = '3'"); }));
+        const auto out = resolve(db, "order", "create", sale);
+        QVERIFY(out);
+        QCOMPARE(out->payload.serialize(), QByteArray(R"({"cart":[{"id":"9","unit_id":7}]})"));
     }
 
     // A change held back by a record this device no longer holds names it as
@@ -137,41 +168,47 @@ private slots:
     void everyKindNamesItsGoneRecord_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("inALine");
+        // The member holding the lines the key is in; empty: at the top.
+        QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("kind");
-        const auto row = [](const char* type, const char* key, bool inALine, const char* table,
+        const auto row = [](const char* type, const char* key, const char* lines, const char* table,
                             const char* kind) {
-            QTest::addRow("%s, %s%s", type, key, inALine ? " of a line" : "")
-                << type << key << inALine << table << kind;
+            QTest::addRow("%s, %s%s%s", type, key, *lines ? " of a line in " : "", lines)
+                << type << key << QString(lines) << table << kind;
         };
-        row("order", "product_id", true, "products", "product");
-        row("order", "user_id", false, "contacts", "contact");
-        row("refund", "original_order_id", false, "orders", "order");
-        row("refund", "product_id", true, "products", "product");
-        row("sales_return", "contact_id", false, "contacts", "contact");
-        row("sales_return", "order_id", false, "orders", "order");
-        row("sales_return", "variant_id", true, "product_variants", "product variant");
-        row("purchase_return", "contact_id", false, "contacts", "contact");
-        row("voucher", "contact_id", false, "contacts", "contact");
-        row("voucher", "account_id", true, "accounts", "account");
-        row("voucher", "cost_center_id", true, "cost_centers", "cost centers");
-        row("purchase_order", "supplier_id", false, "contacts", "contact");
-        row("purchase_order", "unit_id", true, "units", "unit");
-        row("attendance", "admin_id", false, "contacts", "contact");
-        row("employee_salary", "admin_id", false, "contacts", "contact");
-        row("stock_adjustment", "product_id", false, "products", "product");
-        row("stock_take", "product_id", true, "products", "product");
-        row("stock_take_count", "product_id", false, "products", "product");
-        row("stock_take_count", "variant_id", false, "product_variants", "product variant");
-        row("product", "category_id", false, "categories", "category");
-        row("product_variant", "product_id", false, "products", "product");
-        row("unit_conversion", "to_unit_id", false, "units", "unit");
+        row("order", "product_id", "items", "products", "product");
+        row("order", "user_id", "", "contacts", "contact");
+        row("order", "type", "", "accounts", "account");
+        row("order", "variant_id", "cart", "product_variants", "product variant");
+        row("order", "unit_id", "cart", "units", "unit");
+        row("refund", "original_order_id", "", "orders", "order");
+        row("refund", "product_id", "items", "products", "product");
+        row("refund", "variant_id", "items", "product_variants", "product variant");
+        row("refund", "unit_id", "items", "units", "unit");
+        row("sales_return", "contact_id", "", "contacts", "contact");
+        row("sales_return", "order_id", "", "orders", "order");
+        row("sales_return", "variant_id", "items", "product_variants", "product variant");
+        row("purchase_return", "contact_id", "", "contacts", "contact");
+        row("voucher", "contact_id", "", "contacts", "contact");
+        row("voucher", "account_id", "items", "accounts", "account");
+        row("voucher", "cost_center_id", "items", "cost_centers", "cost centers");
+        row("purchase_order", "supplier_id", "", "contacts", "contact");
+        row("purchase_order", "unit_id", "items", "units", "unit");
+        row("attendance", "admin_id", "", "contacts", "contact");
+        row("employee_salary", "admin_id", "", "contacts", "contact");
+        row("stock_adjustment", "product_id", "", "products", "product");
+        row("stock_take", "product_id", "items", "products", "product");
+        row("stock_take_count", "product_id", "", "products", "product");
+        row("stock_take_count", "variant_id", "", "product_variants", "product variant");
+        row("product", "category_id", "", "categories", "category");
+        row("product_variant", "product_id", "", "products", "product");
+        row("unit_conversion", "to_unit_id", "", "units", "unit");
     }
     void everyKindNamesItsGoneRecord() {
         QFETCH(QString, type);
         QFETCH(QString, key);
-        QFETCH(bool, inALine);
+        QFETCH(QString, lines);
         QFETCH(QString, table);
         QFETCH(QString, kind);
         TempDatabaseFile file;
@@ -179,7 +216,7 @@ private slots:
         const QString missing = newId();
         const JsonObject named{{key, missing}};
         const JsonObject payload =
-            inALine ? JsonObject{{"items", JsonArray{JsonValue(named)}}} : named;
+            lines.isEmpty() ? named : JsonObject{{lines, JsonArray{JsonValue(named)}}};
         const auto gone = await(db.run([&](Session& s) {
             std::optional<GoneReference> found;
             const auto change = resolver::reResolve(s, type, "create", payload, "/x", &found);

@@ -197,10 +197,12 @@ private slots:
         QFETCH(double, grandTotal);
         QFETCH(double, totalTax);
         env->server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 90}}));
-        for (const auto& [id, role] :
-             {std::pair{"a-cash", "main_cash"}, std::pair{"a-revenue", "sales_revenue"}}) {
+        // The server's accounts, as a pull stores them.
+        for (const auto& [id, role, serverId] : {std::tuple{"a-cash", "main_cash", "11"},
+                                                 std::tuple{"a-revenue", "sales_revenue", "41"}}) {
             auto account = AccountsCompanion::insert(id, id, id, "asset", "debit");
             account.defaultFor = QString(role);
+            account.serverId = QString(serverId);
             await(db().insert(db().accounts(), account));
         }
         int serverId = 700;

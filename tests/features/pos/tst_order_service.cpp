@@ -111,13 +111,13 @@ CartItem tea(double quantity = 2) {
             .basePurchasePrice = 6};
 }
 
-// Two boxes of 12 nails, priced per box.
-CartItem boxesOfNails() {
+// Boxes of 12 nails, priced per box.
+CartItem boxesOfNails(double boxes = 2) {
     return {.productId = "p-nails",
             .name = "Nails",
             .price = 12,
             .purchasePrice = 7.2,
-            .quantity = 2,
+            .quantity = boxes,
             .maxStock = 30,
             .unitId = QString("u-box"),
             .unitName = QString("Box"),
@@ -445,20 +445,14 @@ private slots:
     }
 
     // A variant line takes its stock from the variant and leaves the product
-    // at the sum of its active variants; a variant id missing locally is
-    // asked of the server and kept on the variant's row.
+    // at the sum of its active variants; a variant made here and not sent yet
+    // is named by its local id (the push puts its server id in its place).
     void variantLinesMoveVariantsAndNameThem() {
         Fixture f;
         f.product("p-shirt", QString("600"), "Shirt", 0, 5, 0);
         f.variant("v-red", "p-shirt", "Red", QString("61"), 5);
         f.variant("v-blue", "p-shirt", "Blue", std::nullopt, 4);
         f.variant("v-green", "p-shirt", "Green", QString("63"), 100, false);
-        f.ctx.api.server.on(
-            "GET", FakeSyncServer::apiPrefix + "/product-variant/by-product/600",
-            FakeResponse::json(
-                200,
-                JsonObject{{"variants", JsonArray{JsonObject{{"id", 61}, {"name", "Red"}},
-                                                  JsonObject{{"id", 62}, {"name", "Blue"}}}}}));
         f.ctx.connectivitySource->goOffline();
         f.place({variantLine("p-shirt", "Shirt", "v-red", "Red", 2),
                  variantLine("p-shirt", "Shirt", "v-blue", "Blue")},
@@ -466,14 +460,45 @@ private slots:
         QCOMPARE(f.stock("product_variants", "v-red"), "3.0");
         QCOMPARE(f.stock("product_variants", "v-blue"), "3.0");
         QCOMPARE(f.stock("products", "p-shirt"), "6.0");
-        QCOMPARE(f.rows("SELECT server_id FROM product_variants WHERE id = 'v-blue'"),
-                 QStringList{"62"});
         const QString payload =
             f.rows("SELECT payload FROM sync_queue WHERE entity_type = 'order'").value(0);
-        QVERIFY2(payload.contains(R"("variant_id":61})") && payload.contains(R"("variant_id":62})"),
+        QVERIFY2(payload.contains(R"("variant_id":61})") &&
+                     payload.contains(R"("variant_id":"v-blue"})"),
                  qPrintable(payload));
         QCOMPARE(f.rows("SELECT product_name FROM order_items ORDER BY rowid"),
                  QStringList({"Shirt - Red", "Shirt - Blue"}));
+    }
+
+    // Online, a sale naming a record made here and not sent yet (a size, a
+    // unit or the cash account) is not sent directly: it waits in the queue,
+    // naming the record by its local id, for the push to send it after it.
+    void aSaleNamingAnUnsentRecordGoesToThePush_data() {
+        QTest::addColumn<QString>("unsent");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("size") << "UPDATE product_variants SET server_id = NULL"
+                              << R"("variant_id":"v-red")";
+        QTest::newRow("unit") << "UPDATE units SET server_id = NULL"
+                              << R"("unit_id":"u-box")";
+        QTest::newRow("cash account") << "UPDATE accounts SET server_id = NULL WHERE id = 'a-cash'"
+                                      << R"("type":"a-cash")";
+    }
+    void aSaleNamingAnUnsentRecordGoesToThePush() {
+        QFETCH(QString, unsent);
+        QFETCH(QString, named);
+        Fixture f;
+        f.product("p-shirt", QString("600"), "Shirt", 5, 5, 0);
+        f.variant("v-red", "p-shirt", "Red", QString("61"), 5);
+        f.ctx.api.server.on("POST", placePath, FakeResponse::json(201, JsonObject{{"id", 90}}));
+        f.exec(unsent);
+        f.place({variantLine("p-shirt", "Shirt", "v-red", "Red"), boxesOfNails(1)}, 17);
+        QVERIFY(f.placed().isEmpty());
+        const QStringList queued =
+            f.rows("SELECT status, payload FROM sync_queue WHERE entity_type = 'order'");
+        QCOMPARE(queued.size(), 1);
+        QVERIFY2(queued[0].startsWith("pending ") && queued[0].contains(named),
+                 qPrintable(queued[0]));
+        QCOMPARE(f.stock("product_variants", "v-red"), "4.0");
+        QCOMPARE(f.stock("products", "p-nails"), "18.0");
     }
 
     void receiptVoucherLines_data() {

@@ -53,42 +53,43 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-// A server id as the whole number the order body carries; 0 when it is none.
-qint64 wholeId(const std::optional<QString>& serverId) {
-    bool whole = false;
-    const qint64 value = serverId ? serverId->toLongLong(&whole) : 0;
-    return whole ? value : 0;
-}
-
-// What placing reads of one cart line before anything is sent.
+// What placing reads of one cart line before anything is sent. A variant
+// and a unit are named by their server ids, or by their local ids while they
+// have none (made here and not sent yet): the push puts the server's ids in
+// their place once they have reached the server.
 struct LineFacts {
     QString productServerId{};
-    std::optional<QString> variantServerId{};
-    std::optional<QString> unitServerId{};
+    std::optional<JsonValue> variant{};
+    std::optional<JsonValue> unit{};
 };
 
 struct OrderFacts {
     QList<LineFacts> lines{};
-    // The server id of the "main_cash" account: the body's "type".
-    qint64 cashAccount = 0;
-    // The customer as the body's "user_id" names it: its server id as a
-    // whole number (0 when that id is not one, or for no customer), or its
-    // local id while it has none (made here and not sent yet), which the
-    // push replaces once the customer has reached the server.
+    // The "main_cash" account as the body's "type" names it, and the
+    // customer as its "user_id" does: the server id as a whole number (0 when
+    // that id is not one, or for none), or the local id while it has none.
+    JsonValue cashAccount = 0;
     JsonValue customer = 0;
-    // A customer still to be sent: the sale is not sent directly but goes
-    // to the push, which sends it after the customer.
-    bool customerUnsent = false;
+    // A record the sale names is still to be sent: the sale is not sent
+    // directly but goes to the push, which sends it after that record.
+    bool namesUnsent = false;
     int moneyPlaces = money::decimals;
+
+    // How the body names the record `id` of `table`, noting one still to be
+    // sent; `wholeOnly`: a server id that is no whole number names none (0).
+    JsonValue name(Session& s, const QString& table, const QString& id, bool wholeOnly) {
+        const ServerReference reference = serverReferenceTo(s, table, id);
+        if (!reference.hasServerId) {
+            namesUnsent = true;
+            log(table + " " + id + " not on the server yet: the sale is sent after it");
+        }
+        return !wholeOnly || reference.wholeServerId || !reference.hasServerId ? reference.value
+                                                                               : JsonValue(0);
+    }
 };
 
 std::optional<Product> productById(Session& s, const QString& id) {
     return s.selectSingle(Product::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
-}
-
-std::optional<ProductVariant> variantById(Session& s, const QString& id) {
-    return s.selectSingle(ProductVariant::table(),
-                          {.where = QStringLiteral("id = ?"), .args = {id}});
 }
 
 // The base units a line's product (or variant) holds; none when its row is missing.
@@ -104,31 +105,13 @@ std::optional<double> stockOf(Session& s, const CartItem& item) {
     return sqlToReal(stock);
 }
 
-// The variant's server id from the cart line, its row, or a row of the same
-// product and name.
-std::optional<QString> knownVariantServerId(Session& s, const CartItem& item) {
-    std::optional<QString> found = nonEmpty(item.variantServerId);
-    log("variant " + quoted(item.variantName.value_or(QString())) +
-        " step1(cart)=" + found.value_or(QStringLiteral("null")));
-    if (found)
-        return found;
-    if (const auto variant = variantById(s, *item.variantId))
-        found = nonEmpty(variant->serverId);
-    log("variant step2(db)=" + found.value_or(QStringLiteral("null")));
-    if (found)
-        return found;
-    if (item.variantName) {
-        const auto named = s.select(
-            ProductVariant::table(),
-            {.where = QStringLiteral("product_id = ? AND name = ? AND server_id IS NOT NULL AND "
-                                     "server_id <> ''"),
-             .args = {item.productId, *item.variantName},
-             .limit = 1});
-        if (!named.isEmpty())
-            found = named.front().serverId;
-        log("variant step3(db-name)=" + found.value_or(QStringLiteral("null")));
-    }
-    return found;
+// How a variant line names its variant: by the server id the cart line
+// carries, else as its row does (its server id, or its local id while it has
+// none).
+JsonValue variantName(Session& s, const CartItem& item, OrderFacts& facts) {
+    if (const std::optional<QString> known = nonEmpty(item.variantServerId))
+        return jsonServerId(*known);
+    return facts.name(s, QStringLiteral("product_variants"), *item.variantId, false);
 }
 
 // Checks that every product and the customer are still here (the server
@@ -168,28 +151,26 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
     // Any active state; two such accounts make the lookup fail, which gives 0.
     try {
         const auto cash = CheckoutLookups::selectMainCashAccount(s);
-        facts.cashAccount = cash ? wholeId(cash->serverId) : 0;
+        if (cash)
+            facts.cashAccount = facts.name(s, QStringLiteral("accounts"), cash->id, true);
     } catch (const std::exception& error) {
         log("main cash account lookup failed: " + QString::fromUtf8(error.what()));
     }
-    if (choices.customerId) {
-        const ServerReference customer =
-            serverReferenceTo(s, QStringLiteral("contacts"), *choices.customerId);
-        facts.customerUnsent = !customer.hasServerId;
-        facts.customer =
-            customer.wholeServerId || facts.customerUnsent ? customer.value : JsonValue(0);
-        if (facts.customerUnsent)
-            log("customer " + *choices.customerId + " not on the server yet: sent after it");
-    }
+    if (choices.customerId)
+        facts.customer = facts.name(s, QStringLiteral("contacts"), *choices.customerId, true);
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
         const CartItem& item = cart.items[i];
         LineFacts line{.productServerId = *products[i]->serverId};
         if (item.variantId)
-            line.variantServerId = knownVariantServerId(s, item);
+            line.variant = variantName(s, item, facts);
+        // A unit's server id goes as the text stored.
         if (item.unitId && item.conversionFactor != 1.0) {
             const auto unit = s.selectSingle(
                 Unit::table(), {.where = QStringLiteral("id = ?"), .args = {*item.unitId}});
-            line.unitServerId = unit ? nonEmpty(unit->serverId) : std::nullopt;
+            if (unit)
+                line.unit = nonEmpty(unit->serverId)
+                                ? JsonValue(*unit->serverId)
+                                : facts.name(s, QStringLiteral("units"), unit->id, false);
         }
         facts.lines.append(line);
     }
@@ -234,46 +215,6 @@ std::optional<QString> refusalMessage(const HttpResponse& response) {
     return PayloadReaders::textForm(*json);
 }
 
-// Asks the server for the product's variants and keeps the id of the one
-// with the line's name on its row at once; none when that fails.
-QCoro::Task<std::optional<QString>> variantIdFromServer(AppDatabase& db,
-                                                        std::shared_ptr<HttpClient> client,
-                                                        QString productServerId, QString variantId,
-                                                        QString variantName) {
-    try {
-        if (!client)
-            throw std::runtime_error("no tenant client");
-        auto asking = client->get(
-            Endpoints::requiredPath({u"product-variant", u"by-product", productServerId}));
-        const HttpResponse answer = co_await std::move(asking);
-        const JsonValue body = answer.anyJson().value_or(JsonValue());
-        const JsonValue list = body.isArray() ? body : body[QStringLiteral("variants")];
-        std::optional<QString> found;
-        for (const JsonValue& element : list.toArray()) {
-            if (!element.isObject())
-                continue;
-            if (PayloadReaders::str(element[QStringLiteral("name")]).value_or(QString()) !=
-                variantName)
-                continue;
-            found = PayloadReaders::idText(element[QStringLiteral("id")]);
-            break;
-        }
-        if (!found)
-            co_return std::nullopt;
-        auto storing = db.run([variantId, id = *found](Session& s) {
-            ProductVariantsCompanion row;
-            row.serverId = id;
-            s.update(ProductVariant::table(), row, QStringLiteral("id = ?"), {variantId});
-        });
-        co_await std::move(storing);
-        log("variant step4(api)=" + *found + " — saved to DB");
-        co_return found;
-    } catch (const std::exception& error) {
-        log("variant API lookup failed: " + QString::fromUtf8(error.what()));
-    }
-    co_return std::nullopt;
-}
-
 // The order as the server takes it, with the sale's rounded amounts and the
 // local id it is stored under here: a server that keeps it names it in its
 // lists, so a pull knows the order for this one whether or not the answer to
@@ -293,16 +234,12 @@ JsonObject orderBody(const QString& localId, const CartState& cart, const SaleTo
             {"id", known.productServerId}, {"quantity", item.quantity},
             {"price", round(item.price)},  {"purchase_price", round(item.purchasePrice)},
             {"tax", amounts.tax},          {"discount", amounts.discount}};
-        if (known.variantServerId) {
-            bool whole = false;
-            const qint64 number = known.variantServerId->toLongLong(&whole);
-            const JsonValue id = whole ? JsonValue(number) : JsonValue(*known.variantServerId);
-            log("variant_id=" + *known.variantServerId + " (" +
-                (whole ? QStringLiteral("int") : QStringLiteral("String")) + ")");
-            line.insert(QStringLiteral("variant_id"), id);
+        if (known.variant) {
+            log("variant_id=" + PayloadReaders::textForm(*known.variant));
+            line.insert(QStringLiteral("variant_id"), *known.variant);
         }
-        if (known.unitServerId)
-            line.insert(QStringLiteral("unit_id"), *known.unitServerId);
+        if (known.unit)
+            line.insert(QStringLiteral("unit_id"), *known.unit);
         lines.append(JsonValue(std::move(line)));
     }
     return JsonObject{
@@ -678,23 +615,6 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     OrderFacts facts = co_await std::move(reading);
     if (!alive)
         throw OwnerGoneError();
-    for (qsizetype i = 0; i < cart.items.size(); ++i) {
-        const CartItem& item = cart.items[i];
-        if (!item.variantId || facts.lines[i].variantServerId)
-            continue;
-        if (item.variantName) {
-            auto asking = variantIdFromServer(db, m_client ? m_client() : nullptr,
-                                              facts.lines[i].productServerId, *item.variantId,
-                                              *item.variantName);
-            facts.lines[i].variantServerId = co_await std::move(asking);
-            if (!alive)
-                throw OwnerGoneError();
-        }
-        if (!facts.lines[i].variantServerId)
-            log("CRITICAL — variant " + quoted(item.variantName.value_or(QString())) +
-                " has no serverId after 4 steps!");
-    }
-
     // The base currency's digits, read in the session that checked the cart:
     // the body, the stored order and its voucher all round with them.
     order.moneyPlaces = facts.moneyPlaces;
@@ -702,7 +622,7 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
                            order.choices, paidAmount);
     log("payload = " + QString::fromUtf8(JsonValue(order.body).serialize()));
 
-    order.online = m_online && m_online() && !facts.customerUnsent;
+    order.online = m_online && m_online() && !facts.namesUnsent;
     const std::shared_ptr<HttpClient> client = m_client ? m_client() : nullptr;
     order.sending = order.online && client;
     if (!order.online)
