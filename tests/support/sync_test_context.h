@@ -33,6 +33,8 @@ public:
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
     QCoro::Task<void> syncEntityByName(QString name) override;
     QCoro::Task<void> syncDeletions() override;
+    // The application's own order.
+    QStringList inPullOrder(QStringList names) const override;
 
     int syncAllCalls = 0;
     QStringList domains;

@@ -418,7 +418,8 @@ void TestCataloguePulls::stockOfProductsInUnsyncedOrdersIsProtected() {
 
 // A variant whose sale waits to be sent keeps its stock and the pull time
 // stays, so the next pull asks again; once the sale is sent the server's
-// stock, which holds it, is taken.
+// stock, which holds it, is taken. A variant of a product not held yet is
+// skipped and keeps the pull time alike, and comes once its product is held.
 void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     SyncTestFixture f;
     awaitTask(f.db.run([](Session& s) {
@@ -463,13 +464,19 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     QVERIFY(!f.preferences.text("sync_ts_product_variants"));
     QVERIFY(!f.requestsTo("/product-variant/list").front().query.hasQueryItem("offset"));
 
+    // The sale is sent, and the product of the variant skipped comes.
     awaitTask(f.db.run([](Session& s) {
         s.customStatement("UPDATE sync_queue SET status = 'completed'");
         s.customStatement("UPDATE orders SET synced = 1");
+        auto lost = ProductsCompanion::insert("q", "Q", 1.0);
+        lost.serverId = QString("77");
+        s.insert(Product::table(), lost);
     }));
     awaitTask(f.service->syncProductVariants());
     variants = rowsOf(f.db, f.db.productVariants());
+    QCOMPARE(variants.size(), 3);
     QCOMPARE(variants[1].quantity, 9.0);
+    QCOMPARE(variants[2].productId, QString("q"));
     QCOMPARE(f.preferences.text("sync_ts_product_variants"), QString("2024-05-01 08:00:00"));
 }
 
