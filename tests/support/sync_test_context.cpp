@@ -69,7 +69,7 @@ SyncEngine& SyncTestContext::engine() {
         services.authState = [this] { return auth; };
         // Not owned: the context holds it.
         services.inbound = [this] {
-            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+            return pulls ? pulls : std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
         };
         services.syncState = &syncState;
         services.activity = &activity;

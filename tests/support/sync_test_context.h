@@ -76,6 +76,8 @@ struct SyncTestContext {
     AuthState auth = AuthState::signedOut();
     std::shared_ptr<TenantHttpClient> client;
     FakeDataSyncService inbound;
+    // The inbound sync the engine pulls through in place of `inbound`, when set.
+    std::shared_ptr<InboundSync> pulls;
     SyncStateHolder syncState;
     SyncActivityNotifier activity;
     std::unique_ptr<SyncTimestamps> timestamps;
