@@ -381,9 +381,9 @@ QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
                 throw std::runtime_error("no inbound sync service");
             auto pulling = inbound->syncAll(state, *auth.tenantDomain);
             co_await std::move(pulling);
-            // A first pull removes only what its pages and the feed together
-            // show gone, and a later one removes nothing: the server's
-            // deletions since the feed was last read are applied here.
+            // A pull by change time removes nothing itself: the server's
+            // deletions since the feed was last read, those made while the
+            // kinds were pulled among them, are applied here.
             if (self && run == m_run) {
                 auto deleting = inbound->syncDeletions();
                 co_await std::move(deleting);
