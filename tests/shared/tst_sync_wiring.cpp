@@ -134,15 +134,15 @@ private slots:
             signInOnTheLoginScreen();
         QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
 
-        // The full sync asks for the marker once at its end; the second
-        // request is the first poll.
+        // The full sync asks for the marker once, before its pull; the
+        // second request is the first poll.
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo(lastChangePath).size() >= 2, kTestWaitMs);
         const QList<RecordedRequest> roles = requestsTo(rolesPath);
         QCOMPARE(roles.size(), 1);
         QCOMPARE(roles.first().header("Authorization"),
                  QByteArray(saved ? "Bearer saved-token" : "Bearer T1"));
         const QList<RecordedRequest> markers = requestsTo(lastChangePath);
-        QVERIFY(roles.first().receivedAt <= markers[0].receivedAt);
+        QVERIFY(markers[0].receivedAt <= roles.first().receivedAt);
         QVERIFY(!markers[1].hasHeader("If-None-Match"));
         // One poll interval (30 s) after the full sync ended at the earliest:
         // the tick that comes first finds the full sync's cooldown running.
@@ -157,6 +157,7 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::newRow("first push") << QByteArray("POST") << QString();
+        QTest::newRow("change marker") << QByteArray("GET") << lastChangePath;
         QTest::newRow("profile") << QByteArray("GET") << api + "/profile";
         QTest::newRow("master_data") << QByteArray("GET") << rolesPath;
         QTest::newRow("contacts_accounts") << QByteArray("GET") << api + "/category/list";
@@ -164,7 +165,6 @@ private slots:
         QTest::newRow("orders") << QByteArray("GET") << api + "/order/list";
         QTest::newRow("grn") << QByteArray("GET") << api + "/purchase/grn/list";
         QTest::newRow("returns") << QByteArray("GET") << api + "/sales-return/list";
-        QTest::newRow("change marker") << QByteArray("GET") << lastChangePath;
     }
     void signOutDuringAFullSyncThenSignIn() {
         QFETCH(QByteArray, method);

@@ -1,5 +1,7 @@
 #include "support/sync_test_context.h"
 
+#include "core/sync/data_sync_service.h"
+
 QCoro::Task<bool> FakeDataSyncService::syncAll(SyncStateHolder& state, QString tenantDomain) {
     ++syncAllCalls;
     domains.append(tenantDomain);
@@ -17,6 +19,10 @@ QCoro::Task<void> FakeDataSyncService::syncEntityByName(QString name) {
     if (failing.contains(name))
         throw std::runtime_error("pull failed");
     co_return;
+}
+
+QStringList FakeDataSyncService::inPullOrder(QStringList names) const {
+    return DataSyncService::changeOrder(names);
 }
 
 QCoro::Task<void> FakeDataSyncService::syncDeletions() {
@@ -63,7 +69,7 @@ SyncEngine& SyncTestContext::engine() {
         services.authState = [this] { return auth; };
         // Not owned: the context holds it.
         services.inbound = [this] {
-            return std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
+            return pulls ? pulls : std::shared_ptr<InboundSync>(std::shared_ptr<void>(), &inbound);
         };
         services.syncState = &syncState;
         services.activity = &activity;

@@ -33,6 +33,8 @@ public:
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
     QCoro::Task<void> syncEntityByName(QString name) override;
     QCoro::Task<void> syncDeletions() override;
+    // The application's own order.
+    QStringList inPullOrder(QStringList names) const override;
 
     int syncAllCalls = 0;
     QStringList domains;
@@ -74,6 +76,8 @@ struct SyncTestContext {
     AuthState auth = AuthState::signedOut();
     std::shared_ptr<TenantHttpClient> client;
     FakeDataSyncService inbound;
+    // The inbound sync the engine pulls through in place of `inbound`, when set.
+    std::shared_ptr<InboundSync> pulls;
     SyncStateHolder syncState;
     SyncActivityNotifier activity;
     std::unique_ptr<SyncTimestamps> timestamps;

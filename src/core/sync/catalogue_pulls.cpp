@@ -734,8 +734,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
     const QDateTime now = QDateTime::currentDateTime();
     bool written = false;
     // Whether a received variant's stock was held back for a change still to
-    // be sent: the pull time then stays, and the next pull asks again.
+    // be sent, or a variant was skipped for a product not held yet (its pull
+    // failed, or a targeted sync did not bring it): the pull time then stays,
+    // and the next pull asks again.
     bool stockHeldBack = false;
+    bool parentMissing = false;
     PagedPull pull{
         .kind = timeKey,
         .path = QStringLiteral("/product-variant/list"),
@@ -764,7 +767,10 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                 for (const JsonValue& item : page) {
                     if (item.isObject())
                         pulled_figures::writeOrRefuse(s, timeKey, serverId(item), [&] {
-                            stockHeldBack |= upsertVariant(s, item, localOnly, protectedIds, now);
+                            const VariantWrite written =
+                                upsertVariant(s, item, localOnly, protectedIds, now);
+                            stockHeldBack |= written == VariantWrite::stockHeldBack;
+                            parentMissing |= written == VariantWrite::parentMissing;
                         });
                 }
                 written = true;
@@ -784,7 +790,11 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
                     qCDebug(lcSync).noquote()
                         << QStringLiteral("DataSync: variant stock held back for unsent "
                                           "changes; variants pull time kept");
-                return !stockHeldBack;
+                if (parentMissing)
+                    qCDebug(lcSync).noquote()
+                        << QStringLiteral("DataSync: variants of products not held yet "
+                                          "skipped; variants pull time kept");
+                return !stockHeldBack && !parentMissing;
             },
     };
     auto run = runPagedPull(std::move(pull));
@@ -798,20 +808,28 @@ QCoro::Task<void> DataSyncService::syncProductVariants() {
             << QStringLiteral("DataSync: synced %1 product variants").arg(paged.count);
 }
 
-bool DataSyncService::upsertVariant(Session& s, const JsonValue& item,
-                                    const QHash<QString, QString>& localOnly,
-                                    const QSet<QString>& protectedIds, const QDateTime& now) {
+DataSyncService::VariantWrite
+DataSyncService::upsertVariant(Session& s, const JsonValue& item,
+                               const QHash<QString, QString>& localOnly,
+                               const QSet<QString>& protectedIds, const QDateTime& now) {
     const QString id = serverId(item);
     if (id.isEmpty()) {
         qCWarning(lcSync).noquote() << "DataSync: variant skipped: no usable id";
-        return false;
+        return VariantWrite::done;
     }
     const QString productServerId = textForm(item[QStringLiteral("product_id")]);
-    const auto parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
+    std::optional<QString> parent = lookUp(m_maps.productIdMap, item[QStringLiteral("product_id")]);
+    // The map may be older than the product (its creation's answer stored since).
+    if (!parent && !productServerId.isEmpty()) {
+        parent =
+            unmappedRowOf(s, Product::table().actualTableName(), productServerId, std::nullopt);
+        if (parent)
+            m_maps.productIdMap.insert(productServerId, *parent);
+    }
     if (!parent) {
         qCDebug(lcSync).noquote() << "DataSync: variant " + id + " skipped - parent product " +
                                          productServerId + " not found";
-        return false;
+        return VariantWrite::parentMissing;
     }
     ProductVariantsCompanion c = variantValues(item, *parent, now);
     const std::optional<double> quantity =
@@ -841,7 +859,7 @@ bool DataSyncService::upsertVariant(Session& s, const JsonValue& item,
             c.quantity = Value<double>::absent();
         if (s.update(ProductVariant::table(), c, QStringLiteral("id = ?"), {*localId}) > 0) {
             m_maps.variantIdMap.insert(id, *localId);
-            return heldBack;
+            return heldBack ? VariantWrite::stockHeldBack : VariantWrite::done;
         }
     }
     c.quantity = quantity.value_or(0.0);
@@ -855,5 +873,5 @@ bool DataSyncService::upsertVariant(Session& s, const JsonValue& item,
     c.createdAt = now;
     s.insert(ProductVariant::table(), c);
     m_maps.variantIdMap.insert(id, newId);
-    return false;
+    return VariantWrite::done;
 }

@@ -51,43 +51,57 @@ const QList<DataSyncService::GroupInfo>& DataSyncService::groupInfos() {
     return infos;
 }
 
-QList<DataSyncService::PullGroup> DataSyncService::groups() {
+// Each kind comes after the kinds its records name (a product's category,
+// brand and supplier, a variant's product, a sale's customer and goods, a
+// return's sale), in the full sync and in a targeted one alike: a record
+// whose parent is not held yet is skipped.
+const QList<DataSyncService::PullGroup>& DataSyncService::groups() {
     const auto& infos = groupInfos();
-    return {
+    static const QList<PullGroup> plan{
         {infos[0],
          {{"role", &DataSyncService::syncRoles},
-          {"currency", &DataSyncService::syncCurrencies},
-          {"brand", &DataSyncService::syncBrands},
-          {"unit", &DataSyncService::syncUnits},
-          {"unit_conversion", &DataSyncService::syncUnitConversions},
+          {"currency", &DataSyncService::syncCurrencies, "currencies"},
+          {"brand", &DataSyncService::syncBrands, "brands"},
+          {"unit", &DataSyncService::syncUnits, "units"},
+          {"unit_conversion", &DataSyncService::syncUnitConversions, "units"},
           {"subscription_type", &DataSyncService::syncSubscriptionTypes},
-          {"tax_config", &DataSyncService::syncTaxConfigurations},
-          {"cost_center", &DataSyncService::syncCostCenters}}},
+          {"tax_config", &DataSyncService::syncTaxConfigurations, "tax_configurations"},
+          {"cost_center", &DataSyncService::syncCostCenters, "cost_centers"}}},
         {infos[1],
-         {{"category", &DataSyncService::syncCategoryTree},
-          {"contact", &DataSyncService::syncContacts},
-          {"account", &DataSyncService::syncAccounts},
-          {"employee_salary", &DataSyncService::syncSalaries},
-          {"attendance", &DataSyncService::syncAttendance},
-          {"payroll", &DataSyncService::syncPayroll}}},
+         {{"category", &DataSyncService::syncCategoryTree, "categories"},
+          {"contact", &DataSyncService::syncContacts, "contacts"},
+          {"account", &DataSyncService::syncAccounts, "accounts"},
+          {"employee_salary", &DataSyncService::syncSalaries, "employee_salaries"},
+          {"attendance", &DataSyncService::syncAttendance, "attendances"},
+          {"payroll", &DataSyncService::syncPayroll, "payrolls"}}},
         {infos[2],
-         {{"product", &DataSyncService::syncProducts},
-          {"product_variant", &DataSyncService::syncProductVariants},
-          {"fixed_asset", &DataSyncService::syncFixedAssets},
+         {{"product", &DataSyncService::syncProducts, "products"},
+          {"product_variant", &DataSyncService::syncProductVariants, "product_variants"},
+          {"fixed_asset", &DataSyncService::syncFixedAssets, "fixed_assets"},
           {"subscription", &DataSyncService::syncCustomerSubscriptions},
           {"subscription_invoice", &DataSyncService::syncSubscriptionInvoices}}},
         {infos[3],
-         {{"order", &DataSyncService::syncOrders},
-          {"purchase_order", &DataSyncService::syncPurchaseOrders},
-          {"stock_take", &DataSyncService::syncStockTakes}}},
-        {infos[4], {{"grn", &DataSyncService::syncGoodsReceivedNotes}}},
+         {{"order", &DataSyncService::syncOrders, "orders"},
+          {"purchase_order", &DataSyncService::syncPurchaseOrders, "purchase_orders"},
+          {"stock_take", &DataSyncService::syncStockTakes, "stock_takes"}}},
+        {infos[4], {{"grn", &DataSyncService::syncGoodsReceivedNotes, "goods_received_notes"}}},
         {infos[5],
-         {{"sales_return", &DataSyncService::syncSalesReturns},
-          {"purchase_return", &DataSyncService::syncPurchaseReturns},
-          {"voucher", &DataSyncService::syncVouchers},
-          {"purchase_invoice", &DataSyncService::syncPurchaseInvoices},
-          {"supplier_payment", &DataSyncService::syncSupplierPayments}}},
+         {{"sales_return", &DataSyncService::syncSalesReturns, "sales_returns"},
+          {"purchase_return", &DataSyncService::syncPurchaseReturns, "purchase_returns"},
+          {"voucher", &DataSyncService::syncVouchers, "vouchers"},
+          {"purchase_invoice", &DataSyncService::syncPurchaseInvoices, "purchase_invoices"},
+          {"supplier_payment", &DataSyncService::syncSupplierPayments, "supplier_payments"}}},
     };
+    return plan;
+}
+
+QStringList DataSyncService::changeOrder(QStringList names) {
+    QStringList ordered;
+    for (const PullGroup& group : groups())
+        for (const PullEntry& entry : group.entries)
+            if (!entry.change.isEmpty() && names.removeAll(entry.change) > 0)
+                ordered.append(entry.change);
+    return ordered + names;
 }
 
 void DataSyncService::clearMaps() {

@@ -77,6 +77,9 @@ public:
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
     // One kind's pulls by its change-feed name; errors of the pulls pass.
     QCoro::Task<void> syncEntityByName(QString name) override;
+    // In the order of the full sync's pulls (changeOrder).
+    QStringList inPullOrder(QStringList names) const override { return changeOrder(names); }
+    static QStringList changeOrder(QStringList names);
     // Removes the local copies of records the server deleted. Never throws.
     QCoro::Task<void> syncDeletions() override;
     // The profile step. Never throws.
@@ -149,12 +152,16 @@ private:
     struct PullEntry {
         QString kind;
         Pull pull;
+        // The change-feed name a targeted sync runs the pull by; none when
+        // only a full sync runs it.
+        QString change{};
     };
     struct PullGroup {
         GroupInfo info;
         QList<PullEntry> entries;
     };
-    static QList<PullGroup> groups();
+    // Every pull of a full sync, in its order.
+    static const QList<PullGroup>& groups();
 
     QCoro::Task<bool> runGroup(const PullGroup& group, int& rateLimitCount);
     QCoro::Task<void> withLog(QString kind, Pull pull);
@@ -175,14 +182,16 @@ private:
     void handOverCurrencies(const JsonArray& currencies) const;
     // Categories, then, once they completed, their sub categories.
     QCoro::Task<void> syncCategoryTree();
-    QCoro::Task<void> syncUnitsAndConversions();
     static void deleteLocalByServerId(Session& s, const QString& entityType,
                                       const QString& serverId);
     QCoro::Task<void> syncSubcategoriesForParent(QString parentServerId, QString parentLocalId);
     // Writes one pulled variant; a variant in `protectedIds` keeps its local
-    // stock. Answers whether the server's stock was held back so.
-    bool upsertVariant(Session& s, const JsonValue& item, const QHash<QString, QString>& localOnly,
-                       const QSet<QString>& protectedIds, const QDateTime& now);
+    // stock. Answers whether the server's stock was held back so, or whether
+    // the variant was skipped for a product not held here.
+    enum class VariantWrite { done, stockHeldBack, parentMissing };
+    VariantWrite upsertVariant(Session& s, const JsonValue& item,
+                               const QHash<QString, QString>& localOnly,
+                               const QSet<QString>& protectedIds, const QDateTime& now);
     // Callers pass named values: temporaries inside a co_await expression are
     // not safe with this compiler.
     // Takes its arguments by value: a page may be fetched ahead while the

@@ -281,8 +281,16 @@ QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
     co_await std::move(firstPush);
     if (!goesOn())
         co_return;
+    // The server's change marker is taken before the pull: what changes
+    // while the pull runs moves the server's marker past it, and the next
+    // poll pulls it. (What this till's own second push changes is pulled
+    // again by that poll, which costs a short pull.)
+    auto marking = readLastChange();
+    const std::optional<MarkerReading> marker = co_await std::move(marking);
+    if (!goesOn())
+        co_return;
     // The pull's phases are shown as they come; its closing state only once
-    // the second push and the marker are done too, as the sync runs till then.
+    // the second push is done too, as the sync runs till then.
     SyncStateHolder pulled;
     std::optional<SyncState> closing;
     connect(&pulled, &SyncStateHolder::changed, this,
@@ -304,10 +312,8 @@ QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
         co_await std::move(secondPush);
         if (!goesOn())
             co_return;
-        auto marker = readLastChange();
-        co_await std::move(marker);
-        if (!goesOn())
-            co_return;
+        if (marker)
+            m_lastChange = marker->lastChange;
         clearRateLimit();
     } catch (...) {
         error = std::current_exception();
@@ -342,17 +348,17 @@ void SyncEngine::reset() {
     log(QStringLiteral("SyncEngine: reset (the sign-in ended or changed)"));
 }
 
-QCoro::Task<void> SyncEngine::readLastChange() {
-    const QPointer<SyncEngine> self(this);
+QCoro::Task<std::optional<SyncEngine::MarkerReading>> SyncEngine::readLastChange() {
     try {
         auto asking = m_services.client()->send(HttpRequest::get(lastChangePath));
         const HttpResponse response = co_await std::move(asking);
-        if (!self || response.statusCode != 200 || !response.isJsonObject())
-            co_return;
+        if (response.statusCode != 200 || !response.isJsonObject())
+            co_return std::nullopt;
         const JsonValue marker = (*response.json)["last_change"];
-        m_lastChange = marker.isNull() ? std::nullopt : std::optional(jsonText(marker));
+        co_return MarkerReading{marker.isNull() ? std::nullopt : std::optional(jsonText(marker))};
     } catch (const std::exception&) {
         // The marker is only a hint for the next poll.
+        co_return std::nullopt;
     }
 }
 
@@ -375,6 +381,13 @@ QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
                 throw std::runtime_error("no inbound sync service");
             auto pulling = inbound->syncAll(state, *auth.tenantDomain);
             co_await std::move(pulling);
+            // A pull by change time removes nothing itself: the server's
+            // deletions since the feed was last read, those made while the
+            // kinds were pulled among them, are applied here.
+            if (self && run == m_run) {
+                auto deleting = inbound->syncDeletions();
+                co_await std::move(deleting);
+            }
         } catch (...) {
             log("SyncEngine.pullFromServer error: " + whatOf(std::current_exception()));
         }
@@ -556,10 +569,14 @@ QCoro::Task<void> SyncEngine::targetedSync(JsonObject changes) {
 
 QCoro::Task<void> SyncEngine::pullChanged(JsonObject changes, InboundSync* inbound, quint64 run) {
     const QPointer<SyncEngine> self(this);
-    for (const auto& [name, value] : changes) {
-        if (value.isNull())
-            continue;
-        const QString changedAt = jsonText(value);
+    QStringList changed;
+    for (const auto& [name, value] : changes)
+        if (!value.isNull())
+            changed.append(name);
+    // Each kind after the kinds its records name: a variant pulled before
+    // its product would be skipped.
+    for (const QString& name : inbound->inPullOrder(changed)) {
+        const QString changedAt = jsonText(changes[name]);
         const std::optional<QString> pulledAt = m_services.timestamps->get(name);
         if (pulledAt && !(changedAt > *pulledAt))
             continue;

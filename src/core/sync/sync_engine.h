@@ -59,10 +59,12 @@ public:
 
     // One push pass; returns at once while one runs or while signed out.
     QCoro::Task<void> pushPending();
-    // Push, pull everything, push again; skipped while busy, paused or
-    // within 30 seconds of the last one. A failed push is passed on.
+    // Push, take the server's change marker, pull everything (the deletion
+    // feed too), push again; skipped while busy, paused or within 30 seconds
+    // of the last one. A failed push is passed on.
     QCoro::Task<void> fullSync();
-    // Pulls every kind through the inbound sync; never fails.
+    // Pulls every kind through the inbound sync, then applies the server's
+    // deletion feed; never fails.
     QCoro::Task<void> pullFromServer();
     // The server answered 429: pause for 10, 20, 40, then 60 seconds.
     void notifyRateLimited();
@@ -127,7 +129,12 @@ private:
     // with `ended` as the last sync's time when the run ended, else the last
     // time known.
     void settleState(const std::optional<QDateTime>& ended = std::nullopt);
-    QCoro::Task<void> readLastChange();
+    // The server's change marker as GET "/sync/last-change" tells it (none
+    // when the server keeps none); nothing when it could not be read.
+    struct MarkerReading {
+        std::optional<QString> lastChange;
+    };
+    QCoro::Task<std::optional<MarkerReading>> readLastChange();
     void scheduleNextPoll();
     QCoro::Task<void> pollTick();
     QCoro::Task<void> pollServer();

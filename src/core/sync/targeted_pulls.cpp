@@ -52,49 +52,30 @@ void DataSyncService::fillLineLinks(Session& s, IdMaps& maps) {
 }
 
 QCoro::Task<void> DataSyncService::syncEntityByName(QString name) {
-    using Pull = QCoro::Task<void> (DataSyncService::*)();
-    // Every change-feed name with the pull it runs. Roles, subscription types
+    // The pulls of the full sync the name stands for, in its order ("units"
+    // pulls the units, then their conversions). Roles, subscription types
     // and customer subscriptions have no name: only a full sync pulls them.
-    static const QList<std::pair<QString, Pull>> pulls{
-        {"products", &DataSyncService::syncProducts},
-        {"contacts", &DataSyncService::syncContacts},
-        {"orders", &DataSyncService::syncOrders},
-        {"vouchers", &DataSyncService::syncVouchers},
-        {"accounts", &DataSyncService::syncAccounts},
-        {"purchase_orders", &DataSyncService::syncPurchaseOrders},
-        {"categories", &DataSyncService::syncCategoryTree},
-        {"brands", &DataSyncService::syncBrands},
-        {"units", &DataSyncService::syncUnitsAndConversions},
-        {"currencies", &DataSyncService::syncCurrencies},
-        {"stock_takes", &DataSyncService::syncStockTakes},
-        {"fixed_assets", &DataSyncService::syncFixedAssets},
-        {"sales_returns", &DataSyncService::syncSalesReturns},
-        {"purchase_returns", &DataSyncService::syncPurchaseReturns},
-        {"tax_configurations", &DataSyncService::syncTaxConfigurations},
-        {"cost_centers", &DataSyncService::syncCostCenters},
-        {"product_variants", &DataSyncService::syncProductVariants},
-        {"goods_received_notes", &DataSyncService::syncGoodsReceivedNotes},
-        {"purchase_invoices", &DataSyncService::syncPurchaseInvoices},
-        {"supplier_payments", &DataSyncService::syncSupplierPayments},
-        {"attendances", &DataSyncService::syncAttendance},
-        {"payrolls", &DataSyncService::syncPayroll},
-        {"employee_salaries", &DataSyncService::syncSalaries},
-    };
-    for (const auto& [pullName, pull] : pulls) {
-        if (pullName == name) {
-            std::exception_ptr failure;
-            try {
-                co_await (this->*pull)();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            co_await reportRefusals();
-            if (failure)
-                std::rethrow_exception(failure);
-            co_return;
-        }
+    QList<Pull> pulls;
+    for (const PullGroup& group : groups())
+        for (const PullEntry& entry : group.entries)
+            if (entry.change == name)
+                pulls.append(entry.pull);
+    if (pulls.isEmpty()) {
+        qCDebug(lcSync).noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
+        co_return;
     }
-    qCDebug(lcSync).noquote() << "DataSyncService: unknown entity \"" + name + "\", skipping";
+    std::exception_ptr failure;
+    try {
+        for (const Pull pull : std::as_const(pulls)) {
+            auto pulling = (this->*pull)();
+            co_await std::move(pulling);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await reportRefusals();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> DataSyncService::pullTakeBacksOf(QString saleServerId,
@@ -118,11 +99,6 @@ QCoro::Task<bool> DataSyncService::pullTakeBacksOf(QString saleServerId,
     }
     co_await reportRefusals();
     co_return whole;
-}
-
-QCoro::Task<void> DataSyncService::syncUnitsAndConversions() {
-    co_await syncUnits();
-    co_await syncUnitConversions();
 }
 
 QCoro::Task<void> DataSyncService::syncDeletions() {

@@ -67,6 +67,7 @@ private slots:
     void variantsAdoptOrphansAndProtectSoldStock();
     void stockIsKeptOnlyWhileAChangeMovingItIsUnsent_data();
     void stockIsKeptOnlyWhileAChangeMovingItIsUnsent();
+    void aVariantOfAProductNotHeldKeepsThePullTime();
     void emptyVariantListStoresOnlyAServerTime();
     void variantPullSwallowsClientErrors();
     void categoriesLinkParentsAndRemoveRoots();
@@ -418,7 +419,8 @@ void TestCataloguePulls::stockOfProductsInUnsyncedOrdersIsProtected() {
 
 // A variant whose sale waits to be sent keeps its stock and the pull time
 // stays, so the next pull asks again; once the sale is sent the server's
-// stock, which holds it, is taken.
+// stock, which holds it, is taken. A variant of a product not held yet is
+// skipped and keeps the pull time alike, and comes once its product is held.
 void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     SyncTestFixture f;
     awaitTask(f.db.run([](Session& s) {
@@ -463,13 +465,19 @@ void TestCataloguePulls::variantsAdoptOrphansAndProtectSoldStock() {
     QVERIFY(!f.preferences.text("sync_ts_product_variants"));
     QVERIFY(!f.requestsTo("/product-variant/list").front().query.hasQueryItem("offset"));
 
+    // The sale is sent, and the product of the variant skipped comes.
     awaitTask(f.db.run([](Session& s) {
         s.customStatement("UPDATE sync_queue SET status = 'completed'");
         s.customStatement("UPDATE orders SET synced = 1");
+        auto lost = ProductsCompanion::insert("q", "Q", 1.0);
+        lost.serverId = QString("77");
+        s.insert(Product::table(), lost);
     }));
     awaitTask(f.service->syncProductVariants());
     variants = rowsOf(f.db, f.db.productVariants());
+    QCOMPARE(variants.size(), 3);
     QCOMPARE(variants[1].quantity, 9.0);
+    QCOMPARE(variants[2].productId, QString("q"));
     QCOMPARE(f.preferences.text("sync_ts_product_variants"), QString("2024-05-01 08:00:00"));
 }
 
@@ -577,6 +585,36 @@ void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent() {
 
     QCOMPARE(rowsOf(f.db, f.db.products())[0].quantity, productKept ? 7.0 : 50.0);
     QCOMPARE(rowsOf(f.db, f.db.productVariants())[0].quantity, variantKept ? 7.0 : 40.0);
+}
+
+// A variant of a product not held here is skipped and keeps the variants'
+// pull time, so the next pull asks for it again; its product may come by a
+// push meanwhile, after the pull read its products.
+void TestCataloguePulls::aVariantOfAProductNotHeldKeepsThePullTime() {
+    SyncTestFixture f;
+    awaitTask(f.db.run([](Session& s) {
+        auto p = ProductsCompanion::insert("p", "P", 1.0);
+        p.serverId = QString("10");
+        s.insert(Product::table(), p);
+        s.insert(Product::table(), ProductsCompanion::insert("q", "Q", 1.0));
+    }));
+    f.serve("/product-variant/list", FakeResponse::json(200, parseJson(R"({
+        "server_time": "2024-05-01 08:00:00",
+        "variants": [{"id": 20, "product_id": 10, "name": "Red"},
+                     {"id": 21, "product_id": 11, "name": "Blue"}]})")));
+    awaitTask(f.service->syncProductVariants());
+    QCOMPARE(rowsOf(f.db, f.db.productVariants()).size(), 1);
+    QVERIFY(!f.preferences.text("sync_ts_product_variants"));
+
+    awaitTask(f.db.run([](Session& s) {
+        s.customStatement("UPDATE products SET server_id = '11' WHERE id = 'q'");
+    }));
+    awaitTask(f.service->syncProductVariants());
+    const auto variants = rowsOf(f.db, f.db.productVariants());
+    QCOMPARE(variants.size(), 2);
+    QCOMPARE(variants[1].serverId, QString("21"));
+    QCOMPARE(variants[1].productId, QString("q"));
+    QCOMPARE(f.preferences.text("sync_ts_product_variants"), QString("2024-05-01 08:00:00"));
 }
 
 void TestCataloguePulls::emptyVariantListStoresOnlyAServerTime() {

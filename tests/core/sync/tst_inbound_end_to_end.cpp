@@ -362,7 +362,8 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     QHash<QString, QString> labels;
     compareDatabases(snapshot(*ctx.db, labels), full);
 
-    // The feed names three kinds; the engine pulls those alone, then the deletions.
+    // The feed names three kinds; the engine pulls those alone, each after
+    // the kinds its records name, then the deletions.
     changeTenant(ctx.api.server);
     const QString later = "2999-01-01T00:00:00.000Z";
     ctx.sync.setLastChange(
@@ -378,7 +379,7 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
         if (request.method == "GET" && request.path != api + "/sync/last-change")
             pulled.append(request.path.mid(api.size()));
     QCOMPARE(pulled,
-             (QStringList{"/product/list", "/vouchers", "/hr/payroll/list", "/sync/deletions"}));
+             (QStringList{"/hr/payroll/list", "/product/list", "/vouchers", "/sync/deletions"}));
     QVERIFY(
         !ctx.api.server.requestsTo(api + "/sync/deletions").front().query.hasQueryItem("since"));
     QCOMPARE(ctx.timestamps->get("deletions"), QString("d-1"));

@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(intervals.mid(0, 4), (QList<int>{60, 120, 240, 300}));
     }
 
-    void targetedSyncInAnswerOrder() {
+    void targetedSyncInPullOrder() {
         SyncTestContext ctx(0.0005);
         ctx.signIn();
         SyncEngine& engine = ctx.engine();
@@ -242,7 +242,8 @@ private slots:
         ctx.timestamps->touch("units", QString("2025-12-31T00:00:00Z"));
         ctx.inbound.failing = {"products"};
         ctx.sync.setLastChange(5,
-                               JsonObject{{"products", "2026-01-02T00:00:00Z"},
+                               JsonObject{{"product_variants", "2026-01-02T00:00:00Z"},
+                                          {"products", "2026-01-02T00:00:00Z"},
                                           {"contacts", "2026-01-01T00:00:00Z"},
                                           {"orders", nullptr},
                                           {"units", "2026-01-01T00:00:00Z"},
@@ -257,15 +258,18 @@ private slots:
         QVERIFY(waitUntil([&] { return polls.size() >= 1; }));
         engine.stopPeriodicSync();
 
-        QCOMPARE(ctx.inbound.entityCalls, (QStringList{"products", "units", "widgets"}));
+        // Units before the products that name them, products before their
+        // variants, whatever the answer's order; a name no pull knows last.
+        QCOMPARE(ctx.inbound.entityCalls,
+                 (QStringList{"units", "products", "product_variants", "widgets"}));
         QCOMPARE(ctx.inbound.deletionCalls, 1);
         QCOMPARE(ctx.inbound.syncAllCalls, 0);
         // Pushed by the targeted sync, or by the enqueue trigger that got there first.
         QVERIFY(waitUntil([&] { return writeCount(ctx.api.server) == 1; }));
         QCOMPARE(engine.lastChange(), std::optional<QString>("5"));
         QCOMPARE(engine.pollIntervalSeconds(), 30);
-        QCOMPARE(states.size(), 4);
-        QCOMPARE(states[0].phase, std::optional<QString>("products"));
+        QCOMPARE(states.size(), 5);
+        QCOMPARE(states[0].phase, std::optional<QString>("units"));
         QVERIFY(states[0].isSyncing);
         QCOMPARE(states.last().progress, 100);
         QVERIFY(!states.last().isSyncing);
