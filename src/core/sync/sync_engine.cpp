@@ -303,7 +303,7 @@ QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
                     closing = state;
             });
     auto pull = pullInto(pulled);
-    co_await std::move(pull);
+    const bool pulledWhole = co_await std::move(pull);
     if (!goesOn())
         co_return;
     std::exception_ptr error;
@@ -312,7 +312,9 @@ QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
         co_await std::move(secondPush);
         if (!goesOn())
             co_return;
-        if (marker)
+        // A pull that failed keeps the marker it had, so that the next
+        // poll pulls what this one missed.
+        if (marker && pulledWhole && !(closing && closing->error))
             m_lastChange = marker->lastChange;
         clearRateLimit();
     } catch (...) {
@@ -363,16 +365,18 @@ QCoro::Task<std::optional<SyncEngine::MarkerReading>> SyncEngine::readLastChange
 }
 
 QCoro::Task<void> SyncEngine::pullFromServer() {
-    return pullInto(*m_services.syncState);
+    auto pulling = pullInto(*m_services.syncState);
+    co_await std::move(pulling);
 }
 
-QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
+QCoro::Task<bool> SyncEngine::pullInto(SyncStateHolder& state) {
     if (m_isPulling)
-        co_return;
+        co_return false;
     m_isPulling = true;
     const quint64 run = m_run;
     const QPointer<SyncEngine> self(this);
     const AuthState auth = m_services.authState ? m_services.authState() : AuthState{};
+    bool whole = false;
     if (auth.isAuthenticated()) {
         try {
             const std::shared_ptr<InboundSync> inbound =
@@ -387,6 +391,7 @@ QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
             if (self && run == m_run) {
                 auto deleting = inbound->syncDeletions();
                 co_await std::move(deleting);
+                whole = true;
             }
         } catch (...) {
             log("SyncEngine.pullFromServer error: " + whatOf(std::current_exception()));
@@ -394,6 +399,7 @@ QCoro::Task<void> SyncEngine::pullInto(SyncStateHolder& state) {
     }
     if (self && run == m_run)
         m_isPulling = false;
+    co_return whole;
 }
 
 // ---- cooldown and rate-limit pause ------------------------------------------

@@ -119,7 +119,8 @@ private:
     void publishPushProgress(qint64 done, qint64 total);
     void endPushProgress();
     // The pull, its progress told to `state`.
-    QCoro::Task<void> pullInto(SyncStateHolder& state);
+    // True when the pull ran to its end without an error.
+    QCoro::Task<bool> pullInto(SyncStateHolder& state);
     // `run` is the reset count the steps belong to; they stop once it moved.
     QCoro::Task<void> fullSyncSteps(quint64 run);
     // Says a full sync runs, from its first push on.

@@ -173,6 +173,7 @@ private slots:
         SyncTestContext ctx(1.0);
         ctx.signIn();
         SyncEngine& engine = ctx.engine();
+        ctx.sync.setLastChange("m1", std::nullopt, "\"e1\"");
         ctx.inbound.duringSyncAll = [] { throw std::runtime_error("disk full"); };
         const QDateTime before = QDateTime::currentDateTime();
         await(engine.fullSync());
@@ -180,6 +181,14 @@ private slots:
         const SyncState& state = ctx.syncState.state();
         QVERIFY(!state.isSyncing);
         QVERIFY(state.lastSyncAt && *state.lastSyncAt >= before);
+        // The server's marker is kept only by a pull that ended whole: the
+        // next poll pulls what this one missed.
+        QCOMPARE(engine.lastChange(), std::nullopt);
+        ctx.inbound.duringSyncAll = {};
+        ctx.clock->advance(31s);
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 2);
+        QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
 
         // Signed out, no run ends: the time stays the last one known.
         const QDateTime last = *state.lastSyncAt;
