@@ -219,8 +219,9 @@ private:
     // of the kind deleted meanwhile; that check asks the feed from a margin
     // before the position, so that a deletion stamped in the position's own
     // tick is seen. A reading the feed cannot check (the server keeps no
-    // feed, or tells no position) that took more than one page proves itself
-    // by a second reading that holds the same ids. A first pull removes a row
+    // feed, or tells no position) whose records did not all come on a first
+    // page shorter than asked proves itself by a second reading that holds
+    // the same ids. A first pull removes a row
     // only when that feed names it: a record no page held may still be on
     // the server.
     //
