@@ -1,6 +1,7 @@
 #include "core/sync/data_sync_service.h"
 
 #include "core/sync/payload_readers.h"
+#include "core/sync/server_time.h"
 #include "core/utils/precise_wait.h"
 
 #include "core/utils/log_categories.h"
@@ -125,10 +126,23 @@ QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters qu
     };
     if (m_cancelled)
         throw ended();
-    const HttpResponse response = co_await m_client->get(path, query);
+    const auto keepDate = [this](const HttpResponse& answer) {
+        if (std::optional<QString> date = server_time::fromHttpDate(answer.header("Date")))
+            m_serverDate = std::move(date);
+    };
+    std::optional<HttpResponse> response;
+    try {
+        auto asking = m_client->get(path, query);
+        response = co_await std::move(asking);
+    } catch (const HttpFailure& failure) {
+        if (failure.response() && !m_cancelled)
+            keepDate(*failure.response());
+        throw;
+    }
     if (m_cancelled)
         throw ended();
-    co_return bodyOf(response);
+    keepDate(*response);
+    co_return bodyOf(*response);
 }
 
 QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state, QString) {
@@ -138,6 +152,7 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state, QString) {
 QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     qCDebug(lcSync).noquote() << "DataSyncService: starting full sync (parallel groups)";
     clearMaps();
+    m_toldTillTime = false;
     int rateLimitCount = 0;
 
     state.setState({.isSyncing = true, .phase = QStringLiteral("profile"), .progress = 5});

@@ -8,6 +8,7 @@
 #include "core/sync/pulled_figures.h"
 #include "core/sync/sync_state.h"
 #include "core/sync/sync_timestamps.h"
+#include "core/utils/clock.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -64,6 +65,9 @@ public:
 
     // Replaces the real pauses (800 ms between pulls, the rate-limit waits).
     void setWait(Wait wait) { m_wait = std::move(wait); }
+    // The till's own clock, read only where the server tells no time at all
+    // (a test moves it ahead of or behind the server's).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // The sign-in this service pulls for has ended: from now on no request
     // leaves, an answer still on its way is dropped, and nothing more is
@@ -195,7 +199,8 @@ private:
     // Callers pass named values: temporaries inside a co_await expression are
     // not safe with this compiler.
     // Takes its arguments by value: a page may be fetched ahead while the
-    // caller's locals change.
+    // caller's locals change. Keeps the time of the answer's Date header,
+    // a failed answer's too.
     QCoro::Task<JsonValue> getBody(QString path, QueryParameters query);
 
     // The procedure every list pull follows: read the kind's pull time, ask
@@ -220,8 +225,21 @@ private:
     // new one comes at the end, and the record that slid onto a page already
     // read is on none), so a reading is whole only when the server's deletion
     // feed, asked from its own position taken before page 1, names no record
-    // of the kind deleted meanwhile. A first pull removes a row only when
-    // that feed names it: a record no page held may still be on the server.
+    // of the kind deleted meanwhile; that check asks the feed from a margin
+    // before the position, so that a deletion stamped in the position's own
+    // tick is seen. A reading the feed cannot check (the server keeps no
+    // feed, or tells no position) whose records did not all come on a first
+    // page shorter than asked proves itself by a second reading that holds
+    // the same ids. A first pull removes a row
+    // only when that feed names it: a record no page held may still be on
+    // the server.
+    //
+    // The pull time stored is the server's own clock taken before page 1 of
+    // the first reading: the deletion feed's position, else the time of the
+    // Date header of the last answer received before page 1 was asked; where
+    // the server tells no time at all, the till's clock less a day (said in
+    // the log). A kind read by change time stores the last time its pages
+    // told, and that server time only when they told none.
     //
     // Paging stops incomplete on an answer that is not an object, on a
     // malformed list, on the PagingGuard and on a failed request: what was
@@ -294,6 +312,16 @@ private:
         bool complete = false;
         // The pull time read before page 1.
         std::optional<QString> since;
+        // The server's time taken before page 1 (see PagedPull).
+        QString serverTimeBefore;
+        // Whether the records came in one answer (a first page shorter than
+        // asked, nothing new after it), which needs no proof, and whether
+        // the deletion feed checked the reading after the last page.
+        bool oneAnswer = false;
+        bool checked = false;
+        // The distinct ids received, summed as mixed 64-bit hashes: two
+        // readings of the same ids give the same sum in any order.
+        quint64 idDigest = 0;
         // The items of every page.
         qsizetype count = 0;
         // The distinct ids received (counted by a 64-bit hash of each).
@@ -321,6 +349,10 @@ private:
                                        const QSet<QString>& heldBefore);
     // How often a kind is read at once when its pages were not whole.
     static constexpr int wholeReadAttempts = 3;
+    // The server's time before page 1 of a reading: `position` (the
+    // deletion feed's), else the last Date header's, else the till's clock
+    // less a day, said once a sync in the log.
+    QString serverTimeBefore(const std::optional<QString>& position, const QString& kind);
 
     // A plain master-data kind written item by item through a server-id map.
     struct SimplePull {
@@ -368,10 +400,17 @@ private:
     QList<pulled_figures::Refusal> m_refused;
     // The kinds that could not be read whole since the last pull was logged.
     QStringList m_notReadWhole;
+    Clock m_clock;
+    // The time of the Date header of the last answer received (UTC, whole
+    // seconds); whether the log was told this sync that the server tells
+    // no time.
+    std::optional<QString> m_serverDate;
+    bool m_toldTillTime = false;
 
     // The server's deletion feed, read by syncDeletions and by the list
-    // pulls. Nothing when the server has none (it answered 403, 404 or 405,
-    // or with no object); a failed request throws.
+    // pulls. Nothing when the server has none (it answered 403, 404 or 405);
+    // a failed request throws, and so does an answer that is not an object
+    // with a list of deletions (a web page, "{}"), as a failed request.
     struct DeletionFeed {
         // Entity type and server id of each entry.
         QList<QPair<QString, QString>> entries;
@@ -380,7 +419,8 @@ private:
     };
     QCoro::Task<std::optional<DeletionFeed>> readDeletionFeed(std::optional<QString> since);
     // The feed's latest known position, asked for once when none is known;
-    // nothing when the server keeps no feed or tells no position.
+    // nothing when the server keeps no feed or tells no position (an empty
+    // one is none).
     QCoro::Task<std::optional<QString>> deletionFeedPosition();
     // Of `candidates`, the server ids the whole deletion feed names as
     // deleted records of `deletionType`.

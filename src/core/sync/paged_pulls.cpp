@@ -5,6 +5,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/paging_guard.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/server_time.h"
 #include "core/utils/log_categories.h"
 
 #include <QRegularExpression>
@@ -13,8 +14,24 @@ using namespace PayloadReaders;
 
 namespace {
 
-QString utcNow() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+// How far before its position the deletion feed is asked once the pages
+// are read: a deletion stamped in the position's own tick (a server of
+// whole seconds whose `since` is exclusive), or stamped a moment before
+// its transaction ended, is named too. What the feed named before counts
+// for nothing.
+constexpr std::chrono::seconds feedCheckMargin{5};
+
+// Taken off the till's clock where the server tells no time: a till whose
+// clock or zone is wrong by less than that misses nothing.
+constexpr std::chrono::hours tillClockMargin{24};
+
+// An id's hash mixed (splitmix64's finaliser) before the ids are summed, so
+// that the sums of two different sets hardly ever meet.
+quint64 mixed(size_t key) {
+    quint64 z = quint64(key) + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 // The server's change time one tick earlier, written the way the server
@@ -48,9 +65,6 @@ QString oneTickBefore(const QString& time) {
 QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPull pull) {
     const std::optional<QString> since =
         pull.timeKey ? m_timestamps.get(*pull.timeKey) : std::nullopt;
-    // Taken before page 1 is asked for: a record that changes while the
-    // pages come is asked for again by the next pull.
-    const QString startedAt = utcNow();
     // Only what was held before page 1 may be removed: a row that gets its
     // server id while the pages come may not be on any of them.
     const bool removes = !since && pull.removeUnpulled && !pull.removalTable.isEmpty();
@@ -64,6 +78,11 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
         pull.deletionType = pull.kind;
     std::optional<QString> lastCursor;
     PagedResult result;
+    // The server's time before page 1 of the first reading: what changes
+    // from then on is asked for again by the next pull.
+    std::optional<QString> startedAt;
+    // The ids of the reading before, for a reading the feed did not check.
+    std::optional<std::pair<qsizetype, quint64>> idsBefore;
     for (int attempt = 1;; ++attempt) {
         lastCursor.reset();
         if (pull.failureText) {
@@ -78,15 +97,29 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             auto reading = readOnce(pull, since, lastCursor, heldBefore);
             result = co_await reading;
         }
+        if (!startedAt)
+            startedAt = result.serverTimeBefore;
         if (!result.complete)
             co_return result;
         const bool counted = !result.total || result.distinct >= *result.total;
-        if (!result.shrank && counted && !result.deletedWhileRead)
+        // Without the feed's check the count cannot see a deletion paired
+        // with a creation: a reading of more than one page is whole only
+        // when the reading before it held the same ids (a single page is
+        // one answer, taken at once).
+        bool unproven = false;
+        if (!pull.cursor && !result.checked && !result.oneAnswer) {
+            const std::pair ids(result.distinct, result.idDigest);
+            unproven = idsBefore != ids;
+            idsBefore = ids;
+        }
+        if (!result.shrank && counted && !result.deletedWhileRead && !unproven)
             break;
         const QString missed =
             result.shrank || result.deletedWhileRead
                 ? QStringLiteral("records deleted while it was read")
-                : QStringLiteral("%1 of %2 records").arg(result.distinct).arg(*result.total);
+            : !counted ? QStringLiteral("%1 of %2 records").arg(result.distinct).arg(*result.total)
+                       : QStringLiteral("no deletion feed checks it, and no reading before it "
+                                        "held the same records");
         if (attempt >= wholeReadAttempts) {
             qCWarning(lcSync).noquote() << "DataSync: " + pull.kind + " could not be read whole (" +
                                                missed + " after " + QString::number(attempt) +
@@ -95,7 +128,10 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
             result.complete = false;
             co_return result;
         }
-        qCDebug(lcSync).noquote() << "DataSync: " + pull.kind + " list moved while read (" +
+        qCDebug(lcSync).noquote() << "DataSync: " + pull.kind +
+                                         (result.shrank || !counted || result.deletedWhileRead
+                                              ? QStringLiteral(" list moved while read (")
+                                              : QStringLiteral(" read again to prove it (")) +
                                          missed + "); reading it again";
     }
 
@@ -124,31 +160,68 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
     if (pull.cursor) {
         // Nothing received and no time told: nothing to go on from.
         if (lastCursor || result.count > 0)
-            m_timestamps.touch(*pull.timeKey, lastCursor);
+            m_timestamps.touch(*pull.timeKey, lastCursor ? *lastCursor
+                                              : startedAt->isEmpty()
+                                                  ? serverTimeBefore(std::nullopt, pull.kind)
+                                                  : *startedAt);
     } else {
         m_timestamps.touch(*pull.timeKey, startedAt);
     }
     co_return result;
 }
 
+QString DataSyncService::serverTimeBefore(const std::optional<QString>& position,
+                                          const QString& kind) {
+    if (position)
+        return *position;
+    if (m_serverDate)
+        return *m_serverDate;
+    if (!m_toldTillTime) {
+        m_toldTillTime = true;
+        qCWarning(lcSync).noquote()
+            << "DataSync: the server tells no time (no deletion feed position, no Date "
+               "header): " +
+                   kind +
+                   " and the lists after it store the till's clock less a day as their "
+                   "pull time";
+    }
+    return m_clock.now()
+        .toUTC()
+        .addSecs(-std::chrono::seconds(tillClockMargin).count())
+        .toString(Qt::ISODateWithMs);
+}
+
 QCoro::Task<DataSyncService::PagedResult>
 DataSyncService::readOnce(PagedPull& pull, std::optional<QString> since,
                           std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
-    // A pull that goes on from a change time is not moved by a deletion.
+    // A pull that goes on from a change time is not moved by a deletion:
+    // it takes the feed's position only when one is known.
     std::optional<QString> position;
-    if (!pull.cursor) {
+    if (pull.cursor) {
+        position = m_deletionFeedPosition;
+    } else {
         auto asking = deletionFeedPosition();
         position = co_await std::move(asking);
     }
+    // Taken before page 1 is asked for: every answer it comes from was
+    // made before the server read page 1. A kind read by change time needs
+    // it only when its pages tell no time, and then takes the till's clock.
+    const QString startedAt = pull.cursor && !position && !m_serverDate
+                                  ? QString()
+                                  : serverTimeBefore(position, pull.kind);
     const quint64 seenBefore = m_deletionsSeen.size();
     auto reading = readPages(pull, since, lastCursor, heldBefore);
     PagedResult result = co_await std::move(reading);
-    if (!result.complete || !position)
+    result.serverTimeBefore = startedAt;
+    if (!result.complete || !position || pull.cursor)
         co_return result;
-    auto checking = readDeletionFeed(position);
+    // A position of a form that cannot be moved: the whole feed.
+    const std::optional<QString> checkFrom = server_time::earlier(*position, feedCheckMargin);
+    auto checking = readDeletionFeed(checkFrom);
     const std::optional<DeletionFeed> feed = co_await std::move(checking);
     if (!feed)
         co_return result;
+    result.checked = true;
     if (feed->serverTime)
         m_deletionFeedPosition = feed->serverTime;
     for (const auto& [type, id] : feed->entries)
@@ -160,7 +233,7 @@ DataSyncService::readOnce(PagedPull& pull, std::optional<QString> since,
 QCoro::Task<std::optional<DataSyncService::DeletionFeed>>
 DataSyncService::readDeletionFeed(std::optional<QString> since) {
     QueryParameters query;
-    if (since)
+    if (since && !since->isEmpty())
         query.append({QStringLiteral("since"), *since});
     JsonValue body;
     try {
@@ -173,11 +246,12 @@ DataSyncService::readDeletionFeed(std::optional<QString> since) {
         m_deletionFeedAbsent = true;
         co_return std::nullopt;
     }
-    if (!body.isObject())
-        co_return std::nullopt;
-    const JsonValue deletions = body[QStringLiteral("deletions")];
-    if (!deletions.isNull() && !deletions.isArray())
-        throw std::runtime_error("deletions is not a list");
+    // A web page (a proxy's, a captive portal's) or an object without the
+    // list is no word on what was deleted: it fails as a failed request.
+    const JsonValue deletions = body.isObject() ? body[QStringLiteral("deletions")] : JsonValue();
+    if (!deletions.isArray())
+        throw HttpFailure(HttpFailureKind::unexpectedAnswer,
+                          QStringLiteral("the deletion feed answered without a list of deletions"));
     DeletionFeed feed;
     for (const JsonValue& entry : deletions.toArray()) {
         if (!entry.isObject())
@@ -191,21 +265,23 @@ DataSyncService::readDeletionFeed(std::optional<QString> since) {
             m_deletionsSeen.insert(feed.entries.back(), m_deletionsSeen.size() + 1);
     }
     const JsonValue serverTime = body[QStringLiteral("server_time")];
-    if (!serverTime.isNull())
+    if (!serverTime.isNull() && !textForm(serverTime).isEmpty())
         feed.serverTime = textForm(serverTime);
     co_return feed;
 }
 
 QCoro::Task<std::optional<QString>> DataSyncService::deletionFeedPosition() {
-    if (m_deletionFeedPosition || m_deletionFeedAbsent)
-        co_return m_deletionFeedPosition;
-    // From where this till last read the feed: the answer is short, and
-    // its position is the server's own clock, whatever the till's says.
-    auto asking = readDeletionFeed(m_timestamps.get(QStringLiteral("deletions")));
-    const std::optional<DeletionFeed> feed = co_await std::move(asking);
-    if (feed && feed->serverTime)
-        m_deletionFeedPosition = feed->serverTime;
-    co_return m_deletionFeedPosition;
+    if (!m_deletionFeedPosition && !m_deletionFeedAbsent) {
+        // From where this till last read the feed: the answer is short, and
+        // its position is the server's own clock, whatever the till's says.
+        auto asking = readDeletionFeed(m_timestamps.get(QStringLiteral("deletions")));
+        const std::optional<DeletionFeed> feed = co_await std::move(asking);
+        if (feed && feed->serverTime)
+            m_deletionFeedPosition = feed->serverTime;
+    }
+    // A copy: a member handed to co_return is moved from.
+    std::optional<QString> position = m_deletionFeedPosition;
+    co_return position;
 }
 
 QCoro::Task<QSet<QString>> DataSyncService::deletedOnServer(QString deletionType,
@@ -316,6 +392,7 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                     page == 1 && (pull.firstPageWithout == FirstPage::emptyEnds ||
                                   (pull.firstPageWithout == FirstPage::missingEnds && !list));
                 result.complete = !ends;
+                result.oneAnswer = page == 1;
                 break;
             }
             const JsonArray items = list ? *list : JsonArray();
@@ -339,6 +416,11 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                 isFresh.append(!received.contains(key));
                 fresh += isFresh.back() ? 1 : 0;
             }
+            // A first page shorter than asked held the whole list as it was.
+            if (page == 1)
+                result.oneAnswer = elements < limit;
+            else if (fresh > 0)
+                result.oneAnswer = false;
             if (fresh == 0 && lastPageShort && !result.total && !pull.cursor) {
                 // A short page, then the same records again: a server that
                 // sends its whole list whatever page is asked for.
@@ -372,8 +454,12 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             }
             if (!pull.cursor && !guard.acceptPage(page, ids))
                 break;
-            for (const size_t key : std::as_const(keys))
+            for (const size_t key : std::as_const(keys)) {
+                const qsizetype before = received.size();
                 received.insert(key);
+                if (received.size() > before)
+                    result.idDigest += mixed(key);
+            }
             for (const QString& id : std::as_const(ids))
                 if (heldBefore.contains(id))
                     result.pulledIds.insert(id);

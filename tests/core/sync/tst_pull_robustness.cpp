@@ -392,6 +392,7 @@ private slots:
         f.api.server.setFallback([](const RecordedRequest&) {
             return FakeResponse::json(200, JsonObject{{"data", JsonArray{}}});
         });
+        f.serveDeletions({});
         f.serve("/vouchers", FakeResponse::closed());
         SyncStateHolder state;
         QList<SyncState> states;

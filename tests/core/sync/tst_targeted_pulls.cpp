@@ -82,7 +82,9 @@ void TestTargetedPulls::everyNameRunsItsPulls() {
     QFETCH(QString, name);
     QFETCH(QStringList, paths);
     SyncTestFixture f;
-    // Every list answers with one item under every list key it may use.
+    // Every list answers with one item under every list key it may use;
+    // the deletion feed names nothing.
+    f.serveDeletions({});
     const JsonArray one{JsonObject{{"id", 1}, {"name", "One"}}};
     f.api.server.setFallback([one](const RecordedRequest&) {
         return FakeResponse::json(
@@ -174,9 +176,10 @@ void TestTargetedPulls::deletionsRemoveLocalCopies() {
 
 void TestTargetedPulls::emptyDeletionsStoreOnlyTheServerTime() {
     SyncTestFixture f;
-    f.serveSequence("/sync/deletions",
-                    {FakeResponse::json(200, parseJson(R"({"deletions": []})")),
-                     FakeResponse::json(200, parseJson(R"({"server_time": 17})"))});
+    f.serveSequence(
+        "/sync/deletions",
+        {FakeResponse::json(200, parseJson(R"({"deletions": []})")),
+         FakeResponse::json(200, parseJson(R"({"deletions": [], "server_time": 17})"))});
     awaitTask(f.service->syncDeletions());
     QVERIFY(!f.requestsTo("/sync/deletions").front().query.hasQueryItem("since"));
     QVERIFY(!f.preferences.text("sync_ts_deletions"));
@@ -329,8 +332,16 @@ void TestTargetedPulls::deletionsThatFailMoveNoTime_data() {
         << FakeResponse::json(200, parseJson(R"({"deletions": [
             {"entity_type": "brands", "entity_id": 6}, 7], "server_time": "t"})"))
         << "DataSyncService: deletion sync failed: ";
+    // An answer that is not a feed (a web page, an object without the
+    // list) fails as a failed request does.
     QTest::newRow("body is no object")
-        << FakeResponse::json(200, parseJson(R"([{"server_time": "t"}])")) << "";
+        << FakeResponse::json(200, parseJson(R"([{"server_time": "t"}])"))
+        << "DataSyncService: deletion sync failed: ";
+    QTest::newRow("no deletions") << FakeResponse::json(200, parseJson(R"({"server_time": "t"})"))
+                                  << "DataSyncService: deletion sync failed: ";
+    QTest::newRow("a web page") << FakeResponse::text(200, "<html><body>Sign in</body></html>",
+                                                      "text/html; charset=utf-8")
+                                << "DataSyncService: deletion sync failed: ";
 }
 
 void TestTargetedPulls::deletionsThatFailMoveNoTime() {
