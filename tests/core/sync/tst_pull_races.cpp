@@ -278,6 +278,13 @@ void TestPullRaces::heldBackStockIsAskedForAgainOnceTheSalesAreSent() {
                 {"id", 100}, {"name", "Tea"}, {"selling_price", 10}, {"quantity", serverStock}});
         return listAnswer(QStringLiteral("products"), products);
     });
+    // The server tells its clock with its deletion feed: the pull time.
+    f.serve("/sync/deletions", [](const RecordedRequest&) {
+        return FakeResponse::json(
+            200, JsonObject{
+                     {"deletions", JsonArray{}},
+                     {"server_time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
+    });
     RawSqlite file(f.file.path());
 
     awaitTask(f.service->syncProducts());
