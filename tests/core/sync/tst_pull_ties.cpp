@@ -191,10 +191,11 @@ void TestPullTies::everyVariantOfATieArrives_data() {
         {"a number with 2 digits", {.kind = Kind::real, .digits = 2}},
         {"a mail date, which cannot be stepped", {.kind = Kind::mail}},
     };
-    // 3,300 share one time: more than 16 pages of 200.
+    // 250 share one time, and more than 16 of the server's pages do (3,300
+    // with pages of 200 as asked).
     for (const auto& [name, form] : forms)
         for (const int cap : {0, 100, 50})
-            for (const int tie : {250, 3300})
+            for (const int tie : {250, 16 * (cap ? cap : 200) + 100})
                 QTest::addRow(
                     "%s, %s, %d sharing a time", name,
                     cap ? qPrintable(QString("at most %1 a page").arg(cap)) : "pages as asked", tie)
