@@ -26,7 +26,7 @@ struct TimeForm {
     int digits = 0;
     QString separator = QStringLiteral("T");
     // "Z", an offset as written ("+03:00", "-0500") or nothing.
-    QString zone;
+    QString zone{};
 
     qint64 nanosPerTick() const {
         qint64 nanos = 1'000'000'000;
@@ -97,7 +97,7 @@ struct VariantServer {
     int cap = 0;
     bool readsPageNumbers = true;
     // Change time (in ticks) and id, in the server's order.
-    QList<std::pair<qint64, qint64>> variants;
+    QList<std::pair<qint64, qint64>> variants{};
 
     void add(qint64 tick, int count) {
         const qint64 first = variants.isEmpty() ? 1 : variants.back().second + 1;
