@@ -14,7 +14,8 @@ constexpr auto pauseBetweenPulls = 800ms;
 
 QString notWholeText(const QStringList& kinds) {
     return QStringLiteral("%1 could not be read whole: the server's list changed while it was "
-                          "read; the next sync asks again")
+                          "read, or more records share one change time than its pages reach; "
+                          "the next sync asks again")
         .arg(kinds.join(QStringLiteral(", ")));
 }
 

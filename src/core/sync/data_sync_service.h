@@ -259,9 +259,11 @@ private:
         QueryParameters extraQuery{};
         // Instead of a page number, each next page asks for the changes since
         // the time this reads from the answer before it (a server that cuts
-        // its answer at the limit and tells from where to go on); the last
-        // page's time is stored as the pull time. Nothing read from a full
-        // page stops paging incomplete.
+        // its answer at the limit and tells from where to go on), one tick
+        // before it; records that share that time past the cut are asked for
+        // by page number from there (see readPages). The last page's time is
+        // stored as the pull time. Nothing read from a full page stops
+        // paging incomplete.
         std::function<std::optional<QString>(const JsonValue& body)> cursor{};
         // A guarded kind: an error of the HTTP client is logged after this
         // text ("DataSync: ... sync failed: ") and the pull completes without

@@ -8,8 +8,6 @@
 #include "core/sync/server_time.h"
 #include "core/utils/log_categories.h"
 
-#include <QRegularExpression>
-
 using namespace PayloadReaders;
 
 namespace {
@@ -32,32 +30,6 @@ quint64 mixed(size_t key) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
-}
-
-// The server's change time one tick earlier, written the way the server
-// wrote it ("2026-03-01T10:00:00.250Z" gives "...00.249Z", "2026-03-01
-// 10:00:00" gives "...09:59:59"): asking for the changes after it brings
-// the changes made at that time too. A time in another form is sent as it is.
-QString oneTickBefore(const QString& time) {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2})([T ])(\d{2}:\d{2}:\d{2})(\.\d{3})?(Z|[+-]\d{2}:?\d{2})?$)"));
-    const QRegularExpressionMatch match = form.match(time);
-    if (!match.hasMatch())
-        return time;
-    const bool millis = !match.captured(4).isEmpty();
-    const QString zone = match.captured(5);
-    const QString plain = match.captured(1) + QLatin1Char('T') + match.captured(3) +
-                          (millis ? match.captured(4) : QString());
-    // Read and written in UTC whatever the zone says: only the digits move.
-    QDateTime parsed =
-        QDateTime::fromString(plain + QLatin1Char('Z'), millis ? Qt::ISODateWithMs : Qt::ISODate);
-    if (!parsed.isValid())
-        return time;
-    const QDateTime earlier = millis ? parsed.addMSecs(-1) : parsed.addSecs(-1);
-    const QString format = QStringLiteral("yyyy-MM-dd") + match.captured(2) +
-                           QStringLiteral("HH:mm:ss") +
-                           (millis ? QStringLiteral(".zzz") : QString());
-    return earlier.toUTC().toString(format) + zone;
 }
 
 } // namespace
@@ -314,23 +286,46 @@ QCoro::Task<QSet<QString>> DataSyncService::deletedOnServer(QString deletionType
 QCoro::Task<DataSyncService::PagedResult>
 DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                            std::optional<QString>& lastCursor, const QSet<QString>& heldBefore) {
-    // A kind that goes on from a change time asks from one tick before the
-    // last one told, so that records sharing that time past the cut come
-    // too; the repeats are dropped. A full page that brings nothing new
-    // holds records of one change time that go on past it: it is asked again
-    // with a larger limit, a few times at most, and while the server sends
-    // larger pages; beyond that the reading is not whole.
+    // A kind that goes on from a change time asks, the first time from the
+    // stored time as every time after from the time the answer before told,
+    // from one tick before it, so that records sharing that time past a cut
+    // come too; the repeats are dropped. A time it cannot step is not gone on
+    // from: the pages that follow are asked for by number ("offset") from
+    // where the reading stood. So are the pages of records that share the
+    // time told before, however many: the first page of them holds only
+    // repeats, the next brings the rest. A server that ignores the page
+    // number is asked the same page with a larger limit, a few times at
+    // most, and while it sends larger pages; beyond that the reading is not
+    // whole. A page shorter than asked (a server may cap its pages) ends the
+    // reading only once it brings nothing new.
     int limit = pull.pageSize;
     const int largestLimit = pull.pageSize * 16;
     bool serverCapped = false;
-    const auto queryFor = [&pull, &limit](int page, const std::optional<QString>& changedSince) {
+    struct ChangeTimeCut {
+        // What `updated_since` says.
+        std::optional<QString> from;
+        // The time told that `from` is one tick before.
+        std::optional<QString> toldAt;
+        // The page, by number, of what `from` asks for.
+        int page = 1;
+    };
+    ChangeTimeCut cut{.from = since ? server_time::oneTickBefore(*since).value_or(*since) : since,
+                      .toldAt = since};
+    // The last time told before the latest one, or where the reading began:
+    // the records of the latest time come again from there.
+    std::optional<QString> toldBefore = since;
+    // Whether the server answers a later page by number with the first.
+    bool numbersIgnored = false;
+    // The largest page the server sent in this reading.
+    qsizetype largestPage = 0;
+    const auto queryFor = [&pull, &limit](std::optional<int> page,
+                                          const std::optional<QString>& changedSince) {
         QueryParameters query = pull.extraQuery;
-        query.append(
-            listQuery(limit, pull.cursor ? std::nullopt : std::optional(page), changedSince));
+        query.append(listQuery(limit, page, changedSince));
         return query;
     };
-    const auto cursorQuery = [&]() {
-        return queryFor(0, lastCursor ? std::optional(oneTickBefore(*lastCursor)) : since);
+    const auto cutQuery = [&]() {
+        return queryFor(cut.page > 1 ? std::optional(cut.page) : std::nullopt, cut.from);
     };
     PagingGuard guard(pull.kind, pull.pageSize);
     PagedResult result{.since = since};
@@ -346,7 +341,8 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
     bool lastPageShort = false;
     // The next page is asked for before the current one is stored, so the
     // network and the database work side by side.
-    std::optional<QCoro::Task<JsonValue>> next(getBody(pull.path, queryFor(1, since)));
+    std::optional<QCoro::Task<JsonValue>> next(
+        getBody(pull.path, pull.cursor ? cutQuery() : queryFor(1, since)));
     std::exception_ptr failure;
     try {
         for (int page = 1;; ++page) {
@@ -374,8 +370,12 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             if (isMalformedList(reading, pull.kind))
                 break;
             const std::optional<JsonArray>& list = reading.items;
-            if (pull.cursor)
-                lastCursor = pull.cursor(body);
+            if (pull.cursor) {
+                std::optional<QString> told = pull.cursor(body);
+                if (told && lastCursor && *told != *lastCursor)
+                    toldBefore = lastCursor;
+                lastCursor = std::move(told);
+            }
             const std::optional<qint64> total =
                 pull.total ? pull.total(body) : integer(body[QStringLiteral("total")]);
             if (total && !pull.cursor) {
@@ -427,29 +427,38 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
                 result.complete = true;
                 break;
             }
-            if (pull.cursor && limit > pull.pageSize && elements < limit &&
-                elements >= pull.pageSize) {
-                // Fewer than a larger limit asked, yet a page's worth: the
-                // server's own largest page.
-                limit = static_cast<int>(elements);
-                serverCapped = true;
-            }
+            const qsizetype largestBefore = std::exchange(largestPage, qMax(largestPage, elements));
             if (pull.cursor && fresh == 0) {
-                if (elements < limit) {
+                // Records already received, of one change time: the first
+                // page of those sharing the time told, or a later page by
+                // number that the server answered with the first.
+                numbersIgnored |= cut.page > 1;
+                if (limit > pull.pageSize && elements < limit && elements >= pull.pageSize) {
+                    // Fewer than a larger limit asked, yet a page's worth:
+                    // the server's own largest page.
+                    limit = static_cast<int>(elements);
+                    serverCapped = true;
+                }
+                // Fewer than asked, and fewer than the server sent before
+                // (or than it sends whatever page is asked for): the end.
+                if (elements < limit && (numbersIgnored || elements < largestBefore)) {
                     result.complete = true;
                     break;
                 }
-                // A full page of records already received: they share one
-                // change time, and more may share it past the cut.
-                if (serverCapped || limit >= largestLimit) {
+                if (!numbersIgnored) {
+                    ++cut.page;
+                } else if (!serverCapped && limit < largestLimit) {
+                    limit = qMin(limit * 2, largestLimit);
+                    cut.page = 1;
+                } else {
                     qCWarning(lcSync).noquote()
                         << "DataSync: " + pull.kind +
-                               " paging stopped: more records share one change time than a "
-                               "page holds; pull time skipped";
+                               " could not be read whole: more records share one change time "
+                               "than the server's pages reach; pull time skipped";
+                    m_notReadWhole.append(pull.kind);
                     break;
                 }
-                limit = qMin(limit * 2, largestLimit);
-                next.emplace(getBody(pull.path, cursorQuery()));
+                next.emplace(getBody(pull.path, cutQuery()));
                 continue;
             }
             if (!pull.cursor && !guard.acceptPage(page, ids))
@@ -469,25 +478,37 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
             lastPageShort = elements < limit;
 
             // A page that brings nothing new ends the paging too: the pages
-            // are then whole or read again.
+            // are then whole or read again. A kind read by change time goes
+            // on while a page brings something new; without a time told it
+            // can go on from nothing, which a short page says is the end.
             bool more;
             if (pull.cursor)
-                more = elements >= limit;
+                more = lastCursor || elements >= limit;
             else if (result.total)
                 more = fresh > 0 && result.distinct < *result.total;
             else
                 more = true;
-            bool allowed = !more || guard.mayRequestNextPage(page, result.total, elements);
-            if (more && allowed && pull.cursor && !lastCursor) {
+            bool allowed =
+                !more || pull.cursor || guard.mayRequestNextPage(page, result.total, elements);
+            if (more && pull.cursor && !lastCursor) {
                 qCWarning(lcSync).noquote()
                     << "DataSync: " + pull.kind +
                            " paging stopped: a full page told no time to go on from; "
                            "pull time skipped";
                 allowed = false;
             }
-            if (more && allowed)
-                next.emplace(
-                    getBody(pull.path, pull.cursor ? cursorQuery() : queryFor(page + 1, since)));
+            if (more && allowed && pull.cursor) {
+                // Still among the records of the time told before, or at a
+                // time that cannot be stepped: the next page by number.
+                const std::optional<QString> stepped = server_time::oneTickBefore(*lastCursor);
+                if (!stepped || lastCursor == cut.toldAt)
+                    ++cut.page;
+                else
+                    cut = ChangeTimeCut{.from = stepped, .toldAt = lastCursor};
+                next.emplace(getBody(pull.path, cutQuery()));
+            } else if (more && allowed) {
+                next.emplace(getBody(pull.path, queryFor(page + 1, since)));
+            }
 
             // A kind read by change time drops what this reading wrote
             // already; a kind read by page writes a record seen again, which
@@ -536,6 +557,11 @@ DataSyncService::readPages(PagedPull& pull, std::optional<QString> since,
     }
     if (failure)
         std::rethrow_exception(failure);
+    // A last time told that cannot be stepped is not gone on from: records
+    // made at that time after this reading would never come.
+    if (pull.cursor && result.complete && lastCursor && toldBefore &&
+        !server_time::oneTickBefore(*lastCursor))
+        lastCursor = toldBefore;
     co_return result;
 }
 

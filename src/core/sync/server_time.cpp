@@ -3,31 +3,137 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cstdlib>
 
 namespace server_time {
 
-std::optional<QString> earlier(const QString& time, std::chrono::seconds by) {
-    static const QRegularExpression isoForm(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2})([T ])(\d{2}:\d{2}:\d{2})(\.\d+)?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
-    static const QRegularExpression numberForm(QStringLiteral(R"(^(\d+)(\.\d+)?$)"));
-    if (const QRegularExpressionMatch match = isoForm.match(time); match.hasMatch()) {
-        // Read and written as UTC whatever the zone says: only the digits move.
-        const QDateTime parsed = QDateTime::fromString(match.captured(1) + QLatin1Char('T') +
-                                                           match.captured(3) + QLatin1Char('Z'),
-                                                       Qt::ISODate);
-        if (!parsed.isValid())
-            return std::nullopt;
-        const QString format =
-            QStringLiteral("yyyy-MM-dd") + match.captured(2) + QStringLiteral("HH:mm:ss");
-        return parsed.addSecs(-by.count()).toUTC().toString(format) + match.captured(4) +
-               match.captured(5);
+namespace {
+
+// An ISO time as the server wrote it: its digits read as UTC whatever the
+// zone says (only the digits move), and what is written around them.
+struct IsoTime {
+    QDateTime at;
+    QString separator;
+    bool seconds = false;
+    QString point;
+    QString fraction;
+    QString zone;
+
+    QString written() const {
+        const QString clock = seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+        return at.toString(QStringLiteral("yyyy-MM-dd")) + separator + at.toString(clock) +
+               (fraction.isEmpty() ? QString() : point + fraction) + zone;
     }
-    if (const QRegularExpressionMatch match = numberForm.match(time); match.hasMatch()) {
+};
+
+// A date, "T", "t" or a space, hours and minutes, seconds when written, a
+// fraction of up to nine digits, then "Z", an offset or nothing.
+std::optional<IsoTime> readIso(const QString& time) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})([Tt ])(\d{2}:\d{2})(:\d{2})?(?:([.,])(\d{1,9}))?)"
+                       R"((\s*(?:[Zz]|[+-]\d{2}(?::?\d{2})?))?$)"));
+    const QRegularExpressionMatch match = form.match(time);
+    if (!match.hasMatch())
+        return std::nullopt;
+    IsoTime read;
+    read.seconds = match.hasCaptured(4);
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime clock =
+        QTime::fromString(match.captured(3) + match.captured(4),
+                          read.seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    read.at = QDateTime(date, clock, QTimeZone::utc());
+    if (!read.at.isValid())
+        return std::nullopt;
+    read.separator = match.captured(2);
+    read.point = match.captured(5);
+    read.fraction = match.captured(6);
+    read.zone = match.captured(7);
+    return read;
+}
+
+// Counts a run of decimal digits down by one, in place: true when it was all
+// zeros (it then reads all nines, and the unit before it must give one).
+bool countDown(QString& digits) {
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('0')) {
+            digits[i] = QChar(digits[i].unicode() - 1);
+            return false;
+        }
+        digits[i] = QLatin1Char('9');
+    }
+    return true;
+}
+
+// A number's digits without its point, and where the point falls among
+// them; an exponent is written out in full.
+struct Number {
+    QString digits;
+    qsizetype point = 0;
+
+    QString written() const {
+        QString whole = digits.left(point);
+        while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+            whole.remove(0, 1);
+        const QString fraction = digits.mid(point);
+        return fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    }
+};
+
+std::optional<Number> readNumber(const QString& time) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d+)(?:\.(\d+))?(?:[eE]([+-]?\d+))?$)"));
+    const QRegularExpressionMatch match = form.match(time);
+    if (!match.hasMatch())
+        return std::nullopt;
+    Number read{match.captured(1) + match.captured(2), match.captured(1).size()};
+    if (match.hasCaptured(3)) {
+        bool ok = false;
+        const int exponent = match.captured(3).toInt(&ok);
+        if (!ok || std::abs(exponent) > 64)
+            return std::nullopt;
+        read.point += exponent;
+        if (read.point < 1) {
+            read.digits.prepend(QString(1 - read.point, QLatin1Char('0')));
+            read.point = 1;
+        }
+        if (read.point > read.digits.size())
+            read.digits.append(QString(read.point - read.digits.size(), QLatin1Char('0')));
+    }
+    return read;
+}
+
+} // namespace
+
+std::optional<QString> earlier(const QString& time, std::chrono::seconds by) {
+    if (std::optional<IsoTime> iso = readIso(time)) {
+        iso->at = iso->at.addSecs(-by.count());
+        return iso->written();
+    }
+    if (std::optional<Number> number = readNumber(time)) {
         bool read = false;
-        const qint64 whole = match.captured(1).toLongLong(&read);
+        const qint64 whole = number->digits.left(number->point).toLongLong(&read);
         if (!read)
             return std::nullopt;
-        return QString::number(std::max<qint64>(0, whole - by.count())) + match.captured(2);
+        const QString units = QString::number(std::max<qint64>(0, whole - by.count()));
+        number->digits = units + number->digits.mid(number->point);
+        number->point = units.size();
+        return number->written();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> oneTickBefore(const QString& time) {
+    if (std::optional<IsoTime> iso = readIso(time)) {
+        if (iso->fraction.isEmpty() || countDown(iso->fraction))
+            iso->at = iso->at.addSecs(iso->seconds ? -1 : -60);
+        return iso->written();
+    }
+    if (std::optional<Number> number = readNumber(time)) {
+        if (countDown(number->digits))
+            return std::nullopt;
+        return number->written();
     }
     return std::nullopt;
 }

@@ -16,6 +16,17 @@ namespace server_time {
 // units, never below 0). None for a time in another form.
 std::optional<QString> earlier(const QString& time, std::chrono::seconds by);
 
+// `time` one unit of its last digit earlier, written the way the server
+// wrote it ("2026-03-01T10:00:00.250Z" gives "...00.249Z", "2026-03-01
+// 10:00:00" gives "...09:59:59", "2026-03-01T10:00:00.000000+03:00" gives
+// "...09:59:59.999999+03:00", "1740823200.500" gives "1740823200.499"):
+// asking for the changes after it brings the changes made at that time too.
+// ISO times may also write "t", leave out the seconds or put a comma before
+// the fraction (up to nine digits); a number may have an exponent, and is
+// then written out in full. None for a form it cannot step, zero or a
+// negative number.
+std::optional<QString> oneTickBefore(const QString& time);
+
 // The time of an HTTP Date header ("Sun, 06 Nov 1994 08:49:37 GMT") in UTC
 // ISO form ("1994-11-06T08:49:37Z"); none when it is not one.
 std::optional<QString> fromHttpDate(const QByteArray& header);

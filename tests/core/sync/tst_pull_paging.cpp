@@ -18,21 +18,23 @@ using namespace paged_kinds;
 
 // A list served page by page: by `offset` (the page number), or, for a
 // kind that goes on from the time the answer before told ("server_time"),
-// by that time. Page `failing` answers 500.
+// from that time: record n changed at time n, and an answer cut at the limit
+// tells the time of its last record. The request whose records reach past
+// `failing` - 1 pages answers 500.
 FakeHandler pagesOf(QString key, JsonArray items, bool cursor, int failing) {
     return [=](const RecordedRequest& request) {
         const qsizetype limit = request.query.queryItemValue("limit").toLongLong();
-        qsizetype page = request.query.queryItemValue("offset").toLongLong();
-        if (cursor) {
-            const QString since = request.query.queryItemValue("updated_since");
-            page = since.startsWith("page-") ? since.mid(5).toLongLong() + 1 : 1;
-        }
-        if (page == failing)
-            return FakeResponse::json(500, JsonObject{{"message", "busy"}});
-        const qsizetype first = (page - 1) * limit;
-        JsonObject body{{key, first < items.size() ? items.mid(first, limit) : JsonArray()}};
+        qsizetype first = (request.query.queryItemValue("offset").toLongLong() - 1) * limit;
         if (cursor)
-            body.insert("server_time", "page-" + QString::number(page));
+            first = std::clamp<qsizetype>(
+                request.query.queryItemValue("updated_since").toLongLong(), 0, items.size());
+        const qsizetype failingFirst = (failing - 1) * limit;
+        if (failing > 0 && first <= failingFirst && failingFirst < first + limit)
+            return FakeResponse::json(500, JsonObject{{"message", "busy"}});
+        const JsonArray sent = first < items.size() ? items.mid(first, limit) : JsonArray();
+        JsonObject body{{key, sent}};
+        if (cursor)
+            body.insert("server_time", qint64(first + sent.size()));
         else
             body.insert("total", qint64(items.size()));
         return FakeResponse::json(200, body);
@@ -253,7 +255,9 @@ void TestPullPaging::everyPageThenTimeAndRemoval() {
     // Every page is read, and only then is the time stored.
     f.serve(path, pagesOf(listKey, items, cursor, 0));
     QVERIFY(!pullFailed(*f.service, run));
-    QCOMPARE(f.requestsTo(path).size(), 3);
+    // A kind read by change time asks once more: from just before the short
+    // page's time, which brings nothing new.
+    QCOMPARE(f.requestsTo(path).size(), cursor ? 4 : 3);
     if (!table.isEmpty())
         QCOMPARE(pulledRows(), records);
     QCOMPARE(stored().has_value(), !timeKey.isEmpty());
