@@ -129,6 +129,19 @@ class TestTwoTillRefusedSales : public QObject {
             });
         }
 
+        // The dashboard's best sellers and its order statuses, as text.
+        QStringList bestSellersAndStatuses() {
+            return read([now = clock.now()](Session& s) {
+                QStringList lines;
+                for (const TopProductData& top : DashboardRepository::topSellingProducts(s, now))
+                    lines << top.name + " " + QString::number(top.quantity);
+                for (const OrderStatusData& status :
+                     DashboardRepository::orderStatusDistribution(s, now))
+                    lines << status.status + " " + QString::number(status.count);
+                return lines;
+            });
+        }
+
         // The sale's row as the order list reads it.
         OrderListRow listed(const QString& id) {
             for (const OrderListRow& row :
@@ -225,6 +238,7 @@ private slots:
             b.pullAll();
             QCOMPARE(a.figures(), before);
             QCOMPARE(b.figures(), before);
+            QCOMPARE(a.bestSellersAndStatuses(), b.bestSellersAndStatuses());
             QCOMPARE(a.productNamed(gone), QString("null"));
             QVERIFY2(!QTest::currentTestFailed(), when);
             QCOMPARE(a.stockOf(kept), 50.0);

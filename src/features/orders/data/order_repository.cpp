@@ -310,13 +310,16 @@ QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& f
     return rows;
 }
 
+QString OrderRepository::notRefused(const QString& prefix) {
+    return QStringLiteral("NOT (COALESCE(%1server_id, '') = '' AND (%1id IN (%2) OR %1id IN (%3)))")
+        .arg(prefix, SyncQueueDao::givenUpCreationsOf(orderEntity),
+             SyncQueueDao::givenUpCreationsOf(refundEntity));
+}
+
 QSet<QString> OrderRepository::refusedIn(Session& s, const QString& where, const SqlArgs& args) {
     QSet<QString> ids;
     s.customSelectEach(
-        QStringLiteral("SELECT id FROM orders WHERE (%1) AND COALESCE(server_id, '') = '' AND "
-                       "(id IN (%2) OR id IN (%3))")
-            .arg(where, SyncQueueDao::givenUpCreationsOf(orderEntity),
-                 SyncQueueDao::givenUpCreationsOf(refundEntity)),
+        QStringLiteral("SELECT id FROM orders WHERE (%1) AND NOT %2").arg(where, notRefused()),
         args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
     return ids;
 }

@@ -161,6 +161,9 @@ public:
     static bool isRefusedIn(Session& session, const QString& id);
     // Of the orders rows `where` selects (with `args`), those isRefusedIn.
     static QSet<QString> refusedIn(Session& session, const QString& where, const SqlArgs& args);
+    // The condition on `orders` (their columns after `prefix`, "o." for
+    // instance) that leaves out the rows isRefusedIn, in SQL.
+    static QString notRefused(const QString& prefix = {});
     // Deletes a sale or a refund the server did not accept, with its lines
     // and its changes still in the queue, in one transaction. A refund first
     // takes out of stock again the units it put back, and its sale, marked
