@@ -302,6 +302,47 @@ private slots:
         QCOMPARE(a.failureOf(first, taken), std::nullopt);
     }
 
+    // A refund the server refused (the other till took the goods back
+    // first) is marked in the list and on its page with the server's reason,
+    // takes nothing back of its sale any more, so that a return of what is
+    // truly left goes through, and can be deleted, its units leaving the
+    // stock again.
+    void aRefusedRefundNoLongerCountsAndCanBeDeleted() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000fa001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000fb002"));
+        const QString sale = soldAndPulled(a, b);
+        QVERIFY(!sale.isEmpty());
+        b.online = true;
+        b.takeBack("return", b.saleOf(sale), 2);
+        QCOMPARE(b.push(), 0);
+
+        const QString refund = a.takeBack("refund", a.saleOf(sale), 2);
+        QCOMPARE(a.push(), 1);
+        const auto page = await(a.orders.getOrderWithItems(refund));
+        QVERIFY(page->refused);
+        QCOMPARE(page->failure, std::optional<QString>(refusal));
+        const QList<OrderListRow> rows = await(a.device.db->run(
+            [](Session& s) { return OrderRepository::selectRows(s, {}, {}, std::nullopt); }));
+        for (const OrderListRow& row : rows)
+            QCOMPARE(row.refused, row.order.id == refund);
+        QCOMPARE(await(a.refunds.getRefundedQuantity(a.saleOf(sale), a.tea)), 0.0);
+
+        // Online, A reads B's return and takes back the one left.
+        a.online = true;
+        const QString returned = a.takeBack("return", a.saleOf(sale), 1);
+        QCOMPARE(a.push(), 1);
+        QVERIFY(!a.scalar("SELECT COUNT(*) FROM sales_returns WHERE id = '" + returned +
+                          "' AND COALESCE(server_id, '') = ''"));
+        QCOMPARE(takenOnServer(sale), 3.0);
+
+        const qint64 stock = a.scalar("SELECT quantity FROM products WHERE id = '" + a.tea + "'");
+        await(a.orders.deleteRefused(refund));
+        QCOMPARE(a.scalar("SELECT quantity FROM products WHERE id = '" + a.tea + "'"), stock - 2);
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM orders WHERE id = '" + refund + "'"), 0);
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE entity_id = '" + refund + "'"), 0);
+        QCOMPARE(a.push(), 0);
+    }
+
     // A sale the server refuses for good (its product was deleted there
     // while the till was offline) takes back nothing: a refund or a return
     // of it (and the return's approval) fails in the same push with a reason

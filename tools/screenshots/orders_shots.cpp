@@ -1,4 +1,4 @@
-// The sales orders: list, detail and refund.
+// The sales orders: list, detail (and one the server did not accept) and refund.
 
 #include "shots.h"
 
@@ -6,6 +6,7 @@
 #include "core/db/app_database.h"
 #include "core/db/tables/orders_table.h"
 #include "core/db/tables/products_table.h"
+#include "core/sync/sync_queue_dao.h"
 #include "features/orders/providers/return_items_notifier.h"
 #include "features/orders/ui/orders_feature.h"
 
@@ -17,8 +18,11 @@
 
 namespace {
 
+const char* const refusedSale = "2f8c5a64-eeee-4000-8000-00000c3d7b94";
+
 // Sales orders of every status and source over the last days, some today,
-// with their lines; one pending online order with a customer and a coupon.
+// with their lines; one pending online order with a customer and a coupon,
+// and one sale the server did not accept.
 QCoro::Task<void> seedOrders(AppContext& context) {
     const QDateTime now = QDateTime::currentDateTime();
     auto writing = context.database().transaction([now](Session& s) {
@@ -90,6 +94,20 @@ QCoro::Task<void> seedOrders(AppContext& context) {
             }
             ++n;
         }
+        // The cancelled sale is one the server refused: another till had
+        // deleted its goods before this one sent it.
+        const qint64 refused =
+            SyncQueueDao::enqueue(s, {.entityType = QStringLiteral("order"),
+                                      .entityId = QLatin1String(refusedSale),
+                                      .operation = QStringLiteral("create"),
+                                      .payload = QStringLiteral("{}"),
+                                      .endpoint = QStringLiteral("/pos/place/order"),
+                                      .method = QStringLiteral("POST")});
+        SyncQueueDao::setStatus(
+            s, refused, SyncQueueDao::statusFailed,
+            QStringLiteral("Server error (422): {\"message\":\"The selected cart.0.id is "
+                           "invalid.\"}"));
+        SyncQueueDao::addRetries(s, refused, int(SyncQueueDao::maxRetries));
     });
     co_await writing;
 }
@@ -104,7 +122,8 @@ void ordersShots(const Stage& stage) {
         for (const auto& [location, name] :
              {std::pair{"/orders", "orders"},
               std::pair{"/orders/3c9e7a10-aaaa-4000-8000-0000000d7e1a", "order-detail"},
-              std::pair{"/orders/9e1d3b53-dddd-4000-8000-0000005f8a2b/refund", "refund"}}) {
+              std::pair{"/orders/9e1d3b53-dddd-4000-8000-0000005f8a2b/refund", "refund"},
+              std::pair{"/orders/2f8c5a64-eeee-4000-8000-00000c3d7b94", "order-refused"}}) {
             context.router().go(QLatin1String(location));
             settle(400);
             // The refund with its first line ticked.

@@ -40,4 +40,15 @@ void move(Session& s, const QString& productId, const std::optional<QString>& va
                    {toSql(now), productId}, {products});
 }
 
+void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
+    for (const ResultRow& line :
+         s.customSelect(QStringLiteral("SELECT product_id, variant_id, quantity * "
+                                       "COALESCE(conversion_factor, 1) AS units FROM order_items "
+                                       "WHERE order_id = ? AND quantity > 0 ORDER BY rowid"),
+                        {orderId}))
+        move(s, line.text(QStringLiteral("product_id")),
+             line.textOrNull(QStringLiteral("variant_id")), line.real(QStringLiteral("units")),
+             now);
+}
+
 } // namespace stockMoves

@@ -22,4 +22,9 @@ namespace stockMoves {
 void move(Session& session, const QString& productId, const std::optional<QString>& variantId,
           double units, const QDateTime& now);
 
+// Puts back into stock the units the lines of the sale `orderId` took (a
+// line's quantity times its unit's factor), as move() does; for a sale that
+// never reached the books.
+void putBackSale(Session& session, const QString& orderId, const QDateTime& now);
+
 } // namespace stockMoves

@@ -4,6 +4,7 @@
 #include "core/sync/data_sync_service.h"
 #include "core/sync/payload_readers.h"
 #include "core/sync/pulled_figures.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/web_address.h"
 
 #include "core/utils/log_categories.h"
@@ -254,31 +255,36 @@ struct PendingStock {
 
 PendingStock pendingStock(Session& s) {
     PendingStock pending;
-    const auto rows = s.customSelect(QStringLiteral(
-        "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
-        "WHERE status <> 'completed' AND entity_type IN "
-        "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment', "
-        "'purchase_order', 'stock_take')) "
-        "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
-        "JOIN order_items i ON i.order_id = o.id "
-        "WHERE q.entity_type IN ('order', 'refund') AND o.synced = 0 "
-        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
-        "JOIN sales_returns r ON r.id = q.entity_id "
-        "JOIN sales_return_items i ON i.sales_return_id = r.id "
-        "WHERE q.entity_type = 'sales_return' AND r.status <> 'draft' "
-        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
-        "JOIN purchase_returns r ON r.id = q.entity_id "
-        "JOIN purchase_return_items i ON i.purchase_return_id = r.id "
-        "WHERE q.entity_type = 'purchase_return' AND r.status <> 'draft' "
-        "UNION SELECT entity_id, NULL FROM unsent WHERE entity_type = 'stock_adjustment' "
-        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
-        "JOIN purchase_orders po ON po.id = q.entity_id "
-        "JOIN purchase_order_items i ON i.purchase_order_id = po.id "
-        "WHERE q.entity_type = 'purchase_order' AND po.status = 'received' "
-        "UNION SELECT i.product_id, i.variant_id FROM unsent q "
-        "JOIN stock_takes t ON t.id = q.entity_id "
-        "JOIN stock_take_items i ON i.stock_take_id = t.id "
-        "WHERE q.entity_type = 'stock_take' AND t.status = 'completed'"));
+    // A sale the server refused for good put its stock back when it was
+    // refused: the server's figure holds for it.
+    const auto rows = s.customSelect(
+        QStringLiteral(
+            "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
+            "WHERE status <> 'completed' AND entity_type IN "
+            "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment', "
+            "'purchase_order', 'stock_take')) "
+            "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
+            "JOIN order_items i ON i.order_id = o.id "
+            "WHERE q.entity_type IN ('order', 'refund') AND o.synced = 0 "
+            "AND NOT (q.entity_type = 'order' AND o.id IN (%1)) "
+            "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+            "JOIN sales_returns r ON r.id = q.entity_id "
+            "JOIN sales_return_items i ON i.sales_return_id = r.id "
+            "WHERE q.entity_type = 'sales_return' AND r.status <> 'draft' "
+            "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+            "JOIN purchase_returns r ON r.id = q.entity_id "
+            "JOIN purchase_return_items i ON i.purchase_return_id = r.id "
+            "WHERE q.entity_type = 'purchase_return' AND r.status <> 'draft' "
+            "UNION SELECT entity_id, NULL FROM unsent WHERE entity_type = 'stock_adjustment' "
+            "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+            "JOIN purchase_orders po ON po.id = q.entity_id "
+            "JOIN purchase_order_items i ON i.purchase_order_id = po.id "
+            "WHERE q.entity_type = 'purchase_order' AND po.status = 'received' "
+            "UNION SELECT i.product_id, i.variant_id FROM unsent q "
+            "JOIN stock_takes t ON t.id = q.entity_id "
+            "JOIN stock_take_items i ON i.stock_take_id = t.id "
+            "WHERE q.entity_type = 'stock_take' AND t.status = 'completed'")
+            .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order"))));
     for (const ResultRow& row : rows) {
         if (const auto product = row.textOrNull(QStringLiteral("product_id"));
             product && !product->isEmpty())

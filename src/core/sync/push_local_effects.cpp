@@ -1,10 +1,12 @@
 #include "core/sync/push_local_effects.h"
 
+#include "core/data/stock_moves.h"
 #include "core/db/app_database.h"
 #include "core/sync/document_readers.h"
 #include "core/sync/entity_tables.h"
 #include "core/sync/local_columns.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 
 #include <QDebug>
@@ -59,6 +61,33 @@ void markEntitySynced(Session& session, const QString& entityType, const QString
     if (entityType == QLatin1String("purchase_order"))
         setColumn(session, PurchaseOrderItem::table(), QStringLiteral("synced"), qint64(1),
                   QStringLiteral("purchase_order_id"), localId);
+}
+
+void settleGivenUp(Session& s, qint64 queueId) {
+    const QList<ResultRow> rows = s.customSelect(
+        QStringLiteral("SELECT entity_id FROM sync_queue WHERE id = ?1 AND entity_type = 'order' "
+                       "AND operation = 'create' AND status = ?2 AND retry_count >= ?3 AND "
+                       "endpoint <> ''"),
+        {queueId, SyncQueueDao::statusFailed, SyncQueueDao::maxRetries});
+    if (rows.isEmpty())
+        return;
+    const QString sale = rows.front().text(QStringLiteral("entity_id"));
+    try {
+        // Its own savepoint: a stock that cannot move leaves the sale as it is.
+        s.transaction([&sale](Session& s) {
+            if (s.customUpdate(QStringLiteral("UPDATE orders SET order_status = 'cancelled' WHERE "
+                                              "id = ? AND COALESCE(server_id, '') = '' AND "
+                                              "order_status <> 'cancelled'"),
+                               {sale}, {Order::table().actualTableName()}) == 0)
+                return;
+            stockMoves::putBackSale(s, sale, QDateTime::currentDateTime());
+            qCDebug(lcSync).noquote()
+                << "SyncEngine: sale " + sale + " refused for good: cancelled, stock put back";
+        });
+    } catch (const std::exception& error) {
+        qCWarning(lcSync).noquote() << "SyncEngine: refused sale " + sale +
+                                           " not settled: " + QString::fromUtf8(error.what());
+    }
 }
 
 std::optional<QString> serverIdIn(const JsonValue& body) {

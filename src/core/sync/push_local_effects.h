@@ -50,6 +50,15 @@ std::optional<QString> reversalServerIdRefusal(Session& session, const QString& 
 // Whether an accepted change is a voucher's reversal.
 bool isVoucherReversal(const QString& entityType, const QString& endpoint);
 
+// What the queued change `queueId` leaves here once it has failed for good
+// (its tries used up): the creation of a sale the server does not hold puts
+// back the units its lines took (a line's quantity times its unit's factor,
+// on its variant when it has one) and cancels the sale, which then counts in
+// no sales figure, as the server never held it. Once: a sale cancelled
+// already moves nothing. Any other change writes nothing; a failure to put
+// the stock back is logged and changes nothing.
+void settleGivenUp(Session& session, qint64 queueId);
+
 // The version of a 409 body: `server_version`, else `version`, when an integer.
 std::optional<qint64> conflictVersionIn(const JsonValue& body);
 void updateLocalVersion(Session& session, const QString& entityType, const QString& localId,

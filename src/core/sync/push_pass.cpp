@@ -122,6 +122,8 @@ void settleUnansweredIn(Session& s, const SyncQueueData& row, const QString& rea
     const bool exhausted = row.retryCount + 1 >= SyncQueueDao::maxRetries;
     SyncQueueDao::setStatus(s, row.id, exhausted ? statusFailed : statusPending, reason);
     SyncQueueDao::addRetries(s, row.id, 1);
+    if (exhausted)
+        push_effects::settleGivenUp(s, row.id);
 }
 
 // Outcomes of the pass are written in transactions whose commit does not
@@ -1167,6 +1169,8 @@ QCoro::Task<void> PushPass::settleLater(qint64 id, QString status, std::optional
     return defer(id, [id, status, error, addedRetries](Session& s) {
         SyncQueueDao::setStatus(s, id, status, error);
         SyncQueueDao::addRetries(s, id, addedRetries);
+        if (status == statusFailed)
+            push_effects::settleGivenUp(s, id);
     });
 }
 
@@ -1208,6 +1212,8 @@ QCoro::Task<void> PushPass::settleAll(QList<qint64> ids, QString status,
         for (const qint64 id : ids) {
             SyncQueueDao::setStatus(s, id, status, error);
             SyncQueueDao::addRetries(s, id, addedRetries);
+            if (status == statusFailed)
+                push_effects::settleGivenUp(s, id);
         }
     });
     co_await std::move(writing);

@@ -16,6 +16,7 @@
 #include "shared/widgets/l_search_bar.h"
 #include "shared/widgets/message_bar.h"
 #include "support/app_fixture.h"
+#include "support/catalogue_records.h"
 #include "support/db_test_support.h"
 #include "support/model_watch.h"
 #include "support/test_main.h"
@@ -39,12 +40,16 @@ QDateTime at(int day, int hour = 12) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
 }
 
-// Clicks the named button of the next modal dialog once it shows.
-void answerNextDialog(const QString& button) {
-    QTimer::singleShot(20, [button] {
+// Clicks the named button of the next modal dialog once it shows; the
+// dialog's texts go to `shown` when given.
+void answerNextDialog(const QString& button, QStringList* shown = nullptr) {
+    QTimer::singleShot(20, [button, shown] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog)
-            return answerNextDialog(button);
+            return answerNextDialog(button, shown);
+        if (shown)
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                shown->append(label->text());
         dialog->findChild<QPushButton*>(button)->click();
     });
 }
@@ -426,6 +431,91 @@ private slots:
         QCOMPARE(textOf(refunded.get(), "noteText"), note);
         auto sale = f.detail("o-1");
         QVERIFY(!sale->findChild<QWidget*>("failureNote"));
+    }
+
+    // A sale or a refund whose creation the server refused for good: its
+    // card says so as soon as the push fails it, its page says why and
+    // offers its deletion alone, and the deletion takes it off the till with
+    // its changes in the queue, its stock as if it had never been made.
+    void aRefusedSaleOrRefundIsMarkedAndCanOnlyBeDeleted_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("sale") << "order"
+                              << "The server did not accept this sale. Delete it and its receipt "
+                                 "voucher from this device?";
+        QTest::newRow("refund") << "refund"
+                                << "The server did not accept this refund. Delete it from this "
+                                   "device? The stock it put back is taken out again.";
+    }
+    void aRefusedSaleOrRefundIsMarkedAndCanOnlyBeDeleted() {
+        QFETCH(QString, kind);
+        QFETCH(QString, question);
+        Fixture f;
+        const QString tea =
+            catalogue_records::product(f.db(), {.name = "Tea", .serverId = "7", .quantity = 10});
+        const auto stock = [&] {
+            return sqlToReal(await(f.db().run([tea](Session& s) {
+                return s.scalar("SELECT quantity FROM products WHERE id = ?", {tea});
+            })));
+        };
+        order(f.db(), {.id = "o-1", .amount = 30, .createdAt = at(10)},
+              {{.productId = tea, .quantity = 3}});
+        QString id = "o-1";
+        if (kind == "refund")
+            id = refund(f.db(), "o-1", {{.productId = tea, .quantity = 2}}, at(10, 13));
+        const qint64 queued = await(f.db().run([id, kind](Session& s) {
+            s.customUpdate("UPDATE orders SET synced = 0 WHERE id = ?", {id}, {"orders"});
+            return SyncQueueDao::enqueue(s, {.entityType = kind,
+                                             .entityId = id,
+                                             .operation = "create",
+                                             .payload = "{}",
+                                             .endpoint = "/pos/place/order",
+                                             .method = "POST"});
+        }));
+        auto list = f.list();
+        const auto card = [&] {
+            for (const OrderListRow& row : list->list().rows())
+                if (row.order.id == id)
+                    return OrderCardDelegate::contentOf(row, Qt::LeftToRight);
+            return document_card::Content{};
+        };
+        QCOMPARE(card().amountNote.label.contains("Not accepted"), false);
+        auto page = f.detail(id);
+        QVERIFY(page->findChild<LButton*>("printReceiptButton"));
+        QVERIFY(!page->findChild<LButton*>("deleteButton"));
+
+        // The push fails its creation for good.
+        await(f.db().run([queued](Session& s) {
+            SyncQueueDao::setStatus(s, queued, SyncQueueDao::statusFailed,
+                                    QStringLiteral("Server error (422): {\"message\":\"The "
+                                                   "selected cart.0.id is invalid.\"}"));
+            SyncQueueDao::addRetries(s, queued, int(SyncQueueDao::maxRetries));
+        }));
+        QTRY_COMPARE(card().amountNote, (StatusLook{"Not accepted", Hue::red, "error"}));
+        QCOMPARE(card().boxHue, std::optional(Hue::red));
+        page = f.detail(id);
+        QCOMPARE(textOf(page.get(), "noteText"),
+                 "Not accepted by the server: The selected cart.0.id is invalid.");
+        QVERIFY(!page->findChild<LButton*>("printReceiptButton"));
+        QVERIFY(!page->findChild<LButton*>("changeStatusButton"));
+        QVERIFY(!page->findChild<LButton*>("refundButton"));
+        const double before = stock();
+        QStringList asked;
+        answerNextDialog("confirmButton", &asked);
+        page->findChild<LButton*>("deleteButton")->click();
+        QTRY_COMPARE(await(f.db().run([id](Session& s) {
+                         return sqlToInteger(s.scalar(
+                             "SELECT (SELECT COUNT(*) FROM orders WHERE id = ?1) + (SELECT "
+                             "COUNT(*) FROM order_items WHERE order_id = ?1) + (SELECT COUNT(*) "
+                             "FROM sync_queue)",
+                             {id}));
+                     })),
+                     qint64(0));
+        QVERIFY2(asked.contains(question), qPrintable(asked.join('|')));
+        // A sale puts back what it took (the push had not yet); a refund
+        // takes out what it put back.
+        QCOMPARE(stock(), before + (kind == "order" ? 3 : -2));
+        QTRY_VERIFY(!Fixture::ids(*list).contains(id));
     }
 
     void reprintIsTheStoredOrderOnPaper() {

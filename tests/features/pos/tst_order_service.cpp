@@ -306,6 +306,24 @@ private slots:
         QVERIFY(queue.first().startsWith(id + " create /pos/place/order POST 0 " + body + " "));
         if (!key.isEmpty())
             QCOMPARE(queue.first().section(' ', -1), key);
+        // Its receipt voucher names the sale: it goes directly only once the
+        // server holds the sale, by the server's id, else it waits for the
+        // push under the sale's local id.
+        const QString saleServerId = order.section(' ', 0, 0);
+        const QList<RecordedRequest> vouchers =
+            f.ctx.api.server.requestsTo(FakeSyncServer::apiPrefix + "/vouchers");
+        QCOMPARE(f.rows("SELECT json_extract(payload, '$.order_id') FROM sync_queue WHERE "
+                        "entity_type = 'voucher'"),
+                 QStringList{id});
+        if (saleServerId == "null") {
+            QVERIFY(vouchers.isEmpty());
+            QCOMPARE(f.rows("SELECT status FROM sync_queue WHERE entity_type = 'voucher'"),
+                     QStringList{"pending"});
+        } else {
+            QCOMPARE(vouchers.size(), 1);
+            QCOMPARE(QString::fromUtf8(vouchers.first().json()["order_id"].serialize()),
+                     saleServerId);
+        }
     }
 
     // The server stored the order but its answer did not come back: the queued order

@@ -276,6 +276,9 @@ VoucherSend writeLinesAndCreation(Session& s, const QString& id, const NewVouche
     // The server lists the voucher under it, so that a pull that comes before
     // the creation's answer finds this row.
     built.payload.insert(QStringLiteral("local_id"), id);
+    // A sale's local id, which only the push can replace by the server's.
+    if (voucher.orderId)
+        built.payload.insert(QStringLiteral("order_id"), *voucher.orderId);
     const bool send = built.sendable && online;
     const QString key = newId();
     const qint64 queueId = queueChange(s, entityType, id, createRoute, built.payload, key, send);

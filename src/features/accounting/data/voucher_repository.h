@@ -111,6 +111,10 @@ struct NewVoucher {
     QDateTime voucherDate{};
     // The local id of the customer or supplier.
     std::optional<QString> contactId{};
+    // The local id of the sale whose payment a receipt voucher records. Its
+    // creation names the sale ("order_id"), so the push sends it only once
+    // the server holds the sale, and fails it with a sale the server refused.
+    std::optional<QString> orderId{};
 };
 
 // The one writer of vouchers, their lines and the balances of accounts.

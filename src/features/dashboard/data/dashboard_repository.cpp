@@ -197,8 +197,9 @@ QList<TopProductData> DashboardRepository::topSellingProducts(Session& s, const 
         QStringLiteral("SELECT i.product_id, SUM(CAST(i.quantity AS INTEGER)) AS quantity, "
                        "TOTAL(i.price * i.quantity + i.tax - i.discount) AS revenue "
                        "FROM orders o JOIN order_items i ON i.order_id = o.id "
-                       "WHERE o.created_at >= ?1 GROUP BY i.product_id "
-                       "ORDER BY revenue DESC, i.product_id LIMIT ?2"),
+                       "WHERE o.created_at >= ?1 AND %1 GROUP BY i.product_id "
+                       "ORDER BY revenue DESC, i.product_id LIMIT ?2")
+            .arg(OrderRepository::notRefused(QStringLiteral("o."))),
         {windowStart(now), qint64(topProductCount)});
     SqlArgs ids;
     QStringList marks;
@@ -233,7 +234,9 @@ QList<OrderStatusData> DashboardRepository::orderStatusDistribution(Session& s,
     const QList<ResultRow> rows = s.customSelect(
         QStringLiteral("SELECT CASE WHEN order_status IS NULL OR order_status = '' "
                        "THEN 'pending' ELSE order_status END AS status, COUNT(*) AS n "
-                       "FROM orders WHERE created_at >= ?1 GROUP BY 1 ORDER BY n DESC, status"),
+                       "FROM orders WHERE created_at >= ?1 AND %1 GROUP BY 1 "
+                       "ORDER BY n DESC, status")
+            .arg(OrderRepository::notRefused()),
         {windowStart(now)});
     qint64 total = 0;
     for (const ResultRow& row : rows)

@@ -108,7 +108,8 @@ public:
     QCoro::Task<QList<DailyRevenue>> getWeeklyRevenue(QDateTime start);
     // The 24 local hours of the day holding `day`, hour 0 first.
     QCoro::Task<QList<HourlyRevenue>> getHourlyRevenue(QDateTime day);
-    // At most five, best revenue first.
+    // At most five, best revenue first. Neither this nor the statuses counts
+    // a sale or refund the server did not accept (OrderRepository::isRefusedIn).
     QCoro::Task<QList<TopProductData>> getTopSellingProducts();
     // Most frequent first.
     QCoro::Task<QList<OrderStatusData>> getOrderStatusDistribution();

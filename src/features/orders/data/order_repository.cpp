@@ -265,8 +265,8 @@ std::optional<OrderSearchRows> searchedRows(Session& s, const OrderFilter& filte
     // up among the lines'.
     OrderSearchRows found{rowidArray(*lines), std::nullopt};
     if (lines->size() <= mostRowsSorted)
-        if (const auto orders = ordersNumberedLike(s, numberPattern(filter.search),
-                                                   mostRowsSorted - lines->size()))
+        if (const auto orders =
+                ordersNumberedLike(s, numberPattern(filter.search), mostRowsSorted - lines->size()))
             found.orders = rowidArray(*orders);
     return found;
 }
@@ -292,11 +292,40 @@ QList<OrderListRow> OrderRepository::selectRows(Session& s, const OrderFilter& f
     for (const Order& order : orders)
         ids << order.id;
     const QHash<QString, OrderCardFigures> figures = cardFigures(s, ids);
+    // The rows not synced are the few a refusal can have come to.
+    QStringList unsynced;
+    for (const Order& order : orders)
+        if (!order.synced)
+            unsynced << order.id;
+    const QSet<QString> refused =
+        unsynced.isEmpty()
+            ? QSet<QString>()
+            : refusedIn(s, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
+                        {QString::fromUtf8(
+                            JsonValue(JsonArray(unsynced.cbegin(), unsynced.cend())).serialize())});
     QList<OrderListRow> rows;
     rows.reserve(orders.size());
     for (const Order& order : orders)
-        rows.append({order, figures.value(order.id)});
+        rows.append({order, figures.value(order.id), refused.contains(order.id)});
     return rows;
+}
+
+QString OrderRepository::notRefused(const QString& prefix) {
+    return QStringLiteral("NOT (COALESCE(%1server_id, '') = '' AND (%1id IN (%2) OR %1id IN (%3)))")
+        .arg(prefix, SyncQueueDao::givenUpCreationsOf(orderEntity),
+             SyncQueueDao::givenUpCreationsOf(refundEntity));
+}
+
+QSet<QString> OrderRepository::refusedIn(Session& s, const QString& where, const SqlArgs& args) {
+    QSet<QString> ids;
+    s.customSelectEach(
+        QStringLiteral("SELECT id FROM orders WHERE (%1) AND NOT %2").arg(where, notRefused()),
+        args, [&ids](const SqlValue* values) { ids.insert(sqlToText(values[0])); });
+    return ids;
+}
+
+bool OrderRepository::isRefusedIn(Session& s, const QString& id) {
+    return !refusedIn(s, QStringLiteral("id = ?"), {id}).isEmpty();
 }
 
 QCoro::Task<QList<OrderListRow>> OrderRepository::getRows(OrderFilter filter, RowKeyRange range,
@@ -420,11 +449,16 @@ QCoro::Task<std::optional<OrderWithItems>> OrderRepository::getOrderWithItems(QS
         if (!order)
             return std::nullopt;
         std::optional<QString> failure;
-        if (!order->synced && order->customerId &&
-            order->customerId->startsWith(refundCustomerPrefix))
-            if (const auto stored = SyncQueueDao::failureOf(s, refundEntity, id))
+        bool refused = false;
+        if (!order->synced) {
+            const bool refund =
+                order->customerId && order->customerId->startsWith(refundCustomerPrefix);
+            if (const auto stored =
+                    SyncQueueDao::failureOf(s, refund ? refundEntity : orderEntity, id))
                 failure = SyncErrorClassifier::reasonOf(*stored);
-        return OrderWithItems{*order, itemsOf(s, id), failure};
+            refused = isRefusedIn(s, id);
+        }
+        return OrderWithItems{*order, itemsOf(s, id), failure, refused};
     });
 }
 
@@ -457,6 +491,8 @@ QCoro::Task<std::optional<SaleForReturn>> OrderRepository::saleForReturn(QString
 
 QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
     return m_db.transaction([id, status = statusWire(value)](Session& s) {
+        if (isRefusedIn(s, id))
+            throw OrderRefusedError(OrderTexts::current().refusedChange);
         OrdersCompanion row;
         row.orderStatus = status;
         row.synced = false;
@@ -473,6 +509,67 @@ QCoro::Task<void> OrderRepository::updateStatus(QString id, OrderStatus value) {
                                 .priority = 1};
         queueChange(s, orderEntity, id, route, JsonObject{{"order_status", status}});
         qCDebug(lcDb).noquote() << "OrderRepository: status of" << id << "set to" << status;
+    });
+}
+
+QCoro::Task<void> OrderRepository::deleteRefused(QString id) {
+    return m_db.transaction([id](Session& s) {
+        const auto order =
+            s.selectSingle(Order::table(), {.where = QStringLiteral("id = ?"), .args = {id}});
+        if (!order)
+            throw NotFoundError(QStringLiteral("Order not found: %1").arg(id));
+        const OrderTexts& texts = OrderTexts::current();
+        if (!isRefusedIn(s, id))
+            throw OrderRefusedError(texts.onlyRefusedDeleted);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString customer = order->customerId.value_or(QString());
+        const bool refund = customer.startsWith(refundCustomerPrefix);
+        if (refund) {
+            // The units it put back leave the stock again, as they came.
+            for (const OrderItem& line : itemsOf(s, id))
+                stockMoves::move(s, line.productId, line.variantId,
+                                 -std::abs(line.quantity) * line.conversionFactor.value_or(1.0),
+                                 now);
+        } else {
+            if (sqlToInteger(s.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM orders WHERE "
+                                                     "customer_id = ?1) + (SELECT COUNT(*) FROM "
+                                                     "sales_returns WHERE order_id = ?2)"),
+                                      {refundCustomerPrefix + id, id})) != 0)
+                throw OrderRefusedError(texts.takeBacksFirst);
+            // Put back when its refusal came, unless it was cancelled before.
+            if (statusOf(*order) != OrderStatus::cancelled)
+                stockMoves::putBackSale(s, id, now);
+            // Its receipt voucher names it, and never reaches the server either.
+            const QString named = QStringLiteral(
+                "SELECT entity_id FROM %1 WHERE entity_type = 'voucher' AND operation = 'create' "
+                "AND json_valid(payload) AND json_extract(payload, '$.order_id') = ?1");
+            for (const ResultRow& voucher : s.customSelect(
+                     named.arg(QStringLiteral("sync_queue")) + QStringLiteral(" UNION ") +
+                         named.arg(QStringLiteral("sync_archive")),
+                     {id})) {
+                const QString voucherId = voucher.text(QStringLiteral("entity_id"));
+                SyncQueueDao::removeUnsent(s, QStringLiteral("voucher"), voucherId);
+                s.remove(VoucherItem::table(), QStringLiteral("voucher_id = ?"), {voucherId});
+                s.remove(Voucher::table(), QStringLiteral("id = ? AND status = 'draft'"),
+                         {voucherId});
+            }
+            // The notice of a receipt voucher it could not make.
+            SyncQueueDao::removeUnsent(s, QStringLiteral("voucher"), id);
+        }
+        s.remove(OrderItem::table(), QStringLiteral("order_id = ?"), {id});
+        s.remove(Order::table(), QStringLiteral("id = ?"), {id});
+        SyncQueueDao::removeUnsent(s, refund ? refundEntity : orderEntity, id);
+        if (refund) {
+            // Its sale, "refunded" by it alone, stands completed again.
+            const QString sale = customer.mid(refundCustomerPrefix.size());
+            OrdersCompanion sold;
+            sold.orderStatus = statusWire(OrderStatus::completed);
+            if (!RefundRepository::isFullyRefunded(s, sale))
+                s.update(Order::table(), sold, QStringLiteral("id = ? AND order_status = ?"),
+                         {sale, statusWire(OrderStatus::refunded)});
+        }
+        qCDebug(lcDb).noquote() << "OrderRepository: refused" << (refund ? "refund" : "sale") << id
+                                << "deleted";
     });
 }
 
@@ -522,8 +619,9 @@ QString RefundRepository::lineKey(const OrderItem& line) {
 QHash<QString, double> RefundRepository::refundedByKey(Session& s, const QString& orderId) {
     const QList<ResultRow> rows = s.customSelect(
         QStringLiteral("SELECT product_id, variant_id, unit_id, SUM(ABS(quantity)) AS refunded "
-                       "FROM order_items WHERE order_id IN (SELECT id FROM orders WHERE "
-                       "customer_id = ?) GROUP BY product_id, variant_id, unit_id"),
+                       "FROM order_items WHERE order_id IN (%1) GROUP BY product_id, "
+                       "variant_id, unit_id")
+            .arg(saleTakeBack::countedRefunds(QStringLiteral("?1"))),
         {refundCustomerPrefix + orderId});
     QHash<QString, double> back;
     for (const ResultRow& row : rows)
@@ -541,7 +639,8 @@ QCoro::Task<double> RefundRepository::getRefundedQuantity(QString orderId, QStri
     return m_db.run([orderId, productId](Session& s) {
         return sqlToReal(s.scalar(
             QStringLiteral("SELECT TOTAL(ABS(quantity)) FROM order_items WHERE product_id = ?2 "
-                           "AND order_id IN (SELECT id FROM orders WHERE customer_id = ?1)"),
+                           "AND order_id IN (%1)")
+                .arg(saleTakeBack::countedRefunds(QStringLiteral("?1"))),
             {refundCustomerPrefix + orderId, productId}));
     });
 }

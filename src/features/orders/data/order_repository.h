@@ -46,9 +46,13 @@ struct TodayOrderStats {
 struct OrderWithItems {
     Order order;
     QList<OrderItem> items;
-    // Of a refund not synced: why the server does not hold it (the reason
-    // of its change that failed, a refusal of taking back more than is left).
+    // Of a sale or a refund not synced: why the server does not hold it (the
+    // reason of its change that failed: goods the server no longer has, a
+    // refusal of taking back more than is left).
     std::optional<QString> failure{};
+    // The server did not accept it (OrderRepository::isRefusedIn): it can
+    // only be deleted.
+    bool refused = false;
 };
 
 // What an order's card shows of its lines.
@@ -68,6 +72,8 @@ struct OrderCardFigures {
 struct OrderListRow {
     Order order;
     OrderCardFigures figures;
+    // The server did not accept it (OrderRepository::isRefusedIn).
+    bool refused = false;
 
     bool operator==(const OrderListRow&) const = default;
 };
@@ -143,12 +149,41 @@ public:
 
     // Sets the status, marks the order not synced and queues the change for
     // the tenant server, in one transaction. Throws NotFoundError, writing and
-    // queuing nothing, when no order has that id.
+    // queuing nothing, when no order has that id, and OrderRefusedError for
+    // an order the server did not accept.
     QCoro::Task<void> updateStatus(QString id, OrderStatus status);
+
+    // Whether the sale or refund never reaches the server: it has no server
+    // id, and its creation failed for good (listed among the failed changes,
+    // or archived by the shop). Such a sale stands cancelled, its stock put
+    // back (push_effects::settleGivenUp); such a refund takes nothing back
+    // of its sale.
+    static bool isRefusedIn(Session& session, const QString& id);
+    // Of the orders rows `where` selects (with `args`), those isRefusedIn.
+    static QSet<QString> refusedIn(Session& session, const QString& where, const SqlArgs& args);
+    // The condition on `orders` (their columns after `prefix`, "o." for
+    // instance) that leaves out the rows isRefusedIn, in SQL.
+    static QString notRefused(const QString& prefix = {});
+    // Deletes a sale or a refund the server did not accept, with its lines
+    // and its changes still in the queue, in one transaction. A refund first
+    // takes out of stock again the units it put back, and its sale, marked
+    // "refunded" by it, stands completed again; a sale whose stock was not
+    // put back yet puts it back, and its receipt voucher goes with it. Throws
+    // OrderRefusedError, with nothing changed, for any other order, and for
+    // a sale with refunds or returns still on this till.
+    QCoro::Task<void> deleteRefused(QString id);
 
 private:
     AppDatabase& m_db;
     const Clock& m_clock;
+};
+
+// A change of an order refused before anything is written: one the server
+// did not accept (its text is the message alone).
+class OrderRefusedError : public RefusedError {
+public:
+    explicit OrderRefusedError(const QString& message)
+        : RefusedError(message) {}
 };
 
 // A refund refused before anything is written: no items, or more of a line

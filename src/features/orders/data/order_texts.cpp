@@ -66,6 +66,22 @@ const OrderTexts& OrderTexts::english() {
         .statusUpdated = QStringLiteral("Status updated successfully"),
         .errorLine = QStringLiteral("Error: %1"),
         .notAccepted = QStringLiteral("Not accepted by the server: %1"),
+        .notAcceptedMark = QStringLiteral("Not accepted"),
+        .deleteSale = QStringLiteral("Delete Sale"),
+        .deleteRefund = QStringLiteral("Delete Refund"),
+        .deleteSaleQuestion = QStringLiteral("The server did not accept this sale. Delete it "
+                                             "and its receipt voucher from this device?"),
+        .deleteRefundQuestion = QStringLiteral("The server did not accept this refund. Delete it "
+                                               "from this device? The stock it put back is "
+                                               "taken out again."),
+        .deleteLabel = QStringLiteral("Delete"),
+        .saleDeleted = QStringLiteral("Sale deleted"),
+        .refundDeleted = QStringLiteral("Refund deleted"),
+        .refusedChange = QStringLiteral("This order was not accepted by the server"),
+        .onlyRefusedDeleted =
+            QStringLiteral("Only a sale or refund the server did not accept can be deleted"),
+        .takeBacksFirst =
+            QStringLiteral("Delete the refunds and returns of this sale on this device first"),
         .cannotRefundCancelled = QStringLiteral("Cannot refund a cancelled order"),
         .alreadyFullyRefunded = QStringLiteral("This order has already been fully refunded"),
         .selectItemsToRefund = QStringLiteral("Select items to refund"),
@@ -163,6 +179,20 @@ const OrderTexts& OrderTexts::arabic() {
         .statusUpdated = QStringLiteral("تم تحديث الحالة بنجاح"),
         .errorLine = QStringLiteral("خطأ: %1"),
         .notAccepted = QStringLiteral("لم يقبله الخادم: %1"),
+        .notAcceptedMark = QStringLiteral("غير مقبول"),
+        .deleteSale = QStringLiteral("حذف البيع"),
+        .deleteRefund = QStringLiteral("حذف الاسترجاع"),
+        .deleteSaleQuestion = QStringLiteral("لم يقبل الخادم هذا البيع. هل تريد حذفه مع سند "
+                                             "القبض الخاص به من هذا الجهاز؟"),
+        .deleteRefundQuestion = QStringLiteral("لم يقبل الخادم هذا الاسترجاع. هل تريد حذفه من "
+                                               "هذا الجهاز؟ ستُخرج من المخزون الكميات التي "
+                                               "أعادها."),
+        .deleteLabel = QStringLiteral("حذف"),
+        .saleDeleted = QStringLiteral("تم حذف البيع"),
+        .refundDeleted = QStringLiteral("تم حذف الاسترجاع"),
+        .refusedChange = QStringLiteral("لم يقبل الخادم هذا الطلب"),
+        .onlyRefusedDeleted = QStringLiteral("لا يُحذف إلا بيع أو استرجاع لم يقبله الخادم"),
+        .takeBacksFirst = QStringLiteral("احذف أولاً استرجاعات هذا البيع ومرتجعاته على هذا الجهاز"),
         .cannotRefundCancelled = QStringLiteral("لا يمكن استرجاع طلب ملغي"),
         .alreadyFullyRefunded = QStringLiteral("تم استرجاع هذا الطلب بالكامل"),
         .selectItemsToRefund = QStringLiteral("اختر العناصر للاسترجاع"),

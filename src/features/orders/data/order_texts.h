@@ -78,8 +78,21 @@ struct OrderTexts {
     QString statusUpdated;
     // "%1" is the error's text.
     QString errorLine;
-    // %1 why the server does not hold a refund (its refusal).
+    // %1 why the server does not hold a sale or a refund (its refusal).
     QString notAccepted;
+    // A sale or refund the server did not accept: its mark on its card, its
+    // deletion (asked, done) and the changes refused for it.
+    QString notAcceptedMark;
+    QString deleteSale;
+    QString deleteRefund;
+    QString deleteSaleQuestion;
+    QString deleteRefundQuestion;
+    QString deleteLabel;
+    QString saleDeleted;
+    QString refundDeleted;
+    QString refusedChange;
+    QString onlyRefusedDeleted;
+    QString takeBacksFirst;
 
     // The refund
     QString cannotRefundCancelled;

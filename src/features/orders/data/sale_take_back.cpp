@@ -34,6 +34,12 @@ QString goodsKey(const QString& productId, const std::optional<QString>& variant
     return productId + QChar(0x1F) + variantId.value_or(QString());
 }
 
+QString countedRefunds(const QString& customerValue) {
+    return QStringLiteral("SELECT id FROM orders WHERE customer_id = %1 AND NOT "
+                          "(COALESCE(server_id, '') = '' AND id IN (%2))")
+        .arg(customerValue, SyncQueueDao::givenUpCreationsOf(QStringLiteral("refund")));
+}
+
 QHash<QString, double> leftOf(Session& s, const QString& orderId,
                               const std::optional<QString>& exceptReturnId) {
     QHash<QString, double> left;
@@ -55,13 +61,14 @@ QHash<QString, double> leftOf(Session& s, const QString& orderId,
                            .arg(units),
                        {orderId}),
         1.0);
+    // A refund or a return the server refused never reaches it, nor takes
+    // anything back.
     add(s.customSelect(QStringLiteral("SELECT product_id, variant_id, TOTAL(%1) AS units "
-                                      "FROM order_items WHERE order_id IN (SELECT id FROM orders "
-                                      "WHERE customer_id = ?1) GROUP BY product_id, variant_id")
-                           .arg(units),
+                                      "FROM order_items WHERE order_id IN (%2) "
+                                      "GROUP BY product_id, variant_id")
+                           .arg(units, countedRefunds(QStringLiteral("?1"))),
                        {QStringLiteral("refund:") + orderId}),
         -1.0);
-    // A return the server refused never reaches it, nor takes anything back.
     add(s.customSelect(
             QStringLiteral("SELECT i.product_id, i.variant_id, TOTAL(i.quantity) AS units "
                            "FROM sales_return_items i JOIN sales_returns r "

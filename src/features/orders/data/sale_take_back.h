@@ -41,9 +41,15 @@ struct TakeBackTexts {
 // unit counts its quantity times that unit's factor, as its stock left. What
 // a refund gives back, and what each of the sale's sales returns that is not
 // reversed takes back, comes off it; draft returns count, so two drafts of
-// one sale cannot take its goods back twice, but not a return whose creation
-// the server refused (it never reaches the server).
+// one sale cannot take its goods back twice, but neither a return nor a
+// refund whose creation the server refused (it never reaches the server).
 namespace saleTakeBack {
+
+// A query of the local ids of the refunds of a sale that count, to stand in
+// "id IN (...)": the orders rows whose customer is the SQL value
+// `customerValue` (a variable bound to "refund:" and the sale's local id),
+// but not a refund whose creation the server refused.
+QString countedRefunds(const QString& customerValue);
 
 // The key goods are counted by: the product and its variant.
 QString goodsKey(const QString& productId, const std::optional<QString>& variantId);

@@ -7,6 +7,7 @@
 #include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/payload_readers.h"
+#include "core/sync/payload_resolver.h"
 #include "core/sync/push_local_effects.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
@@ -335,7 +336,8 @@ std::optional<VoucherSend> writeReceiptVoucher(Session& s, const SaleTotals& tot
     NewVoucher voucher{.description = description,
                        .type = QStringLiteral("RV"),
                        .voucherDate = order.createdAt,
-                       .contactId = order.choices.customerId};
+                       .contactId = order.choices.customerId,
+                       .orderId = order.id};
     if (paid > 0)
         voucher.items.append({.accountId = accounts.cash->id,
                               .accountName = accounts.cash->name,
@@ -503,6 +505,26 @@ std::optional<QString> storeAcceptance(Session& s, const QString& id,
     return std::nullopt;
 }
 
+// The receipt voucher's direct request once its sale is sent: the sale's
+// server id in place of its local id, under the key the voucher was queued
+// with. None while the server does not hold the sale (no answer, or an answer
+// not stored): its creation then goes to the push, which sends it after the
+// sale, or fails it with a sale the server refused.
+std::optional<VoucherSend> voucherAfterSale(Session& s, VoucherSend voucher) {
+    const std::optional<JsonValue> body =
+        voucher.direct.request.body ? tryParseJson(*voucher.direct.request.body) : std::nullopt;
+    const std::optional<ResolvedChange> resolved =
+        body ? payload_resolver::reResolve(s, QStringLiteral("voucher"), voucher.action, *body,
+                                           voucher.direct.request.path)
+             : std::nullopt;
+    if (!resolved) {
+        SyncQueueDao::releaseDirect(s, voucher.direct.queueId, std::nullopt);
+        return std::nullopt;
+    }
+    voucher.direct.request.body = resolved->payload.serialize();
+    return voucher;
+}
+
 // The server's refusal of an order: its status and what it said.
 struct Rejection {
     int status = 0;
@@ -655,9 +677,14 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
             co_await std::move(releasing);
             co_return order.id;
         }
+        auto preparing = db.run(
+            [voucher = *written.voucher](Session& s) { return voucherAfterSale(s, voucher); });
+        const std::optional<VoucherSend> ready = co_await std::move(preparing);
         // Its failure leaves the voucher's queued creation to the push.
-        auto sending = m_vouchers.send(*written.voucher);
-        co_await std::move(sending);
+        if (ready) {
+            auto sending = m_vouchers.send(*ready);
+            co_await std::move(sending);
+        }
     }
     co_return order.id;
 }

@@ -350,6 +350,22 @@ QWidget* OrderDetailScreen::actionBlock() {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    // The server did not accept it: it is never changed, only deleted.
+    if (m_order->refused) {
+        const bool refund =
+            order.customerId.value_or(QString()).startsWith(QLatin1String("refund:"));
+        auto* remove = new LButton(refund ? texts.deleteRefund : texts.deleteSale,
+                                   LButtonVariant::outlined, block);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        remove->setIconName(QStringLiteral("delete"));
+        remove->setAccent(LButtonAccent::error);
+        remove->setFullWidth(true);
+        connect(remove, &QPushButton::clicked, this, &OrderDetailScreen::deleteRefused);
+        column->addWidget(remove);
+        m_busyButtons.append(remove);
+        setBusy(isBusy());
+        return block;
+    }
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* print = new LButton(texts.printReceipt, LButtonVariant::primary, block);
@@ -441,6 +457,23 @@ void OrderDetailScreen::changeStatusTo(OrderStatus status) {
     m_runner->run(
         {.title = texts.changeStatus, .question = QString(), .doneMessage = texts.statusUpdated},
         [&repository, id, status] { return repository.updateStatus(id, status); });
+}
+
+void OrderDetailScreen::deleteRefused() {
+    if (!m_order || !m_order->refused || isBusy())
+        return;
+    const OrderTexts& texts = OrderTexts::current();
+    const bool refund =
+        m_order->order.customerId.value_or(QString()).startsWith(QLatin1String("refund:"));
+    OrderRepository& repository = m_services.repository;
+    const QString id = m_id;
+    m_runner->run({.title = refund ? texts.deleteRefund : texts.deleteSale,
+                   .question = refund ? texts.deleteRefundQuestion : texts.deleteSaleQuestion,
+                   .confirmLabel = texts.deleteLabel,
+                   .destructive = true,
+                   .doneMessage = refund ? texts.refundDeleted : texts.saleDeleted,
+                   .leavesPage = true},
+                  [&repository, id] { return repository.deleteRefused(id); });
 }
 
 bool OrderDetailScreen::isBusy() const {

@@ -19,12 +19,14 @@ class QLabel;
 class QVBoxLayout;
 class Router;
 
-// One sales order: a refund's refusal by the server when there is one, its
-// status, details, payment, lines and billing, with the
+// One sales order: the server's refusal of a sale or refund when there is
+// one, its status, details, payment, lines and billing, with the
 // three things that can be done with it: reprint its receipt, move it to its
 // next status (through ActionRunner), and open its refund (confirmed and
-// delivered orders, once the refund screen exists). It reads the order once,
-// and again after a status change, on Retry and back from the refund.
+// delivered orders, once the refund screen exists); one the server did not
+// accept offers its deletion alone, which asks first and then leaves the
+// page. It reads the order once, and again after a status change, on Retry
+// and back from the refund.
 class OrderDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -49,6 +51,9 @@ public:
     // Stores the status, says so and reads the order again; the change
     // button is busy meanwhile.
     void changeStatusTo(OrderStatus status);
+    // Asks, then deletes the sale or refund the server did not accept
+    // (OrderRepository::deleteRefused) and leaves the page.
+    void deleteRefused();
     bool isBusy() const;
     const DocumentLinesModel& lines() const { return *m_lines; }
     // The order's lines as the page shows them: the name over the line's tax

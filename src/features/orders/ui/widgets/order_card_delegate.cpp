@@ -36,16 +36,24 @@ document_card::Content OrderCardDelegate::contentOf(const OrderListRow& row,
     const QString product =
         nameInReadingLanguage(row.figures.firstProductName.value_or(QString()),
                               row.figures.firstProductNameAr, reading == Qt::RightToLeft);
-    return {.icon = paymentIcon(order.paymentMethod),
-            .number = QStringLiteral("#") + document_numbers::sale(order),
-            .status = statusLookOf(OrderRepository::statusOf(order), order.orderStatus),
-            .partyIcon = product.isEmpty() ? QString() : QStringLiteral("inventory"),
-            .party = product,
-            .date = when,
-            .amount = Formatters::amount(order.orderAmount),
-            .tag = sourceTag(order.source),
-            .boxHue = sourceHue(order.source),
-            .amountNote = profit};
+    document_card::Content content{
+        .icon = paymentIcon(order.paymentMethod),
+        .number = QStringLiteral("#") + document_numbers::sale(order),
+        .status = statusLookOf(OrderRepository::statusOf(order), order.orderStatus),
+        .partyIcon = product.isEmpty() ? QString() : QStringLiteral("inventory"),
+        .party = product,
+        .date = when,
+        .amount = Formatters::amount(order.orderAmount),
+        .tag = sourceTag(order.source),
+        .boxHue = sourceHue(order.source),
+        .amountNote = profit};
+    // Under the amount, in place of its profit: the server did not accept it.
+    if (row.refused) {
+        content.boxHue = Hue::red;
+        content.amountNote = {OrderTexts::current().notAcceptedMark, Hue::red,
+                              QStringLiteral("error")};
+    }
+    return content;
 }
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

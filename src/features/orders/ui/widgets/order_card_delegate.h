@@ -11,7 +11,8 @@ class OrderListModel;
 // Paints one sales order as a document card: the payment icon on its
 // source's hue, the number with its status pill and, for an order not made
 // at this till, its source, the first product, the date and item count, and
-// at the end the amount with the profit under it.
+// at the end the amount with the profit under it; a sale or refund the
+// server did not accept has its box in red and "Not accepted" under it.
 class OrderCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
