@@ -80,7 +80,8 @@ class TestSettingsScreen : public QObject {
 
     // Signed in to the fake server, the settings screen shown.
     SettingsScreen* open(const QString& language = QStringLiteral("en"),
-                         const std::function<void(QSettings&)>& prepare = {}) {
+                         const std::function<void(QSettings&)>& prepare = {},
+                         double clockScale = 0.01) {
         env = std::make_unique<ApiTestEnvironment>();
         sync = std::make_unique<FakeSyncServer>(env->server);
         sync->setReadHandler([](const RecordedRequest&) {
@@ -94,8 +95,8 @@ class TestSettingsScreen : public QObject {
                 awaitTask(secrets.write(AuthNotifier::tenantDomainKey, domain));
             },
             env->environment,
-            [](AppContextOptions& options) {
-                options.syncClock = std::make_shared<SyncClock>(0.01);
+            [clockScale](AppContextOptions& options) {
+                options.syncClock = std::make_shared<SyncClock>(clockScale);
             });
         if (prepare) {
             QSettings settings(fixture->folder.filePath("settings.ini"), QSettings::IniFormat);
@@ -274,6 +275,35 @@ private slots:
         for (const QString& shownThen : whileSyncing)
             QCOMPARE(shownThen, QString("2025-03-05 09:07"));
         disconnect(&state, &SyncStateHolder::changed, this, nullptr);
+    }
+
+    // Sync Now within the pause after the last sync says when the next one
+    // starts (the engine runs it then) instead of seeming to do nothing.
+    void syncNowWithinThePauseSaysWhen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void syncNowWithinThePauseSaysWhen() {
+        QFETCH(QString, language);
+        // The engine's clock as the application's: the pause lasts 30 s.
+        open(language, {}, 1.0);
+        SyncEngine& engine = fixture->ctx().syncEngine();
+        QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
+        QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fullSyncs.size(), 1, kTestWaitMs);
+        QCOMPARE(MessageBar::currentText(screen()), QString());
+
+        QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
+        const SettingsTexts& texts =
+            language == "ar" ? SettingsTexts::arabic() : SettingsTexts::english();
+        const QString told = MessageBar::currentText(screen());
+        QStringList expected;
+        for (int seconds = 20; seconds <= 30; ++seconds)
+            expected << texts.syncAgainIn(seconds);
+        QVERIFY2(expected.contains(told), qPrintable(told));
+        QVERIFY(!engine.isFullSyncing());
+        QCOMPARE(fullSyncs.size(), 1);
     }
 
     // A running sync's stage reads as words of the chosen language: a full
