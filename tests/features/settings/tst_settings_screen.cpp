@@ -79,9 +79,10 @@ class TestSettingsScreen : public QObject {
     QList<QUrl> opened;
 
     // Signed in to the fake server, the settings screen shown.
+    std::shared_ptr<SyncClock> clock;
+
     SettingsScreen* open(const QString& language = QStringLiteral("en"),
-                         const std::function<void(QSettings&)>& prepare = {},
-                         double clockScale = 0.01) {
+                         const std::function<void(QSettings&)>& prepare = {}) {
         env = std::make_unique<ApiTestEnvironment>();
         sync = std::make_unique<FakeSyncServer>(env->server);
         sync->setReadHandler([](const RecordedRequest&) {
@@ -95,8 +96,9 @@ class TestSettingsScreen : public QObject {
                 awaitTask(secrets.write(AuthNotifier::tenantDomainKey, domain));
             },
             env->environment,
-            [clockScale](AppContextOptions& options) {
-                options.syncClock = std::make_shared<SyncClock>(clockScale);
+            [this](AppContextOptions& options) {
+                clock = std::make_shared<SyncClock>(0.01);
+                options.syncClock = clock;
             });
         if (prepare) {
             QSettings settings(fixture->folder.filePath("settings.ini"), QSettings::IniFormat);
@@ -133,6 +135,7 @@ private slots:
     void cleanup() {
         root.reset();
         fixture.reset();
+        clock.reset();
         sync.reset();
         env.reset();
         opened.clear();
@@ -286,20 +289,22 @@ private slots:
     }
     void syncNowWithinThePauseSaysWhen() {
         QFETCH(QString, language);
-        // The engine's clock as the application's: the pause lasts 30 s.
-        open(language, {}, 1.0);
+        open(language);
         SyncEngine& engine = fixture->ctx().syncEngine();
         QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(fullSyncs.size(), 1, kTestWaitMs);
         QCOMPARE(MessageBar::currentText(screen()), QString());
 
+        // The engine's clock turned back an hour: the pause holds however
+        // slowly the test runs, and lasts an hour and 30 s more.
+        clock->advance(-std::chrono::hours(1));
         QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
         const SettingsTexts& texts =
             language == "ar" ? SettingsTexts::arabic() : SettingsTexts::english();
         const QString told = MessageBar::currentText(screen());
         QStringList expected;
-        for (int seconds = 20; seconds <= 30; ++seconds)
+        for (int seconds = 3600; seconds <= 3630; ++seconds)
             expected << texts.syncAgainIn(seconds);
         QVERIFY2(expected.contains(told), qPrintable(told));
         QVERIFY(!engine.isFullSyncing());
