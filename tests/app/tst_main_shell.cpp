@@ -2,9 +2,13 @@
 #include "app/shell/main_shell.h"
 #include "app/shell/sidebar_tile.h"
 #include "core/db/app_database.h"
+#include "core/l10n/shell_screen_texts.h"
+#include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_state.h"
 #include "core/theme/locale_notifier.h"
 #include "features/more/ui/more_screen.h"
 #include "features/more/ui/more_texts.h"
+#include "features/settings/ui/models/sync_log_model.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
 #include "shared/layouts/module_menus.h"
 #include "shared/widgets/l_button.h"
@@ -69,8 +73,8 @@ class TestMainShell : public QObject {
     std::unique_ptr<LumoraApp> root;
 
     MainShell* openShell(const QString& profile, const QString& location, int width,
-                         bool everyRoute = true) {
-        fixture = std::make_unique<AppFixture>();
+                         bool everyRoute = true, const QString& language = QStringLiteral("en")) {
+        fixture = std::make_unique<AppFixture>(language);
         fixture->addFeatures();
         if (everyRoute)
             registerEveryShellRoute(fixture->router());
@@ -352,6 +356,81 @@ private slots:
         QCOMPARE(row->text(), "Pending Sync: 2");
         emit fixture->ctx().pendingSyncCountChanged(0);
         QCOMPARE(row->text(), "Sync Complete");
+    }
+
+    // Changes that failed for good (refused, tries used up, or never
+    // sendable) are counted in the sync row in the error role, above any
+    // other state, until the shop deals with them; the count leads to the
+    // sync log's failures where the role may open it.
+    void syncRowCountsChangesThatFailedForGood_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("profile");
+        // Refused changes, besides one failure notice.
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("leads");
+        QTest::newRow("one") << "en" << administrator << 0 << "1 change failed permanently" << true;
+        QTest::newRow("three") << "en" << administrator << 2 << "3 changes failed permanently"
+                               << true;
+        QTest::newRow("Arabic two")
+            << "ar" << administrator << 1 << QString::fromUtf8("فشل تغييران نهائياً") << true;
+        QTest::newRow("Arabic three")
+            << "ar" << administrator << 2 << QString::fromUtf8("فشلت 3 تغييرات نهائياً") << true;
+        QTest::newRow("Arabic eleven")
+            << "ar" << administrator << 10 << QString::fromUtf8("فشل 11 تغييرًا نهائياً") << true;
+        QTest::newRow("a role without the sync log")
+            << "en" << dashboardAndOrders << 1 << "2 changes failed permanently" << false;
+    }
+    void syncRowCountsChangesThatFailedForGood() {
+        QFETCH(QString, language);
+        QFETCH(QString, profile);
+        QFETCH(int, refused);
+        QFETCH(QString, shown);
+        QFETCH(bool, leads);
+        MainShell* shell = openShell(profile, "/dashboard", 900, false, language);
+        auto* row = findVisible<QWidget>(shell, "syncStatusRow");
+        auto* text = shell->findChild<QLabel*>("syncStatusText");
+        QVERIFY(row);
+        const ShellScreenTexts& texts =
+            language == "ar" ? ShellScreenTexts::arabic() : ShellScreenTexts::english();
+        QTRY_COMPARE(text->text(), texts.syncComplete);
+        AppDatabase& db = fixture->ctx().database();
+        await(db.transaction([refused](Session& s) {
+            for (int i = 0; i < refused; ++i) {
+                auto row = SyncQueueCompanion::insert("order", QString::number(i), "create", "{}",
+                                                      "/pos/place/order", "POST");
+                row.status = SyncQueueDao::statusFailed;
+                row.retryCount = SyncQueueDao::maxRetries;
+                row.errorMessage = QStringLiteral("Server error (422): {}");
+                s.insert(SyncQueueData::table(), row);
+            }
+            SyncQueueDao::recordUnsendable(s, "voucher", "v", "create", "no cash account");
+        }));
+        QTRY_COMPARE(text->text(), shown);
+        QCOMPARE(text->property("tone").toString(), "error");
+        QVERIFY(!text->property("hue").isValid());
+        // A sync under way does not hide them.
+        fixture->ctx().syncState().setState({.isSyncing = true});
+        QCOMPARE(text->text(), shown);
+        fixture->ctx().syncState().setState({});
+
+        QCOMPARE(row->cursor().shape(), leads ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QTest::mouseClick(row, Qt::LeftButton);
+        if (!leads) {
+            QCOMPARE(fixture->router().currentLocation(), "/dashboard");
+        } else {
+            QCOMPARE(fixture->router().currentLocation(), "/settings/sync-log?tab=failed");
+            auto* log = qobject_cast<SyncLogScreen*>(shell->currentChild());
+            QVERIFY(log);
+            QCOMPARE(log->currentTab(), SyncLogScreen::Tab::failed);
+            QTRY_COMPARE(log->model(SyncLogScreen::Tab::failed).rowCount(), refused + 1);
+        }
+
+        // Dealt with (archived), the row says so again.
+        QCOMPARE(await(fixture->ctx().syncQueue().archiveFailed()), refused + 1);
+        QTRY_COMPARE(text->text(), texts.syncComplete);
+        QCOMPARE(text->property("hue").toString(), "green");
+        QCOMPARE(row->cursor().shape(), Qt::ArrowCursor);
     }
 
     void signOutClearsTokenDomainAndProfile() {

@@ -395,21 +395,19 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(a.failureOf(kind, taken), std::optional<QString>(named));
 
-        // The next push archives what is exhausted, but not the sale's
-        // refusal while its take-back names it.
+        // The next push archives nothing: the sale's refusal stays listed.
         awaitTask(a.device.engine().pushPending());
         QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE entity_id = '" + sale +
                           "' AND status = 'failed' AND endpoint <> ''"),
                  1);
         QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive"), 0);
-        // The shop deletes the refused return: nothing names the sale any
-        // more, and the next push archives its refusal. A refund stays.
+        // The shop deletes the refused return: its changes go, and the sale's
+        // refusal still stays until the shop deals with it.
         if (kind == "return") {
             await(a.returns.deleteRefusedReturn(ReturnKind::sales, taken));
             awaitTask(a.device.engine().pushPending());
-            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), 0);
-            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive WHERE entity_id = '" + sale + "'"),
-                     1);
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), 1);
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive"), 0);
         }
 
         b.pullOrders();

@@ -3,10 +3,12 @@
 #include "shots.h"
 
 #include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/print_settings_screen.h"
 #include "features/printing/ui/printing_feature.h"
 #include "features/settings/ui/screens/sync_log_screen.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QFile>
 
@@ -37,6 +39,10 @@ QCoro::Task<void> seedSyncLog(AppContext& context) {
          "Referenced account has no server id yet after 24 hours; the change waits for the "
          "account to be synced before it can be sent to the server again.",
          2 * 86400},
+        {"refund", "create", "failed", 10,
+         "The order 5e1b9523-0c4f-4a7e-8d2b-3f6a1c9e0b7d this change names was refused: The "
+         "selected cart.0.id is invalid.",
+         3 * 60},
         {"order", "create", "pending", 0, nullptr, 20},
         {"category", "update", "in_progress", 0, nullptr, 5},
     };
@@ -104,5 +110,19 @@ void syncLogShots(const Stage& stage) {
             save(root, QStringLiteral("%1/sync-log-%2-%3-%4.png")
                            .arg(folder, QLatin1String(name), look.name, size.name));
         }
+        // The side menu counts the changes that failed for good and leads to
+        // them; a narrow window, without it, opens the same page.
+        context.router().go("/dashboard");
+        settle(150);
+        auto* failures = root.findChild<TapFrame*>("syncStatusRow");
+        if (failures && failures->isVisible())
+            emit failures->tapped();
+        else
+            context.router().go("/settings/sync-log?tab=failed");
+        settle(150);
+        save(root, QStringLiteral("%1/sync-failures-%2-%3.png").arg(folder, look.name, size.name));
     }
+    // The later pictures show a shop with nothing failed.
+    await(context.syncQueue().clearAllFailed());
+    settle(150);
 }

@@ -20,6 +20,7 @@
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_confirm_dialog.h"
 #include "shared/widgets/message_bar.h"
+#include "shared/widgets/tap_frame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ namespace {
 constexpr int sidebarWidth = 260;
 constexpr int floatingButtonSize = 60;
 constexpr int exitHintMs = 2000;
+const QString syncFailuresLocation = QStringLiteral("/settings/sync-log?tab=failed");
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -113,6 +115,9 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     m_pendingSyncCount = m_context.pendingSyncCount();
     connect(&m_context, &AppContext::pendingSyncCountChanged, this,
             &MainShell::setPendingSyncCount);
+    m_failedSyncCount = m_context.failedSyncCount();
+    connect(&m_context, &AppContext::failedSyncCountChanged, this, &MainShell::setFailedSyncCount);
+    connect(&m_context.router(), &Router::accessChanged, this, &MainShell::refreshSyncRow);
     connect(&m_context.syncState(), &SyncStateHolder::changed, this, &MainShell::refreshSyncRow);
     m_pendingOrdersCount = m_context.pendingOrders().count();
     connect(&m_context.pendingOrders(), &PendingOrdersCount::changed, this,
@@ -149,15 +154,20 @@ QWidget* MainShell::buildSidebar() {
     look::setText(m_userName, TextRole::caption, look::Tone::muted);
     layout->addWidget(m_userName);
 
-    auto* syncRow = new QHBoxLayout;
+    m_syncRow = new TapFrame(sidebar);
+    m_syncRow->setObjectName("syncStatusRow");
+    auto* syncRow = new QHBoxLayout(m_syncRow);
+    syncRow->setContentsMargins(0, 0, 0, 0);
     syncRow->setSpacing(6);
-    m_syncIcon = new QLabel(sidebar);
-    m_syncText = new QLabel(sidebar);
+    m_syncIcon = new QLabel(m_syncRow);
+    m_syncText = new QLabel(m_syncRow);
     m_syncText->setObjectName("syncStatusText");
+    m_syncText->setWordWrap(true);
     look::setTextRole(m_syncText, TextRole::caption);
-    syncRow->addWidget(m_syncIcon);
+    syncRow->addWidget(m_syncIcon, 0, Qt::AlignTop);
     syncRow->addWidget(m_syncText, 1);
-    layout->addLayout(syncRow);
+    connect(m_syncRow, &TapFrame::tapped, this, &MainShell::openSyncFailures);
+    layout->addWidget(m_syncRow);
     layout->addWidget(divider(sidebar));
 
     m_posButton = new LButton(QString(), LButtonVariant::primary, sidebar);
@@ -286,6 +296,11 @@ void MainShell::setPendingSyncCount(int count) {
     refreshSyncRow();
 }
 
+void MainShell::setFailedSyncCount(int count) {
+    m_failedSyncCount = count;
+    refreshSyncRow();
+}
+
 void MainShell::setPendingOrdersCount(int count) {
     m_pendingOrdersCount = count;
     refreshBottomBar();
@@ -356,9 +371,19 @@ void MainShell::rebuildSidebarItems() {
 
 void MainShell::refreshSyncRow() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
+    m_syncRow->setCursor(syncFailuresOpen() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (m_context.pendingSyncCountUnreadable()) {
         look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
         m_syncText->setText(StorageTexts::current().syncStateUnreadable);
+        look::clearHue(m_syncText);
+        look::setTone(m_syncText, look::Tone::error);
+        return;
+    }
+    // Changes that failed for good are told before anything else, until the
+    // shop has dealt with them: no sync sends them again.
+    if (m_failedSyncCount > 0) {
+        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
+        m_syncText->setText(texts.failedSyncCount(m_failedSyncCount));
         look::clearHue(m_syncText);
         look::setTone(m_syncText, look::Tone::error);
         return;
@@ -377,6 +402,15 @@ void MainShell::refreshSyncRow() {
         look::setIconPixmap(m_syncIcon, QStringLiteral("cloud-done"), Hue::green, 16);
         look::setHue(m_syncText, Hue::green);
     }
+}
+
+bool MainShell::syncFailuresOpen() const {
+    return m_failedSyncCount > 0 && m_context.router().hasScreen(syncFailuresLocation);
+}
+
+void MainShell::openSyncFailures() {
+    if (syncFailuresOpen())
+        m_context.router().go(syncFailuresLocation);
 }
 
 void MainShell::refreshBottomBar() {

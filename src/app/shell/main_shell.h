@@ -14,6 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class SidebarTile;
+class TapFrame;
 class BottomNavItem;
 
 // The frame around every screen of the signed-in application: a sidebar at
@@ -35,6 +36,7 @@ public:
 
     bool isWideLayout() const { return m_wide; }
     void setPendingSyncCount(int count);
+    void setFailedSyncCount(int count);
     void setPendingOrdersCount(int count);
     // The narrow layout's back action once nothing is pushed: home first,
     // then a second press within two seconds asks to close the application.
@@ -61,6 +63,9 @@ private:
     void rebuildSidebarItems();
     void refreshBottomBar();
     void refreshSyncRow();
+    // The sync row's count of changes that failed for good leads to them.
+    void openSyncFailures();
+    bool syncFailuresOpen() const;
     void updateLayout();
     void placeFloatingButton();
     void confirmSignOut();
@@ -68,6 +73,7 @@ private:
     AppContext& m_context;
     bool m_wide = true;
     int m_pendingSyncCount = 0;
+    int m_failedSyncCount = 0;
     int m_pendingOrdersCount = 0;
     std::optional<QDateTime> m_lastBackPress;
 
@@ -75,6 +81,7 @@ private:
     QWidget* m_sidebarEdge = nullptr;
     QLabel* m_appName = nullptr;
     QLabel* m_userName = nullptr;
+    TapFrame* m_syncRow = nullptr;
     QLabel* m_syncIcon = nullptr;
     QLabel* m_syncText = nullptr;
     QLabel* m_headerIcon = nullptr;

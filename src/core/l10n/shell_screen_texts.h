@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/counted_text.h"
+
 #include <QString>
 
 // The English and Arabic texts of the navigation shell, the menus, the
@@ -39,6 +41,8 @@ struct ShellScreenTexts {
     // "%1" is the number of changes waiting.
     QString pendingSyncCount;
     QString syncComplete;
+    // The changes that failed for good, in the sidebar's sync row.
+    CountedText failedSyncCount;
     QString pressAgainToExit;
     // Signed in without a profile: only the pages that need no module open.
     QString profileUnreadable;

@@ -29,6 +29,9 @@ struct SyncLogTexts {
     QString statusPending;
     // "Retries: 3/10": the attempts made and the most there are.
     QString retries;
+    // In its place for a change that failed for good (refused by the server,
+    // its tries used up, or never sendable): it is not sent again.
+    QString failedForGood;
     QString back;
     // The age of an entry.
     QString justNow;

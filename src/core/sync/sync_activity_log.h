@@ -17,6 +17,8 @@ struct SyncLogEntry {
     std::optional<QString> errorMessage;
     qint64 retryCount = 0;
     std::optional<QString> localEntityId;
+    // A queued change that failed for good: the push never sends it again.
+    bool failedForGood = false;
 
     bool operator==(const SyncLogEntry&) const = default;
 };

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 const QString lastChangePath = QStringLiteral("/sync/last-change");
 constexpr int minPollInterval = 30;
 constexpr int maxPollInterval = 300;
+// Full syncs are kept this far apart.
+constexpr qint64 fullSyncPauseSeconds = 30;
 
 void log(const QString& line) {
     qCDebug(lcSync).noquote() << line;
@@ -141,12 +143,8 @@ QCoro::Task<void> SyncEngine::runPushPass() {
             co_return;
         m_recoveredInterrupted = true;
     }
-    auto archiving = queue.archiveFailed(true);
-    const int archived = co_await std::move(archiving);
-    if (!self)
-        co_return;
-    if (archived > 0)
-        log("SyncEngine: auto-archived " + QString::number(archived) + " exhausted items");
+    // Changes that failed for good are not archived here: they stay listed
+    // (and counted by the shell) until the shop retries or archives them.
     auto counting = queue.countSendable();
     const qint64 total = co_await std::move(counting);
     if (!self || total == 0)
@@ -272,6 +270,24 @@ QCoro::Task<void> SyncEngine::fullSync() {
     emit fullSyncFinished();
     if (error)
         std::rethrow_exception(error);
+}
+
+std::chrono::milliseconds SyncEngine::syncNow() {
+    const std::chrono::milliseconds wait = pauseLeft();
+    if (wait <= 0ms) {
+        detach(fullSync(), QStringLiteral("SyncEngine: sync now error: "));
+        return 0ms;
+    }
+    log("SyncEngine: sync now in " + QString::number(wait.count()) + " ms, at the pause's end");
+    if (!m_syncNowWaiting) {
+        m_syncNowWaiting = true;
+        // Asked again then, in case another pause began meanwhile.
+        runLater(wait, [this] {
+            m_syncNowWaiting = false;
+            syncNow();
+        });
+    }
+    return wait;
 }
 
 QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
@@ -407,7 +423,17 @@ QCoro::Task<bool> SyncEngine::pullInto(SyncStateHolder& state) {
 bool SyncEngine::isCooldownOk() const {
     if (!m_lastFullSyncAt)
         return true;
-    return m_lastFullSyncAt->msecsTo(m_services.clock->now()) / 1000 >= 30;
+    return m_lastFullSyncAt->msecsTo(m_services.clock->now()) / 1000 >= fullSyncPauseSeconds;
+}
+
+std::chrono::milliseconds SyncEngine::pauseLeft() const {
+    const QDateTime now = m_services.clock->now();
+    qint64 left = 0;
+    if (m_lastFullSyncAt)
+        left = std::max(left, fullSyncPauseSeconds * 1000 - m_lastFullSyncAt->msecsTo(now));
+    if (m_rateLimitedUntil)
+        left = std::max(left, now.msecsTo(*m_rateLimitedUntil));
+    return std::chrono::milliseconds(left);
 }
 
 bool SyncEngine::isRateLimited() const {

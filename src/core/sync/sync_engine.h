@@ -63,6 +63,10 @@ public:
     // feed too), push again; skipped while busy, paused or within 30 seconds
     // of the last one. A failed push is passed on.
     QCoro::Task<void> fullSync();
+    // Sync Now: a full sync at once, or, while the pause after the last one
+    // (or a rate-limit pause) runs, one at its end (one such at a time). The
+    // wait until it starts, of the engine's clock: zero when at once.
+    std::chrono::milliseconds syncNow();
     // Pulls every kind through the inbound sync, then applies the server's
     // deletion feed; never fails.
     QCoro::Task<void> pullFromServer();
@@ -82,6 +86,9 @@ public:
     void stopPeriodicSync();
 
     bool isCooldownOk() const;
+    // What is left of the pause after the last full sync and of a rate-limit
+    // pause, whichever ends later; zero when neither runs.
+    std::chrono::milliseconds pauseLeft() const;
     bool isRateLimited() const;
     void clearRateLimit();
 
@@ -163,6 +170,8 @@ private:
     bool m_batchEnabled = true;
     BatchBounds m_batchBounds;
     bool m_recoveredInterrupted = false;
+    // A Sync Now waits for the end of a pause.
+    bool m_syncNowWaiting = false;
     // Counts resets; a run that began under an earlier count is left behind.
     quint64 m_run = 0;
     // The end of the last run the sync state told, kept for a reset.

@@ -1,14 +1,11 @@
 #include "core/sync/sync_queue_dao.h"
 
-#include "core/sync/payload_resolver.h"
 #include "core/utils/ordered_json.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUuid>
-
-#include <algorithm>
 
 namespace {
 
@@ -52,6 +49,9 @@ bool isDirectlySending(Session& session, const SyncQueueData& row) {
 
 const QString sendableWhere =
     QStringLiteral("status IN ('pending', 'failed') AND retry_count < 10 AND endpoint <> ''");
+// Failed and never to be sent again: tries used up, or a failure notice.
+const QString failedForGoodWhere =
+    QStringLiteral("status = 'failed' AND (retry_count >= 10 OR endpoint = '')");
 const QString claimOrder = QStringLiteral("priority ASC, created_at ASC, id ASC");
 
 // The next sendable rows in claim order. The status is tested on each row
@@ -314,63 +314,10 @@ QCoro::Task<QList<SyncQueueData>> SyncQueueDao::getFailed() {
                        Query{QStringLiteral("status = ?"), {statusFailed}, newestFirst});
 }
 
-namespace {
-
-// The exhausted changes the push archives, less the creations that a change
-// staying in the queue still names by the record's local id (in its body or
-// its path): that creation's failure is why the change can never be sent, so
-// it stays listed beside it. A change archived with it holds nothing back.
-QList<SyncQueueData> leavingWithNothingNamingThem(Session& s, QList<SyncQueueData> rows) {
-    QSet<qint64> leaving;
-    for (const SyncQueueData& row : rows)
-        leaving.insert(row.id);
-    // The changes naming each creation; most failed changes are no creation
-    // of a record made here, and most creations are named by none.
-    QHash<qint64, QList<qint64>> namedBy;
-    for (const SyncQueueData& row : rows) {
-        if (row.operation != QLatin1String("create") ||
-            !payload_resolver::looksLikeUuid(row.entityId))
-            continue;
-        QList<qint64> naming;
-        s.customSelectEach(
-            QStringLiteral("SELECT id FROM sync_queue WHERE id <> ? AND status <> 'completed' AND "
-                           "(instr(payload, ?) > 0 OR instr(endpoint, ?) > 0)"),
-            {row.id, row.entityId, row.entityId},
-            [&naming](const SqlValue* values) { naming.append(sqlToInteger(values[0])); });
-        if (!naming.isEmpty())
-            namedBy.insert(row.id, naming);
-    }
-    // A creation kept keeps the creations it names in turn.
-    for (bool kept = true; kept;) {
-        kept = false;
-        for (auto it = namedBy.cbegin(); it != namedBy.cend(); ++it)
-            if (leaving.contains(it.key()) &&
-                std::any_of(it->cbegin(), it->cend(),
-                            [&leaving](qint64 id) { return !leaving.contains(id); })) {
-                leaving.remove(it.key());
-                kept = true;
-            }
-    }
-    rows.removeIf([&leaving](const SyncQueueData& row) { return !leaving.contains(row.id); });
-    return rows;
-}
-
-} // namespace
-
-QCoro::Task<int> SyncQueueDao::archiveFailed(bool exhaustedOnly) {
-    return m_db.transaction([exhaustedOnly](Session& s) {
-        QString where = QStringLiteral("status = ?");
-        SqlArgs args{statusFailed};
-        if (exhaustedOnly) {
-            where += QStringLiteral(" AND retry_count >= 10 AND endpoint <> ''");
-            for (const QString& kept : keptWhenExhausted) {
-                where += QStringLiteral(" AND entity_type <> ?");
-                args.append(kept);
-            }
-        }
-        QList<SyncQueueData> rows = s.select(queueTable(), Query{where, args});
-        if (exhaustedOnly)
-            rows = leavingWithNothingNamingThem(s, std::move(rows));
+QCoro::Task<int> SyncQueueDao::archiveFailed() {
+    return m_db.transaction([](Session& s) {
+        const QList<SyncQueueData> rows =
+            s.select(queueTable(), Query{QStringLiteral("status = ?"), {statusFailed}});
         for (const auto& row : rows) {
             auto archived =
                 SyncArchiveCompanion::insert(row.entityType, row.entityId, row.operation,
@@ -463,4 +410,9 @@ std::unique_ptr<Watch<QList<SyncQueueData>>> SyncQueueDao::watchAll() {
 std::unique_ptr<Watch<qint64>> SyncQueueDao::watchPendingCount() {
     return m_db.watch<qint64>({queueTable().actualTableName()},
                               [](Session& s) { return s.count(queueTable(), sendableWhere); });
+}
+
+std::unique_ptr<Watch<qint64>> SyncQueueDao::watchFailedForGoodCount() {
+    return m_db.watch<qint64>({queueTable().actualTableName()},
+                              [](Session& s) { return s.count(queueTable(), failedForGoodWhere); });
 }

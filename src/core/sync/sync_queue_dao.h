@@ -47,11 +47,11 @@ struct ClaimCursor {
 //
 // Statuses: "pending" (waiting), "in_progress" (claimed by the running push
 // pass, or its direct request is out), "completed" (accepted), "failed" (sent
-// again while retry_count < 10; at 10 the row is exhausted and goes to the
-// archive, but for the kinds of keptWhenExhausted and a creation that a change
-// still in the queue names). A row without an
-// endpoint is a failure notice (recordUnsendable): listed with the failed
-// rows, never sent, retried or archived by the push.
+// again while retry_count < 10; at 10 the row has failed for good: never sent
+// again, and listed until the shop retries or archives it, or deletes the
+// record it changes). A row without an endpoint is a failure notice
+// (recordUnsendable): listed with the failed rows, never sent or retried.
+// Nothing leaves the failed list on its own: the push archives nothing.
 class SyncQueueDao {
 public:
     static inline const QString statusPending = QStringLiteral("pending");
@@ -60,11 +60,6 @@ public:
     static inline const QString statusFailed = QStringLiteral("failed");
     // A row that has failed this often is never sent again.
     static constexpr qint64 maxRetries = 10;
-    // Goods taken back here (a sales return, a refund) that the server
-    // refused stay in the failed list until the shop archives them: the push
-    // never archives them on its own.
-    static inline const QStringList keptWhenExhausted{QStringLiteral("sales_return"),
-                                                      QStringLiteral("refund")};
     // Announced with the written tables once a transaction that queued a
     // change has committed; it names no real table.
     static inline const QString enqueuedNotice = QStringLiteral("sync_queue:enqueued");
@@ -150,11 +145,9 @@ public:
     // Deletes completed rows queued more than an hour before `now`.
     QCoro::Task<int> clearCompleted(QDateTime now = QDateTime::currentDateTime());
     QCoro::Task<QList<SyncQueueData>> getFailed();
-    // Every failed row, or only the exhausted ones (retries used up) outside
-    // keptWhenExhausted, to the archive; a creation among those stays while
-    // a change left in the queue names its record (it is why that change
-    // failed or will fail).
-    QCoro::Task<int> archiveFailed(bool exhaustedOnly = false);
+    // Every failed row to the archive: the shop's Archive All, the only way
+    // a failure leaves the list but a retry or the deletion of its record.
+    QCoro::Task<int> archiveFailed();
     // Why the server does not hold the record's change: the error of its
     // oldest failed change (where its failures began), else of its oldest
     // archived one; none when no change of it failed.
@@ -175,7 +168,12 @@ public:
     QCoro::Task<int> clearAllFailed();
     QCoro::Task<QList<SyncQueueData>> getAll();
     std::unique_ptr<Watch<QList<SyncQueueData>>> watchAll();
+    // The changes the push will still send (waiting, or failed with tries left).
     std::unique_ptr<Watch<qint64>> watchPendingCount();
+    // The changes that failed for good: their tries used up (the server
+    // refused them, or they failed ten times) or failure notices. They stay
+    // until the shop deals with them.
+    std::unique_ptr<Watch<qint64>> watchFailedForGoodCount();
 
     // Session forms, for the push pass's own batched writes.
     static QList<SyncQueueData> sendable(Session& session);

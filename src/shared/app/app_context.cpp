@@ -108,23 +108,32 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     connect(m_tenantClients.get(), &TenantClientProvider::clientChanged, this,
             &AppContext::followSignIn);
     m_pendingSyncCount = m_syncQueue->watchPendingCount();
-    auto announced = std::make_shared<std::optional<int>>();
-    // The watch re-runs on every write to the queue; only a new count is told.
-    connect(m_pendingSyncCount.get(), &WatchBase::changed, this, [this, announced]() {
-        const int count = pendingSyncCount();
-        if (*announced == count)
-            return;
-        *announced = count;
-        emit pendingSyncCountChanged(count);
-    });
-    // A count that fails is told too (it shows as an error, never as zero),
-    // and the next good count is told whatever it is.
-    connect(m_pendingSyncCount.get(), &WatchBase::failed, this,
-            [this, announced](const QString& error) {
-                qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
-                announced->reset();
-                emit pendingSyncCountChanged(pendingSyncCount());
-            });
+    m_failedSyncCount = m_syncQueue->watchFailedForGoodCount();
+    using CountSignal = void (AppContext::*)(int);
+    const std::pair<Watch<qint64>*, CountSignal> counts[] = {
+        {m_pendingSyncCount.get(), &AppContext::pendingSyncCountChanged},
+        {m_failedSyncCount.get(), &AppContext::failedSyncCountChanged}};
+    for (const auto& [counted, announce] : counts) {
+        Watch<qint64>* watch = counted;
+        const CountSignal told = announce;
+        auto announced = std::make_shared<std::optional<int>>();
+        // The watch re-runs on every write to the queue; only a new count is told.
+        connect(watch, &WatchBase::changed, this, [this, watch, told, announced]() {
+            const int count = int(watch->value().value_or(0));
+            if (*announced == count)
+                return;
+            *announced = count;
+            emit(this->*told)(count);
+        });
+        // A count that fails is told too (it shows as an error, never as zero),
+        // and the next good count is told whatever it is.
+        connect(watch, &WatchBase::failed, this,
+                [this, watch, told, announced](const QString& error) {
+                    qCWarning(lcSync).noquote() << "Cannot count the queued changes:" << error;
+                    announced->reset();
+                    emit(this->*told)(int(watch->value().value_or(0)));
+                });
+    }
 
     // Coming back online is the one connectivity change with a notice; the
     // first report after start has no previous value and changes nothing.
@@ -245,6 +254,10 @@ int AppContext::pendingSyncCount() const {
 
 bool AppContext::pendingSyncCountUnreadable() const {
     return !m_pendingSyncCount->error().isEmpty();
+}
+
+int AppContext::failedSyncCount() const {
+    return int(m_failedSyncCount->value().value_or(0));
 }
 
 void AppContext::startInitialSync() {

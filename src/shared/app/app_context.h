@@ -96,6 +96,9 @@ public:
     // True while the last count failed (the queue cannot be read): the
     // count above is then not to be shown as "nothing waiting".
     bool pendingSyncCountUnreadable() const;
+    // The number of queued changes that failed for good (never sent again
+    // until the shop retries them), as last counted.
+    int failedSyncCount() const;
 
     // The chosen language (the saved one while the notifier is still reading
     // it), else the system's when it is Arabic or English, else Arabic.
@@ -132,6 +135,8 @@ public:
 signals:
     // The number of queued changes waiting to be pushed.
     void pendingSyncCountChanged(int count);
+    // The number of queued changes that failed for good.
+    void failedSyncCountChanged(int count);
     // A non-empty currency list the inbound sync pulled, before it is written;
     // the owner of the currencies replaces its list with it.
     void currenciesPulled(const JsonArray& currencies);
@@ -171,6 +176,7 @@ private:
     std::optional<QString> m_inboundTenant;
     std::unique_ptr<SyncEngine> m_syncEngine;
     std::unique_ptr<Watch<qint64>> m_pendingSyncCount;
+    std::unique_ptr<Watch<qint64>> m_failedSyncCount;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<NetworkImageLoader> m_images;
 };

@@ -154,6 +154,90 @@ private slots:
         QCOMPARE(ctx.inbound.syncAllCalls, 2);
     }
 
+    // The push archives nothing: a change the server refused, one whose
+    // passing failures used up its tries and a failure notice stay listed
+    // through every later push, a day on, until the shop archives them.
+    void failuresStayThroughEveryPush() {
+        SyncTestContext ctx(0.001);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        ctx.sync.setBatchUnavailable(404);
+        ctx.sync.setScript([](const RecordedRequest& request) {
+            const QString name = request.json()["name"].toString();
+            if (name == "refused")
+                return FakeSyncServer::Outcome::refused(
+                    FakeResponse::json(422, JsonObject{{"message", "Unit deleted"}}));
+            if (name == "flaky")
+                return FakeSyncServer::Outcome::refused(FakeResponse::json(503, JsonObject{}));
+            return FakeSyncServer::Outcome::stored();
+        });
+        for (const QString name : {"refused", "flaky"})
+            await(ctx.queue->enqueue(QueuedChange{
+                "unit", name, "update", R"({"name":")" + name + R"("})", "/unit/update", "PUT"}));
+        await(ctx.db->run([](Session& s) {
+            s.customUpdate("UPDATE sync_queue SET retry_count = 9 WHERE entity_id = 'flaky'", {},
+                           {"sync_queue"});
+            SyncQueueDao::recordUnsendable(s, "voucher", "notice", "create", "No cash account");
+        }));
+        const auto listed = [&] {
+            QStringList rows;
+            for (const SyncQueueData& row : await(ctx.queue->getAll()))
+                if (row.status != SyncQueueDao::statusCompleted)
+                    rows << row.entityId + " " + row.status + " " + QString::number(row.retryCount);
+            rows.sort();
+            return rows;
+        };
+        const QStringList failed{"flaky failed 10", "notice failed 0", "refused failed 10"};
+        // The queueing's own push may be the one that sends them.
+        await(engine.pushPending());
+        QVERIFY(waitUntil([&] { return !engine.isPushing() && listed() == failed; }));
+        QCOMPARE(writeCount(ctx.api.server), 2);
+        // A day on, each pass sends what is new and leaves the failures.
+        for (int pass = 1; pass <= 3; ++pass) {
+            ctx.clock->advance(24h);
+            await(engine.pushPending());
+            await(ctx.queue->enqueue(unitUpdate("u" + QString::number(pass))));
+            await(engine.pushPending());
+            QVERIFY(waitUntil([&] {
+                return !engine.isPushing() && writeCount(ctx.api.server) == 2 + pass &&
+                       listed() == failed;
+            }));
+        }
+        QCOMPARE(await(ctx.db->select(ctx.db->syncArchive())).size(), 0);
+        QCOMPARE(await(ctx.queue->archiveFailed()), 3);
+    }
+
+    // Sync Now within the pause after a full sync starts none at once: it
+    // tells how long until the pause ends and runs one then (one however
+    // often it is asked); once the pause is over it runs at once.
+    void syncNowWithinThePauseRunsAtItsEnd() {
+        SyncTestContext ctx(1.0);
+        ctx.signIn();
+        SyncEngine& engine = ctx.engine();
+        QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
+        QVERIFY(engine.syncNow() == 0ms);
+        QVERIFY(waitUntil([&] { return fullSyncs.size() == 1; }));
+        const QDateTime first = *engine.lastFullSyncAt();
+
+        // Two seconds of the pause left.
+        ctx.clock->advance(28s - std::chrono::milliseconds(first.msecsTo(engine.clock().now())));
+        const std::chrono::milliseconds wait = engine.syncNow();
+        QVERIFY2(wait > 0ms && wait <= 2s, qPrintable(QString::number(wait.count())));
+        QVERIFY(engine.syncNow() > 0ms);
+        QCOMPARE(ctx.inbound.syncAllCalls, 1);
+        QVERIFY(waitUntil([&] { return fullSyncs.size() == 2; }));
+        QCOMPARE(ctx.inbound.syncAllCalls, 2);
+        QVERIFY(first.msecsTo(*engine.lastFullSyncAt()) >= 30000);
+        QVERIFY(passTriggerDelay(ctx, 3s));
+        QCOMPARE(fullSyncs.size(), 2);
+
+        // A rate-limit pause is waited for the same way.
+        ctx.clock->advance(31s);
+        engine.notifyRateLimited();
+        const std::chrono::milliseconds limited = engine.syncNow();
+        QVERIFY(limited > 9s && limited <= 10s);
+    }
+
     void signedOutFullSyncStampsTheCooldown() {
         SyncTestContext ctx(1.0);
         SyncEngine& engine = ctx.engine();

@@ -155,6 +155,13 @@ private slots:
         QTest::newRow("status below 400 is kept") << "Order 123 refused"
                                                   << "Order 123 refused"
                                                   << "Order 123 refused";
+        // Digits that name no status (a local id's, an amount) classify nothing.
+        const QString named = "The order 5e1b9523-0c4f-4a7e-8d2b-3f6a1c9e0b7d this change names "
+                              "was refused: Only 600 left";
+        QTest::newRow("a local id's digits") << named << named << named;
+        QTest::newRow("client failure") << "HTTP failure (badResponse, status 504)"
+                                        << "Request timed out — will retry"
+                                        << "انتهت مهلة الطلب — ستتم المحاولة مجدداً";
         const QString long200 = QString(200, 'a');
         QTest::newRow("long text cut")
             << long200 << QString(150, 'a') + "..." << QString(150, 'a') + "...";

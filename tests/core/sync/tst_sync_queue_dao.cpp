@@ -247,26 +247,19 @@ private slots:
         QCOMPARE(entityIds(await(dao.getAll())), (QStringList{"recent", "old-failed"}));
     }
 
-    void archiveFailed_data() {
-        QTest::addColumn<bool>("exhaustedOnly");
-        QTest::addColumn<int>("archived");
-        QTest::addColumn<QStringList>("left");
-        QTest::newRow("exhausted only") << true << 1 << QStringList{"failed-3", "pending"};
-        QTest::newRow("every failed row") << false << 2 << QStringList{"pending"};
-    }
+    // Archive All takes every failed row, used up or not, and leaves the rest.
     void archiveFailed() {
-        QFETCH(bool, exhaustedOnly);
-        QFETCH(int, archived);
-        QFETCH(QStringList, left);
+        const int archived = 2;
+        const QStringList left{"pending"};
         TempDatabaseFile file;
         AppDatabase db(file.path());
         SyncQueueDao dao(db);
-        QCOMPARE(await(dao.archiveFailed(exhaustedOnly)), 0);
+        QCOMPARE(await(dao.archiveFailed()), 0);
         const QDateTime created = QDateTime::currentDateTime().addDays(-1);
         insertRow(db, "pending", "pending", 0, created);
         insertRow(db, "failed-3", "failed", 3, created.addSecs(1));
         insertRow(db, "failed-10", "failed", 10, created.addSecs(2));
-        QCOMPARE(await(dao.archiveFailed(exhaustedOnly)), archived);
+        QCOMPARE(await(dao.archiveFailed()), archived);
         QCOMPARE(entityIds(await(dao.getAll())), left);
         const auto archive = await(db.select(db.syncArchive()));
         QCOMPARE(archive.size(), archived);
@@ -278,10 +271,10 @@ private slots:
         QCOMPARE(row.originalCreatedAt, created.addSecs(2).addMSecs(-created.time().msec()));
     }
 
-    // The push never archives a refused take-back (a sales return, a refund)
-    // on its own; the shop's Archive All does. Its document reads why from
-    // the queue, where its failures began, then from the archive; a later
-    // change of it knows its creation failed while that is listed.
+    // A refused take-back (a sales return, a refund) reads why from the
+    // queue, where its failures began, then, once the shop archived it, from
+    // the archive; a later change of it knows its creation failed while that
+    // is listed.
     void refusedTakeBacksStayListed() {
         TempDatabaseFile file;
         AppDatabase db(file.path());
@@ -300,8 +293,7 @@ private slots:
         failed("sales_return", "r", "create", "1 left", 1);
         failed("sales_return", "r", "update", "not sent", 2);
         failed("refund", "f", "create", "0 left", 3);
-        QCOMPARE(await(dao.archiveFailed(true)), 1);
-        QCOMPARE(entityIds(await(dao.getFailed())), (QStringList{"f", "r", "r"}));
+        QCOMPARE(entityIds(await(dao.getFailed())), (QStringList{"f", "r", "r", "b"}));
         const auto read = [&](auto question, const QString& type, const QString& id) {
             return await(db.run([=](Session& s) { return question(s, type, id); }));
         };
@@ -311,83 +303,10 @@ private slots:
                  std::optional<QString>("0 left"));
         QCOMPARE(read(SyncQueueDao::failureOf, "brand", "other"), std::nullopt);
 
-        QCOMPARE(await(dao.archiveFailed()), 3);
+        QCOMPARE(await(dao.archiveFailed()), 4);
         QCOMPARE(read(SyncQueueDao::failureOf, "sales_return", "r"),
                  std::optional<QString>("1 left"));
         QCOMPARE(read(SyncQueueDao::creationFailureOf, "sales_return", "r"), std::nullopt);
-    }
-
-    // A creation the server refused for good leaves the failed list at the
-    // push's next pass unless a change left in the queue names its record
-    // (in its body or its path): the refusal is why that change fails, so
-    // it stays beside it. Rows are "type name operation status tries
-    // endpoint payload", each name standing for a local id.
-    void aRefusedCreationStaysWhileAChangeNamesIt_data() {
-        QTest::addColumn<QStringList>("rows");
-        QTest::addColumn<QStringList>("archived");
-        const QString sale = "order S create failed 10 /pos/place/order {}";
-        QTest::newRow("named by nothing") << QStringList{sale} << QStringList{"S"};
-        QTest::newRow("named by a refund waiting")
-            << QStringList{sale, "refund R create pending 0 /order/refund "
-                                 R"({"original_order_id":"S"})"}
-            << QStringList{};
-        QTest::newRow("named by a return refused for good")
-            << QStringList{sale,
-                           R"(sales_return R create failed 10 /sales-returns {"order_id":"S"})"}
-            << QStringList{};
-        QTest::newRow("named in a path")
-            << QStringList{"voucher V create failed 10 /vouchers {}",
-                           "voucher V update pending 0 /vouchers/V/approve {}"}
-            << QStringList{};
-        QTest::newRow("named by a change sent")
-            << QStringList{sale,
-                           R"(refund R create completed 0 /order/refund {"original_order_id":"S"})"}
-            << QStringList{"S"};
-        QTest::newRow("named only by what leaves with it")
-            << QStringList{"contact C create failed 10 /contacts {}",
-                           R"(voucher V create failed 10 /vouchers {"contact_id":"C"})"}
-            << QStringList{"C", "V"};
-        QTest::newRow("named through a creation that stays")
-            << QStringList{"contact C create failed 10 /contacts {}",
-                           R"(voucher V create failed 10 /vouchers {"contact_id":"C"})",
-                           "voucher V update pending 0 /vouchers/V/approve {}"}
-            << QStringList{};
-        QTest::newRow("an update is no creation")
-            << QStringList{"brand B update failed 10 /brand/update {}",
-                           R"(product P create pending 0 /product/store {"brand_id":"B"})"}
-            << QStringList{"B"};
-    }
-    void aRefusedCreationStaysWhileAChangeNamesIt() {
-        QFETCH(QStringList, rows);
-        QFETCH(QStringList, archived);
-        TempDatabaseFile file;
-        AppDatabase db(file.path());
-        SyncQueueDao dao(db);
-        QHash<QString, QString> ids;
-        const auto idOf = [&ids](const QString& name) {
-            if (!ids.contains(name))
-                ids.insert(name, QUuid::createUuid().toString(QUuid::WithoutBraces));
-            return ids.value(name);
-        };
-        for (const QString& spec : rows) {
-            const QStringList f = spec.split(' ');
-            QString endpoint = f[5], payload = f[6];
-            for (const QString& name : {"S", "R", "V", "C", "B", "P"}) {
-                endpoint.replace("/" + name + "/", "/" + idOf(name) + "/");
-                payload.replace('"' + name + '"', '"' + idOf(name) + '"');
-            }
-            auto row =
-                SyncQueueCompanion::insert(f[0], idOf(f[1]), f[2], payload, endpoint, "POST");
-            row.status = f[3];
-            row.retryCount = f[4].toInt();
-            row.errorMessage = QStringLiteral("Server error (422): {}");
-            await(db.insert(db.syncQueue(), row));
-        }
-        QCOMPARE(await(dao.archiveFailed(true)), archived.size());
-        QStringList left;
-        for (const auto& row : await(db.select(db.syncArchive())))
-            left << ids.key(row.entityId);
-        QCOMPARE(left, archived);
     }
 
     void retryOneRevivesAnyRow() {
@@ -464,6 +383,34 @@ private slots:
         QCOMPARE(released[0].idempotencyKey, QString("key-2"));
     }
 
+    // The queue's two counts: what the push will still send (waiting, or
+    // failed with tries left), and what failed for good (tries used up, or a
+    // failure notice), which only the shop takes off the list.
+    void countsTellWaitingFromFailedForGood() {
+        TempDatabaseFile file;
+        AppDatabase db(file.path());
+        SyncQueueDao dao(db);
+        const QDateTime now = QDateTime::currentDateTime();
+        insertRow(db, "waiting", "pending", 0, now);
+        insertRow(db, "to-retry", "failed", 3, now);
+        insertRow(db, "refused", "failed", 10, now);
+        insertRow(db, "done", "completed", 0, now);
+        await(db.run([](Session& s) {
+            SyncQueueDao::recordUnsendable(s, "voucher", "o-1", "create", "no cash account");
+        }));
+        const auto waiting = dao.watchPendingCount();
+        const auto failed = dao.watchFailedForGoodCount();
+        QVERIFY(waitUntil([&] { return waiting->value() && failed->value(); }));
+        QCOMPARE(*waiting->value(), 2);
+        QCOMPARE(*failed->value(), 2);
+        // Retried, the refusal waits again; archived, the notice is gone.
+        await(dao.retryAllFailed());
+        QVERIFY(waitUntil([&] { return *failed->value() == 1 && *waiting->value() == 3; }));
+        await(dao.archiveFailed());
+        QVERIFY(waitUntil([&] { return *failed->value() == 0; }));
+        QCOMPARE(*waiting->value(), 3);
+    }
+
     // A change that could not be made is listed with the failed ones, and is
     // never claimed, counted as waiting, retried or archived by the push;
     // archiving all failures takes it.
@@ -486,7 +433,6 @@ private slots:
         QCOMPARE(*count->value(), 0);
         QCOMPARE(await(dao.retryAllFailed()), 0);
         await(dao.retryOne(failed[0].id));
-        QCOMPARE(await(dao.archiveFailed(true)), 0);
         QCOMPARE(await(dao.getFailed()).size(), 1);
         QCOMPARE(await(dao.archiveFailed()), 1);
         QVERIFY(await(dao.getAll()).isEmpty());

@@ -592,7 +592,6 @@ private slots:
         QCOMPARE(failed[0].entityId, id);
         QCOMPARE(failed[0].errorMessage, std::optional(notice));
         QCOMPARE(await(f.ctx.queue->retryAllFailed()), 0);
-        await(f.ctx.queue->archiveFailed(true));
         QVERIFY(await(f.ctx.queue->claimPending()).size() == 1); // the order only
         QCOMPARE(await(f.ctx.queue->getFailed()).size(), 1);
         QCOMPARE(await(f.ctx.queue->archiveFailed()), 1);

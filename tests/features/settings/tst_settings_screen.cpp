@@ -79,6 +79,8 @@ class TestSettingsScreen : public QObject {
     QList<QUrl> opened;
 
     // Signed in to the fake server, the settings screen shown.
+    std::shared_ptr<SyncClock> clock;
+
     SettingsScreen* open(const QString& language = QStringLiteral("en"),
                          const std::function<void(QSettings&)>& prepare = {}) {
         env = std::make_unique<ApiTestEnvironment>();
@@ -94,8 +96,9 @@ class TestSettingsScreen : public QObject {
                 awaitTask(secrets.write(AuthNotifier::tenantDomainKey, domain));
             },
             env->environment,
-            [](AppContextOptions& options) {
-                options.syncClock = std::make_shared<SyncClock>(0.01);
+            [this](AppContextOptions& options) {
+                clock = std::make_shared<SyncClock>(0.01);
+                options.syncClock = clock;
             });
         if (prepare) {
             QSettings settings(fixture->folder.filePath("settings.ini"), QSettings::IniFormat);
@@ -132,6 +135,7 @@ private slots:
     void cleanup() {
         root.reset();
         fixture.reset();
+        clock.reset();
         sync.reset();
         env.reset();
         opened.clear();
@@ -274,6 +278,37 @@ private slots:
         for (const QString& shownThen : whileSyncing)
             QCOMPARE(shownThen, QString("2025-03-05 09:07"));
         disconnect(&state, &SyncStateHolder::changed, this, nullptr);
+    }
+
+    // Sync Now within the pause after the last sync says when the next one
+    // starts (the engine runs it then) instead of seeming to do nothing.
+    void syncNowWithinThePauseSaysWhen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void syncNowWithinThePauseSaysWhen() {
+        QFETCH(QString, language);
+        open(language);
+        SyncEngine& engine = fixture->ctx().syncEngine();
+        QSignalSpy fullSyncs(&engine, &SyncEngine::fullSyncFinished);
+        QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fullSyncs.size(), 1, kTestWaitMs);
+        QCOMPARE(MessageBar::currentText(screen()), QString());
+
+        // The engine's clock turned back an hour: the pause holds however
+        // slowly the test runs, and lasts an hour and 30 s more.
+        clock->advance(-std::chrono::hours(1));
+        QTest::mouseClick(shown("syncNowRow"), Qt::LeftButton);
+        const SettingsTexts& texts =
+            language == "ar" ? SettingsTexts::arabic() : SettingsTexts::english();
+        const QString told = MessageBar::currentText(screen());
+        QStringList expected;
+        for (int seconds = 3600; seconds <= 3630; ++seconds)
+            expected << texts.syncAgainIn(seconds);
+        QVERIFY2(expected.contains(told), qPrintable(told));
+        QVERIFY(!engine.isFullSyncing());
+        QCOMPARE(fullSyncs.size(), 1);
     }
 
     // A running sync's stage reads as words of the chosen language: a full

@@ -1,3 +1,4 @@
+#include "core/l10n/sync_log_texts.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_clock.h"
 #include "core/sync/sync_queue_dao.h"
@@ -32,11 +33,13 @@ struct Row {
     qint64 retries = 0;
     std::optional<QString> error{};
     qint64 secondsAgo = 0;
+    // None for a failure notice, which is never sent.
+    QString endpoint = "/unit/update";
 };
 
 qint64 insertRow(AppContext& ctx, const Row& r) {
     auto row = SyncQueueCompanion::insert(r.entityType, r.entityId, r.operation, R"({"name":"u"})",
-                                          "/unit/update", "PUT");
+                                          r.endpoint, r.endpoint.isEmpty() ? "" : "PUT");
     row.status = r.status;
     row.retryCount = r.retries;
     row.errorMessage = r.error;
@@ -213,6 +216,70 @@ private slots:
                  language == "ar" ? "بانتظار" : "Pending");
         open.screen.showTab(Tab::recent);
         QVERIFY(open.parts(Tab::recent, 0).retry.isNull());
+    }
+
+    // A change that failed for good says so in place of its tries, in both
+    // languages, and never reads as one to be tried again: a refusal naming
+    // another record by its local id is shown as the reason it is, and a
+    // passing failure whose tries are used up shows the server's answer.
+    void permanentFailuresSayTheyArePermanent_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("permanent");
+        const QString named = "The order 5e1b9523-0c4f-4a7e-8d2b-3f6a1c9e0b7d this change names "
+                              "was refused: The selected cart.0.id is invalid.";
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Validation error: Product deleted", named,
+                                                "Gateway gone", "No cash account"}
+                                 << "Failed permanently — will not be retried";
+        QTest::newRow("Arabic") << "ar"
+                                << QStringList{"خطأ في التحقق: Product deleted", named,
+                                               "Gateway gone", "No cash account"}
+                                << "فشل نهائي — لن تُعاد المحاولة";
+    }
+    void permanentFailuresSayTheyArePermanent() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, permanent);
+        AppFixture fixture(language);
+        AppContext& ctx = fixture.ctx();
+        const qint64 tries = SyncQueueDao::maxRetries;
+        insertRow(ctx, {.entityId = "a",
+                        .retries = tries,
+                        .error = R"(Server error (422): {"message":"Product deleted"})",
+                        .secondsAgo = 1});
+        insertRow(ctx, {.entityId = "b", .retries = tries, .error = errors[1], .secondsAgo = 2});
+        insertRow(ctx, {.entityId = "c",
+                        .retries = tries,
+                        .error = "Server error (504): Gateway gone",
+                        .secondsAgo = 3});
+        insertRow(ctx, {.entityType = "voucher",
+                        .entityId = "d",
+                        .operation = "create",
+                        .error = "No cash account",
+                        .secondsAgo = 4,
+                        .endpoint = ""});
+        // Failed once, with tries left: its tries as before.
+        insertRow(ctx, {.entityId = "e",
+                        .retries = 1,
+                        .error = "Server error (504): Gateway gone",
+                        .secondsAgo = 5});
+
+        OpenScreen open(ctx);
+        open.screen.showTab(Tab::failed);
+        QTRY_COMPARE(open.rows(Tab::failed), 5);
+        const SyncLogModel& failed = open.model(Tab::failed);
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(text(failed, row, SyncLogModel::ErrorTextRole), errors[row]);
+            QCOMPARE(text(failed, row, SyncLogModel::RetriesTextRole), permanent);
+        }
+        const SyncLogTexts& texts =
+            language == "ar" ? SyncLogTexts::arabic() : SyncLogTexts::english();
+        QCOMPARE(text(failed, 4, SyncLogModel::RetriesTextRole), texts.retries.arg(1).arg(10));
+        QCOMPARE(text(failed, 4, SyncLogModel::ErrorTextRole),
+                 language == "ar" ? "انتهت مهلة الطلب — ستتم المحاولة مجدداً"
+                                  : "Request timed out — will retry");
+        QVERIFY(!open.parts(Tab::failed, 0).retries.isNull());
     }
 
     void longReasonsKeepToThreeLines() {

@@ -20,14 +20,19 @@ QString syncLogTimeText(const QDateTime& timestamp, const QDateTime& now, bool a
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
-QString friendlySyncError(const QString& errorText, bool arabic) {
-    static const QRegularExpression threeDigits(QStringLiteral("(\\d{3})"));
-    const auto match = threeDigits.match(errorText);
+QString friendlySyncError(const QString& errorText, bool arabic, bool failedForGood) {
+    // Only a status named as one: other numbers (an amount, the digits of a
+    // local id) say nothing of how the server answered.
+    static const QRegularExpression namedStatus(
+        QStringLiteral("\\b(?:error|HTTP|status) \\(?(\\d{3})\\b"));
+    const auto match = namedStatus.match(errorText);
     if (match.hasMatch()) {
         const int status = match.captured(1).toInt();
         if (status >= 400) {
             const SyncErrorInfo info = SyncErrorClassifier::classify(status, errorText);
-            return arabic ? info.messageAr : info.messageEn;
+            if (!failedForGood || info.type == SyncErrorType::permanent)
+                return arabic ? info.messageAr : info.messageEn;
+            return SyncErrorClassifier::reasonOf(errorText);
         }
     }
     if (errorText.size() <= 150)

@@ -32,6 +32,8 @@ SyncLogEntry syncLogEntryFromQueueRow(const SyncQueueData& row, const QString& s
     entry.errorMessage = row.errorMessage;
     entry.retryCount = row.retryCount;
     entry.localEntityId = row.entityId;
+    entry.failedForGood = status == SyncQueueDao::statusFailed &&
+                          (row.retryCount >= SyncQueueDao::maxRetries || row.endpoint.isEmpty());
     return entry;
 }
 

@@ -62,10 +62,10 @@ void SettingsFeature::registerScreens(Router& router) {
     router.registerScreen("print-settings", [this](const RouteMatch&) {
         return m_printing.makePrintSettingsScreen();
     });
-    router.registerScreen("sync-log", [this, &router](const RouteMatch&) {
+    router.registerScreen("sync-log", [this, &router](const RouteMatch& match) {
         makeSyncLogProviders();
         AppContext& core = m_core;
-        return new SyncLogScreen(SyncLogScreen::Services{
+        auto* screen = new SyncLogScreen(SyncLogScreen::Services{
             .stream = *m_syncLog,
             .failed = *m_failedSync,
             .recent = *m_recentSync,
@@ -73,5 +73,9 @@ void SettingsFeature::registerScreens(Router& router) {
             .syncEngine = [&core]() -> SyncEngine& { return core.syncEngine(); },
             .router = router,
         });
+        // The shell's count of failed changes leads to them.
+        if (match.query.queryItemValue(QStringLiteral("tab")) == QLatin1String("failed"))
+            screen->showTab(SyncLogScreen::Tab::failed);
+        return screen;
     });
 }

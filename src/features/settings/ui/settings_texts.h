@@ -29,6 +29,8 @@ struct SettingsTexts {
     QString lastSync;
     QString neverSynced;
     QString syncNow;
+    // Sync Now within the pause after the last sync: when the next one pulls.
+    CountedText syncAgainIn;
     // "%1 %2": "Syncing..." and the phase.
     QString syncing;
     QString pendingSync;

@@ -90,9 +90,12 @@ QVariant SyncLogModel::data(const QModelIndex& index, int role) const {
         return failed;
     case ErrorTextRole:
     case Qt::ToolTipRole:
-        return failed && entry.errorMessage ? friendlySyncError(*entry.errorMessage, arabic)
-                                            : QString();
+        return failed && entry.errorMessage
+                   ? friendlySyncError(*entry.errorMessage, arabic, entry.failedForGood)
+                   : QString();
     case RetriesTextRole:
+        if (failed && entry.failedForGood)
+            return texts.failedForGood;
         if (!failed || !entry.errorMessage || entry.retryCount <= 0)
             return QString();
         return texts.retries.arg(entry.retryCount).arg(SyncQueueDao::maxRetries);

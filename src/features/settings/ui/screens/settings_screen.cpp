@@ -135,15 +135,6 @@ QCoro::Task<void> settingsPushInBackground(SyncEngine& engine) {
     }
 }
 
-QCoro::Task<void> settingsFullSync(SyncEngine& engine) {
-    try {
-        auto sync = engine.fullSync();
-        co_await sync;
-    } catch (const std::exception& error) {
-        qCWarning(lcSync).noquote() << "SettingsScreen: sync failed:" << error.what();
-    }
-}
-
 // The failed changes back to pending, then a push nobody waits for, whether
 // or not the screen is still shown.
 QCoro::Task<int> settingsRetryFailed(SyncQueueDao& queue, std::function<SyncEngine&()> engine) {
@@ -547,7 +538,11 @@ void SettingsScreen::refresh() {
 void SettingsScreen::syncNow() {
     if (m_services.syncState.state().isSyncing)
         return;
-    settingsFullSync(m_services.syncEngine());
+    // Within the pause after the last sync the engine starts one at its end:
+    // the screen says when, rather than seeming to have done nothing.
+    const std::chrono::milliseconds wait = m_services.syncEngine().syncNow();
+    if (wait > std::chrono::milliseconds(0))
+        MessageBar::show(this, SettingsTexts::current().syncAgainIn((wait.count() + 999) / 1000));
 }
 
 void SettingsScreen::retryFailed() {

@@ -26,7 +26,8 @@ struct SyncLogListState;
 
 // What the sync did lately and which changes failed (route "sync-log"): a
 // Recent tab with the newest queued changes and sync events, and a Failed
-// tab with every failed change, where they can be retried or archived.
+// tab with every failed change, where they can be retried or archived (the
+// location "/settings/sync-log?tab=failed" opens on it).
 class SyncLogScreen : public QWidget {
     Q_OBJECT
 
