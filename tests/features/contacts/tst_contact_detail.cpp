@@ -66,8 +66,8 @@ struct Fixture {
     }
 
     QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
-    void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
-                 const QString& type = "RV") {
+    QString voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
+                    const QString& type = "RV") {
         const QString id = newId();
         await(sync.db.transaction([&](Session& s) {
             auto row = VouchersCompanion::insert(id, "V-" + id.left(4), type, date);
@@ -79,6 +79,7 @@ struct Fixture {
             item.credit = credit;
             s.insert(VoucherItem::table(), item);
         }));
+        return id;
     }
     void route(const QString& name) {
         router.registerScreen(name, [](const RouteMatch&) { return new QWidget; });
@@ -447,6 +448,36 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
         QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
         QCOMPARE(rows(*screen, "statementList"), 1);
+    }
+
+    // While a change of the contact's vouchers made here is still out (an
+    // approval waiting for the push), the server's statement does not count
+    // it: the card reads the local vouchers, and the server's figure again
+    // once the change has gone.
+    void aVoucherChangeStillOutIsReadLocally() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        f.sync.serve("/contacts/" + id + "/statement", [](const RecordedRequest&) {
+            return FakeResponse::json(200,
+                                      JsonObject{{"data", JsonObject{{"closing_balance", 9.99}}}});
+        });
+        const QString voucher = f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        const qint64 approval = await(f.sync.db.transaction([&voucher](Session& s) {
+            return SyncQueueDao::enqueue(s, QueuedChange{.entityType = "voucher",
+                                                         .entityId = voucher,
+                                                         .operation = "update",
+                                                         .payload = "{}",
+                                                         .endpoint = "/vouchers/31/approve",
+                                                         .method = "POST"});
+        }));
+        auto screen = f.openLoaded(id);
+        const auto figure = [&] {
+            const auto* label = screen->findChild<QLabel*>("balanceFigure");
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE(figure(), QString("7.48"));
+        await(f.queue.markStatus(approval, SyncQueueDao::statusCompleted));
+        QTRY_COMPARE(figure(), QString("9.99"));
     }
 
     void tabsShowTheirLinesOrTheirEmptyStates() {
