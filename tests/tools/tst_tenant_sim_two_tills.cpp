@@ -5,14 +5,19 @@
 // other's as sales of their own, and the server records each return against
 // the sale it was made from. A return made on one till reads the same on the
 // other, and goods marked received on one come into both tills' stock with
-// the next pull.
+// the next pull. A till that has not pulled cannot undo the other's
+// approval of a voucher or a purchase order, and a role moved from one
+// account to another leaves one account holding it on both tills, which
+// sell whatever they hold.
 
 #include "core/api/tenant_http_client.h"
+#include "core/data/document_numbers.h"
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/sync_timestamps.h"
 #include "core/utils/clock.h"
 #include "core/utils/preferences.h"
+#include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/pos/data/order_service.h"
 #include "features/purchasing/data/purchase_order_repository.h"
@@ -27,6 +32,8 @@
 #include "support/test_main.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -75,6 +82,7 @@ class TestTenantSimTwoTills : public QObject {
         QTemporaryDir folder;
         Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
         Clock clock;
+        AccountRepository accounts{*device.db};
         VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
                                    [] { return false; }};
         OrderService sales{*device.db, vouchers, [] { return std::shared_ptr<HttpClient>(); },
@@ -128,6 +136,20 @@ class TestTenantSimTwoTills : public QObject {
             DataSyncService service(client, *device.db, SyncTimestamps(preferences));
             for (const Pull pull : pulls)
                 awaitTask((service.*pull)());
+        }
+
+        // The local id of the account of that code.
+        QString account(const QString& code) {
+            return rows("SELECT id FROM accounts WHERE code = '" + code + "'").value(0);
+        }
+
+        // The code of the account the receipt voucher of the sale debits with its cash.
+        QString cashAccountOfSale(const QString& sale) {
+            return rows("SELECT a.code FROM vouchers v JOIN voucher_items i ON i.voucher_id = v.id "
+                        "JOIN accounts a ON a.id = i.account_id WHERE v.description = 'POS Sale "
+                        "#" +
+                        document_numbers::saleMadeUnder(sale) + "' AND i.debit > 0")
+                .join(',');
         }
 
         // Every row of a query, its columns joined by " ".
@@ -353,6 +375,161 @@ private slots:
             till->pullEach({&DataSyncService::syncProducts});
             QCOMPARE(till->rows(stock + "'" + till->tea + "'").value(0).toDouble(), before + 7);
         }
+    }
+
+    // B has not pulled since A approved a voucher and a purchase order it
+    // holds as drafts: its deletion of the voucher and its rewrite of the
+    // order are refused by the server ("Only draft ..."), which the push
+    // counts as done, and its next pull brings both back as A left them.
+    void aStaleTillCannotUndoTheOthersApproval() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a007"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b008"));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts, &DataSyncService::syncContacts});
+        const QString supplier =
+            a.rows("SELECT id FROM contacts WHERE is_supplier = 1 AND server_id IS NOT NULL "
+                   "ORDER BY rowid LIMIT 1")
+                .value(0);
+        QVERIFY(!supplier.isEmpty());
+        const QString voucher = await(
+            a.vouchers.create(QStringLiteral("Top-up of the drawer"),
+                              {VoucherItemInput{.accountId = a.account("1111"), .debit = 12.5},
+                               VoucherItemInput{.accountId = a.account("1112"), .credit = 12.5}},
+                              QStringLiteral("JV"), QDateTime::currentDateTime()));
+        const QString order = await(a.purchases.create(
+            supplier, QDateTime::currentDateTime(), std::nullopt, std::nullopt,
+            {PurchaseOrderItemInput{.productId = a.tea, .quantity = 3, .unitPrice = 2}}));
+        QCOMPARE(a.push(), 0);
+        const QString voucherServer =
+            a.rows("SELECT server_id FROM vouchers WHERE id = '" + voucher + "'").value(0);
+        const QString orderServer =
+            a.rows("SELECT server_id FROM purchase_orders WHERE id = '" + order + "'").value(0);
+        QVERIFY(!voucherServer.isEmpty() && voucherServer != "null");
+        QVERIFY(!orderServer.isEmpty() && orderServer != "null");
+        const std::initializer_list<Till::Pull> documents{&DataSyncService::syncVouchers,
+                                                          &DataSyncService::syncPurchaseOrders};
+        b.pullEach(documents);
+        const QString voucherHere = "SELECT v.status, COUNT(i.id), SUM(i.debit) FROM vouchers v "
+                                    "JOIN voucher_items i ON i.voucher_id = v.id WHERE "
+                                    "v.server_id = '" +
+                                    voucherServer + "' GROUP BY v.id";
+        const QString orderHere =
+            "SELECT o.status, i.quantity FROM purchase_orders o JOIN purchase_order_items i ON "
+            "i.purchase_order_id = o.id WHERE o.server_id = '" +
+            orderServer + "'";
+        QCOMPARE(b.rows(voucherHere), QStringList{"draft 2 12.5"});
+        QCOMPARE(b.rows(orderHere), QStringList{"draft 3"});
+
+        await(a.vouchers.approveVoucher(voucher));
+        await(a.purchases.approve(order));
+        QCOMPARE(a.push(), 0);
+        // B, stale, deletes the voucher and rewrites the order's line.
+        const QString bVoucher =
+            b.rows("SELECT id FROM vouchers WHERE server_id = '" + voucherServer + "'").value(0);
+        const QString bOrder =
+            b.rows("SELECT id FROM purchase_orders WHERE server_id = '" + orderServer + "'")
+                .value(0);
+        await(b.vouchers.deleteVoucher(bVoucher));
+        await(b.purchases.update(
+            bOrder, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            {PurchaseOrderItemInput{.productId = b.tea, .quantity = 5, .unitPrice = 2}}));
+        QCOMPARE(b.push(), 0);
+        QCOMPARE(b.rows("SELECT entity_type, status FROM sync_queue WHERE entity_id IN ('" +
+                        bVoucher + "', '" + bOrder + "') ORDER BY entity_type"),
+                 QStringList({"purchase_order completed", "voucher completed"}));
+
+        // The server keeps both as A approved them.
+        const auto onServer = [this](const QString& path, const QString& list, const QString& id) {
+            for (const auto& value :
+                 http->get(path, {{"limit", "1000"}}).json().value(list).toArray())
+                if (idText(value.toObject().value("id")) == id)
+                    return value.toObject();
+            return QJsonObject();
+        };
+        const QJsonObject voucherThere = onServer("/vouchers", "vouchers", voucherServer);
+        QCOMPARE(voucherThere.value("status").toString(), "approved");
+        const QJsonObject orderThere =
+            onServer("/purchase/order/list", "purchase_orders", orderServer);
+        QCOMPARE(orderThere.value("status").toString(), "approved");
+        const QJsonArray lines = orderThere.value("items").toArray();
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().toObject().value("quantity").toDouble(), 3.0);
+
+        // B's next pull brings them back as the server holds them.
+        b.pullEach(documents);
+        QCOMPARE(b.rows(voucherHere), QStringList{"approved 2 12.5"});
+        QCOMPARE(b.rows(orderHere), QStringList{"approved 3"});
+        QCOMPARE(a.rows(voucherHere), b.rows(voucherHere));
+    }
+
+    // A moves the main cash role from one account to another: the server
+    // takes it off the first (its update sends the role as null), so both
+    // tills hold it on one account after their pull, and sell into it. A
+    // till that still holds it on two accounts sells too, into the active
+    // one of the lowest code, and logs that choice.
+    void aMovedRoleLeavesOneHolderAndTwoStillSell() {
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000a009"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-00000000b010"));
+        for (Till* till : {&a, &b})
+            till->pullEach({&DataSyncService::syncAccounts});
+        const QString holders = "SELECT code FROM accounts WHERE default_for = 'main_cash' "
+                                "ORDER BY code";
+        QCOMPARE(a.rows(holders), QStringList{"1111"});
+        const auto withRole = [&a](const QString& code, std::optional<QString> role) {
+            const Account stored = *await(a.accounts.getById(a.account(code)));
+            await(a.accounts.update(stored.id,
+                                    AccountInput{.code = stored.code,
+                                                 .name = stored.name,
+                                                 .nameAr = stored.nameAr,
+                                                 .type = stored.type,
+                                                 .nature = stored.nature,
+                                                 .parentId = stored.parentId,
+                                                 .isParent = stored.isParent,
+                                                 .defaultFor = role,
+                                                 .subType = stored.subType,
+                                                 .openingBalance = stored.openingBalance}));
+        };
+        withRole("1111", std::nullopt);
+        withRole("1112", AccountRepository::mainCash);
+        QCOMPARE(a.push(), 0);
+        // The server's chart, and the next full sync's back to its first state.
+        const auto serverHolders = [this] {
+            QStringList codes;
+            for (const auto& value :
+                 http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray())
+                if (value.toObject().value("default_for").toString() == "main_cash")
+                    codes.append(value.toObject().value("code").toString());
+            return codes;
+        };
+        const auto restore = qScopeGuard([this] {
+            for (const auto& value :
+                 http->get("/accounts", {{"limit", "1000"}}).json().value("accounts").toArray()) {
+                const QString code = value.toObject().value("code").toString();
+                if (code == "1111" || code == "1112")
+                    http->send("PUT", "/accounts",
+                               {{"id", value.toObject().value("id")},
+                                {"default_for", code == "1111" ? QJsonValue("main_cash")
+                                                               : QJsonValue("petty_cash")}});
+            }
+        });
+        QCOMPARE(serverHolders(), QStringList{"1112"});
+        for (Till* till : {&a, &b}) {
+            till->pullEach({&DataSyncService::syncAccounts});
+            QCOMPARE(till->rows(holders), QStringList{"1112"});
+            QCOMPARE(till->cashAccountOfSale(till->sell(4.1)), "1112");
+        }
+
+        // B holds the role on two accounts, as before the server cleared it.
+        await(b.device.db->run([](Session& s) {
+            s.customUpdate("UPDATE accounts SET default_for = 'main_cash' WHERE code = '1111'", {},
+                           {"accounts"});
+        }));
+        QCOMPARE(b.rows(holders), QStringList({"1111", "1112"}));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^2 accounts hold the role main_cash .*taking "
+                                                "1111 "));
+        QCOMPARE(b.cashAccountOfSale(b.sell(4.1)), "1111");
+        QCOMPARE(b.push(), 0);
     }
 };
 

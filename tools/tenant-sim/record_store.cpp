@@ -105,8 +105,9 @@ bool RecordStore::update(const QString& kind, qint64 id, const QJsonObject& chan
     auto record = find(kind, id);
     if (!record)
         return false;
+    // A field sent as null is cleared: it is stored as null, as sent.
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (!it.value().isNull() && !it.value().isUndefined())
+        if (!it.value().isUndefined())
             record->data.insert(it.key(), it.value());
     }
     SQLite::Statement save(m_db, "UPDATE records SET data = ?, version = version + 1, "

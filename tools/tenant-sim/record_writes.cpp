@@ -558,6 +558,26 @@ WriteAnswer notFound(const WriteTarget& target) {
     return {404, failure(QStringLiteral("No %1 with that id.").arg(target.kind))};
 }
 
+// A document that only its drafts may edit or delete: once approved (or any
+// status after it) such a change is refused with 403 "Only draft ...", so a
+// till that has not seen the approval yet cannot undo it. Its status actions
+// (approval, reversal, receipt, cancellation) are not refused here.
+std::optional<WriteAnswer> notDraftRefusal(const WriteTarget& target, const Record& stored,
+                                           bool deleting) {
+    static const QHash<QString, QString> nouns{{"voucher", "vouchers"},
+                                               {"purchase_order", "purchase orders"},
+                                               {"sales_return", "sales returns"},
+                                               {"purchase_return", "purchase returns"}};
+    const QString noun = nouns.value(target.kind);
+    if (noun.isEmpty() || (!deleting && !target.status.isEmpty()) ||
+        stored.data.value("status").toString() == QLatin1String("draft"))
+        return std::nullopt;
+    return WriteAnswer{
+        403,
+        failure(
+            QStringLiteral("Only draft %1 can be %2").arg(noun, deleting ? "deleted" : "updated"))};
+}
+
 // A generated run's items: one per active salary, from the employee's
 // attendance of the run's month (present, late and half days worked; each
 // absent day takes a 30th of the base salary; a net below 0 is paid as 0),
@@ -717,6 +737,8 @@ WriteAnswer update(RecordStore& store, const WriteTarget& target, const QJsonObj
     const auto before = target.id ? store.find(target.kind, *target.id) : std::nullopt;
     if (!before)
         return notFound(target);
+    if (auto refused = notDraftRefusal(target, *before, false))
+        return *refused;
     // Reversing an approved voucher answers with its new reversal voucher.
     if (target.kind == QLatin1String("voucher") && target.status == QLatin1String("reversed") &&
         before->data.value("status").toString() == QLatin1String("approved")) {
@@ -778,6 +800,9 @@ WriteAnswer remove(RecordStore& store, const WriteTarget& target) {
     if (!target.id)
         return notFound(target);
     const auto before = store.find(target.kind, *target.id);
+    if (before)
+        if (auto refused = notDraftRefusal(target, *before, true))
+            return *refused;
     const bool removed = store.remove(target.kind, *target.id, deletionTypeOf(target.kind));
     if (removed && target.kind == QLatin1String("voucher"))
         settleContactBalance(store, contactOfVoucher(before->data));

@@ -73,6 +73,9 @@ public:
                              table.toColumns(values));
     }
 
+    // Whether the stored row `localId` has a change of its own still out.
+    bool hasChangeOut(const QString& localId) const { return m_changesOut.contains(localId); }
+
 private:
     int updateColumns(Session& session, const QString& tableName, const JsonValue& item,
                       const QString& localId, const QList<QPair<QString, SqlValue>>& values) const;

@@ -42,12 +42,16 @@ PurchaseOrdersCompanion purchaseOrderValues(const JsonValue& item, const QString
     return c;
 }
 
-// The lines are written only with a new order; a stored order keeps its own.
+JsonArray purchaseOrderLinesOf(const JsonValue& item) {
+    return linesOf(item, {QStringLiteral("purchase_order_items"), QStringLiteral("items"),
+                          QStringLiteral("details")});
+}
+
+// The lines are written with a new order; a stored order keeps its own but
+// for the case of rewriteRefusedLines.
 void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& orderId,
                               const ServerIdMap& products) {
-    const JsonArray lines = linesOf(item, {QStringLiteral("purchase_order_items"),
-                                           QStringLiteral("items"), QStringLiteral("details")});
-    for (const JsonValue& line : lines) {
+    for (const JsonValue& line : purchaseOrderLinesOf(item)) {
         const double quantity =
             pulled_figures::quantity(line, QStringLiteral("quantity")).value_or(1.0);
         const double unitPrice =
@@ -70,14 +74,35 @@ void insertPurchaseOrderLines(Session& s, const JsonValue& item, const QString& 
     }
 }
 
+// A stored order still unsynced with no change of its own out holds an edit
+// the server did not take (a rewrite of a draft another till approved
+// meanwhile, refused as no longer a draft): it takes the server's lines, when
+// the answer carries any, with the server's header.
+void rewriteRefusedLines(Session& s, const JsonValue& item, const QString& orderId,
+                         bool refusedEdit, const ServerIdMap& products) {
+    if (!refusedEdit || purchaseOrderLinesOf(item).isEmpty())
+        return;
+    s.remove(PurchaseOrderItem::table(), QStringLiteral("purchase_order_id = ?"), {orderId});
+    insertPurchaseOrderLines(s, item, orderId, products);
+}
+
 void writePurchaseOrder(Session& s, const JsonValue& item, ServerIdMap& orders,
                         const DataSyncService::IdMaps& maps, const LocalKnowledge& kept) {
     const QString serverId = PayloadReaders::serverId(item);
     PurchaseOrdersCompanion c = purchaseOrderValues(item, serverId, maps.contactIdMap);
-    if (updateStandingRow(s, PurchaseOrder::table().actualTableName(), orders, serverId,
-                          str(item, QStringLiteral("local_id")), [&](const QString& id) {
-                              return kept.update(s, PurchaseOrder::table(), item, id, c);
-                          }))
+    if (updateStandingRow(
+            s, PurchaseOrder::table().actualTableName(), orders, serverId,
+            str(item, QStringLiteral("local_id")), [&](const QString& id) {
+                const bool refusedEdit =
+                    !kept.hasChangeOut(id) &&
+                    sqlToInteger(s.scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_orders "
+                                                         "WHERE id = ? AND synced = 0"),
+                                          {id})) > 0;
+                const int written = kept.update(s, PurchaseOrder::table(), item, id, c);
+                if (written > 0)
+                    rewriteRefusedLines(s, item, id, refusedEdit, maps.productIdMap);
+                return written;
+            }))
         return;
 
     const QDateTime now = QDateTime::currentDateTime();

@@ -8,6 +8,7 @@
 
 #include "account_records.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -93,11 +94,16 @@ private slots:
         QVERIFY(!await(f.repository.getByCode("1")));
     }
 
-    void twoAccountsOfOneRoleFailTheLookup() {
+    // Of two active accounts holding one role the lowest code is taken, and
+    // the choice is logged; two accounts of one code still fail the lookup.
+    void twoAccountsOfOneRoleTakeTheLowestCode() {
         Fixture f;
-        f.seed({.code = "1121", .role = QString("bank")});
         f.seed({.code = "1122", .role = QString("bank")});
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, await(f.repository.getDefaultAccount("bank")));
+        const QString first = f.seed({.code = "1121", .role = QString("bank")});
+        f.seed({.code = "1120", .role = QString("bank"), .active = false});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^2 accounts hold the role bank .*taking 1121 "));
+        QCOMPARE(await(f.repository.getDefaultAccount("bank"))->id, first);
         f.seed({.code = "18"});
         f.seed({.code = "18"});
         QVERIFY_THROWS_EXCEPTION(DatabaseException, await(f.repository.getByCode("18")));

@@ -66,8 +66,8 @@ struct Fixture {
     }
 
     QString contact(ContactInput input) { return await(repository.create(std::move(input))); }
-    void voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
-                 const QString& type = "RV") {
+    QString voucher(const QString& contactId, const QDateTime& date, double debit, double credit,
+                    const QString& type = "RV") {
         const QString id = newId();
         await(sync.db.transaction([&](Session& s) {
             auto row = VouchersCompanion::insert(id, "V-" + id.left(4), type, date);
@@ -79,6 +79,7 @@ struct Fixture {
             item.credit = credit;
             s.insert(VoucherItem::table(), item);
         }));
+        return id;
     }
     void route(const QString& name) {
         router.registerScreen(name, [](const RouteMatch&) { return new QWidget; });
@@ -183,10 +184,11 @@ private slots:
     }
 
     // The figure is read in whole units of the base currency: a sum that
-    // rounds to no unit is 0 (the stored balance then stands), a cent made of
-    // sums is a cent.
+    // rounds to no unit is 0 (the stored balance then stands, unless the sum
+    // counted vouchers of the contact), a cent made of sums is a cent.
     void balanceWording_data() {
         QTest::addColumn<int>("places");
+        QTest::addColumn<bool>("counted");
         QTest::addColumn<double>("summary");
         QTest::addColumn<double>("stored");
         QTest::addColumn<bool>("supplier");
@@ -195,27 +197,33 @@ private slots:
         QTest::addColumn<int>("tone");
         using W = ContactBalanceLook::Wording;
         using T = ContactBalanceLook::Tone;
-        QTest::newRow("settled") << 2 << 0.0 << 0.0 << false << 0.0 << int(W::settled)
+        QTest::newRow("settled") << 2 << false << 0.0 << 0.0 << false << 0.0 << int(W::settled)
                                  << int(T::neutral);
-        QTest::newRow("zero falls back")
-            << 2 << 0.0 << 40.0 << false << 40.0 << int(W::customerOwesYou) << int(T::good);
-        QTest::newRow("summary wins")
-            << 2 << -150.5 << 40.0 << false << 150.5 << int(W::youOweCustomer) << int(T::bad);
+        QTest::newRow("zero falls back") << 2 << false << 0.0 << 40.0 << false << 40.0
+                                         << int(W::customerOwesYou) << int(T::good);
+        QTest::newRow("summary wins") << 2 << false << -150.5 << 40.0 << false << 150.5
+                                      << int(W::youOweCustomer) << int(T::bad);
         QTest::newRow("supplier owed")
-            << 2 << 20.0 << 0.0 << true << 20.0 << int(W::youOweSupplier) << int(T::bad);
-        QTest::newRow("supplier owes")
-            << 2 << -20.0 << 0.0 << true << 20.0 << int(W::supplierOwesYou) << int(T::good);
-        QTest::newRow("a cent made of sums")
-            << 2 << 0.30 - 0.29 << 0.0 << false << 0.01 << int(W::customerOwesYou) << int(T::good);
+            << 2 << false << 20.0 << 0.0 << true << 20.0 << int(W::youOweSupplier) << int(T::bad);
+        QTest::newRow("supplier owes") << 2 << false << -20.0 << 0.0 << true << 20.0
+                                       << int(W::supplierOwesYou) << int(T::good);
+        QTest::newRow("a cent made of sums") << 2 << false << 0.30 - 0.29 << 0.0 << false << 0.01
+                                             << int(W::customerOwesYou) << int(T::good);
         QTest::newRow("settled to the unit, summed in doubles")
-            << 2 << 0.1 + 0.2 - 0.3 << 0.0 << false << 0.0 << int(W::settled) << int(T::neutral);
+            << 2 << false << 0.1 + 0.2 - 0.3 << 0.0 << false << 0.0 << int(W::settled)
+            << int(T::neutral);
+        QTest::newRow("a counted zero stands")
+            << 2 << true << 0.0 << 22.2 << false << 0.0 << int(W::settled) << int(T::neutral);
         QTest::newRow("no unit at two digits: the stored balance")
-            << 2 << 0.004 << -7.5 << true << 7.5 << int(W::supplierOwesYou) << int(T::good);
-        QTest::newRow("a thousandth at three digits") << 3 << 1.235 - 1.234 << 0.0 << false << 0.001
-                                                      << int(W::customerOwesYou) << int(T::good);
+            << 2 << false << 0.004 << -7.5 << true << 7.5 << int(W::supplierOwesYou)
+            << int(T::good);
+        QTest::newRow("a thousandth at three digits")
+            << 3 << false << 1.235 - 1.234 << 0.0 << false << 0.001 << int(W::customerOwesYou)
+            << int(T::good);
     }
     void balanceWording() {
         QFETCH(int, places);
+        QFETCH(bool, counted);
         QFETCH(double, summary);
         QFETCH(double, stored);
         QFETCH(bool, supplier);
@@ -226,21 +234,39 @@ private slots:
         contact.balance = stored;
         contact.isCustomer = true;
         contact.isSupplier = supplier;
-        const ContactBalanceLook look = contactBalanceLook(summary, contact, places);
+        const ContactBalanceLook look =
+            contactBalanceLook(ContactBalanceSummary{summary, places, counted}, contact);
         QCOMPARE(look.figure, figure);
         QCOMPARE(int(look.wording), wording);
         QCOMPARE(int(look.tone), tone);
     }
 
-    void settledVouchersShowTheStoredBalance() {
+    // The stored balance (the server's as of the last pull of the contacts)
+    // stands only for a contact none of whose vouchers is held here: vouchers
+    // that settle the account read settled, whatever the stored balance says.
+    void theStoredBalanceStandsOnlyWithoutVouchers_data() {
+        QTest::addColumn<bool>("settledHere");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("wording");
+        QTest::newRow("no voucher here")
+            << false << "150.50" << ContactTexts::english().youOweCustomer;
+        QTest::newRow("vouchers that settle it")
+            << true << "0.00" << ContactTexts::english().accountSettled;
+    }
+    void theStoredBalanceStandsOnlyWithoutVouchers() {
+        QFETCH(bool, settledHere);
+        QFETCH(QString, figure);
+        QFETCH(QString, wording);
         Fixture f;
         const QString id = f.contact({.name = "Ann", .isCustomer = true, .balance = -150.5});
-        f.voucher(id, QDateTime::currentDateTime(), 80, 0);
-        f.voucher(id, QDateTime::currentDateTime(), 0, 80);
+        if (settledHere) {
+            f.voucher(id, QDateTime::currentDateTime(), 80, 0);
+            f.voucher(id, QDateTime::currentDateTime(), 0, 80);
+        }
         auto screen = f.open(id);
         QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
-        QCOMPARE(text(*screen, "balanceFigure"), QString("150.50"));
-        QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().youOweCustomer);
+        QCOMPARE(text(*screen, "balanceFigure"), figure);
+        QCOMPARE(text(*screen, "balanceWording"), wording);
     }
 
     // A supplier's balance reads with its thousands grouped, as the amounts
@@ -422,6 +448,36 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), ContactTexts::english().customerOwesYou);
         QCOMPARE(screen->findChildren<QFrame*>("balanceBox").size(), 1);
         QCOMPARE(rows(*screen, "statementList"), 1);
+    }
+
+    // While a change of the contact's vouchers made here is still out (an
+    // approval waiting for the push), the server's statement does not count
+    // it: the card reads the local vouchers, and the server's figure again
+    // once the change has gone.
+    void aVoucherChangeStillOutIsReadLocally() {
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true});
+        f.sync.serve("/contacts/" + id + "/statement", [](const RecordedRequest&) {
+            return FakeResponse::json(200,
+                                      JsonObject{{"data", JsonObject{{"closing_balance", 9.99}}}});
+        });
+        const QString voucher = f.voucher(id, QDateTime::currentDateTime(), 7.48, 0);
+        const qint64 approval = await(f.sync.db.transaction([&voucher](Session& s) {
+            return SyncQueueDao::enqueue(s, QueuedChange{.entityType = "voucher",
+                                                         .entityId = voucher,
+                                                         .operation = "update",
+                                                         .payload = "{}",
+                                                         .endpoint = "/vouchers/31/approve",
+                                                         .method = "POST"});
+        }));
+        auto screen = f.openLoaded(id);
+        const auto figure = [&] {
+            const auto* label = screen->findChild<QLabel*>("balanceFigure");
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE(figure(), QString("7.48"));
+        await(f.queue.markStatus(approval, SyncQueueDao::statusCompleted));
+        QTRY_COMPARE(figure(), QString("9.99"));
     }
 
     void tabsShowTheirLinesOrTheirEmptyStates() {

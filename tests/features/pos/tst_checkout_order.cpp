@@ -165,6 +165,41 @@ private slots:
         QCOMPARE(body["cart"].toArray().value(0)["id"].toString(), QString("501"));
     }
 
+    // Two accounts hold the main cash role (a role moved on another till,
+    // pulled before the server took it off the first): the sheet shows the
+    // active one of the lowest code, and the sale is placed with its cash
+    // going there, the body naming that account.
+    void twoMainCashAccountsStillSell() {
+        env->server.on("POST", placePath,
+                       FakeResponse::json(201, JsonObject{{"data", JsonObject{{"id", 78}}}}));
+        const auto account = [this](const QString& code, const QString& role,
+                                    const QString& serverId) {
+            auto row =
+                AccountsCompanion::insert(newId(), code, "Account " + code, "asset", "debit");
+            row.defaultFor = role;
+            row.serverId = serverId;
+            await(db().insert(db().accounts(), row));
+        };
+        account("1112", "main_cash", "12");
+        account("1111", "main_cash", "11");
+        account("41", "sales_revenue", "41");
+        openSheet();
+        auto* code = sheet->findChild<QLabel*>("cashAccountCode");
+        QTRY_COMPARE(code->text(), QString("1111"));
+        sheet->placeOrderButton()->click();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(orderIds().size(), 1);
+        QCOMPARE(message(), "Order #" + orderIds().first().left(8).toUpper());
+        QCOMPARE(env->server.requestsTo(placePath).first().json()["type"].toInteger(), 11);
+        QCOMPARE(await(db().run([](Session& s) {
+                     return sqlToText(
+                         s.scalar("SELECT a.code FROM voucher_items i JOIN accounts a ON "
+                                  "a.id = i.account_id WHERE i.debit > 0",
+                                  {}));
+                 })),
+                 QString("1111"));
+    }
+
     // Carts of many lines, discounts, taxes and fractional quantities: the
     // grand total shown, the paid amount the sheet fills in, the change of
     // a received amount, the stored order and its lines, the receipt

@@ -96,25 +96,24 @@ private slots:
         QCOMPARE(name.has_value(), !expected.isEmpty());
     }
 
+    // Of several accounts holding the role, an active one, then the lowest code.
     void mainCashAccount_data() {
         QTest::addColumn<QList<AccountRecord>>("accounts");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("fails");
 
-        QTest::newRow("none") << QList<AccountRecord>{{"1000"}} << QString() << false;
-        QTest::newRow("one") << QList<AccountRecord>{{"1000"}, {"1100", "main_cash"}} << "1100"
-                             << false;
+        QTest::newRow("none") << QList<AccountRecord>{{"1000"}} << QString();
+        QTest::newRow("one") << QList<AccountRecord>{{"1000"}, {"1100", "main_cash"}} << "1100";
         QTest::newRow("inactive still found")
-            << QList<AccountRecord>{{"1100", "main_cash", false}} << "1100" << false;
-        QTest::newRow("two are an error")
-            << QList<AccountRecord>{{"1100", "main_cash"}, {"1101", "main_cash", false}}
-            << QString() << true;
+            << QList<AccountRecord>{{"1100", "main_cash", false}} << "1100";
+        QTest::newRow("two: the active one")
+            << QList<AccountRecord>{{"1100", "main_cash", false}, {"1101", "main_cash"}} << "1101";
+        QTest::newRow("two active: the lowest code")
+            << QList<AccountRecord>{{"1112", "main_cash"}, {"1111", "main_cash"}} << "1111";
     }
 
     void mainCashAccount() {
         QFETCH(QList<AccountRecord>, accounts);
         QFETCH(QString, expected);
-        QFETCH(bool, fails);
         Fixture f;
         for (const AccountRecord& record : accounts)
             f.account(record);
@@ -123,11 +122,7 @@ private slots:
         lookup.load();
         QVERIFY(settled.wait(kTestWaitMs));
         QVERIFY(lookup.isLoaded());
-        QCOMPARE(!lookup.error().isEmpty(), fails);
-        if (fails) {
-            QVERIFY_THROWS_EXCEPTION(DatabaseException, await(lookup.get()));
-            return;
-        }
+        QCOMPARE(lookup.error(), QString());
         const auto account = await(lookup.get());
         QCOMPARE(account ? account->code : QString(), expected);
     }

@@ -131,7 +131,27 @@ std::optional<Account> AccountRepository::selectByCode(Session& session, const Q
 }
 
 std::optional<Account> AccountRepository::selectDefault(Session& session, const QString& role) {
-    return activeWhere(session, QStringLiteral("default_for"), role);
+    return selectRoleHolder(session, role, true);
+}
+
+std::optional<Account> AccountRepository::selectRoleHolder(Session& session, const QString& role,
+                                                           bool activeOnly) {
+    const QList<Account> holders = session.select(
+        Account::table(), {.where = activeOnly ? QStringLiteral("active = 1 AND default_for = ?")
+                                               : QStringLiteral("default_for = ?"),
+                           .args = {role},
+                           .orderBy = QStringLiteral("active DESC, code ASC, id ASC")});
+    if (holders.isEmpty())
+        return std::nullopt;
+    if (holders.size() > 1) {
+        QStringList codes;
+        for (const Account& holder : holders)
+            codes.append(holder.code);
+        qCWarning(lcDb).noquote() << holders.size() << "accounts hold the role" << role << "("
+                                  << codes.join(QStringLiteral(", ")) << "): taking"
+                                  << holders.front().code << holders.front().name;
+    }
+    return holders.front();
 }
 
 qint64 AccountRepository::selectChildCount(Session& session, const QString& id) {

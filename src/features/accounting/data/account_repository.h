@@ -79,7 +79,8 @@ public:
     // The active account with exactly that code; more than one fails
     // (DatabaseException) rather than choosing.
     QCoro::Task<std::optional<Account>> getByCode(QString code);
-    // The active account playing `role`; more than one fails (DatabaseException).
+    // The active account playing `role` (selectRoleHolder's choice when
+    // several do).
     QCoro::Task<std::optional<Account>> getDefaultAccount(QString role);
 
     // Stores a new account (current balance = opening balance) and queues its
@@ -109,6 +110,12 @@ public:
     static std::optional<Account> selectById(Session& session, const QString& id);
     static std::optional<Account> selectByCode(Session& session, const QString& code);
     static std::optional<Account> selectDefault(Session& session, const QString& role);
+    // The account holding `role` (only an active one when `activeOnly`).
+    // Several may hold it (a role moved on one till while another still held
+    // it as before): an active one before an inactive one, then the lowest
+    // code, then the lowest id; the choice is logged. None when none holds it.
+    static std::optional<Account> selectRoleHolder(Session& session, const QString& role,
+                                                   bool activeOnly);
     static qint64 selectChildCount(Session& session, const QString& id);
     // The chart's reads: active roots (within a type when given), the
     // active children of one account, the active accounts matching a search

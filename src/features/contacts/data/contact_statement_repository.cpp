@@ -6,6 +6,7 @@
 #include "core/api/endpoints.h"
 #include "core/api/http_client.h"
 #include "core/data/repository_support.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
@@ -72,9 +73,12 @@ ContactBalanceSummary ContactStatementRepository::selectBalance(Session& session
     const StatementCounting counting = countingOf(session, contactId);
     const StatementSums sums =
         selectStatementSums(session, linesFrom(), {contactId}, {}, {}, counting);
+    const bool counted = sqlToInteger(session.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 ") +
+                                                         linesFrom() + QLatin1Char(')'),
+                                                     {contactId})) != 0;
     return ContactBalanceSummary{
         money::fromUnits(counting.movement(sums.debit, sums.credit), counting.places),
-        counting.places};
+        counting.places, counted};
 }
 
 ContactStatementResult ContactStatementRepository::parseStatementAnswer(const JsonValue& body) {
@@ -103,17 +107,37 @@ QCoro::Task<ContactBalanceSummary> ContactStatementRepository::getBalance(QStrin
     return m_db.run([contactId](Session& s) { return selectBalance(s, contactId); });
 }
 
+bool ContactStatementRepository::selectVoucherChangesOut(Session& session,
+                                                         const QString& contactId) {
+    const QSet<QString> out =
+        SyncQueueDao::entitiesWithChangesOut(session, {QStringLiteral("voucher")});
+    if (out.isEmpty())
+        return false;
+    for (const ResultRow& row : session.customSelect(
+             QStringLiteral("SELECT id FROM vouchers WHERE contact_id = ?"), {contactId}))
+        if (out.contains(row.text(QStringLiteral("id"))))
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> ContactStatementRepository::hasVoucherChangesOut(QString contactId) {
+    return m_db.run([contactId](Session& s) { return selectVoucherChangesOut(s, contactId); });
+}
+
 std::unique_ptr<Watch<QString>> ContactStatementRepository::watchMoney(QString contactId) {
     return m_db.watch<QString>(
-        {QStringLiteral("vouchers"), QStringLiteral("voucher_items"), QStringLiteral("contacts")},
+        {QStringLiteral("vouchers"), QStringLiteral("voucher_items"), QStringLiteral("contacts"),
+         SyncQueueData::table().actualTableName()},
         [contactId](Session& s) {
-            return sqlToText(s.scalar(
+            const QString vouchers = sqlToText(s.scalar(
                 QStringLiteral(
                     "SELECT COALESCE((SELECT balance FROM contacts WHERE id = ?1), '') || ':' || "
                     "COALESCE((SELECT group_concat(id || '/' || voucher_number || '/' || "
                     "status || '/' || COALESCE(server_id, '') || '/' || total_amount, ',') "
                     "FROM vouchers WHERE contact_id = ?1), '')"),
                 {contactId}));
+            return vouchers + (selectVoucherChangesOut(s, contactId) ? QStringLiteral(":out")
+                                                                     : QStringLiteral(":sent"));
         });
 }
 

@@ -20,6 +20,10 @@ class HttpClient;
 struct ContactBalanceSummary {
     double balance = 0.0;
     int places = 2;
+    // Whether the figure counts the contact's vouchers (the server's
+    // statement, or local lines of the contact's vouchers): then 0 is the
+    // balance, never a figure missing.
+    bool counted = false;
 };
 
 // The server's statement of a contact.
@@ -53,10 +57,16 @@ public:
     // the base currency.
     QCoro::Task<ContactBalanceSummary> getBalance(QString contactId);
     // A digest of the contact's vouchers (each one's id, number, status and
-    // server id) and its stored balance, read again after every write to
-    // vouchers, their lines or contacts: it changes when anything the page
-    // shows of the contact's money does.
+    // server id), its stored balance and whether a change of its vouchers is
+    // still out, read again after every write to vouchers, their lines,
+    // contacts or the change queue: it changes when anything the page shows
+    // of the contact's money does, and when the server has had the last of
+    // the changes made here.
     std::unique_ptr<Watch<QString>> watchMoney(QString contactId);
+    // Whether a change of one of the contact's vouchers made here is still
+    // out (waiting, being sent, or to be sent again): the server's statement
+    // does not hold it yet.
+    QCoro::Task<bool> hasVoucherChangesOut(QString contactId);
     // GET "/contacts/<server id, else local id>/statement"; every failure of
     // the request or of the answer's shape reaches the caller.
     QCoro::Task<ContactStatementResult> getStatementFromApi(QString contactId,
@@ -76,6 +86,7 @@ public:
                                                  const std::optional<QDate>& from,
                                                  const std::optional<QDate>& to);
     static ContactBalanceSummary selectBalance(Session& session, const QString& contactId);
+    static bool selectVoucherChangesOut(Session& session, const QString& contactId);
     // Reads the server's answer body; throws StatementFormatError.
     static ContactStatementResult parseStatementAnswer(const JsonValue& body);
 

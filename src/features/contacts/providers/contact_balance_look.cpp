@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-ContactBalanceLook contactBalanceLook(double summaryBalance, const Contact& contact, int places) {
+ContactBalanceLook contactBalanceLook(const ContactBalanceSummary& summary,
+                                      const Contact& contact) {
     using Wording = ContactBalanceLook::Wording;
     using Tone = ContactBalanceLook::Tone;
-    places = std::clamp(places, 0, 9);
+    const int places = std::clamp(summary.places, 0, 9);
     // Whole units kept in a double: a figure beyond the money bound is still shown.
-    double units = money::scaledWhole(summaryBalance, places);
-    if (units == 0.0)
+    double units = money::scaledWhole(summary.balance, places);
+    if (units == 0.0 && !summary.counted)
         units = money::scaledWhole(contact.balance, places);
     if (units == 0.0)
         return {0.0, Wording::settled, Tone::neutral, false};

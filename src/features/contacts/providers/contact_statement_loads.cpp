@@ -14,13 +14,22 @@ QString messageOf(const std::exception& error) {
 
 QCoro::Task<ContactBalanceSummary> loadContactBalance(ContactStatementRepository& repository,
                                                       QString contactId) {
+    // A receipt saved here, or its approval, that the server has not had yet
+    // is in the local statement only: the server's figure would be the one
+    // before it.
+    auto checking = repository.hasVoucherChangesOut(contactId);
+    const bool changesOut = co_await std::move(checking);
+    if (changesOut) {
+        auto local = repository.getBalance(contactId);
+        co_return co_await std::move(local);
+    }
     std::optional<ContactBalanceSummary> fromServer;
     try {
         auto request = repository.getStatementFromApi(contactId);
         const ContactStatementResult result = co_await std::move(request);
         auto reading = repository.moneyPlaces();
         const int places = co_await std::move(reading);
-        fromServer = ContactBalanceSummary{result.closingBalance, places};
+        fromServer = ContactBalanceSummary{result.closingBalance, places, true};
     } catch (const std::exception& error) {
         qCDebug(lcApi) << "contact balance from the local vouchers:" << messageOf(error);
     }

@@ -5,8 +5,10 @@
 // What the contact detail screen shows, with the fallbacks between the
 // server's and the local answers.
 
-// The server's closing balance; on any failure of the server (no connection,
-// an error status, a malformed answer) the local balance.
+// The server's closing balance; the local balance while a change of the
+// contact's vouchers made here is still out (the server's would not count
+// it), and on any failure of the server (no connection, an error status, a
+// malformed answer).
 QCoro::Task<ContactBalanceSummary> loadContactBalance(ContactStatementRepository& repository,
                                                       QString contactId);
 

@@ -1,5 +1,7 @@
 #include "features/pos/data/checkout_lookups.h"
 
+#include "features/accounting/data/account_repository.h"
+
 CheckoutLookups::CheckoutLookups(AppDatabase& db)
     : m_db(db) {}
 
@@ -8,8 +10,7 @@ QCoro::Task<std::optional<Account>> CheckoutLookups::mainCashAccount() {
 }
 
 std::optional<Account> CheckoutLookups::selectMainCashAccount(Session& session) {
-    return session.selectSingle(Account::table(), {.where = QStringLiteral("default_for = ?"),
-                                                   .args = {QStringLiteral("main_cash")}});
+    return AccountRepository::selectRoleHolder(session, AccountRepository::mainCash, false);
 }
 
 QCoro::Task<std::optional<Contact>> CheckoutLookups::defaultCashCustomer() {

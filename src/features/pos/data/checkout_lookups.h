@@ -13,7 +13,8 @@ public:
     explicit CheckoutLookups(AppDatabase& db);
 
     // The account whose role is "main_cash", active or not; none when no
-    // account has the role, a DatabaseException when more than one has.
+    // account has the role; of several, the one AccountRepository::
+    // selectRoleHolder takes.
     QCoro::Task<std::optional<Account>> mainCashAccount();
     static std::optional<Account> selectMainCashAccount(Session& session);
 

@@ -44,7 +44,8 @@ public:
     void setReceivedAmount(double amount);
     void setPlacingOrder(bool placing);
 
-    // The account with the "main_cash" role; fails when two accounts have it.
+    // The account with the "main_cash" role (of several, the one
+    // AccountRepository::selectRoleHolder takes).
     OnceLookup<std::optional<Account>>& mainCashAccount() { return m_mainCashAccount; }
     // The customer a new sale starts with, or none.
     OnceLookup<std::optional<Contact>>& defaultCashCustomer() { return m_defaultCashCustomer; }

@@ -336,8 +336,7 @@ void ContactDetailScreen::loadBalance() {
         [this, section](const ContactBalanceSummary& summary) {
             if (!section)
                 return;
-            const ContactBalanceLook shown =
-                contactBalanceLook(summary.balance, *m_contact, summary.places);
+            const ContactBalanceLook shown = contactBalanceLook(summary, *m_contact);
             const Hue hue = toneHue(shown.tone);
             auto* box = new QFrame(section);
             box->setObjectName(QStringLiteral("balanceBox"));
