@@ -435,6 +435,13 @@ private slots:
             http->get("/contacts").json().value("contacts").toArray().last().toObject();
         const qint64 productId = product.value("id").toInteger();
         const qint64 contactId = contact.value("id").toInteger();
+        // One record is answered alone at its list's path and id while held.
+        const QString productPath = QStringLiteral("/product/list/%1").arg(productId);
+        const QString contactPath = QStringLiteral("/contacts/%1").arg(contactId);
+        QCOMPARE(http->get(productPath).json().value("data").toObject().value("id").toInteger(),
+                 productId);
+        QCOMPARE(http->get(contactPath).json().value("data").toObject().value("id").toInteger(),
+                 contactId);
         QCOMPARE(http->send("DELETE", "/product/delete", {{"id", productId}}).status, 200);
         QCOMPARE(http->send("DELETE", QStringLiteral("/contacts/%1").arg(contactId),
                             {{"server_id", QString::number(contactId)}})
@@ -456,6 +463,8 @@ private slots:
                     .isEmpty());
         QVERIFY(!idsOf(http->get("/product/list").json().value("products").toArray())
                      .contains(productId));
+        QCOMPARE(http->get(productPath).status, 404);
+        QCOMPARE(http->get(contactPath).status, 404);
         // Deleting what is gone is no error.
         QCOMPARE(http->send("DELETE", "/product/delete", {{"id", productId}}).status, 200);
     }

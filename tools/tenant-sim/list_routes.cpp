@@ -202,6 +202,25 @@ ApiAnswer variantList(const ApiRequest& request, const RecordStore& records) {
     return ApiAnswer::json(QJsonObject{{"variants", wireList(sent)}, {"server_time", serverTime}});
 }
 
+// One record of a list's kind, asked at the list's path followed by "/" and
+// its id: {"data": record}, or 404 when there is no such live record.
+std::optional<ApiAnswer> singleRecord(const ApiRequest& request, const RecordStore& records) {
+    for (const ListEndpoint& endpoint : listEndpoints()) {
+        const QString prefix = QLatin1String(endpoint.path) + QLatin1Char('/');
+        if (!request.path.startsWith(prefix))
+            continue;
+        bool isNumber = false;
+        const qint64 id = request.path.mid(prefix.size()).toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        const std::optional<Record> record = records.find(QString::fromLatin1(endpoint.kind), id);
+        if (!record)
+            return ApiAnswer::message("Record not found", 404);
+        return ApiAnswer::json(QJsonObject{{"data", wireForm(*record)}});
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> changeTimeOf(const std::optional<QString>& text) {
@@ -238,5 +257,5 @@ std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& reco
             return filtered;
         return pagedList(request, records, endpoint);
     }
-    return std::nullopt;
+    return singleRecord(request, records);
 }

@@ -10,6 +10,8 @@ class TenantStore;
 // The list endpoints that the application pulls (GET only). Every list takes
 // `limit` and `offset` (the page number, from 1) and `updated_since` (only the
 // records changed after that time); none when the request is not a list.
+// One record of a list's kind is answered at the list's path followed by "/"
+// and its id ({"data": record}, or 404 when it is not held).
 std::optional<ApiAnswer> answerList(const ApiRequest& request, RecordStore& records,
                                     TenantStore& tenant);
 

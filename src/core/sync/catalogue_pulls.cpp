@@ -843,13 +843,9 @@ DataSyncService::upsertVariant(Session& s, const JsonValue& item,
 
     std::optional<QString> localId = lookUp(m_maps.variantIdMap, item[QStringLiteral("id")]);
     // A variant made here whose creation's answer is not stored yet.
-    if (const auto echoed = echoedLocalIdOf(item); !localId && echoed && !echoed->isEmpty()) {
-        const SqlValue made = s.scalar(
-            QStringLiteral("SELECT id FROM product_variants WHERE id = ? AND server_id IS NULL"),
-            {*echoed});
-        if (!isNull(made))
-            localId = sqlToText(made);
-    }
+    if (!localId)
+        localId =
+            unmappedRowOf(s, ProductVariant::table().actualTableName(), id, echoedLocalIdOf(item));
     if (!localId) {
         const auto orphan = localOnly.constFind(variantKey(*parent, c.name.value()));
         if (orphan != localOnly.constEnd()) {

@@ -76,6 +76,10 @@ public:
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled; }
 
+    // How many records a first pull asks the server for one by one, at
+    // most, to learn whether it still holds those no page held.
+    static constexpr int singleRecordLookups = 50;
+
     // The full inbound sync: true when every group finished. Never throws.
     QCoro::Task<bool> syncAll(SyncStateHolder& state);
     QCoro::Task<bool> syncAll(SyncStateHolder& state, QString tenantDomain) override;
@@ -424,9 +428,28 @@ private:
     // nothing when the server keeps no feed or tells no position (an empty
     // one is none).
     QCoro::Task<std::optional<QString>> deletionFeedPosition();
-    // Of `candidates`, the server ids the whole deletion feed names as
-    // deleted records of `deletionType`.
-    QCoro::Task<QSet<QString>> deletedOnServer(QString deletionType, QSet<QString> candidates);
+    // Of `candidates` (server ids of records of `deletionType` no page of
+    // the list at `listPath` held), those the server is known not to hold:
+    // the whole deletion feed names them, or the server answers 404 when
+    // asked for that one record (missingOnServer). `held` is a record a
+    // page held.
+    QCoro::Task<QSet<QString>> deletedOnServer(QString deletionType, QString listPath,
+                                               QSet<QString> candidates,
+                                               std::optional<QString> held);
+    // What the server answered when asked for one record.
+    enum class RecordAnswer { held, missing, unknown };
+    // A JSON object: held; 404: missing; any other answer or failure:
+    // unknown. A sign-in that ended throws.
+    QCoro::Task<RecordAnswer> askForRecord(QString path);
+    // Of `candidates`, those the server answers 404 for when asked for the
+    // one record, at the list's path followed by "/" and its server id; at
+    // most singleRecordLookups are asked (the least ids), the others kept and
+    // said in the log. A server that does not serve records one by one
+    // answers 404 for every one: unless `held`, a record a page held, is
+    // answered first, none counts as missing.
+    QCoro::Task<QSet<QString>> missingOnServer(QString deletionType, QString listPath,
+                                               QSet<QString> candidates,
+                                               std::optional<QString> held);
     std::optional<QString> m_deletionFeedPosition;
     bool m_deletionFeedAbsent = false;
     // Every deletion the feed has named (type and id), numbered as first

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int hrLimit = 500;
 
-const QString serverIdIs = QStringLiteral("server_id = ?");
-
 std::optional<QString> employeeOf(const JsonValue& item, const ServerIdMap& contacts) {
     return linked(contacts, item[QStringLiteral("admin_id")]);
 }
@@ -27,7 +25,7 @@ std::optional<QString> employeeOf(const JsonValue& item, const ServerIdMap& cont
 bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts) {
     const QString id = serverId(item);
     const auto stored =
-        s.selectSingle(EmployeeSalary::table(), {.where = serverIdIs, .args = {id}});
+        unmappedRowOf(s, EmployeeSalary::table().actualTableName(), id, echoedLocalIdOf(item));
     const auto employee = employeeOf(item, contacts);
     if (!stored && !employee) {
         qCDebug(lcSync).noquote() << "DataSync: salary " + id + " skipped - employee " +
@@ -47,12 +45,12 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
     c.active = statusWord(item, QStringLiteral("status"), {}) != QLatin1String("inactive");
     c.synced = true;
     c.updatedAt = now;
+    c.serverId = id;
     if (stored) {
-        s.update(EmployeeSalary::table(), c, QStringLiteral("id = ?"), {stored->id});
+        s.update(EmployeeSalary::table(), c, QStringLiteral("id = ?"), {*stored});
         return true;
     }
     c.id = newLocalId();
-    c.serverId = id;
     c.createdAt = now;
     fillWhenUnset(c.baseSalary, 0.0);
     s.insert(EmployeeSalary::table(), c);
@@ -61,7 +59,8 @@ bool writeSalary(Session& s, const JsonValue& item, const ServerIdMap& contacts)
 
 void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& contacts) {
     const QString id = serverId(item);
-    const auto stored = s.selectSingle(Attendance::table(), {.where = serverIdIs, .args = {id}});
+    const auto stored =
+        unmappedRowOf(s, Attendance::table().actualTableName(), id, echoedLocalIdOf(item));
     const auto employee = employeeOf(item, contacts);
     if (!stored && !employee)
         return;
@@ -80,12 +79,12 @@ void writeAttendance(Session& s, const JsonValue& item, const ServerIdMap& conta
     setWhenGiven(c.hoursWorked, pulled_figures::amount(item, QStringLiteral("hours_worked")));
     c.notes = str(item, QStringLiteral("notes"));
     c.synced = true;
+    c.serverId = id;
     if (stored) {
-        s.update(Attendance::table(), c, QStringLiteral("id = ?"), {stored->id});
+        s.update(Attendance::table(), c, QStringLiteral("id = ?"), {*stored});
         return;
     }
     c.id = newLocalId();
-    c.serverId = id;
     c.createdAt = now;
     s.insert(Attendance::table(), c);
 }
@@ -166,11 +165,11 @@ bool writePayroll(Session& s, const JsonValue& item, ServerIdMap& payrolls,
     setWhenGiven(c.totalAmount, pulled_figures::firstAmount(item, {QStringLiteral("total_amount"),
                                                                    QStringLiteral("total")}));
     c.synced = true;
-    if (const auto written =
-            updateStandingRow(s, Payroll::table().actualTableName(), payrolls, id,
-                              str(item, QStringLiteral("local_id")), [&](const QString& localId) {
-                                  return kept.update(s, Payroll::table(), item, localId, c);
-                              }))
+    if (const auto written = updateStandingRow(s, Payroll::table().actualTableName(), payrolls, id,
+                                               echoedLocalIdOf(item), [&](const QString& localId) {
+                                                   return kept.update(s, Payroll::table(), item,
+                                                                      localId, c);
+                                               }))
         return writePayrollItems(s, item, *written, contacts);
     const QString localId =
         upsertThroughMap(s, Payroll::table(), payrolls, id, echoedLocalIdOf(item), c, now,

@@ -184,14 +184,20 @@ void writeUnitConversion(Session& s, const JsonValue& item, const ServerIdMap& u
     c.conversionFactor = requiredNumber(item, QStringLiteral("conversion_factor"), 1.0);
     c.synced = true;
     const QString id = serverId(item);
-    const auto found = s.selectSingle(UnitConversion::table(),
-                                      {.where = QStringLiteral("server_id = ?"), .args = {id}});
-    if (found) {
-        s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {found->id});
-    } else {
-        c.serverId = id;
+    c.serverId = id;
+    // A conversion is created under its row id, which every till counts
+    // from 1: the id echoed names this till's row only when that row
+    // converts between the same units.
+    std::optional<QString> echoed = echoedLocalIdOf(item);
+    if (echoed && sqlToInteger(s.scalar(
+                      QStringLiteral("SELECT COUNT(*) FROM unit_conversions WHERE id = ? AND "
+                                     "from_unit_id = ? AND to_unit_id = ?"),
+                      {*echoed, *from, *to})) == 0)
+        echoed.reset();
+    if (const auto stored = unmappedRowOf(s, UnitConversion::table().actualTableName(), id, echoed))
+        s.update(UnitConversion::table(), c, QStringLiteral("id = ?"), {*stored});
+    else
         s.insert(UnitConversion::table(), c);
-    }
 }
 
 void writeTaxConfiguration(Session& s, const JsonValue& item, ServerIdMap& map,
@@ -343,18 +349,12 @@ QCoro::Task<void> DataSyncService::syncCurrencies() {
                 for (const JsonValue& item : read) {
                     const QString id = serverId(item);
                     pulled_figures::writeOrRefuse(s, QStringLiteral("currencies"), id, [&] {
-                        CurrenciesCompanion c = currencyValues(item);
-                        const auto found = map.constFind(id);
-                        if (found != map.constEnd() &&
-                            s.update(Currency::table(), c, QStringLiteral("id = ?"), {*found}) > 0)
-                            return;
-                        c.id = newLocalId();
-                        c.serverId = id;
-                        c.createdAt = now;
-                        fillWhenUnset(c.exchangeRate, 1.0);
-                        fillWhenUnset(c.isBase, c.exchangeRate.value() == 1.0);
-                        s.insert(Currency::table(), c);
-                        map.insert(id, c.id.value());
+                        upsertThroughMap(
+                            s, Currency::table(), map, id, echoedLocalIdOf(item),
+                            currencyValues(item), now, [](CurrenciesCompanion& insert) {
+                                fillWhenUnset(insert.exchangeRate, 1.0);
+                                fillWhenUnset(insert.isBase, insert.exchangeRate.value() == 1.0);
+                            });
                     });
                 }
             });
@@ -389,6 +389,8 @@ QCoro::Task<void> DataSyncService::syncUnitConversions() {
         .storePage =
             [&](const JsonArray& page) {
                 return m_db.run([&](Session& s) {
+                    // Read when the units' pull did not run before.
+                    fillWhenEmpty(s, Unit::table(), m_maps.unitIdMap);
                     for (const JsonValue& item : page)
                         writeUnitConversion(s, item, m_maps.unitIdMap);
                 });

@@ -1,6 +1,7 @@
 // The procedure every list pull follows: page after page, then the removal
 // of a first pull and the pull time.
 
+#include "core/api/endpoints.h"
 #include "core/sync/answer_readers.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/paging_guard.h"
@@ -30,6 +31,13 @@ quint64 mixed(size_t key) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
+}
+
+// One of `ids`, the least; nothing when there is none.
+std::optional<QString> anyOf(const QSet<QString>& ids) {
+    if (ids.isEmpty())
+        return std::nullopt;
+    return *std::min_element(ids.cbegin(), ids.cend());
 }
 
 } // namespace
@@ -114,7 +122,8 @@ QCoro::Task<DataSyncService::PagedResult> DataSyncService::runPagedPull(PagedPul
         auto spared = m_db.run(removable);
         QSet<QString> gone = co_await std::move(spared);
         if (!gone.isEmpty()) {
-            auto asking = deletedOnServer(pull.deletionType, std::move(gone));
+            auto asking = deletedOnServer(pull.deletionType, pull.path, std::move(gone),
+                                          anyOf(result.pulledIds));
             gone = co_await std::move(asking);
         }
         if (!gone.isEmpty()) {
@@ -256,31 +265,92 @@ QCoro::Task<std::optional<QString>> DataSyncService::deletionFeedPosition() {
     co_return position;
 }
 
-QCoro::Task<QSet<QString>> DataSyncService::deletedOnServer(QString deletionType,
-                                                            QSet<QString> candidates) {
+QCoro::Task<QSet<QString>> DataSyncService::deletedOnServer(QString deletionType, QString listPath,
+                                                            QSet<QString> candidates,
+                                                            std::optional<QString> held) {
     std::optional<DeletionFeed> feed;
     try {
         auto asking = readDeletionFeed(std::nullopt);
         feed = co_await std::move(asking);
     } catch (const std::exception& error) {
         qCDebug(lcSync).noquote() << "DataSync: " + deletionType +
-                                         " removal skipped: the deletion feed was not read: " +
+                                         ": the deletion feed was not read: " +
                                          QString::fromUtf8(error.what());
     }
     QSet<QString> deleted;
-    if (!feed)
-        co_return deleted;
-    for (const auto& [type, id] : feed->entries)
-        if (type == deletionType && candidates.contains(id))
-            deleted.insert(id);
+    if (feed)
+        for (const auto& [type, id] : feed->entries)
+            if (type == deletionType && candidates.contains(id))
+                deleted.insert(id);
+    const QSet<QString> unnamed = candidates - deleted;
+    if (!unnamed.isEmpty()) {
+        auto asking = missingOnServer(deletionType, listPath, unnamed, held);
+        deleted |= co_await std::move(asking);
+    }
     const qsizetype kept = candidates.size() - deleted.size();
     if (kept > 0)
         qCDebug(lcSync).noquote()
-            << QStringLiteral("DataSync: %1: %2 records no page held kept: the server's deletion "
-                              "feed does not name them")
+            << QStringLiteral("DataSync: %1: %2 records no page held kept: neither the server's "
+                              "deletion feed nor the server asked for each says they are gone")
                    .arg(deletionType)
                    .arg(kept);
     co_return deleted;
+}
+
+QCoro::Task<DataSyncService::RecordAnswer> DataSyncService::askForRecord(QString path) {
+    try {
+        auto asking = getBody(path, {});
+        const JsonValue body = co_await std::move(asking);
+        co_return body.isObject() ? RecordAnswer::held : RecordAnswer::unknown;
+    } catch (const HttpFailure& failure) {
+        if (failure.kind() == HttpFailureKind::cancelled)
+            throw;
+        co_return failure.statusCode() == 404 ? RecordAnswer::missing : RecordAnswer::unknown;
+    }
+}
+
+QCoro::Task<QSet<QString>> DataSyncService::missingOnServer(QString deletionType, QString listPath,
+                                                            QSet<QString> candidates,
+                                                            std::optional<QString> held) {
+    const auto recordPath = [&listPath](const QString& id) -> std::optional<QString> {
+        const std::optional<QString> tail = Endpoints::path({id});
+        return tail ? std::optional(listPath + *tail) : std::nullopt;
+    };
+    QSet<QString> missing;
+    // A server without the route answers 404 for every record: a record a
+    // page held must be answered first, or no 404 counts.
+    const std::optional<QString> heldPath = held ? recordPath(*held) : std::nullopt;
+    RecordAnswer heldAnswer = RecordAnswer::unknown;
+    if (heldPath) {
+        auto asking = askForRecord(*heldPath);
+        heldAnswer = co_await std::move(asking);
+    }
+    if (heldAnswer != RecordAnswer::held) {
+        qCDebug(lcSync).noquote() << "DataSync: " + deletionType +
+                                         ": records are not answered one by one; none asked";
+        co_return missing;
+    }
+    QStringList ids(candidates.begin(), candidates.end());
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() > singleRecordLookups) {
+        qCInfo(lcSync).noquote()
+            << QStringLiteral("DataSync: %1: %2 records no page held, %3 asked for one by one; "
+                              "the others are kept")
+                   .arg(deletionType)
+                   .arg(ids.size())
+                   .arg(singleRecordLookups);
+        ids.resize(singleRecordLookups);
+    }
+    for (const QString& id : ids) {
+        const std::optional<QString> path = recordPath(id);
+        if (!path)
+            continue;
+        auto asking = askForRecord(*path);
+        const RecordAnswer answer = co_await std::move(asking);
+        if (answer == RecordAnswer::missing)
+            missing.insert(id);
+    }
+    co_return missing;
 }
 
 QCoro::Task<DataSyncService::PagedResult>

@@ -145,10 +145,11 @@ bool upsertByServerId(Session& session, const T& table, const QString& serverId,
     if (session.update(table, values, QStringLiteral("server_id = ?"), {serverId}) > 0)
         return false;
     values.serverId = serverId;
-    if (echoedLocalId && !echoedLocalId->isEmpty() &&
-        session.update(table, values, QStringLiteral("id = ? AND server_id IS NULL"),
-                       {*echoedLocalId}) > 0)
-        return false;
+    if (echoedLocalId && !echoedLocalId->isEmpty())
+        if (const auto made =
+                unmappedRowOf(session, table.actualTableName(), serverId, echoedLocalId);
+            made && session.update(table, values, QStringLiteral("id = ?"), {*made}) > 0)
+            return false;
     completeInsert(values);
     values.id = newLocalId();
     values.createdAt = now;

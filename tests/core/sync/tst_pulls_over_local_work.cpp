@@ -14,6 +14,7 @@
 #include "features/returns/data/return_repository.h"
 #include "features/stock_take/data/stock_take_repository.h"
 #include "support/await.h"
+#include "support/log_capture.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
 
@@ -165,6 +166,7 @@ private slots:
     void aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed();
     void stockMovedHereStaysUntilItReachesTheServer_data();
     void stockMovedHereStaysUntilItReachesTheServer();
+    void aFirstPullAsksForBoundedlyManyRecordsAlone();
 };
 
 void TestPullsOverLocalWork::aSaleReturnedOnceIsRefusedAfterASync_data() {
@@ -309,22 +311,35 @@ void TestPullsOverLocalWork::aSaleStaysRefundedWhileItsRefundIsOut() {
 void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed_data() {
     QTest::addColumn<QString>("waiting");
     QTest::addColumn<bool>("deletedOnServer");
+    // What the server answers when asked for the sale alone: "" when it
+    // answers no record alone (404 for the sale listed too), else the
+    // status it answers for the sale, the listed sale answered.
+    QTest::addColumn<int>("askedAlone");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("nothing waits, the server deleted it") << "" << true << false;
+    QTest::newRow("nothing waits, the server deleted it") << "" << true << 0 << false;
     QTest::newRow("nothing waits, no page held it, the feed does not name it")
-        << "" << false << true;
-    QTest::newRow("its failed change was archived") << "archived" << false << true;
-    QTest::newRow("a refund of it waits") << "refund" << true << true;
-    QTest::newRow("a return of it waits") << "return" << true << true;
+        << "" << false << 0 << true;
+    QTest::newRow("the feed does not name it, asked alone it is not found")
+        << "" << false << 404 << false;
+    QTest::newRow("the feed does not name it, asked alone the server fails")
+        << "" << false << 500 << true;
+    QTest::newRow("the feed does not name it, asked alone it is there")
+        << "" << false << 200 << true;
+    QTest::newRow("its failed change was archived") << "archived" << false << 0 << true;
+    QTest::newRow("a refund of it waits") << "refund" << true << 404 << true;
+    QTest::newRow("a return of it waits") << "return" << true << 404 << true;
 }
 
 // A first pull of orders whose pages do not hold the sale "70": the sale is
-// removed only when the server's deletion feed names it, and never while a
-// change still to go names it (a refund's or a return's payload), which
-// would otherwise fail for good as deleted on the server.
+// removed only when the server is known not to hold it (its deletion feed
+// names it, or asked for that one sale it answers 404, while it answers
+// one a page held), and never while a change still to go names it (a
+// refund's or a return's payload), which would otherwise fail for good as
+// deleted on the server.
 void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothingNamed() {
     QFETCH(QString, waiting);
     QFETCH(bool, deletedOnServer);
+    QFETCH(int, askedAlone);
     QFETCH(bool, kept);
 
     SyncTestFixture f;
@@ -341,13 +356,25 @@ void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothing
                   "'2026-03-10T15:00:00')",
                   "sync_archive");
     }
-    f.serve("/order/list", FakeResponse::json(200, parseJson(R"({"orders": [
-        {"id": 71, "order_amount": 5, "order_status": "completed"}], "total": 1})")));
+    // The sale "71" was there before the pull as well.
+    auto listed = OrdersCompanion::insert("listed", 5.0);
+    listed.serverId = QString("71");
+    listed.synced = true;
+    awaitTask(f.db.run([listed](Session& s) { s.insert(Order::table(), listed); }));
+    const JsonObject listedSale{{"id", 71}, {"order_amount", 5}, {"order_status", "completed"}};
+    f.serve("/order/list", listAnswer("orders", JsonArray{listedSale}));
     JsonArray deletions;
     if (deletedOnServer)
         deletions.append(JsonObject{{"entity_type", "orders"}, {"entity_id", 70}});
     f.serve("/sync/deletions",
             FakeResponse::json(200, JsonObject{{"deletions", deletions}, {"server_time", "9"}}));
+    if (askedAlone != 0) {
+        f.serve("/order/list/71", FakeResponse::json(200, JsonObject{{"data", listedSale}}));
+        f.serve("/order/list/70",
+                askedAlone == 200
+                    ? FakeResponse::json(200, JsonObject{{"data", JsonObject{{"id", 70}}}})
+                    : FakeResponse::json(askedAlone, JsonObject{{"message", "Not found"}}));
+    }
     awaitTask(f.service->syncOrders());
 
     QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = '70'"), kept ? 1.0 : 0.0);
@@ -441,6 +468,52 @@ void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer() {
     awaitTask(f.service->syncProducts());
     awaitTask(f.service->syncProductVariants());
     QCOMPARE(stock(), pulledAfter);
+}
+
+// A first pull asks for at most so many records alone: of 60 sales no page
+// held, the feed naming none, the server answering 404 for each, the 50
+// least ids are asked for and removed; the others stay, and the log says so.
+void TestPullsOverLocalWork::aFirstPullAsksForBoundedlyManyRecordsAlone() {
+    SyncTestFixture f;
+    Shop shop(f);
+    constexpr int held = 60;
+    constexpr int asked = DataSyncService::singleRecordLookups;
+    static_assert(asked < held);
+    awaitTask(f.db.run([](Session& s) {
+        for (int i = 0; i <= held; ++i) {
+            auto sale = OrdersCompanion::insert(QStringLiteral("sale-%1").arg(i), 5.0);
+            sale.serverId = QString::number(1000 + i);
+            sale.synced = true;
+            s.insert(Order::table(), sale);
+        }
+    }));
+    // The sale 1060 is listed; the others are gone.
+    const JsonObject listedSale{{"id", 1000 + held}, {"order_amount", 5}};
+    f.serve("/order/list", listAnswer("orders", JsonArray{listedSale}));
+    f.serveDeletions({});
+    f.serve(QStringLiteral("/order/list/%1").arg(1000 + held),
+            FakeResponse::json(200, JsonObject{{"data", listedSale}}));
+    for (int i = 0; i < held; ++i)
+        f.serve(QStringLiteral("/order/list/%1").arg(1000 + i),
+                FakeResponse::json(404, JsonObject{{"message", "Not found"}}));
+    LogCapture log;
+    awaitTask(f.service->syncOrders());
+
+    int requested = 0;
+    for (int i = 0; i < held; ++i) {
+        const bool wasAsked =
+            !f.requestsTo(QStringLiteral("/order/list/%1").arg(1000 + i)).isEmpty();
+        requested += wasAsked ? 1 : 0;
+        QCOMPARE(shop.number("SELECT COUNT(*) FROM orders WHERE server_id = ?",
+                             {QString::number(1000 + i)}),
+                 wasAsked ? 0.0 : 1.0);
+    }
+    QCOMPARE(requested, asked);
+    QCOMPARE(shop.number("SELECT COUNT(*) FROM orders"), double(held - asked + 1));
+    QVERIFY2(log.text().contains(QStringLiteral("%1 records no page held, %2 asked for one by one")
+                                     .arg(held)
+                                     .arg(asked)),
+             qPrintable(log.text()));
 }
 
 LUMORA_TEST_MAIN(TestPullsOverLocalWork)
