@@ -9,6 +9,13 @@ FakeSyncServer::FakeSyncServer(FakeTenantServer& server)
                 FakeResponse::json(200, JsonObject{{"success", true}}));
     m_server.on("GET", apiPrefix + "/sync/last-change",
                 [this](const RecordedRequest& request) { return lastChange(request); });
+    // A server that deleted nothing, telling its clock as the feed's position.
+    m_server.on("GET", apiPrefix + "/sync/deletions", [](const RecordedRequest&) {
+        return FakeResponse::json(
+            200, JsonObject{
+                     {"deletions", JsonArray{}},
+                     {"server_time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
+    });
 }
 
 void FakeSyncServer::setLastChange(JsonValue marker, std::optional<JsonObject> changes,

@@ -364,8 +364,9 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
 
     // A first pull again, with a row whose record the server deleted and
     // one whose record no page lists though the server never said it
-    // deleted it: whatever the server holds, on any page, stays, and so
-    // does the row the server is not known to have deleted.
+    // deleted it: whatever the server holds, on any page, stays; the first
+    // goes, and so does the second once the server, asked for that record
+    // alone, answers that it holds none.
     if (!table.isEmpty()) {
         awaitTask(device.db.run([table, first](Session& s) {
             s.customUpdate(
@@ -393,7 +394,8 @@ void TestTenantSimPaging::everyRecordOfEveryPage() {
     if (table.isEmpty())
         return;
     QCOMPARE(known(), records);
-    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'"), 1);
+    QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = 'gone'"),
+             removes ? 0 : 1);
     QCOMPARE(count(device.db, "SELECT COUNT(*) FROM " + table + " WHERE server_id = '99999999'"),
              removes ? 0 : 1);
 }

@@ -266,9 +266,13 @@ private slots:
         QCOMPARE(a.figures().orderList, before.orderList);
         agreed("after the refusal");
 
-        // Its refusal archived: still marked, nothing else moves.
+        // The refusal stays listed through the pushes until the shop
+        // archives it; then the sale is still marked, and nothing else moves.
         for (int pass = 0; pass < 2; ++pass)
             awaitTask(a.device.engine().pushPending());
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), QString("2"));
+        marked();
+        awaitTask(a.device.queue->archiveFailed());
         QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE endpoint <> ''"), QString("0"));
         QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_archive WHERE entity_id = ?", {sale}),
                  QString("1"));

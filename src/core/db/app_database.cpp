@@ -90,6 +90,12 @@ const QList<IndexDefinition>& AppDatabase::allIndexes() {
         {"idx_sync_queue_claim", "sync_queue", "priority, created_at"},
         // The unsent changes of one record, looked up at every local write.
         {"idx_sync_queue_entity", "sync_queue", "entity_type, entity_id"},
+        // The creations the user archived after the server refused them,
+        // which the sales figures leave out.
+        {"idx_sync_archive_entity", "sync_archive", "entity_type, entity_id"},
+        // The account that holds a role (the main cash), one rule choosing
+        // among several in the index's order.
+        {"idx_accounts_role", "accounts", "default_for, active, code, id"},
         // Document lines, replaced per header by the pulls.
         {"idx_order_items_order", "order_items", "order_id"},
         {"idx_voucher_items_voucher", "voucher_items", "voucher_id"},

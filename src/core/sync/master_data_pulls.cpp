@@ -386,14 +386,13 @@ QCoro::Task<void> DataSyncService::syncUnitConversions() {
             [](const JsonValue& body) {
                 return strictList(body, {QStringLiteral("conversions"), QStringLiteral("data")});
             },
-        .storePage =
-            [&](const JsonArray& page) {
-                return m_db.run([&](Session& s) {
-                    // Read when the units' pull did not run before.
-                    fillWhenEmpty(s, Unit::table(), m_maps.unitIdMap);
-                    for (const JsonValue& item : page)
-                        writeUnitConversion(s, item, m_maps.unitIdMap);
-                });
+        // A page in one transaction, as for subscription types.
+        .writePage =
+            [&](Session& s, const JsonArray& page) {
+                // Read when the units' pull did not run before.
+                fillWhenEmpty(s, Unit::table(), m_maps.unitIdMap);
+                for (const JsonValue& item : page)
+                    writeUnitConversion(s, item, m_maps.unitIdMap);
             },
     };
     auto run = runPagedPull(std::move(pull));

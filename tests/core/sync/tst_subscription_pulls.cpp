@@ -197,6 +197,8 @@ void TestSubscriptionPulls::failuresEndThePullQuietly() {
     QFETCH(QString, log);
     SyncTestFixture f;
     f.serve("/subscriptions", answer);
+    // A server that tells its time: the log then names only the failure.
+    f.serveDeletions({});
 
     LogCapture capture;
     awaitTask(f.service->syncCustomerSubscriptions());

@@ -311,9 +311,13 @@ private slots:
                            {"contacts"});
         }));
         await(ctx.engine().pushPending());
-        QCOMPARE(await(ctx.db->select(ctx.db->syncArchive())).size(), 1);
-        // Completed, and as it was queued more than an hour ago, cleared at once.
-        QVERIFY(await(ctx.queue->getAll()).isEmpty());
+        // Completed, and as it was queued more than an hour ago, cleared at
+        // once; the change that failed for good stays until the user deals
+        // with it.
+        QVERIFY(await(ctx.db->select(ctx.db->syncArchive())).isEmpty());
+        const QList<SyncQueueData> left = await(ctx.queue->getAll());
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.front().entityId, QString("r25"));
         QCOMPARE(writes(ctx.api.server).front().json()["contact_id"].toInteger(), 42);
     }
 
@@ -397,8 +401,10 @@ private slots:
             rowOf(ctx, "bad").errorMessage->startsWith("Invalid payload (not JSON): {not json"));
         QCOMPARE(rowOf(ctx, "u1").status, QString("completed"));
         QCOMPARE(writes(ctx.api.server).size(), 1);
+        // Failed for good, it stays listed through the next pass.
         await(ctx.engine().pushPending());
-        QCOMPARE(await(ctx.db->select(ctx.db->syncArchive())).size(), 1);
+        QCOMPARE(rowOf(ctx, "bad").status, QString("failed"));
+        QVERIFY(await(ctx.db->select(ctx.db->syncArchive())).isEmpty());
     }
 
     void interruptedRowsAreSentAfterRestart() {

@@ -477,7 +477,9 @@ private slots:
     void agingDefaultAccount_data() {
         QTest::addColumn<int>("accounts");
         QTest::newRow("none: an empty report") << 0;
-        QTest::newRow("two: an error") << 2;
+        // One rule takes one of them (the lowest code), as everywhere a
+        // role's account is looked up.
+        QTest::newRow("two: one is taken") << 2;
     }
     void agingDefaultAccount() {
         QFETCH(int, accounts);
@@ -489,12 +491,6 @@ private slots:
         // An inactive account playing the role is not looked at.
         addAccount(db, {.code = "1299", .active = false, .role = QString("accounts_receivable")});
         AgingRepository repository(db);
-        if (accounts == 2) {
-            QVERIFY_THROWS_EXCEPTION(
-                std::exception,
-                await(repository.getAgingReport(AgingType::receivables, QDate(2025, 6, 15))));
-            return;
-        }
         const AgingReportData data =
             await(repository.getAgingReport(AgingType::receivables, QDate(2025, 6, 15)));
         QVERIFY(data.entries.isEmpty());

@@ -149,7 +149,8 @@ OrderFacts readFacts(Session& s, const CartState& cart, const OrderChoices& choi
             throw InsufficientStockException(item.displayName(), available, need);
         }
     }
-    // Any active state; two such accounts make the lookup fail, which gives 0.
+    // Any active state; where two accounts hold the role the lookup takes
+    // one by its own rule. Should it fail all the same, the sale names none.
     try {
         const auto cash = CheckoutLookups::selectMainCashAccount(s);
         if (cash)
