@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -147,3 +148,23 @@ private:
     QString m_base;
     QList<QSslCertificate> m_certificates;
 };
+
+// An id the simulator sent, as text, whether it sent a number or a text.
+inline QString idText(const QJsonValue& value) {
+    return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+}
+
+// The values at `path` ("items.product_id") in a document, as id texts; a
+// list met on the way gives those of each of its elements.
+inline QStringList valuesAt(const QJsonValue& value, QStringList path) {
+    if (value.isArray()) {
+        QStringList values;
+        for (const QJsonValue& element : value.toArray())
+            values += valuesAt(element, path);
+        return values;
+    }
+    if (path.isEmpty())
+        return {idText(value)};
+    const QString member = path.takeFirst();
+    return valuesAt(value.toObject().value(member), path);
+}

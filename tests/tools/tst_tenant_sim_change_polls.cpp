@@ -84,10 +84,6 @@ class TestTenantSimChangePolls : public QObject {
         }
     };
 
-    QString idText(const QJsonValue& value) {
-        return value.isString() ? value.toString() : QString::number(value.toInteger());
-    }
-
     // Makes a product on the server, as another till or the web shop would;
     // answers its id.
     QString makeProduct(const QString& name) {

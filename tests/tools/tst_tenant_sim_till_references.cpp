@@ -33,26 +33,6 @@ namespace {
 
 const QString password = QStringLiteral("pw-123456");
 
-// An id as text, whether the server sent a number or a text.
-QString idText(const QJsonValue& value) {
-    return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
-}
-
-// The values at `path` ("items.product_id") in a document, as id texts; a
-// list met on the way gives those of each of its elements.
-QStringList valuesAt(const QJsonValue& value, QStringList path) {
-    if (value.isArray()) {
-        QStringList values;
-        for (const QJsonValue& element : value.toArray())
-            values += valuesAt(element, path);
-        return values;
-    }
-    if (path.isEmpty())
-        return {idText(value)};
-    const QString member = path.takeFirst();
-    return valuesAt(value.toObject().value(member), path);
-}
-
 // Where a kind of document is kept here and listed by the server.
 struct DocumentKind {
     QString table;

@@ -41,10 +41,6 @@ namespace {
 
 const QString password = QStringLiteral("pw-123456");
 
-QString idText(const QJsonValue& value) {
-    return value.isString() ? value.toString() : QString::number(value.toInteger());
-}
-
 } // namespace
 
 class TestTenantSimTwoTills : public QObject {
