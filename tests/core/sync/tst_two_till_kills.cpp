@@ -505,12 +505,6 @@ private:
     QList<std::shared_ptr<RawSqlite>> m_tills;
 };
 
-QString idText(const QJsonValue& value) {
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return value.toString();
-}
-
 QString quoted(const QString& text) {
     return "'" + QString(text).replace("'", "''") + "'";
 }
