@@ -378,10 +378,13 @@ void TestInboundEndToEnd::fullSyncThenChangeFeedThenDeletions() {
     for (const RecordedRequest& request : ctx.api.server.requests())
         if (request.method == "GET" && request.path != api + "/sync/last-change")
             pulled.append(request.path.mid(api.size()));
+    // Each list read by page is checked against the deletion feed after its
+    // last page; then the deletions are applied, from the feed's time the
+    // full sync's own deletion pass stored.
     QCOMPARE(pulled,
-             (QStringList{"/hr/payroll/list", "/product/list", "/vouchers", "/sync/deletions"}));
-    QVERIFY(
-        !ctx.api.server.requestsTo(api + "/sync/deletions").front().query.hasQueryItem("since"));
+             (QStringList{"/hr/payroll/list", "/sync/deletions", "/product/list", "/sync/deletions",
+                          "/vouchers", "/sync/deletions", "/sync/deletions"}));
+    QVERIFY(ctx.api.server.requestsTo(api + "/sync/deletions").back().query.hasQueryItem("since"));
     QCOMPARE(ctx.timestamps->get("deletions"), QString("d-1"));
 
     // Only the three named kinds and the deleted records differ from the
