@@ -319,7 +319,7 @@ private:
         // The pull time read before page 1.
         std::optional<QString> since;
         // The server's time taken before page 1 (see PagedPull).
-        QString serverTimeBefore;
+        QString serverTimeBefore{};
         // Whether the records came in one answer (a first page shorter than
         // asked, nothing new after it), which needs no proof, and whether
         // the deletion feed checked the reading after the last page.
