@@ -11,9 +11,10 @@
 // process it is read. The monotonic clocks that timers, waits and elapsed
 // times follow stay as they are.
 //
-// A program gets the moved clock only when it calls these functions: the
-// readings are replaced by definitions in this file's object, which the
-// linker takes from the support library only for a program that uses it.
+// The readings are replaced by definitions in this file's object, which the
+// linker takes from the support library only for a program that names one
+// of them (these functions, or clock_gettime, gettimeofday or time called
+// in the program's own code); with no offset set they read the clock as it is.
 namespace moved_clock {
 
 // Moves the clock by `offset` (ahead when positive) from now on; zero puts
