@@ -32,6 +32,14 @@
 // every record of those kinds the server lists, once, and a till whose last
 // pull was a first pull holds none the server does not.
 //
+// Each till's clock runs ahead of the server's (till A by ten minutes, till
+// B by three), in the killed till and in the program started again over its
+// file alike: every reading of "now" in the till (its pull times where the
+// server tells none, the times it stamps on rows and sends, its sync
+// engine's) comes from that clock, while the server keeps its own. A pull
+// time taken from the till's clock would skip what the server changed in
+// the gap, and the checks above would find the records missing.
+//
 // LUMORA_KILL_SEED replays a run (the seed is printed when it fails);
 // LUMORA_KILL_ROUNDS runs more rounds than the default. A till pushes once
 // restarted; with LUMORA_KILL_CHILD_PUSHES=1 it also pushes while it runs, as
@@ -52,6 +60,7 @@
 #include "features/returns/data/return_repository.h"
 #include "support/await.h"
 #include "support/kill_runs.h"
+#include "support/moved_clock.h"
 #include "support/pushing_program.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
@@ -87,6 +96,13 @@ constexpr double openingStock = 1.0e6;
 constexpr int defaultRounds = 8;
 // The records of each kind the other client keeps on the server.
 constexpr int othersEach = 30;
+// How far each till's clock runs ahead of the server's.
+constexpr std::chrono::minutes tillClockAhead[] = {std::chrono::minutes(10),
+                                                   std::chrono::minutes(3)};
+
+QString minutesText(std::chrono::minutes minutes) {
+    return QString::number(minutes.count()) + " min";
+}
 
 std::shared_ptr<HttpClient> noClient() {
     return {};
@@ -101,7 +117,7 @@ QCoro::Task<void> pause(std::chrono::milliseconds duration) {
 // A running till: its file, offline writers (every change is queued), and
 // the pulls and pushes of the signed-in program.
 struct Till : PushingProgram {
-    // "--till DATABASE PULLS ENGINE CERTIFICATE DOMAIN TOKEN TILL ROUND SEED PUSHES"
+    // "--till DATABASE PULLS ENGINE CERTIFICATE DOMAIN TOKEN TILL ROUND SEED PUSHES AHEAD"
     explicit Till(const QStringList& args)
         : PushingProgram(args[2], args[4],
                          trusting(args[5], args[6],
@@ -338,7 +354,9 @@ QCoro::Task<void> pullForever(Till& till, quint32 seed) {
     for (;;) {
         SyncStateHolder state;
         auto pulling = till.pulls->syncAll(state);
-        co_await std::move(pulling);
+        // Told to the test, which counts the pulls a till finished in its figures.
+        if (co_await std::move(pulling))
+            kill_runs::say("pulled");
         auto resting = pause(std::chrono::milliseconds(random.bounded(50, 400)));
         co_await std::move(resting);
     }
@@ -372,11 +390,25 @@ QCoro::Task<void> runTill(Till& till, quint32 seed, bool pushes) {
     co_await std::move(writing);
 }
 
+// The wall clock of this process moved `ahead` of the server's; false when
+// the moved clock does not reach what reads it.
+bool moveTheClock(std::chrono::milliseconds ahead) {
+    moved_clock::setOffset(ahead);
+    const qint64 moved = QDateTime::currentMSecsSinceEpoch() - moved_clock::realMSecsSinceEpoch();
+    RawSqlite memory(QStringLiteral(":memory:"));
+    const qint64 sqliteMoved = memory.scalar("SELECT strftime('%s', 'now')").toLongLong() * 1000 -
+                               moved_clock::realMSecsSinceEpoch();
+    const qint64 slack = 60000;
+    return std::abs(moved - ahead.count()) < slack && std::abs(sqliteMoved - ahead.count()) < slack;
+}
+
 int runTillProcess(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 12)
+    if (args.size() < 13)
         return 2;
+    if (!moveTheClock(std::chrono::milliseconds(args[12].toLongLong())))
+        return 3;
     Till till(args);
     auto work = runTill(till, args[10].toUInt(), args[11] == "pushes");
     return app.exec();
@@ -393,10 +425,12 @@ struct TillFiles {
 };
 
 // The program started again over a till's file, signed in to the simulator.
-struct Restarted : PushingProgram {
+// Its clock is the till's, moved ahead of the server's for as long as it lives.
+struct Restarted : moved_clock::Scope, PushingProgram {
     Restarted(const TillFiles& files, const ApiEnvironment& environment, const QString& token,
               const QString& domain)
-        : PushingProgram(files.database, files.engine, environment, AuthState{token, domain, false})
+        : moved_clock::Scope(tillClockAhead[files.device])
+        , PushingProgram(files.database, files.engine, environment, AuthState{token, domain, false})
         , pullsFile(files.pulls) {}
     ~Restarted() {
         engine.reset();
@@ -534,6 +568,12 @@ class TestTwoTillKills : public QObject {
     int m_kills = 0;
     int m_checks = 0;
     int m_firstPulls = 0;
+    QElapsedTimer m_runTime;
+    // Per till: full pulls finished while it ran, pulls once started again,
+    // and the records of the other client's kinds checked on it.
+    int m_runningPulls[2] = {0, 0};
+    int m_restartedPulls[2] = {0, 0};
+    int m_recordsChecked[2] = {0, 0};
     // A kind the other client deletes and makes: its route, the table a till
     // keeps it in, and the body of a new one.
     struct OtherKind {
@@ -618,7 +658,8 @@ class TestTwoTillKills : public QObject {
                     {"--till", files.database, files.pulls, files.engine,
                      m_simulator.data.filePath("cert.pem"), m_simulator.domain, m_http->token,
                      QString::number(device), QString::number(round), QString::number(seed),
-                     qEnvironmentVariable("LUMORA_KILL_CHILD_PUSHES") == "1" ? "pushes" : "waits"});
+                     qEnvironmentVariable("LUMORA_KILL_CHILD_PUSHES") == "1" ? "pushes" : "waits",
+                     QString::number(std::chrono::milliseconds(tillClockAhead[device]).count())});
         return till;
     }
 
@@ -660,7 +701,12 @@ private slots:
 };
 
 void TestTwoTillKills::initTestCase() {
+    m_runTime.start();
     m_seed = kill_runs::baseSeed();
+    // The tills' clocks: Qt and SQLite read the moved one (each killed till
+    // checks its own as it starts).
+    QVERIFY2(moveTheClock(tillClockAhead[0]), "the wall clock could not be moved");
+    moved_clock::setOffset(std::chrono::milliseconds(0));
     m_simulator.extraArguments = {"--page-cap", "25"};
     QVERIFY(m_simulator.start(password));
     m_http = std::make_unique<SimulatorClient>(m_simulator);
@@ -727,6 +773,7 @@ void TestTwoTillKills::initTestCase() {
          [supplier, product](int) {
              return QJsonObject{
                  {"supplier_id", supplier.toLongLong()},
+                 {"status", "draft"},
                  {"items", QJsonArray{QJsonObject{{"product_id", product.toLongLong()},
                                                   {"quantity", 1},
                                                   {"unit_price", 1.25}}}}};
@@ -752,6 +799,7 @@ void TestTwoTillKills::initTestCase() {
         QVERIFY2(
             till->pull(failed) && failed.isEmpty(),
             qPrintable("the first pull of till " + name + " did not finish: " + failed.join("; ")));
+        ++m_restartedPulls[device];
     }
 }
 
@@ -789,6 +837,9 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
         kill_runs::killNow(*running[1 - first]);
         disturber.stop();
         m_kills += 2;
+        for (int device = 0; device < 2; ++device)
+            m_runningPulls[device] +=
+                int(running[device]->readAllStandardOutput().split('\n').count("pulled"));
 
         // Restarted: one till pushes, the other pulls over what it has not
         // sent yet and pushes, then both pull.
@@ -803,6 +854,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                 forgetPullTimes(1 - pusher);
             const auto opened = restart(1 - pusher);
             QVERIFY2(opened->pull(failedPulls[1 - pusher]), "a pull did not finish");
+            ++m_restartedPulls[1 - pusher];
             opened->push();
         }
         bool lastPullFirst[2] = {false, false};
@@ -812,6 +864,7 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                 forgetPullTimes(device);
             const auto opened = restart(device);
             QVERIFY2(opened->pull(failedPulls[device]), "a pull did not finish");
+            ++m_restartedPulls[device];
         }
 
         Books books(m_simulator.data.filePath("tenant.db"), m_tills, m_firstNewRecord);
@@ -865,6 +918,19 @@ void TestTwoTillKills::twoTillsKeepOneSetOfBooks() {
                                  .arg(m_firstPulls)
                                  .arg(others.join(", ")) +
                              written.join("; ");
+    QStringList tills;
+    for (int device = 0; device < 2; ++device)
+        tills << QStringLiteral("till %1 (clock %2 ahead) %3 pulls running, %4 restarted, %5 "
+                                "records checked")
+                     .arg(tillNames[device], minutesText(tillClockAhead[device]))
+                     .arg(m_runningPulls[device])
+                     .arg(m_restartedPulls[device])
+                     .arg(m_recordsChecked[device]);
+    qInfo().noquote() << QStringLiteral("summary: %1 s, %2 kills, %3 checks; ")
+                                 .arg(m_runTime.elapsed() / 1000)
+                                 .arg(m_kills)
+                                 .arg(m_checks) +
+                             tills.join("; ");
     if (broken.isEmpty())
         return;
     QStringList counts;
@@ -880,6 +946,7 @@ void TestTwoTillKills::checkOthersKinds(Books& books, const bool lastPullFirst[2
         const QSet<QString> onServer(listed.begin(), listed.end());
         for (int device = 0; device < 2; ++device) {
             const QString name = tillNames[device];
+            m_recordsChecked[device] += int(listed.size());
             QHash<QString, int> rows;
             for (const QString& serverId : books.till(device).column(
                      "SELECT server_id FROM " + kind.table + " WHERE server_id IS NOT NULL"))
