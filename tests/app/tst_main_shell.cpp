@@ -3,6 +3,7 @@
 #include "app/shell/sidebar_tile.h"
 #include "core/db/app_database.h"
 #include "core/l10n/shell_screen_texts.h"
+#include "core/l10n/sync_log_texts.h"
 #include "core/sync/sync_queue_dao.h"
 #include "core/sync/sync_state.h"
 #include "core/theme/locale_notifier.h"
@@ -429,6 +430,68 @@ private slots:
         // Dealt with (archived), the row says so again.
         QCOMPARE(await(fixture->ctx().syncQueue().archiveFailed()), refused + 1);
         QTRY_COMPARE(text->text(), texts.syncComplete);
+        QCOMPARE(text->property("hue").toString(), "green");
+        QCOMPARE(row->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void syncRowTellsAnIncompleteSync_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("leads");
+        QTest::newRow("English") << "en" << administrator << true;
+        QTest::newRow("Arabic") << "ar" << administrator << true;
+        QTest::newRow("a role without the sync log") << "en" << dashboardAndOrders << false;
+    }
+    // A full sync that left a list not read whole is told in the error tone
+    // until a full sync reads every list; a push or a targeted sync between
+    // them does not clear it, and changes that failed for good come first.
+    void syncRowTellsAnIncompleteSync() {
+        QFETCH(QString, language);
+        QFETCH(QString, profile);
+        QFETCH(bool, leads);
+        MainShell* shell = openShell(profile, "/dashboard", 900, false, language);
+        auto* row = findVisible<QWidget>(shell, "syncStatusRow");
+        auto* text = shell->findChild<QLabel*>("syncStatusText");
+        QVERIFY(row);
+        const ShellScreenTexts& texts =
+            language == "ar" ? ShellScreenTexts::arabic() : ShellScreenTexts::english();
+        QTRY_COMPARE(text->text(), texts.syncComplete);
+        SyncStateHolder& state = fixture->ctx().syncState();
+        state.setState({.progress = 100,
+                        .lastSyncAt = QDateTime::currentDateTime(),
+                        .notReadWhole = QStringList{"voucher"}});
+        QCOMPARE(text->text(), texts.lastSyncIncomplete);
+        QCOMPARE(text->property("tone").toString(), "error");
+        QVERIFY(!text->property("hue").isValid());
+        state.setState({.isSyncing = true});
+        QCOMPARE(text->text(), SyncLogTexts::current().syncing);
+        state.setState({.lastSyncAt = QDateTime::currentDateTime()});
+        QCOMPARE(text->text(), texts.lastSyncIncomplete);
+
+        AppDatabase& db = fixture->ctx().database();
+        await(db.transaction([](Session& s) {
+            SyncQueueDao::recordUnsendable(s, "voucher", "v", "create", "no cash account");
+        }));
+        QTRY_COMPARE(text->text(), texts.failedSyncCount(1));
+        QCOMPARE(await(fixture->ctx().syncQueue().archiveFailed()), 1);
+        QTRY_COMPARE(text->text(), texts.lastSyncIncomplete);
+
+        QCOMPARE(row->cursor().shape(), leads ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QTest::mouseClick(row, Qt::LeftButton);
+        if (!leads) {
+            QCOMPARE(fixture->router().currentLocation(), "/dashboard");
+        } else {
+            QCOMPARE(fixture->router().currentLocation(), "/settings/sync-log");
+            auto* log = qobject_cast<SyncLogScreen*>(shell->currentChild());
+            QVERIFY(log);
+            QCOMPARE(log->currentTab(), SyncLogScreen::Tab::recent);
+        }
+
+        // A full sync that reads every list clears it.
+        state.setState({.progress = 100,
+                        .lastSyncAt = QDateTime::currentDateTime(),
+                        .notReadWhole = QStringList{}});
+        QCOMPARE(text->text(), texts.syncComplete);
         QCOMPARE(text->property("hue").toString(), "green");
         QCOMPARE(row->cursor().shape(), Qt::ArrowCursor);
     }

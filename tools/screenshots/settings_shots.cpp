@@ -4,6 +4,7 @@
 
 #include "core/db/app_database.h"
 #include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_state.h"
 #include "features/printing/providers/print_settings_store.h"
 #include "features/printing/ui/print_settings_screen.h"
 #include "features/printing/ui/printing_feature.h"
@@ -124,5 +125,24 @@ void syncLogShots(const Stage& stage) {
     }
     // The later pictures show a shop with nothing failed.
     await(context.syncQueue().clearAllFailed());
+    settle(150);
+    // A full sync that left a list not read whole: the side menu tells the
+    // last sync incomplete (a window without it has nothing to show).
+    SyncStateHolder& sync = context.syncState();
+    SyncState whole = sync.state();
+    whole.notReadWhole = QStringList();
+    sync.setState({.progress = 100,
+                   .lastSyncAt = QDateTime::currentDateTime(),
+                   .notReadWhole = QStringList{QStringLiteral("vouchers")}});
+    for (const Size& size : sizes) {
+        root.resize(size.size);
+        context.router().go("/dashboard");
+        settle(150);
+        auto* row = root.findChild<TapFrame*>("syncStatusRow");
+        if (row && row->isVisible())
+            save(root,
+                 QStringLiteral("%1/sync-incomplete-%2-%3.png").arg(folder, look.name, size.name));
+    }
+    sync.setState(whole);
     settle(150);
 }

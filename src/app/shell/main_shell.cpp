@@ -37,6 +37,8 @@ constexpr int sidebarWidth = 260;
 constexpr int floatingButtonSize = 60;
 constexpr int exitHintMs = 2000;
 const QString syncFailuresLocation = QStringLiteral("/settings/sync-log?tab=failed");
+// The sync log opens on its Recent tab, where the pulls are logged.
+const QString syncLogLocation = QStringLiteral("/settings/sync-log");
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -166,7 +168,7 @@ QWidget* MainShell::buildSidebar() {
     look::setTextRole(m_syncText, TextRole::caption);
     syncRow->addWidget(m_syncIcon, 0, Qt::AlignTop);
     syncRow->addWidget(m_syncText, 1);
-    connect(m_syncRow, &TapFrame::tapped, this, &MainShell::openSyncFailures);
+    connect(m_syncRow, &TapFrame::tapped, this, &MainShell::openSyncRow);
     layout->addWidget(m_syncRow);
     layout->addWidget(divider(sidebar));
 
@@ -371,7 +373,7 @@ void MainShell::rebuildSidebarItems() {
 
 void MainShell::refreshSyncRow() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
-    m_syncRow->setCursor(syncFailuresOpen() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_syncRow->setCursor(syncRowLocation() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (m_context.pendingSyncCountUnreadable()) {
         look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
         m_syncText->setText(StorageTexts::current().syncStateUnreadable);
@@ -384,6 +386,15 @@ void MainShell::refreshSyncRow() {
     if (m_failedSyncCount > 0) {
         look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
         m_syncText->setText(texts.failedSyncCount(m_failedSyncCount));
+        look::clearHue(m_syncText);
+        look::setTone(m_syncText, look::Tone::error);
+        return;
+    }
+    // A sync that left lists not read whole is no success, whatever the
+    // queue holds meanwhile; the next sync that reads them whole clears it.
+    if (lastSyncIncomplete()) {
+        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
+        m_syncText->setText(texts.lastSyncIncomplete);
         look::clearHue(m_syncText);
         look::setTone(m_syncText, look::Tone::error);
         return;
@@ -404,13 +415,25 @@ void MainShell::refreshSyncRow() {
     }
 }
 
-bool MainShell::syncFailuresOpen() const {
-    return m_failedSyncCount > 0 && m_context.router().hasScreen(syncFailuresLocation);
+bool MainShell::lastSyncIncomplete() const {
+    const SyncState& state = m_context.syncState().state();
+    return !state.isSyncing && state.notReadWhole && !state.notReadWhole->isEmpty();
 }
 
-void MainShell::openSyncFailures() {
-    if (syncFailuresOpen())
-        m_context.router().go(syncFailuresLocation);
+std::optional<QString> MainShell::syncRowLocation() const {
+    std::optional<QString> location;
+    if (m_failedSyncCount > 0)
+        location = syncFailuresLocation;
+    else if (!m_context.pendingSyncCountUnreadable() && lastSyncIncomplete())
+        location = syncLogLocation;
+    if (location && !m_context.router().hasScreen(*location))
+        location.reset();
+    return location;
+}
+
+void MainShell::openSyncRow() {
+    if (const std::optional<QString> location = syncRowLocation())
+        m_context.router().go(*location);
 }
 
 void MainShell::refreshBottomBar() {

@@ -63,9 +63,11 @@ private:
     void rebuildSidebarItems();
     void refreshBottomBar();
     void refreshSyncRow();
-    // The sync row's count of changes that failed for good leads to them.
-    void openSyncFailures();
-    bool syncFailuresOpen() const;
+    // The sync row's count of changes that failed for good leads to them, and
+    // its word that the last sync was incomplete to the sync log.
+    void openSyncRow();
+    std::optional<QString> syncRowLocation() const;
+    bool lastSyncIncomplete() const;
     void updateLayout();
     void placeFloatingButton();
     void confirmSignOut();

@@ -43,6 +43,8 @@ struct ShellScreenTexts {
     QString syncComplete;
     // The changes that failed for good, in the sidebar's sync row.
     CountedText failedSyncCount;
+    // The last full sync left lists not read whole.
+    QString lastSyncIncomplete;
     QString pressAgainToExit;
     // Signed in without a profile: only the pages that need no module open.
     QString profileUnreadable;

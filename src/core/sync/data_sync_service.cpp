@@ -154,6 +154,7 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     qCDebug(lcSync).noquote() << "DataSyncService: starting full sync (parallel groups)";
     clearMaps();
     m_toldTillTime = false;
+    m_runNotReadWhole.clear();
     int rateLimitCount = 0;
 
     state.setState({.isSyncing = true, .phase = QStringLiteral("profile"), .progress = 5});
@@ -167,10 +168,15 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
         if (!co_await runGroup(group, rateLimitCount)) {
             if (m_cancelled)
                 co_return false;
+            // A run that stopped early has not read every list: it tells
+            // those it found not whole, or else keeps the last run's.
             state.setState({.isSyncing = false,
                             .progress = 0,
                             .error = group.info.failureText,
-                            .lastSyncAt = QDateTime::currentDateTime()});
+                            .lastSyncAt = QDateTime::currentDateTime(),
+                            .notReadWhole = m_runNotReadWhole.isEmpty()
+                                                ? std::nullopt
+                                                : std::optional(m_runNotReadWhole)});
             co_return false;
         }
     }
@@ -180,8 +186,10 @@ QCoro::Task<bool> DataSyncService::syncAll(SyncStateHolder& state) {
     co_await m_db.run([this](Session&) { clearMaps(); });
     if (m_cancelled)
         co_return false;
-    state.setState(
-        {.isSyncing = false, .progress = 100, .lastSyncAt = QDateTime::currentDateTime()});
+    state.setState({.isSyncing = false,
+                    .progress = 100,
+                    .lastSyncAt = QDateTime::currentDateTime(),
+                    .notReadWhole = m_runNotReadWhole});
     qCDebug(lcSync).noquote() << "DataSyncService: full sync complete";
     co_return true;
 }
@@ -249,6 +257,9 @@ QCoro::Task<void> DataSyncService::withLog(QString kind, Pull pull) {
         co_await (this->*pull)();
         // A list that moved under every reading: told as a failed pull.
         const QStringList notWhole = std::exchange(m_notReadWhole, {});
+        for (const QString& notWholeKind : notWhole)
+            if (!m_runNotReadWhole.contains(notWholeKind))
+                m_runNotReadWhole.append(notWholeKind);
         reportPull(kind, notWhole.isEmpty() ? std::nullopt : std::optional(notWholeText(notWhole)));
     } catch (const std::exception& error) {
         reportPull(kind, QString::fromUtf8(error.what()));

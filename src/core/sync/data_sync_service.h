@@ -406,6 +406,8 @@ private:
     QList<pulled_figures::Refusal> m_refused;
     // The kinds that could not be read whole since the last pull was logged.
     QStringList m_notReadWhole;
+    // Those of the full sync under way, which its closing state tells.
+    QStringList m_runNotReadWhole;
     Clock m_clock;
     // The time of the Date header of the last answer received (UTC, whole
     // seconds); whether the log was told this sync that the server tells

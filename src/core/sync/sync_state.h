@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,12 +14,19 @@ struct SyncState {
     int progress = 0;
     std::optional<QString> error{};
     std::optional<QDateTime> lastSyncAt{};
+    // The kinds the last full sync could not read whole (empty when it read
+    // them all), told by a full sync's closing state. A state that leaves it
+    // unset keeps the one before: a push, a targeted sync or a run that
+    // stopped early reads no list whole.
+    std::optional<QStringList> notReadWhole{};
 
     bool operator==(const SyncState&) const = default;
 };
 
 // Holds the one SyncState; writers replace it whole, except that a running
-// sync's state without a time keeps the time the last one finished.
+// sync's state without a time keeps the time the last one finished, and a
+// state that does not tell which kinds were not read whole keeps the last
+// full sync's.
 class SyncStateHolder : public QObject {
     Q_OBJECT
 
@@ -29,6 +37,8 @@ public:
     void setState(SyncState state) {
         if (state.isSyncing && !state.lastSyncAt)
             state.lastSyncAt = m_state.lastSyncAt;
+        if (!state.notReadWhole)
+            state.notReadWhole = m_state.notReadWhole;
         m_state = std::move(state);
         emit changed(m_state);
     }

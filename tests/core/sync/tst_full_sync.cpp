@@ -397,6 +397,7 @@ void TestFullSync::successfulRunPublishesEveryPhase() {
     const SyncState last = log.states.back();
     QVERIFY(!last.isSyncing && !last.phase && !last.error);
     QCOMPARE(last.progress, 100);
+    QCOMPARE(last.notReadWhole, std::optional(QStringList()));
     QVERIFY(last.lastSyncAt && last.lastSyncAt->secsTo(QDateTime::currentDateTime()) < 60);
     // 800 ms after every pull, the last of each group included.
     QCOMPARE(f.pauses->size(), 28);
@@ -490,7 +491,8 @@ void TestFullSync::otherErrorsAreLoggedAndTheRunGoesOn() {
 
 // A server whose vouchers move under every reading (its total announces one
 // more than its pages hold): read three times, then told as a failed pull,
-// with nothing removed and no pull time.
+// with nothing removed and no pull time, and the run's closing state names
+// them.
 void TestFullSync::aListNeverReadWholeIsToldInThePullLog() {
     SyncTestFixture f;
     serveTenant(f);
@@ -517,6 +519,9 @@ void TestFullSync::aListNeverReadWholeIsToldInThePullLog() {
     QVERIFY(!f.preferences.text("sync_ts_vouchers"));
     QCOMPARE(rowsOf(f.db, f.db.vouchers()).size(), 2);
     QVERIFY(!log.errorOf("order"));
+    // The run ends, but its closing state tells it incomplete.
+    QCOMPARE(log.states.back().progress, 100);
+    QCOMPARE(log.states.back().notReadWhole, std::optional(QStringList{"vouchers"}));
 }
 
 LUMORA_TEST_GUILESS_MAIN(TestFullSync)

@@ -238,8 +238,8 @@ void TestPullTies::everyVariantOfATieArrives() {
 }
 
 // A server that reads no page number: 3,300 variants of one change time are
-// more than its largest page holds. The full sync's log tells the variants
-// as not read whole, and their pull time stays.
+// more than its largest page holds. The full sync's log and closing state
+// tell the variants as not read whole, and their pull time stays.
 void TestPullTies::aTieNoPageReachesIsToldNotReadWhole() {
     const TimeForm form{.digits = 3, .zone = "Z"};
     VariantServer server{.form = form, .readsPageNumbers = false};
@@ -265,6 +265,14 @@ void TestPullTies::aTieNoPageReachesIsToldNotReadWhole() {
     QVERIFY2(error->contains("could not be read whole"), qPrintable(*error));
     QCOMPARE(f.preferences.text("sync_ts_product_variants"),
              std::optional(textForm(form.write(0))));
+    QCOMPARE(state.state().notReadWhole, std::optional(QStringList{"product_variants"}));
+
+    // Once the server reads page numbers, the next run reads them whole and
+    // its closing state says so.
+    server.readsPageNumbers = true;
+    awaitTask(f.service->syncAll(state));
+    QCOMPARE(heldOnce(f), 3300);
+    QCOMPARE(state.state().notReadWhole, std::optional(QStringList()));
 }
 
 LUMORA_TEST_GUILESS_MAIN(TestPullTies)
