@@ -10,6 +10,7 @@ QCoro::Task<bool> FakeDataSyncService::syncAll(SyncStateHolder& state, QString t
     SyncState done;
     done.progress = 100;
     done.lastSyncAt = QDateTime::currentDateTime();
+    done.notReadWhole = notReadWhole;
     state.setState(done);
     co_return true;
 }

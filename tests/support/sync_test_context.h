@@ -42,6 +42,8 @@ public:
     int deletionCalls = 0;
     // Runs inside syncAll (to report rate limits, for instance).
     std::function<void()> duringSyncAll;
+    // The lists the run tells it could not read whole.
+    std::optional<QStringList> notReadWhole;
     // Names whose pull fails.
     QSet<QString> failing;
 };

@@ -328,9 +328,12 @@ QCoro::Task<void> SyncEngine::fullSyncSteps(quint64 run) {
         co_await std::move(secondPush);
         if (!goesOn())
             co_return;
-        // A pull that failed keeps the marker it had, so that the next
-        // poll pulls what this one missed.
-        if (marker && pulledWhole && !(closing && closing->error))
+        // A pull that failed, or left a list not read whole, keeps the
+        // marker it had, so that the next poll pulls what this one missed.
+        const bool incomplete =
+            closing &&
+            (closing->error || (closing->notReadWhole && !closing->notReadWhole->isEmpty()));
+        if (marker && pulledWhole && !incomplete)
             m_lastChange = marker->lastChange;
         clearRateLimit();
     } catch (...) {

@@ -273,6 +273,13 @@ private slots:
         await(engine.fullSync());
         QCOMPARE(ctx.inbound.syncAllCalls, 2);
         QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
+        // A list not read whole keeps it too.
+        ctx.sync.setLastChange("m2", std::nullopt, "\"e2\"");
+        ctx.inbound.notReadWhole = QStringList{"vouchers"};
+        ctx.clock->advance(31s);
+        await(engine.fullSync());
+        QCOMPARE(ctx.inbound.syncAllCalls, 3);
+        QCOMPARE(engine.lastChange(), std::optional<QString>("m1"));
 
         // Signed out, no run ends: the time stays the last one known.
         const QDateTime last = *state.lastSyncAt;
