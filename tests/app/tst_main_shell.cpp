@@ -87,6 +87,21 @@ class TestMainShell : public QObject {
         return root->shell();
     }
 
+    // The side menu's sync row of a shell opened on the dashboard, and the
+    // texts of its language.
+    struct SyncRow {
+        MainShell* shell = nullptr;
+        QWidget* row = nullptr;
+        QLabel* text = nullptr;
+        const ShellScreenTexts* texts = nullptr;
+    };
+    SyncRow openSyncRow(const QString& profile, const QString& language) {
+        MainShell* shell = openShell(profile, "/dashboard", 900, false, language);
+        return {shell, findVisible<QWidget>(shell, "syncStatusRow"),
+                shell->findChild<QLabel*>("syncStatusText"),
+                language == "ar" ? &ShellScreenTexts::arabic() : &ShellScreenTexts::english()};
+    }
+
 private slots:
     void cleanup() {
         root.reset();
@@ -388,12 +403,12 @@ private slots:
         QFETCH(int, refused);
         QFETCH(QString, shown);
         QFETCH(bool, leads);
-        MainShell* shell = openShell(profile, "/dashboard", 900, false, language);
-        auto* row = findVisible<QWidget>(shell, "syncStatusRow");
-        auto* text = shell->findChild<QLabel*>("syncStatusText");
+        const SyncRow opened = openSyncRow(profile, language);
+        MainShell* shell = opened.shell;
+        QWidget* row = opened.row;
+        QLabel* text = opened.text;
         QVERIFY(row);
-        const ShellScreenTexts& texts =
-            language == "ar" ? ShellScreenTexts::arabic() : ShellScreenTexts::english();
+        const ShellScreenTexts& texts = *opened.texts;
         QTRY_COMPARE(text->text(), texts.syncComplete);
         AppDatabase& db = fixture->ctx().database();
         await(db.transaction([refused](Session& s) {
@@ -449,12 +464,12 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, profile);
         QFETCH(bool, leads);
-        MainShell* shell = openShell(profile, "/dashboard", 900, false, language);
-        auto* row = findVisible<QWidget>(shell, "syncStatusRow");
-        auto* text = shell->findChild<QLabel*>("syncStatusText");
+        const SyncRow opened = openSyncRow(profile, language);
+        MainShell* shell = opened.shell;
+        QWidget* row = opened.row;
+        QLabel* text = opened.text;
         QVERIFY(row);
-        const ShellScreenTexts& texts =
-            language == "ar" ? ShellScreenTexts::arabic() : ShellScreenTexts::english();
+        const ShellScreenTexts& texts = *opened.texts;
         QTRY_COMPARE(text->text(), texts.syncComplete);
         SyncStateHolder& state = fixture->ctx().syncState();
         state.setState({.progress = 100,
