@@ -12,9 +12,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QLocale>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -85,6 +88,16 @@ int main(int argc, char* argv[]) {
     QHttpServer server;
     addTenantRoutes(server, store, records);
     addCentralRoutes(server, store);
+    // Every answer tells the server's clock, as a server's Date header does:
+    // a till learns from it how far its own clock is off.
+    server.afterRequest([](QHttpServerResponse&& response) {
+        QHttpServerResponse dated = std::move(response);
+        dated.setHeader("Date", QLocale::c()
+                                    .toString(QDateTime::currentDateTimeUtc(),
+                                              QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                                    .toLatin1());
+        return dated;
+    });
     server.sslSetup(certificate, key);
     const quint16 port = server.listen(QHostAddress::LocalHost, parser.value("port").toUShort());
     if (port == 0) {

@@ -182,6 +182,13 @@ bool needsName(const QString& kind) {
     return kinds.contains(kind);
 }
 
+// When a sale was made: the time its body names (a till sends a sale made
+// offline later), else now.
+QString saleTime(const QJsonObject& body) {
+    const QDateTime made = QDateTime::fromString(body.value("order_date").toString(), Qt::ISODate);
+    return made.isValid() && made.timeSpec() != Qt::LocalTime ? changeTimeText(made) : isoNow();
+}
+
 // A point-of-sale order as the server keeps it, from the cart the
 // application places: one line per cart line with the product's name and the
 // totals worked out.
@@ -232,7 +239,7 @@ QJsonObject orderFromCart(const RecordStore& store, const QJsonObject& body) {
         {"coupon_code", body.value("coupon_code")},
         {"order_coupon_discount_amount", coupon},
         {"paid_amount", number(body.value("paid_amount"))},
-        {"order_date", isoNow()},
+        {"order_date", saleTime(body)},
         {"order_details", details},
     };
 }

@@ -128,8 +128,14 @@ QCoro::Task<JsonValue> DataSyncService::getBody(QString path, QueryParameters qu
     if (m_cancelled)
         throw ended();
     const auto keepDate = [this](const HttpResponse& answer) {
-        if (std::optional<QString> date = server_time::fromHttpDate(answer.header("Date")))
-            m_serverDate = std::move(date);
+        std::optional<QString> date = server_time::fromHttpDate(answer.header("Date"));
+        if (!date)
+            return;
+        // The header names the whole second the answer was made in: its
+        // middle is the nearest guess of the server's time on arrival.
+        if (onServerTime)
+            onServerTime(QDateTime::fromString(*date, Qt::ISODate).addMSecs(500));
+        m_serverDate = std::move(date);
     };
     std::optional<HttpResponse> response;
     try {

@@ -62,6 +62,9 @@ public:
     // Told of a rate limit that ended a pull of a full sync (the sync engine
     // pauses its own pushing).
     std::function<void()> onRateLimited;
+    // Told the server's clock as an answer just received gave it (its Date
+    // header), for the till to know how far its own is from it.
+    std::function<void(const QDateTime& serverTime)> onServerTime;
 
     // Replaces the real pauses (800 ms between pulls, the rate-limit waits).
     void setWait(Wait wait) { m_wait = std::move(wait); }

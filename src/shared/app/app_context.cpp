@@ -11,6 +11,7 @@
 #include "core/platform/notification_service.h"
 #include "core/sync/connectivity_monitor.h"
 #include "core/sync/data_sync_service.h"
+#include "core/sync/known_server_clock.h"
 #include "core/sync/sync_activity_log.h"
 #include "core/sync/sync_clock.h"
 #include "core/sync/sync_engine.h"
@@ -31,6 +32,8 @@
 #include <QEvent>
 #include <QLocale>
 #include <QNetworkAccessManager>
+
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +67,9 @@ ApiEnvironment environmentFor(const AppContextOptions& options, const Preference
     return environment;
 }
 
+// Where the server's clock was last known to be against this till's.
+const QString serverClockOffsetKey = QStringLiteral("server_clock_offset_ms");
+
 std::unique_ptr<ConnectivitySource> orSystemSource(std::unique_ptr<ConnectivitySource> source) {
     return source ? std::move(source) : makeSystemConnectivitySource();
 }
@@ -92,6 +98,8 @@ AppContext::AppContext(AppContextOptions options, QObject* parent)
     , m_syncState(std::make_unique<SyncStateHolder>())
     , m_syncActivity(std::make_unique<SyncActivityNotifier>())
     , m_syncClock(options.syncClock ? std::move(options.syncClock) : std::make_shared<SyncClock>())
+    , m_serverClock(
+          std::make_unique<KnownServerClock>(Clock(), m_preferences->integer(serverClockOffsetKey)))
     , m_router(std::make_unique<Router>())
     , m_images(std::make_unique<NetworkImageLoader>(m_apiEnvironment)) {
     // A role opens only the screens of its modules; without a profile only
@@ -209,6 +217,20 @@ void AppContext::rebuildInboundSync() {
     service->setWait([clock = m_syncClock](std::chrono::milliseconds duration, QObject* owner) {
         return clock->sleep(duration, owner);
     });
+    service->onServerTime = [this](const QDateTime& serverTime) {
+        const std::optional<qint64> before = m_serverClock->offsetMs();
+        m_serverClock->told(serverTime);
+        const std::optional<qint64> offset = m_serverClock->offsetMs();
+        // Stored once it moves by a second, not on every answer.
+        if (!offset || (before && std::abs(*offset - *before) < 1000 &&
+                        m_preferences->integer(serverClockOffsetKey)))
+            return;
+        try {
+            m_preferences->setInteger(serverClockOffsetKey, *offset);
+        } catch (const std::exception& error) {
+            qCWarning(lcSync) << "The server's clock offset could not be stored:" << error.what();
+        }
+    };
     service->onRateLimited = [this] {
         if (m_syncEngine)
             m_syncEngine->notifyRateLimited();

@@ -31,6 +31,7 @@ class SyncQueueDao;
 class SyncStateHolder;
 class SyncTimestamps;
 class DataSyncService;
+class KnownServerClock;
 template <class T> class Watch;
 class TenantClientProvider;
 class ThemeModeNotifier;
@@ -89,6 +90,9 @@ public:
     NetworkImageLoader& images() const { return *m_images; }
     SyncStateHolder& syncState() const { return *m_syncState; }
     SyncActivityNotifier& syncActivity() const { return *m_syncActivity; }
+    // The server's clock as the server's answers showed it to this till
+    // (sales are dated by it); the offset learnt is kept for the next run.
+    KnownServerClock& serverClock() const { return *m_serverClock; }
     // The sync engine, built on first use (after the first sign-in).
     SyncEngine& syncEngine();
     // The number of queued changes waiting to be pushed, as last counted.
@@ -169,6 +173,7 @@ private:
     std::unique_ptr<SyncStateHolder> m_syncState;
     std::unique_ptr<SyncActivityNotifier> m_syncActivity;
     std::shared_ptr<SyncClock> m_syncClock;
+    std::unique_ptr<KnownServerClock> m_serverClock;
     // Rebuilt with every new tenant client, as its pulls go through it;
     // shared with a run under way, which keeps its own until it ends.
     std::shared_ptr<DataSyncService> m_inboundSync;

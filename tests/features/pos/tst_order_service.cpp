@@ -163,10 +163,11 @@ const QString nailsBody =
     R"("coupon_code":null,"coupon_discount":0,"source":"pos","cart":[{"id":"502","quantity":2.0,)"
     R"("price":12.0,"purchase_price":7.2,"tax":0.0,"discount":0.0,"unit_id":"7"}]})";
 
-// The body of an order placed under a local id: the server keeps the id and
-// names it in its lists.
-QString withLocalId(const QString& body, const QString& id) {
-    return body.chopped(1) + ",\"local_id\":\"" + id + "\"}";
+// The body of an order placed under a local id at `madeAt`: the server keeps
+// the id and names it in its lists, and dates the sale by that time.
+QString asSent(const QString& body, const QString& id, const QDateTime& madeAt) {
+    return body.chopped(1) + ",\"order_date\":\"" + madeAt.toUTC().toString(Qt::ISODate) +
+           "\",\"local_id\":\"" + id + "\"}";
 }
 
 } // namespace
@@ -241,6 +242,8 @@ private slots:
         QFETCH(QString, order);
         QFETCH(bool, queued);
         Fixture f;
+        // The sale clock, not the wall clock, dates the sale.
+        f.saleTime = f.saleTime.addSecs(-7200);
         f.checkout.setCustomer(f.customer, QString("Walk-in"));
         if (!online)
             f.ctx.connectivitySource->goOffline();
@@ -264,7 +267,7 @@ private slots:
         QVERIFY(!localId.isEmpty());
         if (!id.isEmpty())
             QCOMPARE(localId, id);
-        const QString body = withLocalId(boxes ? nailsBody : teaBody, localId);
+        const QString body = asSent(boxes ? nailsBody : teaBody, localId, f.saleTime);
         QString key;
         if (!sent.isEmpty()) {
             QCOMPARE(QString::fromUtf8(sent.first().body), body);
@@ -292,6 +295,10 @@ private slots:
                  QStringList{id + (boxes ? " p-nails null Nails 2.0 12.0 7.2 0.0 0.0 u-box 2.0 12.0"
                                          : " p-tea null Tea 2.0 10.0 6.0 3.0 0.0 null 2.0 null")});
         QCOMPARE(stockAfter, boxes ? "6.0" : "3.0");
+        // The sale, its voucher and the body sent carry one time.
+        const QString madeAt = QString::number(f.saleTime.toSecsSinceEpoch());
+        QCOMPARE(f.rows("SELECT created_at FROM orders"), QStringList{madeAt});
+        QCOMPARE(f.rows("SELECT voucher_date FROM vouchers"), QStringList{madeAt});
         const QString sale = "POS Sale #" + id.left(8).toUpper();
         const QString amount = boxes ? "24.0" : "23.0";
         QCOMPARE(f.voucherLines(), QStringList({"debit Cash " + amount + " " + sale,
@@ -722,13 +729,13 @@ private slots:
 
         const QString id =
             await(f.service.placeOrder(cart.state(), f.checkout.orderChoices(), total));
-        const QString body =
+        const QString body = asSent(
             R"({"user_id":0,"type":11,"paid_amount":37.61,"collected_cash":37.61,)"
             R"("payment_method":"cash","coupon_code":null,"coupon_discount":0,"source":"pos",)"
             R"("cart":[{"id":"505","quantity":1.0,"price":3.0,"purchase_price":2.0,"tax":0.41,)"
             R"("discount":0.3},{"id":"506","quantity":2.0,"price":15.0,"purchase_price":0.0,)"
-            R"("tax":4.5,"discount":0.0}])" +
-            QString(",\"local_id\":\"") + id + "\"}";
+            R"("tax":4.5,"discount":0.0}]})",
+            id, f.saleTime);
         if (online)
             QCOMPARE(QString::fromUtf8(f.placed().value(0).body), body);
         else

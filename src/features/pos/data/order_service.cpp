@@ -221,8 +221,9 @@ std::optional<QString> refusalMessage(const HttpResponse& response) {
 // local id it is stored under here: a server that keeps it names it in its
 // lists, so a pull knows the order for this one whether or not the answer to
 // its creation came back.
-JsonObject orderBody(const QString& localId, const CartState& cart, const SaleTotals& totals,
-                     const OrderFacts& facts, const OrderChoices& choices, double paidAmount) {
+JsonObject orderBody(const QString& localId, const QDateTime& createdAt, const CartState& cart,
+                     const SaleTotals& totals, const OrderFacts& facts, const OrderChoices& choices,
+                     double paidAmount) {
     const auto round = [&totals](double amount) { return totals.rounded(amount); };
     JsonArray lines;
     for (qsizetype i = 0; i < cart.items.size(); ++i) {
@@ -254,6 +255,9 @@ JsonObject orderBody(const QString& localId, const CartState& cart, const SaleTo
         {"coupon_discount", 0},
         {"source", "pos"},
         {"cart", JsonValue(std::move(lines))},
+        // When it was made, not when the server receives it: a sale kept
+        // offline over midnight stays on the day it was made everywhere.
+        {"order_date", createdAt.toUTC().toString(Qt::ISODate)},
         {"local_id", localId},
     };
 }
@@ -583,6 +587,14 @@ QCoro::Task<std::optional<Rejection>> sendOrder(AppDatabase& db, std::shared_ptr
     co_return std::nullopt;
 }
 
+// Hands a voucher's queued creation, claimed for its direct request, to the
+// push.
+QCoro::Task<void> releaseVoucherClaim(AppDatabase& db, qint64 queueId) {
+    auto releasing =
+        db.run([queueId](Session& s) { SyncQueueDao::releaseDirect(s, queueId, std::nullopt); });
+    co_await std::move(releasing);
+}
+
 } // namespace
 
 SyncRequiredException::SyncRequiredException(const QStringList& unsynced)
@@ -607,11 +619,12 @@ ServerRejectionException::ServerRejectionException(int code, const QString& text
     , message(text) {}
 
 OrderService::OrderService(AppDatabase& db, VoucherRepository& vouchers, ClientSource client,
-                           OnlineCheck online)
+                           OnlineCheck online, Clock saleClock)
     : m_db(db)
     , m_vouchers(vouchers)
     , m_client(std::move(client))
-    , m_online(std::move(online)) {}
+    , m_online(std::move(online))
+    , m_saleClock(std::move(saleClock)) {}
 
 QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, const OrderChoices& choices,
                                               double paidAmount) {
@@ -623,8 +636,11 @@ QCoro::Task<QString> OrderService::placeOrder(const CartState& cart, const Order
 QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, double paidAmount) {
     log("placeOrder called, " + QString::number(cart.items.size()) + " items");
     requireAmountsInRange(cart, paidAmount);
+    // In whole seconds, as it is stored: the time sent is the time held.
+    QDateTime madeAt = m_saleClock.now();
+    madeAt = madeAt.addMSecs(-madeAt.time().msec());
     OrderRecord order{.id = newId(),
-                      .createdAt = QDateTime::currentDateTime(),
+                      .createdAt = madeAt,
                       .choices = std::move(choices),
                       .paidAmount = paidAmount,
                       .idempotencyKey = newId()};
@@ -641,8 +657,9 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     // The base currency's digits, read in the session that checked the cart:
     // the body, the stored order and its voucher all round with them.
     order.moneyPlaces = facts.moneyPlaces;
-    order.body = orderBody(order.id, cart, saleTotals(cart.items, order.moneyPlaces), facts,
-                           order.choices, paidAmount);
+    order.body =
+        orderBody(order.id, order.createdAt, cart, saleTotals(cart.items, order.moneyPlaces), facts,
+                  order.choices, paidAmount);
     log("payload = " + QString::fromUtf8(JsonValue(order.body).serialize()));
 
     order.online = m_online && m_online() && !facts.namesUnsent;
@@ -670,11 +687,10 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
     }
 
     if (written.voucher && written.voucher->send) {
+        // The voucher goes through the service's repository: once the
+        // service is gone, its creation waits for the push.
         if (!alive) {
-            // Its creation waits for the push.
-            auto releasing = db.run([queueId = written.voucher->direct.queueId](Session& s) {
-                SyncQueueDao::releaseDirect(s, queueId, std::nullopt);
-            });
+            auto releasing = releaseVoucherClaim(db, written.voucher->direct.queueId);
             co_await std::move(releasing);
             co_return order.id;
         }
@@ -682,6 +698,11 @@ QCoro::Task<QString> OrderService::place(CartState cart, OrderChoices choices, d
             [voucher = *written.voucher](Session& s) { return voucherAfterSale(s, voucher); });
         const std::optional<VoucherSend> ready = co_await std::move(preparing);
         // Its failure leaves the voucher's queued creation to the push.
+        if (ready && !alive) {
+            auto releasing = releaseVoucherClaim(db, ready->direct.queueId);
+            co_await std::move(releasing);
+            co_return order.id;
+        }
         if (ready) {
             auto sending = m_vouchers.send(*ready);
             co_await std::move(sending);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/clock.h"
 #include "core/utils/lifetime.h"
 #include "features/pos/providers/cart_state.h"
 #include "features/pos/providers/order_choices.h"
@@ -66,8 +67,11 @@ public:
 
     static inline const QString endpoint = QStringLiteral("/pos/place/order");
 
+    // `saleClock` dates each sale: the server's clock as this till knows it
+    // (KnownServerClock), so that the server and every till count a sale
+    // sent late on the day it was made; the wall clock when not given.
     OrderService(AppDatabase& db, VoucherRepository& vouchers, ClientSource client,
-                 OnlineCheck online);
+                 OnlineCheck online, Clock saleClock = {});
 
     // Places the cart as a completed sale; answers the local order id.
     // Throws money::AmountOutOfRange or GoneRecordError (a product or the
@@ -86,5 +90,6 @@ private:
     VoucherRepository& m_vouchers;
     ClientSource m_client;
     OnlineCheck m_online;
+    Clock m_saleClock;
     Lifetime m_lifetime;
 };

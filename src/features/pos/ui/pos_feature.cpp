@@ -3,6 +3,7 @@
 #include "core/api/tenant_client_provider.h"
 #include "core/db/app_database.h"
 #include "core/sync/connectivity_monitor.h"
+#include "core/sync/known_server_clock.h"
 #include "core/utils/bound_task.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/money.h"
@@ -41,7 +42,8 @@ PosFeature::PosFeature(AppContext& core, ProductsFeature& products, ContactsFeat
           [&clients = core.tenantClients()]() -> std::shared_ptr<HttpClient> {
               return clients.client();
           },
-          [&connectivity = core.connectivity()] { return connectivity.isOnline(); })) {}
+          [&connectivity = core.connectivity()] { return connectivity.isOnline(); },
+          core.serverClock().clock())) {}
 
 PosFeature::~PosFeature() = default;
 
