@@ -511,6 +511,80 @@ private slots:
         QCOMPARE(row->cursor().shape(), Qt::ArrowCursor);
     }
 
+    // Below the side menu's width, a band above the screen tells what the
+    // side menu's sync row tells in its error tone, in the same words, and
+    // leads where the row leads; it goes once nothing failed, and while the
+    // window is wide enough for the side menu.
+    void narrowWindowTellsSyncFailures_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("incomplete");
+        QTest::addColumn<QString>("leadsTo");
+        QTest::newRow("failed changes")
+            << "en" << administrator << false << "/settings/sync-log?tab=failed";
+        QTest::newRow("failed changes, Arabic")
+            << "ar" << administrator << false << "/settings/sync-log?tab=failed";
+        QTest::newRow("an incomplete sync")
+            << "en" << administrator << true << "/settings/sync-log";
+        QTest::newRow("an incomplete sync, Arabic")
+            << "ar" << administrator << true << "/settings/sync-log";
+        QTest::newRow("a role without the sync log") << "en" << dashboardAndOrders << false << "";
+    }
+    void narrowWindowTellsSyncFailures() {
+        QFETCH(QString, language);
+        QFETCH(QString, profile);
+        QFETCH(bool, incomplete);
+        QFETCH(QString, leadsTo);
+        MainShell* shell = openShell(profile, "/dashboard", 500, false, language);
+        QVERIFY(!shell->isWideLayout());
+        const ShellScreenTexts& texts =
+            language == "ar" ? ShellScreenTexts::arabic() : ShellScreenTexts::english();
+        auto* band = shell->findChild<QWidget*>("syncAlertBand");
+        auto* text = shell->findChild<QLabel*>("syncAlertText");
+        QVERIFY(band && text);
+        QTRY_COMPARE(shell->findChild<QLabel*>("syncStatusText")->text(), texts.syncComplete);
+        QVERIFY(!band->isVisibleTo(shell));
+
+        AppDatabase& db = fixture->ctx().database();
+        if (incomplete) {
+            fixture->ctx().syncState().setState({.progress = 100,
+                                                 .lastSyncAt = QDateTime::currentDateTime(),
+                                                 .notReadWhole = QStringList{"voucher"}});
+        } else {
+            await(db.transaction([](Session& s) {
+                SyncQueueDao::recordUnsendable(s, "voucher", "v1", "create", "no cash account");
+                SyncQueueDao::recordUnsendable(s, "voucher", "v2", "create", "no cash account");
+            }));
+        }
+        const QString shown = incomplete ? texts.lastSyncIncomplete : texts.failedSyncCount(2);
+        QTRY_VERIFY(band->isVisibleTo(shell));
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(text->property("tone").toString(), "error");
+        QVERIFY(band->geometry().bottom() < shell->currentChild()->mapTo(shell, QPoint()).y() + 1);
+
+        // Wide enough for the side menu, its row tells it and the band goes.
+        root->resize(900, 700);
+        QTRY_VERIFY(shell->isWideLayout());
+        QVERIFY(!band->isVisibleTo(shell));
+        QCOMPARE(findVisible<QLabel>(shell, "syncStatusText")->text(), shown);
+        root->resize(500, 700);
+        QTRY_VERIFY(band->isVisibleTo(shell));
+
+        QCOMPARE(band->cursor().shape(),
+                 leadsTo.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        QTest::mouseClick(band, Qt::LeftButton);
+        QCOMPARE(fixture->router().currentLocation(), leadsTo.isEmpty() ? "/dashboard" : leadsTo);
+
+        // Dealt with, nothing is told.
+        if (incomplete)
+            fixture->ctx().syncState().setState({.progress = 100,
+                                                 .lastSyncAt = QDateTime::currentDateTime(),
+                                                 .notReadWhole = QStringList{}});
+        else
+            QCOMPARE(await(fixture->ctx().syncQueue().archiveFailed()), 2);
+        QTRY_VERIFY(!band->isVisibleTo(shell));
+    }
+
     void signOutClearsTokenDomainAndProfile() {
         MainShell* shell = openShell(administrator, "/dashboard", 900);
         answerNextDialog("confirmButton");

@@ -182,7 +182,8 @@ private:
         if (open < 0)
             return false;
         static const QRegularExpression typeName(
-            QStringLiteral(R"(^\s*(const\s+)?[A-Za-z_][\w:]*(\s*<[\w:<>,\s*&()]*>)?[\s*&]*$)"));
+            QStringLiteral(R"(^\s*(const\s+)?[A-Za-z_][\w:]*(\s*<[\w:<>,\s*&()]*>)?)"
+                           R"((\s*\bconst\b)?[\s*&]*$)"));
         if (!typeName.match(m_code.mid(open + 1, close - open - 1)).hasMatch())
             return false;
         qsizetype before = open - 1;
@@ -226,6 +227,9 @@ private:
             return -1;
         const qsizetype close = pastClosing(open);
         qsizetype i = skipSpace(close);
+        // Attributes of the lambda's call operator ("[c] [[nodiscard]] () {").
+        while (at(i) == u'[' && at(skipSpace(i + 1)) == u'[')
+            i = skipSpace(pastClosing(i));
         const QString word = wordAt(i);
         const bool lambda = at(i) == u'(' || at(i) == u'{' || at(i) == u'<' ||
                             (at(i) == u'-' && at(i + 1) == u'>') ||
@@ -459,9 +463,17 @@ private slots:
         QTest::newRow("in a braced temporary of a template type")
             << "const int n = std::function<int()>{[c] { return c; }}() + co_await next();"
             << QStringList{"line 1: [c]"};
-        QTest::newRow("after a cast") << "co_await run((Work)[id] { go(id); });\n"
-                                         "co_return co_await (Work)[id] { go(id); };"
-                                      << QStringList{"line 1: [id]", "line 2: [id]"};
+        QTest::newRow("after a cast")
+            << "co_await run((Work)[id] { go(id); });\n"
+               "co_return co_await (Work)[id] { go(id); };\n"
+               "co_await run((Work const&)[c] { go(c); });\n"
+               "co_await run((const Work&)[c] { go(c); });"
+            << QStringList{"line 1: [id]", "line 2: [id]", "line 3: [c]", "line 4: [c]"};
+        QTest::newRow("with attributes after its captures")
+            << "co_await run([c] [[nodiscard]] () { return c; });\n"
+               "co_await run([c] [[nodiscard]] [[maybe_unused]] { return c; });\n"
+               "co_await run([c]() [[nodiscard]] { return c; });"
+            << QStringList{"line 1: [c]", "line 2: [c]", "line 3: [c]"};
         QTest::newRow("blocks after a return type, a template, a call subscripted")
             << "auto run() -> QCoro::Task<std::function<int()>> {\n"
                "    co_await go();\n"

@@ -94,6 +94,19 @@ void settingsShots(const Stage& stage) {
     }
 }
 
+namespace {
+
+// Where the window tells what went wrong with the sync: the side menu's
+// sync row, or the narrow window's band; none when neither is shown.
+TapFrame* shownSyncWord(QWidget& root) {
+    for (const char* name : {"syncStatusRow", "syncAlertBand"})
+        if (auto* word = root.findChild<TapFrame*>(QLatin1String(name)); word && word->isVisible())
+            return word;
+    return nullptr;
+}
+
+} // namespace
+
 void syncLogShots(const Stage& stage) {
     const auto& [context, features, root, folder, look, sizes, data, everyWidth] = stage;
     await(seedSyncLog(context));
@@ -112,11 +125,15 @@ void syncLogShots(const Stage& stage) {
                            .arg(folder, QLatin1String(name), look.name, size.name));
         }
         // The side menu counts the changes that failed for good and leads to
-        // them; a narrow window, without it, opens the same page.
+        // them; a narrow window, without it, tells them in a band above the
+        // screen that leads there too.
         context.router().go("/dashboard");
         settle(150);
-        auto* failures = root.findChild<TapFrame*>("syncStatusRow");
-        if (failures && failures->isVisible())
+        auto* failures = shownSyncWord(root);
+        if (failures && failures->objectName() == QLatin1String("syncAlertBand"))
+            save(root, QStringLiteral("%1/sync-failures-told-%2-%3.png")
+                           .arg(folder, look.name, size.name));
+        if (failures)
             emit failures->tapped();
         else
             context.router().go("/settings/sync-log?tab=failed");
@@ -127,7 +144,7 @@ void syncLogShots(const Stage& stage) {
     await(context.syncQueue().clearAllFailed());
     settle(150);
     // A full sync that left a list not read whole: the side menu tells the
-    // last sync incomplete (a window without it has nothing to show).
+    // last sync incomplete, and a narrow window's band.
     SyncStateHolder& sync = context.syncState();
     SyncState whole = sync.state();
     whole.notReadWhole = QStringList();
@@ -138,8 +155,7 @@ void syncLogShots(const Stage& stage) {
         root.resize(size.size);
         context.router().go("/dashboard");
         settle(150);
-        auto* row = root.findChild<TapFrame*>("syncStatusRow");
-        if (row && row->isVisible())
+        if (shownSyncWord(root))
             save(root,
                  QStringLiteral("%1/sync-incomplete-%2-%3.png").arg(folder, look.name, size.name));
     }

@@ -86,6 +86,8 @@ MainShell::MainShell(AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_profileBand = buildProfileBand();
     column->addWidget(m_profileBand);
+    m_syncAlertBand = buildSyncAlertBand();
+    column->addWidget(m_syncAlertBand);
     m_content = new QStackedWidget(this);
     column->addWidget(m_content, 1);
     m_bottomBar = buildBottomBar();
@@ -218,6 +220,25 @@ QWidget* MainShell::buildProfileBand() {
     m_profileRetry->setObjectName("profileRetry");
     connect(m_profileRetry, &QPushButton::clicked, this, &MainShell::retryProfile);
     row->addWidget(m_profileRetry);
+    band->hide();
+    return band;
+}
+
+TapFrame* MainShell::buildSyncAlertBand() {
+    auto* band = new TapFrame(this);
+    band->setObjectName("syncAlertBand");
+    look::setComponent(band, look::Component::band);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(8);
+    m_syncAlertIcon = new QLabel(band);
+    m_syncAlertText = new QLabel(band);
+    m_syncAlertText->setObjectName("syncAlertText");
+    m_syncAlertText->setWordWrap(true);
+    look::setText(m_syncAlertText, TextRole::body, look::Tone::error);
+    row->addWidget(m_syncAlertIcon, 0, Qt::AlignTop);
+    row->addWidget(m_syncAlertText, 1);
+    connect(band, &TapFrame::tapped, this, &MainShell::openSyncRow);
     band->hide();
     return band;
 }
@@ -373,28 +394,26 @@ void MainShell::rebuildSidebarItems() {
 
 void MainShell::refreshSyncRow() {
     const ShellScreenTexts& texts = ShellScreenTexts::current();
-    m_syncRow->setCursor(syncRowLocation() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (m_context.pendingSyncCountUnreadable()) {
-        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
-        m_syncText->setText(StorageTexts::current().syncStateUnreadable);
-        look::clearHue(m_syncText);
-        look::setTone(m_syncText, look::Tone::error);
-        return;
-    }
+    const Qt::CursorShape cursor = syncRowLocation() ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    m_syncRow->setCursor(cursor);
+    m_syncAlertBand->setCursor(cursor);
     // Changes that failed for good are told before anything else, until the
-    // shop has dealt with them: no sync sends them again.
-    if (m_failedSyncCount > 0) {
-        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
-        m_syncText->setText(texts.failedSyncCount(m_failedSyncCount));
-        look::clearHue(m_syncText);
-        look::setTone(m_syncText, look::Tone::error);
-        return;
-    }
-    // A sync that left lists not read whole is no success, whatever the
-    // queue holds meanwhile; the next sync that reads them whole clears it.
-    if (lastSyncIncomplete()) {
-        look::setIconPixmap(m_syncIcon, QStringLiteral("error"), look::Tone::error, 16);
-        m_syncText->setText(texts.lastSyncIncomplete);
+    // shop has dealt with them: no sync sends them again. A sync that left
+    // lists not read whole is no success, whatever the queue holds
+    // meanwhile; the next sync that reads them whole clears it.
+    const std::optional<QString> failure =
+        m_context.pendingSyncCountUnreadable()
+            ? std::optional(StorageTexts::current().syncStateUnreadable)
+        : m_failedSyncCount > 0 ? std::optional(texts.failedSyncCount(m_failedSyncCount))
+        : lastSyncIncomplete()  ? std::optional(texts.lastSyncIncomplete)
+                                : std::nullopt;
+    m_syncAlert = failure.has_value();
+    m_syncAlertBand->setVisible(m_syncAlert && !m_wide);
+    if (failure) {
+        for (QLabel* icon : {m_syncIcon, m_syncAlertIcon})
+            look::setIconPixmap(icon, QStringLiteral("error"), look::Tone::error, 16);
+        m_syncText->setText(*failure);
+        m_syncAlertText->setText(*failure);
         look::clearHue(m_syncText);
         look::setTone(m_syncText, look::Tone::error);
         return;
@@ -462,6 +481,7 @@ void MainShell::updateLayout() {
     m_sidebar->setVisible(m_wide);
     m_sidebarEdge->setVisible(m_wide);
     m_bottomBar->setVisible(!m_wide);
+    m_syncAlertBand->setVisible(m_syncAlert && !m_wide);
     m_floatingPos->setVisible(!m_wide && m_context.router().hasScreen(QStringLiteral("/pos")));
     if (m_wide)
         m_lastBackPress.reset();

@@ -58,6 +58,7 @@ private:
     QWidget* buildSidebar();
     QWidget* buildBottomBar();
     QWidget* buildProfileBand();
+    TapFrame* buildSyncAlertBand();
     void refreshProfileBand();
     void retryProfile();
     void rebuildSidebarItems();
@@ -96,6 +97,14 @@ private:
     QWidget* m_bottomBar = nullptr;
     QList<BottomNavItem*> m_navItems;
     QPushButton* m_floatingPos = nullptr;
+
+    // The narrow layout's word of what the sidebar's sync row tells in its
+    // error tone (changes failed for good, a sync left incomplete, a queue
+    // that cannot be read), above the screen; a tap opens what the row opens.
+    TapFrame* m_syncAlertBand = nullptr;
+    QLabel* m_syncAlertIcon = nullptr;
+    QLabel* m_syncAlertText = nullptr;
+    bool m_syncAlert = false;
 
     // Signed in without a profile: says so and offers Retry.
     QWidget* m_profileBand = nullptr;
