@@ -36,19 +36,11 @@ namespace {
 const QString password = QStringLiteral("bench-pass-123");
 
 // The simulator, started once for every case.
-struct Shop {
-    SimulatorProcess simulator;
-    std::unique_ptr<SimulatorClient> http;
+struct Shop : SignedInSimulator {
     QNetworkAccessManager network;
-    bool ready = false;
 
-    Shop() {
-        ready = simulator.start(password);
-        if (!ready)
-            return;
-        http = std::make_unique<SimulatorClient>(simulator);
-        ready = http->signIn("admin@demo.test", password);
-    }
+    Shop()
+        : SignedInSimulator(password) {}
     ApiEnvironment environment() {
         ApiEnvironment api;
         api.network = &network;

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <memory>
+
 class SimulatorProcess {
 public:
     QTemporaryDir data;
@@ -147,6 +149,22 @@ private:
     QNetworkAccessManager m_network;
     QString m_base;
     QList<QSslCertificate> m_certificates;
+};
+
+// The program started and its demo admin signed in, for a benchmark's
+// cases to share; `ready` says both went well.
+struct SignedInSimulator {
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    bool ready = false;
+
+    explicit SignedInSimulator(const QString& password) {
+        ready = simulator.start(password);
+        if (!ready)
+            return;
+        http = std::make_unique<SimulatorClient>(simulator);
+        ready = http->signIn("admin@demo.test", password);
+    }
 };
 
 // An id the simulator sent, as text, whether it sent a number or a text.

@@ -4,6 +4,7 @@
 
 #include "core/api/tenant_http_client.h"
 #include "core/data/document_numbers.h"
+#include "core/data/repository_support.h"
 #include "core/db/app_database.h"
 #include "core/sync/data_sync_service.h"
 #include "core/sync/push_pass.h"
@@ -22,6 +23,7 @@
 #include "support/db_test_support.h"
 #include "support/raw_sqlite.h"
 #include "support/sync_test_context.h"
+#include "support/sync_test_records.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -1607,6 +1609,48 @@ private slots:
         QCOMPARE(readable->stockTake.reference, QString("ST-GONE"));
         QCOMPARE(readable->items.size(), 1);
         QCOMPARE(readable->items.first().productName, QString("Quince Jam"));
+    }
+
+    // A push of many changes the server refuses (brands without a name,
+    // through the batch route): the pass's report reaches the server's sync
+    // log whole, every failure in it, and the server answers the next
+    // request.
+    void aPushOfManyFailuresIsLoggedWhole() {
+        constexpr int failures = 600;
+        SyncTestContext device;
+        device.auth = AuthState{http->token, simulator.domain, false};
+        device.client = tenantClient();
+        const QSet<QString> brands = awaitTask(device.db->transaction([](Session& s) {
+            QSet<QString> ids;
+            for (int i = 0; i < failures; ++i) {
+                const QString id = sync_records::brand(s);
+                queueChange(s, "brand", id,
+                            {.operation = "create", .endpoint = "/brand/store", .method = "POST"},
+                            JsonObject{{"local_id", id}, {"name", ""}});
+                ids.insert(id);
+            }
+            return ids;
+        }));
+        RawSqlite server(simulator.data.filePath("tenant.db"));
+        QVERIFY(server.exec("PRAGMA busy_timeout = 10000"));
+        // The failures logged of this push's brands, each as often as logged.
+        const auto logged = [&] {
+            QStringList ids;
+            for (const QString& id :
+                 server.column("SELECT json_extract(entry, '$.local_entity_id') FROM sync_log "
+                               "WHERE json_extract(entry, '$.status') <> 'success'"))
+                if (brands.contains(id))
+                    ids << id;
+            return ids;
+        };
+
+        awaitTask(device.engine().pushPending());
+        QCOMPARE(tableCount(*device.db, "SELECT COUNT(*) FROM sync_queue WHERE status = 'failed'"),
+                 failures);
+        QTRY_COMPARE_WITH_TIMEOUT(logged().size(), failures, kTestWaitMs);
+        const QStringList ids = logged();
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()), brands);
+        QCOMPARE(http->get("/brand/list").status, 200);
     }
 
     // The four reports come from the store; a pending order's line and a

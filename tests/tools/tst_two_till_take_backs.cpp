@@ -416,6 +416,97 @@ private slots:
             0);
     }
 
+    // A sells offline goods B then deletes with goods that stay, and takes
+    // one of the kept back: the server refuses the sale, and the take-back
+    // with it. The refusal puts back only what the take-back did not, so A
+    // reads the server's figure; the refused take-back holds no figure, so
+    // B's sale of the kept goods comes in with A's next pull, whose time
+    // moves; deleting the take-back and then the sale moves nothing more.
+    void aRefusedSaleGivesBackWhatItsTakeBacksDidNot_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("refund") << "refund" << false;
+        QTest::newRow("approved return") << "return" << true;
+        QTest::newRow("draft return") << "return" << false;
+    }
+    void aRefusedSaleGivesBackWhatItsTakeBacksDidNot() {
+        QFETCH(QString, kind);
+        QFETCH(bool, approved);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto serverProduct = [&](const QString& name) {
+            const SimReply created = http->send(
+                "POST", "/product/store", {{"name", name}, {"selling_price", 2}, {"quantity", 50}});
+            return created.status == 201 ? created.json().value("id").toInteger() : 0;
+        };
+        const auto serverStockOf = [&](qint64 id) {
+            for (const auto& row :
+                 http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
+                if (row.toObject().value("id").toInteger() == id)
+                    return row.toObject().value("quantity").toDouble();
+            return -1.0;
+        };
+        const QString withdrawnName = "Withdrawn stock " + tag;
+        const QString keptName = "Kept stock " + tag;
+        const qint64 withdrawn = serverProduct(withdrawnName);
+        const qint64 kept = serverProduct(keptName);
+        QVERIFY(withdrawn > 0 && kept > 0);
+        Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000da001"));
+        Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000db002"));
+        for (Till* till : {&a, &b}) {
+            till->teaName = keptName;
+            till->tea = catalogue_records::product(
+                *till->device.db,
+                {.name = keptName, .serverId = QString::number(kept), .quantity = 50});
+        }
+        const QString gone = catalogue_records::product(
+            *a.device.db,
+            {.name = withdrawnName, .serverId = QString::number(withdrawn), .quantity = 50});
+        const auto stockOf = [&a] {
+            return sqlToReal(await(a.device.db->run([id = a.tea](Session& s) {
+                return s.scalar("SELECT quantity FROM products WHERE id = ?", {id});
+            })));
+        };
+
+        const CartItem gones{.productId = gone,
+                             .name = withdrawnName,
+                             .price = 2,
+                             .quantity = 1,
+                             .maxStock = 50,
+                             .basePrice = 2};
+        const CartItem keeps{.productId = a.tea,
+                             .name = keptName,
+                             .price = 2,
+                             .quantity = 3,
+                             .maxStock = 50,
+                             .basePrice = 2};
+        const QString sale = await(a.sales.placeOrder(CartState{{gones, keeps}}, {}, 8));
+        const QString taken = a.takeBack(kind, sale, 1, approved);
+        QCOMPARE(stockOf(), approved || kind == "refund" ? 48.0 : 47.0);
+        QCOMPARE(http->send("DELETE", "/product/delete", {{"id", withdrawn}}).status, 200);
+        awaitTask(a.device.engine().pushPending());
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM sync_queue WHERE entity_id = '" + taken +
+                          "' AND status = 'failed' AND retry_count >= 10"),
+                 approved ? 2 : 1);
+        QCOMPARE(stockOf(), 50.0);
+        QCOMPARE(serverStockOf(kept), 50.0);
+
+        b.sellThree();
+        QCOMPARE(b.push(), 0);
+        QCOMPARE(serverStockOf(kept), 47.0);
+        awaitTask(a.pulls.syncProducts());
+        QCOMPARE(stockOf(), 47.0);
+        QVERIFY(SyncTimestamps(a.preferences).get(QStringLiteral("products")).has_value());
+
+        if (kind == "refund")
+            await(a.orders.deleteRefused(taken));
+        else
+            await(a.returns.deleteRefusedReturn(ReturnKind::sales, taken));
+        QCOMPARE(stockOf(), 47.0);
+        await(a.orders.deleteRefused(sale));
+        QCOMPARE(stockOf(), 47.0);
+        QCOMPARE(a.scalar("SELECT COUNT(*) FROM orders"), 0);
+    }
+
     // The application as it runs: signed in to the server and online, its
     // refunds and returns read the sale's take-backs through its inbound
     // sync before they save; offline, its bound counts what it holds.

@@ -265,13 +265,14 @@ void RecordStore::rememberAnswer(const QString& key, const StoredAnswer& answer)
 
 void RecordStore::logSyncEntries(qint64 userId, const QJsonArray& entries) {
     const std::string now = utf8(changeTimeText(QDateTime::currentDateTimeUtc()));
+    SQLite::Statement insert(m_db, "INSERT INTO sync_log (user_id, entry, received_at) "
+                                   "VALUES (?, ?, ?)");
     for (const auto& entry : entries) {
-        SQLite::Statement insert(m_db, "INSERT INTO sync_log (user_id, entry, received_at) "
-                                       "VALUES (?, ?, ?)");
         insert.bind(1, static_cast<int64_t>(userId));
         insert.bind(2, compact(entry.toObject()));
         insert.bind(3, now);
         insert.exec();
+        insert.reset();
     }
 }
 

@@ -113,7 +113,12 @@ ApiAnswer batch(const ApiRequest& request, RecordStore& records) {
 
 ApiAnswer syncLog(const ApiRequest& request, RecordStore& records) {
     const QJsonArray entries = request.body.value("entries").toArray();
+    // One commit for the whole report: a commit of its own for each entry
+    // (a push's report of hundreds of failures) held the store, and every
+    // request behind it, for seconds.
+    SQLite::Transaction transaction(records.database());
     records.logSyncEntries(request.userId, entries);
+    transaction.commit();
     return ApiAnswer::json(QJsonObject{{"success", true}, {"received", entries.size()}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/product_stock.h"
 #include "core/db/app_database.h"
+#include "core/sync/sync_queue_dao.h"
 #include "core/utils/stock_units.h"
 
 namespace stockMoves {
@@ -40,15 +41,48 @@ void move(Session& s, const QString& productId, const std::optional<QString>& va
                    {toSql(now), productId}, {products});
 }
 
+bool refusalPutBack(Session& s, const QString& saleId) {
+    return sqlToInteger(s.scalar(
+               QStringLiteral("SELECT EXISTS (SELECT 1 FROM orders WHERE id = ?1 AND "
+                              "COALESCE(server_id, '') = '' AND order_status = 'cancelled' AND "
+                              "id IN (%1))")
+                   .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order"))),
+               {saleId})) != 0;
+}
+
+void takeBack(Session& s, const QString& saleId, const QString& productId,
+              const std::optional<QString>& variantId, double units, const QDateTime& now) {
+    if (!refusalPutBack(s, saleId))
+        move(s, productId, variantId, units, now);
+}
+
 void putBackSale(Session& s, const QString& orderId, const QDateTime& now) {
-    for (const ResultRow& line :
-         s.customSelect(QStringLiteral("SELECT product_id, variant_id, quantity * "
-                                       "COALESCE(conversion_factor, 1) AS units FROM order_items "
-                                       "WHERE order_id = ? AND quantity > 0 ORDER BY rowid"),
-                        {orderId}))
-        move(s, line.text(QStringLiteral("product_id")),
-             line.textOrNull(QStringLiteral("variant_id")), line.real(QStringLiteral("units")),
-             now);
+    // Per goods, in the order the sale first named them: what its lines took
+    // (a line's quantity times its unit's factor), less what its take-backs
+    // put back and still hold: each refund's lines (its creation moved them
+    // in; its deletion takes them out again) and each approved return's (a
+    // draft moved nothing, a reversal took them out again).
+    const QList<ResultRow> goods = s.customSelect(
+        QStringLiteral(
+            "WITH sold AS (SELECT product_id, variant_id, MIN(rowid) AS first, "
+            "TOTAL(quantity * COALESCE(conversion_factor, 1)) AS units FROM order_items "
+            "WHERE order_id = ?1 AND quantity > 0 GROUP BY product_id, variant_id), "
+            "back AS (SELECT product_id, variant_id, "
+            "ABS(quantity) * COALESCE(conversion_factor, 1) AS units FROM order_items "
+            "WHERE order_id IN (SELECT id FROM orders WHERE customer_id = ?2) "
+            "UNION ALL SELECT i.product_id, i.variant_id, i.quantity FROM sales_return_items i "
+            "JOIN sales_returns r ON r.id = i.sales_return_id "
+            "WHERE r.order_id = ?1 AND r.status = 'approved') "
+            "SELECT s.product_id, s.variant_id, s.units - (SELECT TOTAL(b.units) FROM back b "
+            "WHERE b.product_id = s.product_id AND b.variant_id IS s.variant_id) AS units "
+            "FROM sold s ORDER BY s.first"),
+        {orderId, QStringLiteral("refund:") + orderId});
+    for (const ResultRow& line : goods) {
+        const double units = line.real(QStringLiteral("units"));
+        if (stockUnits::thousandths(units) > 0)
+            move(s, line.text(QStringLiteral("product_id")),
+                 line.textOrNull(QStringLiteral("variant_id")), units, now);
+    }
 }
 
 } // namespace stockMoves

@@ -8,11 +8,12 @@
 class Session;
 
 // The stock moves documents make inside their own transaction: a refund's
-// units coming back, a return's approval or reversal. A move is counted in
-// whole thousandths of the base unit, as a sale counts; it lands on the
-// variant when the line names one that exists (the product then holds its
-// active variants' sum), else on the product, and marks the product changed.
-// A service holds no stock, so nothing moves for it.
+// units coming back, a return's approval or reversal, a refused sale's goods
+// put back. A move is counted in whole thousandths of the base unit, as a
+// sale counts; it lands on the variant when the line names one that exists
+// (the product then holds its active variants' sum), else on the product,
+// and marks the product changed. A service holds no stock, so nothing moves
+// for it.
 namespace stockMoves {
 
 // Moves `units` base units into stock (out of it when negative). Throws
@@ -22,9 +23,23 @@ namespace stockMoves {
 void move(Session& session, const QString& productId, const std::optional<QString>& variantId,
           double units, const QDateTime& now);
 
-// Puts back into stock the units the lines of the sale `orderId` took (a
-// line's quantity times its unit's factor), as move() does; for a sale that
-// never reached the books.
+// Puts back into stock what the sale `orderId` still holds out of it, as
+// move() does, for a sale that never reached the books: per goods, the units
+// its lines took (a line's quantity times its unit's factor) less those its
+// take-backs stored here put back and still hold (its refunds', its approved
+// returns'). Goods taken back whole move nothing.
 void putBackSale(Session& session, const QString& orderId, const QDateTime& now);
+
+// Whether the refusal of the sale `saleId` (a local id) has put its stock
+// back: the server never takes it (its creation refused for good, or given
+// up by the shop) and it was cancelled for that. Its goods never left, so
+// taking some back moves nothing, nor does undoing a take-back.
+bool refusalPutBack(Session& session, const QString& saleId);
+
+// Moves `units` of goods taken back from the sale `saleId` (a refund's, a
+// return's approval; negative to undo one), as move() does, unless the
+// sale's refusal has put its stock back.
+void takeBack(Session& session, const QString& saleId, const QString& productId,
+              const std::optional<QString>& variantId, double units, const QDateTime& now);
 
 } // namespace stockMoves

@@ -246,8 +246,9 @@ void fillProductInsert(ProductsCompanion& insert, double quantity) {
 // queued together) and a completed stock take (the server brings its lines'
 // stock to their counts once it takes it, and the pull after that brings
 // them here). A
-// change is still to be sent while its queue row is pending, in progress or
-// failed.
+// change counts while it may still reach the server: its queue row pending,
+// in progress, or failed with tries left. One refused for good (or given up
+// by the shop) never will, so the server's figure, without it, is taken.
 struct PendingStock {
     QSet<QString> productIds;
     QSet<QString> variantIds;
@@ -260,7 +261,7 @@ PendingStock pendingStock(Session& s) {
     const auto rows = s.customSelect(
         QStringLiteral(
             "WITH unsent AS (SELECT DISTINCT entity_type, entity_id FROM sync_queue "
-            "WHERE status <> 'completed' AND entity_type IN "
+            "WHERE %2 AND entity_type IN "
             "('order', 'refund', 'sales_return', 'purchase_return', 'stock_adjustment', "
             "'purchase_order', 'stock_take')) "
             "SELECT i.product_id, i.variant_id FROM unsent q JOIN orders o ON o.id = q.entity_id "
@@ -284,7 +285,8 @@ PendingStock pendingStock(Session& s) {
             "JOIN stock_takes t ON t.id = q.entity_id "
             "JOIN stock_take_items i ON i.stock_take_id = t.id "
             "WHERE q.entity_type = 'stock_take' AND t.status = 'completed'")
-            .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order"))));
+            .arg(SyncQueueDao::givenUpCreationsOf(QStringLiteral("order")),
+                 SyncQueueDao::changesOutWhere()));
     for (const ResultRow& row : rows) {
         if (const auto product = row.textOrNull(QStringLiteral("product_id"));
             product && !product->isEmpty())

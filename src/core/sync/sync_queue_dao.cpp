@@ -175,13 +175,16 @@ bool SyncQueueDao::hasInFlight(Session& session, const QString& entityType,
                          {entityType, entityId, statusInProgress}) > 0;
 }
 
+QString SyncQueueDao::changesOutWhere() {
+    return QStringLiteral("(status = 'in_progress' OR (") + sendableWhere + QStringLiteral("))");
+}
+
 QSet<QString> SyncQueueDao::entitiesWithChangesOut(Session& session,
                                                    const QStringList& entityTypes) {
     QSet<QString> ids;
     if (entityTypes.isEmpty())
         return ids;
-    QString where = QStringLiteral("(status = 'in_progress' OR (") + sendableWhere +
-                    QStringLiteral(")) AND entity_type IN (");
+    QString where = changesOutWhere() + QStringLiteral(" AND entity_type IN (");
     SqlArgs args;
     for (const QString& type : entityTypes) {
         where += args.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
@@ -196,8 +199,7 @@ QSet<QString> SyncQueueDao::entitiesWithChangesOut(Session& session,
 QSet<QString> SyncQueueDao::entitiesNamedByChangesOut(Session& session, const QString& entityType,
                                                       const QString& key) {
     QSet<QString> ids;
-    const QString where = QStringLiteral("(status = 'in_progress' OR (") + sendableWhere +
-                          QStringLiteral(")) AND entity_type = ?");
+    const QString where = changesOutWhere() + QStringLiteral(" AND entity_type = ?");
     for (const SyncQueueData& row : session.select(queueTable(), Query{where, {entityType}})) {
         const std::optional<JsonValue> payload = tryParseJson(row.payload.toUtf8());
         if (payload && payload->isObject() && (*payload)[key].isString())

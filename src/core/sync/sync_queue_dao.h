@@ -114,8 +114,11 @@ public:
     // inside the caller's transaction: such a row can no longer be withdrawn.
     static bool hasInFlight(Session& session, const QString& entityType, const QString& entityId);
 
-    // The records of `entityTypes` with a change still out: waiting, being
-    // sent, or failed for a passing reason and to be sent again.
+    // The condition on a sync_queue row of a change still out, one that may
+    // still reach the server: waiting, being sent, or failed for a passing
+    // reason and to be sent again (not one failed for good, nor a notice).
+    static QString changesOutWhere();
+    // The records of `entityTypes` with a change still out.
     static QSet<QString> entitiesWithChangesOut(Session& session, const QStringList& entityTypes);
     // The local ids that the changes of `entityType` still out name under
     // the payload member `key` (a refund's sale under "original_order_id").

@@ -1,4 +1,5 @@
 #include "core/api/http_failure.h"
+#include "core/sync/sync_queue_dao.h"
 #include "support/await.h"
 #include "support/sync_test_fixture.h"
 #include "support/test_main.h"
@@ -524,6 +525,22 @@ void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent_data() {
     QTest::newRow("stock adjustment pending") << "stock_adjustment"
                                               << ""
                                               << "pending" << true << false;
+    // Refused for good: the change never reaches the server.
+    QTest::newRow("sale refused") << "order"
+                                  << ""
+                                  << "refused" << false << false;
+    QTest::newRow("refund refused") << "refund"
+                                    << ""
+                                    << "refused" << false << false;
+    QTest::newRow("sales return approved, refused") << "sales_return"
+                                                    << "approved"
+                                                    << "refused" << false << false;
+    QTest::newRow("purchase return approved, refused") << "purchase_return"
+                                                       << "approved"
+                                                       << "refused" << false << false;
+    QTest::newRow("stock adjustment refused") << "stock_adjustment"
+                                              << ""
+                                              << "refused" << false << false;
 }
 
 void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent() {
@@ -570,6 +587,10 @@ void TestCataloguePulls::stockIsKeptOnlyWhileAChangeMovingItIsUnsent() {
         }
         auto change = SyncQueueCompanion::insert(kind, document, "create", "{}", "/x", "POST");
         change.status = queueStatus;
+        if (queueStatus == "refused") {
+            change.status = SyncQueueDao::statusFailed;
+            change.retryCount = SyncQueueDao::maxRetries;
+        }
         s.insert(SyncQueueData::table(), change);
         // A sale the server took is marked synced with its answer.
         if (queueStatus == "completed")

@@ -6,6 +6,7 @@
 // have reached the server.
 
 #include "core/sync/sync_queue_dao.h"
+#include "core/sync/sync_timestamps.h"
 #include "core/utils/clock.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/orders/data/order_repository.h"
@@ -150,6 +151,14 @@ void serveStock(SyncTestFixture& f, double tea, double large) {
 // What the push leaves once the server has taken every queued change.
 void answerEveryChange(Shop& shop) {
     shop.exec("UPDATE sync_queue SET status = 'completed'", "sync_queue");
+}
+
+// What the push leaves once the server has refused every queued change for
+// good.
+void refuseEveryChange(Shop& shop) {
+    shop.exec(QStringLiteral("UPDATE sync_queue SET status = 'failed', retry_count = %1")
+                  .arg(SyncQueueDao::maxRetries),
+              "sync_queue");
 }
 
 } // namespace
@@ -386,23 +395,40 @@ void TestPullsOverLocalWork::aFirstPullRemovesOnlyWhatTheServerDeletedAndNothing
 
 void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer_data() {
     QTest::addColumn<QString>("work");
+    // Whether the server takes the changes ("taken") or refuses every one
+    // for good ("refused").
+    QTest::addColumn<QString>("answer");
     // The stock of tea, shirt and large here: after the work, after a pull
-    // while its changes are out, and after a pull once the server has taken
-    // them (the server's figures then).
+    // while its changes are out, and after a pull once the server has
+    // answered them (the server's figures then, which hold them only when
+    // it took them).
     QTest::addColumn<QString>("done");
     QTest::addColumn<QString>("pulledBefore");
     QTest::addColumn<QString>("pulledAfter");
     // Meanwhile another till sold 2 teas and 1 large: the server holds 3 and
     // 4 until this till's changes reach it.
     QTest::newRow("goods received") << "received"
+                                    << "taken"
                                     << "9 8 8"
                                     << "9 8 8"
                                     << "7 7 7";
+    QTest::newRow("goods received, refused") << "received"
+                                             << "refused"
+                                             << "9 8 8"
+                                             << "9 8 8"
+                                             << "3 4 4";
     QTest::newRow("stock take completed") << "counted and completed"
+                                          << "taken"
                                           << "5 5 5"
                                           << "5 5 5"
                                           << "6 2 2";
+    QTest::newRow("stock take completed, refused") << "counted and completed"
+                                                   << "refused"
+                                                   << "5 5 5"
+                                                   << "5 5 5"
+                                                   << "3 4 4";
     QTest::newRow("stock take still counting") << "counted"
+                                               << "taken"
                                                << "5 5 5"
                                                << "3 4 4"
                                                << "3 4 4";
@@ -411,10 +437,14 @@ void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer_data() {
 // Goods received on this till (an invoiced purchase order of 4 teas and 3
 // large) and a stock take completed here (6 teas and 2 large counted) keep
 // the local stock over a pull made before the push; once the server has
-// taken them, a pull brings its figures, which hold them. A stock take still
-// being counted moves no stock: the pull brings the server's figures.
+// taken them, a pull brings its figures, which hold them, and once it has
+// refused them for good, its figures without them: a refused change never
+// reaches it. Either way the products' and variants' pull times then move.
+// A stock take still being counted moves no stock: the pull brings the
+// server's figures.
 void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer() {
     QFETCH(QString, work);
+    QFETCH(QString, answer);
     QFETCH(QString, done);
     QFETCH(QString, pulledBefore);
     QFETCH(QString, pulledAfter);
@@ -462,12 +492,18 @@ void TestPullsOverLocalWork::stockMovedHereStaysUntilItReachesTheServer() {
     awaitTask(f.service->syncProductVariants());
     QCOMPARE(stock(), pulledBefore);
 
-    answerEveryChange(shop);
+    if (answer == "taken")
+        answerEveryChange(shop);
+    else
+        refuseEveryChange(shop);
     const QStringList after = pulledAfter.split(' ');
     serveStock(f, after[0].toDouble(), after[2].toDouble());
     awaitTask(f.service->syncProducts());
     awaitTask(f.service->syncProductVariants());
     QCOMPARE(stock(), pulledAfter);
+    const SyncTimestamps times(f.preferences);
+    QVERIFY(times.get(QStringLiteral("products")).has_value());
+    QVERIFY(times.get(QStringLiteral("product_variants")).has_value());
 }
 
 // A first pull asks for at most so many records alone: of 60 sales no page

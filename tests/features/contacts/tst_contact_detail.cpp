@@ -269,6 +269,35 @@ private slots:
         QCOMPARE(text(*screen, "balanceWording"), wording);
     }
 
+    // The server's statement counts the contact's vouchers only when it has
+    // lines: a closing balance of 0 without any leaves the stored balance
+    // standing, one its lines bring to 0 reads settled.
+    void theServersZeroCountsOnlyWithLines_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("wording");
+        QTest::newRow("no lines") << QByteArray(R"({"data":{"entries":[],"closing_balance":0}})")
+                                  << "40.00" << ContactTexts::english().customerOwesYou;
+        QTest::newRow("lines that settle it") << QByteArray(R"({"data":{"entries":[
+                {"date":"2024-03-05","effect":"invoice","effect_amount":40,"balance":40},
+                {"date":"2024-03-06","effect":"payment","effect_amount":40,"balance":0}],
+                "closing_balance":0}})") << "0.00"
+                                              << ContactTexts::english().accountSettled;
+    }
+    void theServersZeroCountsOnlyWithLines() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, figure);
+        QFETCH(QString, wording);
+        Fixture f;
+        const QString id = f.contact({.name = "Ann", .isCustomer = true, .balance = 40});
+        f.sync.serve("/contacts/" + id + "/statement",
+                     FakeResponse::text(200, answer, "application/json"));
+        auto screen = f.open(id);
+        QTRY_VERIFY(screen->findChild<QLabel*>("balanceFigure"));
+        QCOMPARE(text(*screen, "balanceFigure"), figure);
+        QCOMPARE(text(*screen, "balanceWording"), wording);
+    }
+
     // A supplier's balance reads with its thousands grouped, as the amounts
     // of the contacts list and every other page do.
     void aLargeBalanceReadsGrouped() {

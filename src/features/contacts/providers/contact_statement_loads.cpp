@@ -29,7 +29,10 @@ QCoro::Task<ContactBalanceSummary> loadContactBalance(ContactStatementRepository
         const ContactStatementResult result = co_await std::move(request);
         auto reading = repository.moneyPlaces();
         const int places = co_await std::move(reading);
-        fromServer = ContactBalanceSummary{result.closingBalance, places, true};
+        // An answer without lines counted none of the contact's vouchers: its
+        // 0 is no balance, and the stored one then stands.
+        fromServer =
+            ContactBalanceSummary{result.closingBalance, places, !result.entries.isEmpty()};
     } catch (const std::exception& error) {
         qCDebug(lcApi) << "contact balance from the local vouchers:" << messageOf(error);
     }

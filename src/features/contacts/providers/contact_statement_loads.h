@@ -5,10 +5,10 @@
 // What the contact detail screen shows, with the fallbacks between the
 // server's and the local answers.
 
-// The server's closing balance; the local balance while a change of the
-// contact's vouchers made here is still out (the server's would not count
-// it), and on any failure of the server (no connection, an error status, a
-// malformed answer).
+// The server's closing balance, counted only when the answer has lines; the
+// local balance while a change of the contact's vouchers made here is still
+// out (the server's would not count it), and on any failure of the server
+// (no connection, an error status, a malformed answer).
 QCoro::Task<ContactBalanceSummary> loadContactBalance(ContactStatementRepository& repository,
                                                       QString contactId);
 

@@ -526,10 +526,11 @@ QCoro::Task<void> OrderRepository::deleteRefused(QString id) {
         const bool refund = customer.startsWith(refundCustomerPrefix);
         if (refund) {
             // The units it put back leave the stock again, as they came.
+            const QString sale = customer.mid(refundCustomerPrefix.size());
             for (const OrderItem& line : itemsOf(s, id))
-                stockMoves::move(s, line.productId, line.variantId,
-                                 -std::abs(line.quantity) * line.conversionFactor.value_or(1.0),
-                                 now);
+                stockMoves::takeBack(s, sale, line.productId, line.variantId,
+                                     -std::abs(line.quantity) * line.conversionFactor.value_or(1.0),
+                                     now);
         } else {
             if (sqlToInteger(s.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM orders WHERE "
                                                      "customer_id = ?1) + (SELECT COUNT(*) FROM "
@@ -706,8 +707,8 @@ QString RefundRepository::processRefund(Session& s, const QString& orderId,
     // The units come back as the sale took them: a line's quantity times its
     // unit's factor, on its variant when it has one.
     for (const RefundItem& item : items)
-        stockMoves::move(s, item.productId, item.variantId,
-                         item.quantity * item.conversionFactor.value_or(1.0), now);
+        stockMoves::takeBack(s, orderId, item.productId, item.variantId,
+                             item.quantity * item.conversionFactor.value_or(1.0), now);
 
     // The sale itself has no change to send: the refund tells the server,
     // and "refunded" is kept here while the refund is out.

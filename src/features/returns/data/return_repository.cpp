@@ -284,6 +284,19 @@ std::optional<ReturnHeaderState> headerState(Session& s, ReturnKind kind, const 
         kind == ReturnKind::sales ? present(QStringLiteral("order_id")) : std::nullopt};
 }
 
+// Moves `units` of the goods of one line of a return: those of a sales
+// return of a sale as goods taken back from it (stockMoves::takeBack), any
+// other as they are.
+void moveReturnLine(Session& s, const ReturnHeaderState& header, const ResultRow& line,
+                    double units, const QDateTime& now) {
+    const QString product = line.textOrNull(QStringLiteral("product_id")).value_or(QString());
+    const std::optional<QString> variant = line.textOrNull(QStringLiteral("variant_id"));
+    if (header.orderId)
+        stockMoves::takeBack(s, *header.orderId, product, variant, units, now);
+    else
+        stockMoves::move(s, product, variant, units, now);
+}
+
 void setReturnSynced(Session& s, ReturnKind kind, const QString& id,
                      const std::optional<QString>& serverId) {
     if (kind == ReturnKind::sales) {
@@ -486,9 +499,7 @@ ReturnSend ReturnRepository::changeStatusIn(Session& s, ReturnKind kind, const Q
     }
     const QDateTime now = QDateTime::currentDateTime();
     for (const ResultRow& line : lines)
-        stockMoves::move(s, line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
-                         line.textOrNull(QStringLiteral("variant_id")),
-                         sign * line.real(QStringLiteral("quantity")), now);
+        moveReturnLine(s, *header, line, sign * line.real(QStringLiteral("quantity")), now);
     // Without a server id the path holds the local id, which the push
     // replaces once the creation has reached the server.
     const QString serverOrLocal = header->serverId.value_or(id);
@@ -537,10 +548,7 @@ QCoro::Task<void> ReturnRepository::deleteRefusedReturn(ReturnKind kind, QString
                                     "%2 = ? ORDER BY rowid")
                          .arg(info.itemsTable, info.parentColumn),
                      {id}))
-                stockMoves::move(s,
-                                 line.textOrNull(QStringLiteral("product_id")).value_or(QString()),
-                                 line.textOrNull(QStringLiteral("variant_id")),
-                                 sign * line.real(QStringLiteral("quantity")), now);
+                moveReturnLine(s, *header, line, sign * line.real(QStringLiteral("quantity")), now);
         }
         s.customUpdate(QStringLiteral("DELETE FROM \"%1\" WHERE %2 = ?")
                            .arg(info.itemsTable, info.parentColumn),
