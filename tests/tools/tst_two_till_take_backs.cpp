@@ -167,12 +167,21 @@ class TestTwoTillTakeBacks : public QObject {
         }
     };
 
-    double serverStock() {
+    // The server's stock of a product; -1 when it holds none.
+    double serverStock(qint64 id) {
         for (const auto& row :
              http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
-            if (row.toObject().value("id").toInteger() == teaServer)
+            if (row.toObject().value("id").toInteger() == id)
                 return row.toObject().value("quantity").toDouble();
         return -1;
+    }
+    double serverStock() { return serverStock(teaServer); }
+
+    // A product of 50 made on the server: its server id, 0 when refused.
+    qint64 newServerProduct(const QString& name) {
+        const SimReply created = http->send(
+            "POST", "/product/store", {{"name", name}, {"selling_price", 2}, {"quantity", 50}});
+        return created.status == 201 ? created.json().value("id").toInteger() : 0;
     }
 
     // What the server took back of the sale: its returns not reversed and
@@ -205,6 +214,15 @@ class TestTwoTillTakeBacks : public QObject {
         return sqlToText(await(a.device.db->run([sale](Session& s) {
             return s.scalar("SELECT server_id FROM orders WHERE id = ?", {sale});
         })));
+    }
+
+    // The take-backs of a sale the server then refuses.
+    static void takeBacksOfARefusedSale() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("refund") << "refund" << false;
+        QTest::newRow("draft return") << "return" << false;
+        QTest::newRow("approved return") << "return" << true;
     }
 
     static void mixes() {
@@ -349,22 +367,13 @@ private slots:
     // naming the sale, instead of waiting a day for a server id that never
     // comes, and the sale's refusal stays in the failed list while a change
     // names it. The other till never sees any of it.
-    void aTakeBackOfARefusedSaleFailsAtOnce_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("approved");
-        QTest::newRow("refund") << "refund" << false;
-        QTest::newRow("draft return") << "return" << false;
-        QTest::newRow("approved return") << "return" << true;
-    }
+    void aTakeBackOfARefusedSaleFailsAtOnce_data() { takeBacksOfARefusedSale(); }
     void aTakeBackOfARefusedSaleFailsAtOnce() {
         QFETCH(QString, kind);
         QFETCH(bool, approved);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const SimReply created =
-            http->send("POST", "/product/store",
-                       {{"name", "Withdrawn " + tag}, {"selling_price", 2}, {"quantity", 50}});
-        QCOMPARE(created.status, 201);
-        const qint64 withdrawn = created.json().value("id").toInteger();
+        const qint64 withdrawn = newServerProduct("Withdrawn " + tag);
+        QVERIFY(withdrawn > 0);
         Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000ea001"));
         Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000eb002"));
         a.teaName = "Withdrawn " + tag;
@@ -422,33 +431,15 @@ private slots:
     // reads the server's figure; the refused take-back holds no figure, so
     // B's sale of the kept goods comes in with A's next pull, whose time
     // moves; deleting the take-back and then the sale moves nothing more.
-    void aRefusedSaleGivesBackWhatItsTakeBacksDidNot_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("approved");
-        QTest::newRow("refund") << "refund" << false;
-        QTest::newRow("approved return") << "return" << true;
-        QTest::newRow("draft return") << "return" << false;
-    }
+    void aRefusedSaleGivesBackWhatItsTakeBacksDidNot_data() { takeBacksOfARefusedSale(); }
     void aRefusedSaleGivesBackWhatItsTakeBacksDidNot() {
         QFETCH(QString, kind);
         QFETCH(bool, approved);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const auto serverProduct = [&](const QString& name) {
-            const SimReply created = http->send(
-                "POST", "/product/store", {{"name", name}, {"selling_price", 2}, {"quantity", 50}});
-            return created.status == 201 ? created.json().value("id").toInteger() : 0;
-        };
-        const auto serverStockOf = [&](qint64 id) {
-            for (const auto& row :
-                 http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
-                if (row.toObject().value("id").toInteger() == id)
-                    return row.toObject().value("quantity").toDouble();
-            return -1.0;
-        };
         const QString withdrawnName = "Withdrawn stock " + tag;
         const QString keptName = "Kept stock " + tag;
-        const qint64 withdrawn = serverProduct(withdrawnName);
-        const qint64 kept = serverProduct(keptName);
+        const qint64 withdrawn = newServerProduct(withdrawnName);
+        const qint64 kept = newServerProduct(keptName);
         QVERIFY(withdrawn > 0 && kept > 0);
         Till a(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000da001"));
         Till b(*this, QStringLiteral("7d0c2a44-0000-4000-8000-0000000db002"));
@@ -488,11 +479,11 @@ private slots:
                           "' AND status = 'failed' AND retry_count >= 10"),
                  approved ? 2 : 1);
         QCOMPARE(stockOf(), 50.0);
-        QCOMPARE(serverStockOf(kept), 50.0);
+        QCOMPARE(serverStock(kept), 50.0);
 
         b.sellThree();
         QCOMPARE(b.push(), 0);
-        QCOMPARE(serverStockOf(kept), 47.0);
+        QCOMPARE(serverStock(kept), 47.0);
         awaitTask(a.pulls.syncProducts());
         QCOMPARE(stockOf(), 47.0);
         QVERIFY(SyncTimestamps(a.preferences).get(QStringLiteral("products")).has_value());

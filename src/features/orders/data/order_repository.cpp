@@ -525,7 +525,8 @@ QCoro::Task<void> OrderRepository::deleteRefused(QString id) {
         const QString customer = order->customerId.value_or(QString());
         const bool refund = customer.startsWith(refundCustomerPrefix);
         if (refund) {
-            // The units it put back leave the stock again, as they came.
+            // The units it put back leave the stock again, as they came;
+            // none do once its sale's refusal put that sale's stock back.
             const QString sale = customer.mid(refundCustomerPrefix.size());
             for (const OrderItem& line : itemsOf(s, id))
                 stockMoves::takeBack(s, sale, line.productId, line.variantId,
