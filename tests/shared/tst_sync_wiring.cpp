@@ -4,12 +4,16 @@
 // context, real screens, the fake server on loopback, and the sync's clock
 // compressed a hundredfold.
 
+#include "core/sync/known_server_clock.h"
 #include "core/sync/sync_clock.h"
 #include "core/sync/sync_engine.h"
+#include "features/pos/data/order_service.h"
+#include "features/pos/ui/pos_feature.h"
 #include "features/products/data/product_repository.h"
 #include "shared/widgets/l_button.h"
 #include "shared/widgets/l_text_field.h"
 #include "support/app_fixture.h"
+#include "support/catalogue_records.h"
 #include "support/log_capture.h"
 #include "support/sync_test_context.h"
 #include "support/test_main.h"
@@ -253,6 +257,44 @@ private slots:
         const int markers = requestsTo(lastChangePath).size();
         QTRY_VERIFY(requestsTo(lastChangePath).size() > markers);
         QCOMPARE(finished.size(), 1);
+    }
+
+    // The pulls' answers tell the server's clock, an hour ahead of this
+    // till's here: the context's server clock runs with it, the point of
+    // sale dates a sale by it, and the offset is kept for the next run.
+    void theServersClockIsLearntFromThePullsAndDatesSales() {
+        start(Saved::tokenAndDomain);
+        const QByteArray date = QLocale::c()
+                                    .toString(QDateTime::currentDateTimeUtc().addSecs(3600),
+                                              QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                                    .toLatin1();
+        sync->setReadHandler([date](const RecordedRequest&) {
+            return FakeResponse::json(404, JsonObject{{"message", "Not found"}})
+                .withHeader("Date", date);
+        });
+        QTRY_COMPARE(fixture->router().currentLocation(), "/dashboard");
+        KnownServerClock& clock = fixture->ctx().serverClock();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.offsetMs().has_value(), kTestWaitMs);
+        // The answers came within a minute of the time they name.
+        const auto anHourAhead = [](qint64 ms) { return qAbs(ms - 3'600'000) < 60'000; };
+        QVERIFY2(anHourAhead(*clock.offsetMs()), qPrintable(QString::number(*clock.offsetMs())));
+        const std::optional<qint64> kept =
+            fixture->ctx().preferences().integer(QStringLiteral("server_clock_offset_ms"));
+        QVERIFY(kept && anHourAhead(*kept));
+
+        connectivity->goOffline();
+        const QString tea = catalogue_records::product(
+            fixture->ctx().database(),
+            {.name = "Tea", .sellingPrice = 2, .serverId = QStringLiteral("5"), .quantity = 9});
+        const CartItem line{
+            .productId = tea, .name = "Tea", .price = 2, .quantity = 1, .maxStock = 9};
+        const QString sale =
+            await(fixture->feature<PosFeature>().orders().placeOrder(CartState{{line}}, {}, 2));
+        const qint64 madeAt = sqlToInteger(await(fixture->ctx().database().run([sale](Session& s) {
+            return s.scalar("SELECT created_at FROM orders WHERE id = ?", {sale});
+        })));
+        QVERIFY2(anHourAhead((madeAt - QDateTime::currentSecsSinceEpoch()) * 1000),
+                 qPrintable(QString::number(madeAt)));
     }
 
     void tokenWithoutDomainStartsNothing() {

@@ -185,7 +185,7 @@ private slots:
         QVERIFY(onB != "null");
         QCOMPARE(b.scalar("SELECT created_at FROM orders WHERE id = ?", {onB}).toLongLong(),
                  madeAt);
-        // Every till's Daily Sales count it on that day, and not on the next.
+        // The two tills' Daily Sales agree on that day and on the next.
         for (const QDate& date : {day, day.addDays(1)})
             QCOMPARE(a.dailySales(date), b.dailySales(date));
         QVERIFY(a.dailySales(day).first >= 1);
