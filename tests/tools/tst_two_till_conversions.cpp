@@ -1,0 +1,217 @@
+// Two tills that pulled the same shop, so that they number their next
+// conversion alike, each convert pieces into a unit of the server's: till A
+// into crates of 6, till B into boxes of 12, offline (both made before
+// either pushes) or online (each pushed as it is made). Each sells one of its
+// unit, then both pull. The server holds both conversions, each till keeps
+// its own and takes the other's, the server's stock and both tills' agree;
+// B's deletion of its conversion takes only B's off the server.
+
+#include "core/api/tenant_http_client.h"
+#include "core/sync/data_sync_service.h"
+#include "core/sync/sync_timestamps.h"
+#include "core/utils/preferences.h"
+#include "features/accounting/data/voucher_repository.h"
+#include "features/catalogue/data/unit_conversion_repository.h"
+#include "features/pos/data/order_service.h"
+#include "simulator_process.h"
+#include "simulator_till_client.h"
+#include "support/await.h"
+#include "support/sync_test_context.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString password = QStringLiteral("pw-two-till-conversions");
+
+} // namespace
+
+class TestTwoTillConversions : public QObject {
+    Q_OBJECT
+
+    SimulatorProcess simulator;
+    std::unique_ptr<SimulatorClient> http;
+    QNetworkAccessManager network;
+    int cases = 0;
+
+    // One till: its own file, queue and push engine, and its own pull times.
+    // Its sales go out directly only while `online`; the push sends the rest.
+    struct Till {
+        Till(TestTwoTillConversions& test, const QString& deviceId)
+            : client(
+                  simulatorTillClient(test.simulator, test.network, test.http->token, deviceId)) {
+            device.auth = AuthState{test.http->token, test.simulator.domain, false};
+            device.client = client;
+            device.connectivitySource->goOffline();
+            pulls.setWait(
+                [](std::chrono::milliseconds, QObject*) -> QCoro::Task<void> { co_return; });
+        }
+
+        SyncTestContext device;
+        std::shared_ptr<TenantHttpClient> client;
+        QTemporaryDir folder;
+        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
+        DataSyncService pulls{client, *device.db, SyncTimestamps(preferences)};
+        bool online = false;
+        VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
+                                   [] { return false; }};
+        OrderService sales{
+            *device.db, vouchers,
+            [this] { return online ? std::shared_ptr<HttpClient>(client) : nullptr; },
+            [this] { return online; }};
+        UnitConversionRepository conversions{*device.db, *device.queue};
+
+        QString text(const QString& sql, const SqlArgs& args = {}) {
+            return await(device.db->run([sql, args](Session& s) {
+                const SqlValue value = s.scalar(sql, args);
+                return isNull(value) ? QString() : sqlToText(value);
+            }));
+        }
+        double number(const QString& sql, const SqlArgs& args = {}) {
+            return await(
+                device.db->run([sql, args](Session& s) { return sqlToReal(s.scalar(sql, args)); }));
+        }
+        QStringList rows(const QString& sql, const SqlArgs& args = {}) {
+            return await(device.db->run([sql, args](Session& s) {
+                QStringList list;
+                for (const ResultRow& row : s.customSelect(sql, args))
+                    list.append(row.text(QStringLiteral("row")));
+                return list;
+            }));
+        }
+        void pullUnitsAndStock() {
+            awaitTask(pulls.syncUnits());
+            awaitTask(pulls.syncUnitConversions());
+            awaitTask(pulls.syncProducts());
+        }
+    };
+
+    // The server's record made by POST `path`, its id.
+    QString serverMade(const QString& path, const QJsonObject& body) {
+        const SimReply made = http->send("POST", path, body);
+        if (made.status >= 300)
+            qWarning() << made.body;
+        return idText(made.json().value("id"));
+    }
+
+    // The server's conversions into `unit`, as "from-to factor" texts.
+    QStringList serverConversionsInto(const QString& unit) {
+        QStringList found;
+        for (const QJsonValue& value :
+             http->get("/unit/conversions").json().value("conversions").toArray()) {
+            const QJsonObject conversion = value.toObject();
+            if (idText(conversion.value("to_unit_id")) == unit)
+                found.append(idText(conversion.value("from_unit_id")) + "-" + unit + " " +
+                             QString::number(conversion.value("conversion_factor").toDouble()));
+        }
+        return found;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(simulator.start(password));
+        http = std::make_unique<SimulatorClient>(simulator);
+        QVERIFY(http->signIn("admin@demo.test", password));
+    }
+
+    void eachTillKeepsItsOwnConversion_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("offline") << false;
+        QTest::newRow("online") << true;
+    }
+
+    void eachTillKeepsItsOwnConversion() {
+        QFETCH(bool, online);
+        const QString tag = QString::number(++cases);
+
+        // The server's piece, crate and box, and goods of 100 pieces.
+        const QString piece = serverMade("/unit/store", {{"name", "Piece " + tag}});
+        const QString crate = serverMade("/unit/store", {{"name", "Crate " + tag}});
+        const QString box = serverMade("/unit/store", {{"name", "Box " + tag}});
+        const QString goods = serverMade("/product/store", {{"name", "Goods " + tag},
+                                                            {"selling_price", 5},
+                                                            {"purchase_price", 3},
+                                                            {"quantity", 100},
+                                                            {"unit_id", piece.toLongLong()}});
+        QVERIFY(!piece.isEmpty() && !crate.isEmpty() && !box.isEmpty() && !goods.isEmpty());
+
+        // Two new tills that pulled the same shop.
+        Till a(*this, "5e1f0c2a-0000-4000-8000-0000000000a6");
+        Till b(*this, "5e1f0c2a-0000-4000-8000-0000000000b6");
+        for (Till* till : {&a, &b}) {
+            SyncStateHolder state;
+            QVERIFY(awaitTask(till->pulls.syncAll(state)));
+        }
+        const auto local = [](Till& till, const QString& serverId) {
+            return till.text("SELECT id FROM units WHERE server_id = ?", {serverId});
+        };
+
+        // Each till's conversion, both under the same row id.
+        const qint64 made = await(a.conversions.create(local(a, piece), local(a, crate), 6));
+        if (online)
+            QCOMPARE(pushUntilSettled(a.device), 0);
+        QCOMPARE(await(b.conversions.create(local(b, piece), local(b, box), 12)), made);
+        for (Till* till : {&a, &b})
+            QCOMPARE(pushUntilSettled(till->device), 0);
+
+        // Each sells one of its unit.
+        const auto sell = [&](Till& till, const QString& unit, double factor) {
+            CartItem line{.productId =
+                              till.text("SELECT id FROM products WHERE server_id = ?", {goods}),
+                          .name = "Goods " + tag,
+                          .price = 5 * factor,
+                          .quantity = 1,
+                          .maxStock = 1000,
+                          .unitId = local(till, unit),
+                          .conversionFactor = factor,
+                          .basePrice = 5};
+            till.online = online;
+            await(till.sales.placeOrder(CartState{{line}}, OrderChoices{}, line.price));
+            till.online = false;
+            QCOMPARE(pushUntilSettled(till.device), 0);
+        };
+        sell(a, crate, 6);
+        sell(b, box, 12);
+
+        // The server took 6 and 12 pieces and holds both conversions; both
+        // tills pull them and the stock.
+        double serverStock = -1;
+        for (const QJsonValue& value :
+             http->get("/product/list", {{"limit", "1000"}}).json().value("products").toArray())
+            if (idText(value.toObject().value("id")) == goods)
+                serverStock = value.toObject().value("quantity").toDouble();
+        QCOMPARE(serverStock, 100.0 - 6 - 12);
+        QCOMPARE(serverConversionsInto(crate), QStringList{piece + "-" + crate + " 6"});
+        QCOMPARE(serverConversionsInto(box), QStringList{piece + "-" + box + " 12"});
+        for (Till* till : {&a, &b}) {
+            till->pullUnitsAndStock();
+            QCOMPARE(till->number("SELECT quantity FROM products WHERE server_id = ?", {goods}),
+                     100.0 - 6 - 12);
+            const QString conversionsSql =
+                "SELECT f.server_id || '-' || t.server_id || ' ' || c.conversion_factor AS row "
+                "FROM unit_conversions c JOIN units f ON f.id = c.from_unit_id JOIN units t ON "
+                "t.id = c.to_unit_id WHERE t.server_id IN (?1, ?2) ORDER BY t.name";
+            QCOMPARE(till->rows(conversionsSql, {box, crate}),
+                     (QStringList{piece + "-" + box + " 12.0", piece + "-" + crate + " 6.0"}));
+        }
+        // Each till's own row is still the one it made.
+        QCOMPARE(a.text("SELECT t.server_id FROM unit_conversions c JOIN units t ON "
+                        "t.id = c.to_unit_id WHERE c.id = ?",
+                        {made}),
+                 crate);
+        QCOMPARE(b.text("SELECT t.server_id FROM unit_conversions c JOIN units t ON "
+                        "t.id = c.to_unit_id WHERE c.id = ?",
+                        {made}),
+                 box);
+
+        // B's deletion takes its own conversion off the server, not A's.
+        await(b.conversions.remove(made));
+        QCOMPARE(pushUntilSettled(b.device), 0);
+        QCOMPARE(serverConversionsInto(box), QStringList{});
+        QCOMPARE(serverConversionsInto(crate), QStringList{piece + "-" + crate + " 6"});
+    }
+};
+
+LUMORA_TEST_MAIN(TestTwoTillConversions)
+#include "tst_two_till_conversions.moc"
