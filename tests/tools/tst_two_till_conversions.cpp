@@ -1,7 +1,8 @@
 // Two tills that pulled the same shop, so that they number their next
 // conversion alike, each convert pieces into a unit of the server's: till A
 // into crates of 6, till B into boxes of 12, offline (both made before
-// either pushes) or online (each pushed as it is made). Each sells one of its
+// either pushes; with a second conversion each, both go in one batch) or
+// online (each pushed as it is made). Each sells one of its
 // unit, then both pull. The server holds both conversions, each till keeps
 // its own and takes the other's, the server's stock and both tills' agree;
 // B's deletion of its conversion takes only B's off the server.
@@ -117,12 +118,15 @@ private slots:
 
     void eachTillKeepsItsOwnConversion_data() {
         QTest::addColumn<bool>("online");
-        QTest::newRow("offline") << false;
-        QTest::newRow("online") << true;
+        QTest::addColumn<bool>("batched");
+        QTest::newRow("offline") << false << false;
+        QTest::newRow("offline, in one batch") << false << true;
+        QTest::newRow("online") << true << false;
     }
 
     void eachTillKeepsItsOwnConversion() {
         QFETCH(bool, online);
+        QFETCH(bool, batched);
         const QString tag = QString::number(++cases);
 
         // The server's piece, crate and box, and goods of 100 pieces.
@@ -148,6 +152,13 @@ private slots:
         };
 
         // Each till's conversion, both under the same row id.
+        if (batched) {
+            const QString pack = serverMade("/unit/store", {{"name", "Pack " + tag}});
+            for (Till* till : {&a, &b}) {
+                awaitTask(till->pulls.syncUnits());
+                await(till->conversions.create(local(*till, piece), local(*till, pack), 4));
+            }
+        }
         const qint64 made = await(a.conversions.create(local(a, piece), local(a, crate), 6));
         if (online)
             QCOMPARE(pushUntilSettled(a.device), 0);
