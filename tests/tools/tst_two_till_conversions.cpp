@@ -69,6 +69,10 @@ class TestTwoTillConversions : public QObject {
                 return isNull(value) ? QString() : sqlToText(value);
             }));
         }
+        // The local id of the server's unit.
+        QString unit(const QString& serverId) {
+            return text("SELECT id FROM units WHERE server_id = ?", {serverId});
+        }
         double number(const QString& sql, const SqlArgs& args = {}) {
             return await(
                 device.db->run([sql, args](Session& s) { return sqlToReal(s.scalar(sql, args)); }));
@@ -80,6 +84,10 @@ class TestTwoTillConversions : public QObject {
                     list.append(row.text(QStringLiteral("row")));
                 return list;
             }));
+        }
+        void pullUnits() {
+            awaitTask(pulls.syncUnits());
+            awaitTask(pulls.syncUnitConversions());
         }
         void pullUnitsAndStock() {
             awaitTask(pulls.syncUnits());
@@ -147,9 +155,7 @@ private slots:
             SyncStateHolder state;
             QVERIFY(awaitTask(till->pulls.syncAll(state)));
         }
-        const auto local = [](Till& till, const QString& serverId) {
-            return till.text("SELECT id FROM units WHERE server_id = ?", {serverId});
-        };
+        const auto local = [](Till& till, const QString& serverId) { return till.unit(serverId); };
 
         // Each till's conversion, both under the same row id.
         if (batched) {
@@ -221,6 +227,37 @@ private slots:
         QCOMPARE(pushUntilSettled(b.device), 0);
         QCOMPARE(serverConversionsInto(box), QStringList{});
         QCOMPARE(serverConversionsInto(crate), QStringList{piece + "-" + crate + " 6"});
+    }
+
+    // A conversion whose creation reached the server while the answer was
+    // lost: the pull takes the server's record for the row made here, and
+    // the push's second try is taken for the first.
+    void aPullFindsTheConversionWhoseAnswerWasLost() {
+        const QString tag = QString::number(++cases);
+        const QString piece = serverMade("/unit/store", {{"name", "Piece " + tag}});
+        const QString crate = serverMade("/unit/store", {{"name", "Crate " + tag}});
+        Till a(*this, "5e1f0c2a-0000-4000-8000-0000000000c6");
+        SyncStateHolder state;
+        QVERIFY(awaitTask(a.pulls.syncAll(state)));
+        const qint64 made = await(a.conversions.create(a.unit(piece), a.unit(crate), 6));
+
+        const QJsonObject sent =
+            QJsonDocument::fromJson(a.text("SELECT payload FROM sync_queue WHERE entity_type = "
+                                           "'unit_conversion' AND entity_id = ?",
+                                           {QString::number(made)})
+                                        .toUtf8())
+                .object();
+        const QString serverId = serverMade("/unit/conversions/store", sent);
+        QVERIFY(!serverId.isEmpty());
+        a.pullUnits();
+        const QString rowsSql = "SELECT c.id || ' ' || COALESCE(c.server_id, '') AS row FROM "
+                                "unit_conversions c JOIN units t ON t.id = c.to_unit_id WHERE "
+                                "t.server_id = ?";
+        QCOMPARE(a.rows(rowsSql, {crate}), QStringList{QString::number(made) + " " + serverId});
+
+        QCOMPARE(pushUntilSettled(a.device), 0);
+        QCOMPARE(serverConversionsInto(crate), QStringList{piece + "-" + crate + " 6"});
+        QCOMPARE(a.rows(rowsSql, {crate}), QStringList{QString::number(made) + " " + serverId});
     }
 };
 
