@@ -7,11 +7,7 @@
 // its units off the size, a box or a crate took its twelve pieces, and what
 // came back went back the same way.
 
-#include "core/api/tenant_http_client.h"
-#include "core/sync/data_sync_service.h"
-#include "core/sync/sync_timestamps.h"
 #include "core/utils/clock.h"
-#include "core/utils/preferences.h"
 #include "features/accounting/data/account_repository.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
@@ -20,10 +16,7 @@
 #include "features/pos/data/order_service.h"
 #include "features/products/data/product_variant_repository.h"
 #include "features/returns/data/return_repository.h"
-#include "simulator_process.h"
-#include "simulator_till_client.h"
-#include "support/await.h"
-#include "support/sync_test_context.h"
+#include "simulator_till.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -44,22 +37,12 @@ class TestTenantSimSaleNames : public QObject {
     qint64 pieceServer = 0;
     int cases = 0;
 
-    // One till: its own file, queue and push engine, and its own pull times.
-    // Its writers send directly only while `online`; the push sends the rest.
-    struct Till {
+    // One till. Its writers send directly only while `online`; the push
+    // sends the rest.
+    struct Till : SimulatorTill {
         Till(TestTenantSimSaleNames& test, const QString& deviceId)
-            : client(
-                  simulatorTillClient(test.simulator, test.network, test.http->token, deviceId)) {
-            device.auth = AuthState{test.http->token, test.simulator.domain, false};
-            device.client = client;
-            device.connectivitySource->goOffline();
-        }
+            : SimulatorTill(test.simulator, test.network, test.http->token, deviceId) {}
 
-        SyncTestContext device;
-        std::shared_ptr<TenantHttpClient> client;
-        QTemporaryDir folder;
-        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
-        DataSyncService pulls{client, *device.db, SyncTimestamps(preferences)};
         bool online = false;
         Clock clock;
         VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
@@ -73,16 +56,6 @@ class TestTenantSimSaleNames : public QObject {
             [this] { return online; }, clock};
         RefundRepository refunds{*device.db};
 
-        QString text(const QString& sql, const SqlArgs& args = {}) {
-            return await(device.db->run([sql, args](Session& s) {
-                const SqlValue value = s.scalar(sql, args);
-                return isNull(value) ? QString() : sqlToText(value);
-            }));
-        }
-        double number(const QString& sql, const SqlArgs& args = {}) {
-            return await(
-                device.db->run([sql, args](Session& s) { return sqlToReal(s.scalar(sql, args)); }));
-        }
         void pullStock() {
             awaitTask(pulls.syncProducts());
             awaitTask(pulls.syncProductVariants());

@@ -7,17 +7,10 @@
 // its own and takes the other's, the server's stock and both tills' agree;
 // B's deletion of its conversion takes only B's off the server.
 
-#include "core/api/tenant_http_client.h"
-#include "core/sync/data_sync_service.h"
-#include "core/sync/sync_timestamps.h"
-#include "core/utils/preferences.h"
 #include "features/accounting/data/voucher_repository.h"
 #include "features/catalogue/data/unit_conversion_repository.h"
 #include "features/pos/data/order_service.h"
-#include "simulator_process.h"
-#include "simulator_till_client.h"
-#include "support/await.h"
-#include "support/sync_test_context.h"
+#include "simulator_till.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -36,24 +29,15 @@ class TestTwoTillConversions : public QObject {
     QNetworkAccessManager network;
     int cases = 0;
 
-    // One till: its own file, queue and push engine, and its own pull times.
-    // Its sales go out directly only while `online`; the push sends the rest.
-    struct Till {
+    // One till. Its sales go out directly only while `online`; the push
+    // sends the rest.
+    struct Till : SimulatorTill {
         Till(TestTwoTillConversions& test, const QString& deviceId)
-            : client(
-                  simulatorTillClient(test.simulator, test.network, test.http->token, deviceId)) {
-            device.auth = AuthState{test.http->token, test.simulator.domain, false};
-            device.client = client;
-            device.connectivitySource->goOffline();
+            : SimulatorTill(test.simulator, test.network, test.http->token, deviceId) {
             pulls.setWait(
                 [](std::chrono::milliseconds, QObject*) -> QCoro::Task<void> { co_return; });
         }
 
-        SyncTestContext device;
-        std::shared_ptr<TenantHttpClient> client;
-        QTemporaryDir folder;
-        Preferences preferences{folder.filePath(QStringLiteral("pulls.ini"))};
-        DataSyncService pulls{client, *device.db, SyncTimestamps(preferences)};
         bool online = false;
         VoucherRepository vouchers{*device.db, [] { return std::shared_ptr<HttpClient>(); },
                                    [] { return false; }};
@@ -63,19 +47,9 @@ class TestTwoTillConversions : public QObject {
             [this] { return online; }};
         UnitConversionRepository conversions{*device.db, *device.queue};
 
-        QString text(const QString& sql, const SqlArgs& args = {}) {
-            return await(device.db->run([sql, args](Session& s) {
-                const SqlValue value = s.scalar(sql, args);
-                return isNull(value) ? QString() : sqlToText(value);
-            }));
-        }
         // The local id of the server's unit.
         QString unit(const QString& serverId) {
             return text("SELECT id FROM units WHERE server_id = ?", {serverId});
-        }
-        double number(const QString& sql, const SqlArgs& args = {}) {
-            return await(
-                device.db->run([sql, args](Session& s) { return sqlToReal(s.scalar(sql, args)); }));
         }
         QStringList rows(const QString& sql, const SqlArgs& args = {}) {
             return await(device.db->run([sql, args](Session& s) {
@@ -90,8 +64,7 @@ class TestTwoTillConversions : public QObject {
             awaitTask(pulls.syncUnitConversions());
         }
         void pullUnitsAndStock() {
-            awaitTask(pulls.syncUnits());
-            awaitTask(pulls.syncUnitConversions());
+            pullUnits();
             awaitTask(pulls.syncProducts());
         }
     };
